@@ -37,6 +37,7 @@ TSaveData SaveDataFor(TWorkbookGlobals* globals) {
   TSaveData save;
   save.Palette = &Colors();
   save.Globals = globals;
+  save.Styles = globals;
   if (globals) save.BorderList = globals->Borders.get();
   for (int i = 0; i < 4050; ++i) save.StylesSavedAtPos.push_back(i);
   return save;

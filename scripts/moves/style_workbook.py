@@ -10,10 +10,9 @@ engine's role. Run after ui_colors.py and format_values.py.
 usage: style_workbook.py [repository root]
 
 Rewrites the include of formula/core_excel_file.h into one of
-values/style_workbook.h (once a file; the files of KEEP_INCLUDE keep it) and
-the name TCoreExcelFile into TStyleWorkbook. The script may be run again after
-a merge of a branch that adds such files or includes: it changes only what
-still names the old.
+values/style_workbook.h (once a file) and the name TCoreExcelFile into
+TStyleWorkbook. The script may be run again after a merge of a branch that
+adds such files or includes: it changes only what still names the old.
 """
 import os
 import re
@@ -26,10 +25,6 @@ FOLDERS = ['spreadsheet/values', 'spreadsheet/formats', 'spreadsheet/drawing']
 OLD_INCLUDE = '#include "spreadsheet/formula/core_excel_file.h"'
 NEW_INCLUDE = '#include "spreadsheet/values/style_workbook.h"'
 NAME = re.compile(r'\bTCoreExcelFile\b')
-# Files that reach the workbook services through a higher floor's record
-# (STILL_TO_MOVE) and need the whole class to take its style role: they keep
-# their include.
-KEEP_INCLUDE = {'spreadsheet/formats/xf_ext.cpp'}
 
 
 def files(root):
@@ -42,8 +37,8 @@ def files(root):
     return sorted(paths)
 
 
-def change(text, keep_include=False):
-    if OLD_INCLUDE in text and not keep_include:
+def change(text):
+    if OLD_INCLUDE in text:
         if NEW_INCLUDE in text:
             text = re.sub(r'^' + re.escape(OLD_INCLUDE) + r'\n', '', text, flags=re.M)
         else:
@@ -53,8 +48,7 @@ def change(text, keep_include=False):
 
 def main():
     root = root_of(sys.argv)
-    changed = sum(rewrite(os.path.join(root, p), lambda text, p=p: change(text, p in KEEP_INCLUDE))
-                  for p in files(root))
+    changed = sum(rewrite(os.path.join(root, p), change) for p in files(root))
     print(f'style_workbook: {changed} file(s) rewritten')
     return 0
 

@@ -39,6 +39,7 @@
 #include "spreadsheet/values/html_parsed_string.h"
 #include "spreadsheet/values/table_definition.h"
 #include "spreadsheet/xls/file_props.h"
+#include "spreadsheet/xlsx/builtin_table_styles.h"
 #include "spreadsheet/xlsx/xlsx_kept_parts.h"
 #include "spreadsheet/xls/ole2_properties.h"
 
@@ -94,6 +95,8 @@ DAziZada::DAziZada() {
     RegisterChartShapePropsReader();
     // The points of chart links show the number formats conditional formats set.
     RegisterChartShownFormatReader();
+    // Tables paint the built-in table styles, read from the embedded preset file.
+    RegisterBuiltinTableStyleReader();
     return true;
   }();
   (void)registered;

@@ -6,6 +6,8 @@
 #include "spreadsheet/drawing/shape_properties.h"
 #include "spreadsheet/drawingml/xlsx_drawing_loader.h"
 #include "spreadsheet/drawingml/xlsx_sheet_sizes.h"
+#include "spreadsheet/model/sheet.h"
+#include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/objects/xlsx_shape_record.h"
 #include "spreadsheet/package/open_xml_reader.h"
@@ -74,9 +76,11 @@ void ReadXlsShapeDefinition(TCoreExcelFile* workbook, std::span<const uint8_t> p
 
 namespace {
 
-std::unique_ptr<IRowColSize> SheetSizes(const TCoreExcelFile* workbook, TSheet& sheet) {
+std::unique_ptr<IRowColSize> SheetSizes(TSheet& sheet) {
   // The sizes only read the workbook.
-  return std::make_unique<TDrawingSheetSizes>(const_cast<TCoreExcelFile*>(workbook), sheet);
+  const TWorkbookGlobals* globals = sheet.FWorkbookGlobals;
+  return std::make_unique<TDrawingSheetSizes>(globals ? const_cast<TCoreExcelFile*>(globals->Workbook) : nullptr,
+                                              sheet);
 }
 
 }  // namespace

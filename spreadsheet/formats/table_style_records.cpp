@@ -3,7 +3,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
-#include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/formats/style_store.h"
 #include "spreadsheet/formats/dxf_record.h"
 
 namespace dedodiv {
@@ -12,7 +12,7 @@ namespace dedodiv {
 // Elements
 
 std::unique_ptr<TXlsxTableStyleElementRecord> TXlsxTableStyleElementRecord::FromCustomTableStyle(
-    TTableStyleType tableStyleType, const TCustomTableStyleSection* section, TWorkbookGlobals& globals) {
+    TTableStyleType tableStyleType, const TCustomTableStyleSection* section, TStyleStore& globals) {
   if (!section) return nullptr;
   return std::make_unique<TXlsxTableStyleElementRecord>(tableStyleType, section->SectionSize,
                                                         GetFormatDXF(*section->Format, globals));
@@ -28,7 +28,7 @@ TZozFontStyleSet TXlsxTableStyleElementRecord::GetApplyFontStyle(bool boldAndIta
   return s;
 }
 
-int32_t TXlsxTableStyleElementRecord::GetFormatDXF(const TTableFormat& format, TWorkbookGlobals& globals) {
+int32_t TXlsxTableStyleElementRecord::GetFormatDXF(const TTableFormat& format, TStyleStore& globals) {
   auto dxf = std::make_unique<TDXFRecord>();
   if (format.HasFontBlock()) {
     dxf->Font = TZozFont::Create(u".", 0, format.Font.Color, format.Font.Style, format.Font.Underline, 0, 0,
@@ -65,13 +65,13 @@ int32_t TXlsxTableStyleElementRecord::GetFormatDXF(const TTableFormat& format, T
 }
 
 void TXlsxTableStyleElementRecord::ToCustomTableStyle(TCustomTableStyleSection& section,
-                                                      const TWorkbookGlobals& globals) const {
+                                                      const TStyleStore& globals) const {
   ConvertFormatToPublic(DXF, *section.Format, globals);
   section.SectionSize = Size;
 }
 
 void TXlsxTableStyleElementRecord::ConvertFormatToPublic(int32_t dxfIndex, TTableFormat& format,
-                                                         const TWorkbookGlobals& globals) {
+                                                         const TStyleStore& globals) {
   if (dxfIndex < 0) return;
   const TDXFRecord& dxf = *globals.DXF->Item(dxfIndex);
   if (dxf.ApplyFont.HasValue() && !dxf.Font.IsNull()) {
@@ -119,7 +119,7 @@ const TXlsxTableStyleElementRecord* TXlsxTableStyleRecord::Element(TTableStyleTy
   return IsTableStyleType(t) ? Elements[size_t(t)].get() : nullptr;
 }
 
-ICustomTableStyleRef TXlsxTableStyleRecord::ToCustomTableStyle(const TWorkbookGlobals& globals) const {
+ICustomTableStyleRef TXlsxTableStyleRecord::ToCustomTableStyle(const TStyleStore& globals) const {
   ICustomTableStyleRef style = TCustomTableStyle_Create();
   style->Set_Name(Name);
   style->Set_CanBeUsedAsPivotTable(CanBeUsedAsPivot);
@@ -131,7 +131,7 @@ ICustomTableStyleRef TXlsxTableStyleRecord::ToCustomTableStyle(const TWorkbookGl
 }
 
 std::unique_ptr<TXlsxTableStyleRecord> TXlsxTableStyleRecord::FromCustomTableStyle(const ICustomTableStyle& style,
-                                                                                   TWorkbookGlobals& globals) {
+                                                                                   TStyleStore& globals) {
   auto record = std::make_unique<TXlsxTableStyleRecord>(style.Get_Name(), style.Get_CanBeUsedAsPivotTable(),
                                                         style.Get_CanBeUsedAsTable());
   for (int32_t t = 0; t < TableStyleTypeCount; ++t) {
@@ -179,12 +179,12 @@ TXlsxTableStyleRecord* TXlsxTableStyleRecordList::Item(int32_t index) const {
 }
 
 ICustomTableStyleRef TXlsxTableStyleRecordList::GetTableStyle(const UString& name,
-                                                              const TWorkbookGlobals& globals) const {
+                                                              const TStyleStore& globals) const {
   TXlsxTableStyleRecord* record = nullptr;
   return TryGetValue(name, record) ? record->ToCustomTableStyle(globals) : nullptr;
 }
 
-ICustomTableStyleRef TXlsxTableStyleRecordList::GetTableStyle(int32_t index, const TWorkbookGlobals& globals) const {
+ICustomTableStyleRef TXlsxTableStyleRecordList::GetTableStyle(int32_t index, const TStyleStore& globals) const {
   return Item(index)->ToCustomTableStyle(globals);
 }
 
@@ -200,7 +200,7 @@ void TXlsxTableStyleRecordList::ReplaceAt(int32_t index, std::unique_ptr<TXlsxTa
   FLookup->SetItem(FList[size_t(index)]->Name, FList[size_t(index)].get());
 }
 
-void TXlsxTableStyleRecordList::SetTableStyle(const ICustomTableStyle& style, TWorkbookGlobals& globals) {
+void TXlsxTableStyleRecordList::SetTableStyle(const ICustomTableStyle& style, TStyleStore& globals) {
   ValidateName(style.Get_Name());
   TXlsxTableStyleRecord* existing = nullptr;
   std::unique_ptr<TXlsxTableStyleRecord> record = TXlsxTableStyleRecord::FromCustomTableStyle(style, globals);

@@ -20,7 +20,7 @@
 
 namespace dedodiv {
 
-class TWorkbookGlobals;
+class TStyleStore;
 
 class TXlsxTableStyleElementRecord : public TDedoDivObject {
  public:
@@ -40,13 +40,13 @@ class TXlsxTableStyleElementRecord : public TDedoDivObject {
   // Nothing for an empty section.
   static std::unique_ptr<TXlsxTableStyleElementRecord> FromCustomTableStyle(TTableStyleType tableStyleType,
                                                                             const TCustomTableStyleSection* section,
-                                                                            TWorkbookGlobals& globals);
+                                                                            TStyleStore& globals);
   // The position in the workbook's DXF list of a DXF equal to the format.
-  static int32_t GetFormatDXF(const TTableFormat& format, TWorkbookGlobals& globals);
+  static int32_t GetFormatDXF(const TTableFormat& format, TStyleStore& globals);
   static TZozFontStyleSet GetApplyFontStyle(bool boldAndItalic, bool strikeout);
-  void ToCustomTableStyle(TCustomTableStyleSection& section, const TWorkbookGlobals& globals) const;
+  void ToCustomTableStyle(TCustomTableStyleSection& section, const TStyleStore& globals) const;
   // Nothing for a negative position.
-  static void ConvertFormatToPublic(int32_t dxf, TTableFormat& format, const TWorkbookGlobals& globals);
+  static void ConvertFormatToPublic(int32_t dxf, TTableFormat& format, const TStyleStore& globals);
   const char* ClassName() const noexcept override { return "TXlsxTableStyleElementRecord"; }
 };
 
@@ -67,9 +67,9 @@ class TXlsxTableStyleRecord : public TDedoDivObject {
   // The element in the slot, or none.
   const TXlsxTableStyleElementRecord* Element(TTableStyleType tableStyleType) const;
 
-  ICustomTableStyleRef ToCustomTableStyle(const TWorkbookGlobals& globals) const;
+  ICustomTableStyleRef ToCustomTableStyle(const TStyleStore& globals) const;
   static std::unique_ptr<TXlsxTableStyleRecord> FromCustomTableStyle(const ICustomTableStyle& style,
-                                                                     TWorkbookGlobals& globals);
+                                                                     TStyleStore& globals);
   std::unique_ptr<TXlsxTableStyleRecord> WithNewName(const UString& name) const;
   const char* ClassName() const noexcept override { return "TXlsxTableStyleRecord"; }
 
@@ -93,10 +93,10 @@ class TXlsxTableStyleRecordList : public TDedoDivObject {
   bool TryGetValue(const UString& name, TXlsxTableStyleRecord*& record) const;
   bool ContainsName(const UString& name) const;
   // The public form of a style, or none for a name that no style has.
-  ICustomTableStyleRef GetTableStyle(const UString& name, const TWorkbookGlobals& globals) const;
-  ICustomTableStyleRef GetTableStyle(int32_t index, const TWorkbookGlobals& globals) const;
+  ICustomTableStyleRef GetTableStyle(const UString& name, const TStyleStore& globals) const;
+  ICustomTableStyleRef GetTableStyle(int32_t index, const TStyleStore& globals) const;
   // Replaces the style of the same name in its position, or appends.
-  void SetTableStyle(const ICustomTableStyle& style, TWorkbookGlobals& globals);
+  void SetTableStyle(const ICustomTableStyle& style, TStyleStore& globals);
   // Raises for an empty name or one of 256 characters or more; else its length.
   static int32_t ValidateName(const UString& name);
   void Rename(const UString& oldName, const UString& newName);

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/values/style_workbook.h"
 #include "spreadsheet/formats/cond_fmt_apply_fill.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_math.h"
-#include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/formats/style_store.h"
 #include "spreadsheet/formats/border_fill_lists.h"
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formats/xf_record.h"
@@ -179,10 +179,10 @@ IExcelGradientRef TBiff8GradientConverter::FromBiff8(const TBytes& data, int32_t
 
 namespace {
 
-void CacheTrueColor(const TExcelColor& oldColor, const TWorkbookGlobals& globals, TColorIndexCache& cache,
+void CacheTrueColor(const TExcelColor& oldColor, const TStyleStore& globals, TColorIndexCache& cache,
                     const TExcelColor& newColor) {
-  if (oldColor.Get_ColorType() != TColorType::Indexed || !globals.Workbook) return;
-  const TStyleWorkbook& wb = *globals.Workbook;
+  if (oldColor.Get_ColorType() != TColorType::Indexed || !globals.StyleWorkbook()) return;
+  const TStyleWorkbook& wb = *globals.StyleWorkbook();
   cache.LastColorStored = newColor;
   cache.PaletteVersion = wb.GetColorPaletteVersion();
   cache.LastColorInPalette = oldColor.ToColor(&wb).ToArgb();
@@ -190,7 +190,7 @@ void CacheTrueColor(const TExcelColor& oldColor, const TWorkbookGlobals& globals
   if (newColor.Get_ColorType() == TColorType::Theme) cache.LastColorInTheme = wb.GetColorTheme(newColor.Get_Theme());
 }
 
-TExcelColor AddTrueColor(const TXFExtProp& prop, const TWorkbookGlobals& globals, TColorIndexCache& cache,
+TExcelColor AddTrueColor(const TXFExtProp& prop, const TStyleStore& globals, TColorIndexCache& cache,
                          const TExcelColor& oldColor) {
   TExcelColor c = TExcelColor::FromBiff8(prop.Data);
   CacheTrueColor(oldColor, globals, cache, c);
@@ -199,7 +199,7 @@ TExcelColor AddTrueColor(const TXFExtProp& prop, const TWorkbookGlobals& globals
 
 }  // namespace
 
-void TXFRecord::AddExt(const TXFExtRecord& ext, TWorkbookGlobals& globals) {
+void TXFRecord::AddExt(const TXFExtRecord& ext, TStyleStore& globals) {
   CachedHashCode = 0;
   TZozBorders borders = globals.Borders->Item(FBorders);
   TZozFillPattern fill = globals.Patterns->Item(FFillPattern);
@@ -256,7 +256,7 @@ bool TXFRecord::SpecialColor(const TExcelColor& color) {
   return color.Get_ColorType() == TColorType::RGB || color.Get_ColorType() == TColorType::Theme;
 }
 
-bool TXFRecord::NeedsXFExt(const TWorkbookGlobals& globals) const {
+bool TXFRecord::NeedsXFExt(const TStyleStore& globals) const {
   if (globals.XlsBiffVersion == TXlsBiffVersion::Excel2003) return false;
   const TZozFillPattern& fill = globals.Patterns->ItemRef(FFillPattern);
   if (SpecialColor(fill.FgColor) || SpecialColor(fill.BgColor) || fill.Pattern == TZozPatternStyle::Gradient)
@@ -270,7 +270,7 @@ bool TXFRecord::NeedsXFExt(const TWorkbookGlobals& globals) const {
   return FAlignment.Indent > 15;
 }
 
-int32_t TXFRecord::XFExtLen(const TWorkbookGlobals& globals) const {
+int32_t TXFRecord::XFExtLen(const TStyleStore& globals) const {
   if (globals.XlsBiffVersion == TXlsBiffVersion::Excel2003) return 0;
   const TFontRecord* font = FontRecordOf(globals);
   int32_t count = 0;
@@ -281,7 +281,7 @@ int32_t TXFRecord::XFExtLen(const TWorkbookGlobals& globals) const {
 }
 
 void TXFRecord::SaveXFExt(int32_t position, IDataStream& dataStream, const TSaveData& saveData) const {
-  const TWorkbookGlobals& globals = *saveData.Globals;
+  const TStyleStore& globals = TXFRecord::StylesOf(saveData);
   if (globals.XlsBiffVersion == TXlsBiffVersion::Excel2003) return;
   const TFontRecord* font = FontRecordOf(globals);
   SaveXFExt(position, dataStream, globals.Patterns->ItemRef(FFillPattern), globals.Borders->ItemRef(FBorders),

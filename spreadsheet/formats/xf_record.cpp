@@ -4,7 +4,7 @@
 
 #include "spreadsheet/core/hash_coder.h"
 #include "spreadsheet/core/messages.h"
-#include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/formats/style_store.h"
 #include "spreadsheet/formats/border_fill_lists.h"
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formats/format_record.h"
@@ -175,7 +175,7 @@ TXFRecord::TXFRecord(int32_t fontIndex, int32_t numberFormat, int32_t fillPatter
   FLinkedStyle.FAutomaticChoose = false;
 }
 
-TXFRecord::TXFRecord(const TZozFormat& format, bool firstFont, TWorkbookGlobals& globals, bool createParent) {
+TXFRecord::TXFRecord(const TZozFormat& format, bool firstFont, TStyleStore& globals, bool createParent) {
   Init(0x00E0);
   if (firstFont) {
     FFontIndex = 0;
@@ -231,7 +231,7 @@ TXFRecord::TXFRecord(const TZozFormat& format, bool firstFont, TWorkbookGlobals&
   FLinkedStyle.FAutomaticChoose = false;
 }
 
-int32_t TXFRecord::AddBuiltIntStyle(const UString& name, TWorkbookGlobals& globals) {
+int32_t TXFRecord::AddBuiltIntStyle(const UString& name, TStyleStore& globals) {
   int32_t level = 0;
   const int32_t id = TBuiltInStyles::GetIdAndLevel(name, level);
   if (id < 0) return 0;
@@ -297,7 +297,7 @@ TBytes TXFRecord::SaveToBiff8(const TSaveData& saveData, const std::vector<int32
   SetWord(data, 6, uint16_t(w6));
 
   const TZozBorders& b = saveData.BorderList ? saveData.BorderList->ItemRef(FBorders)
-                                              : saveData.Globals->Borders->ItemRef(FBorders);
+                                              : StylesOf(saveData).Borders->ItemRef(FBorders);
   SetWord(data, 10, uint16_t(int32_t(b.Left.FStyle) | int32_t(b.Right.FStyle) << 4 | int32_t(b.Top.FStyle) << 8 |
                              int32_t(b.Bottom.FStyle) << 12));
   auto borderIndex = [&](const TZozOneBorder& one, TColorIndexCache& cache) {
@@ -310,9 +310,9 @@ TBytes TXFRecord::SaveToBiff8(const TSaveData& saveData, const std::vector<int32
   uint32_t diag = borderIndex(b.Diagonal, BDiag);
   SetWord(data, 12, uint16_t(left | right << 7 | uint32_t(b.DiagonalStyle) << 14));
 
-  const TZozFillPattern& fill = saveData.Globals->Patterns->ItemRef(FFillPattern);
+  const TZozFillPattern& fill = StylesOf(saveData).Patterns->ItemRef(FFillPattern);
   TZozPatternStyle pattern = fill.Pattern == TZozPatternStyle::Gradient ? TZozPatternStyle::Solid : fill.Pattern;
-  uint32_t hasExt = !FIsStyle && NeedsXFExt(*saveData.Globals) ? 1 : 0;
+  uint32_t hasExt = !FIsStyle && NeedsXFExt(StylesOf(saveData)) ? 1 : 0;
   uint32_t patternCode = uint32_t(std::max(int32_t(pattern) - 1, 0)) & 0x3F;
   SetCardinal(data, 14, top | bottom << 7 | diag << 14 | (uint32_t(b.Diagonal.FStyle) & 0xF) << 21 |
                             hasExt << 25 | patternCode << 26);
@@ -359,7 +359,8 @@ void TXFRecord::SaveToStream(IDataStream&, TSaveData&, int32_t) {
 }
 
 void TXFRecord::SaveToPxl(TPxlStream& pxlStream, int32_t, TPxlSaveData& saveData) {
-  const TWorkbookGlobals& g = *saveData.Globals;
+  if (!saveData.Styles) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+  const TStyleStore& g = *saveData.Styles;
   const TStyleWorkbook* wb = saveData.Palette;
   pxlStream.WriteByte(0xE0);
   pxlStream.Write16(uint16_t(FFontIndex > 4 ? FFontIndex - 1 : FFontIndex));
@@ -448,7 +449,12 @@ int32_t TXFRecord::GetActualFontIndex(const TFontRecordList& fonts) const {
   return TFontRecordList::PositionOf(FFontIndex, fonts.Count());
 }
 
-TFontRecord* TXFRecord::FontRecordOf(const TWorkbookGlobals& globals) const {
+const TStyleStore& TXFRecord::StylesOf(const TSaveData& saveData) {
+  if (!saveData.Styles) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+  return *saveData.Styles;
+}
+
+TFontRecord* TXFRecord::FontRecordOf(const TStyleStore& globals) const {
   if (globals.Fonts->Count() == 0) return nullptr;
   return globals.Fonts->Item(GetActualFontIndex(*globals.Fonts));
 }

@@ -19,7 +19,7 @@ namespace dedodiv {
 class TBorderList;
 class TPatternList;
 class TBiff8XFMap;
-class TWorkbookGlobals;
+class TStyleStore;
 class TFontRecordList;
 class TFormatRecordList;
 class TStyleRecordList;
@@ -74,7 +74,7 @@ class TXFRecord : public TBaseRecord {
   static std::unique_ptr<TXFRecord> CreateBiff5(int32_t id, const TBytes& data, TBorderList& borders,
                                                 TPatternList& patterns, TBiff8XFMap* xfMap);
   // From the public format, adding its parts to the workbook's lists.
-  TXFRecord(const TZozFormat& format, bool firstFont, TWorkbookGlobals& globals, bool createParent);
+  TXFRecord(const TZozFormat& format, bool firstFont, TStyleStore& globals, bool createParent);
   // From plain values (the Open XML reader).
   TXFRecord(int32_t fontIndex, int32_t numberFormat, int32_t fillPattern, int32_t borders, bool isStyle,
             int32_t parent, THZozAlignment hAlign, TVZozAlignment vAlign, bool locked, bool hidden, bool wrap,
@@ -119,7 +119,7 @@ class TXFRecord : public TBaseRecord {
   void MergeWithParentStyle(const TXFRecord& parent);
   void MoveBordersAndPatternsToOtherFile(const TBorderList& sourceBorders, TBorderList& targetBorders,
                                          const TPatternList& sourcePatterns, TPatternList& targetPatterns);
-  static int32_t AddBuiltIntStyle(const UString& name, TWorkbookGlobals& globals);
+  static int32_t AddBuiltIntStyle(const UString& name, TStyleStore& globals);
   void AddFutureStorage(const TFutureStorageRecord* record) { TFutureStorage::Add(FutureStorage, record); }
   bool WillWrap() const;
   bool Wraps(THZozAlignment alignment) const;
@@ -127,10 +127,13 @@ class TXFRecord : public TBaseRecord {
   static TAutomaticColor GetDefaultBgAutoColor(TZozPatternStyle pattern);
 
   // Extensions (xf_ext.cpp).
-  void AddExt(const TXFExtRecord& ext, TWorkbookGlobals& globals);
-  bool NeedsXFExt(const TWorkbookGlobals& globals) const;
-  int32_t XFExtLen(const TWorkbookGlobals& globals) const;
+  void AddExt(const TXFExtRecord& ext, TStyleStore& globals);
+  bool NeedsXFExt(const TStyleStore& globals) const;
+  int32_t XFExtLen(const TStyleStore& globals) const;
   void SaveXFExt(int32_t position, IDataStream& dataStream, const TSaveData& saveData) const;
+  // The cell-format lists a save writes the XFs with; ErrInternal when the
+  // save data names none.
+  static const TStyleStore& StylesOf(const TSaveData& saveData);
   static bool SpecialColor(const TExcelColor& color);
   // Size of the property list (and the record's fixed part) for these
   // values; count receives the number of properties.
@@ -170,7 +173,7 @@ class TXFRecord : public TBaseRecord {
   void Init(int32_t id);
   void LoadFromBiff8(const TBytes& data, TBorderList& borders, TPatternList& patterns, TBiff8XFMap* xfMap);
   void LoadFromBiff5(const TBytes& data, TBorderList& borders, TPatternList& patterns);
-  class TFontRecord* FontRecordOf(const TWorkbookGlobals& globals) const;
+  class TFontRecord* FontRecordOf(const TStyleStore& globals) const;
 };
 
 }  // namespace dedodiv

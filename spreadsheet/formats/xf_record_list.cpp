@@ -4,7 +4,7 @@
 #include <array>
 
 #include "spreadsheet/core/messages.h"
-#include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/formats/style_store.h"
 #include "spreadsheet/formats/border_fill_lists.h"
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formats/format_record.h"
@@ -50,16 +50,16 @@ void TXFRecordList::UpdateChangedStyleInCellXF(int32_t styleIndex, const TXFReco
   }
 }
 
-void TXFRecordList::AddExt(const TXFExtRecord& ext, int32_t index, TWorkbookGlobals& globals) {
+void TXFRecordList::AddExt(const TXFExtRecord& ext, int32_t index, TStyleStore& globals) {
   InvalidateCache(index, [&](TXFRecord& xf) { xf.AddExt(ext, globals); });
 }
 
-void TXFRecordList::EnsureMinimumCellXFs(TWorkbookGlobals& globals) {
+void TXFRecordList::EnsureMinimumCellXFs(TStyleStore& globals) {
   if (Count() > 0) return;
   Add(std::make_unique<TXFRecord>(TZozFormat::CreateStandard2007(), true, globals, true));
 }
 
-void TXFRecordList::EnsureMinimumStyles(TWorkbookGlobals& globals) {
+void TXFRecordList::EnsureMinimumStyles(TStyleStore& globals) {
   if (Count() == 0) {
     TZozFormat format = TZozFormat::CreateStandard2007();
     if (globals.Fonts->Count() > 0) format.Font = globals.Fonts->GetFontRecord(0)->ZozFont();
@@ -70,7 +70,7 @@ void TXFRecordList::EnsureMinimumStyles(TWorkbookGlobals& globals) {
   if (!globals.Styles->HasStyle(normal)) globals.Styles->SetStyle(normal, 0);
 }
 
-bool TXFRecordList::NeedsXFExt(const TWorkbookGlobals& globals) const {
+bool TXFRecordList::NeedsXFExt(const TStyleStore& globals) const {
   for (const auto& xf : FList)
     if (xf && xf->NeedsXFExt(globals)) return true;
   return false;
@@ -88,7 +88,7 @@ namespace {
 // and ColLevel alternating for levels 1 to 7; -1 where the default outline
 // is written instead: no such style, or a style XF that has a position
 // already (XF 0, or one that two outline styles name).
-std::array<int32_t, 14> OutlineSlots(const TWorkbookGlobals& globals, int32_t styleCount) {
+std::array<int32_t, 14> OutlineSlots(const TStyleStore& globals, int32_t styleCount) {
   std::array<int32_t, 14> slots{};
   size_t slot = 0;
   for (int32_t level = 0; level < 7; ++level)
@@ -104,7 +104,7 @@ std::array<int32_t, 14> OutlineSlots(const TWorkbookGlobals& globals, int32_t st
 }  // namespace
 
 bool TXFRecordList::SaveAllToStream(IDataStream& dataStream, TSaveData& saveData, TXFRecordList& cellXF) {
-  const TWorkbookGlobals& globals = *saveData.Globals;
+  const TStyleStore& globals = TXFRecord::StylesOf(saveData);
   int64_t total = int64_t(Count()) + cellXF.Count();
   if (total < 0 || total > MaxXFs) XlsMessages::ThrowException(TXlsErr::ErrTooManyXFDefs);
   if (Count() == 0 || cellXF.Count() == 0) XlsMessages::ThrowException(TXlsErr::ErrInternal);
@@ -139,8 +139,9 @@ bool TXFRecordList::SaveAllToStream(IDataStream& dataStream, TSaveData& saveData
 }
 
 bool TXFRecordList::SaveUnappliedXFExt(IDataStream& dataStream, TSaveData& saveData, bool ownExt) {
-  TMiscRecordList& kept = saveData.Globals->UnappliedXFExt;
-  if (kept.Count() == 0 || saveData.Globals->XlsBiffVersion == TXlsBiffVersion::Excel2003) return false;
+  const TStyleStore& styles = TXFRecord::StylesOf(saveData);
+  TMiscRecordList& kept = styles.UnappliedXFExt;
+  if (kept.Count() == 0 || styles.XlsBiffVersion == TXlsBiffVersion::Excel2003) return false;
   // One checksum record goes before the extensions: the file's stale ones
   // cannot stand beside those written for the XFs saved now.
   if (ownExt) return true;
@@ -160,7 +161,7 @@ void TXFRecordList::SaveXFExt(IDataStream& dataStream, TSaveData& saveData, TXFR
   for (int32_t i = 1; i < cellXF.Count(); ++i) cellXF.Item(i)->SaveXFExt(last + i, dataStream, saveData);
 }
 
-int32_t TXFRecordList::SizeWithXFExt(const TWorkbookGlobals& globals, const TXFRecordList& cellXF) const {
+int32_t TXFRecordList::SizeWithXFExt(const TStyleStore& globals, const TXFRecordList& cellXF) const {
   int32_t size = SizeWithoutExt() + cellXF.SizeWithoutExt();
   for (const int32_t style : OutlineSlots(globals, Count()))
     if (style < 0) size += 24;
@@ -175,8 +176,8 @@ int32_t TXFRecordList::SizeWithXFExt(const TWorkbookGlobals& globals, const TXFR
   return size;
 }
 
-void TXFRecordList::MergeFromPxlXF(TXFRecordList& source, int32_t fontOffset, TWorkbookGlobals& globals,
-                                   const TWorkbookGlobals& sourceGlobals) {
+void TXFRecordList::MergeFromPxlXF(TXFRecordList& source, int32_t fontOffset, TStyleStore& globals,
+                                   const TStyleStore& sourceGlobals) {
   if (&source == this) XlsMessages::ThrowException(TXlsErr::ErrInternal);
   // All are taken out before any moves, so that the source keeps no cache
   // entry for an XF it no longer holds, even when a move fails.
@@ -261,7 +262,7 @@ std::vector<bool> TXFRecordList::GetUsedColors(int32_t count, const TFontRecordL
   return used;
 }
 
-void TXFRecordList::OptimizeColorPalette(int32_t count, TWorkbookGlobals& globals, const TStyleWorkbook* workbook) {
+void TXFRecordList::OptimizeColorPalette(int32_t count, TStyleStore& globals, const TStyleWorkbook* workbook) {
   std::vector<bool> used(size_t(std::max(count, 0)), false);
   TUsedColorDictionary colors;
   for (const auto& xf : FList)
@@ -310,7 +311,7 @@ int32_t TBiff8XFMap::GetXF2007(int32_t pos, bool& isStyle) const {
   return Biff8XF22007XF[size_t(pos)].XF2007;
 }
 
-void TBiff8XFMap::AddExt(const TXFExtRecordList& list, TWorkbookGlobals& globals) {
+void TBiff8XFMap::AddExt(const TXFExtRecordList& list, TStyleStore& globals) {
   for (int32_t i = 0; i < list.Count(); ++i) {
     const TXFExtRecord* ext = list.Item(i);
     int32_t xf = ext->XF();

@@ -42,23 +42,23 @@ class TXFRecordList : public TBaseRecordList<TXFRecord> {
   // cached hash right around the change.
   void InvalidateCache(int32_t index, const std::function<void(TXFRecord&)>& change);
   void UpdateChangedStyleInCellXF(int32_t styleIndex, const TXFRecord& style, bool removeParent);
-  void AddExt(const TXFExtRecord& ext, int32_t index, TWorkbookGlobals& globals);
-  void EnsureMinimumCellXFs(TWorkbookGlobals& globals);
-  void EnsureMinimumStyles(TWorkbookGlobals& globals);
+  void AddExt(const TXFExtRecord& ext, int32_t index, TStyleStore& globals);
+  void EnsureMinimumCellXFs(TStyleStore& globals);
+  void EnsureMinimumStyles(TStyleStore& globals);
 
   // Called on the style list with the cell list. True when extension
-  // records a load kept unapplied (TWorkbookGlobals::UnappliedXFExt) were
-  // left out, because the XFs saved need extension records of their own.
+  // records a load kept unapplied (TStyleStore::UnappliedXFExt) were left
+  // out, because the XFs saved need extension records of their own.
   bool SaveAllToStream(IDataStream& dataStream, TSaveData& saveData, TXFRecordList& cellXF);
-  int32_t SizeWithXFExt(const TWorkbookGlobals& globals, const TXFRecordList& cellXF) const;
-  bool NeedsXFExt(const TWorkbookGlobals& globals) const;
+  int32_t SizeWithXFExt(const TStyleStore& globals, const TXFRecordList& cellXF) const;
+  bool NeedsXFExt(const TStyleStore& globals) const;
   int32_t SizeWithoutExt() const { return TBaseRecordList::Get_TotalSize(); }
 
   // Takes over every XF of a Pocket Excel load, moving its font index past
   // the fonts already here and its number format, borders and fill into
   // this workbook's lists. The source list is left empty.
-  void MergeFromPxlXF(TXFRecordList& source, int32_t fontOffset, TWorkbookGlobals& globals,
-                      const TWorkbookGlobals& sourceGlobals);
+  void MergeFromPxlXF(TXFRecordList& source, int32_t fontOffset, TStyleStore& globals,
+                      const TStyleStore& sourceGlobals);
   // count entries; entry i (1-based palette entry) is true when an XF of
   // the list refers to palette entry i by index.
   std::vector<bool> GetUsedColors(int32_t count, const TFontRecordList& fonts, const TBorderList& borders,
@@ -66,7 +66,7 @@ class TXFRecordList : public TBaseRecordList<TXFRecord> {
   // Called on the cell list with the palette size: gives the palette
   // entries from 3 that no XF refers to by index to the colours the XFs use
   // otherwise, in order of first use.
-  void OptimizeColorPalette(int32_t count, TWorkbookGlobals& globals, const TStyleWorkbook* workbook);
+  void OptimizeColorPalette(int32_t count, TStyleStore& globals, const TStyleWorkbook* workbook);
 
   int32_t Get_TotalSize() const override;
   void SaveToStream(IDataStream& dataStream, TSaveData& saveData, int32_t row) override;
@@ -106,7 +106,7 @@ class TBiff8XFMap {
   int32_t GetStyleXF2007(int32_t pos) const;
   int32_t GetXF2007(int32_t pos, bool& isStyle) const;
   int32_t GetPxlCellXF2007(int32_t a, int32_t b) const { return GetCellXF2007(a + b); }
-  void AddExt(const TXFExtRecordList& list, TWorkbookGlobals& globals);
+  void AddExt(const TXFExtRecordList& list, TStyleStore& globals);
   int32_t Count() const { return StyleXFList.Count() + CellXFList.Count(); }
 
  private:

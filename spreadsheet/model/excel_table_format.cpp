@@ -7,7 +7,7 @@
 #include "spreadsheet/formats/xf_record.h"
 #include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/model/workbook_globals.h"
-#include "spreadsheet/xlsx/builtin_table_styles.h"
+#include "spreadsheet/formats/table_style_presets.h"
 #include "spreadsheet/model/excel_table.h"
 
 namespace dedodiv {

@@ -10,6 +10,7 @@
 #include "spreadsheet/records/formula_cache.h"
 #include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/model/cell_list.h"
+#include "spreadsheet/model/excel_table.h"
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook_globals.h"
@@ -104,6 +105,46 @@ uint16_t RecalcVerOf(const TSheet& sheet) {
 
 TFunctionCache* FunctionCacheOf(const TWorkbookGlobals& globals) {
   return globals.Workbook ? const_cast<TCoreExcelFile*>(globals.Workbook)->Get_FunctionCache() : nullptr;
+}
+
+TReferences* ReferencesOf(const TWorkbookGlobals& globals) { return globals.References.get(); }
+
+int32_t SheetCountOf(const TWorkbookGlobals& globals) { return globals.Get_SheetCount(); }
+
+TNameRecordList* NamesOf(TWorkbookGlobals& globals) { return globals.Names.get(); }
+
+int32_t JustOneSheet(const TReferences& references, int32_t externSheet) {
+  return references.GetJustOneSheet(externSheet);
+}
+
+void AllSheets(const TReferences& references, int32_t externSheet, int32_t& firstSheet, int32_t& lastSheet) {
+  const TSheetRange range = references.GetAllSheets(externSheet);
+  firstSheet = range.FirstSheet;
+  lastSheet = range.LastSheet;
+}
+
+int32_t AddLocalSheet(TReferences& references, int32_t sheetCount, int32_t sheet) {
+  return references.AddSheet(sheetCount, sheet);
+}
+
+int32_t CopyExternSheet(TWorkbookGlobals& dest, const TWorkbookGlobals& source, int32_t externSheet,
+                        int32_t sourceFormulaSheet, int32_t destFormulaSheet) {
+  const TGlobalsSheetNames sourceNames(source);
+  const TGlobalsSheetNames destNames(dest);
+  return dest.References->CopySheet(externSheet, *source.References, sourceNames, destNames, sourceFormulaSheet,
+                                    destFormulaSheet);
+}
+
+int32_t CopyExternName(TReferences& dest, int32_t externSheet, int32_t& nameIndex, const TReferences& source) {
+  return dest.CopyExternName(externSheet, nameIndex, source);
+}
+
+bool HasTables(const TSheet& sheet) { return sheet.XlsxTables != nullptr; }
+
+UString CopiedTableName(const TSheet& sheet, const UString& name) { return sheet.XlsxTables->FindCopiedTo(name); }
+
+UString CopiedTableName(const TSheet& sheet, const UString& name, const TXlsCellRange& range) {
+  return sheet.XlsxTables->FindCopiedTo(name, range);
 }
 
 }  // namespace dedodiv::RecordWorkbook

@@ -16,6 +16,7 @@
 #include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/formats/theme_record.h"
 #include "spreadsheet/formats/xf_record.h"
+#include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/records/counting_stream.h"
@@ -32,14 +33,6 @@ TWorkbookGlobals::TWorkbookGlobals(const TCoreExcelFile* workbook)
     : Workbook(workbook),
       FileEncryption(std::make_unique<TFileEncryption>()),
       WorkbookProtection(std::make_unique<TWorkbookProtection>()),
-      Fonts(std::make_unique<TFontRecordList>()),
-      Formats(std::make_unique<TFormatRecordList>()),
-      StyleXF(std::make_unique<TXFRecordList>()),
-      CellXF(std::make_unique<TXFRecordList>()),
-      Styles(std::make_unique<TStyleRecordList>()),
-      Borders(std::make_unique<TBorderList>()),
-      Patterns(std::make_unique<TPatternList>()),
-      DXF(std::make_unique<TDXFRecordList>()),
       XlsxTableStyles(std::make_unique<TXlsxTableStyleRecordList>()),
       TableStyles(std::make_unique<TTableStyleRecordList>()),
       TableCache(std::make_unique<TXlsxTableCache>()),
@@ -53,44 +46,9 @@ TWorkbookGlobals::TWorkbookGlobals(const TCoreExcelFile* workbook)
 
 TWorkbookGlobals::~TWorkbookGlobals() = default;
 
+const TStyleWorkbook* TWorkbookGlobals::StyleWorkbook() const { return Workbook; }
+
 void TWorkbookGlobals::InitBiff8X() { Biff8XF = std::make_unique<TBiff8XFMap>(*StyleXF, *CellXF); }
-
-int32_t TWorkbookGlobals::AddStyleFormat(const TZozFormat& format, const UString& name) {
-  TZozFormat style = format.Clone();
-  style.IsStyle = true;
-  // A style of that name already has its entry: replaced in place (entry 0,
-  // the Normal style, with its font as font 0), and the cell formats
-  // derived from it take over what they link.
-  const int32_t existing = Styles->GetStyle(name);
-  if (existing >= 0 && existing < StyleXF->Count()) {
-    StyleXF->SetItem(existing, std::make_unique<TXFRecord>(style, existing == 0, *this, false));
-    CellXF->UpdateChangedStyleInCellXF(existing, *StyleXF->Item(existing), false);
-    return existing;
-  }
-  return StyleXF->Add(std::make_unique<TXFRecord>(style, false, *this, false));
-}
-
-const TPaletteRecord& TWorkbookGlobals::ActivePalette() const {
-  return Palette ? *Palette : TPaletteRecord::StandardPalette();
-}
-
-TUIColor TWorkbookGlobals::GetRgbColorPalette(int32_t position) const {
-  return ActivePalette().GetRgbColor(position);
-}
-
-TLabColor TWorkbookGlobals::GetLabColorPalette(int32_t position) const {
-  return ActivePalette().GetLabColor(position);
-}
-
-bool TWorkbookGlobals::PaletteContainsColor(TUIColor color) const { return ActivePalette().ContainsColor(color); }
-
-void TWorkbookGlobals::SetColorPalette(int32_t position, TUIColor color) {
-  // Checked first, so that a refused position leaves the workbook without a palette of its own.
-  if (position < 0 || position >= TPaletteRecord::Count)
-    XlsMessages::ThrowException(TXlsErr::ErrTooManyEntries, {position, TPaletteRecord::Count - 1});
-  if (!Palette) Palette = TPaletteRecord::CreateStandard();
-  Palette->SetColor(position, color);
-}
 
 void TWorkbookGlobals::MergeFromPxlGlobals(TWorkbookGlobals& other) {
   sBOF = std::move(other.sBOF);
@@ -220,6 +178,7 @@ void TWorkbookGlobals::SaveToStream(IDataStream& dataStream, TSaveData& saveData
   SaveIfPresent(BookBool.get(), dataStream, saveData);
   Fonts->SaveToStream(dataStream, saveData, 0);
   Formats->SaveToStream(dataStream, saveData, 0);
+  saveData.Styles = this;
   if (StyleXF->SaveAllToStream(dataStream, saveData, *CellXF) && TDedoDivTrace::Get_HasListeners() &&
       dynamic_cast<const TCountingStream*>(&dataStream) == nullptr)
     TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(

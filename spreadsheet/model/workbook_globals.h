@@ -16,6 +16,7 @@
 
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/values/ui_color.h"
+#include "spreadsheet/formats/style_store.h"
 #include "spreadsheet/model/base_section.h"
 #include "spreadsheet/model/calc_options.h"
 #include "spreadsheet/model/encryption_settings.h"
@@ -59,28 +60,18 @@ class TNameRecordList;
 class TNameRecord;
 
 
-class TWorkbookGlobals : public TBaseSection {
+class TWorkbookGlobals : public TBaseSection, public TStyleStore {
  public:
   explicit TWorkbookGlobals(const TCoreExcelFile* workbook = nullptr);
   ~TWorkbookGlobals() override;
 
   const TCoreExcelFile* Workbook;
-  TXlsBiffVersion XlsBiffVersion = TXlsBiffVersion::Excel2007;
+  const TStyleWorkbook* StyleWorkbook() const override;
 
   // WRITEPROT, WRITEACCESS, FILESHARING and the interface-header block.
   std::unique_ptr<TFileEncryption> FileEncryption;
   // WINDOWPROTECT and the workbook's PROTECT, PASSWORD, PROT4REV, PROT4REVPASS.
   std::unique_ptr<TWorkbookProtection> WorkbookProtection;
-  std::unique_ptr<TFontRecordList> Fonts;
-  std::unique_ptr<TFormatRecordList> Formats;
-  std::unique_ptr<TXFRecordList> StyleXF;
-  std::unique_ptr<TXFRecordList> CellXF;
-  std::unique_ptr<TStyleRecordList> Styles;
-  std::unique_ptr<TBorderList> Borders;
-  std::unique_ptr<TPatternList> Patterns;
-  // Differential formats, named by position by conditional formats and
-  // table styles.
-  std::unique_ptr<TDXFRecordList> DXF;
   // The custom table styles, and the BIFF8 table-style records carried from
   // load to save as they were read.
   std::unique_ptr<TXlsxTableStyleRecordList> XlsxTableStyles;
@@ -89,8 +80,6 @@ class TWorkbookGlobals : public TBaseSection {
   std::unique_ptr<TXlsxTableCache> TableCache;
   // The map of the BIFF load in progress, if any.
   std::unique_ptr<TBiff8XFMap> Biff8XF;
-  // The workbook's own palette; none while it uses the standard one.
-  std::unique_ptr<TPaletteRecord> Palette;
   // The shared strings every text cell of the workbook refers to.
   std::unique_ptr<TSST> SST;
   // Serial dates count from 1904-01-01 instead of 1899-12-30.
@@ -126,20 +115,6 @@ class TWorkbookGlobals : public TBaseSection {
 
   // Creates Biff8XF over StyleXF and CellXF before a BIFF file's XFs are read.
   void InitBiff8X();
-  // The style XF of the named style built from the format: the style's
-  // own entry replaced when it has one, else a new entry; its index in
-  // StyleXF. The style list is not changed.
-  int32_t AddStyleFormat(const TZozFormat& format, const UString& name);
-
-  // Palette entries by 0-based position, from the workbook's palette or the
-  // standard one.
-  TUIColor GetRgbColorPalette(int32_t position) const;
-  TLabColor GetLabColorPalette(int32_t position) const;
-  bool PaletteContainsColor(TUIColor color) const;
-  // Stores a colour at a 0-based position (0..55), giving the workbook its
-  // own copy of the standard palette first when it has none.
-  void SetColorPalette(int32_t position, TUIColor color);
-
   // Takes over the fonts, cell XFs, BOF, shared strings, sheet entries,
   // windows, CODEPAGE and COUNTRY of a loaded Pocket Excel workbook; the
   // other globals give them up.
@@ -166,10 +141,6 @@ class TWorkbookGlobals : public TBaseSection {
   std::unique_ptr<TDrawingGroup> DrawingGroup, HeaderImages;
   TMiscRecordList Lel, FnGroups, PivotCache, DocRoute, UserBView, MetaData, RealTimeData, WebPub, FeatHdr, DConn,
       FutureRecords;
-  // XFCRC and XFEXT records read but not applied, because their checksum
-  // names another set of XFs than the file's: written back as read after the
-  // XFs by a save that writes no extension records of its own.
-  TMiscRecordList UnappliedXFExt;
 
   bool IsXltTemplate = false;
   bool Backup = false;
@@ -315,7 +286,6 @@ class TWorkbookGlobals : public TBaseSection {
  private:
   // FILEPASS of the engine that enciphers the stream, written unenciphered.
   static void SaveFilePass(IDataStream& dataStream, TSaveData& saveData);
-  const TPaletteRecord& ActivePalette() const;
   TWindow1Record& WindowAt(int32_t w) const;
 };
 

@@ -319,9 +319,7 @@ TBytes TEscherOPTRecord::GetBiff8Data(IRowColSize* sizes) const {
 void TEscherOPTRecord::SaveToStream(IDataStream& dataStream, TSaveData& saveData, TBreakList& breakList) {
   std::unique_ptr<IRowColSize> sizes;
   if (ArrowAdjustsFromDrawingML() && saveData.SavingSheet)
-    if (const TSheetSizesProvider provide = SheetSizesProvider().load())
-      // The save data's palette is the workbook being saved.
-      sizes = provide(static_cast<const TCoreExcelFile*>(saveData.Palette), *saveData.SavingSheet);
+    if (const TSheetSizesProvider provide = SheetSizesProvider().load()) sizes = provide(*saveData.SavingSheet);
   Data = GetBiff8Data(sizes.get());
   struct TClear {
     TBytes& Data;

@@ -329,10 +329,11 @@ class TEscherOPTRecord : public TEscherDataRecord {
   // measured the DrawingML way (ArrowAdjustsFromDrawingML) is written with
   // them measured along the shape on the sheet of the sizes (GetArrowExtra).
   TBytes GetBiff8Data(IRowColSize* sizes = nullptr) const;
-  // The row and column sizes of the sheet being saved, which such arrows are
-  // measured on; registered by the DrawingML layer. Without one they are
-  // measured as shapes without anchor.
-  using TSheetSizesProvider = std::unique_ptr<IRowColSize> (*)(const TCoreExcelFile* workbook, TSheet& sheet);
+  // The row and column sizes of the sheet being saved (measured with the
+  // fonts of the sheet's own workbook), which such arrows are measured on;
+  // registered by the DrawingML layer. Without one they are measured as
+  // shapes without anchor.
+  using TSheetSizesProvider = std::unique_ptr<IRowColSize> (*)(TSheet& sheet);
   static void SetSheetSizesProvider(TSheetSizesProvider provider);
 
   // --- Reading ---

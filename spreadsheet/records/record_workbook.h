@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "spreadsheet/records/copied_gen.h"
@@ -23,6 +24,7 @@ class TFunctionCache;
 class TNameRecordList;
 class TReferences;
 class TSheet;
+struct TXlsCellRange;
 class TWorkbookGlobals;
 struct TZozFont;
 
@@ -71,6 +73,36 @@ uint32_t PaletteColorOf(const TWorkbookGlobals& globals, int32_t position);
 uint16_t RecalcVerOf(const TSheet& sheet);
 // The function cache of the workbook the globals belong to, or null.
 TFunctionCache* FunctionCacheOf(const TWorkbookGlobals& globals);
+
+// What reference shifting (records/token_manipulator.h) asks of the
+// workbooks formulas move in or are copied between.
+// The workbook's 3-D and external reference table, or null.
+TReferences* ReferencesOf(const TWorkbookGlobals& globals);
+// How many sheets the workbook has.
+int32_t SheetCountOf(const TWorkbookGlobals& globals);
+// The workbook's defined names, or null.
+TNameRecordList* NamesOf(TWorkbookGlobals& globals);
+// The sheet of this workbook an EXTERNSHEET entry names alone, or -1.
+int32_t JustOneSheet(const TReferences& references, int32_t externSheet);
+// The first and last sheet an EXTERNSHEET entry spans.
+void AllSheets(const TReferences& references, int32_t externSheet, int32_t& firstSheet, int32_t& lastSheet);
+// The EXTERNSHEET entry of one sheet of this workbook, added when missing.
+int32_t AddLocalSheet(TReferences& references, int32_t sheetCount, int32_t sheet);
+// The destination workbook's EXTERNSHEET entry for what the source
+// workbook's entry names, added when missing, for a formula copied from
+// sourceFormulaSheet to destFormulaSheet; negative when it names nothing the
+// destination can hold.
+int32_t CopyExternSheet(TWorkbookGlobals& dest, const TWorkbookGlobals& source, int32_t externSheet,
+                        int32_t sourceFormulaSheet, int32_t destFormulaSheet);
+// The destination's entry for an external name of the source (the name's
+// index moves with it).
+int32_t CopyExternName(TReferences& dest, int32_t externSheet, int32_t& nameIndex, const TReferences& source);
+// Whether the sheet holds a table list.
+bool HasTables(const TSheet& sheet);
+// The name the sheet's copy of a table has, or the name itself; with a
+// range, only a copy made at that range counts.
+std::u16string CopiedTableName(const TSheet& sheet, const std::u16string& name);
+std::u16string CopiedTableName(const TSheet& sheet, const std::u16string& name, const TXlsCellRange& range);
 
 }  // namespace RecordWorkbook
 

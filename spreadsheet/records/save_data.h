@@ -13,6 +13,7 @@
 
 namespace dedodiv {
 
+class TStyleStore;
 class TStyleWorkbook;
 class TBorderList;
 class TWorkbookGlobals;
@@ -32,6 +33,9 @@ struct TSaveData {
   TSheet* SavingSheet = nullptr;
   TBorderList* BorderList = nullptr;
   TWorkbookGlobals* Globals = nullptr;
+  // The cell-format lists the XF records are written with; the globals set
+  // their own when they write them.
+  const TStyleStore* Styles = nullptr;
   bool Repeatable = false;
   TExcludedRecordsSet ExcludedRecords;
   TXlsBiffVersion BiffVersion{};  // Excel2007
@@ -56,6 +60,8 @@ struct TSaveData {
 // Made over the globals being saved by CreatePxlSaveData (xls/pxl_stream.h).
 struct TPxlSaveData {
   TWorkbookGlobals* Globals = nullptr;
+  // The cell-format lists of the globals, which the XF records are written with.
+  const TStyleStore* Styles = nullptr;
   const TStyleWorkbook* Palette = nullptr;
   // The number of cell formats of the globals; negative when unknown.
   int32_t CellXFCount = -1;

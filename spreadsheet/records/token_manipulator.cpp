@@ -21,13 +21,10 @@
 #include "spreadsheet/formula/struct_ref_token.h"
 #include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/formula/token_list.h"
-#include "spreadsheet/model/references.h"
-#include "spreadsheet/model/sheet.h"
-#include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/records/data_stream.h"
 #include "spreadsheet/records/name_list.h"
+#include "spreadsheet/records/record_workbook.h"
 #include "spreadsheet/records/sheet_info.h"
-#include "spreadsheet/model/excel_table.h"
 
 namespace dedodiv {
 
@@ -36,7 +33,17 @@ namespace {
 // Bounds of a formula that anchors an array or a table: never skipped.
 constexpr int32_t kNeverSkip = -2;
 
-void AddSheets(TFormulaBounds& bounds, const TSheetRange& range) { bounds.AddSheets(range.FirstSheet, range.LastSheet); }
+// The sheets an EXTERNSHEET entry spans, added to the bounds.
+void AddSheets(TFormulaBounds& bounds, const TReferences& references, int32_t externSheet) {
+  int32_t first = 0, last = 0;
+  RecordWorkbook::AllSheets(references, externSheet, first, last);
+  bounds.AddSheets(first, last);
+}
+
+// The reference table of the globals, or null without globals.
+TReferences* ReferencesOf(const TWorkbookGlobals* globals) {
+  return globals ? RecordWorkbook::ReferencesOf(*globals) : nullptr;
+}
 
 // A reference kept as an offset from the formula's cell does not say which
 // cells it reaches once the formula itself has moved, so bounds made of
@@ -122,7 +129,7 @@ void TInsertOrMovetokens::DoMemArea(TParsedTokenList& tokens, TMemAreaToken&, bo
 namespace {
 
 TNameRecordList* NameListOf(TWorkbookGlobals* globals) {
-  return globals ? dynamic_cast<TNameRecordList*>(globals->Names.get()) : nullptr;
+  return globals ? RecordWorkbook::NamesOf(*globals) : nullptr;
 }
 
 }  // namespace
@@ -241,32 +248,32 @@ TInsertTokens::TInsertTokens(const TXlsCellRange& range, int32_t rowCount, int32
 
 void TInsertTokens::Do3D(TBaseParsedToken& token, bool& onChangedSheet) {
   onChangedSheet = false;
-  TReferences* source = SheetInfo.SourceGlobals ? SheetInfo.SourceGlobals->References.get() : nullptr;
+  TReferences* source = ReferencesOf(SheetInfo.SourceGlobals);
   if (source == nullptr) {
     if (Bounds) ThrowInconsistent(u"TokenManipulator.TInsertTokens");
     return;
   }
-  TReferences* dest = SheetInfo.DestGlobals ? SheetInfo.DestGlobals->References.get() : nullptr;
+  TReferences* dest = ReferencesOf(SheetInfo.DestGlobals);
   if (dest == nullptr || dest == source) {
-    const int32_t oneSheet = source->GetJustOneSheet(token.ExternSheet());
+    const int32_t oneSheet = RecordWorkbook::JustOneSheet(*source, token.ExternSheet());
     onChangedSheet = oneSheet >= 0 && oneSheet == SheetInfo.InsSheet;
     if (InsertingSheet && oneSheet >= 0 && oneSheet == SheetInfo.SourceFormulaSheet)
-      token.Set_ExternSheet(source->AddSheet(SheetInfo.SourceGlobals->Get_SheetCount(), SheetInfo.InsSheet));
-    if (Bounds) AddSheets(*Bounds, source->GetAllSheets(token.ExternSheet()));
+      token.Set_ExternSheet(RecordWorkbook::AddLocalSheet(*source, RecordWorkbook::SheetCountOf(*SheetInfo.SourceGlobals),
+                                                          SheetInfo.InsSheet));
+    if (Bounds) AddSheets(*Bounds, *source, token.ExternSheet());
     return;
   }
-  const TGlobalsSheetNames sourceNames(*SheetInfo.SourceGlobals);
-  const TGlobalsSheetNames destNames(*SheetInfo.DestGlobals);
-  int32_t copied = dest->CopySheet(token.ExternSheet(), *source, sourceNames, destNames, SheetInfo.SourceFormulaSheet,
-                                   SheetInfo.DestFormulaSheet);
-  if (copied < 0) copied = dest->AddSheet(SheetInfo.DestGlobals->Get_SheetCount(), 0xFFFF);
+  int32_t copied = RecordWorkbook::CopyExternSheet(*SheetInfo.DestGlobals, *SheetInfo.SourceGlobals, token.ExternSheet(),
+                                                   SheetInfo.SourceFormulaSheet, SheetInfo.DestFormulaSheet);
+  if (copied < 0)
+    copied = RecordWorkbook::AddLocalSheet(*dest, RecordWorkbook::SheetCountOf(*SheetInfo.DestGlobals), 0xFFFF);
   token.Set_ExternSheet(copied);
-  if (copied != 0xFFFF && Bounds) AddSheets(*Bounds, dest->GetAllSheets(copied));
+  if (copied != 0xFFFF && Bounds) AddSheets(*Bounds, *dest, copied);
 }
 
 void TInsertTokens::DoName(TNameToken& token) {
   TWorkbookGlobals* sourceGlobals = SheetInfo.SourceGlobals;
-  if (sourceGlobals == nullptr || sourceGlobals->References == nullptr) return;
+  if (ReferencesOf(sourceGlobals) == nullptr) return;
   TNameRecordList* source = NameListOf(sourceGlobals);
   const int32_t index = token.NameIndex - 1;
   if (source == nullptr || index < 0 || index >= source->Count()) return;
@@ -300,18 +307,18 @@ int32_t TInsertTokens::CopyNameToOtherWorkbook(TNameRecordList& source, TNameRec
 }
 
 void TInsertTokens::DoNameX(TNameXToken& token) {
-  TReferences* source = SheetInfo.SourceGlobals ? SheetInfo.SourceGlobals->References.get() : nullptr;
+  TReferences* source = ReferencesOf(SheetInfo.SourceGlobals);
   if (source == nullptr) return;
-  if (source->IsLocalSheet(token.ExternSheet())) {
+  if (RecordWorkbook::IsLocalSheet(*source, token.ExternSheet())) {
     DoName(token);
     bool unused = false;
     Do3D(token, unused);
     return;
   }
-  TReferences* dest = SheetInfo.DestGlobals ? SheetInfo.DestGlobals->References.get() : nullptr;
+  TReferences* dest = ReferencesOf(SheetInfo.DestGlobals);
   if (!SheetInfo.DiffWorkbook() || dest == nullptr) return;
   int32_t nameIndex = token.NameIndex;
-  const int32_t externSheet = dest->CopyExternName(token.ExternSheet(), nameIndex, *source);
+  const int32_t externSheet = RecordWorkbook::CopyExternName(*dest, token.ExternSheet(), nameIndex, *source);
   token.Set_ExternSheet(externSheet);
   token.NameIndex = nameIndex;
 }
@@ -320,8 +327,7 @@ void TInsertTokens::DoStructRef(TStructRefToken& token) {
   // A reference into another book's tables names none of ours.
   if (token.Get_ExternSheet() >= 0 || token.Table().empty()) return;
   const TSheet* destSheet = SheetInfo.DestSheet;
-  const TXlsxTableList* tables = destSheet != nullptr ? destSheet->XlsxTables.get() : nullptr;
-  if (tables == nullptr) return;
+  if (destSheet == nullptr || !RecordWorkbook::HasTables(*destSheet)) return;
   const UString oldName = token.Table();
   if (!InsertingSheet && SheetInfo.DestSheet == SheetInfo.SourceSheet) {
     // Within one sheet only a copy (to either side) makes a new table.
@@ -330,11 +336,12 @@ void TInsertTokens::DoStructRef(TStructRefToken& token) {
     const int64_t top = int64_t{R.Top} + CopyRowOffset;
     const int64_t left = int64_t{R.Left} + CopyColOffset;
     if (top < 0 || left < 0 || top > MaxRow() || left > MaxCol()) return;
-    token.RenameTableRef(oldName, tables->FindCopiedTo(oldName, R.Offset(static_cast<int32_t>(top),
-                                                                         static_cast<int32_t>(left))));
+    token.RenameTableRef(oldName, RecordWorkbook::CopiedTableName(
+                                      *destSheet, oldName,
+                                      R.Offset(static_cast<int32_t>(top), static_cast<int32_t>(left))));
     return;
   }
-  token.RenameTableRef(oldName, tables->FindCopiedTo(oldName));
+  token.RenameTableRef(oldName, RecordWorkbook::CopiedTableName(*destSheet, oldName));
 }
 
 bool TInsertTokens::FormulaOnChangedSheet() const { return SheetInfo.SourceFormulaSheet == SheetInfo.InsSheet; }
@@ -456,14 +463,14 @@ TMoveTokens::TMoveTokens(const TXlsCellRange& range, int32_t fmlaRow, int32_t fm
 
 void TMoveTokens::Do3D(TBaseParsedToken& token, bool& onChangedSheet) {
   onChangedSheet = false;
-  TReferences* source = SheetInfo.SourceGlobals ? SheetInfo.SourceGlobals->References.get() : nullptr;
+  TReferences* source = ReferencesOf(SheetInfo.SourceGlobals);
   if (source == nullptr) {
     if (Bounds) ThrowInconsistent(u"TokenManipulator.TMoveTokens");
     return;
   }
-  const int32_t oneSheet = source->GetJustOneSheet(token.ExternSheet());
+  const int32_t oneSheet = RecordWorkbook::JustOneSheet(*source, token.ExternSheet());
   onChangedSheet = oneSheet >= 0 && oneSheet == SheetInfo.InsSheet;
-  if (Bounds) AddSheets(*Bounds, source->GetAllSheets(token.ExternSheet()));
+  if (Bounds) AddSheets(*Bounds, *source, token.ExternSheet());
 }
 
 void TMoveTokens::DoRef(TRefToken& t, bool onChangedSheet) {
@@ -590,9 +597,7 @@ void TTokenManipulator::SaveToStream(const TNameRecordList* names, IDataStream& 
 std::unique_ptr<TParsedTokenList> TTokenManipulator::CloneForDestination(const TParsedTokenList& tokens,
                                                                          const TSheetInfo* sheetInfo) {
   const bool other = sheetInfo != nullptr && sheetInfo->DiffWorkbook() && sheetInfo->DestGlobals != nullptr;
-  TFunctionCache* cache = other && sheetInfo->DestGlobals->Workbook != nullptr
-                              ? const_cast<TCoreExcelFile*>(sheetInfo->DestGlobals->Workbook)->Get_FunctionCache()
-                              : nullptr;
+  TFunctionCache* cache = other ? RecordWorkbook::FunctionCacheOf(*sheetInfo->DestGlobals) : nullptr;
   return tokens.Clone(cache != nullptr, cache);
 }
 
@@ -731,7 +736,7 @@ bool TTokenManipulator::HasExternLinks(TParsedTokenList& tokens, const TReferenc
     const TBaseParsedToken* token = tokens.GetToken(i);
     const int32_t base = token->GetBaseId();
     if ((base == Ptg::Ref3d || base == Ptg::Area3d || base == Ptg::NameX) &&
-        !references->IsLocalSheet(token->ExternSheet()))
+        !RecordWorkbook::IsLocalSheet(*references, token->ExternSheet()))
       return true;
   }
   return false;

@@ -56,6 +56,7 @@ TPxlSaveData CreatePxlSaveData(TWorkbookGlobals* globals) {
   TPxlSaveData data;
   data.Globals = globals;
   if (globals) {
+    data.Styles = globals;
     data.Palette = globals->Workbook;
     data.CellXFCount = globals->CellXF->Count();
   }

@@ -29,29 +29,9 @@ import tempfile
 
 # (including file, included header), both relative to spreadsheet/.
 STILL_TO_MOVE = {
-    # The XF and table-style records read the font, border, fill and format lists of
-    # the workbook globals (and the XF extension the globals' workbook as its style
-    # role); the lists are to become a style store on the formats floor that the
-    # globals own. The theme record falls back on the DrawingML theme reader when none
-    # is registered.
-    ('formats/table_style_records.cpp', 'model/workbook_globals.h'),
+    # The theme record falls back on the DrawingML theme reader and writer when none
+    # is registered, and reads the built-in default themes with it.
     ('formats/theme_record.cpp', 'drawingml/theme_part.h'),
-    ('formats/xf_ext.cpp', 'formula/core_excel_file.h'),
-    ('formats/xf_ext.cpp', 'model/workbook_globals.h'),
-    ('formats/xf_record.cpp', 'model/workbook_globals.h'),
-    ('formats/xf_record_list.cpp', 'model/workbook_globals.h'),
-    # The reference shifting of formulas copies names and sheet references between
-    # workbooks and reads the destination sheet's tables; it is to ask through
-    # records/record_workbook.h as the other records do.
-    ('records/token_manipulator.cpp', 'model/excel_table.h'),
-    ('records/token_manipulator.cpp', 'model/references.h'),
-    ('records/token_manipulator.cpp', 'model/sheet.h'),
-    ('records/token_manipulator.cpp', 'model/workbook_globals.h'),
-    # The kept conditional formats shift their ranges with the model's range lists and
-    # read their formulas with the xlsx cell reader's formula builder.
-    # Table styles by name come from the embedded preset file, read with the xlsx
-    # styles reader.
-    ('model/excel_table_format.cpp', 'xlsx/builtin_table_styles.h'),
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"(spreadsheet|platform)/([^"]+)"')

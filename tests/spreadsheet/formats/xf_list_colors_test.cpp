@@ -189,6 +189,7 @@ TEST(XFListColors, OptimizeGivesFreeEntriesToColoursInOrderOfFirstUse) {
     TSaveData save;
     save.Palette = &b.Colors;
     save.Globals = &b.Globals;
+    save.Styles = &b.Globals;
     save.BorderList = b.Globals.Borders.get();
     const int32_t nearestBefore = b.Colors.NearestColorIndex(TUIColor::FromArgb(int32_t(0xFF000000u | x)));
     EXPECT_EQ(b.Globals.CellXF->Item(0)->SaveToBiff8(save, nullptr)[18] & 0x7F, nearestBefore + 7);

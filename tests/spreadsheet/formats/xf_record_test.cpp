@@ -38,6 +38,7 @@ struct Workbook {
     TSaveData s;
     s.Palette = &Colors;
     s.Globals = &Globals;
+    s.Styles = &Globals;
     s.BorderList = Globals.Borders.get();
     return s;
   }
@@ -133,6 +134,11 @@ TEST(XFRecord, SavingEdgeCases) {
   wb.Globals.XlsBiffVersion = TXlsBiffVersion::Excel2003;
   EXPECT_EQ(xf.SaveToBiff8(save, nullptr)[17] & 0x02, 0);
   EXPECT_EQ(xf.XFExtLen(wb.Globals), 0);
+
+  // Save data that names no format lists is refused, not followed.
+  save.Styles = nullptr;
+  save.BorderList = nullptr;
+  EXPECT_THROW(xf.SaveToBiff8(save, nullptr), EDedoDivZizAduzuviException);
 }
 
 TEST(XFRecord, EqualityIgnoresIdAndCachesAndClonesOwnTheirFragments) {

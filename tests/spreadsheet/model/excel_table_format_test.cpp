@@ -22,6 +22,7 @@ namespace { namespace MARKVANE_UNITY_ID {
 using namespace xlsx_test;
 
 TEST(BuiltinTableStyles, LookupIgnoresCaseAndKeysByElementName) {
+  RegisterBuiltinTableStyleReader();
   EXPECT_EQ(BuiltinTableStyles::Count(), 144);
   const TXlsxTableStyleRecord* style = nullptr;
   const TDXFRecordList* dxfs = nullptr;
@@ -88,6 +89,7 @@ struct TStyledTable {
   TXlsxTableList Tables;
   TXlsxTable* T;
   explicit TStyledTable(const UString& style) {
+    RegisterBuiltinTableStyleReader();
     Globals.EnsureRequiredRecords(true);
     auto t = std::make_unique<TXlsxTable>();
     t->SetRef(TXlsCellRange::Create(1, 1, 6, 4));

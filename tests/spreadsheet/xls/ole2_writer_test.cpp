@@ -83,7 +83,7 @@ TEST(Ole2Writer, ACutoffPastTheStandardIsPaddedToOnlyWithinTheSource) {
                {8192, 10, 100, 0},
                {0xFFFFF000u, 10000, 5000, 0}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.Cutoff << " " << c.Source << " " << c.Written);
+    SCOPED_TRACE(::testing::Message() << c.Cutoff << " " << c.Source << " " << c.Written);
     const Bytes source = Build({{u"Workbook", 2, 0, Pattern(c.Source)}}, c.Cutoff).Write();
     const Bytes content = Pattern(c.Written);
     if (c.Stored == 0) {

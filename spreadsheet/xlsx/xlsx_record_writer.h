@@ -33,6 +33,7 @@ namespace dedodiv {
 class TOpenXmlWriter;
 class TOpenXmlNamespaces;
 class TCoreExcelFile;
+class IRowColSize;
 class TWorkbook;
 class TWorkbookGlobals;
 class TNameRecord;
@@ -441,6 +442,9 @@ class TXlsxRecordWriter : public TDedoDivObject {
   void WriteLegacyGroup(const TSheet& sheet, const TObjectProperties& group, bool nested, int32_t depth);
   void WriteClientData(int32_t row, int32_t col, TObjectType objectType, const TClientAnchor& anchor,
                        const TObjectProperties* props);
+  // The column widths and row heights of the sheet whose legacy drawing is
+  // being written, which anchor offsets are turned into pixels over.
+  IRowColSize* LegacySizes = nullptr;
   void WriteLegacyDrawingHFPreamble();
   void WriteLegacyHFImage(const THeaderOrFooterPicture& picture, int32_t index, int32_t shapeId);
   void WriteLegacyImageAtts(const std::vector<uint8_t>& data, const UString& contentType,

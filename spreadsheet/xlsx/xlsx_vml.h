@@ -56,10 +56,14 @@ bool HtmlColor(const UString& text, TUIColor& color);
 // (Window for the indexes without one), and back (0 for none).
 TSystemColor SysColorFromBiff8(int32_t index);
 int32_t Biff8IndexOfSysColor(TSystemColor color);
-int32_t PixToDx(double px);
-int32_t PixToDy(double px);
-int32_t DxToPix(int32_t dx);
-int32_t DyToPix(int32_t dy);
+// Pixels into a column or row (from 0) as anchor units (1/1024 of the
+// column's width, 1/255 of the row's height, as every anchor of the model
+// holds them), and back. A column or row of no size, or no sizes at all,
+// counts as a default cell of 64 by 20 pixels.
+int32_t PixToDx(IRowColSize* sizes, int32_t col, double px);
+int32_t PixToDy(IRowColSize* sizes, int32_t row, double px);
+int32_t DxToPix(IRowColSize* sizes, int32_t col, int32_t dx);
+int32_t DyToPix(IRowColSize* sizes, int32_t row, int32_t dy);
 // A rectangle in pixels from the sheet's top-left corner as an anchor of
 // the legacy drawing over the sheet's column widths and row heights (cells
 // from 0, offsets in the units of PixToDx and PixToDy), and back: the
@@ -103,7 +107,7 @@ UString LegacyShadowOffsetText(int64_t distance, double direction);
 
 // The box a note at the 0-based cell is shown in when nothing places it: 130
 // by 75 pixels, 14 pixels right of the cell and 8 pixels into the row above.
-TClientAnchor StandardNoteAnchor(int32_t row, int32_t col, TZozAnchorType anchorType);
+TClientAnchor StandardNoteAnchor(IRowColSize* sizes, int32_t row, int32_t col, TZozAnchorType anchorType);
 
 // The relationship of the current part names a part the package holds, with
 // some content (a missing part goes through the workbook's error settings).

@@ -10,8 +10,10 @@
 // read get the standard box, so a bad drawing never costs the notes.
 //
 // Anchors: a VML anchor gives offsets in pixels. They are turned into anchor
-// units against a default cell of 64 by 20 pixels, and turned back the same
-// way when written, so the pixels of the file survive a load and a save.
+// units of the cell each lies in (its real width or height), as every other
+// anchor of the sheet holds them, and turned back over the same sizes when
+// written: the pixels of the file survive a load and a save, and an object
+// keeps its place in its cell when columns or rows around it move.
 
 #include <algorithm>
 #include <cmath>
@@ -206,10 +208,30 @@ int32_t Biff8IndexOfSysColor(TSystemColor color) {
   }
 }
 
-int32_t PixToDx(double px) { return int32_t(std::lround(px * 1024.0 / DefaultColumnPixels)); }
-int32_t PixToDy(double px) { return int32_t(std::lround(px * 255.0 / DefaultRowPixels)); }
-int32_t DxToPix(int32_t dx) { return int32_t(std::lround(dx * double(DefaultColumnPixels) / 1024.0)); }
-int32_t DyToPix(int32_t dy) { return int32_t(std::lround(dy * double(DefaultRowPixels) / 255.0)); }
+namespace {
+
+// The pixels of a column or row (from 0); the default cell's when it has
+// no size or there are no sizes.
+double ColumnPixels(IRowColSize* sizes, int32_t col) {
+  const double width = sizes ? TClientAnchor::Cw(*sizes, std::clamp(col, 0, TZozConsts::Max_Columns()) + 1) : 0;
+  return std::isfinite(width) && width > 0 ? width : DefaultColumnPixels;
+}
+double RowPixels(IRowColSize* sizes, int32_t row) {
+  const double height = sizes ? TClientAnchor::Rh(*sizes, std::clamp(row, 0, TZozConsts::Max_Rows()) + 1) : 0;
+  return std::isfinite(height) && height > 0 ? height : DefaultRowPixels;
+}
+
+int32_t Rounded(double v) {
+  return int32_t(std::clamp<double>(std::nearbyint(v), std::numeric_limits<int32_t>::min(),
+                                    std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace
+
+int32_t PixToDx(IRowColSize* sizes, int32_t col, double px) { return Rounded(px * 1024.0 / ColumnPixels(sizes, col)); }
+int32_t PixToDy(IRowColSize* sizes, int32_t row, double px) { return Rounded(px * 255.0 / RowPixels(sizes, row)); }
+int32_t DxToPix(IRowColSize* sizes, int32_t col, int32_t dx) { return Rounded(dx * ColumnPixels(sizes, col) / 1024.0); }
+int32_t DyToPix(IRowColSize* sizes, int32_t row, int32_t dy) { return Rounded(dy * RowPixels(sizes, row) / 255.0); }
 
 namespace {
 
@@ -247,10 +269,10 @@ TClientAnchor LegacyAnchorOfRect(IRowColSize& sizes, double left, double top, do
   LineAt(top, TZozConsts::Max_Rows(), height, a.FRow1, dy1);
   LineAt(std::max(right, left), TZozConsts::Max_Columns(), width, a.FCol2, dx2);
   LineAt(std::max(bottom, top), TZozConsts::Max_Rows(), height, a.FRow2, dy2);
-  a.FDx1 = PixToDx(dx1);
-  a.FDy1 = PixToDy(dy1);
-  a.FDx2 = PixToDx(dx2);
-  a.FDy2 = PixToDy(dy2);
+  a.FDx1 = PixToDx(&sizes, a.FCol1, dx1);
+  a.FDy1 = PixToDy(&sizes, a.FRow1, dy1);
+  a.FDx2 = PixToDx(&sizes, a.FCol2, dx2);
+  a.FDy2 = PixToDy(&sizes, a.FRow2, dy2);
   return a;
 }
 
@@ -260,28 +282,33 @@ void LegacyRectOfAnchor(IRowColSize& sizes, const TClientAnchor& anchor, double&
   const auto height = [&](int32_t row) { return TClientAnchor::Rh(sizes, row + 1); };
   const auto col = [](int32_t c) { return std::clamp(c, 0, TZozConsts::Max_Columns()); };
   const auto row = [](int32_t r) { return std::clamp(r, 0, TZozConsts::Max_Rows()); };
-  left = LineStart(col(anchor.FCol1), width) + anchor.FDx1 * double(DefaultColumnPixels) / 1024.0;
-  top = LineStart(row(anchor.FRow1), height) + anchor.FDy1 * double(DefaultRowPixels) / 255.0;
-  right = LineStart(col(anchor.FCol2), width) + anchor.FDx2 * double(DefaultColumnPixels) / 1024.0;
-  bottom = LineStart(row(anchor.FRow2), height) + anchor.FDy2 * double(DefaultRowPixels) / 255.0;
+  left = LineStart(col(anchor.FCol1), width) + anchor.FDx1 * ColumnPixels(&sizes, anchor.FCol1) / 1024.0;
+  top = LineStart(row(anchor.FRow1), height) + anchor.FDy1 * RowPixels(&sizes, anchor.FRow1) / 255.0;
+  right = LineStart(col(anchor.FCol2), width) + anchor.FDx2 * ColumnPixels(&sizes, anchor.FCol2) / 1024.0;
+  bottom = LineStart(row(anchor.FRow2), height) + anchor.FDy2 * RowPixels(&sizes, anchor.FRow2) / 255.0;
 }
 
-TClientAnchor StandardNoteAnchor(int32_t row, int32_t col, TZozAnchorType anchorType) {
+TClientAnchor StandardNoteAnchor(IRowColSize* sizes, int32_t row, int32_t col, TZozAnchorType anchorType) {
   TClientAnchor a = TClientAnchor::Create();
   a.FAnchorType = anchorType;
-  const int32_t top = std::max(row - 1, 0);
-  const int32_t left = std::min(col + 1, TZozConsts::Max_Columns());
-  const int32_t startY = row > 0 ? 8 : 0;  // pixels into the first row
-  const int32_t x1 = 14, y1 = startY;
-  const int32_t x2 = x1 + 130, y2 = y1 + 75;
+  const int32_t top = std::clamp(row - 1, 0, TZozConsts::Max_Rows());
+  const int32_t left = std::clamp(col + 1, 0, TZozConsts::Max_Columns());
+  const double startY = row > 0 ? 8 : 0;  // pixels into the first row
+  const double x1 = 14, y1 = startY;
+  // The far corner, pixels on from the near cell's start, carried across
+  // the cells it passes.
+  double x2 = x1 + 130, y2 = y1 + 75;
+  int32_t col2 = left, row2 = top;
+  for (double w; col2 < TZozConsts::Max_Columns() && x2 >= (w = ColumnPixels(sizes, col2)); ++col2) x2 -= w;
+  for (double h; row2 < TZozConsts::Max_Rows() && y2 >= (h = RowPixels(sizes, row2)); ++row2) y2 -= h;
   a.FCol1 = left;
-  a.FDx1 = PixToDx(x1);
+  a.FDx1 = PixToDx(sizes, left, x1);
   a.FRow1 = top;
-  a.FDy1 = PixToDy(y1);
-  a.FCol2 = std::min(left + x2 / DefaultColumnPixels, TZozConsts::Max_Columns());
-  a.FDx2 = PixToDx(x2 % DefaultColumnPixels);
-  a.FRow2 = std::min(top + y2 / DefaultRowPixels, TZozConsts::Max_Rows());
-  a.FDy2 = PixToDy(y2 % DefaultRowPixels);
+  a.FDy1 = PixToDy(sizes, top, y1);
+  a.FCol2 = col2;
+  a.FDx2 = PixToDx(sizes, col2, x2);
+  a.FRow2 = row2;
+  a.FDy2 = PixToDy(sizes, row2, y2);
   return a;
 }
 
@@ -934,8 +961,10 @@ void TXlsxRecordLoader::ReadActualClientData(TObjectType objectType, TObjectProp
     // A note placed only by its shape's style (as some programs write it)
     // keeps its box, in the standard place, and how it follows its cells.
     if (objectType == TObjectType::Comment && Sheet.SheetType() != TSheetType::Chart && cellRow >= 1 &&
-        cellRow <= TZozConsts::Max_Rows() + 1 && cellCol >= 1 && cellCol <= TZozConsts::Max_Columns() + 1)
-      props.FAnchor = XlsxVml::StandardNoteAnchor(cellRow - 1, cellCol - 1, anchorType).Inc();
+        cellRow <= TZozConsts::Max_Rows() + 1 && cellCol >= 1 && cellCol <= TZozConsts::Max_Columns() + 1) {
+      TDrawingSheetSizes sizes(Settings.Xls, Sheet);
+      props.FAnchor = XlsxVml::StandardNoteAnchor(&sizes, cellRow - 1, cellCol - 1, anchorType).Inc();
+    }
     return;
   }
   std::vector<UString> parts;
@@ -958,16 +987,18 @@ void TXlsxRecordLoader::ReadActualClientData(TObjectType objectType, TObjectProp
   const double divisor = objectType == TObjectType::Comment || scaling <= 0 ? 1.0 : scaling / 100.0;
   auto cell = [&](int32_t i) { return std::clamp(gs(parts, i, 1), 0, TZozConsts::Max_Columns() + 1); };
   auto row = [&](int32_t i) { return std::clamp(gs(parts, i, 1), 0, TZozConsts::Max_Rows() + 1); };
+  // Offsets in pixels become anchor units of the very cell they lie in.
+  TDrawingSheetSizes sizes(Settings.Xls, Sheet);
   TClientAnchor a = TClientAnchor::Create();
   a.FAnchorType = anchorType;
   a.FCol1 = cell(0);
-  a.FDx1 = XlsxVml::PixToDx(gs(parts, 1, divisor));
+  a.FDx1 = XlsxVml::PixToDx(&sizes, a.FCol1, gs(parts, 1, divisor));
   a.FRow1 = row(2);
-  a.FDy1 = XlsxVml::PixToDy(gs(parts, 3, divisor));
+  a.FDy1 = XlsxVml::PixToDy(&sizes, a.FRow1, gs(parts, 3, divisor));
   a.FCol2 = cell(4);
-  a.FDx2 = XlsxVml::PixToDx(gs(parts, 5, divisor));
+  a.FDx2 = XlsxVml::PixToDx(&sizes, a.FCol2, gs(parts, 5, divisor));
   a.FRow2 = row(6);
-  a.FDy2 = XlsxVml::PixToDy(gs(parts, 7, divisor));
+  a.FDy2 = XlsxVml::PixToDy(&sizes, a.FRow2, gs(parts, 7, divisor));
   // The anchor holds 1-based rows and columns while the sheet is read.
   props.FAnchor = a.Inc();
 }

@@ -266,6 +266,12 @@ void TXlsxRecordWriter::WriteLegacyDrawingObjects(TSheet& sheet, std::vector<int
 
   WriteShapeLayout(DataStream, CalcIdData(shapeIds));
 
+  TDrawingSheetSizes sizes(const_cast<TCoreExcelFile*>(xls), sheet);
+  LegacySizes = &sizes;
+  struct TForget {
+    IRowColSize*& Sizes;
+    ~TForget() { Sizes = nullptr; }
+  } forget{LegacySizes};
   WriteLegacyComments(sheet, noteIds);
   WriteLegacyObjects(sheet);
   WriteObjectsAsLegacyShapes(sheet);
@@ -294,7 +300,7 @@ void TXlsxRecordWriter::WriteOneLegacyDrawingComment(int32_t row, int32_t col, c
                                                      int32_t shapeId) {
   const TClientAnchor anchor = note.Box && note.BoxAnchor.HasValue()
                                    ? note.GetAnchor(row, col)
-                                   : XlsxVml::StandardNoteAnchor(row, col, TZozAnchorType::MoveAndResize);
+                                   : XlsxVml::StandardNoteAnchor(LegacySizes, row, col, TZozAnchorType::MoveAndResize);
   WriteLegacyObject(row, col, TObjectType::Comment, note.Box.get(), anchor, shapeId);
 }
 
@@ -605,14 +611,15 @@ void TXlsxRecordWriter::WriteClientData(int32_t row, int32_t col, TObjectType ob
                         anchor.FDy2})
         add(v);
     } else {
+      // Offsets in pixels of the very cell they lie in.
       add(anchor.FCol1);
-      add(XlsxVml::DxToPix(anchor.FDx1));
+      add(XlsxVml::DxToPix(LegacySizes, anchor.FCol1, anchor.FDx1));
       add(anchor.FRow1);
-      add(XlsxVml::DyToPix(anchor.FDy1));
+      add(XlsxVml::DyToPix(LegacySizes, anchor.FRow1, anchor.FDy1));
       add(anchor.FCol2);
-      add(XlsxVml::DxToPix(anchor.FDx2));
+      add(XlsxVml::DxToPix(LegacySizes, anchor.FCol2, anchor.FDx2));
       add(anchor.FRow2);
-      add(XlsxVml::DyToPix(anchor.FDy2));
+      add(XlsxVml::DyToPix(LegacySizes, anchor.FRow2, anchor.FDy2));
     }
     element(u"Anchor", text);
   }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -298,6 +299,53 @@ TEST(XlsxControlsWriter, EmbeddedObjectsOfAnXlsCarryTheirDataAndPicture) {
   again.Seek(0, TSeekOrigin::soBeginning);
   copy.Open(again, TFileFormats::Xls);
   EXPECT_EQ(Members(SavedXlsx(copy)).at("xl/worksheets/sheet1.xml"), sheet);
+}
+
+// The anchor text (spaces left out) of each legacy shape of every VML part,
+// by its shape id.
+std::map<std::string, std::string> LegacyAnchors(const TParts& parts) {
+  std::map<std::string, std::string> anchors;
+  for (const auto& [name, data] : parts) {
+    if (name.size() < 4 || name.substr(name.size() - 4) != ".vml") continue;
+    for (const std::smatch& m : All(data, "<v:shape\\s[^>]*>[\\s\\S]*?</v:shape>")) {
+      const std::string shape = m.str();
+      std::string text = First(shape, "<x:Anchor>([^<]*)</x:Anchor>");
+      std::erase_if(text, [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+      anchors[First(shape.substr(0, shape.find('>')), "\"(_x0000_s[0-9]+)\"")] = text;
+    }
+  }
+  return anchors;
+}
+
+// Embedded objects in a wide column and a tall row: the offsets in pixels
+// of their legacy shapes are offsets into those very cells, not into cells
+// of the default size, and they agree with the objects' own anchors (in
+// EMU) after a column is inserted before them.
+TEST(XlsxControlsWriter, LegacyShapesKeepTheirOffsetsInWideAndTallCells) {
+  const std::string path = CorpusPath("58325_db.xlsx");
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(original.empty()) << path;
+  const std::map<std::string, std::string> read = LegacyAnchors(Members(original));
+  ASSERT_EQ(read.at("_x0000_s1025"), "1,176,2,57,1,272,2,129");
+  DAziZada xls;
+  xls.Open(U16(path));
+  EXPECT_EQ(LegacyAnchors(Members(SavedXlsx(xls))), read);
+
+  xls.Set_ActiveSheet(1);
+  xls.InsertAndCopyRange(TXlsCellRange::Create(1, 2, 1, 2), 1, 2, 1, TZozInsertMode::ShiftColRight,
+                         TRangeCopyMode::None);
+  const TParts moved = Members(SavedXlsx(xls));
+  const std::map<std::string, std::string> anchors = LegacyAnchors(moved);
+  EXPECT_EQ(anchors.at("_x0000_s1025"), "2,176,2,57,2,272,2,129");
+  EXPECT_EQ(anchors.at("_x0000_s1026"), "3,0,3,0,3,96,3,72");
+  EXPECT_EQ(anchors.at("_x0000_s1027"), "2,0,3,0,2,96,3,72");
+  EXPECT_EQ(anchors.at("_x0000_s2049"), read.at("_x0000_s2049"));
+  const std::string sheet = moved.at("xl/worksheets/sheet1.xml");
+  const std::string object = First(sheet, "<oleObject\\s[^>]*shapeId=\"1025\"[^>]*>[\\s\\S]*?</oleObject>");
+  EXPECT_EQ(First(object, "<from><xdr:col>([0-9]+)</xdr:col>"), "2") << object;
+  EXPECT_EQ(First(object, "<from>[\\s\\S]*?<xdr:colOff>([0-9]+)</xdr:colOff>"), "1676400") << object;
+  EXPECT_EQ(First(object, "<to>[\\s\\S]*?<xdr:rowOff>([0-9]+)</xdr:rowOff>"), "1228725") << object;
 }
 
 // A sheet whose drawing goes back as read names its controls once, as read.

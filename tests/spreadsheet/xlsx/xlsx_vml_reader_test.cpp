@@ -281,8 +281,10 @@ TEST(XlsxVmlReader, GroupsKeepTheirShapesInTheirOwnSpace) {
   // 24 pixels into column A; column B (from 64 pixels on) is 124 wide, so
   // the right edge at 224 pixels is 36 into column C; rows of 20 pixels.
   const TClientAnchor& a = group.FAnchor;
-  EXPECT_EQ(std::vector<int32_t>({a.FCol1, XlsxVml::DxToPix(a.FDx1), a.FRow1, XlsxVml::DyToPix(a.FDy1), a.FCol2,
-                                  XlsxVml::DxToPix(a.FDx2), a.FRow2, XlsxVml::DyToPix(a.FDy2)}),
+  EXPECT_EQ(std::vector<int32_t>({a.FCol1, XlsxVml::DxToPix(nullptr, a.FCol1, a.FDx1), a.FRow1,
+                                  XlsxVml::DyToPix(nullptr, a.FRow1, a.FDy1), a.FCol2,
+                                  XlsxVml::DxToPix(nullptr, a.FCol2, a.FDx2), a.FRow2,
+                                  XlsxVml::DyToPix(nullptr, a.FRow2, a.FDy2)}),
             std::vector<int32_t>({0, 24, 2, 10, 2, 36, 4, 10}));
   EXPECT_EQ(group.GetChOffs().Fx.FEmu, 9);
   EXPECT_EQ(group.GetChOffs().Fy.FEmu, 1206);

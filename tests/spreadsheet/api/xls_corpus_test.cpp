@@ -126,14 +126,11 @@ TEST(XlsCorpus, EveryFileOpensOrIsRefusedWithALibraryException) {
   char buf[4096];
   while (size_t n = fread(buf, 1, sizeof buf, pipe.get())) refusals.append(buf, n);
   EXPECT_EQ(pclose(pipe.release()), 0) << refusals;
-  // Copies openpyxl still refuses, for a fault outside the styles part that
-  // is not mended yet: an index openpyxl finds out of range in two copies
-  // (two named styles share one style format).
+  // openpyxl loads every copy.
   std::vector<std::string> notLoaded;
   std::istringstream lines(refusals);
   for (std::string line; std::getline(lines, line);) notLoaded.push_back(line.substr(0, line.find(':')));
-  EXPECT_EQ(notLoaded, (std::vector<std::string>{"poi_44693.xls.xlsx", "poi_64130.xls.xlsx"}))
-      << refusals;
+  EXPECT_EQ(notLoaded, std::vector<std::string>{}) << refusals;
 }
 
 // The cells of every sheet, one line each: sheet, row, column and value

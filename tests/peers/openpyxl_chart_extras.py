@@ -9,7 +9,6 @@
 # ("-" where the part says nothing; a trendline that names no forward or backward run runs 0), or "<sheet> <n> unreadable" for a part openpyxl refuses.
 # Series are counted from 0 over the chart's groups in order.
 import os
-import posixpath
 import shutil
 import subprocess
 import sys
@@ -22,35 +21,8 @@ from openpyxl.chart.chartspace import ChartSpace
 sys.dont_write_bytecode = True  # no cache files beside the scripts
 from peer_values import v  # noqa: E402
 
-NS = {
-    "m": "http://schemas.openxmlformats.org/spreadsheetml/2006/main",
-    "r": "http://schemas.openxmlformats.org/officeDocument/2006/relationships",
-    "rel": "http://schemas.openxmlformats.org/package/2006/relationships",
-    "c": "http://schemas.openxmlformats.org/drawingml/2006/chart",
-}
-R_ID = "{%s}id" % NS["r"]
-
-
-def rels(package, part):
-    folder, name = posixpath.split(part)
-    path = posixpath.join(folder, "_rels", name + ".rels")
-    if path not in package.namelist():
-        return {}
-    tree = ET.fromstring(package.read(path))
-    return {r.get("Id"): posixpath.normpath(posixpath.join(folder, r.get("Target"))).lstrip("/")
-            for r in tree.findall("rel:Relationship", NS) if r.get("TargetMode") != "External"}
-
-
-def val(element, attr):
-    value = getattr(element, attr, None) if element is not None else None
-    return v(value) if value is not None else "-"
-
-
-def ref(source):
-    if source is None:
-        return "-"
-    r = getattr(source, "numRef", None)
-    return r.f.replace(" ", "") if r is not None and r.f else "-"
+# The package walk and the cell of a fact are the chart-parts script's.
+from openpyxl_chart_parts import NS, R_ID, ref, rels, val  # noqa: E402,F401
 
 
 def describe(sheet, n, space, out):

@@ -157,4 +157,5 @@ def main(path):
         print("\t".join(str(x) for x in line))
 
 
-main(sys.argv[1])
+if __name__ == "__main__":
+    main(sys.argv[1])

@@ -44,6 +44,14 @@ void TPaneSelection::AddRecord(const TBiff8SelectionRecord& record) {
   ActiveCol = record.ActiveCellCol();
   for (const TXlsCellRange& r : record.SelectedCells()) SelectedCells.push_back(r);
   ActiveSel = record.ActiveCellRef();
+  // A binary sheet has 256 columns; an active cell past them is damage, and
+  // would make every copy refuse it or name a cell no sheet has. It becomes
+  // the first selected cell, as a selection made here would have it.
+  constexpr int32_t LastBinaryCol = 255;
+  if (ActiveCol > LastBinaryCol) {
+    ActiveRow = SelectedCells.empty() ? 0 : SelectedCells[0].Top;
+    ActiveCol = SelectedCells.empty() ? 0 : SelectedCells[0].Left;
+  }
 }
 
 void TPaneSelection::Select(const std::vector<TXlsCellRange>& cellRange, int32_t activeRow, int32_t activeCol,

@@ -65,6 +65,24 @@ TEST(Windows, MalformedAndUnwritableSelections) {
   TSheetSelection sel;
   sel.AddBiff8Record(TBiff8SelectionRecord(0x001D, TBytes{7, 0, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(sel.CalcPane(7), nullptr);
+  // An active cell past column IV (column 17739 in a damaged file) becomes
+  // the first selected cell, so the copies can write it; one within the
+  // sheet stays where the record put it.
+  struct {
+    uint8_t ColLo, ColHi;
+    int32_t Row, Col;
+  } active[] = {{0x4A, 0x45, 1, 1}, {0x00, 0x01, 1, 1}, {0xFF, 0x00, 3, 255}};
+  for (const auto& c : active) {
+    SCOPED_TRACE(int(c.ColHi) * 256 + c.ColLo);
+    // Pane 3, active cell row 3, the column, range 0 of one: B2:C4.
+    TSheetSelection damaged;
+    damaged.AddBiff8Record(TBiff8SelectionRecord(
+        0x001D, TBytes{3, 3, 0, c.ColLo, c.ColHi, 0, 0, 1, 0, 1, 0, 3, 0, 1, 2}));
+    ASSERT_NE(damaged.CalcPane(3), nullptr);
+    EXPECT_EQ(damaged.CalcPane(3)->ActiveRow, c.Row);
+    EXPECT_EQ(damaged.CalcPane(3)->ActiveCol, c.Col);
+    EXPECT_NO_THROW(damaged.CalcPane(3)->TotalSize(nullptr));
+  }
   // An active cell beyond the binary format is refused by the size pass.
   TSheetWindows sheet = OneWindow();
   sheet.Window[0]->Selection->Select(3, {TXlsCellRange::Create(0, 0, 0, 0)}, 70000, 0, 0);

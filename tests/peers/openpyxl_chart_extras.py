@@ -13,16 +13,13 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import zipfile
-import xml.etree.ElementTree as ET
 
-from openpyxl.chart.chartspace import ChartSpace
 
 sys.dont_write_bytecode = True  # no cache files beside the scripts
 from peer_values import v  # noqa: E402
 
-# The package walk and the cell of a fact are the chart-parts script's.
-from openpyxl_chart_parts import NS, R_ID, ref, rels, val  # noqa: E402,F401
+# The walk to each chart and the cell of a fact are the chart-parts script's.
+from openpyxl_chart_parts import chart_spaces, ref, val  # noqa: E402
 
 
 def describe(sheet, n, space, out):
@@ -44,27 +41,11 @@ def describe(sheet, n, space, out):
 
 def charts(path):
     out = []
-    with zipfile.ZipFile(path) as package:
-        book = ET.fromstring(package.read("xl/workbook.xml"))
-        book_rels = rels(package, "xl/workbook.xml")
-        for entry in book.find("m:sheets", NS):
-            part = book_rels.get(entry.get(R_ID))
-            if part is None:
-                continue
-            drawing = ET.fromstring(package.read(part)).find("m:drawing", NS)
-            if drawing is None:
-                continue
-            drawing_part = rels(package, part)[drawing.get(R_ID)]
-            targets = rels(package, drawing_part)
-            n = 0
-            for frame_chart in ET.fromstring(package.read(drawing_part)).iter("{%s}chart" % NS["c"]):
-                n += 1
-                try:
-                    space = ChartSpace.from_tree(ET.fromstring(package.read(targets[frame_chart.get(R_ID)])))
-                except (TypeError, ValueError):
-                    out.append([entry.get("name"), n, "unreadable"])
-                    continue
-                describe(entry.get("name"), n, space, out)
+    for sheet, n, space in chart_spaces(path):
+        if space is None:
+            out.append([sheet, n, "unreadable"])
+        else:
+            describe(sheet, n, space, out)
     return ["\t".join(str(x) for x in line) for line in out]
 
 

@@ -129,8 +129,9 @@ def describe(sheet, n, space, out):
             i += 1
 
 
-def main(path):
-    out = []
+def chart_spaces(path):
+    """Each chart of the package's sheet drawings, in order: (sheet name, place in the drawing from 1, the chart
+    space openpyxl reads, or None where it refuses the part)."""
     with zipfile.ZipFile(path) as package:
         book = ET.fromstring(package.read("xl/workbook.xml"))
         book_rels = rels(package, "xl/workbook.xml")
@@ -138,8 +139,7 @@ def main(path):
             part = book_rels.get(entry.get(R_ID))
             if part is None:
                 continue
-            sheet = ET.fromstring(package.read(part))
-            drawing = sheet.find("m:drawing", NS)
+            drawing = ET.fromstring(package.read(part)).find("m:drawing", NS)
             if drawing is None:
                 continue
             drawing_part = rels(package, part)[drawing.get(R_ID)]
@@ -150,9 +150,17 @@ def main(path):
                 try:
                     space = ChartSpace.from_tree(ET.fromstring(package.read(charts[frame_chart.get(R_ID)])))
                 except (TypeError, ValueError):  # openpyxl refuses texts in number caches
-                    out.append([entry.get("name"), n, "unreadable"])
-                    continue
-                describe(entry.get("name"), n, space, out)
+                    space = None
+                yield entry.get("name"), n, space
+
+
+def main(path):
+    out = []
+    for sheet, n, space in chart_spaces(path):
+        if space is None:
+            out.append([sheet, n, "unreadable"])
+        else:
+            describe(sheet, n, space, out)
     for line in out:
         print("\t".join(str(x) for x in line))
 

@@ -75,6 +75,15 @@ def text_files(root, skip=()):
                 yield path
 
 
+def swap_include(text, old, new, drop=False):
+    """The include line old replaced by new, or taken out where new is already there (or drop is set)."""
+    if old not in text:
+        return text
+    if new in text or drop:
+        return re.sub(r'^' + re.escape(old) + r'\n', '', text, flags=re.M)
+    return text.replace(old, new)
+
+
 def rewrite(path, change):
     """Writes change(text) back to path when it differs; whether it did."""
     try:

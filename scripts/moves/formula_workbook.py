@@ -20,7 +20,7 @@ import os
 import re
 import sys
 
-from file_moves import rewrite, root_of
+from file_moves import rewrite, root_of, swap_include
 
 FOLDERS = ['spreadsheet/formula', 'spreadsheet/functions']
 FILES = [
@@ -50,12 +50,7 @@ def files(root):
 
 
 def change(text):
-    if OLD_INCLUDE in text:
-        if NEW_INCLUDE in text:
-            text = re.sub(r'^' + re.escape(OLD_INCLUDE) + r'\n', '', text, flags=re.M)
-        else:
-            text = text.replace(OLD_INCLUDE, NEW_INCLUDE)
-    return NAME.sub('TFormulaWorkbook', text)
+    return NAME.sub('TFormulaWorkbook', swap_include(text, OLD_INCLUDE, NEW_INCLUDE))
 
 
 def main():

@@ -18,7 +18,7 @@ import os
 import re
 import sys
 
-from file_moves import rewrite, root_of
+from file_moves import rewrite, root_of, swap_include
 
 FOLDER = 'spreadsheet/formats'
 
@@ -39,11 +39,7 @@ def files(root):
 
 
 def change(text, own):
-    if OLD_INCLUDE in text:
-        if NEW_INCLUDE in text or own:
-            text = re.sub(r'^' + re.escape(OLD_INCLUDE) + r'\n', '', text, flags=re.M)
-        else:
-            text = text.replace(OLD_INCLUDE, NEW_INCLUDE)
+    text = swap_include(text, OLD_INCLUDE, NEW_INCLUDE, drop=own)
     if OLD_DECLARATION.search(text):
         if re.search(r'^' + re.escape(NEW_DECLARATION), text, re.M):
             text = OLD_DECLARATION.sub('', text)

@@ -18,8 +18,8 @@ namespace {
 
 constexpr char16_t Replacement = 0xFFFD;
 
-// Room for what one chunk can decode to, plus the push-back slot.
-constexpr size_t CharCapacity = 2 * static_cast<size_t>(TXmlStreamReader::StreamBuffSize) + 2;
+// The byte buffer's first size; it doubles while the first chunk fills it.
+constexpr int32_t FirstBuffSize = 512;
 
 TXMLEncodingType TypeOfCodePage(int32_t codePage) {
   switch (codePage) {
@@ -41,18 +41,35 @@ TEncodingPtr OwnEncoding(TXMLEncodingType type) {
 }  // namespace
 
 void TXmlStreamReader::Init() {
-  // Left uninitialised: only decoded units and read bytes are ever looked at.
-  FChars = std::make_unique_for_overwrite<char16_t[]>(CharCapacity);
-  Buffer = FChars.get();
-  StreamBuff = std::make_unique_for_overwrite<uint8_t[]>(StreamBuffSize);
-  // The first chunk: read until it is full or the stream has no more.
-  while (!EofReached && StreamBuffLen < StreamBuffSize) {
-    const int64_t got = FStream.Read(StreamBuff.get() + StreamBuffLen, StreamBuffSize - StreamBuffLen);
+  // The first chunk: read until it is full or the stream has no more. The
+  // byte buffer grows with what the stream gives, so a part of a few hundred
+  // bytes (most parts of a package) costs buffers of its size, not of a
+  // chunk. Once the stream has filled a whole chunk the buffer has its full
+  // size; when it has not, the stream has ended and nothing more is read:
+  // either way every later chunk fits, and the chunks are those of a
+  // buffer of full size. Left uninitialised: only decoded units and read
+  // bytes are ever looked at.
+  StreamBuffCapacity = std::min(FirstBuffSize, StreamBuffSize);
+  StreamBuff = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(StreamBuffCapacity));
+  while (!EofReached) {
+    if (StreamBuffLen == StreamBuffCapacity) {
+      if (StreamBuffCapacity >= StreamBuffSize) break;
+      const int32_t grown = std::min(2 * StreamBuffCapacity, StreamBuffSize);
+      auto bigger = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(grown));
+      std::memcpy(bigger.get(), StreamBuff.get(), static_cast<size_t>(StreamBuffLen));
+      StreamBuff = std::move(bigger);
+      StreamBuffCapacity = grown;
+    }
+    const int64_t got = FStream.Read(StreamBuff.get() + StreamBuffLen, StreamBuffCapacity - StreamBuffLen);
     if (got <= 0)
       EofReached = true;
     else
       StreamBuffLen += static_cast<int32_t>(got);
   }
+  // Room for what one chunk can decode to, plus the push-back slot.
+  CharCapacity = 2 * static_cast<size_t>(StreamBuffCapacity) + 2;
+  FChars = std::make_unique_for_overwrite<char16_t[]>(CharCapacity);
+  Buffer = FChars.get();
 }
 
 void TXmlStreamReader::DropBytes(int32_t count) {
@@ -228,8 +245,8 @@ int32_t TXmlStreamReader::DecodeExternal(int32_t& n) {
 
 bool TXmlStreamReader::Refill() {
   while (true) {
-    while (!EofReached && StreamBuffLen < StreamBuffSize) {
-      const int64_t got = FStream.Read(StreamBuff.get() + StreamBuffLen, StreamBuffSize - StreamBuffLen);
+    while (!EofReached && StreamBuffLen < StreamBuffCapacity) {
+      const int64_t got = FStream.Read(StreamBuff.get() + StreamBuffLen, StreamBuffCapacity - StreamBuffLen);
       if (got <= 0)
         EofReached = true;
       else
@@ -274,7 +291,7 @@ bool TXmlStreamReader::Refill() {
     // Nothing decoded from a full buffer cannot happen (at most three bytes
     // are held back); at the end of input every byte is decoded.
     if (EofReached && StreamBuffLen == 0) return false;
-    if (StreamBuffLen >= StreamBuffSize) ThrowXml(xml_messages::UnexpectedError);
+    if (StreamBuffLen >= StreamBuffCapacity) ThrowXml(xml_messages::UnexpectedError);
   }
 }
 

@@ -3,7 +3,9 @@
 // reader of delimited-text import over the same decoder.
 //
 // Bytes are read in chunks of 33,536 and decoded into one UTF-16 buffer
-// allocated once; the pull reader scans that buffer in place through
+// allocated once, after the first chunk is read: a short input gets buffers
+// of about its own size (see Init). The pull reader scans that buffer in
+// place through
 // `Buffer`, `BuffPos` and `BuffLen`. Index 0 of the buffer is kept free for
 // one pushed-back character, so `Backup` works across a refill. UTF-8 and
 // UTF-16 are decoded here; any other encoding goes through `TEncoding`.
@@ -91,6 +93,9 @@ class TXmlStreamReader {
   std::unique_ptr<char16_t[]> FChars;
   std::unique_ptr<uint8_t[]> StreamBuff;
   int32_t StreamBuffLen = 0;
+  // Bytes StreamBuff holds (at most StreamBuffSize) and units FChars holds.
+  int32_t StreamBuffCapacity = 0;
+  size_t CharCapacity = 0;
   bool EofReached = false;
 };
 

@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/model/anchor_sheet_sizes.h"
+#include "spreadsheet/model/row_col_props.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/objects/anchor_records.h"
@@ -379,6 +381,56 @@ TEST(AnchorSizes, TableAnswersAsTheWalk) {
         ASSERT_EQ(table.RowAtDistance(a, d, max), walk.RowAtDistance(a, d, max)) << a << " " << d << " " << max;
         ASSERT_EQ(table.ColAtDistance(a, d * 4, max), walk.ColAtDistance(a, d * 4, max));
       }
+    }
+  }
+}
+
+// The sheet's table lists the columns up to its last run of column
+// properties and gives every column after them one width: whatever the
+// runs, each column measures as the sheet says, and distances and the
+// column at a distance answer as a walk over the sheet's own widths.
+TEST(AnchorSizes, SheetTableMeasuresEveryColumnAsTheSheet) {
+  const int32_t last = TZozConsts::Max_Columns() + 1;  // 1-based
+  struct TLayout {
+    const char* Name;
+    std::function<void(DAziZada&)> Set;
+  };
+  const TLayout layouts[] = {
+      {"no runs", [](DAziZada&) {}},
+      {"a run in the middle", [](DAziZada& x) { x.SetColWidth(300, 310, 5000); }},
+      {"hidden columns", [](DAziZada& x) { x.SetColHidden(4, 6, true); }},
+      {"the last column alone", [last](DAziZada& x) { x.SetColWidth(last, 700); }},
+      {"a run to the last column", [last](DAziZada& x) {
+         x.SetColWidth(2, 900);
+         x.SetColWidth(5000, last, 4100);
+       }},
+      {"every column", [last](DAziZada& x) { x.SetColWidth(1, last, 1234); }},
+      {"hidden to the last column", [last](DAziZada& x) { x.SetColHidden(20, last, true); }},
+  };
+  for (const TLayout& layout : layouts) {
+    SCOPED_TRACE(layout.Name);
+    DAziZada xls;
+    xls.NewFile(1);
+    layout.Set(xls);
+    TSheet& sheet = xls.Workbook().Sheets().Item(0);
+    const std::unique_ptr<TAnchorSheetSizes> table = MakeAnchorSheetSizes(sheet);
+    const TSheetRowColProps props = sheet.RowColProps();
+    struct TWalk : TAnchorSheetSizes {
+      const TSheetRowColProps* P;
+      int32_t RowHeight(int32_t r) const override { return P->GetRowHeight(r, true); }
+      int32_t ColWidth(int32_t c) const override {
+        return P->GetColWidth(std::min(c, TZozConsts::Max_Columns()), true);
+      }
+    } walk;
+    walk.P = &props;
+    for (int32_t c = 0; c <= last + 2; ++c) ASSERT_EQ(table->ColWidth(c), walk.ColWidth(c)) << c;
+    for (const int32_t c : {0, 1, 5, 300, 310, 311, 4999, 5000, last - 1, last, last + 3}) {
+      ASSERT_EQ(table->ColsDistance(0, c), walk.ColsDistance(0, c)) << c;
+      ASSERT_EQ(table->ColsDistance(c, 7), walk.ColsDistance(c, 7)) << c;
+      for (const int64_t d : {int64_t(0), int64_t(1), int64_t(2340) * 1024, int64_t(5000) * 1024 * 12, -int64_t(3000) * 1024})
+        ASSERT_EQ(table->ColAtDistance(std::min(c, last - 1), d, last - 1),
+                  walk.ColAtDistance(std::min(c, last - 1), d, last - 1))
+            << c << " " << d;
     }
   }
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,60 @@ TEST(TXmlStreamReaderTest, BackupRightAfterARefillRestoresTheCharacter) {
   r.Backup(last);
   EXPECT_EQ(r.NextString(3), u"aXY");
   EXPECT_TRUE(r.Eof());
+}
+
+// Hands out at most Step bytes a read, as a stream that inflates or
+// decrypts may.
+class TDribbleStream : public TStream {
+ public:
+  TDribbleStream(std::vector<uint8_t> bytes, int64_t step) : FBytes(std::move(bytes)), FStep(step) {}
+  int64_t Read(void* buffer, int64_t count) override {
+    const int64_t n = std::min({count, FStep, int64_t(FBytes.size()) - FPos});
+    if (n <= 0) return 0;
+    std::copy_n(FBytes.begin() + FPos, n, static_cast<uint8_t*>(buffer));
+    FPos += n;
+    return n;
+  }
+  int64_t Write(const void*, int64_t) override { return 0; }
+  int64_t Seek(int64_t, TSeekOrigin) override { return FPos; }
+
+ private:
+  std::vector<uint8_t> FBytes;
+  int64_t FStep;
+  int64_t FPos = 0;
+};
+
+// The buffers start small and grow while the first chunk is read: inputs
+// whose ends fall before, on and after each size the buffers take (and
+// after the first chunk) read whole, in each kind of decoding, whether the
+// stream gives everything at once or a few bytes a read.
+TEST(TXmlStreamReaderTest, InputsOfEverySizeAroundTheBufferSizesReadWhole) {
+  const int32_t chunk = TXmlStreamReader::StreamBuffSize;
+  const std::u16string pattern = u"a\u00E9<\u20AC\U0001F600b";
+  const std::u16string latin = u"x\u00E9y\u00FC";
+  for (const int32_t size : {1, 2, 255, 511, 512, 513, 1023, 1024, 1025, 4096, 16385, chunk - 1, chunk, chunk + 1,
+                             2 * chunk + 3, 70000}) {
+    std::u16string text, latinText;
+    while (int32_t(text.size()) < size) text += pattern;
+    text.resize(size_t(size));
+    if (text.back() >= 0xD800 && text.back() <= 0xDBFF) text.back() = u'c';  // no lone high surrogate
+    while (int32_t(latinText.size()) < size) latinText += latin;
+    latinText.resize(size_t(size));
+    std::vector<uint8_t> latinBytes;
+    for (char16_t c : latinText) latinBytes.push_back(uint8_t(c));
+    for (const int64_t step : {int64_t(1) << 40, int64_t(7)}) {
+      SCOPED_TRACE(testing::Message() << "size " << size << ", step " << step);
+      TDribbleStream utf8(Utf8Bytes(u"\uFEFF" + text), step);
+      TXmlStreamReader r8(utf8);
+      EXPECT_EQ(DecodeAll(r8), text);
+      TDribbleStream utf16(Utf16Bytes(u"\uFEFF" + text, false), step);
+      TXmlStreamReader r16(utf16);
+      EXPECT_EQ(DecodeAll(r16), text);
+      TDribbleStream ansi(latinBytes, step);
+      TXmlStreamReader rAnsi(ansi, std::make_shared<const TEncoding>(1252), false);
+      EXPECT_EQ(DecodeAll(rAnsi), latinText);
+    }
+  }
 }
 
 } }  // namespace

@@ -60,13 +60,15 @@ TBytes ReadStream(TOle2File& file, int64_t limit) {
 int64_t IntAttribute(TXmlReader& reader, std::u16string_view name) {
   const UString& text = reader.GetAttribute(name);
   int64_t value = 0;
+  // Eighteen digits always fit; a longer text is refused before any digit
+  // is added up.
   bool ok = !text.empty() && text.size() <= 18;
-  for (char16_t c : text) {
-    if (c < u'0' || c > u'9') {
+  for (size_t i = 0; ok && i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c < u'0' || c > u'9')
       ok = false;
-      break;
-    }
-    value = value * 10 + (c - u'0');
+    else
+      value = value * 10 + (c - u'0');
   }
   if (!ok) throw EConvertError(u"'" + text + u"' is not a valid integer value");
   return value;

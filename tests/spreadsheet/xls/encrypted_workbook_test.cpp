@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/encryption_factory.h"
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/streams.h"
@@ -311,6 +312,13 @@ TEST_F(EncryptedPackageTest, KeySizesAndDescriptorChoices) {
     SCOPED_TRACE(count);
     ExpectXls(TXlsErr::ErrNotSupportedEncryption,
               [&] { Decrypt(Replace(info, "spinCount=\"100000\"", count), encrypted, Password); });
+  }
+  // Numbers of more digits than a 64-bit count holds are not numbers here:
+  // refused as such, never added up past the integer's range.
+  for (const char* count : {"spinCount=\"1000000000000000000\"", "spinCount=\"16999999999999999999\"",
+                            "spinCount=\"00000000000000000000000001\""}) {
+    SCOPED_TRACE(count);
+    EXPECT_THROW(Decrypt(Replace(info, "spinCount=\"100000\"", count), encrypted, Password), EConvertError);
   }
 }
 

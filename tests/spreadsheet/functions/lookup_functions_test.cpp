@@ -287,7 +287,7 @@ TEST_F(LookupFunctions, AKeyInWildcardModeMatchesAsItsScanAlsoFromTheCache) {
       {u"=MATCH(\"ABC\",Sheet3!Q1:Q8,0)", "4"},
       {u"=VLOOKUP(\"zzz\",Sheet3!S1:T8,2,FALSE)", "#N/A"},
       {u"=VLOOKUP(\"ABC\",Sheet3!S1:T8,2,FALSE)", "5"},
-      {u"=XLOOKUP(\"abc\",Sheet3!S1:S8,Sheet3!T1:T8,\"none\",0)", "none"},
+      {u"=XLOOKUP(\"abc\",Sheet3!S1:S8,Sheet3!T1:T8,\"none\",0)", "\"none\""},
       {u"=VLOOKUP(\"abcd\",Sheet3!S1:T8,2,FALSE)", "#N/A"},
   });
 }

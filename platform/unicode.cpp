@@ -9,6 +9,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utf16.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -108,6 +109,22 @@ int LocaleCompare(std::u16string_view a, std::u16string_view b, std::string_view
                                           static_cast<int32_t>(b.size()), status);
   if (U_FAILURE(status)) throw PlatformError("ICU collation failed");
   return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
+}
+
+std::string LocaleSortKey(std::u16string_view s, std::string_view localeTag, bool ignoreCase) {
+  icu::Collator& coll = CollatorFor(localeTag, ignoreCase);
+  const auto length = static_cast<int32_t>(s.size());
+  std::string key(std::max<size_t>(32, 2 * s.size() + 16), '\0');
+  for (;;) {
+    const int32_t need = coll.getSortKey(s.data(), length, reinterpret_cast<uint8_t*>(key.data()),
+                                         static_cast<int32_t>(key.size()));
+    if (need <= 0) throw PlatformError("ICU sort key failed");
+    if (static_cast<size_t>(need) <= key.size()) {
+      key.resize(static_cast<size_t>(need));  // the last byte is the key's terminating zero
+      return key;
+    }
+    key.assign(static_cast<size_t>(need), '\0');
+  }
 }
 
 }  // namespace platform

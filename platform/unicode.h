@@ -33,5 +33,8 @@ std::u16string LocaleToUpper(std::u16string_view s, std::string_view localeTag);
 // ignored but accents are not.
 int LocaleCompare(std::u16string_view a, std::u16string_view b, std::string_view localeTag,
                   bool ignoreCase);
+// The bytes that LocaleCompare orders by: two strings compare 0 under the
+// same locale and case rule exactly when their keys are equal.
+std::string LocaleSortKey(std::u16string_view s, std::string_view localeTag, bool ignoreCase);
 
 }  // namespace platform

@@ -3,6 +3,10 @@
 
 #include "spreadsheet/formula/lookup_cache.h"
 
+#include "platform/platform_error.h"
+#include "platform/unicode.h"
+#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/format_settings.h"
 #include "spreadsheet/core/hash_coder.h"
 #include "spreadsheet/core/lists.h"
 #include "spreadsheet/core/string_ops.h"
@@ -63,7 +67,8 @@ uint32_t SpreadHash(const TSingleFormulaValue& value) {
 // --- Keys and comparers ---
 
 int32_t TLookupCacheKey::GetHashCode() const {
-  return HashCoder::GetHash(Sheet, Row1, Col1, Row2, Col2, HashCoder::Hash(ReverseOrder));
+  return HashCoder::GetHash(Sheet, Row1, Col1, Row2, Col2,
+                            HashCoder::Hash(ReverseOrder) * 2 + static_cast<int32_t>(Texts));
 }
 
 std::shared_ptr<const TLookupCacheKeyComparer> TLookupCacheKeyComparer::Instance() {
@@ -112,16 +117,45 @@ std::shared_ptr<const TLookupCacheValueComparer> TLookupCacheValueComparer::Inst
 
 // --- One searched range ---
 
-TLookupCacheValue::TLookupCacheValue(int32_t firstRow, bool hasNearest)
-    : LastRowScanned(firstRow - 1), FHasNearest(hasNearest) {}
+TLookupCacheValue::TLookupCacheValue(int32_t firstRow, bool hasNearest, TLookupTexts texts)
+    : LastRowScanned(firstRow - 1), FHasNearest(hasNearest), FTexts(texts) {}
 
-size_t TLookupCacheValue::SlotOf(const TSingleFormulaValue& value, uint32_t hash) const {
+std::string TLookupCacheValue::TextKeyOf(const TSingleFormulaValue& value) const {
+  if (FTexts != TLookupTexts::Collated || !value.IsString()) return {};
+  // The bytes the current culture's collation orders by, ignoring case: equal
+  // exactly when String_Compare under CurrentCultureIgnoreCase gives 0.
+  try {
+    return platform::LocaleSortKey(value.AsString(), TDedoDivFormatSettings::Current().LocaleTag(), true);
+  } catch (const platform::PlatformError& e) {
+    RaisePlatformError(e);
+  }
+}
+
+uint32_t TLookupCacheValue::HashOf(const TSingleFormulaValue& value, const std::string& textKey) const {
+  if (FTexts != TLookupTexts::Collated || !value.IsString()) return SpreadHash(value);
+  // FNV-1a over the culture key, then the length: texts of other lengths never match.
+  uint32_t h = 2166136261u;
+  for (const char c : textKey) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  h = (h ^ static_cast<uint32_t>(value.AsString().size())) * 16777619u;
+  h ^= h >> 16;
+  return h;
+}
+
+size_t TLookupCacheValue::SlotOf(const TSingleFormulaValue& value, const std::string& textKey, uint32_t hash) const {
   const TLookupCacheValueComparer comparer;
+  const bool collated = FTexts == TLookupTexts::Collated;
   const size_t mask = FSlots.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const TSlot& slot = FSlots[i];
-    if (slot.Index < 0 || (slot.Hash == hash && comparer.Equals(FKeys[static_cast<size_t>(slot.Index)], value)))
-      return i;
+    if (slot.Index < 0) return i;
+    if (slot.Hash != hash) continue;
+    const auto k = static_cast<size_t>(slot.Index);
+    const TSingleFormulaValue& stored = FKeys[k];
+    const bool same = collated && stored.IsString()
+                          ? value.IsString() && stored.AsString().size() == value.AsString().size() &&
+                                FTextKeys[k] == textKey
+                          : comparer.Equals(stored, value);
+    if (same) return i;
   }
 }
 
@@ -139,7 +173,8 @@ void TLookupCacheValue::Rehash(size_t slotCount) {
 
 bool TLookupCacheValue::FirstPosition(const TSingleFormulaValue& value, int32_t& position) const {
   if (FSlots.empty()) return false;
-  const TSlot& slot = FSlots[SlotOf(value, SpreadHash(value))];
+  const std::string textKey = TextKeyOf(value);
+  const TSlot& slot = FSlots[SlotOf(value, textKey, HashOf(value, textKey))];
   if (slot.Index < 0) return false;
   position = FPositions[static_cast<size_t>(slot.Index)];
   return true;
@@ -147,16 +182,18 @@ bool TLookupCacheValue::FirstPosition(const TSingleFormulaValue& value, int32_t&
 
 void TLookupCacheValue::RecordFirstPosition(const TSingleFormulaValue& value, int32_t position) {
   if (FSlots.empty()) Rehash(16);
-  const uint32_t hash = SpreadHash(value);
-  size_t at = SlotOf(value, hash);
+  std::string textKey = TextKeyOf(value);
+  const uint32_t hash = HashOf(value, textKey);
+  size_t at = SlotOf(value, textKey, hash);
   if (FSlots[at].Index >= 0) return;
   if ((FKeys.size() + 1) * 2 > FSlots.size()) {
     Rehash(FSlots.size() * 2);
-    at = SlotOf(value, hash);
+    at = SlotOf(value, textKey, hash);
   }
   FSlots[at] = TSlot{hash, static_cast<int32_t>(FKeys.size())};
   FKeys.push_back(value);
   FPositions.push_back(position);
+  if (FTexts == TLookupTexts::Collated) FTextKeys.push_back(std::move(textKey));
 }
 
 void TLookupCacheValue::Reserve(size_t values) {
@@ -315,9 +352,7 @@ TSingleFormulaValue TLookupCacheValue::FindLargerOrSmaller(const TSingleFormulaV
 
 TLookupCache::TLookupCache() : List(TLookupCacheKeyComparer::Instance()) {}
 
-TLookupCacheValue* TLookupCache::Find(int32_t sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2,
-                                      bool reverse) const {
-  const TLookupCacheKey key{sheet, row1, col1, row2, col2, reverse};
+TLookupCacheValue* TLookupCache::Find(const TLookupCacheKey& key) const {
   if (FLastEntry != nullptr && key == FLastKey) return FLastEntry;
   TLookupCacheValue* entry = nullptr;
   if (List.TryGetValue(key, entry)) {
@@ -328,40 +363,43 @@ TLookupCacheValue* TLookupCache::Find(int32_t sheet, int32_t row1, int32_t col1,
 }
 
 bool TLookupCache::TryGetValue(int32_t sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2,
-                               const TFormulaValue& value, bool reverse, int32_t& position) const {
+                               const TFormulaValue& value, bool reverse, TLookupTexts texts,
+                               int32_t& position) const {
   position = -1;
   const TSingleFormulaValue v = value.AsSingleValue();
   if (v.IsEmpty()) return false;
-  const TLookupCacheValue* entry = Find(sheet, row1, col1, row2, col2, reverse);
+  const TLookupCacheValue* entry = Find(TLookupCacheKey{sheet, row1, col1, row2, col2, reverse, texts});
   if (entry != nullptr && entry->FirstPosition(v, position)) return true;
   position = -1;
   return false;
 }
 
 int32_t TLookupCache::GetLastRowScanned(int32_t sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2,
-                                        bool reverse, int32_t defaultValue) const {
-  const TLookupCacheValue* entry = Find(sheet, row1, col1, row2, col2, reverse);
+                                        bool reverse, TLookupTexts texts, int32_t defaultValue) const {
+  const TLookupCacheValue* entry = Find(TLookupCacheKey{sheet, row1, col1, row2, col2, reverse, texts});
   return entry ? entry->LastRowScanned : defaultValue;
 }
 
 TFormulaValue TLookupCache::SmallerOrLargerValueScanned(int32_t sheet, int32_t row1, int32_t col1, int32_t row2,
-                                                        int32_t col2, bool reverse, const TFormulaValue& value,
-                                                        bool larger, int32_t& position) {
+                                                        int32_t col2, bool reverse, TLookupTexts texts,
+                                                        const TFormulaValue& value, bool larger, int32_t& position) {
   position = -1;
-  TLookupCacheValue* entry = Find(sheet, row1, col1, row2, col2, reverse);
+  TLookupCacheValue* entry = Find(TLookupCacheKey{sheet, row1, col1, row2, col2, reverse, texts});
   if (!entry) return TFormulaValue();
   return TFormulaValue(entry->FindLargerOrSmaller(value.AsSingleValue(), larger, position));
 }
 
 void TLookupCache::AddVal(int32_t sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool reverse,
-                          int32_t position, const TFormulaValue& value, int32_t lastRowScanned, bool hasNearest) {
+                          TLookupTexts texts, int32_t position, const TFormulaValue& value, int32_t lastRowScanned,
+                          bool hasNearest) {
   const TSingleFormulaValue v = value.AsSingleValue();
   if (v.IsEmpty()) return;
   if (static_cast<int64_t>(row2) - row1 < MinRowSpan) return;
-  TLookupCacheValue* entry = Find(sheet, row1, col1, row2, col2, reverse);
+  const TLookupCacheKey key{sheet, row1, col1, row2, col2, reverse, texts};
+  TLookupCacheValue* entry = Find(key);
   if (entry == nullptr) {
-    entry = new TLookupCacheValue(row1, hasNearest);
-    List.Add(TLookupCacheKey{sheet, row1, col1, row2, col2, reverse}, entry);
+    entry = new TLookupCacheValue(row1, hasNearest, texts);
+    List.Add(key, entry);
   }
   entry->RecordFirstPosition(v, position);
   entry->LastRowScanned = lastRowScanned;
@@ -371,8 +409,8 @@ void TLookupCache::AddVal(int32_t sheet, int32_t row1, int32_t col1, int32_t row
 }
 
 void TLookupCache::EnsureNearest(int32_t sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2,
-                                 bool reverse) {
-  const TLookupCacheKey key{sheet, row1, col1, row2, col2, reverse};
+                                 bool reverse, TLookupTexts texts) {
+  const TLookupCacheKey key{sheet, row1, col1, row2, col2, reverse, texts};
   TLookupCacheValue* entry = nullptr;
   if (List.TryGetValue(key, entry) && !entry->HasNearest()) {
     if (FLastEntry == entry) FLastEntry = nullptr;
@@ -397,7 +435,7 @@ const TLookupCacheValue* TSharedLookupIndex::Whole(const TLookupCacheKey& key, i
   if (slot->Ready.load(std::memory_order_acquire)) return slot->Value.get();
   const std::lock_guard<std::mutex> lock(slot->Fill);
   if (slot->Ready.load(std::memory_order_acquire)) return slot->Value.get();
-  auto entry = std::make_unique<TLookupCacheValue>(firstRow, false);
+  auto entry = std::make_unique<TLookupCacheValue>(firstRow, false, key.Texts);
   if (!fill(*entry)) return nullptr;
   slot->Value = std::move(entry);
   slot->Ready.store(true, std::memory_order_release);
@@ -405,9 +443,10 @@ const TLookupCacheValue* TSharedLookupIndex::Whole(const TLookupCacheKey& key, i
 }
 
 const TLookupCacheValue* TLookupCache::Whole(int32_t sheet, int32_t row1, int32_t lastRow, int32_t col,
-                                             bool reverse, const TSharedLookupIndex::TFill& fill) {
+                                             bool reverse, TLookupTexts texts,
+                                             const TSharedLookupIndex::TFill& fill) {
   if (FShared == nullptr || static_cast<int64_t>(lastRow) - row1 < MinRowSpan) return nullptr;
-  const TLookupCacheKey key{sheet, row1, col, lastRow, col, reverse};
+  const TLookupCacheKey key{sheet, row1, col, lastRow, col, reverse, texts};
   if (FLastWhole != nullptr && key == FLastWholeKey) return FLastWhole;
   const TLookupCacheValue* entry = FShared->Whole(key, row1, fill);
   if (entry != nullptr) {

@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -35,6 +36,13 @@
 
 namespace dedodiv {
 
+// How an entry tells texts apart: equal ignoring case by simple folding (the
+// exact searches), or equal as the current culture collates them ignoring
+// case and of one length (a search in wildcard mode for a key without
+// wildcards). The two can disagree on texts beyond ASCII, so an entry serves
+// the searches of its own rule only.
+enum class TLookupTexts : uint8_t { Folded, Collated };
+
 struct TLookupCacheKey {
   int32_t Sheet = 0;
   int32_t Row1 = 0;
@@ -42,10 +50,11 @@ struct TLookupCacheKey {
   int32_t Row2 = 0;
   int32_t Col2 = 0;
   bool ReverseOrder = false;
+  TLookupTexts Texts = TLookupTexts::Folded;
 
   friend bool operator==(const TLookupCacheKey& a, const TLookupCacheKey& b) {
     return a.Sheet == b.Sheet && a.Row1 == b.Row1 && a.Col1 == b.Col1 && a.Row2 == b.Row2 && a.Col2 == b.Col2 &&
-           a.ReverseOrder == b.ReverseOrder;
+           a.ReverseOrder == b.ReverseOrder && a.Texts == b.Texts;
   }
   int32_t GetHashCode() const;
 };
@@ -79,12 +88,12 @@ class TLookupCacheValueComparer final : public IEqualityComparer<TSingleFormulaV
 // The data of one searched range.
 class TLookupCacheValue : public TDedoDivObject {
  public:
-  TLookupCacheValue(int32_t firstRow, bool hasNearest);
+  TLookupCacheValue(int32_t firstRow, bool hasNearest, TLookupTexts texts);
 
   bool HasNearest() const { return FHasNearest; }
 
   // The position recorded first for a value equal to this one (texts equal
-  // ignoring case); false, position untouched, when none was.
+  // under the entry's rule); false, position untouched, when none was.
   bool FirstPosition(const TSingleFormulaValue& value, int32_t& position) const;
   // Records where the value was read, unless an equal value was recorded
   // before it.
@@ -115,9 +124,12 @@ class TLookupCacheValue : public TDedoDivObject {
     uint32_t Hash = 0;
     int32_t Index = -1;
   };
+  // The culture key of a text under the collated rule, else empty.
+  std::string TextKeyOf(const TSingleFormulaValue& value) const;
+  uint32_t HashOf(const TSingleFormulaValue& value, const std::string& textKey) const;
   // The slot holding a value equal to this one, else the free slot that
   // ends its probe.
-  size_t SlotOf(const TSingleFormulaValue& value, uint32_t hash) const;
+  size_t SlotOf(const TSingleFormulaValue& value, const std::string& textKey, uint32_t hash) const;
   void Rehash(size_t slotCount);
 
   void SortDoubles();
@@ -130,12 +142,16 @@ class TLookupCacheValue : public TDedoDivObject {
   TSingleFormulaValue SmallerThanBool(int32_t& position);
 
   bool FHasNearest;
+  TLookupTexts FTexts;
   // The distinct values recorded, in the order met, with their first
   // positions, and an open-addressed index over them (a power of two of
   // slots, at most half of them used, probed linearly). Growing moves the
   // slots alone, never the values.
   std::vector<TSingleFormulaValue> FKeys;
   std::vector<int32_t> FPositions;
+  // Under the collated rule, the culture key of each value in FKeys (empty
+  // for a value that is no text).
+  std::vector<std::string> FTextKeys;
   std::vector<TSlot> FSlots;
 };
 
@@ -177,19 +193,22 @@ class TLookupCache : public TDedoDivObject {
 
   // The first position where a value equal to the searched one was
   // recorded; false (position -1) for an empty value or nothing recorded.
+  // Every call names its entry by the range, the direction and the rule of texts.
   bool TryGetValue(int32_t sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2,
-                   const TFormulaValue& value, bool reverse, int32_t& position) const;
+                   const TFormulaValue& value, bool reverse, TLookupTexts texts, int32_t& position) const;
   int32_t GetLastRowScanned(int32_t sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool reverse,
-                            int32_t defaultValue) const;
+                            TLookupTexts texts, int32_t defaultValue) const;
   TFormulaValue SmallerOrLargerValueScanned(int32_t sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2,
-                                            bool reverse, const TFormulaValue& value, bool larger,
-                                            int32_t& position);
+                                            bool reverse, TLookupTexts texts, const TFormulaValue& value,
+                                            bool larger, int32_t& position);
   // Records one value read by a scan at position, and how far the scan got.
   void AddVal(int32_t sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool reverse,
-              int32_t position, const TFormulaValue& value, int32_t lastRowScanned, bool hasNearest);
+              TLookupTexts texts, int32_t position, const TFormulaValue& value, int32_t lastRowScanned,
+              bool hasNearest);
   // Drops an entry recorded without nearest values, so that the scan that
   // follows rebuilds it with them.
-  void EnsureNearest(int32_t sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool reverse);
+  void EnsureNearest(int32_t sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool reverse,
+                     TLookupTexts texts);
 
   int32_t Count() const { return List.Get_Count(); }
 
@@ -199,11 +218,10 @@ class TLookupCache : public TDedoDivObject {
   // col), so that lookups over tables of different widths share it.
   void Share(std::shared_ptr<TSharedLookupIndex> index) { FShared = std::move(index); }
   const TLookupCacheValue* Whole(int32_t sheet, int32_t row1, int32_t lastRow, int32_t col, bool reverse,
-                                 const TSharedLookupIndex::TFill& fill);
+                                 TLookupTexts texts, const TSharedLookupIndex::TFill& fill);
 
  private:
-  TLookupCacheValue* Find(int32_t sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2,
-                          bool reverse) const;
+  TLookupCacheValue* Find(const TLookupCacheKey& key) const;
 
   TFVDictionary<TLookupCacheKey, TLookupCacheValue> List;
   // The entry found last: a scan asks for the same range once per cell.

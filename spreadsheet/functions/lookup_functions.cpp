@@ -52,9 +52,10 @@ TLookupCache* CacheOf(const TLookupSheetRange& r, const TCalcState& calcState) {
 // shares whole entries; null elsewhere. It records what a scan records:
 // every value that is not empty, as lookups compare it, at its row.
 const TLookupCacheValue* WholeColumn(TLookupCache* cache, const TLookupSheetRange& r, int32_t lastRow, bool reverse,
-                                     bool dates1904, TCalcState& calcState, TCalcStack calcStack) {
+                                     TLookupTexts texts, bool dates1904, TCalcState& calcState,
+                                     TCalcStack calcStack) {
   if (cache == nullptr) return nullptr;
-  return cache->Whole(r.Sheet, r.Row1, lastRow, r.Col1, reverse, [&](TLookupCacheValue& entry) {
+  return cache->Whole(r.Sheet, r.Row1, lastRow, r.Col1, reverse, texts, [&](TLookupCacheValue& entry) {
     entry.Reserve(static_cast<size_t>(lastRow - r.Row1 + 1));
     for (int32_t i = r.Row1; i <= lastRow; ++i) {
       const int32_t row = reverse ? r.Row1 + lastRow - i : i;
@@ -530,12 +531,15 @@ TFormulaValue TVLookupToken::LookupLinear(const TLookupSheetRange& range, const 
   // Only a scan that could resume may use what earlier scans recorded: a
   // pattern matches values the cache knows under other keys.
   TLookupCache* cache = CanContinueScanning(mode, key) ? CacheOf(r, calcState) : nullptr;
+  // A text key in wildcard mode matches as the culture collates texts, not
+  // as the exact searches fold them: its entries are apart.
+  const TLookupTexts texts = wild && key.IsString() ? TLookupTexts::Collated : TLookupTexts::Folded;
   const int32_t lastRow = std::max(r.Row1, std::min(r.Row2, r.Xls->GetRowCount(r.Sheet) + 1));
   // An exact search of a whole entry answers as the scan from the start
   // would: the first row holding the key, or nothing. (A nearest search
   // scans: an empty cell can answer it, and entries hold none.)
   if (!nearestMode && !key.IsEmpty()) {
-    if (const TLookupCacheValue* whole = WholeColumn(cache, r, lastRow, reverse, d1904, calcState, calcStack)) {
+    if (const TLookupCacheValue* whole = WholeColumn(cache, r, lastRow, reverse, texts, d1904, calcState, calcStack)) {
       int32_t found = -1;
       if (!whole->FirstPosition(key.AsSingleValue(), found)) return notFound;
       CacheHits.fetch_add(1, std::memory_order_relaxed);
@@ -544,28 +548,29 @@ TFormulaValue TVLookupToken::LookupLinear(const TLookupSheetRange& range, const 
     if (calcState.Aborted) return Error(Err::ErrNA);
   }
   int32_t found = -1;
-  if (cache != nullptr && cache->TryGetValue(r.Sheet, r.Row1, r.Col1, r.Row2, r.Col2, key, reverse, found)) {
+  if (cache != nullptr && cache->TryGetValue(r.Sheet, r.Row1, r.Col1, r.Row2, r.Col2, key, reverse, texts, found)) {
     CacheHits.fetch_add(1, std::memory_order_relaxed);
     return reader(found);
   }
-  if (cache != nullptr && nearestMode) cache->EnsureNearest(r.Sheet, r.Row1, r.Col1, r.Row2, r.Col2, reverse);
+  if (cache != nullptr && nearestMode) cache->EnsureNearest(r.Sheet, r.Row1, r.Col1, r.Row2, r.Col2, reverse, texts);
   int32_t i = r.Row1;
   int32_t lastScanned = r.Row1 - 1;
   TFormulaValue nearest;
   int32_t rc = -1;
   if (cache != nullptr) {
-    lastScanned = cache->GetLastRowScanned(r.Sheet, r.Row1, r.Col1, r.Row2, r.Col2, reverse, r.Row1 - 1);
+    lastScanned = cache->GetLastRowScanned(r.Sheet, r.Row1, r.Col1, r.Row2, r.Col2, reverse, texts, r.Row1 - 1);
     i = lastScanned + 1;
     if (nearestMode) {
       int32_t position = -1;
       const TFormulaValue n = cache->SmallerOrLargerValueScanned(
-          r.Sheet, r.Row1, r.Col1, r.Row2, r.Col2, reverse, key, mode == TLookupMatchMode::ExactMatchOrLarger,
+          r.Sheet, r.Row1, r.Col1, r.Row2, r.Col2, reverse, texts, key, mode == TLookupMatchMode::ExactMatchOrLarger,
           position);
       if (position >= 0) {
         // Among equal candidates a scan keeps the first it met.
         int32_t first = -1;
         nearest = n;
-        rc = cache->TryGetValue(r.Sheet, r.Row1, r.Col1, r.Row2, r.Col2, n, reverse, first) ? first : position;
+        rc = cache->TryGetValue(r.Sheet, r.Row1, r.Col1, r.Row2, r.Col2, n, reverse, texts, first) ? first
+                                                                                                  : position;
       }
     }
   }
@@ -573,7 +578,7 @@ TFormulaValue TVLookupToken::LookupLinear(const TLookupSheetRange& range, const 
     const int32_t row = reverse ? r.Row1 + lastRow - i : i;
     const TFormulaValue v = LookupValue(ReadCell(r, row, r.Col1, -1, calcState, calcStack), d1904);
     if (cache != nullptr && i > lastScanned)
-      cache->AddVal(r.Sheet, r.Row1, r.Col1, r.Row2, r.Col2, reverse, row, v, i, nearestMode);
+      cache->AddVal(r.Sheet, r.Row1, r.Col1, r.Row2, r.Col2, reverse, texts, row, v, i, nearestMode);
     if (SameValues(v, key, wild)) return reader(row);
     nearest = CalcNearest(mode, nearest, v, key, rc, row);
   }
@@ -674,7 +679,7 @@ TFormulaValue TMatchToken::Match(const TLookupSheetRange& range, const TFormulaV
   // unsorted data or duplicates: it scans from the start and only records.
   // An exact match down a whole entry: the first row holding the key, or nothing.
   if (down && matchType == 0 && !key.IsEmpty()) {
-    if (const TLookupCacheValue* whole = WholeColumn(cache, r, end, false, d1904, calcState, calcStack)) {
+    if (const TLookupCacheValue* whole = WholeColumn(cache, r, end, false, TLookupTexts::Folded, d1904, calcState, calcStack)) {
       int32_t at = -1;
       if (!whole->FirstPosition(key.AsSingleValue(), at)) return Error(Err::ErrNA);
       CacheHits.fetch_add(1, std::memory_order_relaxed);
@@ -684,7 +689,7 @@ TFormulaValue TMatchToken::Match(const TLookupSheetRange& range, const TFormulaV
   }
   int32_t found = -1;
   if (cache != nullptr && matchType == 0 &&
-      cache->TryGetValue(r.Sheet, r.Row1, r.Col1, r.Row2, r.Col2, key, false, found)) {
+      cache->TryGetValue(r.Sheet, r.Row1, r.Col1, r.Row2, r.Col2, key, false, TLookupTexts::Folded, found)) {
     CacheHits.fetch_add(1, std::memory_order_relaxed);
     return TFormulaValue(static_cast<double>(found - start + 1));
   }
@@ -696,7 +701,8 @@ TFormulaValue TMatchToken::Match(const TLookupSheetRange& range, const TFormulaV
   int32_t lastRecorded = start - 1;
   const int32_t candidate = -1;
   if (cache != nullptr) {
-    lastRecorded = cache->GetLastRowScanned(r.Sheet, r.Row1, r.Col1, r.Row2, r.Col2, false, start - 1);
+    lastRecorded =
+        cache->GetLastRowScanned(r.Sheet, r.Row1, r.Col1, r.Row2, r.Col2, false, TLookupTexts::Folded, start - 1);
     if (matchType == 0) i = lastRecorded + 1;
   }
   const auto fromCandidate = [&]() {
@@ -710,7 +716,7 @@ TFormulaValue TMatchToken::Match(const TLookupSheetRange& range, const TFormulaV
     if (raw.IsEmpty()) continue;
     const TFormulaValue v = LookupValue(raw, d1904);
     if (cache != nullptr && i > lastRecorded)
-      cache->AddVal(r.Sheet, r.Row1, r.Col1, r.Row2, r.Col2, false, i, v, i, matchType != 0);
+      cache->AddVal(r.Sheet, r.Row1, r.Col1, r.Row2, r.Col2, false, TLookupTexts::Folded, i, v, i, matchType != 0);
     Err err = NoErrorValue;
     const int32_t o = MatchOrder(v, key, text, patternHasWildcards, matchType, err);
     if (err != NoErrorValue) continue;

@@ -207,6 +207,26 @@ TEST(RecalcThreads, SharedLookupAndCriteriaIndexesGiveTheSameResultsOnThreads) {
   }
 }
 
+// Exact VLOOKUPs compare a text key as the culture collates texts (the
+// full-width ａｂｃ in row 3 is the first match), exact XLOOKUPs fold case
+// only (abc in row 7): on threads each reads its own shared entry.
+TEST(RecalcThreads, SharedLookupEntriesKeepEachSearchsRuleForTexts) {
+  DAziZada xls;
+  xls.NewFile(1);
+  for (int32_t r = 1; r <= 40; ++r) {
+    const std::u16string text = r == 3 ? u"\uFF41\uFF42\uFF43" : r == 7 ? u"abc" : U("x" + std::to_string(r));
+    xls.SetCellValue(r, 1, TCellValue(text), -1);
+    xls.SetCellValue(r, 2, double(r), -1);
+    xls.SetCellValue(r, 3, Formula(u"=VLOOKUP(\"ABC\",$A$1:$B$40,2,FALSE)"), -1);
+    xls.SetCellValue(r, 4, Formula(u"=XLOOKUP(\"ABC\",$A$1:$A$40,$B$1:$B$40)"), -1);
+  }
+  ExpectSameOnThreads(xls, "texts by each rule", 8, 1);
+  for (int32_t r : {1, 20, 40}) {
+    EXPECT_EQ(api_test::FormulaNumber(xls, 1, r, 3), 3.0) << "VLOOKUP in row " << r;
+    EXPECT_EQ(api_test::FormulaNumber(xls, 1, r, 4), 7.0) << "XLOOKUP in row " << r;
+  }
+}
+
 // Formulas whose precedents only evaluation finds, and formulas that read
 // them, among plain formulas and formulas on other sheets that read each
 // other both ways.

@@ -109,7 +109,7 @@ void ScanColumn(TLookupCache& cache, bool reverse, bool nearest) {
   const TFormulaValue values[] = {10.0, 20.0, 20.0, 30.0, u"abc", true, false, 5.0, u"Zed", 30.0};
   for (int32_t i = 0; i < 10; ++i) {
     const int32_t row = reverse ? 10 - i : i + 1;
-    cache.AddVal(1, 1, 1, 10, 1, reverse, row, values[row - 1], i + 1, nearest);
+    cache.AddVal(1, 1, 1, 10, 1, reverse, TLookupTexts::Folded, row, values[row - 1], i + 1, nearest);
   }
 }
 
@@ -132,32 +132,32 @@ TEST(LookupCacheTest, ExactLookupsFindTheFirstPositionInScanOrderIgnoringCase) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     int32_t pos = 99;
-    EXPECT_EQ(cache.TryGetValue(1, 1, 1, 10, 1, c.Value, c.Reverse, pos), c.Found) << "case " << i;
+    EXPECT_EQ(cache.TryGetValue(1, 1, 1, 10, 1, c.Value, c.Reverse, TLookupTexts::Folded, pos), c.Found) << "case " << i;
     EXPECT_EQ(pos, c.Position) << "case " << i;
   }
-  EXPECT_EQ(cache.GetLastRowScanned(1, 1, 1, 10, 1, false, -7), 10);
-  EXPECT_EQ(cache.GetLastRowScanned(1, 1, 1, 11, 1, false, -7), -7);
+  EXPECT_EQ(cache.GetLastRowScanned(1, 1, 1, 10, 1, false, TLookupTexts::Folded, -7), 10);
+  EXPECT_EQ(cache.GetLastRowScanned(1, 1, 1, 11, 1, false, TLookupTexts::Folded, -7), -7);
 }
 
 TEST(LookupCacheTest, RecordsNeitherShortRangesNorEmptyValues) {
   TLookupCache cache;
-  for (int32_t r = 1; r <= 5; ++r) cache.AddVal(1, 1, 1, 5, 1, false, r, 1.0 * r, r, false);
+  for (int32_t r = 1; r <= 5; ++r) cache.AddVal(1, 1, 1, 5, 1, false, TLookupTexts::Folded, r, 1.0 * r, r, false);
   EXPECT_EQ(cache.Count(), 0);
-  cache.AddVal(1, 1, 1, 6, 1, false, 1, TFormulaValue(), 1, false);
+  cache.AddVal(1, 1, 1, 6, 1, false, TLookupTexts::Folded, 1, TFormulaValue(), 1, false);
   EXPECT_EQ(cache.Count(), 0);
-  cache.AddVal(1, 1, 1, 6, 1, false, 1, 1.0, 1, false);
+  cache.AddVal(1, 1, 1, 6, 1, false, TLookupTexts::Folded, 1, 1.0, 1, false);
   EXPECT_EQ(cache.Count(), 1);
 }
 
 TEST(LookupCacheTest, NumbersWithinToleranceAreDistinctValuesButOneSortKey) {
   TLookupCache cache;
-  cache.AddVal(1, 1, 1, 10, 1, false, 1, 1.0, 1, true);
-  cache.AddVal(1, 1, 1, 10, 1, false, 2, 1.0 + 1e-13, 2, true);
+  cache.AddVal(1, 1, 1, 10, 1, false, TLookupTexts::Folded, 1, 1.0, 1, true);
+  cache.AddVal(1, 1, 1, 10, 1, false, TLookupTexts::Folded, 2, 1.0 + 1e-13, 2, true);
   int32_t pos = 0;
-  EXPECT_TRUE(cache.TryGetValue(1, 1, 1, 10, 1, 1.0 + 1e-13, false, pos));
+  EXPECT_TRUE(cache.TryGetValue(1, 1, 1, 10, 1, 1.0 + 1e-13, false, TLookupTexts::Folded, pos));
   EXPECT_EQ(pos, 2);
   // The bisection takes the first of the keys it sees as equal.
-  const TFormulaValue v = cache.SmallerOrLargerValueScanned(1, 1, 1, 10, 1, false, 1.0 + 1e-13, true, pos);
+  const TFormulaValue v = cache.SmallerOrLargerValueScanned(1, 1, 1, 10, 1, false, TLookupTexts::Folded, 1.0 + 1e-13, true, pos);
   EXPECT_EQ(pos, 1);
   EXPECT_EQ(v.AsNumber(), 1.0);
 }
@@ -186,33 +186,33 @@ TEST(LookupCacheTest, NearestValuesFollowNumbersThenTextsThenFalseThenTrue) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     int32_t pos = 99;
-    cache.SmallerOrLargerValueScanned(1, 1, 1, 10, 1, false, c.Probe, c.Larger, pos);
+    cache.SmallerOrLargerValueScanned(1, 1, 1, 10, 1, false, TLookupTexts::Folded, c.Probe, c.Larger, pos);
     EXPECT_EQ(pos, c.Position) << "case " << i;
   }
 }
 
 TEST(LookupCacheTest, FallBacksWithoutTextsOrBooleans) {
   TLookupCache cache;
-  for (int32_t r = 1; r <= 6; ++r) cache.AddVal(1, 1, 1, 6, 1, false, r, 10.0 * r, r, true);
+  for (int32_t r = 1; r <= 6; ++r) cache.AddVal(1, 1, 1, 6, 1, false, TLookupTexts::Folded, r, 10.0 * r, r, true);
   int32_t pos = 0;
-  cache.SmallerOrLargerValueScanned(1, 1, 1, 6, 1, false, 100.0, true, pos);
+  cache.SmallerOrLargerValueScanned(1, 1, 1, 6, 1, false, TLookupTexts::Folded, 100.0, true, pos);
   EXPECT_EQ(pos, -1);
-  cache.SmallerOrLargerValueScanned(1, 1, 1, 6, 1, false, true, false, pos);
+  cache.SmallerOrLargerValueScanned(1, 1, 1, 6, 1, false, TLookupTexts::Folded, true, false, pos);
   EXPECT_EQ(pos, 6);  // below TRUE with no texts: the greatest number
-  cache.SmallerOrLargerValueScanned(1, 1, 1, 6, 1, false, u"x", true, pos);
+  cache.SmallerOrLargerValueScanned(1, 1, 1, 6, 1, false, TLookupTexts::Folded, u"x", true, pos);
   EXPECT_EQ(pos, -1);
 }
 
 TEST(LookupCacheTest, ExactScansKeepANearestEntryComplete) {
   TLookupCache cache;
   // A nearest lookup reads rows 1 to 3 and stops.
-  for (int32_t r = 1; r <= 3; ++r) cache.AddVal(1, 1, 1, 10, 1, false, r, 10.0 * r, r, true);
+  for (int32_t r = 1; r <= 3; ++r) cache.AddVal(1, 1, 1, 10, 1, false, TLookupTexts::Folded, r, 10.0 * r, r, true);
   // An exact lookup resumes and reads rows 4 to 10 (40 .. 100).
-  for (int32_t r = 4; r <= 10; ++r) cache.AddVal(1, 1, 1, 10, 1, false, r, 10.0 * r, r, false);
+  for (int32_t r = 4; r <= 10; ++r) cache.AddVal(1, 1, 1, 10, 1, false, TLookupTexts::Folded, r, 10.0 * r, r, false);
   int32_t pos = 0;
-  cache.SmallerOrLargerValueScanned(1, 1, 1, 10, 1, false, 75.0, false, pos);
+  cache.SmallerOrLargerValueScanned(1, 1, 1, 10, 1, false, TLookupTexts::Folded, 75.0, false, pos);
   EXPECT_EQ(pos, 7);
-  cache.SmallerOrLargerValueScanned(1, 1, 1, 10, 1, false, 75.0, true, pos);
+  cache.SmallerOrLargerValueScanned(1, 1, 1, 10, 1, false, TLookupTexts::Folded, 75.0, true, pos);
   EXPECT_EQ(pos, 8);
 }
 
@@ -220,10 +220,10 @@ TEST(LookupCacheTest, EnsureNearestDropsOnlyEntriesWithoutSortedValues) {
   TLookupCache cache;
   ScanColumn(cache, false, false);
   ScanColumn(cache, true, true);
-  cache.EnsureNearest(1, 1, 1, 10, 1, false);
-  cache.EnsureNearest(1, 1, 1, 10, 1, true);
-  EXPECT_EQ(cache.GetLastRowScanned(1, 1, 1, 10, 1, false, 0), 0);
-  EXPECT_EQ(cache.GetLastRowScanned(1, 1, 1, 10, 1, true, 0), 10);
+  cache.EnsureNearest(1, 1, 1, 10, 1, false, TLookupTexts::Folded);
+  cache.EnsureNearest(1, 1, 1, 10, 1, true, TLookupTexts::Folded);
+  EXPECT_EQ(cache.GetLastRowScanned(1, 1, 1, 10, 1, false, TLookupTexts::Folded, 0), 0);
+  EXPECT_EQ(cache.GetLastRowScanned(1, 1, 1, 10, 1, true, TLookupTexts::Folded, 0), 10);
 }
 
 // A range scanned alongside another, row by row in turns, with thousands of
@@ -246,30 +246,30 @@ TEST(LookupCacheTest, ThousandsOfValuesKeepTheirFirstPositionsAcrossRangesReadIn
     return row % 2 != 0 ? TFormulaValue(double(n)) : TFormulaValue(u"KEY" + digits(n));
   };
   for (int32_t r = 1; r <= kRows; ++r) {
-    cache.AddVal(1, 1, 1, kRows, 1, false, r, valueAt(r), r, false);
-    cache.AddVal(1, 1, 2, kRows, 2, false, r, -double(r), r, false);
+    cache.AddVal(1, 1, 1, kRows, 1, false, TLookupTexts::Folded, r, valueAt(r), r, false);
+    cache.AddVal(1, 1, 2, kRows, 2, false, TLookupTexts::Folded, r, -double(r), r, false);
   }
   for (int32_t n = 1; n <= kDistinct; ++n) {
     int32_t pos = 0;
-    ASSERT_TRUE(cache.TryGetValue(1, 1, 1, kRows, 1, double(n), false, pos)) << n;
+    ASSERT_TRUE(cache.TryGetValue(1, 1, 1, kRows, 1, double(n), false, TLookupTexts::Folded, pos)) << n;
     EXPECT_EQ(pos, n);
-    ASSERT_TRUE(cache.TryGetValue(1, 1, 1, kRows, 1, u"Key" + digits(n), false, pos)) << n;
+    ASSERT_TRUE(cache.TryGetValue(1, 1, 1, kRows, 1, u"Key" + digits(n), false, TLookupTexts::Folded, pos)) << n;
     EXPECT_EQ(pos, kDistinct + n);
-    ASSERT_TRUE(cache.TryGetValue(1, 1, 2, kRows, 2, -double(n), false, pos)) << n;
+    ASSERT_TRUE(cache.TryGetValue(1, 1, 2, kRows, 2, -double(n), false, TLookupTexts::Folded, pos)) << n;
     EXPECT_EQ(pos, n);
   }
   int32_t pos = 0;
-  EXPECT_FALSE(cache.TryGetValue(1, 1, 1, kRows, 1, double(kDistinct + 1), false, pos));
-  EXPECT_FALSE(cache.TryGetValue(1, 1, 1, kRows, 1, u"1", false, pos));
+  EXPECT_FALSE(cache.TryGetValue(1, 1, 1, kRows, 1, double(kDistinct + 1), false, TLookupTexts::Folded, pos));
+  EXPECT_FALSE(cache.TryGetValue(1, 1, 1, kRows, 1, u"1", false, TLookupTexts::Folded, pos));
 
-  cache.TryGetValue(1, 1, 1, kRows, 1, 5.0, false, pos);
-  cache.EnsureNearest(1, 1, 1, kRows, 1, false);
-  EXPECT_FALSE(cache.TryGetValue(1, 1, 1, kRows, 1, 5.0, false, pos));
-  EXPECT_EQ(cache.GetLastRowScanned(1, 1, 1, kRows, 1, false, -7), -7);
-  cache.AddVal(1, 1, 1, kRows, 1, false, 9, 5.0, 9, true);
-  EXPECT_TRUE(cache.TryGetValue(1, 1, 1, kRows, 1, 5.0, false, pos));
+  cache.TryGetValue(1, 1, 1, kRows, 1, 5.0, false, TLookupTexts::Folded, pos);
+  cache.EnsureNearest(1, 1, 1, kRows, 1, false, TLookupTexts::Folded);
+  EXPECT_FALSE(cache.TryGetValue(1, 1, 1, kRows, 1, 5.0, false, TLookupTexts::Folded, pos));
+  EXPECT_EQ(cache.GetLastRowScanned(1, 1, 1, kRows, 1, false, TLookupTexts::Folded, -7), -7);
+  cache.AddVal(1, 1, 1, kRows, 1, false, TLookupTexts::Folded, 9, 5.0, 9, true);
+  EXPECT_TRUE(cache.TryGetValue(1, 1, 1, kRows, 1, 5.0, false, TLookupTexts::Folded, pos));
   EXPECT_EQ(pos, 9);
-  EXPECT_TRUE(cache.TryGetValue(1, 1, 2, kRows, 2, -5.0, false, pos));
+  EXPECT_TRUE(cache.TryGetValue(1, 1, 2, kRows, 2, -5.0, false, TLookupTexts::Folded, pos));
   EXPECT_EQ(pos, 5);
 }
 
@@ -280,7 +280,7 @@ TEST(RecalcCachesTest, APassOpensFreshCachesAndTheOutermostEndCloses) {
   {
     TRecalcCachePass pass(&caches);
     ASSERT_NE(caches.LookupFor(s), nullptr);
-    caches.LookupFor(s)->AddVal(1, 1, 1, 10, 1, false, 1, 1.0, 1, false);
+    caches.LookupFor(s)->AddVal(1, 1, 1, 10, 1, false, TLookupTexts::Folded, 1, 1.0, 1, false);
     caches.Aggregate.Add(TAggregateFunctionDbl::Sum, Key(s), 3);
     {
       TRecalcCachePass nested(&caches);
@@ -384,7 +384,7 @@ TEST(RecalcCachesTest, SharedIndexesOutliveOneThreadsResetCycleAndEnd) {
   {
     TRecalcCaches single;
     TRecalcCachePass pass(&single);
-    EXPECT_EQ(single.LookupFor(s)->Whole(1, 1, 100, 1, false, fill), nullptr);
+    EXPECT_EQ(single.LookupFor(s)->Whole(1, 1, 100, 1, false, TLookupTexts::Folded, fill), nullptr);
   }
   TRecalcCaches one, other;
   {
@@ -392,21 +392,21 @@ TEST(RecalcCachesTest, SharedIndexesOutliveOneThreadsResetCycleAndEnd) {
     TRecalcCachePass passOther(&other);
     one.Share(criteria, lookups);
     other.Share(criteria, lookups);
-    const TLookupCacheValue* entry = one.LookupFor(s)->Whole(1, 1, 100, 1, false, fill);
+    const TLookupCacheValue* entry = one.LookupFor(s)->Whole(1, 1, 100, 1, false, TLookupTexts::Folded, fill);
     ASSERT_NE(entry, nullptr);
     one.Reset();
-    EXPECT_EQ(one.LookupFor(s)->Whole(1, 1, 100, 1, false, fill), entry);
+    EXPECT_EQ(one.LookupFor(s)->Whole(1, 1, 100, 1, false, TLookupTexts::Folded, fill), entry);
     one.CycleMet();
     EXPECT_FALSE(criteria->Broken());
     {
       TRecalcCachePass nested(&other);
     }
-    EXPECT_EQ(other.LookupFor(s)->Whole(1, 1, 100, 1, false, fill), entry);
+    EXPECT_EQ(other.LookupFor(s)->Whole(1, 1, 100, 1, false, TLookupTexts::Folded, fill), entry);
   }
   EXPECT_FALSE(criteria->Broken());
   // A new pass of the same caches is a single thread's again.
   TRecalcCachePass again(&one);
-  EXPECT_EQ(one.LookupFor(s)->Whole(1, 1, 100, 1, false, fill), nullptr);
+  EXPECT_EQ(one.LookupFor(s)->Whole(1, 1, 100, 1, false, TLookupTexts::Folded, fill), nullptr);
 }
 
 } }  // namespace

@@ -263,6 +263,35 @@ TEST_F(LookupFunctions, ApproximateMatchAnswersAsAFreshScan) {
   EXPECT_EQ(Book.Text(u"=MATCH(0.5,K1:K10,1)"), "#N/A");
 }
 
+// In wildcard mode (an exact VLOOKUP, XLOOKUP's mode 2) a key without
+// wildcards matches the texts the culture collates as equal to it ignoring
+// case, full-width letters among them; an exact XLOOKUP and MATCH fold case
+// only. After a scan has recorded the whole column, each must still answer
+// as its own scan does: Q holds the full-width ＡＢＣ above abc, S only a
+// full-width ａｂｃ.
+TEST_F(LookupFunctions, AKeyInWildcardModeMatchesAsItsScanAlsoFromTheCache) {
+  const char16_t* q[] = {u"x1", u"\uFF21\uFF22\uFF23", u"x3", u"abc", u"x5", u"x6", u"x7", u"x8"};
+  const char16_t* t[] = {u"y1", u"y2", u"y3", u"y4", u"\uFF41\uFF42\uFF43", u"y6", u"y7", u"y8"};
+  for (int r = 0; r < 8; ++r) {
+    Book.Xls.SetCell(3, r + 1, 17, UString(q[r]));
+    Book.Xls.SetCell(3, r + 1, 19, UString(t[r]));
+    Book.Xls.SetCell(3, r + 1, 18, static_cast<double>(r + 1));
+    Book.Xls.SetCell(3, r + 1, 20, static_cast<double>(r + 1));
+  }
+  Check({
+      {u"=VLOOKUP(\"zzz\",Sheet3!Q1:R8,2,FALSE)", "#N/A"},
+      {u"=VLOOKUP(\"abc\",Sheet3!Q1:R8,2,FALSE)", "2"},
+      {u"=VLOOKUP(\"ABC\",Sheet3!Q1:R8,2,FALSE)", "2"},
+      {u"=XLOOKUP(\"abc\",Sheet3!Q1:Q8,Sheet3!R1:R8,\"none\",2)", "2"},
+      {u"=XLOOKUP(\"abc\",Sheet3!Q1:Q8,Sheet3!R1:R8,\"none\",0)", "4"},
+      {u"=MATCH(\"ABC\",Sheet3!Q1:Q8,0)", "4"},
+      {u"=VLOOKUP(\"zzz\",Sheet3!S1:T8,2,FALSE)", "#N/A"},
+      {u"=VLOOKUP(\"ABC\",Sheet3!S1:T8,2,FALSE)", "5"},
+      {u"=XLOOKUP(\"abc\",Sheet3!S1:S8,Sheet3!T1:T8,\"none\",0)", "\"none\""},
+      {u"=VLOOKUP(\"abcd\",Sheet3!S1:T8,2,FALSE)", "#N/A"},
+  });
+}
+
 // Nearest-value MATCHes inside a pass answer from the running extremes of
 // the line; every answer must be the one a scan from the start gives, on a
 // line that is not sorted and mixes numbers, texts, Booleans, errors and

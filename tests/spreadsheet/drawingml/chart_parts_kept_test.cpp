@@ -472,6 +472,36 @@ TEST(ChartPartsKept, ChartSheetFrameKeepsItsProperties) {
             WithoutDeclarations(part));
 }
 
+// The locks of a chart's frame beyond the aspect's (noGrp here, as
+// xlsxwriter writes them) come back with it, on a chart sheet and embedded
+// in a worksheet, and a second round writes the same locks.
+TEST(ChartPartsKept, ChartFramesKeepTheirLocks) {
+  const std::string chart = "<?xml version=\"1.0\"?><c:chartSpace " + kChartNs +
+                            "><c:chart><c:plotArea><c:layout/></c:plotArea></c:chart></c:chartSpace>";
+  const std::string plainLocks = "<xdr:cNvGraphicFramePr/>";
+  for (bool onChartSheet : {true, false}) {
+    SCOPED_TRACE(onChartSheet ? "chart sheet" : "embedded");
+    std::string drawing = DrawingWithChart(onChartSheet);
+    ASSERT_NE(drawing.find(plainLocks), std::string::npos);
+    drawing.replace(drawing.find(plainLocks), plainLocks.size(),
+                    "<xdr:cNvGraphicFramePr><a:graphicFrameLocks noGrp=\"1\"/></xdr:cNvGraphicFramePr>");
+    const TOpenXmlNamespaces& ns = TOpenXmlNamespaces::GetNamespaces(false);
+    const std::vector<uint8_t> bytes = BuildPackage(
+        {{u"/xl/drawings/drawing1.xml", u"application/vnd.openxmlformats-officedocument.drawing+xml", drawing,
+          {{u"rId1", u"/xl/charts/chart1.xml", ns.ChartRelationshipType}}},
+         {u"/xl/charts/chart1.xml", kChartType, chart, {}}});
+    TChartHost host(onChartSheet);
+    host.Read(bytes);
+    const std::vector<uint8_t> once = host.Write();
+    const std::string part = TWrittenPackage(once).Text(u"/xl/drawings/drawing1.xml");
+    EXPECT_NE(part.find("noGrp=\"1\""), std::string::npos) << part;
+    TChartHost again(onChartSheet);
+    again.Read(once);
+    const std::string twice = TWrittenPackage(again.Write()).Text(u"/xl/drawings/drawing1.xml");
+    EXPECT_NE(twice.find("noGrp=\"1\""), std::string::npos) << twice;
+  }
+}
+
 // A part kept as read may take the name a frame's chart part was to have
 // before the chart parts are written: the chart part takes another name, and
 // the frame's relationship names it.

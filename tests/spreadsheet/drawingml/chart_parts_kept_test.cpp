@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -459,7 +460,8 @@ TEST(ChartPartsKept, ChartSheetFrameKeepsItsProperties) {
   EXPECT_EQ(Attribute(cNvPr, "hidden"), "1") << cNvPr;
   EXPECT_EQ(Attribute(cNvPr, "title"), "Marks") << cNvPr;
   EXPECT_NE(part.find("{00000000-0008-0000-0100-000002000000}"), std::string::npos) << part;
-  EXPECT_NE(part.find("noChangeAspect=\"1\""), std::string::npos) << part;
+  // (Locks kept as read may space their attributes as the reader gave them.)
+  EXPECT_TRUE(std::regex_search(part, std::regex("noChangeAspect *= *\"1\""))) << part;
   EXPECT_NE(part.find("<xdr:pos x=\"12700\" y=\"25400\" /><xdr:ext cx=\"5000000\" cy=\"3000000\" />"),
             std::string::npos)
       << part;
@@ -494,11 +496,12 @@ TEST(ChartPartsKept, ChartFramesKeepTheirLocks) {
     host.Read(bytes);
     const std::vector<uint8_t> once = host.Write();
     const std::string part = TWrittenPackage(once).Text(u"/xl/drawings/drawing1.xml");
-    EXPECT_NE(part.find("noGrp=\"1\""), std::string::npos) << part;
+    const std::regex locked("<a:graphicFrameLocks [^>]*noGrp *= *\"1\"");
+    EXPECT_TRUE(std::regex_search(part, locked)) << part;
     TChartHost again(onChartSheet);
     again.Read(once);
     const std::string twice = TWrittenPackage(again.Write()).Text(u"/xl/drawings/drawing1.xml");
-    EXPECT_NE(twice.find("noGrp=\"1\""), std::string::npos) << twice;
+    EXPECT_TRUE(std::regex_search(twice, locked)) << twice;
   }
 }
 

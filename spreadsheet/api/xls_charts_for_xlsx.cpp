@@ -1057,7 +1057,14 @@ void AddTrendlinesAndErrorBars(DAziZada& workbook, TChartDef& records, const TRe
           title = TChartAIRecord::CreateFromData(&workbook, 0, name, records.Get_Cache(), 0, true);
         else if (!name.empty())
           build.Leave(u"the name of a trendline");
-        if (!trendline->Get_LineLabel().IsNull()) build.Leave(u"the look of a trendline's label");
+        // The records place the label of the equation and give it the
+        // general number format.
+        const TChartTrendlineLabel label = trendline->Get_LineLabel();
+        const TChartRelativeRectangle& at = label.FLayout;
+        if (!label.IsNull() && (at.FX1 != 0 || at.FY1 != 0 || at.FX2 != 0 || at.FY2 != 0))
+          build.Leave(u"the position of a trendline's label");
+        if (!label.IsNull() && !label.FFormatCode.empty() && label.FFormatCode != u"General")
+          build.Leave(u"the number format of a trendline's label");
         AddPseudoSeries(records, build, parent, int32_t(place), std::move(title), nullptr,
                         trendline->Get_LineOptions(), XlrChart::SERAUXTREND, TrendFields(*trendline));
         added = true;

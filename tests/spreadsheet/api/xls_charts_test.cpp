@@ -1286,8 +1286,8 @@ TEST(XlsCharts, TrendlinesAndErrorBarsReachAnXlsCopy) {
       EXPECT_EQ(bars->FErrorType, want.Kind) << want.Series;
       EXPECT_EQ(bars->FNumValue, want.Amount) << want.Series;
       if (want.Kind == TChartErrorBarErrorType::Custom) {
-        EXPECT_EQ(platform::Utf16ToUtf8(bars->FCustomDefPlus), "Data!$F$2:$F$7");
-        EXPECT_EQ(platform::Utf16ToUtf8(bars->FCustomDefMinus), "Data!$F$2:$F$7");
+        EXPECT_EQ(platform::Utf16ToUtf8(bars->FCustomDefPlus), "=Data!$F$2:$F$7");
+        EXPECT_EQ(platform::Utf16ToUtf8(bars->FCustomDefMinus), "=Data!$F$2:$F$7");
       }
     }
   }

@@ -36,6 +36,9 @@
 #include "spreadsheet/chart/xlsx_chart_refs.h"
 #include "spreadsheet/chart/xlsx_chart_series_base.h"
 #include "spreadsheet/chart/xlsx_chart_space.h"
+#include "spreadsheet/condfmt/cond_fmt_rule_dxf.h"
+#include "spreadsheet/condfmt/cond_fmt_store.h"
+#include "spreadsheet/condfmt/cond_fmt_value_objects_dxf.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/drawing/drawing_text.h"
@@ -137,10 +140,20 @@ TChartContent ReadContent(IExcelChart& source, const TZozChart& chart) {
       return g->Get_ZOrder() == group && g->Get_ChartType() == TChartType::Bubble;
     });
     content.Bubbles.push_back(bubble ? source.GetBubbleSeries(i, true, false) : nullptr);
-    // The trendlines hang at the series' records as pseudo-series.
+    // The trendlines hang at the series' records as pseudo-series; a
+    // series of a chart space holds one of its own.
     const TChartCache* cache = chart.Chart ? chart.Chart->Get_Cache() : nullptr;
-    content.Trendlines.push_back(cache && i <= cache->Series->Get_Count() ? cache->Series->Get_Item(i - 1)->GetTrendlines()
-                                                                         : std::vector<IChartTrendline>());
+    std::vector<IChartTrendline> trendlines;
+    if (cache && i <= cache->Series->Get_Count()) {
+      trendlines = cache->Series->Get_Item(i - 1)->GetTrendlines();
+    } else if (const TXlsxChartSpace* space = chart.Chart ? chart.Chart->GetXlsxChart() : nullptr;
+               space && space->Chart && space->Chart->PlotArea) {
+      int32_t group = 0;
+      const auto* series =
+          dynamic_cast<const TXlsxChartSerBaseWithAxisAndErrBars*>(space->Chart->PlotArea->Series(i - 1, group));
+      if (series && series->Trendline) trendlines.push_back(series->Trendline->ToTTrendline());
+    }
+    content.Trendlines.push_back(std::move(trendlines));
   }
   content.Title = source.GetTitle();
   content.Legend = source.GetChartLegend();
@@ -407,6 +420,7 @@ constexpr uint16_t AXCEXT = 0x1062;
 constexpr uint16_t AXISLINEFORMAT = 0x1021;
 constexpr uint16_t CHARTFORMATLINK = 0x1022;
 constexpr uint16_t AutomaticColorIndex = 0x4D;  // the palette index of the automatic colour of lines and areas
+constexpr uint16_t kGridlineColorIndex = 0x17;  // grey 808080 of the default palette, drawn by major gridlines
 
 uint16_t Percent(double fraction) { return uint16_t(int16_t(std::clamp(std::lround(fraction * 100), -32768L, 32767L))); }
 
@@ -580,7 +594,7 @@ void AddAxes(TChartRecordWriter& out, const TRecordBuild& build, bool xValues, b
   AddTick(out);
   if (primary) {
     out.Add(AXISLINEFORMAT, {1});
-    out.Add(XlrChart::LINEFORMAT, {0x8080, 0x0080, 0, 0xFFFF, 0, 0x0017});
+    out.Add(XlrChart::LINEFORMAT, {0x8080, 0x0080, 0, 0xFFFF, 0, kGridlineColorIndex});
   }
   out.End();
   AddAxisTitle(out, x, 3);
@@ -931,6 +945,169 @@ void SetSeriesLooks(TChartDef& records, const TRecordBuild& build, const std::ve
   }
 }
 
+// The SERIES records of a chart's top level, in file order.
+std::vector<TChartSeriesRecord*> SeriesRecords(TChartDef& records) {
+  std::vector<TChartSeriesRecord*> result;
+  TChartRecordList* top = records.ChartCache ? records.ChartCache->Children() : nullptr;
+  for (int32_t i = 0; top && i < top->Count(); ++i)
+    if (auto* series = dynamic_cast<TChartSeriesRecord*>(top->Item(i))) result.push_back(series);
+  return result;
+}
+
+// One pseudo-series: a SERIES of its own, counted as its parent's data,
+// with the links given (empty literal links where none is given), a
+// DATAFORMAT numbering it after every series before it, the line that
+// draws it, the SERPARENT naming its series from 1 and the record saying
+// what it draws. It goes after the last series.
+void AddPseudoSeries(TChartDef& records, const TRecordBuild& build, const TChartSeriesRecord& parent,
+                     int32_t parentPlace, std::unique_ptr<TChartAIRecord> title,
+                     std::unique_ptr<TChartAIRecord> values, const IChartLineOptions& line, uint16_t kind,
+                     TRecordFields what) {
+  TChartCache* cache = records.Get_Cache();
+  TRecordFields counts;
+  for (int32_t pos = 0; pos < 12; pos += 2) counts.Word(parent.DataSize() >= pos + 2 ? parent.FieldWord(pos) : 0);
+  std::unique_ptr<TBaseRecord> made = MakeRecord(XlrChart::SERIES, std::move(counts));
+  auto* series = static_cast<TChartSeriesRecord*>(made.get());
+  series->CreateChildren(std::make_unique<TChartRecordList>(cache));
+  TChartRecordList& parts = *series->Children();
+  parts.Add(MakeRecord(XlrChart::BEGIN));
+  for (int32_t link = 0; link < 4; ++link) {
+    if (link == 0 && title) {
+      parts.Add(std::move(title));
+      continue;
+    }
+    if (link == 1 && values) {
+      parts.Add(std::move(values));
+      continue;
+    }
+    TRecordFields empty;
+    empty.Byte(uint8_t(link)).Byte(1).Word(0).Word(0).Word(0);  // a literal link without text
+    parts.Add(MakeRecord(XlrChart::AI, std::move(empty)));
+  }
+  const uint16_t place = uint16_t(SeriesRecords(records).size());
+  TRecordFields formatFields;
+  formatFields.Word(0xFFFF).Word(place).Word(place).Word(0);
+  std::unique_ptr<TBaseRecord> format = MakeRecord(XlrChart::DATAFORMAT, std::move(formatFields));
+  auto* formatRecord = static_cast<TChartBaseRecord*>(format.get());
+  formatRecord->CreateChildren(std::make_unique<TChartRecordList>(cache));
+  TRecordFields lineFields;
+  const IShapeLine shape = line ? line->Get_Line() : nullptr;
+  const IChartSeriesLineOptions lineOptions = TChartSeriesLineOptions_Create(shape, !shape);
+  AddLineFormat(lineFields, build, lineOptions.get());
+  formatRecord->Children()->Add(MakeRecord(XlrChart::BEGIN));
+  formatRecord->Children()->Add(MakeRecord(XlrChart::LINEFORMAT, std::move(lineFields)));
+  formatRecord->Children()->Add(MakeRecord(XlrChart::END));
+  parts.Add(std::move(format));
+  TRecordFields parentField;
+  parentField.Word(uint16_t(parentPlace + 1));
+  parts.Add(MakeRecord(XlrChart::SERPARENT, std::move(parentField)));
+  parts.Add(MakeRecord(kind, std::move(what)));
+  parts.Add(MakeRecord(XlrChart::END));
+  records.AddSeries(std::unique_ptr<TChartSeriesRecord>(static_cast<TChartSeriesRecord*>(made.release())));
+}
+
+// SERAUXTREND of a trendline: its kind with the order or period, the
+// intercept (NaN when computed), whether the equation and R squared show,
+// and how far it runs forward and backward.
+TRecordFields TrendFields(const TChartTrendline& trendline) {
+  // The order is read for polynomials and the period for moving averages;
+  // the other kinds state 1, as a linear line does.
+  uint8_t kind = 0;
+  int32_t order = 1;
+  switch (trendline.Get_TrendlineType()) {
+    case TChartTrendlineType::Linear: break;
+    case TChartTrendlineType::Polynomial: order = std::clamp(trendline.Get_Order(), 2, 6); break;
+    case TChartTrendlineType::Exponential: kind = 1; break;
+    case TChartTrendlineType::Logarithmic: kind = 2; break;
+    case TChartTrendlineType::Power: kind = 3; break;
+    case TChartTrendlineType::MovingAverage:
+      kind = 4;
+      order = int32_t(std::clamp<int64_t>(trendline.Get_Period(), 2, 255));
+      break;
+  }
+  TRecordFields fields;
+  fields.Byte(kind).Byte(uint8_t(order));
+  const NullableRealNumber intercept = trendline.Get_Intercept();
+  if (intercept.HasValue() && std::isfinite(intercept.Value())) fields.Double(intercept.Value());
+  else fields.Long(0xFFFFFFFF).Long(0xFFFFFFFF);
+  fields.Byte(trendline.Get_DisplayEquation() ? 1 : 0).Byte(trendline.Get_DisplayRSquared() ? 1 : 0);
+  const auto finite = [](double v) { return std::isfinite(v) ? v : 0.0; };
+  fields.Double(finite(trendline.Get_Forward())).Double(finite(trendline.Get_Backward()));
+  return fields;
+}
+
+// Gives each series of the records (by its place) the pseudo-series that
+// draw its trendlines and error bars: a trendline each, and error bars one
+// per direction and side (bars on both sides are two). Error bars of
+// custom amounts take their references; amounts given as numbers alone
+// are named in leftOut, as is a trendline's label set apart from its flags.
+void AddTrendlinesAndErrorBars(DAziZada& workbook, TChartDef& records, const TRecordBuild& build,
+                               const std::vector<const TChartSeries*>& series,
+                               const std::vector<std::vector<IChartTrendline>>& trendlines) {
+  const std::vector<TChartSeriesRecord*> parents = SeriesRecords(records);
+  bool added = false;
+  for (size_t place = 0; place < series.size() && place < parents.size(); ++place) {
+    const TChartSeriesRecord& parent = *parents[place];
+    if (place < trendlines.size())
+      for (const IChartTrendline& trendline : trendlines[place]) {
+        if (!trendline) continue;
+        std::unique_ptr<TChartAIRecord> title;
+        const UString& name = trendline->Get_Name();
+        if (!name.empty() && name.front() != u'=' && name.size() < 256)
+          title = TChartAIRecord::CreateFromData(&workbook, 0, name, records.Get_Cache(), 0, true);
+        else if (!name.empty())
+          build.Leave(u"the name of a trendline");
+        // The records place the label of the equation and give it the
+        // general number format.
+        const TChartTrendlineLabel label = trendline->Get_LineLabel();
+        const TChartRelativeRectangle& at = label.FLayout;
+        if (!label.IsNull() && (at.FX1 != 0 || at.FY1 != 0 || at.FX2 != 0 || at.FY2 != 0))
+          build.Leave(u"the position of a trendline's label");
+        if (!label.IsNull() && !label.FFormatCode.empty() && label.FFormatCode != u"General")
+          build.Leave(u"the number format of a trendline's label");
+        AddPseudoSeries(records, build, parent, int32_t(place), std::move(title), nullptr,
+                        trendline->Get_LineOptions(), XlrChart::SERAUXTREND, TrendFields(*trendline));
+        added = true;
+      }
+    for (const TChartErrorBars* bars : {series[place]->Get_VerticalErrorBars(), series[place]->Get_HorizontalErrorBars()}) {
+      if (!bars || bars->FBarType == TChartErrorBarBarType::None || bars->FErrorType == TChartErrorBarErrorType::None)
+        continue;
+      const bool horizontal = bars->FDirection == TChartErrorBarDirection::Horizontal;
+      for (const bool plus : {true, false}) {
+        if (bars->FBarType == (plus ? TChartErrorBarBarType::Minus : TChartErrorBarBarType::Plus)) continue;
+        std::unique_ptr<TChartAIRecord> values;
+        size_t count = 0;
+        if (bars->FErrorType == TChartErrorBarErrorType::Custom) {
+          UString definition = plus ? bars->FCustomDefPlus : bars->FCustomDefMinus;
+          count = (plus ? bars->FCustomValuesPlus : bars->FCustomValuesMinus).size();
+          if (!definition.empty() && definition.front() != u'=') definition = u"=" + definition;
+          if (definition.empty() && count > 0) build.Leave(u"error bars of amounts given as numbers");
+          if (!definition.empty())
+            try {
+              values = TChartAIRecord::CreateFromData(&workbook, 1, definition, records.Get_Cache(), 0, true);
+            } catch (const Exception&) {
+              build.Leave(u"the amounts of error bars");
+            }
+        }
+        // The side: 1 and 2 above and below in x, 3 and 4 in y.
+        const uint8_t side = uint8_t((horizontal ? 1 : 3) + (plus ? 0 : 1));
+        TRecordFields fields;
+        fields.Byte(side).Byte(uint8_t(bars->FErrorType)).Byte(bars->FIsTShaped ? 1 : 0).Byte(1);
+        fields.Double(std::isfinite(bars->FNumValue) ? bars->FNumValue : 0.0);
+        // The count of custom amounts; other kinds state one.
+        const bool custom = bars->FErrorType == TChartErrorBarErrorType::Custom;
+        fields.Word(uint16_t(custom ? std::min<size_t>(count, 0xFFFF) : 1));
+        AddPseudoSeries(records, build, parent, int32_t(place), nullptr, std::move(values), bars->FLineOptions,
+                        XlrChart::SERAUXERRBAR, std::move(fields));
+        added = true;
+      }
+    }
+  }
+  // The chart's series list counts the series it shows; the pseudo-series
+  // hang at them.
+  if (added) records.Get_Cache()->GroupPseudoSeries();
+}
+
 // The series' (and their points') shape properties that a chart keeps as
 // the XML it read, read as fills and lines for the time the records are
 // built, so that the records take the colours and lines the file gave; the
@@ -948,6 +1125,11 @@ class TKeptSeriesLooksRead {
         Read(workbook, series->SpPr);
         if (auto* line = dynamic_cast<TXlsxChartLineSer*>(series)) ReadMarker(workbook, line->Marker.get());
         if (auto* scatter = dynamic_cast<TXlsxChartScatterSer*>(series)) ReadMarker(workbook, scatter->Marker.get());
+        if (auto* extras = dynamic_cast<TXlsxChartSerBaseWithAxisAndErrBars*>(series)) {
+          if (extras->Trendline) Read(workbook, extras->Trendline->SpPr);
+          for (const auto& bars : extras->ErrBars)
+            if (bars) Read(workbook, bars->SpPr);
+        }
         auto* withPoints = dynamic_cast<TXlsxChartSerBaseWithAxis*>(series);
         if (withPoints && withPoints->DPts)
           for (const auto& point : withPoints->DPts->Points) {
@@ -1052,9 +1234,8 @@ bool SetsFont(const TXlsxChartTitle* title) {
   return title && (SetsFont(title->TxPr) || (title->Tx && SetsFont(title->Tx->Rich)));
 }
 
-// What an xlsx chart sets that its .xls records are not given: trendlines,
-// error bars, the fonts of its titles, axes and labels, a title placed by
-// hand. Each is named only when the chart sets it.
+// What an xlsx chart sets that its .xls records are not given: the fonts
+// of its titles, axes and labels, a title placed by hand. Each is named only when the chart sets it.
 void LeaveExtras(const TXlsxChartSpace* space, const TRecordBuild& build) {
   const TXlsxChartChartRecord* chart = space ? space->Chart.get() : nullptr;
   if (!chart) return;
@@ -1083,10 +1264,6 @@ void LeaveExtras(const TXlsxChartSpace* space, const TRecordBuild& build) {
       auto* series = dynamic_cast<TXlsxChartSerBaseWithAxis*>(group->Series(i));
       if (!series) continue;
       labelFonts(series->DLbls.get());
-      if (const auto* extras = dynamic_cast<const TXlsxChartSerBaseWithAxisAndErrBars*>(series)) {
-        if (extras->Trendline) build.Leave(u"a trendline");
-        if (!extras->ErrBars.empty()) build.Leave(u"error bars");
-      }
     }
   }
 }
@@ -1122,12 +1299,47 @@ void MarkChartRecordColors(const TChartRecordList* records, std::vector<bool>& u
   }
 }
 
+// Marks the entries the colour properties of a drawing object name: a
+// colour whose flags byte says "palette entry" names one by its BIFF8
+// index in the low word.
+void MarkShapeColors(const TEscherOPTRecord& opt, std::vector<bool>& used) {
+  // fill, fill back, line, line back, shadow and shadow highlight colours
+  static constexpr int32_t kColors[] = {0x0181, 0x0183, 0x01C0, 0x01C2, 0x0201, 0x0202};
+  for (int32_t id : kColors) {
+    if (!opt.HasProperty(id)) continue;
+    const uint32_t value = opt.GetUInt(id, 0);
+    const uint32_t flags = value >> 24;
+    if (flags != 0xFF && (flags & 0x01) == 0 && (flags & 0x08) != 0) MarkBiff8Index(int32_t(value & 0xFFFF), used);
+  }
+}
+
+// Marks the entries the data bars and colour scales of a sheet's
+// conditional formats name.
+void MarkConditionalFormatColors(const TConditionalFormatDXFList* formats, std::vector<bool>& used) {
+  if (!formats) return;
+  for (int32_t i = 0; i < formats->Count(); ++i)
+    for (const auto& rule : formats->Item(i).Rules()) {
+      if (!rule) continue;
+      if (const TConditionalFormatDefDataBarDXF* bar = rule->DataBarFormat.get())
+        for (const TExcelColor* color : {&bar->Colors.FillColor, &bar->Colors.BorderColor,
+                                         &bar->Colors.NegativeFillColor, &bar->Colors.NegativeBorderColor,
+                                         &bar->Colors.AxisColor})
+          MarkIndexed(*color, used);
+      if (const TConditionalFormatDefColorScaleDXF* scale = rule->ColorScaleFormat.get())
+        for (int32_t c = 0; c < scale->ValuesAndColors.Colors.Count(); ++c)
+          MarkIndexed(scale->ValuesAndColors.Colors.Get_Item(c), used);
+    }
+}
+
 // Marks the palette entries that the workbook names by their index outside
 // the cell formats, which the charts' colours must leave as they are: the
 // colours of the font records (cells, styles, charts, notes), of the
-// differential formats of conditional formats, of sheet tabs, and of the
-// lines, areas and markers of charts held as records.
+// differential formats, data bars and colour scales of conditional
+// formats, of sheet tabs, of drawing objects, of the lines, areas and
+// markers of charts held as records, and the gridlines of the charts
+// built for the save.
 void MarkEntriesNamedDirectly(TWorkbook& book, std::vector<bool>& used) {
+  MarkBiff8Index(kGridlineColorIndex, used);
   const TWorkbookGlobals& globals = book.Globals();
   if (globals.Fonts)
     for (int32_t i = 0; i < globals.Fonts->Count(); ++i)
@@ -1145,15 +1357,20 @@ void MarkEntriesNamedDirectly(TWorkbook& book, std::vector<bool>& used) {
   for (int32_t s = 0; s < book.Sheets().Count(); ++s) {
     TSheet& sheet = book.Sheets().Item(s);
     MarkIndexed(sheet.GetSheetTabColor(), used);
+    MarkConditionalFormatColors(sheet.XlsxConditionalFormats.get(), used);
     const auto markChart = [&](const TZozChart* chart) {
       if (HoldsRecordsOnly(chart) && chart->Chart->ChartCache)
         MarkChartRecordColors(chart->Chart->ChartCache->Children(), used);
     };
     markChart(dynamic_cast<const TZozChart*>(&sheet));
     TDrawing* drawing = sheet.Notes ? sheet.Notes->Drawing.get() : nullptr;
-    if (sheet.SheetType() != TSheetType::Worksheet || !drawing || !drawing->HasTree()) continue;
+    if (!drawing || !drawing->HasTree()) continue;
+    // Only worksheets show embedded charts; every sheet's objects name
+    // their colours.
+    const bool worksheet = sheet.SheetType() == TSheetType::Worksheet;
     ForEachDrawingShape(*drawing, [&](TEscherOPTRecord& opt) {
-      ZUzObj* obj = opt.GetObj();
+      MarkShapeColors(opt, used);
+      ZUzObj* obj = worksheet ? opt.GetObj() : nullptr;
       markChart(obj ? dynamic_cast<const TZozChart*>(obj->Chart()) : nullptr);
     });
   }
@@ -1223,6 +1440,11 @@ TLentXlsCharts::TLentXlsCharts(DAziZada& workbook, const UString& fileName)
         }
         SetTitleTexts(workbook, *chart.Chart, content);
         SetSeriesLooks(*chart.Chart, build, placed, labels);
+        std::vector<std::vector<IChartTrendline>> trendlines;
+        for (size_t i = 0; i < order.size(); ++i)
+          trendlines.push_back(order[i] < content.Trendlines.size() ? content.Trendlines[order[i]]
+                                                                    : std::vector<IChartTrendline>());
+        AddTrendlinesAndErrorBars(workbook, *chart.Chart, build, placed, trendlines);
       } catch (...) {
         chart.Chart = std::move(FLent.back().Space);
         FLent.pop_back();

@@ -204,6 +204,7 @@ std::unique_ptr<TXlsxChartSpace> TXlsxChartSpace::Clone(const TSheetInfo* sheetI
   copy->UserShapesIncomplete = UserShapesIncomplete;
   copy->FutureStorage = TFutureStorage::Clone(FutureStorage.get());
   copy->FrameProps = CloneSpPr(FrameProps);
+  copy->EmbeddedFrameLocks = EmbeddedFrameLocks;
   copy->SheetAnchor = SheetAnchor;
   copy->RelatedParts = RelatedParts;
   copy->KeptPart = KeptPart;

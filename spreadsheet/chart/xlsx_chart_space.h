@@ -195,6 +195,9 @@ class TXlsxChartSpace : public TXlsxObjectExtension {
   // description, title, hyperlinks, macro, locks, position); none for an
   // embedded chart (its drawing object keeps its frame) or one made here.
   IObjectProperties FrameProps;
+  // The locks of an embedded chart's frame other than the aspect's, as read
+  // (a graphicFrameLocks element); its drawing object holds no others.
+  UString EmbeddedFrameLocks;
   // Where a chart sheet's drawing places that frame, as read: the position
   // and size of its absolute anchor in EMU (the lock and print flags of the
   // anchor's client data are FrameProps' FLock and FPrint). None for a

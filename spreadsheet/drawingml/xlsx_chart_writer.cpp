@@ -1241,7 +1241,8 @@ void TXlsxChartWriter::WriteMarker(const TXlsxChartMarker* m) {
                                              u"dot",  u"dash",   u"circle",  u"plus",     u"picture"};
   const int32_t s = int32_t(m->Symbol);
   WriteChartVal(u"symbol", m->IsAutomaticShape ? u"auto" : s >= 0 && s < 11 ? kSymbols[s] : u"none");
-  if (m->Symbol != TChartMarkerType::None) WriteChartInt(u"size", m->Size, 2, 72);
+  // A size read with no symbol is written back as the file stated it.
+  if (m->Symbol != TChartMarkerType::None || m->Size != 0) WriteChartInt(u"size", m->Size, 2, 72);
   XlsxChartKeptXml::WriteSpPr(DataStream, m->SpPr);
   WriteExtLst(m->FutureStorage.get());
   EndElement();

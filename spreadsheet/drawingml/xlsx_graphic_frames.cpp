@@ -70,6 +70,7 @@ IObjectProperties SheetChartFrameOf(const TObjectProperties& props) {
   frame->_XlsxNvPrExt = props._XlsxNvPrExt;
   frame->_XlsxAsRead = props._XlsxAsRead;
   frame->FLockAspectRatio = props.FLockAspectRatio;
+  frame->_XlsxCNvKindPr = props._XlsxCNvKindPr;  // the frame's locks, as read
   frame->Offs = props.Offs;
   frame->Ext = props.Ext;
   return frame;
@@ -149,8 +150,10 @@ void TXlsxDrawingLoader::ReadGraphicFrame(const IObjectProperties& props) {
     }
   });
   // A chart sheet's frame is no object of a drawing: its chart keeps it.
-  if (FFrameChartSheet)
-    if (auto* chart = dynamic_cast<TXlsxChartSpace*>(props->XlsxExtension.get())) chart->FrameProps = SheetChartFrameOf(*props);
+  if (auto* chart = dynamic_cast<TXlsxChartSpace*>(props->XlsxExtension.get())) {
+    if (FFrameChartSheet) chart->FrameProps = SheetChartFrameOf(*props);
+    else chart->EmbeddedFrameLocks = props->_XlsxCNvKindPr;
+  }
 }
 
 std::unique_ptr<TXlsxObjectExtension> TXlsxDrawingLoader::ReadGraphic() {

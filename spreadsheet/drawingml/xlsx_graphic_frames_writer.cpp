@@ -73,6 +73,10 @@ void TXlsxDrawingWriter::WriteChartOrExtension(const TSheetAndId& sheetAndId, TE
                                                const ZUzObj* obj) {
   TOpenXmlWriter& w = DataStream;
   const IObjectProperties props = DescribeFromRecords(*sheetAndId.Sheet, opt);
+  // The records hold no frame locks but the aspect's: a chart's frame keeps
+  // the others it was read with.
+  if (const TXlsxChartSpace* chart = FrameChartSpace(obj); chart && props->_XlsxCNvKindPr.empty())
+    props->_XlsxCNvKindPr = chart->EmbeddedFrameLocks;
   w.WriteStartElement(u"graphicFrame", false);
   WriteObjectAttributes(*props, false);
   WriteNvGraphicFramePr(*props, props->XlsxId, props->FShapeName);

@@ -5,9 +5,10 @@
 #   <sheet> <n> group <kind> <radarStyle> <holeSize>
 #   <sheet> <n> ser <i> <val or y ref>
 #   <sheet> <n> trend <i> <trendlineType> <order> <period> <forward> <backward> <dispEq> <dispRSqr>
-#   <sheet> <n> errbars <i> <errDir> <errBarType> <errValType> <val>
+#   <sheet> <n> errbars <i> <errDir> <errBarType> <errValType> <val>[ <plus ref> <minus ref>, custom amounts]
 # ("-" where the part says nothing; a trendline that names no forward or backward run runs 0), or "<sheet> <n> unreadable" for a part openpyxl refuses.
-# Series are counted from 0 over the chart's groups in order.
+# Series are counted from 0 over the chart's groups in order. Given an .xls file (a compound file), only
+# LibreOffice's conversion is read.
 import os
 import shutil
 import subprocess
@@ -34,8 +35,11 @@ def describe(sheet, n, space, out):
                             v(t.forward or 0.0), v(t.backward or 0.0), val(t, "dispEq"), val(t, "dispRSqr")])
             bars = getattr(s, "errBars", None)
             for b in (bars if isinstance(bars, (list, tuple)) else [bars] if bars is not None else []):
-                out.append([sheet, n, "errbars", i, val(b, "errDir"), val(b, "errBarType"), val(b, "errValType"),
-                            val(b, "val")])
+                line = [sheet, n, "errbars", i, val(b, "errDir"), val(b, "errBarType"), val(b, "errValType"),
+                        val(b, "val")]
+                if b.errValType == "cust":
+                    line += [ref(b.plus), ref(b.minus)]
+                out.append(line)
             i += 1
 
 
@@ -50,13 +54,16 @@ def charts(path):
 
 
 def main(path):
-    for line in charts(path):
-        print(line)
+    with open(path, "rb") as f:
+        binary = f.read(8) == b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1"
+    if not binary:
+        for line in charts(path):
+            print(line)
     work = tempfile.mkdtemp(prefix="chart_extras_")
     profile = tempfile.mkdtemp(prefix="lo_profile_")
     try:
         os.mkdir(os.path.join(work, "out"))
-        src = os.path.join(work, "in.xlsx")
+        src = os.path.join(work, "in.xls" if binary else "in.xlsx")
         shutil.copy(path, src)
         subprocess.run(["soffice", "-env:UserInstallation=file://" + profile, "--headless", "--convert-to", "xlsx",
                         "--outdir", os.path.join(work, "out"), src], check=True, stdout=subprocess.DEVNULL,

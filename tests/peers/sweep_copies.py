@@ -482,7 +482,10 @@ def says_nothing_set(root, keys_of, skipped=frozenset()):
         children_say_nothing = all([walk(child) for child in el])
         if id(el) in skipped:
             return True
-        if children_say_nothing and not keys_of(el) and not (el.text or "").strip():
+        # An extension (a chart's label extension among them) whose content sets nothing sets nothing:
+        # its uri only names the kind of content.
+        extension = local(el.tag) == "ext" and len(el) > 0 and all(local(a) == "uri" for a in el.attrib)
+        if children_say_nothing and (extension or not keys_of(el)) and not (el.text or "").strip():
             nothing.add(id(el))
             return True
         return False
@@ -562,11 +565,50 @@ def empty_drawing_links(package, name):
     return empty
 
 
+CHART_NS = "http://schemas.openxmlformats.org/drawingml/2006/chart"
+
+
+def chart_categories_as_text(root):
+    """A chart's categories (or x values) are a reference to cells whichever kind the writer names: a
+    writer may name a number reference over cells holding text a text reference, and its cache a text
+    cache whose cells state no number format. Category references and caches are counted as text ones,
+    and a General number format in their caches says nothing."""
+    for holder in root.iter():
+        if holder.tag not in ("{%s}cat" % CHART_NS, "{%s}xVal" % CHART_NS):
+            continue
+        for ref in holder:
+            if ref.tag != "{%s}numRef" % CHART_NS:
+                continue
+            ref.tag = "{%s}strRef" % CHART_NS
+            for cache in ref:
+                if cache.tag != "{%s}numCache" % CHART_NS:
+                    continue
+                cache.tag = "{%s}strCache" % CHART_NS
+                for code in list(cache):
+                    if code.tag == "{%s}formatCode" % CHART_NS and (code.text or "").strip() == "General":
+                        cache.remove(code)
+
+
+def chart_leader_lines_of_the_extension(root):
+    """Data labels whose label extension says whether leader lines show: the charts that read it (all but
+    pies) do not read the plain showLeaderLines beside it, which a writer may set either way; it is left
+    out of the count."""
+    c15 = "{http://schemas.microsoft.com/office/drawing/2012/chart}showLeaderLines"
+    for labels in root.iter("{%s}dLbls" % CHART_NS):
+        if any(True for _ in labels.iter(c15)):
+            for plain in list(labels):
+                if plain.tag == "{%s}showLeaderLines" % CHART_NS:
+                    labels.remove(plain)
+
+
 def part_elements(root, st, elements, empty_links=frozenset()):
     """Counts the elements and attribute keys of one part that say something into `elements`;
     `empty_links` are relationship ids of drawings that hold nothing."""
     if st.startswith("vmlDrawing") or st == "unknown":
         inline_vml_shape_types(root)
+    if st == "chart+xml":
+        chart_categories_as_text(root)
+        chart_leader_lines_of_the_extension(root)
     context = {}
     for el in root.iter():
         if local(el.tag) == "sheetFormatPr" and el.get("defaultRowHeight"):
@@ -821,6 +863,9 @@ MAIN = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"'
 VML = 'xmlns:v="urn:schemas-microsoft-com:vml" xmlns:o="urn:schemas-microsoft-com:office:office"'
 DRAWING = ('xmlns:xdr="http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing" '
            'xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main"')
+CHART = ('xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart" '
+         'xmlns:c15="http://schemas.microsoft.com/office/drawing/2012/chart"')
+LABEL_EXT = '<c:ext uri="{CE6537A1-D6FC-4f65-9D91-7224C49458BB}">'
 SELF_TEST_CASES = [
     ("vmlDrawing",
      '<xml %s><v:shapetype id="_x0000_t202" coordsize="21600,21600" o:spt="202" path="m,l,21600r21600,l21600,xe">'
@@ -890,6 +935,32 @@ SELF_TEST_CASES = [
      '</xdr:xfrm></xdr:graphicFrame><xdr:sp><xdr:spPr><a:xfrm><a:off x="0" y="0"/></a:xfrm></xdr:spPr></xdr:sp>'
      '</xdr:twoCellAnchor></xdr:wsDr>' % DRAWING,
      ["wsDr", "twoCellAnchor", "sp", "spPr", "xfrm", "off", "off@x"]),
+    ("chart+xml",
+     '<c:chartSpace %s><c:dLbls><c:showVal val="1"/><c:showLeaderLines val="0"/><c:extLst>%s'
+     '<c15:showLeaderLines val="0"/></c:ext></c:extLst></c:dLbls><c:dLbls><c:showVal val="1"/><c:extLst>%s'
+     '<c15:showLeaderLines val="1"/></c:ext></c:extLst></c:dLbls></c:chartSpace>' % (CHART, LABEL_EXT, LABEL_EXT),
+     '<c:chartSpace %s><c:dLbls><c:showVal val="1"/><c:showLeaderLines val="0"/></c:dLbls>'
+     '<c:dLbls><c:showVal val="1"/></c:dLbls></c:chartSpace>' % CHART,
+     ["extLst", "ext", "ext@uri", "showLeaderLines", "showLeaderLines@val"]),
+    ("chart+xml",
+     '<c:chartSpace %s><c:dLbls><c:showLeaderLines val="1"/><c:extLst>%s<c15:showLeaderLines val="1"/>'
+     '</c:ext></c:extLst></c:dLbls><c:dLbls><c:showLeaderLines val="1"/></c:dLbls></c:chartSpace>'
+     % (CHART, LABEL_EXT),
+     '<c:chartSpace %s><c:dLbls><c:showLeaderLines val="0"/><c:extLst>%s<c15:showLeaderLines val="1"/>'
+     '</c:ext></c:extLst></c:dLbls><c:dLbls><c:showLeaderLines val="0"/></c:dLbls></c:chartSpace>'
+     % (CHART, LABEL_EXT),
+     ["dLbls", "showLeaderLines", "showLeaderLines@val"]),
+    ("chart+xml",
+     '<c:chartSpace %s><c:ser><c:cat><c:numRef><c:f>S!$A$2:$A$3</c:f><c:numCache><c:formatCode>General'
+     '</c:formatCode><c:ptCount val="2"/></c:numCache></c:numRef></c:cat><c:val><c:numRef><c:f>S!$B$2:$B$3'
+     '</c:f></c:numRef></c:val></c:ser><c:ser><c:xVal><c:numRef><c:f>S!$A$2:$A$3</c:f><c:numCache>'
+     '<c:formatCode>d-mmm</c:formatCode></c:numCache></c:numRef></c:xVal><c:yVal><c:numRef><c:f>S!$B$2:$B$3'
+     '</c:f></c:numRef></c:yVal></c:ser></c:chartSpace>' % CHART,
+     '<c:chartSpace %s><c:ser><c:cat><c:strRef><c:f>S!$A$2:$A$3</c:f><c:strCache><c:ptCount val="2"/>'
+     '</c:strCache></c:strRef></c:cat><c:val><c:strRef><c:f>S!$B$2:$B$3</c:f></c:strRef></c:val></c:ser>'
+     '<c:ser><c:xVal><c:strRef><c:f>S!$A$2:$A$3</c:f><c:strCache/></c:strRef></c:xVal></c:ser>'
+     '</c:chartSpace>' % CHART,
+     ["numRef", "formatCode", "strCache", "yVal", "numRef", "f"]),
 ]
 
 

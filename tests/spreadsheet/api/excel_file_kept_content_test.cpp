@@ -27,10 +27,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/utf.h"
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/chart/chart_fill_line.h"
 #include "spreadsheet/chart/chart_layout.h"
+#include "spreadsheet/chart/chart_plot_options.h"
+#include "spreadsheet/chart/chart_series.h"
 #include "spreadsheet/chart/excel_chart_interface.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/streams.h"
@@ -41,6 +44,7 @@
 #include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/objects/kept_drawings.h"
 #include "spreadsheet/objects/picture_store.h"
+#include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/package/zip_reader.h"
 #include "spreadsheet/package/parts_left_in_package.h"
 #include "support/peer_script.h"
@@ -516,10 +520,31 @@ TEST(ExcelFileKeptContent, AChartKeptAsReadRefusesChanges) {
       {"background", [](IExcelChart& c) { c.Set_Background(nullptr); }},
       {"font", [](IExcelChart& c) { c.Set_DefaultFont(TZozChartFont()); }},
       {"shape", [](IExcelChart& c) { c.AddAutoShape(nullptr); }},
+      {"group options", [](IExcelChart& c) { c.SetChartOptions(1, nullptr); }},
+      {"series set", [](IExcelChart& c) { c.SetSeries(1, TChartSeries_Create()); }},
+      {"series set in a group", [](IExcelChart& c) { c.SetSeriesInSubchart(1, 1, TChartSeries_Create()); }},
+      {"series added", [](IExcelChart& c) { c.AddSeries(TChartSeries_Create()); }},
+      {"bubble sizes", [](IExcelChart& c) { c.SetBubbleSeries(1, TChartBubbleSeries_Create()); }},
+      {"trendline", [](IExcelChart& c) { c.SetTrendline(1, 1, TChartTrendline_Create()); }},
+      {"data labels", [](IExcelChart& c) { c.SetDataLabels({}); }},
+      {"legend set", [](IExcelChart& c) { c.SetChartLegend(nullptr); }},
+      {"plot area", [](IExcelChart& c) { c.Set_PlotArea(nullptr); }},
+      {"object text", [](IExcelChart& c) { c.SetObjectText(1, u"", std::u16string(u"text")); }},
+      {"object deleted", [](IExcelChart& c) { c.DeleteObject(1); }},
+      {"picture", [](IExcelChart& c) { c.AddImage(std::vector<uint8_t>(), TXlsImgType::Png, nullptr); }},
+      {"picture deleted", [](IExcelChart& c) { c.DeleteImage(1); }},
+      {"picture cleared", [](IExcelChart& c) { c.ClearImage(1); }},
+      {"linked cell", [](IExcelChart& c) { c.SetShapeLinkedCell(1, u"", TCellAddress::Create(1, 1)); }},
   };
   for (const auto& c : changes) {
     SCOPED_TRACE(c.What);
-    EXPECT_THROW(c.Change(*chart), EGeneralException);
+    try {
+      c.Change(*chart);
+      ADD_FAILURE() << "the change was taken";
+    } catch (const Exception& e) {
+      EXPECT_NE(platform::Utf16ToUtf8(e.Message()).find("kept as it was read"), std::string::npos)
+          << platform::Utf16ToUtf8(e.Message());
+    }
   }
   TTempFolder folder;
   xls->Save(folder.File("copy.xlsx"));

@@ -42,6 +42,12 @@
 #include "spreadsheet/drawing/shape_properties.h"
 #include "spreadsheet/drawing/shape_styles.h"
 #include "spreadsheet/xls/ole2_file.h"
+#include "spreadsheet/api/workbook_drawing_api.h"
+#include "spreadsheet/model/notes.h"
+#include "spreadsheet/model/sheet.h"
+#include "spreadsheet/model/workbook.h"
+#include "spreadsheet/objects/shape_records.h"
+#include "spreadsheet/objects/sheet_drawing.h"
 #include "support/peer_script.h"
 
 namespace dedodiv {
@@ -715,19 +721,26 @@ TEST(XlsCharts, ColoursSetOnAChartMadeThroughTheWorkbookReachAnXlsxCopy) {
 
 // A chart made through the workbook gives its colour a palette entry for
 // an .xls save; the entries it may take are those nothing names by index:
-// not a cell format, nor a sheet's tab colour, nor the format of a
-// conditional format. The colour here is nearest to entry 9 (800000), which
-// each case names directly: the copy keeps 800000 there and shows the
-// chart's colour exactly in another entry.
+// not a cell format, nor a sheet's tab colour, nor the format, data bar or
+// colour scale of a conditional format, nor a colour property of a drawing
+// object, nor the gridlines of the chart's own records (entry 16, 808080).
+// Each case names an entry whose colour is nearest to the chart's: the
+// copy keeps the entry's colour and shows the chart's exactly in another.
 TEST(XlsCharts, ChartColoursLeaveEntriesNamedByIndexAlone) {
   constexpr int32_t kEntry = 9;
-  const TUIColor kChart = TUIColor::FromArgb(0x7F, 0x00, 0x01);
+  const TUIColor kDark = TUIColor::FromArgb(0x80, 0, 0), kGrey = TUIColor::FromArgb(0x80, 0x80, 0x80);
+  const auto namedRule = [](DAziZada& xls, const IConditionalFormatRuleRef& rule) {
+    xls.AddConditionalFormat(TConditionalFormat::Create({TXlsCellRange::Create(1, 2, 4, 2)}, {rule}, false));
+  };
   struct TCase {
     const char* Name;
+    int32_t Entry;
+    TUIColor Colour, Chart;
     std::function<void(DAziZada&)> Name9;
   } cases[] = {
-      {"tab colour", [&](DAziZada& xls) { xls.Set_SheetTabColor(TExcelColor::FromIndex(kEntry)); }},
-      {"conditional format",
+      {"tab colour", kEntry, kDark, TUIColor::FromArgb(0x7F, 0x00, 0x01),
+       [&](DAziZada& xls) { xls.Set_SheetTabColor(TExcelColor::FromIndex(kEntry)); }},
+      {"conditional format", kEntry, kDark, TUIColor::FromArgb(0x7F, 0x00, 0x01),
        [&](DAziZada& xls) {
          auto rule = TConditionalCellIsRule_Create(1, false, TConditionType::GreaterThan, u"=5", UString());
          auto* def = rule->Get_FormatDef();
@@ -735,8 +748,40 @@ TEST(XlsCharts, ChartColoursLeaveEntriesNamedByIndexAlone) {
          def->Fill.Pattern = TZozPatternStyle::Solid;
          def->Fill.FgColor = TExcelColor::FromIndex(kEntry);
          def->Fill.BgColor = def->Fill.FgColor;
-         xls.AddConditionalFormat(TConditionalFormat::Create({TXlsCellRange::Create(1, 2, 4, 2)}, {rule}, false));
+         namedRule(xls, rule);
        }},
+      {"data bar", kEntry, kDark, TUIColor::FromArgb(0x7F, 0x00, 0x01),
+       [&](DAziZada& xls) {
+         auto rule = TConditionalDataBarRule_Create(1, u"");
+         rule->Get_FormatDef()->Set_MinLengthValue(TConditionalFormatValueObject::Create(false, TCfvoType::Min, u""));
+         rule->Get_FormatDef()->Set_MaxLengthValue(TConditionalFormatValueObject::Create(false, TCfvoType::Max, u""));
+         rule->Get_FormatDef()->Colors().FillColor = TExcelColor::FromIndex(kEntry);
+         namedRule(xls, rule);
+       }},
+      {"colour scale", kEntry, kDark, TUIColor::FromArgb(0x7F, 0x00, 0x01),
+       [&](DAziZada& xls) {
+         auto rule = TConditionalColorScaleRule_Create(1, u"");
+         auto& scale = rule->Get_FormatDef()->ValuesAndColors();
+         scale.Values().Add(TConditionalFormatValueObject::Create(false, TCfvoType::Min, u""));
+         scale.Values().Add(TConditionalFormatValueObject::Create(false, TCfvoType::Max, u""));
+         scale.Colors().Add(TExcelColor::FromArgb(0xFFFFFF));
+         scale.Colors().Add(TExcelColor::FromIndex(kEntry));
+         namedRule(xls, rule);
+       }},
+      {"drawing object", kEntry, kDark, TUIColor::FromArgb(0x7F, 0x00, 0x01),
+       [&](DAziZada& xls) {
+         auto box = TShapeProperties::Create();
+         box->Set_ShapeType(TShapeType::Rectangle);
+         box->Set_ShapeOptions(std::make_shared<TShapeOptionList>());
+         box->Set_Anchor(TClientAnchor::Create(TZozAnchorType::MoveAndResize, 20, 0, 1, 0, 22, 0, 3, 0));
+         TWorkbookDrawingApi(xls).AddAutoShape(box);
+         // The fill colour names the entry by its BIFF8 index, as older
+         // files' objects do.
+         TEscherOPTRecord* opt = xls.Workbook().Sheets().Item(0).Notes->Drawing->FindOpt(0, UString());
+         ASSERT_TRUE(opt);
+         opt->SetLongProperty(0x0181, 0x08000000 | (kEntry + 7));
+       }},
+      {"chart gridlines", 16, kGrey, TUIColor::FromArgb(0x7F, 0x80, 0x81), [](DAziZada&) {}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -744,7 +789,7 @@ TEST(XlsCharts, ChartColoursLeaveEntriesNamedByIndexAlone) {
     xls.NewFile(1);
     xls.Set_SheetName(u"Data");
     for (int32_t row = 1; row <= 4; ++row) xls.SetCellValue(row, 2, double(row), -1);
-    ASSERT_EQ(xls.GetColorPalette(kEntry), TUIColor::FromArgb(0x80, 0, 0));
+    ASSERT_EQ(xls.GetColorPalette(c.Entry), c.Colour);
     c.Name9(xls);
     auto frame = std::make_shared<TShapeProperties>();
     frame->Set_ShapeOptions(std::make_shared<TShapeOptionList>());
@@ -753,21 +798,21 @@ TEST(XlsCharts, ChartColoursLeaveEntriesNamedByIndexAlone) {
     IChartSeries series = TChartSeries_Create(UString(), u"=Data!$B$1:$B$4", UString(), TCellValue(), {}, {}, {}, {},
                                               0, 0, 0);
     series->Get_Options().Add(TChartSeriesOptions::CreateNoClone(
-        -1, TChartSeriesFillOptions_Create(TShapeFill_Create(true, TSolidFill_Create(TDrawingColor::FromColor(kChart))),
+        -1, TChartSeriesFillOptions_Create(TShapeFill_Create(true, TSolidFill_Create(TDrawingColor::FromColor(c.Chart))),
                                            nullptr, false, false),
         nullptr, nullptr, nullptr, nullptr, true));
     chart->AddSeries(series);
 
     TMemoryStream copy;
     xls.Save(copy, TFileFormats::Xls);
-    EXPECT_EQ(xls.GetColorPalette(kEntry), TUIColor::FromArgb(0x80, 0, 0));  // the workbook's palette is put back
+    EXPECT_EQ(xls.GetColorPalette(c.Entry), c.Colour);  // the workbook's palette is put back
     DAziZada reread;
     copy.Seek(0, TSeekOrigin::soBeginning);
     reread.Open(copy, TFileFormats::Xls);
-    EXPECT_EQ(reread.GetColorPalette(kEntry), TUIColor::FromArgb(0x80, 0, 0));
+    EXPECT_EQ(reread.GetColorPalette(c.Entry), c.Colour);
     int32_t chartEntry = 0;
     for (int32_t i = 1; i <= 56; ++i)
-      if (reread.GetColorPalette(i) == kChart) chartEntry = i;
+      if (reread.GetColorPalette(i) == c.Chart) chartEntry = i;
     EXPECT_NE(chartEntry, 0);
   }
 }
@@ -1150,9 +1195,9 @@ TEST(XlsCharts, SeriesColoursAnXlsxFileGaveReachAnXlsCopy) {
 }
 
 // What an xlsx chart (xlsxwriter's) sets that its .xls copy is not given is
-// traced, chart by chart, and only where the chart sets it: trendlines and
-// error bars; the fonts of a title, of an axis's labels and of data labels,
-// and a title placed by hand. A chart whose titles hold text bodies that
+// traced, chart by chart, and only where the chart sets it: the fonts of a
+// title, of an axis's labels and of data labels, and a title placed by hand
+// (the trendline and error bars of the second chart reach the copy). A chart whose titles hold text bodies that
 // set no font traces nothing. Every chart still reaches the copy.
 TEST(XlsCharts, WhatAnXlsxChartSetsBeyondTheRecordsIsTraced) {
   DAziZada xlsx;
@@ -1161,8 +1206,6 @@ TEST(XlsCharts, WhatAnXlsxChartSetsBeyondTheRecordsIsTraced) {
   std::vector<std::string> traced = SavedTraced(xlsx, copy, TFileFormats::Xls);
   std::sort(traced.begin(), traced.end());
   EXPECT_EQ(traced, (std::vector<std::string>{
-                        "The chart \"Chart 2\" of the sheet \"Data\" is saved without a trendline, error bars: the "
-                        "chart records could not take them.",
                         "The chart \"Chart 3\" of the sheet \"Data\" is saved without the font of the title, the "
                         "position of the title, the font of an axis's labels, the font of data labels: the chart "
                         "records could not take them."}));
@@ -1170,6 +1213,197 @@ TEST(XlsCharts, WhatAnXlsxChartSetsBeyondTheRecordsIsTraced) {
   copy.Seek(0, TSeekOrigin::soBeginning);
   reread.Open(copy, TFileFormats::Xls);
   EXPECT_EQ(AllCharts(reread).size(), 3u);
+}
+
+// The pseudo-series of each chart of an .xls copy that draw a trendline or
+// error bars, as olefile reads the records: "<chart> <place> <series index>
+// parent <SERPARENT> <trend|errbar> <body>".
+std::vector<std::string> PseudoSeries(const std::vector<uint8_t>& copy) {
+  std::string out;
+  EXPECT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "olefile_chart_pseudo_series", copy, out));
+  return SplitLines(out);
+}
+
+// The lines LibreOffice's xlsx conversion of a copy gives (the "lo\t" lines
+// of openpyxl_chart_extras, the prefix dropped).
+std::vector<std::string> LibreOfficeExtras(const std::vector<uint8_t>& copy) {
+  std::string out;
+  EXPECT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "openpyxl_chart_extras", copy, out));
+  std::vector<std::string> lines;
+  for (const std::string& line : SplitLines(out))
+    if (line.rfind("lo\t", 0) == 0) lines.push_back(line.substr(3));
+  return lines;
+}
+
+// The trendlines and error bars of an xlsx chart (xlsxwriter's,
+// make_xlsx_chart_trends.py) reach its .xls copy as the pseudo-series the
+// records draw them with: each a SERIES after the chart's series, with a
+// data format numbered after them, SERPARENT naming its series from 1 and
+// the trendline's kind, order or period, runs and shown equation, or the
+// error bars' side, amount kind and amount (bars on both sides two
+// series; custom amounts their reference and count, other kinds a count of
+// one, as LibreOffice writes them). Nothing is traced. The library
+// reads the copy with the series it had (the pseudo-series hang at them)
+// and their error bars and trendlines; olefile reads the records, xlrd opens
+// the copy, and LibreOffice reads it as it reads its own .xls conversion of
+// the fixture.
+TEST(XlsCharts, TrendlinesAndErrorBarsReachAnXlsCopy) {
+  DAziZada xlsx;
+  xlsx.Open(U16(Fixture("xlsx_chart_trends_xlsxwriter.xlsx")));
+  TMemoryStream copy;
+  EXPECT_EQ(SavedTraced(xlsx, copy, TFileFormats::Xls), std::vector<std::string>());
+
+  DAziZada reread;
+  copy.Seek(0, TSeekOrigin::soBeginning);
+  reread.Open(copy, TFileFormats::Xls);
+  {
+    const std::vector<std::shared_ptr<IExcelChart>> charts = AllCharts(reread);
+    ASSERT_EQ(charts.size(), 2u);
+    EXPECT_EQ(charts[0]->Get_SeriesCount(), 3);
+    ASSERT_EQ(charts[1]->Get_SeriesCount(), 3);
+    struct TBars {
+      size_t Chart;
+      int32_t Series;
+      TChartErrorBarDirection Direction;
+      TChartErrorBarBarType Side;
+      TChartErrorBarErrorType Kind;
+      double Amount;
+    };
+    for (const TBars& want : {TBars{0, 1, TChartErrorBarDirection::Vertical, TChartErrorBarBarType::Plus,
+                                    TChartErrorBarErrorType::Percentage, 10.0},
+                              TBars{1, 1, TChartErrorBarDirection::Vertical, TChartErrorBarBarType::Both,
+                                    TChartErrorBarErrorType::FixedValue, 1.5},
+                              TBars{1, 2, TChartErrorBarDirection::Horizontal, TChartErrorBarBarType::Minus,
+                                    TChartErrorBarErrorType::StdDev, 1.0},
+                              TBars{1, 3, TChartErrorBarDirection::Vertical, TChartErrorBarBarType::Both,
+                                    TChartErrorBarErrorType::Custom, 0.0}}) {
+      const IChartSeries series = charts[want.Chart]->GetSeries(want.Series, true, false, true);
+      const TChartErrorBars* bars = want.Direction == TChartErrorBarDirection::Vertical
+                                        ? series->Get_VerticalErrorBars()
+                                        : series->Get_HorizontalErrorBars();
+      ASSERT_TRUE(bars) << want.Series;
+      EXPECT_EQ(bars->FBarType, want.Side) << want.Series;
+      EXPECT_EQ(bars->FErrorType, want.Kind) << want.Series;
+      EXPECT_EQ(bars->FNumValue, want.Amount) << want.Series;
+      if (want.Kind == TChartErrorBarErrorType::Custom) {
+        EXPECT_EQ(platform::Utf16ToUtf8(bars->FCustomDefPlus), "=Data!$F$2:$F$7");
+        EXPECT_EQ(platform::Utf16ToUtf8(bars->FCustomDefMinus), "=Data!$F$2:$F$7");
+      }
+    }
+  }
+  // The records' trendlines, as the copy's own xlsx copy carries them.
+  TMemoryStream again;
+  EXPECT_EQ(SavedTraced(reread, again, TFileFormats::Xlsx), std::vector<std::string>());
+  DAziZada back;
+  again.Seek(0, TSeekOrigin::soBeginning);
+  back.Open(again, TFileFormats::Xlsx);
+  const std::vector<std::shared_ptr<IExcelChart>> charts = AllCharts(back);
+  ASSERT_EQ(charts.size(), 2u);
+  struct TTrend {
+    size_t Chart;
+    int32_t Series;
+    TChartTrendlineType Kind;
+    int32_t Order;
+    int64_t Period;
+    double Forward, Backward;
+    bool Equation;
+  };
+  for (const TTrend& want : {TTrend{0, 1, TChartTrendlineType::Linear, 0, 0, 0, 0, true},
+                             TTrend{0, 2, TChartTrendlineType::Polynomial, 3, 0, 1, 0.5, false},
+                             TTrend{0, 3, TChartTrendlineType::MovingAverage, 0, 2, 0, 0, false},
+                             TTrend{1, 1, TChartTrendlineType::Exponential, 0, 0, 0, 0, false},
+                             TTrend{1, 2, TChartTrendlineType::Power, 0, 0, 0, 0, false},
+                             TTrend{1, 3, TChartTrendlineType::Logarithmic, 0, 0, 0, 0, false}}) {
+    const IChartTrendline trendline = charts[want.Chart]->GetTrendline(1, want.Series);
+    ASSERT_TRUE(trendline) << want.Chart << " " << want.Series;
+    EXPECT_EQ(trendline->Get_TrendlineType(), want.Kind) << want.Chart << " " << want.Series;
+    if (want.Order > 0) EXPECT_EQ(trendline->Get_Order(), want.Order);
+    if (want.Period > 0) EXPECT_EQ(trendline->Get_Period(), want.Period);
+    EXPECT_EQ(trendline->Get_Forward(), want.Forward) << want.Chart << " " << want.Series;
+    EXPECT_EQ(trendline->Get_Backward(), want.Backward) << want.Chart << " " << want.Series;
+    EXPECT_EQ(trendline->Get_DisplayEquation(), want.Equation) << want.Chart << " " << want.Series;
+    EXPECT_EQ(trendline->Get_DisplayRSquared(), want.Equation) << want.Chart << " " << want.Series;
+  }
+
+  const std::string python = "/usr/bin/python3";
+  if (!::testing_support::PythonHasModule(python, "olefile") || !::testing_support::PythonHasModule(python, "xlrd") ||
+      !::testing_support::PythonHasModule(python, "openpyxl") || std::system("command -v soffice >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "python3 with olefile, xlrd and openpyxl, or LibreOffice, not available";
+  const std::string none = "ffffffffffffffff", zero = "0000000000000000";
+  EXPECT_EQ(PseudoSeries(copy.Data()),
+            (std::vector<std::string>{
+                "0 3 3 parent 1 trend 0001" + none + "0101" + zero + zero,
+                "0 4 4 parent 1 errbar 0301010100000000000024400100",
+                "0 5 5 parent 2 trend 0003" + none + "0000" + "000000000000f03f" + "000000000000e03f",
+                "0 6 6 parent 3 trend 0402" + none + "0000" + zero + zero,
+                "1 3 3 parent 1 trend 0101" + none + "0000" + zero + zero,
+                "1 4 4 parent 1 errbar 03020101000000000000f83f0100",
+                "1 5 5 parent 1 errbar 04020101000000000000f83f0100",
+                "1 6 6 parent 2 trend 0301" + none + "0000" + zero + zero,
+                "1 7 7 parent 2 errbar 02030101000000000000f03f0100",
+                "1 8 8 parent 3 trend 0201" + none + "0000" + zero + zero,
+                "1 9 9 parent 3 errbar 030401010000000000000000" "0600",
+                "1 10 10 parent 3 errbar 040401010000000000000000" "0600",
+            }));
+  std::string text;
+  ASSERT_TRUE(::testing_support::RunPeerScript(python, "xlrd_load", copy.Data(), text));
+  EXPECT_EQ(text.find("Error"), std::string::npos) << text;
+  // LibreOffice reads the copy as it reads its own .xls conversion of the
+  // fixture, whose pseudo-series hold the same records: of error bars it
+  // reads back only those on both sides of a fixed amount.
+  EXPECT_EQ(LibreOfficeExtras(copy.Data()),
+            (std::vector<std::string>{
+                "Data\t1\tgroup\tlineChart\t-\t-",
+                "Data\t1\tser\t0\tData!$B$2:$B$7",
+                "Data\t1\ttrend\t0\tlinear\t-\t-\t0\t0\t1\t1",
+                "Data\t1\tser\t1\tData!$C$2:$C$7",
+                "Data\t1\ttrend\t1\tpoly\t3\t-\t1\t0.5\t0\t0",
+                "Data\t1\tser\t2\tData!$D$2:$D$7",
+                "Data\t1\ttrend\t2\tmovingAvg\t-\t2\t0\t0\t0\t0",
+                "Data\t2\tgroup\tscatterChart\t-\t-",
+                "Data\t2\tser\t0\tData!$C$2:$C$7",
+                "Data\t2\ttrend\t0\texp\t-\t-\t0\t0\t0\t0",
+                "Data\t2\terrbars\t0\ty\tboth\tfixedVal\t1.5",
+                "Data\t2\tser\t1\tData!$D$2:$D$7",
+                "Data\t2\ttrend\t1\tpower\t-\t-\t0\t0\t0\t0",
+                "Data\t2\tser\t2\tData!$E$2:$E$7",
+                "Data\t2\ttrend\t2\tlog\t-\t-\t0\t0\t0\t0",
+            }));
+}
+
+// An .xls chart's trendlines and error bars come back in an .xls copy as the
+// pseudo-series LibreOffice wrote (make_xls_chart_kinds.py): olefile reads
+// the same records, and LibreOffice reads the same trendlines and error bars.
+TEST(XlsCharts, TrendlinesAndErrorBarsOfAnXlsChartComeBackInAnXlsCopy) {
+  const std::string python = "/usr/bin/python3";
+  if (!::testing_support::PythonHasModule(python, "olefile") || !::testing_support::PythonHasModule(python, "openpyxl") ||
+      std::system("command -v soffice >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "python3 with olefile and openpyxl, or LibreOffice, not available";
+  const std::string path = Fixture("xls_chart_kinds_libreoffice.xls");
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  DAziZada xls;
+  xls.Open(U16(path));
+  TMemoryStream copy;
+  xls.Save(copy, TFileFormats::Xls);
+  EXPECT_EQ(PseudoSeries(copy.Data()), PseudoSeries(original));
+  EXPECT_EQ(PseudoSeries(copy.Data()).size(), 5u);
+  const auto extras = [](const std::vector<std::string>& lines) {
+    std::vector<std::string> kept;
+    for (const std::string& line : lines)
+      if (line.find("\ttrend\t") != std::string::npos || line.find("\terrbars\t") != std::string::npos)
+        kept.push_back(line);
+    return kept;
+  };
+  // What LibreOffice reads of its own file (the percentage bars of the
+  // second series it does not read back), it reads of the copy.
+  const std::vector<std::string> expected = {
+      "Data\t4\ttrend\t0\tlinear\t-\t-\t0\t0\t1\t1",
+      "Data\t4\ttrend\t1\tpoly\t3\t-\t1\t0\t0\t0",
+      "Data\t5\terrbars\t0\ty\tboth\tfixedVal\t1.5",
+  };
+  EXPECT_EQ(extras(LibreOfficeExtras(original)), expected);
+  EXPECT_EQ(extras(LibreOfficeExtras(copy.Data())), expected);
 }
 
 // A series colour set through the workbook on a chart read from xlsx, whose

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -459,7 +460,8 @@ TEST(ChartPartsKept, ChartSheetFrameKeepsItsProperties) {
   EXPECT_EQ(Attribute(cNvPr, "hidden"), "1") << cNvPr;
   EXPECT_EQ(Attribute(cNvPr, "title"), "Marks") << cNvPr;
   EXPECT_NE(part.find("{00000000-0008-0000-0100-000002000000}"), std::string::npos) << part;
-  EXPECT_NE(part.find("noChangeAspect=\"1\""), std::string::npos) << part;
+  // (Locks kept as read may space their attributes as the reader gave them.)
+  EXPECT_TRUE(std::regex_search(part, std::regex("noChangeAspect *= *\"1\""))) << part;
   EXPECT_NE(part.find("<xdr:pos x=\"12700\" y=\"25400\" /><xdr:ext cx=\"5000000\" cy=\"3000000\" />"),
             std::string::npos)
       << part;
@@ -470,6 +472,37 @@ TEST(ChartPartsKept, ChartSheetFrameKeepsItsProperties) {
   again.Read(once);
   EXPECT_EQ(WithoutDeclarations(TWrittenPackage(again.Write()).Text(u"/xl/drawings/drawing1.xml")),
             WithoutDeclarations(part));
+}
+
+// The locks of a chart's frame beyond the aspect's (noGrp here, as
+// xlsxwriter writes them) come back with it, on a chart sheet and embedded
+// in a worksheet, and a second round writes the same locks.
+TEST(ChartPartsKept, ChartFramesKeepTheirLocks) {
+  const std::string chart = "<?xml version=\"1.0\"?><c:chartSpace " + kChartNs +
+                            "><c:chart><c:plotArea><c:layout/></c:plotArea></c:chart></c:chartSpace>";
+  const std::string plainLocks = "<xdr:cNvGraphicFramePr/>";
+  for (bool onChartSheet : {true, false}) {
+    SCOPED_TRACE(onChartSheet ? "chart sheet" : "embedded");
+    std::string drawing = DrawingWithChart(onChartSheet);
+    ASSERT_NE(drawing.find(plainLocks), std::string::npos);
+    drawing.replace(drawing.find(plainLocks), plainLocks.size(),
+                    "<xdr:cNvGraphicFramePr><a:graphicFrameLocks noGrp=\"1\"/></xdr:cNvGraphicFramePr>");
+    const TOpenXmlNamespaces& ns = TOpenXmlNamespaces::GetNamespaces(false);
+    const std::vector<uint8_t> bytes = BuildPackage(
+        {{u"/xl/drawings/drawing1.xml", u"application/vnd.openxmlformats-officedocument.drawing+xml", drawing,
+          {{u"rId1", u"/xl/charts/chart1.xml", ns.ChartRelationshipType}}},
+         {u"/xl/charts/chart1.xml", kChartType, chart, {}}});
+    TChartHost host(onChartSheet);
+    host.Read(bytes);
+    const std::vector<uint8_t> once = host.Write();
+    const std::string part = TWrittenPackage(once).Text(u"/xl/drawings/drawing1.xml");
+    const std::regex locked("<a:graphicFrameLocks [^>]*noGrp *= *\"1\"");
+    EXPECT_TRUE(std::regex_search(part, locked)) << part;
+    TChartHost again(onChartSheet);
+    again.Read(once);
+    const std::string twice = TWrittenPackage(again.Write()).Text(u"/xl/drawings/drawing1.xml");
+    EXPECT_TRUE(std::regex_search(twice, locked)) << twice;
+  }
 }
 
 // A part kept as read may take the name a frame's chart part was to have

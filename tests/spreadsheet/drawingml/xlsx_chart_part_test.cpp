@@ -466,7 +466,8 @@ TEST(XlsxChartPart, TrendlinesMarkersAndErrorBars) {
   EXPECT_EQ(ser->ErrBars[1]->ErrDir, TXlsxChartErrDir::Y);
   EXPECT_EQ(ser->Marker->Size, 72);
   const std::string out = Write(*s);
-  EXPECT_TRUE(Has(out, "<c:symbol val=\"none\"/></c:marker>")) << out;  // no size for no symbol
+  // A size stated beside no symbol comes back, brought into range.
+  EXPECT_TRUE(Has(out, "<c:symbol val=\"none\"/><c:size val=\"72\"/></c:marker>")) << out;
   EXPECT_TRUE(Has(out, "<c:period val=\"2\"/>"));
   EXPECT_FALSE(Has(out, "<c:order val=\"7\"/>"));
   EXPECT_EQ(Count(out, "<c:errBars>"), 2u);
@@ -476,6 +477,11 @@ TEST(XlsxChartPart, TrendlinesMarkersAndErrorBars) {
                "<c:order val=\"1\"/></c:trendline></c:ser></c:lineChart></c:plotArea></c:chart>");
   auto* line = dynamic_cast<TXlsxChartLineSer*>(t->Chart->PlotArea->Charts[0]->Series(0));
   EXPECT_EQ(line->Trendline->Order, 2);
+
+  // A marker that states no size writes none.
+  const std::string plain = Write(*ReadPart("<c:chart><c:plotArea><c:lineChart><c:ser><c:marker><c:symbol val=\"none\"/>"
+                                            "</c:marker></c:ser></c:lineChart></c:plotArea></c:chart>"));
+  EXPECT_TRUE(Has(plain, "<c:symbol val=\"none\"/></c:marker>")) << plain;
 }
 
 TEST(XlsxChartPart, MoreThan255SeriesInAGroupAreRefused) {

@@ -268,13 +268,22 @@ def count_biff(data):
         if kind == "globals":
             if rid == 0x0085:
                 census["sheets"] += 1
-            elif rid == 0x0018 and len(body) >= 4:
-                # External names of add-in functions (no formula, in the name table only) are left out.
+            elif rid == 0x0018 and len(body) >= 4 and not function_call_name(body):
                 census["defined names"] += 1
         if rid in (0x0809,) and len(body) >= 4 and struct.unpack_from("<H", body, 2)[0] == 0x0020:
             census["charts"] += 1
     census["pictures"] += count_blips(data)
     return records, census
+
+
+def function_call_name(body):
+    """Whether a NAME record only lets formulas call a function of a macro project or an add-in by
+    name: a function and macro name (fFunc and fProc) with no formula and no function category. An
+    xlsx formula calls such a function by its name and needs no defined name; one with a category
+    still counts (the category is kept only in the name)."""
+    flags = struct.unpack_from("<H", body, 0)[0]
+    cce = struct.unpack_from("<H", body, 4)[0] if len(body) >= 6 else 0
+    return flags & 0x000A == 0x000A and cce == 0 and (flags >> 6) & 0x3F == 0
 
 
 def dv_cells(body):
@@ -969,6 +978,14 @@ def self_test():
         if found != sorted(expected):
             failed += 1
             print("%s: lost %s, expected %s" % (what, found, sorted(expected)))
+    # Names: a name that only lets formulas call a macro function is not counted; one with a
+    # function category, a procedure's name and a name with a formula are.
+    def name(flags, cce):
+        return (0x0018, struct.pack("<HBBHHHBBBB", flags, 0, 3, cce, 0, 0, 0, 0, 0, 0) + b"one" + bytes(cce))
+    names = biff((0x05, [name(0x000E, 0), name(0x001E, 0), name(0x038E, 0), name(0x000C, 0), name(0x0000, 3)]))
+    if count_biff(names)[1]["defined names"] != 3:
+        failed += 1
+        print("names: %d counted, expected 3" % count_biff(names)[1]["defined names"])
     # A text cell with runs is a cell of the census whatever record holds it.
     rstring = biff((0x10, [(0x00D6, bytes(12))]))
     if count_biff(rstring)[1]["cells"] != 1 or count_biff(biff((0x10, [(0x00FD, bytes(10))])))[1]["cells"] != 1:
@@ -1002,7 +1019,7 @@ def self_test():
         if got != want:
             failed += 1
             print("%s cells: %s, expected %s" % (name, got, want))
-    print("%d pairs of parts, %d pairs of workbook streams and five more cases, %d not as expected" % (
+    print("%d pairs of parts, %d pairs of workbook streams and six more cases, %d not as expected" % (
         len(SELF_TEST_CASES), len(BIFF_SELF_TEST_CASES), failed))
     return 1 if failed else 0
 

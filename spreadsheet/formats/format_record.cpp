@@ -6,6 +6,7 @@
 #include "spreadsheet/core/format_settings.h"
 #include "spreadsheet/core/hash_coder.h"
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/records/biff_string.h"
 
@@ -122,6 +123,21 @@ UString RegionalDateTimeString() {
 TFormatRecord::TFormatRecord(int32_t, const TBytes& data) {
   FFormatId = byte_fields::GetWord(data, 0);
   int32_t size = 0;
+  // A plain string whose count runs past the record (some writers count
+  // one character more than they write) is read as far as the record
+  // goes, as other programs read it; the trace says so.
+  const int64_t count = data.size() >= 5 ? byte_fields::GetWord(data, 2) : 0;
+  const uint8_t options = data.size() >= 5 ? data[4] : 0;
+  const int64_t held = (int64_t(data.size()) - 5) / ((options & 0x01) ? 2 : 1);
+  if (data.size() >= 5 && (options & 0x0C) == 0 && count > held) {
+    StrOps::GetSimpleString(true, data, 4, true, int32_t(held), FFormatDef, size);
+    if (TDedoDivTrace::Get_HasListeners())
+      TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+          TDedoDivError::RecoveryInvalidFormat, u"The number format " + IntToString(FFormatId) + u" counts " +
+                                                    IntToString(int32_t(count)) + u" characters and holds " +
+                                                    IntToString(int32_t(held)) + u": it was read as it stands."));
+    return;
+  }
   StrOps::GetSimpleString(true, data, 2, false, 0, FFormatDef, size);
 }
 

@@ -185,7 +185,10 @@ uint32_t TOle2FAT::FindSector(uint32_t start, int64_t links) {
 
 TOle2MiniFAT::TOle2MiniFAT(const TOle2Header& header, TStream& stream, const TOle2FAT& fat) {
   const uint32_t count = header.csectMiniFat();
-  if (count == 0) return;
+  // A count with no chain behind it (some writers leave the count of a
+  // file that has no mini stream) is an empty table: a stream that needs
+  // the table is refused when it is read.
+  if (count == 0 || header.sectMiniFatStart() == Ole2::ENDOFCHAIN) return;
   const int64_t expected = int64_t(count) * kEntriesPerSector + 16;
   FEntries.reserve(size_t(expected));
   TOleCycleDetector detector(expected, nullptr);

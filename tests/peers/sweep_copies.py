@@ -64,8 +64,8 @@ RECORD_NAMES = {
     0x009C: "BUILTINFMTCOUNT", 0x009D: "AUTOFILTERINFO", 0x009E: "AUTOFILTER", 0x00A0: "SCL",
     0x00A1: "SETUP", 0x00AE: "SCENMAN", 0x00AF: "SCENARIO", 0x00B0: "SXVIEW", 0x00B1: "SXVD",
     0x00B2: "SXVI", 0x00B4: "SXIVD", 0x00B5: "SXLI", 0x00B6: "SXPI", 0x00BD: "MULRK", 0x00BE: "MULBLANK",
-    0x00C1: "MMS", 0x00C5: "SXDI", 0x00C6: "SXDB", 0x00CD: "SXSTRING", 0x00D5: "SXIDSTM", 0x00D7: "DBCELL",
-    0x00DA: "BOOKBOOL", 0x00DD: "SCENPROTECT", 0x00E0: "XF", 0x00E1: "INTERFACEHDR", 0x00E2: "INTERFACEEND",
+    0x00C1: "MMS", 0x00C5: "SXDI", 0x00C6: "SXDB", 0x00CD: "SXSTRING", 0x00D5: "SXIDSTM", 0x00D6: "RSTRING",
+    0x00D7: "DBCELL", 0x00DA: "BOOKBOOL", 0x00DD: "SCENPROTECT", 0x00E0: "XF", 0x00E1: "INTERFACEHDR", 0x00E2: "INTERFACEEND",
     0x00E3: "SXVS", 0x00E5: "MERGEDCELLS", 0x00E9: "BKHIM", 0x00EB: "MSODRAWINGGROUP",
     0x00EC: "MSODRAWING", 0x00ED: "MSODRAWINGSELECTION", 0x00EF: "PHONETICINFO", 0x00F0: "SXRULE",
     0x00F1: "SXEX", 0x00F6: "SXNAME", 0x00FC: "SST", 0x00FD: "LABELSST", 0x00FF: "EXTSST",
@@ -130,6 +130,7 @@ IGNORED_RECORDS = {
     "MULRK": "numbers: a writer picks RK, MULRK or NUMBER (the census counts the cells)",
     "NUMBER": "numbers: a writer picks RK, MULRK or NUMBER (the census counts the cells)",
     "LABEL": "text cells: a writer puts the text in the shared table (LABELSST)",
+    "RSTRING": "text cells with runs: a writer puts the text and its runs in the shared table (LABELSST)",
     "STRING": "a formula's text result, written only when the formula has one now",
     "SHRFMLA": "shared formulas: a writer may write each formula whole",
     "MSODRAWINGSELECTION": "the objects selected when the file was saved",
@@ -165,7 +166,7 @@ IGNORED_RECORDS = {
     "0x0000": "padding some writers leave after the last record",
 }
 
-CELL_RECORDS = {0x0006, 0x0406, 0x0203, 0x027E, 0x00FD, 0x0204, 0x0205}
+CELL_RECORDS = {0x0006, 0x0406, 0x0203, 0x027E, 0x00FD, 0x0204, 0x0205, 0x00D6}
 
 
 def record_name(rid):
@@ -212,11 +213,43 @@ def read_xls(path):
     streams = set("/".join(p) for p in ole.listdir(streams=True, storages=False))
     if data is None or biff_version(data) != 0x0600:
         return None
+    records, census = count_biff(data)
+    return {"records": records, "streams": streams, "census": census}
+
+
+# Settings a reader takes from the last record of its kind in a substream: a writer that repeats one
+# (43493.xls gives four LEFTMARGIN records) says no more than one record does.
+LAST_ONE_COUNTS = {0x0026, 0x0027, 0x0028, 0x0029, 0x0083, 0x0084}
+
+
+def count_biff(data):
+    """The record counts per substream kind and the census of a BIFF8 workbook stream. Records that
+    say nothing are not counted: a CF record with no rule, a CONDFMT followed by no rule (LibreOffice
+    writes both for rules BIFF8 cannot hold), a WINDOW1 outside the globals (the workbook's windows are
+    read from the globals), repeats of a setting a reader takes once."""
     records = collections.Counter()
     census = collections.Counter()
-    first_boundsheet = None
+    substream = 0
+    seen = set()
+    pending_condfmt = None  # the kind of a CONDFMT not counted until a rule follows it
     for kind, rid, body in walk_biff(data):
-        records[(kind, record_name(rid))] += 1
+        if rid == 0x0809:
+            substream += 1
+        is_rule = rid == 0x01B1 and len(body) >= 6
+        if pending_condfmt is not None and rid != 0x01B1:
+            pending_condfmt = None
+        if rid == 0x01B0:
+            pending_condfmt = kind
+        elif is_rule and pending_condfmt is not None:
+            records[(pending_condfmt, "CONDFMT")] += 1
+            pending_condfmt = None
+        if rid == 0x01B0 or (rid == 0x01B1 and not is_rule) or (rid == 0x003D and kind != "globals"):
+            pass
+        elif rid in LAST_ONE_COUNTS and (substream, rid) in seen:
+            pass
+        else:
+            seen.add((substream, rid))
+            records[(kind, record_name(rid))] += 1
         if kind in ("sheet", "macrosheet"):
             if rid in CELL_RECORDS:
                 census["cells"] += 1
@@ -230,18 +263,27 @@ def read_xls(path):
                 census["hyperlinks"] += 1
             elif rid == 0x01BE:
                 census["cells with validation"] += dv_cells(body)
-            elif rid == 0x087A or (rid == 0x01B1 and len(body) >= 6):  # an empty CF holds no rule
+            elif rid == 0x087A or is_rule:  # an empty CF holds no rule
                 census["conditional-format rules"] += 1
         if kind == "globals":
             if rid == 0x0085:
                 census["sheets"] += 1
-            elif rid == 0x0018 and len(body) >= 4:
-                # External names of add-in functions (no formula, in the name table only) are left out.
+            elif rid == 0x0018 and len(body) >= 4 and not function_call_name(body):
                 census["defined names"] += 1
         if rid in (0x0809,) and len(body) >= 4 and struct.unpack_from("<H", body, 2)[0] == 0x0020:
             census["charts"] += 1
     census["pictures"] += count_blips(data)
-    return {"records": records, "streams": streams, "census": census}
+    return records, census
+
+
+def function_call_name(body):
+    """Whether a NAME record only lets formulas call a function of a macro project or an add-in by
+    name: a function and macro name (fFunc and fProc) with no formula and no function category. An
+    xlsx formula calls such a function by its name and needs no defined name; one with a category
+    still counts (the category is kept only in the name)."""
+    flags = struct.unpack_from("<H", body, 0)[0]
+    cce = struct.unpack_from("<H", body, 4)[0] if len(body) >= 6 else 0
+    return flags & 0x000A == 0x000A and cce == 0 and (flags >> 6) & 0x3F == 0
 
 
 def dv_cells(body):
@@ -785,7 +827,10 @@ def sweep_one(args, source, index):
         original = read_xls(source)
         # A workbook with macros goes to the macro-enabled package, which can hold them.
         macros = original is not None and any(st.startswith("_VBA_PROJECT_CUR/") for st in original["streams"])
-        roads = [("xls>xls", "xls"), ("xls>xlsx", "xlsm" if macros else "xlsx")]
+        # A template is saved under a template's name: the name, not the file read, says whether the
+        # copy is one (an .xls copy of a template is a workbook made from it).
+        template = original is not None and original["records"][("globals", "TEMPLATE")] > 0
+        roads = [("xls>xls", "xlt" if template else "xls"), ("xls>xlsx", "xlsm" if macros else "xlsx")]
     else:
         try:
             original = read_xlsx(source)
@@ -807,7 +852,7 @@ def sweep_one(args, source, index):
             findings.append((road, "save failed", failure))
             continue
         copies += 1
-        if out_ext == "xls":
+        if out_ext in ("xls", "xlt"):
             copy = read_xls(target)
             if copy is None:
                 findings.append((road, "copy not BIFF8", ""))
@@ -964,8 +1009,59 @@ SELF_TEST_CASES = [
 ]
 
 
+def biff(*substreams):
+    """A workbook stream of substreams given as (BOF kind, [(record id, body), ...])."""
+    out = bytearray()
+    for kind, records in substreams:
+        for rid, body in [(0x0809, struct.pack("<HH", 0x0600, kind) + bytes(12))] + records + [(0x000A, b"")]:
+            out += struct.pack("<HH", rid, len(body)) + body
+    return bytes(out)
+
+
+CONDFMT = (0x01B0, bytes(22))
+CF_RULE = (0x01B1, bytes(12))
+# Pairs of a workbook stream and a copy of it (what the record comparison must find lost): records that
+# say nothing are no loss, and a real loss stays found.
+BIFF_SELF_TEST_CASES = [
+    ("a CONDFMT with no rule after it, a CF with no rule",
+     biff((0x10, [CONDFMT, CF_RULE, CF_RULE, CONDFMT, CONDFMT, (0x01B1, b""), (0x0200, bytes(14))])),
+     biff((0x10, [CONDFMT, CF_RULE, CF_RULE, (0x0200, bytes(14))])), []),
+    ("a rule and its CONDFMT left out",
+     biff((0x10, [CONDFMT, CF_RULE, CONDFMT, CF_RULE])), biff((0x10, [CONDFMT, CF_RULE])),
+     ["sheet CONDFMT", "sheet CF"]),
+    ("a margin given twice, a WINDOW1 in a sheet",
+     biff((0x05, [(0x003D, bytes(18))]), (0x10, [(0x0026, bytes(8)), (0x003D, bytes(18)), (0x0026, bytes(8)),
+                                                  (0x0083, bytes(2)), (0x0083, bytes(2))])),
+     biff((0x05, [(0x003D, bytes(18))]), (0x10, [(0x0026, bytes(8)), (0x0083, bytes(2))])), []),
+    ("margins of two sheets, the globals' WINDOW1",
+     biff((0x05, [(0x003D, bytes(18))]), (0x10, [(0x0026, bytes(8))]), (0x10, [(0x0026, bytes(8))])),
+     biff((0x05, []), (0x10, [(0x0026, bytes(8))]), (0x10, [])),
+     ["globals WINDOW1", "sheet LEFTMARGIN"]),
+]
+
+
 def self_test():
     failed = 0
+    for what, original, copy, expected in BIFF_SELF_TEST_CASES:
+        (before, _), (after, _) = count_biff(original), count_biff(copy)
+        found = sorted("%s %s" % key for key, n, m in losses(before, after) for _ in range(n - m)
+                       if key[1] not in IGNORED_RECORDS)
+        if found != sorted(expected):
+            failed += 1
+            print("%s: lost %s, expected %s" % (what, found, sorted(expected)))
+    # Names: a name that only lets formulas call a macro function is not counted; one with a
+    # function category, a procedure's name and a name with a formula are.
+    def name(flags, cce):
+        return (0x0018, struct.pack("<HBBHHHBBBB", flags, 0, 3, cce, 0, 0, 0, 0, 0, 0) + b"one" + bytes(cce))
+    names = biff((0x05, [name(0x000E, 0), name(0x001E, 0), name(0x038E, 0), name(0x000C, 0), name(0x0000, 3)]))
+    if count_biff(names)[1]["defined names"] != 3:
+        failed += 1
+        print("names: %d counted, expected 3" % count_biff(names)[1]["defined names"])
+    # A text cell with runs is a cell of the census whatever record holds it.
+    rstring = biff((0x10, [(0x00D6, bytes(12))]))
+    if count_biff(rstring)[1]["cells"] != 1 or count_biff(biff((0x10, [(0x00FD, bytes(10))])))[1]["cells"] != 1:
+        failed += 1
+        print("a text cell with runs is not counted as a cell")
     for number, (st, original, copy, expected) in enumerate(SELF_TEST_CASES):
         before, after = collections.Counter(), collections.Counter()
         part_elements(ET.fromstring(original), st, before)
@@ -994,7 +1090,8 @@ def self_test():
         if got != want:
             failed += 1
             print("%s cells: %s, expected %s" % (name, got, want))
-    print("%d pairs of parts and four more cases, %d not as expected" % (len(SELF_TEST_CASES), failed))
+    print("%d pairs of parts, %d pairs of workbook streams and six more cases, %d not as expected" % (
+        len(SELF_TEST_CASES), len(BIFF_SELF_TEST_CASES), failed))
     return 1 if failed else 0
 
 

@@ -341,6 +341,60 @@ TEST(ExcelFileXlsCondFmt, FormatsAddedThroughTheWorkbookAreWrittenIntoAnXls) {
   EXPECT_NE(dynamic_cast<TConditionalTopNRule*>(read.Rules[1].get()), nullptr);
 }
 
+// Five comparison rules of one format made through the workbook, saved as
+// .xls: each goes as a CF record, three to a CONDFMT, and LibreOffice reads
+// all five from the copy (its xlsx, read by openpyxl: cells, type,
+// operator and formula of each rule).
+TEST(ExcelFileXlsCondFmt, RulesPastTheThirdOfAFormatReachLibreOffice) {
+  if (access("/usr/bin/soffice", X_OK) != 0) GTEST_SKIP() << "LibreOffice missing";
+  if (!::testing_support::PythonHasModule(kPython, "openpyxl")) GTEST_SKIP() << "python3-openpyxl missing";
+  TTempFolder folder;
+  DAziZada xls;
+  xls.NewFile(1);
+  for (int32_t r = 2; r <= 11; ++r) xls.SetCellValue(r, 2, double(r), -1);
+  const struct {
+    TConditionType Type;
+    const char16_t* Formula;
+    const char* Line;
+  } rules[] = {
+      {TConditionType::GreaterThan, u"=9", "B2:B11|cellIs|greaterThan|9"},
+      {TConditionType::LessThan, u"=3", "B2:B11|cellIs|lessThan|3"},
+      {TConditionType::Equal, u"=5", "B2:B11|cellIs|equal|5"},
+      {TConditionType::Equal, u"=6", "B2:B11|cellIs|equal|6"},
+      {TConditionType::NotEqual, u"=7", "B2:B11|cellIs|notEqual|7"},
+  };
+  std::vector<std::shared_ptr<IConditionalFormatRule>> made;
+  std::vector<std::string> expected;
+  for (const auto& r : rules) {
+    auto rule = TConditionalCellIsRule_Create(int32_t(made.size()) + 1, false, r.Type, r.Formula, UString());
+    rule->Get_FormatDef()->ApplyFill = TCondFmtApplyFill::Create(true);
+    rule->Get_FormatDef()->Fill.Pattern = TZozPatternStyle::Solid;
+    rule->Get_FormatDef()->Fill.FgColor = TExcelColor::FromArgb(255, 200, 0, 0);
+    made.push_back(rule);
+    expected.push_back(r.Line);
+  }
+  xls.AddConditionalFormat(TConditionalFormat::Create({TXlsCellRange::Create(2, 2, 11, 2)}, made, false));
+  const std::string copy = (folder.Path / "rules.xls").string();
+  xls.Save(U16(copy));
+  const TCondFmtCounts counts = CountCondFmtRecords(ReadBytes(copy));
+  EXPECT_EQ(counts.CF, 5);
+  EXPECT_LE(counts.MostPerCondFmt, 3);
+
+  const std::string profile = "-env:UserInstallation=file://" + (folder.Path / "profile").string();
+  Shell("/usr/bin/soffice " + profile + " --headless --convert-to xlsx --outdir " + (folder.Path / "lo").string() +
+        " " + copy);
+  std::vector<std::string> read;
+  for (const std::string& line : Lines(Dump((folder.Path / "lo" / "rules.xlsx").string()))) {
+    std::vector<std::string> f;
+    std::stringstream ls(line);
+    for (std::string field; std::getline(ls, field, '|');) f.push_back(field);
+    if (f.size() > 5) read.push_back(f[1] + "|" + f[2] + "|" + f[4] + "|" + f[5]);
+  }
+  std::sort(read.begin(), read.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(read, expected);
+}
+
 // The rule lines of a dump without their priorities (each program numbers
 // the rules it reads in its own way).
 std::vector<std::string> RuleLines(const std::string& dump) {

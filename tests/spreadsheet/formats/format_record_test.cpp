@@ -68,6 +68,33 @@ TEST_F(FormatTest, LoadedRecordsCopyAsTheyAre) {
   EXPECT_TRUE(empty.DoCopyTo(nullptr));
 }
 
+// A count past the characters a record holds (61045_govdocs1_626534.xls
+// counts 51 for the 50 of format 42) reads the characters there are, with a
+// trace entry, as other readers take such a file; a string that says it has
+// runs or an extension block after it is still refused.
+TEST_F(FormatTest, ACountPastTheRecordReadsTheCharactersThereAre) {
+  std::vector<UString> traced;
+  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& info) { traced.push_back(info.Get_Message()); });
+  const struct {
+    TBytes Data;
+    UString Text;
+  } cases[] = {
+      {{0x2A, 0, 4, 0, 0, '0', '.', '0'}, u"0.0"},
+      {{0x2A, 0, 3, 0, 1, 0x42, 0, 0x30, 0}, u"B0"},
+      {{0x2A, 0, 2, 0, 1, 0x42, 0, 0x30}, u"B"},  // half a wide character is no character
+      {{0x2A, 0, 9, 0, 0}, u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(&c - cases));
+    traced.clear();
+    const TFormatRecord rec(Xlr::FORMAT, c.Data);
+    EXPECT_EQ(rec.FormatDef(), c.Text);
+    ASSERT_EQ(traced.size(), 1u);
+    EXPECT_NE(traced[0].find(u"number format 42"), UString::npos);
+  }
+  EXPECT_THROW(TFormatRecord(Xlr::FORMAT, TBytes({0x2A, 0, 4, 0, 0x08, 1, 0, '0'})), ERangeError);
+}
+
 TEST_F(FormatTest, BuiltInTables) {
   struct Case {
     int32_t id;

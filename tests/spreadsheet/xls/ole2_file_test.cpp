@@ -224,6 +224,22 @@ TEST(Ole2File, MalformedTablesAreRefused) {
   }
 }
 
+// A header that counts one MiniFAT sector but starts its chain nowhere
+// (46904.xls: the file has no mini stream) holds an empty table: the
+// streams above the cutoff read, and a stream that lies in the mini stream
+// is refused when it is read, never made up.
+TEST(Ole2File, AMiniFatCountedButNeverStartedIsEmpty) {
+  TImage img = Build({{u"Workbook", 2, 0, Pattern(9000)}, {u"Small", 2, 0, Pattern(100, 2)}});
+  ASSERT_EQ(BitOps::GetCardinal(img.Header, 64), 1u);
+  Put32(img.Header, 60, 0xFFFFFFFE);
+  auto stream = TMemoryStream_Create(img.Write());
+  TOle2File f(*stream);
+  ASSERT_TRUE(f.SelectStream(u"Workbook"));
+  EXPECT_EQ(ReadAllOf(f), Pattern(9000));
+  ASSERT_TRUE(f.SelectStream(u"Small"));
+  EXPECT_THROW(ReadAllOf(f), EDedoDivException);
+}
+
 TEST(Ole2File, BytesThatLieOutsideTheFileAreNotMadeUp) {
   TImage img = Build({{u"Workbook", 2, 0, Pattern(9000)}});
   // The last sector (the FAT) may be cut short: its missing entries are free.

@@ -271,11 +271,11 @@ int32_t DAziZada::GetSheetIndex(const std::u16string& sheetName, bool raiseOnMis
     const int32_t i = FWorkbook->Globals().BoundSheets->SheetNames().Item(sheetName);
     if (i >= 0) return i + 1;
   }
-  return TCoreExcelFile::GetSheetIndex(sheetName, raiseOnMissing);
+  return TFormulaWorkbook::GetSheetIndex(sheetName, raiseOnMissing);
 }
 
 std::u16string DAziZada::GetSheetName(int32_t sheetIndex) const {
-  if (sheetIndex < 1 || sheetIndex > Get_SheetCount()) return TCoreExcelFile::GetSheetName(sheetIndex);
+  if (sheetIndex < 1 || sheetIndex > Get_SheetCount()) return TFormulaWorkbook::GetSheetName(sheetIndex);
   return FWorkbook->Globals().GetSheetName(sheetIndex - 1);
 }
 
@@ -352,7 +352,7 @@ double DAziZada::GetCellValueNumericAndRecalc(int32_t sheet, int32_t row, int32_
   // A verifying recalculation traces the cells it reads, and a what-if
   // position drops what it calculated at once: the full read does both.
   if (FCalcLoop || FUnsupportedFormulaList || calcState.WhatIfRow > 0)
-    return TCoreExcelFile::GetCellValueNumericAndRecalc(sheet, row, col, positionHint, calcState, calcStack, kind,
+    return TFormulaWorkbook::GetCellValueNumericAndRecalc(sheet, row, col, positionHint, calcState, calcStack, kind,
                                                         error);
   TCellList& cells = *FWorkbook->Sheets().Item(sheet - 1).Cells;
   return cells.GetNumericValueAndRecalc(sheet - 1, row - 1, col - 1, positionHint < 0 ? 0 : positionHint, this,

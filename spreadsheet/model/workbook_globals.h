@@ -33,7 +33,7 @@ namespace dedodiv {
 
 using UString = std::u16string;
 
-class TCoreExcelFile;
+class TDrawingWorkbook;
 class TDrawingGroup;
 class TFontRecordList;
 class TFormatRecordList;
@@ -62,10 +62,10 @@ class TNameRecord;
 
 class TWorkbookGlobals : public TBaseSection, public TStyleStore {
  public:
-  explicit TWorkbookGlobals(const TCoreExcelFile* workbook = nullptr);
+  explicit TWorkbookGlobals(const TDrawingWorkbook* workbook = nullptr);
   ~TWorkbookGlobals() override;
 
-  const TCoreExcelFile* Workbook;
+  const TDrawingWorkbook* Workbook;
   const TStyleWorkbook* StyleWorkbook() const override;
 
   // WRITEPROT, WRITEACCESS, FILESHARING and the interface-header block.

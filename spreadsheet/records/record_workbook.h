@@ -15,7 +15,7 @@ namespace dedodiv {
 
 class IFormulaPrintGlobals;
 class TCellList;
-class TCoreExcelFile;
+class TFormulaWorkbook;
 class TDXFRecordList;
 class TFontRecordList;
 class TFormatRecordList;
@@ -31,7 +31,7 @@ struct TZozFont;
 namespace RecordWorkbook {
 
 // The workbook a cell store belongs to, or null.
-TCoreExcelFile* WorkbookOf(const TCellList& cells);
+TFormulaWorkbook* WorkbookOf(const TCellList& cells);
 // The copy generation the workbook keeps while records are copied.
 TCopiedGen& CopiedGenOf(TWorkbookGlobals& globals);
 // The workbook's differential formats, or null.

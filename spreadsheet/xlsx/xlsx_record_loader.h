@@ -38,7 +38,7 @@ class TSheetList;
 class TSheet;
 class TXlsxFormulaBuilder;
 class TSST;
-class TCoreExcelFile;
+class TLoaderWorkbook;
 class TDXFRecordList;
 class TXlsxTableStyleRecordList;
 class TThemeRecord;
@@ -79,7 +79,7 @@ struct TXlsxLoadSettings {
   UString FileName;
   TExcelFileErrorActionsSet ErrorActions;
   bool RecoveryMode = false;
-  TCoreExcelFile* Xls = nullptr;
+  TLoaderWorkbook* Xls = nullptr;
   // Where the document properties go; none leaves them unread.
   TFileProps* FileProps = nullptr;
   // Where the parts carried from load to save go (custom XML, connections,

@@ -25,7 +25,7 @@
 
 namespace dedodiv {
 
-class TCoreExcelFile;
+class TLoaderWorkbook;
 struct TPendingStructRef;
 
 class TOpenXmlReader;
@@ -76,7 +76,7 @@ struct TXlsxSheetSettingsContext {
   // Parses the tables' column formulas; without it they are held as text.
   TXlsxFormulaBuilder* Formulas = nullptr;
   // Parses the conditional formats' formulas; without it they are kept as text.
-  TCoreExcelFile* Xls = nullptr;
+  TLoaderWorkbook* Xls = nullptr;
   // Where the structured references of those formulas wait for the tables,
   // with the cells' (the tables are read after the rules).
   std::vector<TPendingStructRef>* StructRefs = nullptr;

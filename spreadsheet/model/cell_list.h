@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "spreadsheet/model/row_col_list.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/cell_value.h"
@@ -27,7 +28,6 @@ namespace dedodiv {
 class IFormulaPrintGlobals;
 
 class TArrayRecord;
-class TDrawingWorkbook;
 class TCalcState;
 struct TCalcStack;
 class TColInfoList;

@@ -19,7 +19,9 @@
 
 namespace dedodiv::RecordWorkbook {
 
-TDrawingWorkbook* WorkbookOf(const TCellList& cells) { return cells.Get_Workbook(); }
+TFormulaWorkbook* WorkbookOf(const TCellList& cells) { return cells.Get_Workbook(); }
+
+TStyleWorkbook* StyleWorkbookOf(const TCellList& cells) { return cells.Get_Workbook(); }
 
 TCopiedGen& CopiedGenOf(TWorkbookGlobals& globals) { return globals.CopiedGen; }
 

@@ -12,11 +12,11 @@
 
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/records/name_list.h"
 
 namespace dedodiv {
 
-class TDrawingWorkbook;
 class TSheetInfo;
 class TBaseRecordLoader;
 class TWorkSheet;

@@ -24,14 +24,17 @@ class TFunctionCache;
 class TNameRecordList;
 class TReferences;
 class TSheet;
+class TStyleWorkbook;
 struct TXlsCellRange;
 class TWorkbookGlobals;
 struct TZozFont;
 
 namespace RecordWorkbook {
 
-// The workbook a cell store belongs to, or null.
+// The workbook a cell store belongs to, or null: its formula role, and its
+// style role (the fonts of rich text).
 TFormulaWorkbook* WorkbookOf(const TCellList& cells);
+TStyleWorkbook* StyleWorkbookOf(const TCellList& cells);
 // The copy generation the workbook keeps while records are copied.
 TCopiedGen& CopiedGenOf(TWorkbookGlobals& globals);
 // The workbook's differential formats, or null.

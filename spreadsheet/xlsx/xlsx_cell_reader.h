@@ -21,13 +21,13 @@
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/formula_value.h"
+#include "spreadsheet/xls/loader_workbook.h"
 
 namespace dedodiv {
 
 using UString = std::u16string;
 
 class TOpenXmlReader;
-class TLoaderWorkbook;
 class TSST;
 class TSheet;
 class TCellRecord;

@@ -20,12 +20,12 @@
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/apivalues/control_definition.h"
 #include "spreadsheet/apivalues/legacy_info.h"
+#include "spreadsheet/xls/loader_workbook.h"
 #include "spreadsheet/xlsx/xlsx_cell_reader.h"
 #include "spreadsheet/xlsx/xlsx_sheet_settings_reader.h"
 
 namespace dedodiv {
 
-class TLoaderWorkbook;
 struct TPendingStructRef;
 
 class TOpenXmlReader;

@@ -6,6 +6,7 @@
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/drawingml/chart_shape_props_reader.h"
 #include "spreadsheet/drawingml/shape_definition_reader.h"
+#include "spreadsheet/drawingml/theme_part.h"
 #include "spreadsheet/model/chart_space_charts.h"
 #include "spreadsheet/model/chart_sheet.h"
 #include "spreadsheet/core/encryption_factory.h"
@@ -97,6 +98,8 @@ DAziZada::DAziZada() {
     RegisterChartShownFormatReader();
     // Tables paint the built-in table styles, read from the embedded preset file.
     RegisterBuiltinTableStyleReader();
+    // The default themes are read, and themes written into .xls files, as DrawingML parts.
+    RegisterThemePart();
     return true;
   }();
   (void)registered;

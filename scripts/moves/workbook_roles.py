@@ -68,6 +68,13 @@ FILE_ROLES = {
     # A comment's standard box: the active sheet's merged cells and sizes.
     'spreadsheet/apivalues/comment_properties.h': 'TFormulaWorkbook',
     'spreadsheet/apivalues/comment_properties.cpp': 'TFormulaWorkbook',
+    # Readers of shared strings (their fonts) and of formula text.
+    'spreadsheet/xlsx/xlsx_shared_string.h': 'TStyleWorkbook',
+    'spreadsheet/xlsx/xlsx_shared_string.cpp': 'TStyleWorkbook',
+    'spreadsheet/xlsx/xlsx_shared_strings_reader.h': 'TStyleWorkbook',
+    'spreadsheet/xlsx/xlsx_shared_strings_reader.cpp': 'TStyleWorkbook',
+    'spreadsheet/xlsx/xlsx_formula_builder.h': 'TFormulaWorkbook',
+    'spreadsheet/xlsx/xlsx_formula_builder.cpp': 'TFormulaWorkbook',
     # Readers that take the workbook from the model or the name list.
     'spreadsheet/xls/xls95_record_loader.cpp': 'TDrawingWorkbook',
     'spreadsheet/xls/biff8_formula_reader.cpp': 'TFormulaWorkbook',

@@ -28,6 +28,7 @@ TEST(WorkbookThemeSave, PreparingToSaveComputesTheThemeBytes) {
 
 TEST(WorkbookThemeSave, GlobalsWithoutAWorkbookHoldTheWorkbooksDefaultTheme) {
   TWorkbookGlobals alone(nullptr);
+  alone.EnsureRequiredRecords(false);
   DAziZada xls;
   xls.NewFile(1);
   const TWorkbookGlobals& g = xls.Workbook().Globals();

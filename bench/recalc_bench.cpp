@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/records/formula_cache.h"
 #include "spreadsheet/records/formula_records.h"
@@ -28,7 +28,7 @@ constexpr int32_t N = 100000;
 
 // One sheet of formula records and constant cells; a referenced formula
 // cell is recalculated in the pass of the sheet's formula list.
-class TBook : public TCoreExcelFile {
+class TBook : public TDrawingWorkbook {
  public:
   ~TBook() override {
     for (auto& [key, record] : Records) Cache.Remove(record.get());

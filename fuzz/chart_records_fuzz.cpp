@@ -22,7 +22,7 @@
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/drawingml/chart_shape_props_reader.h"
 #include "spreadsheet/formats/font_record.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/model/chart_sheet.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
@@ -62,7 +62,7 @@ std::vector<uint8_t> Head(char font) {
 }
 
 // The workbook the chart's fonts are read from.
-class TFontsOf : public TCoreExcelFile {
+class TFontsOf : public TDrawingWorkbook {
  public:
   explicit TFontsOf(TWorkbookGlobals& globals) : FGlobals(globals) {}
   TUIColor GetColorPalette(int32_t) const override { return TUIColor(); }
@@ -94,7 +94,7 @@ void Ask(F&& ask) {
 }
 
 // Every field and conversion of one record; each failure is its own.
-void ReadRecord(TBaseRecord* record, TChartRecordList& list, int32_t index, TCoreExcelFile* xls) {
+void ReadRecord(TBaseRecord* record, TChartRecordList& list, int32_t index, TDrawingWorkbook* xls) {
   if (auto* r = dynamic_cast<TChartLineFormatRecord*>(record)) {
     Ask([&] { r->GetLineFormat(); });
     Ask([&] { r->GetSeriesLineFormat(); });
@@ -205,7 +205,7 @@ void ReadRecord(TBaseRecord* record, TChartRecordList& list, int32_t index, TCor
 }
 
 // Iteratively, so that a deep tree costs no stack.
-void ReadTree(TChartRecordList& top, TCoreExcelFile* xls) {
+void ReadTree(TChartRecordList& top, TDrawingWorkbook* xls) {
   std::vector<TChartRecordList*> pending{&top};
   while (!pending.empty()) {
     TChartRecordList* list = pending.back();

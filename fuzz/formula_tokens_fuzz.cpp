@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/function_cache.h"
@@ -25,7 +25,7 @@ namespace {
 
 using namespace dedodiv;
 
-class TFuzzWorkbook : public TCoreExcelFile {
+class TFuzzWorkbook : public TDrawingWorkbook {
  public:
   TUIColor GetColorPalette(int32_t) const override { return TUIColor::Empty(); }
   int32_t NearestColorIndex(TUIColor) const override { return 1; }
@@ -36,13 +36,13 @@ class TFuzzWorkbook : public TCoreExcelFile {
   int32_t GetSheetIndex(const std::u16string& name, bool raiseOnMissing) const override {
     for (int32_t i = 0; i < 3; ++i)
       if (name == Sheets[i]) return i + 1;
-    return TCoreExcelFile::GetSheetIndex(name, raiseOnMissing);
+    return TFormulaWorkbook::GetSheetIndex(name, raiseOnMissing);
   }
   std::u16string GetSheetName(int32_t index) const override {
     if (index >= 1 && index <= 3) return Sheets[index - 1];
-    return TCoreExcelFile::GetSheetName(index);
+    return TFormulaWorkbook::GetSheetName(index);
   }
-  using TCoreExcelFile::GetExternSheet;
+  using TFormulaWorkbook::GetExternSheet;
   int32_t GetExternSheet(const std::u16string& book, const std::u16string& s1, const std::u16string& s2) override {
     Entries.push_back({book, s1, s2});
     return static_cast<int32_t>(Entries.size() - 1);
@@ -50,7 +50,7 @@ class TFuzzWorkbook : public TCoreExcelFile {
   void GetSheetsFromExternSheet(int32_t es, bool& isExternal, std::u16string& book, std::u16string& first,
                                 std::u16string& last) const override {
     if (es < 0 || static_cast<size_t>(es) >= Entries.size())
-      return TCoreExcelFile::GetSheetsFromExternSheet(es, isExternal, book, first, last);
+      return TFormulaWorkbook::GetSheetsFromExternSheet(es, isExternal, book, first, last);
     isExternal = !Entries[es][0].empty();
     book = Entries[es][0];
     first = Entries[es][1];

@@ -6,6 +6,7 @@
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/drawingml/chart_shape_props_reader.h"
 #include "spreadsheet/drawingml/shape_definition_reader.h"
+#include "spreadsheet/drawingml/theme_part.h"
 #include "spreadsheet/model/chart_space_charts.h"
 #include "spreadsheet/model/chart_sheet.h"
 #include "spreadsheet/core/encryption_factory.h"
@@ -97,6 +98,8 @@ DAziZada::DAziZada() {
     RegisterChartShownFormatReader();
     // Tables paint the built-in table styles, read from the embedded preset file.
     RegisterBuiltinTableStyleReader();
+    // The default themes are read, and themes written into .xls files, as DrawingML parts.
+    RegisterThemePart();
     return true;
   }();
   (void)registered;
@@ -271,11 +274,11 @@ int32_t DAziZada::GetSheetIndex(const std::u16string& sheetName, bool raiseOnMis
     const int32_t i = FWorkbook->Globals().BoundSheets->SheetNames().Item(sheetName);
     if (i >= 0) return i + 1;
   }
-  return TCoreExcelFile::GetSheetIndex(sheetName, raiseOnMissing);
+  return TFormulaWorkbook::GetSheetIndex(sheetName, raiseOnMissing);
 }
 
 std::u16string DAziZada::GetSheetName(int32_t sheetIndex) const {
-  if (sheetIndex < 1 || sheetIndex > Get_SheetCount()) return TCoreExcelFile::GetSheetName(sheetIndex);
+  if (sheetIndex < 1 || sheetIndex > Get_SheetCount()) return TFormulaWorkbook::GetSheetName(sheetIndex);
   return FWorkbook->Globals().GetSheetName(sheetIndex - 1);
 }
 
@@ -352,7 +355,7 @@ double DAziZada::GetCellValueNumericAndRecalc(int32_t sheet, int32_t row, int32_
   // A verifying recalculation traces the cells it reads, and a what-if
   // position drops what it calculated at once: the full read does both.
   if (FCalcLoop || FUnsupportedFormulaList || calcState.WhatIfRow > 0)
-    return TCoreExcelFile::GetCellValueNumericAndRecalc(sheet, row, col, positionHint, calcState, calcStack, kind,
+    return TFormulaWorkbook::GetCellValueNumericAndRecalc(sheet, row, col, positionHint, calcState, calcStack, kind,
                                                         error);
   TCellList& cells = *FWorkbook->Sheets().Item(sheet - 1).Cells;
   return cells.GetNumericValueAndRecalc(sheet - 1, row - 1, col - 1, positionHint < 0 ? 0 : positionHint, this,

@@ -33,7 +33,7 @@
 #include <utility>
 #include <vector>
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/xls/loader_workbook.h"
 #include "spreadsheet/api/dropout_stack.h"
 #include "spreadsheet/formula/user_defined_function.h"
 #include "spreadsheet/api/workbook_enums.h"
@@ -124,7 +124,7 @@ struct TPoint {
   friend bool operator==(const TPoint&, const TPoint&) = default;
 };
 
-class TExcelFile : public TCoreExcelFile {
+class TExcelFile : public TLoaderWorkbook {
  public:
   ~TExcelFile() override = default;
 
@@ -354,7 +354,7 @@ class DAziZada : public TExcelFile {
   void EnsureAddInExternalName(const std::u16string& functionName, int32_t& externSheet,
                                int32_t& externName) override;
   int32_t EnsureExternName(int32_t externSheet, const std::u16string& name) override;
-  using TCoreExcelFile::GetNamedRangeData;
+  using TFormulaWorkbook::GetNamedRangeData;
   // Add-in entries answer with the function's name; the others as the base.
   const TParsedTokenList* GetNamedRangeData(int32_t externSheet, int32_t nameIndex, std::u16string& externFileName,
                                             std::u16string& nameText, int32_t& sheetIndex, bool& isAddin,
@@ -1110,7 +1110,7 @@ class DAziZada : public TExcelFile {
                                 std::u16string& firstSheet, std::u16string& lastSheet) const override;
   int32_t GetExternSheet(const std::u16string& bookName, const std::u16string& sheet1,
                          const std::u16string& sheet2) override;
-  using TCoreExcelFile::GetExternSheet;
+  using TFormulaWorkbook::GetExternSheet;
   int32_t AddSheetRef(int32_t sheet) override;
   // Excel tables, from the sheets' table lists (excel_file_tables.cpp).
   bool HasTable(const std::u16string& tableName) const override;
@@ -1159,7 +1159,7 @@ class DAziZada : public TExcelFile {
   // A linked workbook: a member of the workspace by the name, then by the
   // name without its folder, then what the workspace loads; none without a
   // workspace.
-  TCoreExcelFile* GetSupportingFile(const std::u16string& fileName) override;
+  TLoaderWorkbook* GetSupportingFile(const std::u16string& fileName) override;
 
   // A save whose bytes depend only on the workbook: the same workbook gives
   // the same bytes whenever and however often it is saved, so they can be
@@ -1205,7 +1205,7 @@ class DAziZada : public TExcelFile {
   // nearest free entry from 3 on is set to the colour; with none free the
   // nearest entry is marked and returned unchanged.
   int32_t NearestColorIndex(TUIColor value, std::vector<bool>& usedColors);
-  using TCoreExcelFile::NearestColorIndex;
+  using TStyleWorkbook::NearestColorIndex;
   bool PaletteContainsColor(const TExcelColor& value) const;
   // Entries from 3 that no format uses take the true colours formats use.
   void OptimizeColorPalette();
@@ -1215,7 +1215,7 @@ class DAziZada : public TExcelFile {
   void SetColorTheme(TThemeColor themeColor, const TDrawingColor& value);
   void SetColorTheme(TPrimaryThemeColor themeColor, const TDrawingColor& value);
   TDrawingColor GetColorTheme(TPrimaryThemeColor themeColor) const;
-  using TCoreExcelFile::GetColorTheme;
+  using TStyleWorkbook::GetColorTheme;
   // The accent, hyperlink or alias colour nearest in hue and saturation,
   // and the tint that brings it to the colour's lightness.
   TThemeColor NearestColorTheme(TUIColor value, double& tint) const;

@@ -26,7 +26,6 @@
 #include "spreadsheet/model/merged_cells.h"
 #include "spreadsheet/model/note_links.h"
 #include "spreadsheet/model/notes.h"
-#include "spreadsheet/records/record_workbook.h"
 #include "spreadsheet/apivalues/comment_properties.h"
 #include "spreadsheet/model/row_col_props.h"
 #include "spreadsheet/model/sheet.h"
@@ -304,7 +303,7 @@ void DAziZada::CopyNotes(const TSheet& source, const TXlsCellRange& range, int32
       // kept beside the copied cell; the copy gets a shape of its own when
       // it is written.
       if (ICommentProperties drawn =
-              dedodiv::GetCommentProperties(*note, r - 1, c - 1, &source, RecordWorkbook::WorkbookOf(*source.Cells)))
+              dedodiv::GetCommentProperties(*note, r - 1, c - 1, &source, source.Cells->Get_Workbook()))
         copy->SetBox(drawn, r - 1, c - 1);
       copy->Dwg = nullptr;
       copy->ObjId = 0;

@@ -332,7 +332,7 @@ namespace {
 // cell shows no number, so its conditional formats are not evaluated (a
 // whole column holds a million of them). The direction of the sheet only
 // turns data bars, which no number format sees: none is read.
-std::u16string ChartShownFormatOf(TCoreExcelFile& workbook, int32_t sheet, int32_t row, int32_t col) {
+std::u16string ChartShownFormatOf(TDrawingWorkbook& workbook, int32_t sheet, int32_t row, int32_t col) {
   auto* xls = dynamic_cast<DAziZada*>(&workbook);
   if (xls == nullptr) return workbook.GetCellVisibleFormatDef(sheet, row, col);
   const TZozFormat visible = xls->GetFormat(xls->GetCellVisibleFormat(sheet, row, col));

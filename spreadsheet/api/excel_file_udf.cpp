@@ -165,7 +165,7 @@ const TParsedTokenList* DAziZada::GetNamedRangeData(int32_t externSheet, int32_t
     externFileName.clear();
     return nullptr;
   }
-  return TCoreExcelFile::GetNamedRangeData(externSheet, nameIndex, externFileName, nameText, sheetIndex, isAddin,
+  return TFormulaWorkbook::GetNamedRangeData(externSheet, nameIndex, externFileName, nameText, sheetIndex, isAddin,
                                            error);
 }
 

@@ -26,7 +26,7 @@ void DAziZada::SetUnsupportedFormulaList(TUnsupportedFormulaList* list,
   FCalcLoop = calcLoop;
 }
 
-TCoreExcelFile* DAziZada::GetSupportingFile(const std::u16string& fileName) {
+TLoaderWorkbook* DAziZada::GetSupportingFile(const std::u16string& fileName) {
   if (FLightCloneSource) return FLightCloneSource->GetSupportingFile(fileName);
   if (FWorkspace == nullptr) return nullptr;
   if (DAziZada* member = FWorkspace->Get_Item(fileName)) return member;

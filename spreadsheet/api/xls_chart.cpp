@@ -33,7 +33,7 @@ namespace {
 
 // A line of a DrawingML properties record of the chart group, when the
 // record speaks of that kind of line and its line can be built.
-IChartLineOptions OtherLine(TBaseRecord* record, TObjectOptContextOther kind, TCoreExcelFile* xls) {
+IChartLineOptions OtherLine(TBaseRecord* record, TObjectOptContextOther kind, TDrawingWorkbook* xls) {
   auto* props = dynamic_cast<TChartShapePropsStreamRecord*>(record);
   if (!props || props->ObjectContextOther(xls) != kind) return nullptr;
   ILineStylePtr style = props->FillLine(xls);
@@ -85,7 +85,7 @@ void TXlsChart::LoadXlsChart() {
   TChartBaseRecord* chart = ChartRecord();
   if (!chart || !chart->Children()) return;
   const TChartRecordList& top = *chart->Children();
-  TCoreExcelFile* xls = Workbook();
+  TDrawingWorkbook* xls = Workbook();
   std::unique_ptr<IFormulaPrintGlobals> printGlobals = PrintGlobals();
   TWorkbook* book = DAziZada::GetWorkbook(Workbook());
   const TFormatRecordList* formats = book ? book->Globals().Formats.get() : nullptr;
@@ -190,7 +190,7 @@ void TXlsChart::IncludeLeaderLines(TDataLabel& label, const TChartBaseRecord* pi
 std::vector<IChartOptions> TXlsChart::Get_ChartOptions() {
   TChartBaseRecord* chart = ChartRecord();
   if (!chart || !chart->Children()) return {TUnknownChartOptions_Create()};
-  TCoreExcelFile* xls = Workbook();
+  TDrawingWorkbook* xls = Workbook();
   std::unique_ptr<IFormulaPrintGlobals> printGlobals = PrintGlobals();
   TWorkbook* book = DAziZada::GetWorkbook(Workbook());
   const TFormatRecordList* formats = book ? book->Globals().Formats.get() : nullptr;
@@ -280,7 +280,7 @@ IChartOptions TXlsChart::GetOneChart(const TChartBaseRecord& axisParent, const T
                                      const TChartBaseRecord* upBar, const TChartBaseRecord* downBar,
                                      IChartLineOptions dropLines, IChartLineOptions hiLoLines,
                                      IChartLineOptions seriesLines, IDataLabel defaultLabel) const {
-  TCoreExcelFile* xls = Workbook();
+  TDrawingWorkbook* xls = Workbook();
   const int32_t axisNumber = static_cast<const TChartAxisParentRecord&>(axisParent).Get_Index();
   const auto& format = static_cast<const TChartChartFormatRecord&>(chartFormat);
   const bool vary = format.Get_ChangeColorsOnEachSeries();

@@ -650,7 +650,7 @@ THZozAlignment HAlignOfDrawing(TDrawingAlignment alignment) {
   }
 }
 
-IChartFillOptions TextColorOfFont(const TZozChartFont& font, const TCoreExcelFile* xls) {
+IChartFillOptions TextColorOfFont(const TZozChartFont& font, const TDrawingWorkbook* xls) {
   return TChartFillOptions_Create(TShapeFill_Create(TSolidFill_Create(TDrawingColorHelper::FromExcelColor(font.FFont.FColor, xls)), true,
                                                     TFormattingType::Subtle, NullableTDrawingColor(), false));
 }

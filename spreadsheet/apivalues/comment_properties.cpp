@@ -1,6 +1,6 @@
 #include "spreadsheet/apivalues/comment_properties.h"
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/values/cell_range.h"
 
 namespace dedodiv {
@@ -43,7 +43,7 @@ void TCommentProperties::Set_TextProperties(std::unique_ptr<TObjectTextPropertie
   FTextProperties = value ? std::move(value) : std::make_unique<TObjectTextProperties>();
 }
 
-ICommentProperties TCommentProperties::CreateStandard(int32_t row, int32_t col, TCoreExcelFile* workbook) {
+ICommentProperties TCommentProperties::CreateStandard(int32_t row, int32_t col, TFormulaWorkbook* workbook) {
   IRowColSize* sizes = workbook ? workbook->Get_RowColSize() : nullptr;
   const TXlsCellRange block = (workbook && workbook->Get_ActiveSheet() >= 1)
                                   ? workbook->CellMergedBounds(row, col)
@@ -58,7 +58,7 @@ ICommentProperties TCommentProperties::CreateStandard(int32_t row, int32_t col, 
       std::move(fill), std::move(line), true, false, nullptr, true, true, 0);
 }
 
-ICommentProperties TCommentProperties_CreateStandard(int32_t row, int32_t col, TCoreExcelFile* workbook) {
+ICommentProperties TCommentProperties_CreateStandard(int32_t row, int32_t col, TFormulaWorkbook* workbook) {
   return TCommentProperties::CreateStandard(row, col, workbook);
 }
 

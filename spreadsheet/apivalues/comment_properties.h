@@ -16,7 +16,7 @@
 
 namespace dedodiv {
 
-class TCoreExcelFile;
+class TFormulaWorkbook;
 class TCommentProperties;
 using ICommentProperties = std::shared_ptr<TCommentProperties>;
 
@@ -40,7 +40,7 @@ class TCommentProperties : public TObjectProperties {
 
   // The standard box for a comment on the cell (row, col), counted from 1,
   // of the workbook's active sheet.
-  static ICommentProperties CreateStandard(int32_t row, int32_t col, TCoreExcelFile* workbook);
+  static ICommentProperties CreateStandard(int32_t row, int32_t col, TFormulaWorkbook* workbook);
 
   std::shared_ptr<TBaseImageProperties> MemberwiseClone() const override;
   // A copy's ObjId is 0.
@@ -66,7 +66,7 @@ template <class... Args>
 ICommentProperties TCommentProperties_Create(Args&&... args) {
   return std::make_shared<TCommentProperties>(std::forward<Args>(args)...);
 }
-ICommentProperties TCommentProperties_CreateStandard(int32_t row, int32_t col, TCoreExcelFile* workbook);
+ICommentProperties TCommentProperties_CreateStandard(int32_t row, int32_t col, TFormulaWorkbook* workbook);
 
 // One comment read from an xlsx comments part, kept until its box is found.
 class TXlsxCommentInfo : public TDedoDivObject {

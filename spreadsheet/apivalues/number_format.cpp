@@ -7,7 +7,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/values/style_workbook.h"
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/core/format_settings.h"
 #include "spreadsheet/core/messages.h"
@@ -94,7 +94,7 @@ TCultureCreatingEvent& CultureCreatingHandler() {
 const int32_t kErrNum = static_cast<int32_t>(TZozFormulaErrorValue::ErrNum);
 
 // Section colour at the start of the section: a colour name or [ColorN].
-void CheckColor(const UString& section, int32_t& pos, const TCoreExcelFile* palette, TUIColor& color) {
+void CheckColor(const UString& section, int32_t& pos, const TStyleWorkbook* palette, TUIColor& color) {
   if (section.empty() || section[0] != u'[') return;
   const size_t close = section.find(u']');
   if (close == UString::npos) return;

@@ -23,7 +23,7 @@
 namespace dedodiv {
 
 using UString = std::u16string;
-class TCoreExcelFile;
+class TStyleWorkbook;
 class TCellValue;
 class TRichString;
 
@@ -49,7 +49,7 @@ struct TNumberFormatWorkbook {
   bool OptionsDates1904 = false;
   TPrintErrors PrintErrors = TPrintErrors::AsDisplayed;
   bool HideZeroValues = false;
-  const TCoreExcelFile* Palette = nullptr;  // none: [ColorN] names no colour
+  const TStyleWorkbook* Palette = nullptr;  // none: [ColorN] names no colour
 };
 
 enum class TFormatValueKind : uint8_t { Empty, Number, DateTime, Text, Boolean, Error };

@@ -26,7 +26,7 @@ struct TRenderContext {
   const TFormatSettingsRecord* Base = nullptr;
   bool Dates1904 = false;
   TPrintErrors PrintErrors = TPrintErrors::AsDisplayed;
-  const TCoreExcelFile* Palette = nullptr;
+  const TStyleWorkbook* Palette = nullptr;
   TGeneralDigits Digits;
   const UString* NegativeDates = nullptr;
   const UString* SimpleText = nullptr;  // what "@" writes; empty: the number's own text

@@ -1,6 +1,6 @@
 #include "spreadsheet/apivalues/object_properties.h"
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/values/style_workbook.h"
 #include "spreadsheet/package/parts_and_relationships.h"
 
 namespace dedodiv {
@@ -217,7 +217,7 @@ bool TObjectProperties::Equals(const TRefCountObject* other) const {
          FHidden == o->FHidden && FIs3D == o->FIs3D;
 }
 
-TRichString TObjectProperties::GetRichText(const TCoreExcelFile* xls) const {
+TRichString TObjectProperties::GetRichText(const TStyleWorkbook* xls) const {
   if (FText.TextExt.IsNull()) return TRichString();
   std::shared_ptr<TShapeFont> font = FShapeOptions ? FShapeOptions->Get_ShapeThemeFont() : nullptr;
   return FText.TextExt.ToRichString(xls, font.get());

@@ -30,7 +30,7 @@
 
 namespace dedodiv {
 
-class TCoreExcelFile;
+class TStyleWorkbook;
 
 class TPartsAndRelationships;
 class TObjectProperties;
@@ -303,7 +303,7 @@ class TObjectProperties : public TImageProperties {
   TDrawingPoint GetChOffs() const { return ChOffs ? *ChOffs : Offs; }
   TUISize GetChExt() const { return ChExt ? *ChExt : Ext; }
   // Empty for an object without text.
-  TRichString GetRichText(const TCoreExcelFile* xls) const;
+  TRichString GetRichText(const TStyleWorkbook* xls) const;
   void EnsureComboBoxProperties();
   IShapeFill Get_ShapeFill() const { return FShapeFill; }
   void Set_ShapeFill(IShapeFill value) { FShapeFill = std::move(value); }

@@ -8,7 +8,7 @@
 #include "spreadsheet/chart/chart_formula_shift.h"
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/messages.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/formula/formula_printer.h"
 #include "spreadsheet/formula/text_to_tokens.h"
 #include "spreadsheet/values/formula_contents.h"
@@ -178,7 +178,7 @@ void TChartAIRecord::UpdateDeletedRanges(TDeletedRanges& deletedRanges) {
 
 // --- Values and definitions ---
 
-TFormulaOrCellArray TChartAIRecord::GetValues(int32_t refType, TCoreExcelFile* xls, int32_t sheet,
+TFormulaOrCellArray TChartAIRecord::GetValues(int32_t refType, TDrawingWorkbook* xls, int32_t sheet,
                                               const TChartRecordList* children, bool getFormats,
                                               TChartFormatList& formats, bool allowSquare, bool& squareDown,
                                               bool dataValuesHidden, bool& emptyArray, bool returnRawValues) {
@@ -195,7 +195,7 @@ TFormulaOrCellArray TChartAIRecord::GetValues(int32_t refType, TCoreExcelFile* x
   return TFormulaOrCellArray::Empty();
 }
 
-std::vector<TCellValue> TChartAIRecord::GetValues(int32_t refType, TCoreExcelFile* xls, int32_t sheet,
+std::vector<TCellValue> TChartAIRecord::GetValues(int32_t refType, TDrawingWorkbook* xls, int32_t sheet,
                                                   const TChartRecordList* children, bool getFormats,
                                                   TChartFormatList& formats, bool dataValuesHidden) {
   bool squareDown = true;
@@ -217,7 +217,7 @@ UString TChartAIRecord::GetDefinition(IFormulaPrintCells* cellList, IFormulaPrin
   return UString();
 }
 
-void TChartAIRecord::SetFormulaDefinition(TCoreExcelFile* xls, const UString& text) {
+void TChartAIRecord::SetFormulaDefinition(TDrawingWorkbook* xls, const UString& text) {
   const int32_t active = xls ? xls->Get_ActiveSheet() : 0;
   const UString sheetName = xls && active > 0 ? xls->GetSheetName(active) : UString();
   TFormulaConvertTextToInternal parser(xls, active, true, text, true, false, true, sheetName, TFmReturnType::Ref,
@@ -228,7 +228,7 @@ void TChartAIRecord::SetFormulaDefinition(TCoreExcelFile* xls, const UString& te
   Bounds.reset();
 }
 
-void TChartAIRecord::SetDefinition(TCoreExcelFile* xls, const UString& text, TBaseChartCache* cache,
+void TChartAIRecord::SetDefinition(TDrawingWorkbook* xls, const UString& text, TBaseChartCache* cache,
                                    int32_t aFormatIndex, bool aFormatLinkedToSource) {
   const UString& equals = TFormulaMessages::TokenString(TFormulaToken::fmEQ);
   const bool formula = !text.empty() && text.compare(0, equals.size(), equals) == 0;
@@ -256,7 +256,7 @@ void TChartAIRecord::SetDefinition(TCoreExcelFile* xls, const UString& text, TBa
     OptionFlags |= 1;
 }
 
-std::unique_ptr<TChartAIRecord> TChartAIRecord::CreateFromData(TCoreExcelFile* xls, int32_t linkId,
+std::unique_ptr<TChartAIRecord> TChartAIRecord::CreateFromData(TDrawingWorkbook* xls, int32_t linkId,
                                                                const UString& text, TBaseChartCache* masterCache,
                                                                int32_t aFormatIndex, bool aFormatLinkedToSource) {
   auto record = std::make_unique<TChartAIRecord>();

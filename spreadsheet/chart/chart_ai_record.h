@@ -20,7 +20,7 @@ namespace dedodiv {
 
 class IFormulaPrintCells;
 class IFormulaPrintGlobals;
-class TCoreExcelFile;
+class TDrawingWorkbook;
 class TFormulaBounds;
 class TParsedTokenList;
 struct TWState;
@@ -77,10 +77,10 @@ class TChartAIRecord : public TChartBaseRecord {
   // The values of a link of refType: the literal text of the last
   // SERIESTEXT of children for 1, the formula's values (TChartValues) for
   // 2, none otherwise.
-  TFormulaOrCellArray GetValues(int32_t refType, TCoreExcelFile* xls, int32_t sheet, const TChartRecordList* children,
+  TFormulaOrCellArray GetValues(int32_t refType, TDrawingWorkbook* xls, int32_t sheet, const TChartRecordList* children,
                                 bool getFormats, TChartFormatList& formats, bool allowSquare, bool& squareDown,
                                 bool dataValuesHidden, bool& emptyArray, bool returnRawValues);
-  std::vector<TCellValue> GetValues(int32_t refType, TCoreExcelFile* xls, int32_t sheet,
+  std::vector<TCellValue> GetValues(int32_t refType, TDrawingWorkbook* xls, int32_t sheet,
                                     const TChartRecordList* children, bool getFormats, TChartFormatList& formats,
                                     bool dataValuesHidden);
   // The text of the link's own SERIESTEXT (literal), the formula as text
@@ -91,12 +91,12 @@ class TChartAIRecord : public TChartBaseRecord {
   // raises and leaves the link as it was), any other text becomes a literal
   // held in a SERIESTEXT child (lists bound to cache). The format index and
   // whether the format follows the source cells are set as given.
-  void SetDefinition(TCoreExcelFile* xls, const UString& text, TBaseChartCache* cache, int32_t aFormatIndex,
+  void SetDefinition(TDrawingWorkbook* xls, const UString& text, TBaseChartCache* cache, int32_t aFormatIndex,
                      bool aFormatLinkedToSource);
   // Parses text as the link's formula on the active sheet: every reference
   // three-dimensional and absolute. The formula changes only when it parses.
-  void SetFormulaDefinition(TCoreExcelFile* xls, const UString& text);
-  static std::unique_ptr<TChartAIRecord> CreateFromData(TCoreExcelFile* xls, int32_t linkId, const UString& text,
+  void SetFormulaDefinition(TDrawingWorkbook* xls, const UString& text);
+  static std::unique_ptr<TChartAIRecord> CreateFromData(TDrawingWorkbook* xls, int32_t linkId, const UString& text,
                                                         TBaseChartCache* masterCache, int32_t aFormatIndex,
                                                         bool aFormatLinkedToSource);
 

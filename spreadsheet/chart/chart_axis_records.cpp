@@ -21,7 +21,7 @@ std::unique_ptr<TChartBaseRecord> TChartIFmtRecord::CopyTo(TBaseChartCache* cach
   return copy;
 }
 
-IChartFrameOptions TChartDropBarRecord::GetFrame(TCoreExcelFile* workbook) const {
+IChartFrameOptions TChartDropBarRecord::GetFrame(TDrawingWorkbook* workbook) const {
   return TChartFrameRecord::GetFrameOptions(workbook, FChildren.get(), true);
 }
 

@@ -14,7 +14,7 @@
 
 namespace dedodiv {
 
-class TCoreExcelFile;
+class TDrawingWorkbook;
 
 namespace XlrChart {
 constexpr uint16_t CHARTLINE = 0x101C;
@@ -134,7 +134,7 @@ class TChartDropBarRecord : public TxChartBaseRecord {
   int32_t Get_GapWidth() const { return FieldWord(0); }
   // Border and fill of the bar from its children; a bar draws its border
   // unless told otherwise.
-  IChartFrameOptions GetFrame(TCoreExcelFile* workbook) const;
+  IChartFrameOptions GetFrame(TDrawingWorkbook* workbook) const;
 
  protected:
   DEDODIV_CHART_CLONE(TChartDropBarRecord)

@@ -138,11 +138,11 @@ std::unique_ptr<TEscherOPTRecord> TChartGelFrameRecord::ShapeProperties(const TC
 
 // --- FRAME ---
 
-IChartFrameOptions TChartFrameRecord::GetFrameOptions(TCoreExcelFile* workbook, bool defaultLine) const {
+IChartFrameOptions TChartFrameRecord::GetFrameOptions(TDrawingWorkbook* workbook, bool defaultLine) const {
   return GetFrameOptions(workbook, FChildren.get(), defaultLine);
 }
 
-IChartFrameOptions TChartFrameRecord::GetFrameOptions(TCoreExcelFile* workbook, const TChartRecordList* children,
+IChartFrameOptions TChartFrameRecord::GetFrameOptions(TDrawingWorkbook* workbook, const TChartRecordList* children,
                                                       bool defaultLine) {
   IChartFrameOptions result = TChartFrameOptions_Create(nullptr, nullptr, false);
   if (!children) return result;
@@ -188,7 +188,7 @@ std::unique_ptr<TChartBaseRecord> TChartShapePropsStreamRecord::MemberwiseClone(
   return copy;
 }
 
-void TChartShapePropsStreamRecord::Parse(TCoreExcelFile* workbook) {
+void TChartShapePropsStreamRecord::Parse(TDrawingWorkbook* workbook) {
   if (FParsed) return;
   FParsed = true;
   if (DataSize() < 16) return;
@@ -212,7 +212,7 @@ void TChartShapePropsStreamRecord::Parse(TCoreExcelFile* workbook) {
   FHasAutoLineColors = !line || !line->Get_LineStyle();
 }
 
-TObjectOptContextSeries TChartShapePropsStreamRecord::ObjectContextSeries(TCoreExcelFile* workbook) {
+TObjectOptContextSeries TChartShapePropsStreamRecord::ObjectContextSeries(TDrawingWorkbook* workbook) {
   Parse(workbook);
   switch (FObjectContext) {
     case 0: return TObjectOptContextSeries::Series;
@@ -221,7 +221,7 @@ TObjectOptContextSeries TChartShapePropsStreamRecord::ObjectContextSeries(TCoreE
   }
 }
 
-TObjectOptContextAxis TChartShapePropsStreamRecord::ObjectContextAxis(TCoreExcelFile* workbook) {
+TObjectOptContextAxis TChartShapePropsStreamRecord::ObjectContextAxis(TDrawingWorkbook* workbook) {
   Parse(workbook);
   switch (FObjectContext) {
     case 0: return TObjectOptContextAxis::Axis;
@@ -232,7 +232,7 @@ TObjectOptContextAxis TChartShapePropsStreamRecord::ObjectContextAxis(TCoreExcel
   }
 }
 
-TObjectOptContextOther TChartShapePropsStreamRecord::ObjectContextOther(TCoreExcelFile* workbook) {
+TObjectOptContextOther TChartShapePropsStreamRecord::ObjectContextOther(TDrawingWorkbook* workbook) {
   Parse(workbook);
   switch (FObjectContext) {
     case 0: return TObjectOptContextOther::DropLines;
@@ -243,29 +243,29 @@ TObjectOptContextOther TChartShapePropsStreamRecord::ObjectContextOther(TCoreExc
   }
 }
 
-bool TChartShapePropsStreamRecord::HasAutoFillColors(TCoreExcelFile* workbook) {
+bool TChartShapePropsStreamRecord::HasAutoFillColors(TDrawingWorkbook* workbook) {
   Parse(workbook);
   return FHasAutoFillColors;
 }
 
-bool TChartShapePropsStreamRecord::HasAutoLineColors(TCoreExcelFile* workbook) {
+bool TChartShapePropsStreamRecord::HasAutoLineColors(TDrawingWorkbook* workbook) {
   Parse(workbook);
   return FHasAutoLineColors;
 }
 
-IObjectProperties TChartShapePropsStreamRecord::ObjProps(TCoreExcelFile* workbook) {
+IObjectProperties TChartShapePropsStreamRecord::ObjProps(TDrawingWorkbook* workbook) {
   Parse(workbook);
   return FObjProps;
 }
 
-ILineStylePtr TChartShapePropsStreamRecord::FillLine(TCoreExcelFile* workbook) {
+ILineStylePtr TChartShapePropsStreamRecord::FillLine(TDrawingWorkbook* workbook) {
   Parse(workbook);
   if (!FObjProps) return nullptr;
   IShapeLine line = FObjProps->Get_ShapeBorder();
   return line ? line->Get_LineStyle() : nullptr;
 }
 
-IFillStylePtr TChartShapePropsStreamRecord::Fill(TCoreExcelFile* workbook) {
+IFillStylePtr TChartShapePropsStreamRecord::Fill(TDrawingWorkbook* workbook) {
   Parse(workbook);
   if (!FObjProps) return nullptr;
   const IShapeFill& fill = FObjProps->Get_ShapeFill();
@@ -276,7 +276,7 @@ IFillStylePtr TChartShapePropsStreamRecord::Fill(TCoreExcelFile* workbook) {
   return nullptr;
 }
 
-void TChartShapePropsStreamRecord::FillMarker(TChartSeriesMarkerOptions* markerOptions, TCoreExcelFile* workbook) {
+void TChartShapePropsStreamRecord::FillMarker(TChartSeriesMarkerOptions* markerOptions, TDrawingWorkbook* workbook) {
   Parse(workbook);
   if (!markerOptions || !FObjProps) return;
   if (FObjProps->Get_ShapeBorder())

@@ -30,7 +30,7 @@
 
 namespace dedodiv {
 
-class TCoreExcelFile;
+class TDrawingWorkbook;
 class TChartSeriesMarkerOptions;
 class TEscherOPTRecord;
 
@@ -132,9 +132,9 @@ class TChartFrameRecord : public TxChartBaseRecord {
   int32_t OptionFlags() const { return FieldWord(2); }
   // The border, fill and corners the children give; defaultLine says
   // whether a DrawingML record without a line of its own draws one.
-  IChartFrameOptions GetFrameOptions(TCoreExcelFile* workbook, bool defaultLine) const;
+  IChartFrameOptions GetFrameOptions(TDrawingWorkbook* workbook, bool defaultLine) const;
   // The same from any child list (drop bars hold their formats directly).
-  static IChartFrameOptions GetFrameOptions(TCoreExcelFile* workbook, const TChartRecordList* children,
+  static IChartFrameOptions GetFrameOptions(TDrawingWorkbook* workbook, const TChartRecordList* children,
                                             bool defaultLine);
 
  protected:
@@ -142,7 +142,7 @@ class TChartFrameRecord : public TxChartBaseRecord {
 };
 
 // Reads the spPr element a SHAPEPROPSSTREAM record carries.
-using TChartShapePropsReader = IObjectProperties (*)(std::span<const uint8_t> xml, TCoreExcelFile* workbook);
+using TChartShapePropsReader = IObjectProperties (*)(std::span<const uint8_t> xml, TDrawingWorkbook* workbook);
 // Installed by the DrawingML layer; without one, reading the XML of a record
 // raises ErrNotImplemented.
 void SetChartShapePropsReader(TChartShapePropsReader reader);
@@ -154,20 +154,20 @@ class TChartShapePropsStreamRecord : public TxChartBaseRecord {
 
   // Reads context and XML once; a failure leaves the record read (later
   // calls do not try again) with both automatic flags set.
-  void Parse(TCoreExcelFile* workbook);
-  TObjectOptContextSeries ObjectContextSeries(TCoreExcelFile* workbook);
-  TObjectOptContextAxis ObjectContextAxis(TCoreExcelFile* workbook);
-  TObjectOptContextOther ObjectContextOther(TCoreExcelFile* workbook);
-  bool HasAutoFillColors(TCoreExcelFile* workbook);
-  bool HasAutoLineColors(TCoreExcelFile* workbook);
-  IObjectProperties ObjProps(TCoreExcelFile* workbook);
+  void Parse(TDrawingWorkbook* workbook);
+  TObjectOptContextSeries ObjectContextSeries(TDrawingWorkbook* workbook);
+  TObjectOptContextAxis ObjectContextAxis(TDrawingWorkbook* workbook);
+  TObjectOptContextOther ObjectContextOther(TDrawingWorkbook* workbook);
+  bool HasAutoFillColors(TDrawingWorkbook* workbook);
+  bool HasAutoLineColors(TDrawingWorkbook* workbook);
+  IObjectProperties ObjProps(TDrawingWorkbook* workbook);
   // The style of the properties' line, or none.
-  ILineStylePtr FillLine(TCoreExcelFile* workbook);
+  ILineStylePtr FillLine(TDrawingWorkbook* workbook);
   // The style of the properties' fill, or none. A fill that only names a
   // theme style gives none here.
-  IFillStylePtr Fill(TCoreExcelFile* workbook);
+  IFillStylePtr Fill(TDrawingWorkbook* workbook);
   // Border and fill of the marker from the properties.
-  void FillMarker(TChartSeriesMarkerOptions* markerOptions, TCoreExcelFile* workbook);
+  void FillMarker(TChartSeriesMarkerOptions* markerOptions, TDrawingWorkbook* workbook);
   // The checksum of data equals the one stored at 16.
   bool CheckCRC(std::span<const uint8_t> data) const;
   // What the checksum covers: 8 bytes of the line, and 9 of the area when

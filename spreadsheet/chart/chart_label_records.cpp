@@ -6,7 +6,7 @@
 #include "spreadsheet/chart/chart_text_records.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/records/biff_string.h"
 #include "spreadsheet/records/record_workbook.h"
 #include "spreadsheet/records/sheet_info.h"
@@ -36,7 +36,7 @@ TXlsChartLabelPosition TChartPosRecord::GetLabelRectangle() const {
 
 // --- FONTX ---
 
-TZozChartFont TChartFontXRecord::GetFont(TCoreExcelFile* workbook, double) const {
+TZozChartFont TChartFontXRecord::GetFont(TDrawingWorkbook* workbook, double) const {
   // The workbook's font list gives its first font for an index naming none.
   return TZozChartFont::Create(workbook->GetFont(Get_FontIndex()));
 }
@@ -69,7 +69,7 @@ int32_t TChartALRunsRecord::RunCount() const {
   return std::min(stored, (DataSize() - 2) / 4);
 }
 
-std::vector<TRTFRun> TChartALRunsRecord::Runs(TCoreExcelFile* workbook) const {
+std::vector<TRTFRun> TChartALRunsRecord::Runs(TDrawingWorkbook* workbook) const {
   std::vector<TRTFRun> runs;
   const int32_t count = RunCount();
   runs.reserve(size_t(count));
@@ -87,7 +87,7 @@ std::unique_ptr<TChartBaseRecord> TChartALRunsRecord::CopyTo(TBaseChartCache* ca
 
 // --- LEGENDXN ---
 
-std::unique_ptr<TLegendEntryOptions> TChartLegendXnRecord::GetLegendOptions(TCoreExcelFile* workbook,
+std::unique_ptr<TLegendEntryOptions> TChartLegendXnRecord::GetLegendOptions(TDrawingWorkbook* workbook,
                                                                            double scale) const {
   IChartTextOptions textFormat;
   if (Get_EntryFormatted())

@@ -20,7 +20,7 @@
 
 namespace dedodiv {
 
-class TCoreExcelFile;
+class TDrawingWorkbook;
 class TWorkbookGlobals;
 
 namespace XlrChart {
@@ -66,7 +66,7 @@ class TChartFontXRecord : public TxChartBaseRecord {
   int32_t Get_FontIndex() const { return FieldWord(0); }
   // The workbook's font at the index at scale 1; an index that names no
   // font gives font 0. The scale argument is not used.
-  TZozChartFont GetFont(TCoreExcelFile* workbook, double scale) const;
+  TZozChartFont GetFont(TDrawingWorkbook* workbook, double scale) const;
   // The copy names the same font in the destination workbook.
   std::unique_ptr<TChartBaseRecord> CopyTo(TBaseChartCache* cache, TSheetInfo* sheetInfo) const override;
 
@@ -111,7 +111,7 @@ class TChartALRunsRecord : public TxChartBaseRecord {
   int32_t RunCount() const;
   // Each run's first character and font; a font index that names no font
   // gives font 0.
-  std::vector<TRTFRun> Runs(TCoreExcelFile* workbook) const;
+  std::vector<TRTFRun> Runs(TDrawingWorkbook* workbook) const;
   // The copy's runs name the same fonts in the destination workbook.
   std::unique_ptr<TChartBaseRecord> CopyTo(TBaseChartCache* cache, TSheetInfo* sheetInfo) const override;
 
@@ -127,7 +127,7 @@ class TChartLegendXnRecord : public TxChartBaseRecord {
   bool Get_EntryFormatted() const { return (FieldWord(2) & 2) != 0; }
   // The entry, with the text format of its last TEXT child when it says it
   // has one.
-  std::unique_ptr<TLegendEntryOptions> GetLegendOptions(TCoreExcelFile* workbook, double scale) const;
+  std::unique_ptr<TLegendEntryOptions> GetLegendOptions(TDrawingWorkbook* workbook, double scale) const;
 
  protected:
   DEDODIV_CHART_CLONE(TChartLegendXnRecord)

@@ -38,7 +38,7 @@ class TChartSeries;
 class TChartSeriesOptions;
 class TChartSeriesRecord;
 class TChartTrendline;
-class TCoreExcelFile;
+class TDrawingWorkbook;
 struct TChartPlotAreaPosition;
 struct TWState;
 enum class TChartErrorBarBarType : int32_t;
@@ -231,32 +231,32 @@ class TChartSeriesRecord : public TxChartBaseRecord {
   // when the group is not the first, and END; the counts and kinds of its
   // data come from the values the links give on the 1-based sheet. A
   // definition that does not parse raises and nothing is made.
-  static std::unique_ptr<TChartSeriesRecord> CreateFromData(TCoreExcelFile* workbook, const TChartSeries& series,
+  static std::unique_ptr<TChartSeriesRecord> CreateFromData(TDrawingWorkbook* workbook, const TChartSeries& series,
                                                             int32_t sheetIndex, TBaseChartCache* cache,
                                                             bool showHiddenData);
   // Gives the title, values and categories links the series' definitions
   // and the chart-group link its index. Every definition is parsed before
   // anything changes; a link that is missing goes in before the END.
-  void SetDefinition(TCoreExcelFile* workbook, const TChartSeries& series, TBaseChartCache* cache);
+  void SetDefinition(TDrawingWorkbook* workbook, const TChartSeries& series, TBaseChartCache* cache);
   // The series as the subtree holds it: definitions printed with
   // printGlobals, values of the 1-based sheet, formats and options.
-  std::shared_ptr<TChartSeries> GetValuesAndDefinition(TCoreExcelFile* workbook, IFormulaPrintCells* cellList,
+  std::shared_ptr<TChartSeries> GetValuesAndDefinition(TDrawingWorkbook* workbook, IFormulaPrintCells* cellList,
                                                        IFormulaPrintGlobals* printGlobals, int32_t sheetIndex,
                                                        bool getDefinitions, bool getValues, bool getOptions,
                                                        double fontScale, const TWState& wState,
                                                        bool showHiddenData) const;
-  std::shared_ptr<TChartBubbleSeries> GetBubbleSeries(TCoreExcelFile* workbook, IFormulaPrintCells* cellList,
+  std::shared_ptr<TChartBubbleSeries> GetBubbleSeries(TDrawingWorkbook* workbook, IFormulaPrintCells* cellList,
                                                       IFormulaPrintGlobals* printGlobals, int32_t sheetIndex,
                                                       bool getDefinitions, bool getValues, const TWState& wState,
                                                       bool showHiddenData) const;
   // The formatting one DATAFORMAT gives; none without one.
-  static std::unique_ptr<TChartSeriesOptions> GetSeriesOptions(TCoreExcelFile* workbook,
+  static std::unique_ptr<TChartSeriesOptions> GetSeriesOptions(TDrawingWorkbook* workbook,
                                                                const TChartBaseRecord* dataFormat);
   // The trendlines the related pseudo-series draw, in file order, each with
   // the line its pseudo-series' format gives.
   std::vector<std::shared_ptr<TChartTrendline>> GetTrendlines() const;
   // Adds the error bars the related pseudo-series give.
-  void LoadRelated(TChartSeries& series, TCoreExcelFile* workbook, IFormulaPrintCells* cellList,
+  void LoadRelated(TChartSeries& series, TDrawingWorkbook* workbook, IFormulaPrintCells* cellList,
                    IFormulaPrintGlobals* printGlobals, int32_t sheetIndex, const TWState& wState) const;
   // Plus and Minus of two records make Both; otherwise the bars that exist
   // win over the record's.
@@ -264,7 +264,7 @@ class TChartSeriesRecord : public TxChartBaseRecord {
                                            const TChartErrorBars* existing);
   // The plot area of an axis group: its last PLOTAREA followed by a FRAME;
   // none otherwise.
-  static std::shared_ptr<TChartPlotArea> GetPlotArea(TCoreExcelFile* workbook, const TChartBaseRecord* axisParent,
+  static std::shared_ptr<TChartPlotArea> GetPlotArea(TDrawingWorkbook* workbook, const TChartBaseRecord* axisParent,
                                                      const TChartPlotAreaPosition& position, bool hasLayout12);
 
  protected:

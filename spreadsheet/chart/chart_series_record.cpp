@@ -21,7 +21,7 @@
 #include "spreadsheet/chart/chart_series.h"
 #include "spreadsheet/chart/chart_text_options.h"
 #include "spreadsheet/drawing/fills.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/objects/escher_records.h"
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/values/formula_contents.h"
@@ -95,7 +95,7 @@ void TChartSeriesRecord::Set_BubbleSize(int32_t value) {
 
 // --- Building and changing ---
 
-std::unique_ptr<TChartSeriesRecord> TChartSeriesRecord::CreateFromData(TCoreExcelFile* workbook,
+std::unique_ptr<TChartSeriesRecord> TChartSeriesRecord::CreateFromData(TDrawingWorkbook* workbook,
                                                                        const TChartSeries& series, int32_t sheetIndex,
                                                                        TBaseChartCache* cache, bool showHiddenData) {
   // The links first: a definition that does not parse stops the build
@@ -146,7 +146,7 @@ std::unique_ptr<TChartSeriesRecord> TChartSeriesRecord::CreateFromData(TCoreExce
   return record.Release();
 }
 
-void TChartSeriesRecord::SetDefinition(TCoreExcelFile* workbook, const TChartSeries& series, TBaseChartCache* cache) {
+void TChartSeriesRecord::SetDefinition(TDrawingWorkbook* workbook, const TChartSeries& series, TBaseChartCache* cache) {
   // Every definition is parsed into a new link first, so that a text that
   // does not parse leaves the series as it was.
   std::unique_ptr<TChartAIRecord> parsed[3];
@@ -179,7 +179,7 @@ void TChartSeriesRecord::SetDefinition(TCoreExcelFile* workbook, const TChartSer
 // --- Reading ---
 
 std::shared_ptr<TChartSeries> TChartSeriesRecord::GetValuesAndDefinition(
-    TCoreExcelFile* workbook, IFormulaPrintCells* cellList, IFormulaPrintGlobals* printGlobals, int32_t sheetIndex,
+    TDrawingWorkbook* workbook, IFormulaPrintCells* cellList, IFormulaPrintGlobals* printGlobals, int32_t sheetIndex,
     bool getDefinitions, bool getValues, bool getOptions, double fontScale, const TWState& wState,
     bool showHiddenData) const {
   IChartSeries series = TChartSeries_Create();
@@ -259,7 +259,7 @@ std::shared_ptr<TChartSeries> TChartSeriesRecord::GetValuesAndDefinition(
 }
 
 std::shared_ptr<TChartBubbleSeries> TChartSeriesRecord::GetBubbleSeries(
-    TCoreExcelFile* workbook, IFormulaPrintCells* cellList, IFormulaPrintGlobals* printGlobals, int32_t sheetIndex,
+    TDrawingWorkbook* workbook, IFormulaPrintCells* cellList, IFormulaPrintGlobals* printGlobals, int32_t sheetIndex,
     bool getDefinitions, bool getValues, const TWState& wState, bool showHiddenData) const {
   IChartBubbleSeries result = TChartBubbleSeries_Create();
   if (!FChildren) return result;
@@ -279,7 +279,7 @@ std::shared_ptr<TChartBubbleSeries> TChartSeriesRecord::GetBubbleSeries(
   return result;
 }
 
-std::unique_ptr<TChartSeriesOptions> TChartSeriesRecord::GetSeriesOptions(TCoreExcelFile* workbook,
+std::unique_ptr<TChartSeriesOptions> TChartSeriesRecord::GetSeriesOptions(TDrawingWorkbook* workbook,
                                                                           const TChartBaseRecord* dataFormat) {
   const auto* format = dynamic_cast<const TChartDataFormatRecord*>(dataFormat);
   if (!format) return nullptr;
@@ -362,7 +362,7 @@ TChartErrorBarBarType TChartSeriesRecord::CalcBarType(TChartErrorBarBarType reco
   return had;
 }
 
-void TChartSeriesRecord::LoadRelated(TChartSeries& series, TCoreExcelFile* workbook, IFormulaPrintCells* cellList,
+void TChartSeriesRecord::LoadRelated(TChartSeries& series, TDrawingWorkbook* workbook, IFormulaPrintCells* cellList,
                                      IFormulaPrintGlobals* printGlobals, int32_t sheetIndex,
                                      const TWState& wState) const {
   for (const TChartSeriesRecord* related : FRelated) {
@@ -447,7 +447,7 @@ std::vector<IChartTrendline> TChartSeriesRecord::GetTrendlines() const {
   return result;
 }
 
-std::shared_ptr<TChartPlotArea> TChartSeriesRecord::GetPlotArea(TCoreExcelFile* workbook,
+std::shared_ptr<TChartPlotArea> TChartSeriesRecord::GetPlotArea(TDrawingWorkbook* workbook,
                                                                 const TChartBaseRecord* axisParent,
                                                                 const TChartPlotAreaPosition& position,
                                                                 bool hasLayout12) {

@@ -11,13 +11,13 @@
 
 namespace dedodiv {
 
-class TCoreExcelFile;
+class TDrawingWorkbook;
 
 // The number format text of a cell (1-based sheet, row and column) once its
 // conditional formats apply; the visible one when none sets a format.
-using TChartShownFormatReader = std::u16string (*)(TCoreExcelFile& workbook, int32_t sheet, int32_t row,
+using TChartShownFormatReader = std::u16string (*)(TDrawingWorkbook& workbook, int32_t sheet, int32_t row,
                                                    int32_t col);
 void SetChartShownFormatReader(TChartShownFormatReader reader);
-std::u16string ChartShownFormat(TCoreExcelFile& workbook, int32_t sheet, int32_t row, int32_t col);
+std::u16string ChartShownFormat(TDrawingWorkbook& workbook, int32_t sheet, int32_t row, int32_t col);
 
 }  // namespace dedodiv

@@ -71,7 +71,7 @@ IChartTextOptions TChartTextRecord::GetTextBaseOptions(bool& forceAutomatic, TXl
   return options;
 }
 
-IChartTextOptions TChartTextRecord::GetTextOptions(TCoreExcelFile* xls, double fontScale) const {
+IChartTextOptions TChartTextRecord::GetTextOptions(TDrawingWorkbook* xls, double fontScale) const {
   bool forceAutomatic = false;
   TXlsChartLabelPosition position;
   NullableTChartRelativeRectangle rect;
@@ -100,7 +100,7 @@ TDataLabelPosition TChartTextRecord::AddLabelOptions(TDataLabel& label) const {
   return dlp;
 }
 
-IDataLabel TChartTextRecord::GetDataLabel(TCoreExcelFile* xls, IFormulaPrintCells* cellList,
+IDataLabel TChartTextRecord::GetDataLabel(TDrawingWorkbook* xls, IFormulaPrintCells* cellList,
                                           IFormulaPrintGlobals* printGlobals, const TFormatRecordList* formats,
                                           int32_t sheet, bool withDefinitions, bool withValues, double fontScale,
                                           const TWState& wState, bool dataValuesHidden) const {

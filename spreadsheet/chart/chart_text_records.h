@@ -17,7 +17,7 @@ namespace dedodiv {
 
 class IFormulaPrintCells;
 class IFormulaPrintGlobals;
-class TCoreExcelFile;
+class TDrawingWorkbook;
 class TFormatRecordList;
 class TWorkbookGlobals;
 struct TWState;
@@ -37,12 +37,12 @@ class TChartTextRecord : public TxChartBaseRecord {
   IChartTextOptions GetTextBaseOptions(bool& forceAutomatic, TXlsChartLabelPosition& position,
                                        NullableTChartRelativeRectangle& rectZeroBased) const;
   // The base options with the font of the last FONTX child.
-  IChartTextOptions GetTextOptions(TCoreExcelFile* xls, double fontScale) const;
+  IChartTextOptions GetTextOptions(TDrawingWorkbook* xls, double fontScale) const;
   // Gives the label switches from the flags; the data label position.
   TDataLabelPosition AddLabelOptions(TDataLabel& label) const;
   // The whole label. cellList and printGlobals print the label's link;
   // formats names its number format (either may be absent).
-  IDataLabel GetDataLabel(TCoreExcelFile* xls, IFormulaPrintCells* cellList, IFormulaPrintGlobals* printGlobals,
+  IDataLabel GetDataLabel(TDrawingWorkbook* xls, IFormulaPrintCells* cellList, IFormulaPrintGlobals* printGlobals,
                           const TFormatRecordList* formats, int32_t sheet, bool withDefinitions, bool withValues,
                           double fontScale, const TWState& wState, bool dataValuesHidden) const;
   // The series of the last OBJECTLINK child; -1 without one.

@@ -8,7 +8,7 @@
 #include "spreadsheet/chart/chart_shown_formats.h"
 #include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/formula/aggregate.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/records/formula_records.h"
@@ -27,7 +27,7 @@ TChartShownFormatReader& ShownFormatSlot() {
 
 void SetChartShownFormatReader(TChartShownFormatReader reader) { ShownFormatSlot() = reader; }
 
-std::u16string ChartShownFormat(TCoreExcelFile& workbook, int32_t sheet, int32_t row, int32_t col) {
+std::u16string ChartShownFormat(TDrawingWorkbook& workbook, int32_t sheet, int32_t row, int32_t col) {
   if (TChartShownFormatReader reader = ShownFormatSlot()) return reader(workbook, sheet, row, col);
   return workbook.GetCellVisibleFormatDef(sheet, row, col);
 }
@@ -36,7 +36,7 @@ bool TChartValues::IsSquare(const TFormulaValueArray* values) {
   return values && GetArrayLength(*values, 0) > 1 && GetArrayLength(*values, 1) > 1;
 }
 
-TFormulaOrCellArray TChartValues::CalcValues(TParsedTokenList& tokens, TCoreExcelFile* xls, int32_t sheet,
+TFormulaOrCellArray TChartValues::CalcValues(TParsedTokenList& tokens, TDrawingWorkbook* xls, int32_t sheet,
                                              bool getFormats, TChartFormatList& formats, bool allowSquare,
                                              bool& squareDown, bool dataValuesHidden, bool& emptyArray,
                                              bool returnRawValues, const UString& negativeDates) {
@@ -66,7 +66,7 @@ TFormulaOrCellArray TChartValues::CalcValues(TParsedTokenList& tokens, TCoreExce
   return TFormulaOrCellArray::Create({TCellValue(value.AsSingleValue())});
 }
 
-TFormulaOrCellArray TChartValues::NormalizeCalculatedValues(TCoreExcelFile* xls, bool getFormats,
+TFormulaOrCellArray TChartValues::NormalizeCalculatedValues(TDrawingWorkbook* xls, bool getFormats,
                                                             TChartFormatList& formats, bool allowSquare,
                                                             bool& squareDown, const TFormulaValueArray& values,
                                                             const UString& negativeDates) {
@@ -103,7 +103,7 @@ TFormulaOrCellArray TChartValues::NormalizeCalculatedValues(TCoreExcelFile* xls,
 // The texts are made with the invariant settings of the number formatter:
 // the workbook's 1904 dates and a text of its own for dates that cannot be
 // shown are not passed on yet.
-UString TChartValues::GetFormattedString([[maybe_unused]] TCoreExcelFile* xls, const TSingleFormulaValue& value,
+UString TChartValues::GetFormattedString([[maybe_unused]] TDrawingWorkbook* xls, const TSingleFormulaValue& value,
                                          const TChartFormatList& formats, int32_t row, int32_t col, int32_t width,
                                          [[maybe_unused]] const UString& negativeDates) {
   if (value.Get_ValueType() == TFormulaValueType::StringValue) return value.AsString();
@@ -121,7 +121,7 @@ struct TFormatBlock {
   int32_t S1 = 0, S2 = -1, R1 = 0, R2 = -1, C1 = 0, C2 = -1;
   int64_t Total = 0;
 
-  TFormatBlock(TCoreExcelFile* xls, const TAddress& first, const TAddress& second) {
+  TFormatBlock(TDrawingWorkbook* xls, const TAddress& first, const TAddress& second) {
     if (!xls) return;
     S1 = std::min(first.Sheet, second.Sheet), S2 = std::max(first.Sheet, second.Sheet);
     R1 = std::min(first.Row, second.Row), R2 = std::max(first.Row, second.Row);
@@ -133,7 +133,7 @@ struct TFormatBlock {
 
 }  // namespace
 
-TChartFormatList TChartValues::GetOneRange(TCoreExcelFile* xls, const TAddress& first, const TAddress& second) {
+TChartFormatList TChartValues::GetOneRange(TDrawingWorkbook* xls, const TAddress& first, const TAddress& second) {
   TChartFormatList out;
   const TFormatBlock block(xls, first, second);
   if (block.Total == 0) return out;
@@ -144,7 +144,7 @@ TChartFormatList TChartValues::GetOneRange(TCoreExcelFile* xls, const TAddress& 
   return out;
 }
 
-std::optional<UString> TChartValues::FirstCellFormat(TParsedTokenList& tokens, TCoreExcelFile* xls, int32_t sheet) {
+std::optional<UString> TChartValues::FirstCellFormat(TParsedTokenList& tokens, TDrawingWorkbook* xls, int32_t sheet) {
   if (tokens.Count() == 0) return std::nullopt;
   TWorkbookInfo refInfo(xls, sheet, 0, 0, 0, 0, 0, 0, true);
   const TFormulaValue value = TFormulaRecord::EvaluateFormula(nullptr, tokens, refInfo, true);
@@ -165,7 +165,7 @@ std::optional<UString> TChartValues::FirstCellFormat(TParsedTokenList& tokens, T
   return std::nullopt;
 }
 
-TChartFormatList TChartValues::GetCellFormats(TCoreExcelFile* xls, const TFormulaValue& value) {
+TChartFormatList TChartValues::GetCellFormats(TDrawingWorkbook* xls, const TFormulaValue& value) {
   TChartFormatList out;
   if (value.IsCellAddress()) {
     const std::vector<TAddress> a = value.AsCellAddress();

@@ -14,7 +14,7 @@
 
 namespace dedodiv {
 
-class TCoreExcelFile;
+class TDrawingWorkbook;
 class TParsedTokenList;
 
 using TChartFormatList = std::vector<UString>;
@@ -43,28 +43,28 @@ struct TChartValues {
   // reading chosen. dataValuesHidden reads hidden rows and columns too.
   // emptyArray is set for an array without columns; returnRawValues gives
   // the evaluated array as it is.
-  static TFormulaOrCellArray CalcValues(TParsedTokenList& tokens, TCoreExcelFile* xls, int32_t sheet,
+  static TFormulaOrCellArray CalcValues(TParsedTokenList& tokens, TDrawingWorkbook* xls, int32_t sheet,
                                         bool getFormats, TChartFormatList& formats, bool allowSquare, bool& squareDown,
                                         bool dataValuesHidden, bool& emptyArray, bool returnRawValues,
                                         const UString& negativeDates);
   // One cell value per point; the levels of a point beyond the first are
   // joined into one text, innermost first, one level per line.
-  static TFormulaOrCellArray NormalizeCalculatedValues(TCoreExcelFile* xls, bool getFormats, TChartFormatList& formats,
+  static TFormulaOrCellArray NormalizeCalculatedValues(TDrawingWorkbook* xls, bool getFormats, TChartFormatList& formats,
                                                        bool allowSquare, bool& squareDown,
                                                        const TFormulaValueArray& values, const UString& negativeDates);
   // More than one row and more than one column.
   static bool IsSquare(const TFormulaValueArray* values);
   // A text unchanged; anything else under the format at row * width + col
   // (General without one).
-  static UString GetFormattedString(TCoreExcelFile* xls, const TSingleFormulaValue& value,
+  static UString GetFormattedString(TDrawingWorkbook* xls, const TSingleFormulaValue& value,
                                     const TChartFormatList& formats, int32_t row, int32_t col, int32_t width,
                                     const UString& negativeDates);
   // The number formats of the cells a reference names, in value order.
-  static TChartFormatList GetCellFormats(TCoreExcelFile* xls, const TFormulaValue& value);
-  static TChartFormatList GetOneRange(TCoreExcelFile* xls, const TAddress& first, const TAddress& second);
+  static TChartFormatList GetCellFormats(TDrawingWorkbook* xls, const TFormulaValue& value);
+  static TChartFormatList GetOneRange(TDrawingWorkbook* xls, const TAddress& first, const TAddress& second);
   // The first of the formats CalcValues fills for the tokens (asking for
   // that one alone); none where it fills none.
-  static std::optional<UString> FirstCellFormat(TParsedTokenList& tokens, TCoreExcelFile* xls, int32_t sheet);
+  static std::optional<UString> FirstCellFormat(TParsedTokenList& tokens, TDrawingWorkbook* xls, int32_t sheet);
   // One row per point, one column per level.
   static TFormulaValueArray WrapMultiArray(bool multiDown, const TFormulaOrCellArray& values);
   // The formats laid out like the values.

@@ -26,14 +26,14 @@ std::vector<IObjectProperties> CloneSpPrList(const std::vector<IObjectProperties
 
 // The custom amounts of a public error bar as a values source: none when
 // there is neither a definition nor values.
-std::unique_ptr<TXlsxChartNumDataSource> GetPlusMinus(TCoreExcelFile* xls, int32_t sheetIndex,
+std::unique_ptr<TXlsxChartNumDataSource> GetPlusMinus(TDrawingWorkbook* xls, int32_t sheetIndex,
                                                       const UString& definition,
                                                       const std::vector<TCellValue>& values) {
   if (definition.empty() && values.empty()) return nullptr;
   return TXlsxChartSerBaseWithAxis::GetNumRefOrLit(xls, sheetIndex, definition, values, {});
 }
 
-std::unique_ptr<TXlsxChartErrBars> GetErrorBar(TCoreExcelFile* xls, int32_t sheetIndex, const TChartErrorBars& bars) {
+std::unique_ptr<TXlsxChartErrBars> GetErrorBar(TDrawingWorkbook* xls, int32_t sheetIndex, const TChartErrorBars& bars) {
   auto made = std::make_unique<TXlsxChartErrBars>();
   made->ErrDir = TXlsxChartErrBars::FromPublic(bars.FDirection);
   made->ErrBarType = TXlsxChartErrBars::FromPublic(bars.FBarType);
@@ -111,7 +111,7 @@ bool TXlsxChartSerBaseWithAxisAndErrBars::HasExternRefs() const {
   return found;
 }
 
-void TXlsxChartSerBaseWithAxisAndErrBars::LoadErrorBars(TChartSeries& series, TCoreExcelFile* xls,
+void TXlsxChartSerBaseWithAxisAndErrBars::LoadErrorBars(TChartSeries& series, TDrawingWorkbook* xls,
                                                         int32_t sheetIndex, IFormulaPrintCells* cells,
                                                         const TWState& wState) {
   auto definition = [&](const TXlsxChartNumDataSource* source) {
@@ -138,7 +138,7 @@ void TXlsxChartSerBaseWithAxisAndErrBars::LoadErrorBars(TChartSeries& series, TC
   }
 }
 
-void TXlsxChartSerBaseWithAxisAndErrBars::SetErrorBars(TCoreExcelFile* xls, int32_t sheetIndex,
+void TXlsxChartSerBaseWithAxisAndErrBars::SetErrorBars(TDrawingWorkbook* xls, int32_t sheetIndex,
                                                        const TChartErrorBars* horizontalErrorBars,
                                                        const TChartErrorBars* verticalErrorBars) {
   std::vector<std::unique_ptr<TXlsxChartErrBars>> made;
@@ -306,7 +306,7 @@ bool TXlsxChartBubbleSer::HasExternRefs() const {
   return TXlsxChartSerBaseWithAxisAndErrBars::HasExternRefs() || (BubbleSize && BubbleSize->HasExternRefs());
 }
 
-IChartBubbleSeries TXlsxChartBubbleSer::GetBubblesValuesAndDefinition(TCoreExcelFile* xls, IFormulaPrintCells* cells,
+IChartBubbleSeries TXlsxChartBubbleSer::GetBubblesValuesAndDefinition(TDrawingWorkbook* xls, IFormulaPrintCells* cells,
                                                                       int32_t sheetIndex, bool getDefinitions,
                                                                       bool getValues, const TWState& wState,
                                                                       bool dataValuesHidden) {
@@ -323,7 +323,7 @@ IChartBubbleSeries TXlsxChartBubbleSer::GetBubblesValuesAndDefinition(TCoreExcel
   return result;
 }
 
-void TXlsxChartBubbleSer::SetBubbleValues(TCoreExcelFile* xls, int32_t sheetIndex, const TChartBubbleSeries& series) {
+void TXlsxChartBubbleSer::SetBubbleValues(TDrawingWorkbook* xls, int32_t sheetIndex, const TChartBubbleSeries& series) {
   BubbleSize = GetNumRefOrLit(xls, sheetIndex, series.Get_DataDefinition(), series.Get_DataValues(), {});
 }
 

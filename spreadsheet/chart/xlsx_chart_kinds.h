@@ -22,7 +22,7 @@
 
 namespace dedodiv {
 
-class TCoreExcelFile;
+class TDrawingWorkbook;
 
 // --- Series ---
 
@@ -46,11 +46,11 @@ class TXlsxChartSerBaseWithAxisAndErrBars : public TXlsxChartSerBaseWithAxis {
   bool HasExternRefs() const override;
   // Each stored set becomes the public series' bars of its direction; a
   // later set of a direction replaces an earlier one.
-  void LoadErrorBars(TChartSeries& series, TCoreExcelFile* xls, int32_t sheetIndex, IFormulaPrintCells* cells,
+  void LoadErrorBars(TChartSeries& series, TDrawingWorkbook* xls, int32_t sheetIndex, IFormulaPrintCells* cells,
                      const TWState& wState) override;
   // Replaces the stored sets: horizontal first, then vertical. Every custom
   // amount is parsed before anything changes.
-  void SetErrorBars(TCoreExcelFile* xls, int32_t sheetIndex, const TChartErrorBars* horizontalErrorBars,
+  void SetErrorBars(TDrawingWorkbook* xls, int32_t sheetIndex, const TChartErrorBars* horizontalErrorBars,
                     const TChartErrorBars* verticalErrorBars) override;
   const char* ClassName() const noexcept override { return "TXlsxChartSerBaseWithAxisAndErrBars"; }
 
@@ -181,12 +181,12 @@ class TXlsxChartBubbleSer : public TXlsxChartSerBaseWithAxisAndErrBars {
   void ClearBoundsToExternalSheets() override;
   void ArrangeCopyRange(int32_t rowOffset, int32_t colOffset, TSheetInfo& sheetInfo) override;
   bool HasExternRefs() const override;
-  IChartBubbleSeries GetBubblesValuesAndDefinition(TCoreExcelFile* xls, IFormulaPrintCells* cells, int32_t sheetIndex,
+  IChartBubbleSeries GetBubblesValuesAndDefinition(TDrawingWorkbook* xls, IFormulaPrintCells* cells, int32_t sheetIndex,
                                                    bool getDefinitions, bool getValues, const TWState& wState,
                                                    bool dataValuesHidden) override;
   // The sizes from the public series' definition (a reference) or values
   // (literal numbers); the source held before is freed.
-  void SetBubbleValues(TCoreExcelFile* xls, int32_t sheetIndex, const TChartBubbleSeries& series);
+  void SetBubbleValues(TDrawingWorkbook* xls, int32_t sheetIndex, const TChartBubbleSeries& series);
   const char* ClassName() const noexcept override { return "TXlsxChartBubbleSer"; }
 };
 

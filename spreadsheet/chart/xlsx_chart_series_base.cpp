@@ -10,7 +10,7 @@
 #include "spreadsheet/chart/chart_plot_options.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/drawing/fills.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/formula/formula_printer.h"
 #include "spreadsheet/formula/text_to_tokens.h"
 #include "spreadsheet/formula/token_list.h"
@@ -116,12 +116,12 @@ void TXlsxChartSerBase::ArrangeCopyRange(int32_t rowOffset, int32_t colOffset, T
 
 bool TXlsxChartSerBase::HasExternRefs() const { return Tx && Tx->StrRef && Tx->StrRef->HasExternRefs(); }
 
-IChartBubbleSeries TXlsxChartSerBase::GetBubblesValuesAndDefinition(TCoreExcelFile*, IFormulaPrintCells*, int32_t,
+IChartBubbleSeries TXlsxChartSerBase::GetBubblesValuesAndDefinition(TDrawingWorkbook*, IFormulaPrintCells*, int32_t,
                                                                     bool, bool, const TWState&, bool) {
   return nullptr;
 }
 
-std::unique_ptr<TXlsxChartFormulaRecord> TXlsxChartSerBase::GetFormula(TCoreExcelFile* xls, int32_t sheetIndex,
+std::unique_ptr<TXlsxChartFormulaRecord> TXlsxChartSerBase::GetFormula(TDrawingWorkbook* xls, int32_t sheetIndex,
                                                                        const UString& text) {
   const UString sheetName = xls && sheetIndex > 0 ? xls->GetSheetName(sheetIndex) : UString();
   TFormulaConvertTextToInternal parser(xls, sheetIndex, true, text, true, false, true, sheetName, TFmReturnType::Ref,
@@ -142,7 +142,7 @@ void TXlsxChartSerBase::EnsureSpPr(IObjectProperties& props) {
   props->FShapeOptions = std::make_shared<TShapeProperties>();
 }
 
-std::unique_ptr<TXlsxChartSerTx> TXlsxChartSerBase::MakeSerTx(TCoreExcelFile* xls, int32_t sheetIndex,
+std::unique_ptr<TXlsxChartSerTx> TXlsxChartSerBase::MakeSerTx(TDrawingWorkbook* xls, int32_t sheetIndex,
                                                               const UString& definition) {
   if (definition.empty()) return nullptr;
   auto tx = std::make_unique<TXlsxChartSerTx>();
@@ -217,16 +217,16 @@ bool TXlsxChartSerBaseWithAxis::HasExternRefs() const {
   return found;
 }
 
-void TXlsxChartSerBaseWithAxis::LoadErrorBars(TChartSeries&, TCoreExcelFile*, int32_t, IFormulaPrintCells*,
+void TXlsxChartSerBaseWithAxis::LoadErrorBars(TChartSeries&, TDrawingWorkbook*, int32_t, IFormulaPrintCells*,
                                               const TWState&) {}
 
-void TXlsxChartSerBaseWithAxis::SetErrorBars(TCoreExcelFile*, int32_t, const TChartErrorBars*,
+void TXlsxChartSerBaseWithAxis::SetErrorBars(TDrawingWorkbook*, int32_t, const TChartErrorBars*,
                                              const TChartErrorBars*) {}
 
 // --- From a public series ---
 
 std::unique_ptr<TXlsxChartNumDataSource> TXlsxChartSerBaseWithAxis::GetNumRefOrLit(
-    TCoreExcelFile* xls, int32_t sheetIndex, const UString& definition, const std::vector<TCellValue>& values,
+    TDrawingWorkbook* xls, int32_t sheetIndex, const UString& definition, const std::vector<TCellValue>& values,
     const std::vector<UString>& formats) {
   auto source = std::make_unique<TXlsxChartNumDataSource>();
   source->NumRefOrLit = std::make_unique<TXlsxChartNumRef>();
@@ -248,7 +248,7 @@ std::unique_ptr<TXlsxChartNumDataSource> TXlsxChartSerBaseWithAxis::GetNumRefOrL
   return source;
 }
 
-void TXlsxChartSerBaseWithAxis::SetValue(TCoreExcelFile* xls, int32_t sheetIndex, const IChartSeries& series,
+void TXlsxChartSerBaseWithAxis::SetValue(TDrawingWorkbook* xls, int32_t sheetIndex, const IChartSeries& series,
                                          int32_t seriesIndex) {
   if (!series) return;
   // Every definition is parsed before the series changes.
@@ -312,7 +312,7 @@ std::vector<TCellValue> TXlsxChartSerBaseWithAxis::DataValues(const TXlsxChartSt
 }
 
 TXlsxChartValValues TXlsxChartSerBaseWithAxis::GetValValues(const TXlsxChartNumDataSource& source,
-                                                            TCoreExcelFile* xls, IFormulaPrintCells* cells,
+                                                            TDrawingWorkbook* xls, IFormulaPrintCells* cells,
                                                             int32_t sheetIndex, bool getDefinitions, bool getValues,
                                                             const TWState& wState, bool dataValuesHidden,
                                                             bool& squareDown) {
@@ -333,7 +333,7 @@ TXlsxChartValValues TXlsxChartSerBaseWithAxis::GetValValues(const TXlsxChartNumD
   return out;
 }
 
-IChartSeries TXlsxChartSerBaseWithAxis::GetValuesAndDefinition(TCoreExcelFile* xls, IFormulaPrintCells* cells,
+IChartSeries TXlsxChartSerBaseWithAxis::GetValuesAndDefinition(TDrawingWorkbook* xls, IFormulaPrintCells* cells,
                                                                int32_t sheetIndex, bool getDefinitions,
                                                                bool getValues, bool getOptions,
                                                                const TWState& wState, bool dataValuesHidden,

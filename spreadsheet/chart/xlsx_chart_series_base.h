@@ -27,7 +27,7 @@ namespace dedodiv {
 
 class IFormulaPrintCells;
 class TChartErrorBars;
-class TCoreExcelFile;
+class TDrawingWorkbook;
 struct TWState;
 
 class TXlsxChartSerBase : public TDedoDivObject {
@@ -54,17 +54,17 @@ class TXlsxChartSerBase : public TDedoDivObject {
   virtual bool HasExternRefs() const;
   // A new public series describing this one; sheetIndex (from 1) is the
   // sheet the references are evaluated on.
-  virtual IChartSeries GetValuesAndDefinition(TCoreExcelFile* xls, IFormulaPrintCells* cells, int32_t sheetIndex,
+  virtual IChartSeries GetValuesAndDefinition(TDrawingWorkbook* xls, IFormulaPrintCells* cells, int32_t sheetIndex,
                                               bool getDefinitions, bool getValues, bool getOptions,
                                               const TWState& wState, bool dataValuesHidden,
                                               int32_t chartOptionsIndex) = 0;
   // None here; bubble series give their sizes.
-  virtual IChartBubbleSeries GetBubblesValuesAndDefinition(TCoreExcelFile* xls, IFormulaPrintCells* cells,
+  virtual IChartBubbleSeries GetBubblesValuesAndDefinition(TDrawingWorkbook* xls, IFormulaPrintCells* cells,
                                                            int32_t sheetIndex, bool getDefinitions, bool getValues,
                                                            const TWState& wState, bool dataValuesHidden);
   // Rebuilds the series from a public one; a negative series index keeps
   // Idx and Order.
-  virtual void SetValue(TCoreExcelFile* xls, int32_t sheetIndex, const IChartSeries& series, int32_t seriesIndex) = 0;
+  virtual void SetValue(TDrawingWorkbook* xls, int32_t sheetIndex, const IChartSeries& series, int32_t seriesIndex) = 0;
 
   // CreateInstance, then CopyTo: the deep copy of any series.
   std::unique_ptr<TXlsxChartSerBase> BaseClone(bool diffWorkbook, TFunctionCache* functionCache) const;
@@ -73,7 +73,7 @@ class TXlsxChartSerBase : public TDedoDivObject {
   // The text parsed as a reference formula on the sheet (from 1): every
   // reference three-dimensional, on that sheet when it names none. A text
   // that does not parse raises the parser's error.
-  static std::unique_ptr<TXlsxChartFormulaRecord> GetFormula(TCoreExcelFile* xls, int32_t sheetIndex,
+  static std::unique_ptr<TXlsxChartFormulaRecord> GetFormula(TDrawingWorkbook* xls, int32_t sheetIndex,
                                                              const UString& text);
   // The formula's text; empty for none.
   static UString GetTextDefinition(const TXlsxChartFormulaRecord* formula, IFormulaPrintCells* cells,
@@ -85,7 +85,7 @@ class TXlsxChartSerBase : public TDedoDivObject {
  protected:
   // The name parsed from a public title definition: a reference for a text
   // that starts with "=" (blanks before it allowed), else the literal.
-  static std::unique_ptr<TXlsxChartSerTx> MakeSerTx(TCoreExcelFile* xls, int32_t sheetIndex,
+  static std::unique_ptr<TXlsxChartSerTx> MakeSerTx(TDrawingWorkbook* xls, int32_t sheetIndex,
                                                     const UString& definition);
 };
 
@@ -118,15 +118,15 @@ class TXlsxChartSerBaseWithAxis : public TXlsxChartSerBase {
   void ClearBoundsToExternalSheets() override;
   void ArrangeCopyRange(int32_t rowOffset, int32_t colOffset, TSheetInfo& sheetInfo) override;
   bool HasExternRefs() const override;
-  IChartSeries GetValuesAndDefinition(TCoreExcelFile* xls, IFormulaPrintCells* cells, int32_t sheetIndex,
+  IChartSeries GetValuesAndDefinition(TDrawingWorkbook* xls, IFormulaPrintCells* cells, int32_t sheetIndex,
                                       bool getDefinitions, bool getValues, bool getOptions, const TWState& wState,
                                       bool dataValuesHidden, int32_t chartOptionsIndex) override;
-  void SetValue(TCoreExcelFile* xls, int32_t sheetIndex, const IChartSeries& series, int32_t seriesIndex) override;
+  void SetValue(TDrawingWorkbook* xls, int32_t sheetIndex, const IChartSeries& series, int32_t seriesIndex) override;
 
   // Error bars: nothing here; series that carry them add them.
-  virtual void LoadErrorBars(TChartSeries& series, TCoreExcelFile* xls, int32_t sheetIndex, IFormulaPrintCells* cells,
+  virtual void LoadErrorBars(TChartSeries& series, TDrawingWorkbook* xls, int32_t sheetIndex, IFormulaPrintCells* cells,
                              const TWState& wState);
-  virtual void SetErrorBars(TCoreExcelFile* xls, int32_t sheetIndex, const TChartErrorBars* horizontalErrorBars,
+  virtual void SetErrorBars(TDrawingWorkbook* xls, int32_t sheetIndex, const TChartErrorBars* horizontalErrorBars,
                             const TChartErrorBars* verticalErrorBars);
   // The public options of the whole series (point -1).
   virtual std::unique_ptr<TChartSeriesOptions> GetDefaultSeriesOptions() const = 0;
@@ -143,13 +143,13 @@ class TXlsxChartSerBaseWithAxis : public TXlsxChartSerBase {
 
   // A values source from a public definition (a reference, cache empty) or,
   // without one, from the values as literal numbers with their formats.
-  static std::unique_ptr<TXlsxChartNumDataSource> GetNumRefOrLit(TCoreExcelFile* xls, int32_t sheetIndex,
+  static std::unique_ptr<TXlsxChartNumDataSource> GetNumRefOrLit(TDrawingWorkbook* xls, int32_t sheetIndex,
                                                                  const UString& definition,
                                                                  const std::vector<TCellValue>& values,
                                                                  const std::vector<UString>& formats);
   // The definition and values of a values source (the series' values or a
   // bubble series' sizes).
-  static TXlsxChartValValues GetValValues(const TXlsxChartNumDataSource& source, TCoreExcelFile* xls,
+  static TXlsxChartValValues GetValValues(const TXlsxChartNumDataSource& source, TDrawingWorkbook* xls,
                                           IFormulaPrintCells* cells, int32_t sheetIndex, bool getDefinitions,
                                           bool getValues, const TWState& wState, bool dataValuesHidden,
                                           bool& squareDown);

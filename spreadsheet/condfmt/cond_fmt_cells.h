@@ -16,7 +16,7 @@
 
 namespace dedodiv {
 
-class TCoreExcelFile;
+class TDrawingWorkbook;
 
 // Cells (row, column), 0-based, whose value occurs more than once.
 using TCondFmtDuplicates = std::set<std::pair<int32_t, int32_t>>;
@@ -44,7 +44,7 @@ class ICondFmtCells {
 class TCondFmtWorkbookCells : public ICondFmtCells {
  public:
   using TClock = std::function<int32_t()>;
-  TCondFmtWorkbookCells(TCoreExcelFile& xls, std::function<bool(int32_t)> sheetIsRightToLeft = nullptr,
+  TCondFmtWorkbookCells(TDrawingWorkbook& xls, std::function<bool(int32_t)> sheetIsRightToLeft = nullptr,
                         TClock clock = nullptr);
   TCellValue CellValueAndRecalc(int32_t sheet, int32_t row, int32_t col) override;
   TCellValue CellValue(int32_t sheet, int32_t row, int32_t col) override;
@@ -57,7 +57,7 @@ class TCondFmtWorkbookCells : public ICondFmtCells {
   static int32_t LocalToday();
 
  private:
-  TCoreExcelFile& FXls;
+  TDrawingWorkbook& FXls;
   std::function<bool(int32_t)> FRightToLeft;
   TClock FClock;
 };

@@ -20,7 +20,7 @@
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_date_time.h"
 #include "spreadsheet/values/zoz_format.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/parsed_token.h"
 #include "spreadsheet/formula/token_list.h"
@@ -35,7 +35,7 @@ using K = TConditionalFormatKind;
 
 // ---- the workbook's cells ----
 
-TCondFmtWorkbookCells::TCondFmtWorkbookCells(TCoreExcelFile& xls, std::function<bool(int32_t)> sheetIsRightToLeft,
+TCondFmtWorkbookCells::TCondFmtWorkbookCells(TDrawingWorkbook& xls, std::function<bool(int32_t)> sheetIsRightToLeft,
                                              TClock clock)
     : FXls(xls), FRightToLeft(std::move(sheetIsRightToLeft)), FClock(std::move(clock)) {}
 

@@ -24,7 +24,7 @@
 
 namespace dedodiv {
 
-class TCoreExcelFile;
+class TDrawingWorkbook;
 class TParsedTokenList;
 class TSheetInfo;
 class TDeletedRanges;
@@ -35,7 +35,7 @@ struct TPendingStructRef;
 
 // Where a threshold's formula is parsed, evaluated and printed.
 struct TCondFmtContext {
-  TCoreExcelFile* Xls = nullptr;
+  TDrawingWorkbook* Xls = nullptr;
   int32_t Sheet = 1;  // 1-based
   IFormulaPrintCells* Cells = nullptr;
   IFormulaPrintGlobals* Globals = nullptr;

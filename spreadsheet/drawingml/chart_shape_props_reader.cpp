@@ -11,7 +11,7 @@
 
 namespace dedodiv {
 
-IObjectProperties ReadChartShapeProps(std::span<const uint8_t> xml, TCoreExcelFile* workbook) {
+IObjectProperties ReadChartShapeProps(std::span<const uint8_t> xml, TDrawingWorkbook* workbook) {
   try {
     auto stream = TMemoryStream_Create(std::vector<uint8_t>(xml.begin(), xml.end()));
     std::unique_ptr<TOpenXmlReader> reader = TOpenXmlReader::CreateFromSimpleStream(*stream, false);

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "spreadsheet/core/messages.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/values/excel_color.h"
 #include "spreadsheet/formats/palette_record.h"
 #include "spreadsheet/package/open_xml_reader.h"
@@ -125,7 +125,7 @@ bool WholeNumber(const UString& text, int64_t& value) {
 
 // 0..7 the basic presets, above the workbook palette (index n - 7), below 0
 // transparent black.
-TDrawingColor LegacyIndexColor(int64_t n, const TCoreExcelFile* xls) {
+TDrawingColor LegacyIndexColor(int64_t n, const TDrawingWorkbook* xls) {
   if (n < 0) return TDrawingColor::Transparent();
   if (n <= 7) return TDrawingColor::IndexedSolidPalette(int32_t(n));
   const int64_t index = n - 7;
@@ -139,7 +139,7 @@ TDrawingColor LegacyIndexColor(int64_t n, const TCoreExcelFile* xls) {
 
 // The colour of one colour element, without transforms; false for an
 // element that is no colour or names nothing this model holds.
-bool ReadBaseColor(TOpenXmlReader& r, TDrawingColor& color, const TCoreExcelFile* xls) {
+bool ReadBaseColor(TOpenXmlReader& r, TDrawingColor& color, const TDrawingWorkbook* xls) {
   const UString& name = r.RecordName();
   if (name == u"srgbClr") {
     int64_t legacy = 0;
@@ -218,7 +218,7 @@ std::u16string_view ThemeColorName(TThemeColor color) {
   return {};
 }
 
-TDrawingColor ReadColor(TOpenXmlReader& r, bool& found, const TCoreExcelFile* xls) {
+TDrawingColor ReadColor(TOpenXmlReader& r, bool& found, const TDrawingWorkbook* xls) {
   TDrawingColor color = TDrawingColor::FromRgb(255, 255, 255);
   found = !r.IsSimpleTag();
   ReadXlsxChildren(r, [&] {

@@ -13,7 +13,7 @@
 
 namespace dedodiv {
 
-class TCoreExcelFile;
+class TDrawingWorkbook;
 class TOpenXmlReader;
 class TOpenXmlWriter;
 
@@ -24,7 +24,7 @@ namespace drawing_color_xml {
 // gives opaque white; `found` tells whether the container had children.
 // `xls` resolves the workbook palette of legacy colour indexes above 7; it
 // may be null (the default palette is used then).
-TDrawingColor ReadColor(TOpenXmlReader& r, bool& found, const TCoreExcelFile* xls = nullptr);
+TDrawingColor ReadColor(TOpenXmlReader& r, bool& found, const TDrawingWorkbook* xls = nullptr);
 // Writes the colour element with its transforms into the open container.
 void WriteColor(TOpenXmlWriter& w, const TDrawingColor& color);
 

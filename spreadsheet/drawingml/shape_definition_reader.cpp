@@ -44,7 +44,7 @@ void CopyShapeData(const TObjectProperties& props, TXlsxShapeData& data) {
 
 }  // namespace
 
-void ReadXlsShapeDefinition(TCoreExcelFile* workbook, std::span<const uint8_t> package, TXlsxShapeData& data) {
+void ReadXlsShapeDefinition(TDrawingWorkbook* workbook, std::span<const uint8_t> package, TXlsxShapeData& data) {
   TXlsxShapeData read;
   try {
     TMemoryStream stream;
@@ -79,7 +79,7 @@ namespace {
 std::unique_ptr<IRowColSize> SheetSizes(TSheet& sheet) {
   // The sizes only read the workbook.
   const TWorkbookGlobals* globals = sheet.FWorkbookGlobals;
-  return std::make_unique<TDrawingSheetSizes>(globals ? const_cast<TCoreExcelFile*>(globals->Workbook) : nullptr,
+  return std::make_unique<TDrawingSheetSizes>(globals ? const_cast<TDrawingWorkbook*>(globals->Workbook) : nullptr,
                                               sheet);
 }
 

@@ -11,12 +11,12 @@
 
 namespace dedodiv {
 
-class TCoreExcelFile;
+class TDrawingWorkbook;
 struct TXlsxShapeData;
 
 // Fills data from the package. A package that cannot be read leaves data
 // as it was and is reported to the trace: the record's bytes still travel.
-void ReadXlsShapeDefinition(TCoreExcelFile* workbook, std::span<const uint8_t> package, TXlsxShapeData& data);
+void ReadXlsShapeDefinition(TDrawingWorkbook* workbook, std::span<const uint8_t> package, TXlsxShapeData& data);
 
 // Registers ReadXlsShapeDefinition with the DrawingML data record, and the
 // sheet sizes the shape property record measures arrows on when it writes

@@ -64,4 +64,8 @@ class TXlsxThemeWriter : public IThemePackageWriter {
   static void WriteTheme(TOpenXmlWriter& w, const TThemeRecord& record, bool forBiff8);
 };
 
+// Installs this reader and writer with the theme record: the built-in
+// default themes are read, and THEME records written, through them.
+void RegisterThemePart();
+
 }  // namespace dedodiv

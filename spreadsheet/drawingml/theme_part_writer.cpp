@@ -149,4 +149,8 @@ TBytes TXlsxThemeWriter::WriteThemePackage(const TThemeRecord& record, const TSt
   return stream.Data();
 }
 
+void RegisterThemePart() {
+  TThemeRecord::SetThemePart(std::make_shared<TXlsxThemeLoader>(), std::make_shared<TXlsxThemeWriter>());
+}
+
 }  // namespace dedodiv

@@ -140,7 +140,7 @@ TTxPr ReadTextBody(TOpenXmlReader& reader) {
   return body;
 }
 
-IObjectProperties ReadKeptAsModel(const TXlsxChartKeptSpPr& kept, TCoreExcelFile* workbook) {
+IObjectProperties ReadKeptAsModel(const TXlsxChartKeptSpPr& kept, TDrawingWorkbook* workbook) {
   if (kept.Element.Xml.empty()) return nullptr;
   const std::string xml = platform::Utf16ToUtf8(kept.Element.Xml);
   IObjectProperties read =

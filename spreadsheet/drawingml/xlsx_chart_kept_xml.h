@@ -18,7 +18,7 @@
 
 namespace dedodiv {
 
-class TCoreExcelFile;
+class TDrawingWorkbook;
 class TOpenXmlReader;
 class TOpenXmlWriter;
 
@@ -37,7 +37,7 @@ namespace XlsxChartKeptXml {
 // shape-properties reader, with a fill or line set on the properties since
 // they were read put over what the XML says; none when the XML cannot be
 // read.
-IObjectProperties ReadKeptAsModel(const TXlsxChartKeptSpPr& kept, TCoreExcelFile* workbook);
+IObjectProperties ReadKeptAsModel(const TXlsxChartKeptSpPr& kept, TDrawingWorkbook* workbook);
 
 // The reader stands on an spPr element (any prefix); it is taken whole.
 IObjectProperties ReadSpPr(TOpenXmlReader& reader);

@@ -10,7 +10,7 @@
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/formula/formula_printer.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/package/open_xml_names.h"
@@ -112,7 +112,7 @@ bool TXlsxChartWriter::KeepsUserShapes(const TXlsxChartSpace& chartSpace) {
 
 UString TXlsxChartWriter::NumberText(double value) { return Convert::ToString(value, CultureInfo::InvariantCulture); }
 
-TXlsxChartWriter::TXlsxChartWriter(TOpenXmlWriter& dataStream, TCoreExcelFile* aXls, int32_t sheet,
+TXlsxChartWriter::TXlsxChartWriter(TOpenXmlWriter& dataStream, TDrawingWorkbook* aXls, int32_t sheet,
                                    IFormulaPrintGlobals* print)
     : DataStream(dataStream), xls(aXls), Sheet(sheet), Print(print) {}
 

@@ -23,7 +23,7 @@
 namespace dedodiv {
 
 class IFormulaPrintGlobals;
-class TCoreExcelFile;
+class TDrawingWorkbook;
 class TOpenXmlWriter;
 class TXlsxChartSpace;
 class TXlsxChartChartRecord;
@@ -62,10 +62,10 @@ class TXlsxChartWriter {
   // xls and sheet (1-based) are the workbook and sheet the references are
   // evaluated in; a null xls writes the caches as stored. print names the
   // sheets and names of the workbook for the formula texts.
-  TXlsxChartWriter(TOpenXmlWriter& dataStream, TCoreExcelFile* xls, int32_t sheet, IFormulaPrintGlobals* print);
+  TXlsxChartWriter(TOpenXmlWriter& dataStream, TDrawingWorkbook* xls, int32_t sheet, IFormulaPrintGlobals* print);
 
   TOpenXmlWriter& DataStream;
-  TCoreExcelFile* xls;
+  TDrawingWorkbook* xls;
   int32_t Sheet;
   IFormulaPrintGlobals* Print;
   // The chart's user-shape part: when set, "userShapes" relates the chart

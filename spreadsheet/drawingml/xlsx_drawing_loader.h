@@ -26,7 +26,7 @@
 
 namespace dedodiv {
 
-class TCoreExcelFile;
+class TDrawingWorkbook;
 class TOpenXmlReader;
 class TFillStyleList;
 class TLineStyleList;
@@ -54,11 +54,11 @@ enum class TSpPrType : int32_t { All = 0, Chart = 1, C15Chart = 2 };
 class TXlsxDrawingLoader {
  public:
   // `xls` resolves palette indexes of legacy colours; it may be null.
-  explicit TXlsxDrawingLoader(TOpenXmlReader& dataStream, const TCoreExcelFile* xls = nullptr)
+  explicit TXlsxDrawingLoader(TOpenXmlReader& dataStream, const TDrawingWorkbook* xls = nullptr)
       : DataStream(dataStream), xls(xls) {}
 
   TOpenXmlReader& DataStream;
-  const TCoreExcelFile* xls;
+  const TDrawingWorkbook* xls;
   // For the hyperlinks of drawing objects: the workbook's hyperlink base,
   // and whether a link without a relationship is refused (it reads as an
   // empty link otherwise, and always in recovery mode).
@@ -262,7 +262,7 @@ class TXlsxDrawingLoader {
   // --- drawing parts ---
   // The workbook the objects join (the one being loaded); without it the
   // objects are still read, but text links and chart references are not.
-  TCoreExcelFile* Workbook = nullptr;
+  TDrawingWorkbook* Workbook = nullptr;
   // Parses a formula text of the sheet (0-based) into tokens; null for a
   // text it refuses. Without it the drawing's own parser is used.
   std::function<std::unique_ptr<TParsedTokenList>(int32_t sheetIndex, const UString& text)> ParseFormula;

@@ -279,7 +279,7 @@ void TXlsxDrawingWriter::WriteTwoCellAnchor(const TClientAnchor& anchor, const T
 
 TXlsxDrawingWriter::TAnchorValues TXlsxDrawingWriter::AnchorValues(const TClientAnchor& anchor, TSheet& sheet,
                                                                    const TEscherOPTRecord* opt, bool withRectangle) {
-  TDrawingSheetSizes sizes(const_cast<TCoreExcelFile*>(xls), sheet);
+  TDrawingSheetSizes sizes(const_cast<TDrawingWorkbook*>(xls), sheet);
   // Where a cell starts on the sheet, in EMU.
   const auto cellStart = [&](int32_t row, int32_t col, int64_t& x, int64_t& y) {
     TClientAnchor corner = anchor;
@@ -527,7 +527,7 @@ IObjectProperties TXlsxDrawingWriter::DescribeFromRecords(TSheet& sheet, TEscher
   IObjectProperties props = TObjectProperties_Create();
   TEscherSpContainerRecord* sp = opt.GetSP();
   TDrawing* drawing = sheet.Notes ? sheet.Notes->Drawing.get() : nullptr;
-  TCoreExcelFile* workbook = const_cast<TCoreExcelFile*>(xls);
+  TDrawingWorkbook* workbook = const_cast<TDrawingWorkbook*>(xls);
   std::shared_ptr<TShapeProperties> shape;
   if (drawing && drawing->HasTree() && sp)
     shape = drawing->GetObjectProperties(workbook, sp, -1, UString(), true);

@@ -32,7 +32,7 @@
 namespace dedodiv {
 
 class TOpenXmlWriter;
-class TCoreExcelFile;
+class TDrawingWorkbook;
 class TWorkbook;
 class TFillStyleList;
 class TLineStyleList;
@@ -84,7 +84,7 @@ class TXlsxDrawingWriter {
   TOpenXmlWriter& DataStream;
   // The workbook being saved: its picture store names the media parts of
   // pictures. Null when only values are written (theme parts, tests).
-  const TCoreExcelFile* xls = nullptr;
+  const TDrawingWorkbook* xls = nullptr;
   TWorkbook* Workbook = nullptr;
 
   // The colour element with its transforms, inside the open container.

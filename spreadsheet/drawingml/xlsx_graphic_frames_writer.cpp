@@ -177,7 +177,7 @@ void TXlsxDrawingWriter::WriteCharts(IFormulaPrintGlobals* print) {
       if (related && !(userShapes && EndsWith(related->ParentRelation.RelType, u"/chartUserShapes")))
         w.WriteAllParts(uri, *related, false);
     w.CreatePart(uri, u"application/vnd.openxmlformats-officedocument.drawingml.chart+xml");
-    TXlsxChartWriter writer(w, const_cast<TCoreExcelFile*>(xls), SheetNumberOf(Workbook, entry.SheetAndId.Sheet),
+    TXlsxChartWriter writer(w, const_cast<TDrawingWorkbook*>(xls), SheetNumberOf(Workbook, entry.SheetAndId.Sheet),
                             print ? print : Print);
     // The user-shape part takes the chart's number unless a part kept as
     // read holds that name already.

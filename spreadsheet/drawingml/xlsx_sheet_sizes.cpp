@@ -3,7 +3,7 @@
 #include "spreadsheet/drawingml/xlsx_sheet_sizes.h"
 
 #include "spreadsheet/core/zoz_consts.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/column_info.h"
 #include "spreadsheet/model/row_col_props.h"
@@ -18,7 +18,7 @@ bool InsideSheetCols(int32_t col) { return col >= 1 && col <= TZozConsts::Max_Co
 
 }  // namespace
 
-TDrawingSheetSizes::TDrawingSheetSizes(TCoreExcelFile* workbook, const TSheet& sheet)
+TDrawingSheetSizes::TDrawingSheetSizes(TDrawingWorkbook* workbook, const TSheet& sheet)
     : FWorkbook(workbook), FBase(workbook ? workbook->Get_RowColSize() : nullptr), FSheet(sheet) {}
 
 TZozFont TDrawingSheetSizes::GetDefaultFont() const {

@@ -11,13 +11,13 @@
 
 namespace dedodiv {
 
-class TCoreExcelFile;
+class TDrawingWorkbook;
 class TSheet;
 
 class TDrawingSheetSizes : public IRowColSize {
  public:
   // Both borrowed; workbook may be null.
-  TDrawingSheetSizes(TCoreExcelFile* workbook, const TSheet& sheet);
+  TDrawingSheetSizes(TDrawingWorkbook* workbook, const TSheet& sheet);
 
   TZozFont GetDefaultFont() const override;
   TCachedFontWidth GetCachedFont0() const override { return FCachedFont0; }
@@ -33,7 +33,7 @@ class TDrawingSheetSizes : public IRowColSize {
   int32_t DefaultColWidth() const override;
 
  private:
-  TCoreExcelFile* FWorkbook;
+  TDrawingWorkbook* FWorkbook;
   IRowColSize* FBase;
   const TSheet& FSheet;
   TCachedFontWidth FCachedFont0;

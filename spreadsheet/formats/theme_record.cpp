@@ -9,7 +9,6 @@
 #include "platform/utf.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/streams.h"
-#include "spreadsheet/drawingml/theme_part.h"
 
 namespace dedodiv {
 
@@ -36,10 +35,9 @@ TBytes ReadThemeResource(const UString& fileName) {
   return bytes;
 }
 
-TDefaultThemes LoadDefaultThemes() {
+TDefaultThemes LoadDefaultThemes(IXlsxThemeLoader& reader) {
   RegisterEmbeddedResources();
   TDefaultThemes themes;
-  TXlsxThemeLoader reader;
   for (int32_t f = int32_t(TExcelFileFormat::v2003); f <= int32_t(TExcelFileFormat::v2023); ++f) {
     const TExcelFileFormat format = TExcelFileFormat(f);
     const UString fileName = TThemeRecord::GetEmptyThemeFileName(format);
@@ -53,19 +51,28 @@ TDefaultThemes LoadDefaultThemes() {
   return themes;
 }
 
-const TDefaultThemes& DefaultThemes() {
-  static const TDefaultThemes themes = LoadDefaultThemes();
-  return themes;
-}
-
-struct WriterSlot {
+// The installed theme part and what was read with it.
+struct ThemePartSlot {
   std::mutex Lock;
+  std::shared_ptr<IXlsxThemeLoader> Reader;
   std::shared_ptr<IThemePackageWriter> Writer;
+  std::shared_ptr<IThemePackageWriter> WriterInPlace;  // SetPackageWriter's
+  std::shared_ptr<const TDefaultThemes> Themes;         // read once, with Reader
 };
 
-WriterSlot& PackageWriterSlot() {
-  static WriterSlot slot;
+ThemePartSlot& ThemePart() {
+  static ThemePartSlot slot;
   return slot;
+}
+
+// The default themes, read on the first call that finds a reader installed;
+// null before.
+std::shared_ptr<const TDefaultThemes> DefaultThemes() {
+  ThemePartSlot& slot = ThemePart();
+  std::lock_guard<std::mutex> guard(slot.Lock);
+  if (!slot.Themes && slot.Reader)
+    slot.Themes = std::make_shared<const TDefaultThemes>(LoadDefaultThemes(*slot.Reader));
+  return slot.Themes;
 }
 
 }  // namespace
@@ -106,18 +113,27 @@ UString TThemeRecord::GetEmptyThemeFileName(TExcelFileFormat fileFormat) {
 }
 
 bool TThemeRecord::TryGetTheme(int32_t version, std::unique_ptr<TThemeRecord>& theme) {
-  const TDefaultThemes& themes = DefaultThemes();
-  const auto it = themes.find(version);
-  if (it == themes.end()) return false;
+  const std::shared_ptr<const TDefaultThemes> themes = DefaultThemes();
+  if (!themes) return false;
+  const auto it = themes->find(version);
+  if (it == themes->end()) return false;
   std::unique_ptr<TBaseRecord> copy = it->second->DoCopyTo(nullptr);
   theme.reset(static_cast<TThemeRecord*>(copy.release()));
   return true;
 }
 
-void TThemeRecord::SetPackageWriter(std::shared_ptr<IThemePackageWriter> writer) {
-  WriterSlot& slot = PackageWriterSlot();
+void TThemeRecord::SetThemePart(std::shared_ptr<IXlsxThemeLoader> reader,
+                                std::shared_ptr<IThemePackageWriter> writer) {
+  ThemePartSlot& slot = ThemePart();
   std::lock_guard<std::mutex> guard(slot.Lock);
+  slot.Reader = std::move(reader);
   slot.Writer = std::move(writer);
+}
+
+void TThemeRecord::SetPackageWriter(std::shared_ptr<IThemePackageWriter> writer) {
+  ThemePartSlot& slot = ThemePart();
+  std::lock_guard<std::mutex> guard(slot.Lock);
+  slot.WriterInPlace = std::move(writer);
 }
 
 void TThemeRecord::LoadFromBiff8(std::unique_ptr<TContinueRecord>& continueRec, IXlsxThemeLoader* factory) {
@@ -176,11 +192,11 @@ void TThemeRecord::CalcData(const TStyleWorkbook* workbook) {
   }
   std::shared_ptr<IThemePackageWriter> writer;
   {
-    WriterSlot& slot = PackageWriterSlot();
+    ThemePartSlot& slot = ThemePart();
     std::lock_guard<std::mutex> guard(slot.Lock);
-    writer = slot.Writer;
+    writer = slot.WriterInPlace ? slot.WriterInPlace : slot.Writer;
   }
-  if (!writer) writer = std::make_shared<TXlsxThemeWriter>();
+  if (!writer) XlsMessages::ThrowException(TXlsErr::ErrInternal);
   const TBytes package = writer->WriteThemePackage(*this, workbook);
   TBytes bytes(HeaderSize, 0);
   byte_fields::SetWord(bytes, 0, kThemeId);

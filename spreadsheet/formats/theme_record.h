@@ -62,10 +62,17 @@ class TThemeRecord : public TBaseRecord {
   // The default-theme part of a file format: empty for v2003 and v2007.
   static UString GetEmptyThemeFileName(TExcelFileFormat fileFormat);
   // A copy of the built-in default theme of this version, when there is one.
+  // The default themes are read with the installed theme reader the first
+  // time one is asked for; before a reader is installed there are none.
   static bool TryGetTheme(int32_t version, std::unique_ptr<TThemeRecord>& theme);
 
-  // The writer used by CalcData for themes that are not the standard 2007
-  // one; the theme-part writer when none is set (tests set a double).
+  // Installs the theme-part reader the built-in default themes are read with
+  // and the package writer CalcData writes themes with (the workbook object
+  // installs the DrawingML ones). Without a writer, CalcData of a theme that
+  // is not the standard 2007 one raises ErrInternal.
+  static void SetThemePart(std::shared_ptr<IXlsxThemeLoader> reader, std::shared_ptr<IThemePackageWriter> writer);
+  // A writer CalcData uses in place of the installed one while it is set
+  // (tests set a double); null goes back to the installed one.
   static void SetPackageWriter(std::shared_ptr<IThemePackageWriter> writer);
 
   // Computes Data when it is absent.

@@ -72,7 +72,7 @@ std::unique_ptr<TAutoFilterNames> AutoFilterNamesOf(TWorkbookGlobals& globals) {
   if (!names) return nullptr;
   // The globals keep their workbook read-only; reading a name's area only
   // asks it which sheets the name's references stand for.
-  return std::make_unique<TAutoFilterNames>(*names, globals, const_cast<TCoreExcelFile*>(globals.Workbook));
+  return std::make_unique<TAutoFilterNames>(*names, globals, const_cast<TDrawingWorkbook*>(globals.Workbook));
 }
 
 TXlsCellRange AutoFilterRangeOf(const TSheet& sheet, int32_t sheetIndex) {

@@ -11,7 +11,7 @@
 
 namespace dedodiv {
 
-class TCoreExcelFile;
+class TDrawingWorkbook;
 class TNameRecordList;
 class TSheet;
 class TWorkbookGlobals;
@@ -21,7 +21,7 @@ class TAutoFilterNames : public IAutoFilterWorkbook {
   // All borrowed. The filter range is one area of one sheet, referred to
   // through the globals' own reference table, so no workbook object is
   // needed for it; xls (may be null) reads names of any other shape.
-  TAutoFilterNames(TNameRecordList& names, TWorkbookGlobals& globals, TCoreExcelFile* xls)
+  TAutoFilterNames(TNameRecordList& names, TWorkbookGlobals& globals, TDrawingWorkbook* xls)
       : FNames(names), FGlobals(globals), FXls(xls) {}
 
   void AddName(const TXlsNamedRange& range) override;
@@ -33,7 +33,7 @@ class TAutoFilterNames : public IAutoFilterWorkbook {
  private:
   TNameRecordList& FNames;
   TWorkbookGlobals& FGlobals;
-  TCoreExcelFile* FXls;
+  TDrawingWorkbook* FXls;
 };
 
 // The autofilter side of the globals' name list, with the workbook the

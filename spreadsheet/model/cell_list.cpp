@@ -6,7 +6,7 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_consts.h"
@@ -80,8 +80,8 @@ void TCellList::Clear() {
   FFormulaCache = std::make_unique<TFormulaCache>();
 }
 
-TCoreExcelFile* TCellList::Get_Workbook() const {
-  return FGlobals ? const_cast<TCoreExcelFile*>(FGlobals->Workbook) : nullptr;
+TDrawingWorkbook* TCellList::Get_Workbook() const {
+  return FGlobals ? const_cast<TDrawingWorkbook*>(FGlobals->Workbook) : nullptr;
 }
 
 bool TCellList::Dates1904() const { return FGlobals && FGlobals->Dates1904; }
@@ -606,7 +606,7 @@ void TCellList::FillArrayFormulaRange(int32_t row, int32_t col, const TFormulaSp
 }
 
 void TCellList::AddArrayFmla(int32_t row, int32_t col, const TFormula& formula, int32_t xf) {
-  TCoreExcelFile* xls = Get_Workbook();
+  TDrawingWorkbook* xls = Get_Workbook();
   if (xls == nullptr) XlsMessages::ThrowException(TXlsErr::ErrInternal);
   UString text = formula.Text();
   if (text.size() > 1 && text.front() == TFormulaMessages::TokenChar(TFormulaToken::fmOpenArray)) text.erase(0, 1);

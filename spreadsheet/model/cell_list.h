@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "spreadsheet/model/row_col_list.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/cell_value.h"
@@ -27,7 +28,6 @@ namespace dedodiv {
 class IFormulaPrintGlobals;
 
 class TArrayRecord;
-class TCoreExcelFile;
 class TCalcState;
 struct TCalcStack;
 class TColInfoList;
@@ -63,7 +63,7 @@ class TCellList : public TBaseRowColList {
   TCellAndRowRecordList* CellsAt(int32_t row) const { return static_cast<TCellAndRowRecordList*>(RowAt(row)); }
 
   // The workbook whose fonts rich texts name; null without one.
-  virtual TCoreExcelFile* Get_Workbook() const;
+  virtual TDrawingWorkbook* Get_Workbook() const;
   TWorkbookGlobals* Globals() const { return FGlobals; }
   bool Dates1904() const;
   // The largest last-cell column + 1 over all rows.
@@ -236,31 +236,31 @@ class TCellList : public TBaseRowColList {
   // formula that itself holds one reads Empty, so nested subtotals are not
   // counted twice.
   TCellValue GetValueAndRecalc(int32_t sheet, int32_t row, int32_t col, int32_t colIndexHint,
-                               TCoreExcelFile* workbook, TCalcState& calcState, TCalcStack calcStack);
+                               TDrawingWorkbook* workbook, TCalcState& calcState, TCalcStack calcStack);
   // The numeric form: a missing or skipped cell is 0 with kind Empty and no error.
   double GetNumericValueAndRecalc(int32_t sheet, int32_t row, int32_t col, int32_t colIndexHint,
-                                  TCoreExcelFile* workbook, TCalcState& calcState, TCalcStack calcStack,
+                                  TDrawingWorkbook* workbook, TCalcState& calcState, TCalcStack calcStack,
                                   TCellValueType& kind, TZozFormulaErrorValue& error);
   // Calculates every formula of the (0-based) sheet the current pass has not.
-  void Recalc(TCoreExcelFile* workbook, int32_t sheet);
+  void Recalc(TDrawingWorkbook* workbook, int32_t sheet);
 
   // --- Formula texts evaluated in the context of a cell (cell_list_calc.cpp) ---
   // sheet, row and col are 1-based. With relative, the references of the
   // text are read as written for A1 and move with the cell. Nothing in the
   // sheet changes.
   // The value of the text calculated at the cell; Empty for an empty text.
-  TCellValue CalcExpression(TCoreExcelFile* workbook, int32_t sheet, int32_t row, int32_t col, const UString& text,
+  TCellValue CalcExpression(TDrawingWorkbook* workbook, int32_t sheet, int32_t row, int32_t col, const UString& text,
                             bool relative);
   // The text, read as written for A1, as it reads in the cell; an empty text
   // stays empty. Sheet names and defined names print through globals; without
   // them only references within the sheet print.
-  UString OffsetRelativeFormula(TCoreExcelFile* workbook, int32_t sheet, int32_t row, int32_t col,
+  UString OffsetRelativeFormula(TDrawingWorkbook* workbook, int32_t sheet, int32_t row, int32_t col,
                                 const UString& text, IFormulaPrintGlobals* globals = nullptr);
   // The ranges the text stands for, evaluated as a reference at the cell:
   // one per cell or pair of corners; none for an empty text or a value that
   // is no reference. rowOffset and colOffset place the cell inside an
   // array the text is evaluated for.
-  std::vector<TCellAddressRange> CalcRange(TCoreExcelFile* workbook, int32_t sheet, int32_t row, int32_t col,
+  std::vector<TCellAddressRange> CalcRange(TDrawingWorkbook* workbook, int32_t sheet, int32_t row, int32_t col,
                                            const UString& text, bool relative, int32_t rowOffset = 0,
                                            int32_t colOffset = 0);
 
@@ -285,7 +285,7 @@ class TCellList : public TBaseRowColList {
   // The cell's formula, recalculated for the value reads; none for other
   // cells. skipped: the formula holds a subtotal read inside another.
   TFormulaRecord* RecalculatedFormula(const TCell& cell, int32_t sheet, int32_t row, int32_t col,
-                                      TCoreExcelFile* workbook, TCalcState& calcState, TCalcStack calcStack,
+                                      TDrawingWorkbook* workbook, TCalcState& calcState, TCalcStack calcStack,
                                       bool& skipped);
   int32_t DefaultXF(const TCellAndRowRecordList& rowObject, int32_t col) const;
   // The record a value is stored as; null for an empty value.

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/core/hash_coder.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/records/formula_cache.h"
@@ -132,7 +132,7 @@ const TCell* FindCell(const TCellList& list, int32_t row, int32_t col, int32_t c
 }
 
 // A parsed text: the workbook must know the 1-based sheet.
-std::unique_ptr<TParsedTokenList> ParseText(TCoreExcelFile* workbook, int32_t sheet, int32_t row, int32_t col,
+std::unique_ptr<TParsedTokenList> ParseText(TDrawingWorkbook* workbook, int32_t sheet, int32_t row, int32_t col,
                                             const UString& text, bool relative) {
   TFormulaConvertTextToInternal parser(workbook, sheet, false, text, true, relative);
   // Relative references count from A1; R1C1 ones of a plain text from the cell.
@@ -143,7 +143,7 @@ std::unique_ptr<TParsedTokenList> ParseText(TCoreExcelFile* workbook, int32_t sh
   return tokens;
 }
 
-TCellAddress ToCellAddress(TCoreExcelFile* workbook, const TAddress& address) {
+TCellAddress ToCellAddress(TDrawingWorkbook* workbook, const TAddress& address) {
   const TFormulaWorkbook* book = address.Xls ? address.Xls : workbook;
   const UString sheetName = book && address.Sheet > 0 ? book->GetSheetName(address.Sheet) : UString();
   return TCellAddress::Create(sheetName, address.Row, address.Col, false, false);
@@ -162,7 +162,7 @@ TCellValue TCellList::GetValueNoRecalc(int32_t sheet, int32_t row, int32_t col, 
 }
 
 TFormulaRecord* TCellList::RecalculatedFormula(const TCell& cell, int32_t sheet, int32_t row, int32_t col,
-                                               TCoreExcelFile* workbook, TCalcState& calcState,
+                                               TDrawingWorkbook* workbook, TCalcState& calcState,
                                                TCalcStack calcStack, bool& skipped) {
   skipped = false;
   auto* formula = AsFormulaOrNull(cell);
@@ -184,7 +184,7 @@ TFormulaRecord* TCellList::RecalculatedFormula(const TCell& cell, int32_t sheet,
 }
 
 TCellValue TCellList::GetValueAndRecalc(int32_t sheet, int32_t row, int32_t col, int32_t colIndexHint,
-                                        TCoreExcelFile* workbook, TCalcState& calcState, TCalcStack calcStack) {
+                                        TDrawingWorkbook* workbook, TCalcState& calcState, TCalcStack calcStack) {
   CheckRow(row);
   CheckCol(col);
   TCellValue value;
@@ -200,7 +200,7 @@ TCellValue TCellList::GetValueAndRecalc(int32_t sheet, int32_t row, int32_t col,
 }
 
 double TCellList::GetNumericValueAndRecalc(int32_t sheet, int32_t row, int32_t col, int32_t colIndexHint,
-                                           TCoreExcelFile* workbook, TCalcState& calcState, TCalcStack calcStack,
+                                           TDrawingWorkbook* workbook, TCalcState& calcState, TCalcStack calcStack,
                                            TCellValueType& kind, TZozFormulaErrorValue& error) {
   CheckRow(row);
   CheckCol(col);
@@ -217,9 +217,9 @@ double TCellList::GetNumericValueAndRecalc(int32_t sheet, int32_t row, int32_t c
   return formula ? formula->GetNumericValue(kind, error) : cell->GetNumericValue(kind, error);
 }
 
-void TCellList::Recalc(TCoreExcelFile* workbook, int32_t sheet) { FormulaCache().Recalc(this, workbook, sheet + 1); }
+void TCellList::Recalc(TDrawingWorkbook* workbook, int32_t sheet) { FormulaCache().Recalc(this, workbook, sheet + 1); }
 
-TCellValue TCellList::CalcExpression(TCoreExcelFile* workbook, int32_t sheet, int32_t row, int32_t col,
+TCellValue TCellList::CalcExpression(TDrawingWorkbook* workbook, int32_t sheet, int32_t row, int32_t col,
                                      const UString& text, bool relative) {
   if (text.empty()) return TCellValue::Empty();
   TFormulaRecord formula(row - 1, col - 1, TXlsCellRange::Null(), ParseText(workbook, sheet, row, col, text, relative),
@@ -231,7 +231,7 @@ TCellValue TCellList::CalcExpression(TCoreExcelFile* workbook, int32_t sheet, in
   return TCellValue(formula.WhatIfFormulaValue());
 }
 
-UString TCellList::OffsetRelativeFormula(TCoreExcelFile* workbook, int32_t sheet, int32_t row, int32_t col,
+UString TCellList::OffsetRelativeFormula(TDrawingWorkbook* workbook, int32_t sheet, int32_t row, int32_t col,
                                          const UString& text, IFormulaPrintGlobals* globals) {
   if (text.empty()) return UString();
   std::unique_ptr<TParsedTokenList> tokens = ParseText(workbook, sheet, row, col, text, true);
@@ -240,7 +240,7 @@ UString TCellList::OffsetRelativeFormula(TCoreExcelFile* workbook, int32_t sheet
   return TFormulaConvertInternalToText::AsString(*tokens, row - 1, col - 1, nullptr, globals, -1, false, state);
 }
 
-std::vector<TCellAddressRange> TCellList::CalcRange(TCoreExcelFile* workbook, int32_t sheet, int32_t row, int32_t col,
+std::vector<TCellAddressRange> TCellList::CalcRange(TDrawingWorkbook* workbook, int32_t sheet, int32_t row, int32_t col,
                                                     const UString& text, bool relative, int32_t rowOffset,
                                                     int32_t colOffset) {
   std::vector<TCellAddressRange> result;

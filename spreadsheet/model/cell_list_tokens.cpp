@@ -10,7 +10,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formula/attr_tokens.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/formula/formula_printer.h"
 #include "spreadsheet/formula/public_tokens.h"
 #include "spreadsheet/formula/token_list.h"
@@ -69,7 +69,7 @@ void CheckCell(int32_t row, int32_t col) {
 
 namespace TCellListTokens {
 
-std::shared_ptr<ITokenList> GetTokens(const TCellList& cells, TCoreExcelFile& workbook, int32_t row, int32_t col) {
+std::shared_ptr<ITokenList> GetTokens(const TCellList& cells, TDrawingWorkbook& workbook, int32_t row, int32_t col) {
   CheckCell(row, col);
   // A row past the last one holds no cells, so no formula either.
   if (row >= cells.Count()) return nullptr;

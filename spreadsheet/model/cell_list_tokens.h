@@ -9,7 +9,7 @@ namespace dedodiv {
 
 class ITokenList;
 class TCellList;
-class TCoreExcelFile;
+class TDrawingWorkbook;
 class TParsedTokenList;
 
 namespace TCellListTokens {
@@ -17,7 +17,7 @@ namespace TCellListTokens {
 // The formula of the cell as public tokens: for a cell of an array formula
 // the array's tokens with the cell's span; null for a cell without formula
 // or a row past the last one.
-std::shared_ptr<ITokenList> GetTokens(const TCellList& cells, TCoreExcelFile& workbook, int32_t row, int32_t col);
+std::shared_ptr<ITokenList> GetTokens(const TCellList& cells, TDrawingWorkbook& workbook, int32_t row, int32_t col);
 
 // The cell becomes a formula of the tokens, with no result until it is
 // calculated; a negative xf keeps the cell's format (an empty cell takes

@@ -104,7 +104,7 @@ void TChartDef::DeleteSeries(int32_t index) {
   }
 }
 
-std::vector<IChartAxis> TChartDef::GetXlsChartAxis(TCoreExcelFile* xls, int32_t sheetIndex,
+std::vector<IChartAxis> TChartDef::GetXlsChartAxis(TDrawingWorkbook* xls, int32_t sheetIndex,
                                                    IFormulaPrintGlobals* printGlobals, const TWState& wState,
                                                    double fontScale, bool showHiddenData) const {
   std::vector<IChartAxis> result;
@@ -233,7 +233,7 @@ std::vector<IChartAxis> TChartDef::GetXlsChartAxis(TCoreExcelFile* xls, int32_t 
   return result;
 }
 
-std::unique_ptr<TChartWallOptions> TChartDef::GetXlsChartWalls(TCoreExcelFile* xls, TChartWallType) const {
+std::unique_ptr<TChartWallOptions> TChartDef::GetXlsChartWalls(TDrawingWorkbook* xls, TChartWallType) const {
   if (!ChartCache || !ChartCache->Children()) return nullptr;
   std::unique_ptr<TChartWallOptions> result;
   auto store = [&result](IChartFillOptions fill, IChartLineOptions line, bool isFill) {

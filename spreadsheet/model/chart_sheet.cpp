@@ -22,7 +22,7 @@
 #include "spreadsheet/model/notes.h"
 #include "spreadsheet/model/record_clone.h"
 #include "spreadsheet/model/workbook_globals.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/records/data_stream.h"
 #include "spreadsheet/records/record_workbook.h"
 #include "spreadsheet/records/row_records.h"
@@ -53,7 +53,7 @@ std::unique_ptr<TBaseRecord> ReadChartRecord(TBaseRecordLoader& loader, TWorkboo
   if (!raw) XlsMessages::ThrowException(TXlsErr::ErrInternal);
   const TNameRecordList* names = globals ? RecordWorkbook::NamesOf(*globals) : nullptr;
   TFunctionCache* functionCache =
-      globals && globals->Workbook ? const_cast<TCoreExcelFile*>(globals->Workbook)->Get_FunctionCache() : nullptr;
+      globals && globals->Workbook ? const_cast<TDrawingWorkbook*>(globals->Workbook)->Get_FunctionCache() : nullptr;
   return CreateChartRecord(raw->Id, std::move(raw->Data), raw->ContinueRec, names, functionCache);
 }
 

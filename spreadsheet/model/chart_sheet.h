@@ -28,7 +28,7 @@ class TCoreEscherDwgCache;
 class TXlsxChartSpace;
 class TChartAxis;
 class TChartWallOptions;
-class TCoreExcelFile;
+class TDrawingWorkbook;
 struct TWState;
 enum class TChartWallType : int32_t;
 
@@ -121,13 +121,13 @@ class TChartDef : public TDedoDivObject {
   static void UpdateDataFormat(TChartSeriesRecord& series, int32_t index);
   // One pair of axes per axis group, in file order; captions are read for
   // a 1-based sheetIndex of at least 1. Empty without axis groups.
-  std::vector<std::shared_ptr<TChartAxis>> GetXlsChartAxis(TCoreExcelFile* xls, int32_t sheetIndex,
+  std::vector<std::shared_ptr<TChartAxis>> GetXlsChartAxis(TDrawingWorkbook* xls, int32_t sheetIndex,
                                                            IFormulaPrintGlobals* printGlobals,
                                                            const TWState& wState, double fontScale,
                                                            bool showHiddenData) const;
   // Fill and border of the walls and floor, from the category and series
   // axes; none when they have no formatting.
-  std::unique_ptr<TChartWallOptions> GetXlsChartWalls(TCoreExcelFile* xls, TChartWallType wallType) const;
+  std::unique_ptr<TChartWallOptions> GetXlsChartWalls(TDrawingWorkbook* xls, TChartWallType wallType) const;
 
   const char* ClassName() const noexcept override { return "TChartDef"; }
 };

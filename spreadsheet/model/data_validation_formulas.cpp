@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "spreadsheet/core/dedodiv_exception.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/formula/formula_printer.h"
 #include "spreadsheet/formula/reference_tokens.h"
 #include "spreadsheet/formula/ref_tokens.h"
@@ -20,7 +20,7 @@
 #include "spreadsheet/model/range_list.h"
 #include "spreadsheet/model/dv_literals.h"
 #include "spreadsheet/model/waiting_validations.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/values/formula_contents.h"
 #include "spreadsheet/formula/biff8_formula_conversion.h"
@@ -123,7 +123,7 @@ void TDataValidation::RebaseFormulas(const TNameRecordList* names, const TCellAd
 
 TCellAddress TDataValidation::BaseCell() const { return MinCellBase0(FRanges); }
 
-std::unique_ptr<TParsedTokenList> DvFormulaTokens(TCoreExcelFile* xls, int32_t sheet, const UString& text,
+std::unique_ptr<TParsedTokenList> DvFormulaTokens(TDrawingWorkbook* xls, int32_t sheet, const UString& text,
                                                   int32_t baseRow, int32_t baseCol, bool xlsxNotation) {
   const UString start = TFormulaMessages::TokenString(TFormulaToken::fmStartFormula);
   const bool hasStart = text.compare(0, start.size(), start) == 0;
@@ -142,7 +142,7 @@ std::unique_ptr<TParsedTokenList> DvFormulaTokens(TCoreExcelFile* xls, int32_t s
   return tokens;
 }
 
-TDvFormula DvFormulaFromText(TCoreExcelFile* xls, const TNameRecordList* names, int32_t sheet, const UString& text,
+TDvFormula DvFormulaFromText(TDrawingWorkbook* xls, const TNameRecordList* names, int32_t sheet, const UString& text,
                              bool explicitList, int32_t baseRow, int32_t baseCol, bool xlsxNotation) {
   if (std::optional<TDvFormula> literal = DvLiteralFormula(text, explicitList)) return *literal;
   std::unique_ptr<TParsedTokenList> tokens = DvFormulaTokens(xls, sheet, text, baseRow, baseCol, xlsxNotation);

@@ -14,7 +14,7 @@
 
 namespace dedodiv {
 
-class TCoreExcelFile;
+class TDrawingWorkbook;
 class TParsedTokenList;
 
 // The kind of constant a literal formula holds.
@@ -43,12 +43,12 @@ std::optional<UString> DvLiteralText(const TDvFormula& formula);
 // types formulas. Raises the parser's error when the text does not parse,
 // and refuses what the bytes cannot keep (structured references, LAMBDA
 // parameters).
-TDvFormula DvFormulaFromText(TCoreExcelFile* xls, const TNameRecordList* names, int32_t sheet, const UString& text,
+TDvFormula DvFormulaFromText(TDrawingWorkbook* xls, const TNameRecordList* names, int32_t sheet, const UString& text,
                              bool explicitList, int32_t baseRow, int32_t baseCol, bool xlsxNotation = true);
 // The tokens of a validation formula text as DvFormulaFromText parses it,
 // with whatever they hold (structured references among them). Raises the
 // parser's error when the text does not parse.
-std::unique_ptr<TParsedTokenList> DvFormulaTokens(TCoreExcelFile* xls, int32_t sheet, const UString& text,
+std::unique_ptr<TParsedTokenList> DvFormulaTokens(TDrawingWorkbook* xls, int32_t sheet, const UString& text,
                                                   int32_t baseRow, int32_t baseCol, bool xlsxNotation = true);
 
 }  // namespace dedodiv

@@ -16,7 +16,7 @@ class TNoteList;
 class TDrawing;
 class TSheet;
 class TNoteRecord;
-class TCoreExcelFile;
+class TDrawingWorkbook;
 class TCommentProperties;
 
 // byId: after a load, by the notes' object ids; otherwise the copies of the
@@ -24,16 +24,16 @@ class TCommentProperties;
 void FixNoteDwgIds(TNoteList& notes, TDrawing* drawing, const TSheet* sheet, bool byId, const TCopiedGen& copiedGen);
 // Every box back beside its cell, with its note's text (whose fonts join
 // the workbook).
-void FixNoteDwgOfs(TNoteList& notes, const TSheet* sheet, TCoreExcelFile* workbook);
+void FixNoteDwgOfs(TNoteList& notes, const TSheet* sheet, TDrawingWorkbook* workbook);
 // Before a binary save: each note without a shape (made by a program, read
 // from an xlsx file, copied from another sheet) gets one in the sheet's
 // drawing, from its box (the standard box when it has none) and its text,
 // so that no comment is written without its box.
-void AddMissingNoteShapes(TNoteList& notes, const TSheet* sheet, TCoreExcelFile* workbook);
+void AddMissingNoteShapes(TNoteList& notes, const TSheet* sheet, TDrawingWorkbook* workbook);
 // The box of a note linked to its shape, at the note's cell (row, col),
 // 0-based, as the shape's records describe it, anchor counting from 0;
 // none for a note without a shape.
 std::shared_ptr<TCommentProperties> GetCommentProperties(const TNoteRecord& note, int32_t row, int32_t col,
-                                                         const TSheet* sheet, const TCoreExcelFile* workbook);
+                                                         const TSheet* sheet, const TDrawingWorkbook* workbook);
 
 }  // namespace dedodiv

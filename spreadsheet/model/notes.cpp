@@ -10,6 +10,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/records/biff_string.h"
 #include "spreadsheet/objects/anchor_records.h"
 #include "spreadsheet/objects/client_data.h"
@@ -73,7 +74,7 @@ void FixDwgIds(TNoteRecord& note, TDrawing* drawing, int32_t row, int32_t col, c
 }
 
 // The box back at its saved place beside the cell, with the note's text.
-void FixDwgOfs(TNoteRecord& note, int32_t row, int32_t col, const TSheet* sheet, TCoreExcelFile* workbook) {
+void FixDwgOfs(TNoteRecord& note, int32_t row, int32_t col, const TSheet* sheet, TDrawingWorkbook* workbook) {
   if (!OwnsShape(note)) return;
   TEscherImageAnchorRecord* anchor = ImageRecordOf(note);
   if (anchor && note.NoteTextBox) {
@@ -135,7 +136,7 @@ void FixNoteDwgIds(TNoteList& notes, TDrawing* drawing, const TSheet* sheet, boo
   });
 }
 
-void FixNoteDwgOfs(TNoteList& notes, const TSheet* sheet, TCoreExcelFile* workbook) {
+void FixNoteDwgOfs(TNoteList& notes, const TSheet* sheet, TDrawingWorkbook* workbook) {
   ForEachNoteSized(notes, sheet,
                    [&](TNoteRecord& note, int32_t row, int32_t col) { FixDwgOfs(note, row, col, sheet, workbook); });
 }
@@ -146,7 +147,7 @@ constexpr int32_t TextBoxShapeType = 202;
 
 // The box a note without one is shown with: the standard box beside its
 // cell, anchor counting from 0.
-IObjectProperties BoxOf(const TNoteRecord& note, int32_t row, int32_t col, TCoreExcelFile* workbook) {
+IObjectProperties BoxOf(const TNoteRecord& note, int32_t row, int32_t col, TDrawingWorkbook* workbook) {
   if (note.Box && note.BoxAnchor.HasValue()) {
     auto box = std::static_pointer_cast<TObjectProperties>(note.Box->Clone());
     box->FAnchor = note.GetAnchor(row, col);
@@ -160,7 +161,7 @@ IObjectProperties BoxOf(const TNoteRecord& note, int32_t row, int32_t col, TCore
 // A hidden-or-shown text box beside the note's cell in the drawing, with
 // the box's look and the note's text; the note is linked to it.
 void AddNoteShape(TNoteRecord& note, int32_t row, int32_t col, TDrawing& drawing, const TSheet* sheet,
-                  TCoreExcelFile* workbook) {
+                  TDrawingWorkbook* workbook) {
   const IObjectProperties box = BoxOf(note, row, col, workbook);
   if (!drawing.HasTree()) drawing.CreateBasicDrawingInfo();
   TEscherDwgCache* cache = drawing.DwgCache();
@@ -229,7 +230,7 @@ void AddNoteShape(TNoteRecord& note, int32_t row, int32_t col, TDrawing& drawing
 
 }  // namespace
 
-void AddMissingNoteShapes(TNoteList& notes, const TSheet* sheet, TCoreExcelFile* workbook) {
+void AddMissingNoteShapes(TNoteList& notes, const TSheet* sheet, TDrawingWorkbook* workbook) {
   TDrawing* drawing = notes.Drawing.get();
   if (!drawing || !drawing->DrawingGroup()) return;
   // A drawing carried without its patriarch is left as it is.
@@ -240,7 +241,7 @@ void AddMissingNoteShapes(TNoteList& notes, const TSheet* sheet, TCoreExcelFile*
 }
 
 std::shared_ptr<TCommentProperties> GetCommentProperties(const TNoteRecord& note, int32_t row, int32_t col,
-                                                         const TSheet* sheet, const TCoreExcelFile* workbook) {
+                                                         const TSheet* sheet, const TDrawingWorkbook* workbook) {
   if (!note.Dwg) return nullptr;
   auto* obj = dynamic_cast<ZUzObj*>(note.Dwg->ClientData.get());
   TEscherOPTRecord* opt = OptOf(note);

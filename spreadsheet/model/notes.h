@@ -33,7 +33,7 @@ class TEscherClientDataRecord;
 class TEncoding;
 class TAbsoluteAnchorRect;
 class TDrawing;
-class TCoreExcelFile;
+class TDrawingWorkbook;
 
 class TNoteRecord : public TBaseRowColRecord, public IArrangeCopyRange {
  public:

@@ -6,7 +6,7 @@
 #include "spreadsheet/formats/dxf_record.h"
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formats/palette_record.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/records/formula_cache.h"
 #include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/model/cell_list.h"
@@ -19,7 +19,9 @@
 
 namespace dedodiv::RecordWorkbook {
 
-TCoreExcelFile* WorkbookOf(const TCellList& cells) { return cells.Get_Workbook(); }
+TFormulaWorkbook* WorkbookOf(const TCellList& cells) { return cells.Get_Workbook(); }
+
+TStyleWorkbook* StyleWorkbookOf(const TCellList& cells) { return cells.Get_Workbook(); }
 
 TCopiedGen& CopiedGenOf(TWorkbookGlobals& globals) { return globals.CopiedGen; }
 
@@ -104,7 +106,7 @@ uint16_t RecalcVerOf(const TSheet& sheet) {
 }
 
 TFunctionCache* FunctionCacheOf(const TWorkbookGlobals& globals) {
-  return globals.Workbook ? const_cast<TCoreExcelFile*>(globals.Workbook)->Get_FunctionCache() : nullptr;
+  return globals.Workbook ? const_cast<TDrawingWorkbook*>(globals.Workbook)->Get_FunctionCache() : nullptr;
 }
 
 TReferences* ReferencesOf(const TWorkbookGlobals& globals) { return globals.References.get(); }

@@ -242,7 +242,7 @@ namespace {
 // sheetInfo.
 template <class F>
 void WithWaitingFormulas(const TWorkbookGlobals& globals, TSheetInfo* sheetInfo, F&& f) {
-  auto* workbook = const_cast<TCoreExcelFile*>(globals.Workbook);
+  auto* workbook = const_cast<TDrawingWorkbook*>(globals.Workbook);
   if (!workbook || !sheetInfo || sheetInfo->DestFormulaSheet < 0) return f(nullptr);
   TWorkbookPrintGlobals print(globals);
   const TWaitingFormulas formulas{workbook, sheetInfo->DestFormulaSheet + 1, &print, sheetInfo};

@@ -16,7 +16,7 @@
 #include "spreadsheet/drawing/shape_xml_reader.h"
 #include "spreadsheet/values/theme_colors.h"
 #include "spreadsheet/values/zoz_format.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/model/notes.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/objects/drawing_caches.h"
@@ -61,7 +61,7 @@ std::shared_ptr<TShapeProperties> TSheetAutoShapes::CheckedCopy(
   return std::static_pointer_cast<TShapeProperties>(shape->Clone());
 }
 
-void TSheetAutoShapes::AddAutoShape(TSheet& sheet, TCoreExcelFile* workbook, int32_t sheetIndex,
+void TSheetAutoShapes::AddAutoShape(TSheet& sheet, TDrawingWorkbook* workbook, int32_t sheetIndex,
                                     const std::shared_ptr<IShapeProperties>& shapeProperties,
                                     TEscherContainerRecord* parent) {
   const std::shared_ptr<TShapeProperties> shape = CheckedCopy(shapeProperties);
@@ -72,7 +72,7 @@ void TSheetAutoShapes::AddAutoShape(TSheet& sheet, TCoreExcelFile* workbook, int
 }
 
 void TSheetAutoShapes::SetAutoShape(TSheet& sheet, int32_t objectIndex, const UString& objectPath,
-                                    TCoreExcelFile* workbook, int32_t sheetIndex,
+                                    TDrawingWorkbook* workbook, int32_t sheetIndex,
                                     const std::shared_ptr<IShapeProperties>& shapeProperties, bool applyAnchor) {
   const std::shared_ptr<TShapeProperties> shape = CheckedCopy(shapeProperties);
   const std::shared_ptr<TObjectProperties> props = GetObjPropsFromShapeProps(workbook, shape);
@@ -90,7 +90,7 @@ void TSheetAutoShapes::FixConnectorRules(TSheet& sheet, const TShapeProperties& 
 }
 
 std::shared_ptr<TObjectProperties> TSheetAutoShapes::GetObjPropsFromShapeProps(
-    TCoreExcelFile* workbook, const std::shared_ptr<TShapeProperties>& shapeProperties) {
+    TDrawingWorkbook* workbook, const std::shared_ptr<TShapeProperties>& shapeProperties) {
   TShapeProperties& shape = *shapeProperties;
   const TClientAnchor anchor = shape.Get_Anchor().HasValue() ? shape.Get_Anchor().Dec() : shape.Get_Anchor();
   auto props = std::make_shared<TObjectProperties>(anchor, shape.Get_ShapeName());

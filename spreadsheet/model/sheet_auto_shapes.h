@@ -12,7 +12,7 @@ namespace dedodiv {
 
 using UString = std::u16string;
 
-class TCoreExcelFile;
+class TDrawingWorkbook;
 class TSheet;
 class TEscherContainerRecord;
 class IShapeProperties;
@@ -25,18 +25,18 @@ class TSheetAutoShapes {
   // A new shape from the description (anchor counting from 1) below the
   // parent group, or at the top of the drawing. A missing description, or
   // one without shape options, raises ErrNullParameter and adds nothing.
-  static void AddAutoShape(TSheet& sheet, TCoreExcelFile* workbook, int32_t sheetIndex,
+  static void AddAutoShape(TSheet& sheet, TDrawingWorkbook* workbook, int32_t sheetIndex,
                            const std::shared_ptr<IShapeProperties>& shapeProperties, TEscherContainerRecord* parent);
   // Replaces the shape at the 0-based index and path; applyAnchor moves it
   // to the description's anchor. Checks as AddAutoShape.
-  static void SetAutoShape(TSheet& sheet, int32_t objectIndex, const UString& objectPath, TCoreExcelFile* workbook,
+  static void SetAutoShape(TSheet& sheet, int32_t objectIndex, const UString& objectPath, TDrawingWorkbook* workbook,
                            int32_t sheetIndex, const std::shared_ptr<IShapeProperties>& shapeProperties,
                            bool applyAnchor);
 
   // The object properties of a description; its geometry text, when it has
   // no geometry yet, is read into it.
   static std::shared_ptr<TObjectProperties> GetObjPropsFromShapeProps(
-      TCoreExcelFile* workbook, const std::shared_ptr<TShapeProperties>& shapeProperties);
+      TDrawingWorkbook* workbook, const std::shared_ptr<TShapeProperties>& shapeProperties);
   // Alignment and rotation of the description's text; the text stays locked.
   static std::unique_ptr<TObjectTextProperties> GetTextProperties(const TShapeProperties& shapeProperties);
   // A styled object (one with a line, a fill or an effect reference) gets

@@ -3,14 +3,14 @@
 #include <utility>
 
 #include "spreadsheet/core/messages.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/records/formula_records.h"
 #include "spreadsheet/values/cell_range.h"
 
 namespace dedodiv {
 
-TVirtualReader::TVirtualReader(const TCoreExcelFile& xls, TStartEvent onStart, TReadEvent onRead)
+TVirtualReader::TVirtualReader(const TDrawingWorkbook& xls, TStartEvent onStart, TReadEvent onRead)
     : FXls(xls), FOnStart(std::move(onStart)), FOnRead(std::move(onRead)) {}
 
 TVirtualReader::~TVirtualReader() { FreePending(); }

@@ -24,7 +24,7 @@
 namespace dedodiv {
 
 class TCellList;
-class TCoreExcelFile;
+class TDrawingWorkbook;
 class TWorkbookGlobals;
 struct TXlsCellRange;
 
@@ -35,7 +35,7 @@ class TVirtualReader {
 
   // xls names the sheets (all of them once the workbook's globals are
   // read); the events are the application's.
-  TVirtualReader(const TCoreExcelFile& xls, TStartEvent onStart, TReadEvent onRead);
+  TVirtualReader(const TDrawingWorkbook& xls, TStartEvent onStart, TReadEvent onRead);
   ~TVirtualReader();
   TVirtualReader(const TVirtualReader&) = delete;
   TVirtualReader& operator=(const TVirtualReader&) = delete;
@@ -80,7 +80,7 @@ class TVirtualReader {
  private:
   void FreePending();
 
-  const TCoreExcelFile& FXls;
+  const TDrawingWorkbook& FXls;
   TStartEvent FOnStart;
   TReadEvent FOnRead;
   int32_t FSheet = 0;

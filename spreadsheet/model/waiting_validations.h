@@ -19,14 +19,14 @@
 namespace dedodiv {
 
 class IFormulaPrintGlobals;
-class TCoreExcelFile;
+class TDrawingWorkbook;
 class TSheetInfo;
 struct TXlsxValidationTarget;
 
 // What the formulas are read and printed with: the workbook, the rules'
 // sheet (1-based) and the workbook's print globals.
 struct TWaitingFormulas {
-  TCoreExcelFile* Workbook;
+  TDrawingWorkbook* Workbook;
   int32_t Sheet;
   IFormulaPrintGlobals* Print;
   TSheetInfo* SheetInfo;

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/core/lists.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/messages.h"
@@ -68,7 +68,7 @@ void TSheetList::Delete(int32_t index) {
 
 // --- Workbook ---
 
-TWorkbook::TWorkbook(TCoreExcelFile* workbookApi)
+TWorkbook::TWorkbook(TDrawingWorkbook* workbookApi)
     : FWorkbookApi(workbookApi), FSheets(std::make_unique<TSheetList>()) {
   NewGlobals();
 }

@@ -12,11 +12,11 @@
 
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/records/name_list.h"
 
 namespace dedodiv {
 
-class TCoreExcelFile;
 class TSheetInfo;
 class TBaseRecordLoader;
 class TWorkSheet;
@@ -49,7 +49,7 @@ class TWorkbook : public INameListWorkbook {
  public:
   // workbookApi is the workbook object that owns this model (none in tests
   // of the model alone); names are parsed for it.
-  explicit TWorkbook(TCoreExcelFile* workbookApi);
+  explicit TWorkbook(TDrawingWorkbook* workbookApi);
   // Sheets go before the globals they borrow.
   ~TWorkbook() override;
   TWorkbook(const TWorkbook&) = delete;
@@ -134,7 +134,7 @@ class TWorkbook : public INameListWorkbook {
 
   // --- Names ---
   TNameRecordList& Names() const { return *FGlobals->Names; }
-  TCoreExcelFile* Xls() override { return FWorkbookApi; }
+  TDrawingWorkbook* Xls() override { return FWorkbookApi; }
   // A table of any sheet, by its display name ignoring case, or one the
   // workbook object knows.
   bool HasTable(const UString& name) const override;
@@ -178,7 +178,7 @@ class TWorkbook : public INameListWorkbook {
   // Makes new globals with their name list attached to this workbook.
   void NewGlobals();
 
-  TCoreExcelFile* FWorkbookApi;
+  TDrawingWorkbook* FWorkbookApi;
   std::unique_ptr<TWorkbookGlobals> FGlobals;
   std::unique_ptr<TSheetList> FSheets;
 };

@@ -16,7 +16,7 @@
 #include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/formats/theme_record.h"
 #include "spreadsheet/formats/xf_record.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/records/counting_stream.h"
@@ -29,7 +29,7 @@
 
 namespace dedodiv {
 
-TWorkbookGlobals::TWorkbookGlobals(const TCoreExcelFile* workbook)
+TWorkbookGlobals::TWorkbookGlobals(const TDrawingWorkbook* workbook)
     : Workbook(workbook),
       FileEncryption(std::make_unique<TFileEncryption>()),
       WorkbookProtection(std::make_unique<TWorkbookProtection>()),

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "spreadsheet/core/core_enums.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/values/ui_color.h"
 #include "spreadsheet/formats/style_store.h"
 #include "spreadsheet/model/base_section.h"
@@ -33,7 +34,6 @@ namespace dedodiv {
 
 using UString = std::u16string;
 
-class TCoreExcelFile;
 class TDrawingGroup;
 class TFontRecordList;
 class TFormatRecordList;
@@ -62,10 +62,10 @@ class TNameRecord;
 
 class TWorkbookGlobals : public TBaseSection, public TStyleStore {
  public:
-  explicit TWorkbookGlobals(const TCoreExcelFile* workbook = nullptr);
+  explicit TWorkbookGlobals(const TDrawingWorkbook* workbook = nullptr);
   ~TWorkbookGlobals() override;
 
-  const TCoreExcelFile* Workbook;
+  const TDrawingWorkbook* Workbook;
   const TStyleWorkbook* StyleWorkbook() const override;
 
   // WRITEPROT, WRITEACCESS, FILESHARING and the interface-header block.

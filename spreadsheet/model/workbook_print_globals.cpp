@@ -4,7 +4,7 @@
 #include "spreadsheet/model/workbook_print_globals.h"
 
 #include "spreadsheet/core/string_ops.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/records/name_records.h"
 #include "spreadsheet/formula/struct_ref_token.h"
 #include "spreadsheet/formula/token_classes.h"
@@ -71,7 +71,7 @@ UString TWorkbookPrintGlobals::GetBookPrefix(int32_t externSheet, bool writingXl
 // The items of a structured reference name columns that only the table
 // definition turns back into text; the workbook object gives it.
 UString TWorkbookPrintGlobals::StructRefText(const TStructRefToken& token, bool writingXlsx) const {
-  const TCoreExcelFile* xls = FGlobals.Workbook;
+  const TDrawingWorkbook* xls = FGlobals.Workbook;
   const ITableDefinition* table =
       xls != nullptr && token.ExternSheet() < 0 ? xls->GetTable(token.Table(), true) : nullptr;
   return token.GetText(writingXlsx, table, nullptr, -1);
@@ -81,7 +81,7 @@ UString TWorkbookPrintGlobals::StructRefText(const TStructRefToken& token, bool 
 // name than it is stored under; the registration says which.
 bool TWorkbookPrintGlobals::GetUserDefinedFunctionName(const UString& name, UString& registeredName) const {
   static constexpr std::u16string_view prefix = u"_xlfn.";
-  const TCoreExcelFile* xls = FGlobals.Workbook;
+  const TDrawingWorkbook* xls = FGlobals.Workbook;
   if (xls == nullptr || !StartsWith(name, prefix, StringComparison::OrdinalIgnoreCase)) return false;
   const TUserDefinedFunctionContainer* found =
       xls->GetUserDefinedFunctionFromDisplayName(name.substr(prefix.size()));

@@ -9,7 +9,7 @@
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/core/zoz_consts.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/formula_printer.h"
 #include "spreadsheet/formula/ptg.h"
@@ -550,16 +550,16 @@ int32_t ZUzObj::GetFmlaLinkId() const {
   }
 }
 
-TCellAddress ZUzObj::GetObjectLink(TCoreExcelFile* workbook) const {
+TCellAddress ZUzObj::GetObjectLink(TDrawingWorkbook* workbook) const {
   const TFmlaObjSubrecord* f = FObjRecord ? FObjRecord->recf(GetFmlaLinkId()) : nullptr;
   return f ? f->Address(workbook) : TCellAddress::Empty();
 }
 
-TCellAddressRange ZUzObj::GetObjectInputRange(TCoreExcelFile* workbook) const {
+TCellAddressRange ZUzObj::GetObjectInputRange(TDrawingWorkbook* workbook) const {
   return GetObjectInputRange(workbook, Ft::LbsData);
 }
 
-TCellAddressRange ZUzObj::GetObjectInputRange(TCoreExcelFile* workbook, int32_t kind) const {
+TCellAddressRange ZUzObj::GetObjectInputRange(TDrawingWorkbook* workbook, int32_t kind) const {
   const TFmlaObjSubrecord* f = FObjRecord ? FObjRecord->recf(kind) : nullptr;
   return f ? f->Range(workbook) : TCellAddressRange();
 }
@@ -590,13 +590,13 @@ void ZUzObj::SetObjFormulaMacro(std::unique_ptr<TParsedTokenList> tokens) {
   SetObjFormula(Ft::Macro, std::move(tokens), false);
 }
 
-void ZUzObj::SetObjFormulaLink(TCoreExcelFile* workbook, const TCellAddress& address,
+void ZUzObj::SetObjFormulaLink(TDrawingWorkbook* workbook, const TCellAddress& address,
                                std::unique_ptr<TParsedTokenList> tokens) {
   if (!tokens && address.HasValue()) tokens = GetTokensFromAddress(workbook, address);
   SetObjFormula(GetFmlaLinkId(), std::move(tokens), false);
 }
 
-void ZUzObj::SetObjFormulaRange(TCoreExcelFile* workbook, const TCellAddressRange& range,
+void ZUzObj::SetObjFormulaRange(TDrawingWorkbook* workbook, const TCellAddressRange& range,
                                 std::unique_ptr<TParsedTokenList> tokens, bool isImage) {
   if (!tokens && range.HasValue()) tokens = GetTokensFromRange(workbook, range);
   SetObjFormula(isImage ? Ft::PictFmla : Ft::LbsData, std::move(tokens), true);
@@ -604,7 +604,7 @@ void ZUzObj::SetObjFormulaRange(TCoreExcelFile* workbook, const TCellAddressRang
 
 namespace {
 
-int32_t ExternSheetOf(TCoreExcelFile* workbook, const UString& sheet) {
+int32_t ExternSheetOf(TDrawingWorkbook* workbook, const UString& sheet) {
   if (!workbook) TZozMessages::ThrowException(TZozErr::ErrInvalidSheet, {sheet});
   return workbook->GetExternSheet(sheet, false, false, false);
 }
@@ -615,7 +615,7 @@ std::unique_ptr<TParsedTokenList> OneToken(TBaseParsedToken* token) {
 
 }  // namespace
 
-std::unique_ptr<TParsedTokenList> ZUzObj::GetTokensFromAddress(TCoreExcelFile* workbook, const TCellAddress& a) {
+std::unique_ptr<TParsedTokenList> ZUzObj::GetTokensFromAddress(TDrawingWorkbook* workbook, const TCellAddress& a) {
   const int32_t row = a.Get_Row() - 1;
   const auto col = int16_t(a.Get_Col() - 1);
   if (a.Get_Sheet().empty()) return OneToken(new TRefToken(Ptg::Ref, row, col, a.Get_RowAbsolute(), a.Get_ColAbsolute()));
@@ -623,7 +623,7 @@ std::unique_ptr<TParsedTokenList> ZUzObj::GetTokensFromAddress(TCoreExcelFile* w
   return OneToken(new TRef3dToken(Ptg::Ref3d, externSheet, row, col, a.Get_RowAbsolute(), a.Get_ColAbsolute()));
 }
 
-std::unique_ptr<TParsedTokenList> ZUzObj::GetTokensFromRange(TCoreExcelFile* workbook,
+std::unique_ptr<TParsedTokenList> ZUzObj::GetTokensFromRange(TDrawingWorkbook* workbook,
                                                              const TCellAddressRange& range) {
   const TCellAddress& a = range.Get_TopLeft();
   const TCellAddress& b = range.Get_BottomRight();
@@ -906,7 +906,7 @@ void TTXO::SetLinkedCell(std::unique_ptr<TParsedTokenList> tokens) {
   if (tokens) LinkedText = std::make_unique<TObjFormula>(std::move(tokens));
 }
 
-const TRichString& TTXO::GetText(TCoreExcelFile* workbook) {
+const TRichString& TTXO::GetText(TDrawingWorkbook* workbook) {
   if (!workbook || !LinkedText || !LinkedText->Tokens() || LinkedText->Tokens()->Count() != 1) return FText;
   const TCellAddress address = LinkedText->Address(workbook);
   if (address.IsNull()) return FText;
@@ -921,12 +921,12 @@ const TRichString& TTXO::GetText(TCoreExcelFile* workbook) {
   return FText;
 }
 
-void TTXO::SetText(const TRichString& text, TCoreExcelFile* workbook) {
+void TTXO::SetText(const TRichString& text, TDrawingWorkbook* workbook) {
   FText = text;
   UpdateFonts(workbook);
 }
 
-void TTXO::UpdateFonts(TCoreExcelFile* workbook) {
+void TTXO::UpdateFonts(TDrawingWorkbook* workbook) {
   if (!workbook) return;
   for (int32_t i = 0; i < FText.Get_RTFRunCount(); ++i) workbook->AddFont(FText.RTFRun(i).Font);
 }

@@ -43,7 +43,7 @@ class TXlsxObjectExtension;
 struct TXlsxObjectAsRead;
 class TBaseImageProperties;
 class TParsedTokenList;
-class TCoreExcelFile;
+class TDrawingWorkbook;
 class IFormulaPrintGlobals;
 class TCellAddressRange;
 
@@ -253,9 +253,9 @@ class ZUzObj : public TBaseClientData {
 
   // Formulas. The subrecord kind of the linked cell.
   int32_t GetFmlaLinkId() const;
-  TCellAddress GetObjectLink(TCoreExcelFile* workbook) const;
-  TCellAddressRange GetObjectInputRange(TCoreExcelFile* workbook) const;
-  TCellAddressRange GetObjectInputRange(TCoreExcelFile* workbook, int32_t kind) const;
+  TCellAddress GetObjectLink(TDrawingWorkbook* workbook) const;
+  TCellAddressRange GetObjectInputRange(TDrawingWorkbook* workbook) const;
+  TCellAddressRange GetObjectInputRange(TDrawingWorkbook* workbook, int32_t kind) const;
   // None removes the formula. A picture formula that also holds the link
   // formula chosen by isRange gives the link a copy of the tokens of its
   // own: each list has one owner.
@@ -264,15 +264,15 @@ class ZUzObj : public TBaseClientData {
   // Without tokens, they are made from the address (range) when it has a
   // value; then as SetObjFormula for the linked cell (the input range, or
   // with isImage the picture's range).
-  void SetObjFormulaLink(TCoreExcelFile* workbook, const TCellAddress& address,
+  void SetObjFormulaLink(TDrawingWorkbook* workbook, const TCellAddress& address,
                          std::unique_ptr<TParsedTokenList> tokens);
-  void SetObjFormulaRange(TCoreExcelFile* workbook, const TCellAddressRange& range,
+  void SetObjFormulaRange(TDrawingWorkbook* workbook, const TCellAddressRange& range,
                           std::unique_ptr<TParsedTokenList> tokens, bool isImage);
   // One reference token (3-D when the address names a sheet). A range whose
   // corners name different sheets raises ErrRangeMustHaveSameSheet.
-  static std::unique_ptr<TParsedTokenList> GetTokensFromAddress(TCoreExcelFile* workbook,
+  static std::unique_ptr<TParsedTokenList> GetTokensFromAddress(TDrawingWorkbook* workbook,
                                                                 const TCellAddress& address);
-  static std::unique_ptr<TParsedTokenList> GetTokensFromRange(TCoreExcelFile* workbook,
+  static std::unique_ptr<TParsedTokenList> GetTokensFromRange(TDrawingWorkbook* workbook,
                                                               const TCellAddressRange& range);
   // The formulas as text, printed with the workbook's sheet and name
   // texts: empty when missing or without tokens. The xlsx forms print as an xlsx
@@ -342,11 +342,11 @@ class TTXO : public TBaseClientData {
 
   // The text; with a workbook, a text linked to one cell is refreshed from
   // the cell as it shows (and kept so).
-  const TRichString& GetText(TCoreExcelFile* workbook);
+  const TRichString& GetText(TDrawingWorkbook* workbook);
   const TRichString& Text() const { return FText; }
-  void SetText(const TRichString& text, TCoreExcelFile* workbook);
+  void SetText(const TRichString& text, TDrawingWorkbook* workbook);
   // Registers the run fonts with the workbook.
-  void UpdateFonts(TCoreExcelFile* workbook);
+  void UpdateFonts(TDrawingWorkbook* workbook);
   void SetLinkedCell(std::unique_ptr<TParsedTokenList> tokens);
   bool IsLinkedText() const;
   TParsedTokenList* Tokens() const;

@@ -148,7 +148,7 @@ void TDrawing::SetConnectors(const TSheet*, TEscherSpRecord* spRecord, const TOb
       end.Get_AnchorPoint(), readingXlsx, DwgGroupCache(), cache, cache->Solver));
 }
 
-TEscherClientDataRecord* TDrawing::AddShape(TCoreExcelFile* workbook, const TSheet* sheet, int32_t sheetIndex,
+TEscherClientDataRecord* TDrawing::AddShape(TDrawingWorkbook* workbook, const TSheet* sheet, int32_t sheetIndex,
                                             TObjectProperties& objProps, TEscherContainerRecord* parent,
                                             bool readingXlsx) {
   const TShapeProperties* options = OptionsOf(objProps);
@@ -175,7 +175,7 @@ TEscherClientDataRecord* TDrawing::AddShape(TCoreExcelFile* workbook, const TShe
   return record;
 }
 
-TEscherContainerRecord* TDrawing::AddGroup(TCoreExcelFile* workbook, const TSheet* sheet, int32_t sheetIndex,
+TEscherContainerRecord* TDrawing::AddGroup(TDrawingWorkbook* workbook, const TSheet* sheet, int32_t sheetIndex,
                                            TObjectProperties& objProps, TEscherContainerRecord* parent,
                                            bool readingXlsx) {
   std::unique_ptr<TEscherSpgrContainerRecord> groupContainer = CreateSPGrContainer(parent);
@@ -230,7 +230,7 @@ TEscherContainerRecord* TDrawing::FindObjectContainer(int32_t objectIndex, const
   }
 }
 
-void TDrawing::SetShape(int32_t objectIndex, const UString& path, TCoreExcelFile* workbook, const TSheet* sheet,
+void TDrawing::SetShape(int32_t objectIndex, const UString& path, TDrawingWorkbook* workbook, const TSheet* sheet,
                         int32_t sheetIndex, TObjectProperties& objProps, bool readingXlsx, bool setAnchor) {
   TEscherContainerRecord* found = FindObjectContainer(objectIndex, path);
   TEscherSpContainerRecord* shape = ShapeContainerOf(found);

@@ -3,7 +3,7 @@
 // spaces of described objects into charts.
 
 #include "spreadsheet/drawing/shape_options.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/objects/chart_space_maker.h"
 #include "spreadsheet/objects/client_data.h"
 #include "spreadsheet/objects/drawing_group.h"
@@ -26,7 +26,7 @@ TChartSpaceMaker& ChartSpaceMakerSlot() {
 void SetChartSpaceMaker(TChartSpaceMaker maker) { ChartSpaceMakerSlot() = maker; }
 TChartSpaceMaker GetChartSpaceMaker() { return ChartSpaceMakerSlot(); }
 
-TEscherClientDataRecord* TDrawing::AddChart(TCoreExcelFile* workbook, const TSheet* sheet, int32_t sheetIndex,
+TEscherClientDataRecord* TDrawing::AddChart(TDrawingWorkbook* workbook, const TSheet* sheet, int32_t sheetIndex,
                                             TObjectProperties* objProps, TEscherContainerRecord* parent,
                                             bool readingXlsx, std::unique_ptr<IChartSubstream> chart) {
   if (!objProps) return nullptr;
@@ -53,7 +53,7 @@ TEscherClientDataRecord* TDrawing::AddChart(TCoreExcelFile* workbook, const TShe
   return record;
 }
 
-TEscherClientDataRecord* TDrawing::AddChartFrom1BasedAnchor(TCoreExcelFile* workbook, const TSheet* sheet,
+TEscherClientDataRecord* TDrawing::AddChartFrom1BasedAnchor(TDrawingWorkbook* workbook, const TSheet* sheet,
                                                             int32_t sheetIndex, const TShapeProperties* shapeProps,
                                                             TEscherContainerRecord* parent, bool readingXlsx,
                                                             std::unique_ptr<IChartSubstream> chart) {

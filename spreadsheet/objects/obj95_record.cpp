@@ -19,7 +19,7 @@ namespace {
 
 }  // namespace
 
-ZUzObj95::ZUzObj95(TBytes data, TCoreExcelFile* workbook, std::unique_ptr<TContinueRecord>& continueRec,
+ZUzObj95::ZUzObj95(TBytes data, TDrawingWorkbook* workbook, std::unique_ptr<TContinueRecord>& continueRec,
                    TEncodingPtr encoding)
     : TxBaseRecord(RecordId, std::move(data), continueRec), xls(workbook), CodePage(std::move(encoding)) {}
 

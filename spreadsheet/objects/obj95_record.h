@@ -20,7 +20,7 @@
 
 namespace dedodiv {
 
-class TCoreExcelFile;
+class TDrawingWorkbook;
 class TObjFormula;
 class TNameRecordList;
 class TFunctionCache;
@@ -30,10 +30,10 @@ class ZUzObj95 : public TxBaseRecord {
   static constexpr int32_t RecordId = 0x005D;
 
   // Takes the chain of continuation records over.
-  ZUzObj95(TBytes data, TCoreExcelFile* workbook, std::unique_ptr<TContinueRecord>& continueRec,
+  ZUzObj95(TBytes data, TDrawingWorkbook* workbook, std::unique_ptr<TContinueRecord>& continueRec,
            TEncodingPtr encoding);
 
-  TCoreExcelFile* xls;
+  TDrawingWorkbook* xls;
   TEncodingPtr CodePage;
 
   // Object types 0 to 9 and 11 to 20; Undefined for any other number.

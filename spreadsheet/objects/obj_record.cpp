@@ -16,7 +16,7 @@
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/records/token_manipulator.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/formula/parsed_token.h"
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/cell_range.h"
@@ -109,7 +109,7 @@ bool TObjFormula::IsTable() const {
   return dynamic_cast<const TTableObjToken*>(t) || dynamic_cast<const TTableToken*>(t);
 }
 
-TCellAddressRange TObjFormula::Range(TCoreExcelFile* workbook) const {
+TCellAddressRange TObjFormula::Range(TDrawingWorkbook* workbook) const {
   if (FTokens->Count() == 0) return TCellAddressRange::Null();
   const TBaseParsedToken* last = FTokens->GetToken(FTokens->Count() - 1);
   UString sheetName;
@@ -168,7 +168,7 @@ TCellAddressRange TObjFormula::Range(TCoreExcelFile* workbook) const {
   return TCellAddressRange::Null();
 }
 
-TCellAddress TObjFormula::Address(TCoreExcelFile* workbook) const {
+TCellAddress TObjFormula::Address(TDrawingWorkbook* workbook) const {
   const TCellAddressRange range = Range(workbook);
   return range.IsNull() ? TCellAddress::Empty() : range.TopLeft();
 }
@@ -343,14 +343,14 @@ void TFmlaObjSubrecord::SetAfterBoolWord(int32_t offset, int32_t mask, bool valu
   SetAfterWord(offset, value ? (w | mask) : (w & ~mask));
 }
 
-TCellAddress TFmlaObjSubrecord::Address(TCoreExcelFile* workbook) const { return OFmla->Address(workbook); }
-TCellAddressRange TFmlaObjSubrecord::Range(TCoreExcelFile* workbook) const { return OFmla->Range(workbook); }
+TCellAddress TFmlaObjSubrecord::Address(TDrawingWorkbook* workbook) const { return OFmla->Address(workbook); }
+TCellAddressRange TFmlaObjSubrecord::Range(TDrawingWorkbook* workbook) const { return OFmla->Range(workbook); }
 
-TCellAddress TPicFmlaObjSubrecord::Address(TCoreExcelFile* workbook) const {
+TCellAddress TPicFmlaObjSubrecord::Address(TDrawingWorkbook* workbook) const {
   return FmlaAddress ? FmlaAddress->Address(workbook) : TCellAddress::Empty();
 }
 
-TCellAddressRange TPicFmlaObjSubrecord::Range(TCoreExcelFile* workbook) const {
+TCellAddressRange TPicFmlaObjSubrecord::Range(TDrawingWorkbook* workbook) const {
   if (IsCamera()) return OFmla->Range(workbook);
   return FmlaRange ? FmlaRange->Range(workbook) : TCellAddressRange::Null();
 }

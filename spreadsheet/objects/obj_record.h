@@ -32,7 +32,7 @@ class TNameRecordList;
 class TFunctionCache;
 class TSheetInfo;
 class TPartsAndRelationships;
-class TCoreExcelFile;
+class TDrawingWorkbook;
 class TDeletedRanges;
 class TCellAddress;
 class TCellAddressRange;
@@ -87,9 +87,9 @@ class TObjFormula {
   // reference names (null when that sheet is not in the workbook), rows and
   // columns from 1, absolute flags kept; a name, the cells it names on a
   // sheet of the workbook, relative. Null for any other token.
-  TCellAddressRange Range(TCoreExcelFile* workbook) const;
+  TCellAddressRange Range(TDrawingWorkbook* workbook) const;
   // The top-left cell of Range, empty for a null range.
-  TCellAddress Address(TCoreExcelFile* workbook) const;
+  TCellAddress Address(TDrawingWorkbook* workbook) const;
 
   void SaveToStream(IDataStream& dataStream, const TNameRecordList* names) const;
   // Bytes written, size word included.
@@ -179,8 +179,8 @@ class TFmlaObjSubrecord : public TObjSubrecord {
   bool IsAutoFilter() const;
   bool IsSpecialDropdown() const;
   // The linked cell and input range of a control.
-  virtual TCellAddress Address(TCoreExcelFile* workbook) const;
-  virtual TCellAddressRange Range(TCoreExcelFile* workbook) const;
+  virtual TCellAddress Address(TDrawingWorkbook* workbook) const;
+  virtual TCellAddressRange Range(TDrawingWorkbook* workbook) const;
 
   int32_t FType;
   std::unique_ptr<TObjFormula> OFmla;
@@ -239,8 +239,8 @@ class TPicFmlaObjSubrecord : public TFmlaObjSubrecord {
   bool IsCamera() const;
   // The ActiveX control's linked cell; the camera's shown range, else the
   // list-fill range.
-  TCellAddress Address(TCoreExcelFile* workbook) const override;
-  TCellAddressRange Range(TCoreExcelFile* workbook) const override;
+  TCellAddress Address(TDrawingWorkbook* workbook) const override;
+  TCellAddressRange Range(TDrawingWorkbook* workbook) const override;
 
   std::unique_ptr<TObjFormula> FmlaAddress;
   std::unique_ptr<TObjFormula> FmlaRange;

@@ -9,7 +9,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/drawing/drawing_text.h"
 #include "spreadsheet/drawing/image_utils.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/formula/formula_printer.h"
 #include "spreadsheet/formula/text_to_tokens.h"
 #include "spreadsheet/formula/token_list.h"
@@ -109,7 +109,7 @@ namespace {
 // The text of a new control or comment box, in a client text box after
 // the client data.
 void AddTextBox(TEscherSpContainerRecord* shape, TEscherDwgGroupCache* group, TEscherDwgCache* cache,
-                const TRichString& text, TCoreExcelFile* workbook, const TObjectTextProperties& textProps) {
+                const TRichString& text, TDrawingWorkbook* workbook, const TObjectTextProperties& textProps) {
   auto record = std::make_unique<TEscherClientDataRecord>(group, cache, shape, Msofbt::ClientTextbox);
   TEscherClientDataRecord* r = record.get();
   shape->ContainedRecords().Add(std::move(record));
@@ -124,7 +124,7 @@ void AddTextBox(TEscherSpContainerRecord* shape, TEscherDwgGroupCache* group, TE
 
 }  // namespace
 
-TEscherSpContainerRecord* TDrawing::AddNewComment(TCoreExcelFile* workbook, const TObjectProperties& props,
+TEscherSpContainerRecord* TDrawing::AddNewComment(TDrawingWorkbook* workbook, const TObjectProperties& props,
                                                   const TSheet* sheet, bool takeAutoFillAndLine) {
   std::unique_ptr<TEscherSpContainerRecord> container = CreateSPContainer(nullptr);
   TEscherSpContainerRecord* c = container.get();
@@ -150,7 +150,7 @@ struct TNewControl {
 
 // The common assembly of a new form control.
 static int32_t AddFormsObjectOf(TDrawing& drawing, const TClientAnchor& anchor, const TRichString& text, bool hasText,
-                                TCoreExcelFile* workbook, const TSheet* sheet, const TBaseImageProperties* props,
+                                TDrawingWorkbook* workbook, const TSheet* sheet, const TBaseImageProperties* props,
                                 std::unique_ptr<TEscherSpContainerRecord> container,
                                 std::unique_ptr<TEscherOPTRecord> opt, std::unique_ptr<ZUzObj> obj,
                                 TVZozAlignment defaultVAlign, const UString* name, TEscherContainerRecord* parent,
@@ -183,7 +183,7 @@ static int32_t AddFormsObjectOf(TDrawing& drawing, const TClientAnchor& anchor, 
 }
 
 int32_t TDrawing::AddCheckbox(const TClientAnchor& anchor, const TRichString& text, TCheckboxState state,
-                              TCoreExcelFile* workbook, const TSheet* sheet, const TBaseImageProperties* props,
+                              TDrawingWorkbook* workbook, const TSheet* sheet, const TBaseImageProperties* props,
                               const UString* name, TEscherContainerRecord* parent, TEscherClientDataRecord*& record) {
   std::unique_ptr<TEscherSpContainerRecord> container = CreateSPContainer(parent);
   auto opt = TEscherOPTRecord::CreateFromDataRadioOrCheckbox(DwgGroupCache(), FRecordCache.get(), container.get());
@@ -194,7 +194,7 @@ int32_t TDrawing::AddCheckbox(const TClientAnchor& anchor, const TRichString& te
 }
 
 int32_t TDrawing::AddRadioButton(const TClientAnchor& anchor, const TRichString& text, TCheckboxState state,
-                                 TCoreExcelFile* workbook, const TSheet* sheet, const TBaseImageProperties* props,
+                                 TDrawingWorkbook* workbook, const TSheet* sheet, const TBaseImageProperties* props,
                                  const UString* name, TEscherContainerRecord* parent,
                                  TEscherClientDataRecord*& record) {
   std::unique_ptr<TEscherSpContainerRecord> container = CreateSPContainer(parent);
@@ -205,7 +205,7 @@ int32_t TDrawing::AddRadioButton(const TClientAnchor& anchor, const TRichString&
                           std::move(obj), TVZozAlignment::center, name, parent, record);
 }
 
-int32_t TDrawing::AddGroupBox(const TClientAnchor& anchor, const TRichString& text, TCoreExcelFile* workbook,
+int32_t TDrawing::AddGroupBox(const TClientAnchor& anchor, const TRichString& text, TDrawingWorkbook* workbook,
                               const TSheet* sheet, const TBaseImageProperties* props, const UString* name,
                               TEscherContainerRecord* parent, TEscherClientDataRecord*& record) {
   std::unique_ptr<TEscherSpContainerRecord> container = CreateSPContainer(parent);
@@ -215,7 +215,7 @@ int32_t TDrawing::AddGroupBox(const TClientAnchor& anchor, const TRichString& te
                           std::move(obj), TVZozAlignment::top, name, parent, record);
 }
 
-int32_t TDrawing::AddComboBox(const TClientAnchor& anchor, TCoreExcelFile* workbook, const TSheet* sheet,
+int32_t TDrawing::AddComboBox(const TClientAnchor& anchor, TDrawingWorkbook* workbook, const TSheet* sheet,
                               const TBaseImageProperties* props, const UString* name, TEscherContainerRecord* parent,
                               TEscherClientDataRecord*& record) {
   std::unique_ptr<TEscherSpContainerRecord> container = CreateSPContainer(parent);
@@ -225,7 +225,7 @@ int32_t TDrawing::AddComboBox(const TClientAnchor& anchor, TCoreExcelFile* workb
                           std::move(opt), std::move(obj), TVZozAlignment::center, name, parent, record);
 }
 
-int32_t TDrawing::AddListBox(const TClientAnchor& anchor, TCoreExcelFile* workbook, const TSheet* sheet,
+int32_t TDrawing::AddListBox(const TClientAnchor& anchor, TDrawingWorkbook* workbook, const TSheet* sheet,
                              const TBaseImageProperties* props, const UString* name,
                              TListBoxSelectionType selectionType, TEscherContainerRecord* parent,
                              TEscherClientDataRecord*& record) {
@@ -237,7 +237,7 @@ int32_t TDrawing::AddListBox(const TClientAnchor& anchor, TCoreExcelFile* workbo
                           std::move(opt), std::move(obj), TVZozAlignment::center, name, parent, record);
 }
 
-int32_t TDrawing::AddLabel(const TClientAnchor& anchor, const TRichString& text, TCoreExcelFile* workbook,
+int32_t TDrawing::AddLabel(const TClientAnchor& anchor, const TRichString& text, TDrawingWorkbook* workbook,
                            const TSheet* sheet, const TBaseImageProperties* props, const UString* name,
                            TEscherContainerRecord* parent, TEscherClientDataRecord*& record) {
   std::unique_ptr<TEscherSpContainerRecord> container = CreateSPContainer(parent);
@@ -247,7 +247,7 @@ int32_t TDrawing::AddLabel(const TClientAnchor& anchor, const TRichString& text,
                           std::move(obj), TVZozAlignment::center, name, parent, record);
 }
 
-int32_t TDrawing::AddSpinner(const TClientAnchor& anchor, TCoreExcelFile* workbook, const TSheet* sheet,
+int32_t TDrawing::AddSpinner(const TClientAnchor& anchor, TDrawingWorkbook* workbook, const TSheet* sheet,
                              const TBaseImageProperties* props, const UString* name, TEscherContainerRecord* parent,
                              TEscherClientDataRecord*& record) {
   std::unique_ptr<TEscherSpContainerRecord> container = CreateSPContainer(parent);
@@ -257,7 +257,7 @@ int32_t TDrawing::AddSpinner(const TClientAnchor& anchor, TCoreExcelFile* workbo
                           std::move(opt), std::move(obj), TVZozAlignment::center, name, parent, record);
 }
 
-int32_t TDrawing::AddScrollBar(const TClientAnchor& anchor, TCoreExcelFile* workbook, const TSheet* sheet,
+int32_t TDrawing::AddScrollBar(const TClientAnchor& anchor, TDrawingWorkbook* workbook, const TSheet* sheet,
                                const TBaseImageProperties* props, const UString* name, TEscherContainerRecord* parent,
                                TEscherClientDataRecord*& record) {
   std::unique_ptr<TEscherSpContainerRecord> container = CreateSPContainer(parent);
@@ -267,7 +267,7 @@ int32_t TDrawing::AddScrollBar(const TClientAnchor& anchor, TCoreExcelFile* work
                           std::move(opt), std::move(obj), TVZozAlignment::center, name, parent, record);
 }
 
-int32_t TDrawing::AddButton(const TClientAnchor& anchor, TCoreExcelFile* workbook, const TSheet* sheet,
+int32_t TDrawing::AddButton(const TClientAnchor& anchor, TDrawingWorkbook* workbook, const TSheet* sheet,
                             const TBaseImageProperties* props, TEscherContainerRecord* parent,
                             TEscherClientDataRecord*& record) {
   const TObjectProperties* objProps = AsObjectProperties(props);
@@ -312,7 +312,7 @@ void EmbeddedPicture(TObjectProperties& objProps, TBytes& data, TXlsImgType& img
 }
 
 // The common assembly of an ActiveX control (activeX) or an OLE object.
-int32_t AddEmbeddedObjectOf(TDrawing& drawing, bool activeX, const TClientAnchor& anchor, TCoreExcelFile* workbook,
+int32_t AddEmbeddedObjectOf(TDrawing& drawing, bool activeX, const TClientAnchor& anchor, TDrawingWorkbook* workbook,
                             const TSheet* sheet, TObjectProperties& objProps,
                             const TPartsAndRelationships* relationships, std::unique_ptr<TObjFormula> linkFmla,
                             std::unique_ptr<TObjFormula> rangeFmla, TEscherContainerRecord* parent) {
@@ -341,7 +341,7 @@ int32_t AddEmbeddedObjectOf(TDrawing& drawing, bool activeX, const TClientAnchor
 
 }  // namespace
 
-int32_t TDrawing::AddActiveX(const TClientAnchor& anchor, TCoreExcelFile* workbook, const TSheet* sheet,
+int32_t TDrawing::AddActiveX(const TClientAnchor& anchor, TDrawingWorkbook* workbook, const TSheet* sheet,
                              TObjectProperties& objProps, const TPartsAndRelationships* relationships,
                              std::unique_ptr<TObjFormula> linkFmla, std::unique_ptr<TObjFormula> rangeFmla,
                              TEscherContainerRecord* parent) {
@@ -349,7 +349,7 @@ int32_t TDrawing::AddActiveX(const TClientAnchor& anchor, TCoreExcelFile* workbo
                              std::move(rangeFmla), parent);
 }
 
-int32_t TDrawing::AddOleObject(const TClientAnchor& anchor, TCoreExcelFile* workbook, const TSheet* sheet,
+int32_t TDrawing::AddOleObject(const TClientAnchor& anchor, TDrawingWorkbook* workbook, const TSheet* sheet,
                                TObjectProperties& objProps, const TPartsAndRelationships* relationships,
                                std::unique_ptr<TObjFormula> linkFmla, std::unique_ptr<TObjFormula> rangeFmla,
                                TEscherContainerRecord* parent) {
@@ -462,7 +462,7 @@ void TDrawing::SetObjectSpinProperties(int32_t objectIndex, const UString& path,
 
 // --- Links ---
 
-TCellAddress TDrawing::GetObjectLink(int32_t objectIndex, const UString& path, TCoreExcelFile* workbook) {
+TCellAddress TDrawing::GetObjectLink(int32_t objectIndex, const UString& path, TDrawingWorkbook* workbook) {
   TEscherClientDataRecord* record = FirstClientData(CheckedContainer(*this, objectIndex, path), -1);
   const ZUzObj* obj = ObjOfRecord(record);
   if (!obj) return TCellAddress();
@@ -476,7 +476,7 @@ TCellAddress TDrawing::GetObjectLink(int32_t objectIndex, const UString& path, T
 
 void TDrawing::SetObjectLink(TEscherClientDataRecord* clientData, int32_t objectIndex, const UString& path,
                              const TCellAddress& cell, std::unique_ptr<TParsedTokenList> tokens,
-                             TCoreExcelFile* workbook) {
+                             TDrawingWorkbook* workbook) {
   TEscherClientDataRecord* record =
       clientData ? clientData : FirstClientData(CheckedContainer(*this, objectIndex, path), -1);
   ZUzObj* obj = ObjOfRecord(record);
@@ -490,14 +490,14 @@ void TDrawing::SetObjectLink(TEscherClientDataRecord* clientData, int32_t object
   obj->SetObjFormulaLink(workbook, cell, std::move(tokens));
 }
 
-TCellAddressRange TDrawing::GetObjectInputRange(int32_t objectIndex, const UString& path, TCoreExcelFile* workbook) {
+TCellAddressRange TDrawing::GetObjectInputRange(int32_t objectIndex, const UString& path, TDrawingWorkbook* workbook) {
   const ZUzObj* obj = ObjOfRecord(FirstClientData(CheckedContainer(*this, objectIndex, path), -1));
   return obj ? obj->GetObjectInputRange(workbook) : TCellAddressRange::Null();
 }
 
 void TDrawing::SetFormulaRange(TEscherClientDataRecord* clientData, int32_t objectIndex, const UString& path,
                                const TCellAddressRange& range, std::unique_ptr<TParsedTokenList> tokens,
-                               TCoreExcelFile* workbook) {
+                               TDrawingWorkbook* workbook) {
   TEscherClientDataRecord* record =
       clientData ? clientData : FirstClientData(CheckedContainer(*this, objectIndex, path), -1);
   ZUzObj* obj = ObjOfRecord(record);
@@ -527,7 +527,7 @@ void TDrawing::SetButtonMacro(TEscherClientDataRecord* clientData, int32_t objec
   }
 }
 
-UString TDrawing::GetShapeLink(int32_t objectIndex, const UString& path, TCoreExcelFile* workbook,
+UString TDrawing::GetShapeLink(int32_t objectIndex, const UString& path, TDrawingWorkbook* workbook,
                                IFormulaPrintGlobals* globals) {
   TEscherContainerRecord* container = CheckedContainer(*this, objectIndex, path);
   if (!container) return UString();
@@ -556,7 +556,7 @@ UString TDrawing::GetShapeLinkFormula(int32_t objectIndex, const UString& path, 
   return GetCameraLink(container, globals);
 }
 
-void TDrawing::SetShapeLinkAndGetNewFieldId(TCoreExcelFile* workbook, int32_t sheetIndex, const UString& formula,
+void TDrawing::SetShapeLinkAndGetNewFieldId(TDrawingWorkbook* workbook, int32_t sheetIndex, const UString& formula,
                                             int32_t objectIndex, const UString& path) {
   TEscherContainerRecord* container = CheckedContainer(*this, objectIndex, path);
   if (!container) return;
@@ -590,7 +590,7 @@ void TDrawing::SetShapeLink(TEscherContainerRecord* container, std::unique_ptr<T
   if (auto* txo = dynamic_cast<TTXO*>(textBox->ClientData.get())) txo->SetLinkedCell(std::move(tokens));
 }
 
-void TDrawing::SetShapeLink(TCoreExcelFile* workbook, int32_t sheetIndex, const UString& formula,
+void TDrawing::SetShapeLink(TDrawingWorkbook* workbook, int32_t sheetIndex, const UString& formula,
                             TEscherClientDataRecord* clientData) {
   if (!clientData) return;
   SetShapeLink(clientData->Parent(), GetFmlaTokens(workbook, sheetIndex, formula));
@@ -598,7 +598,7 @@ void TDrawing::SetShapeLink(TCoreExcelFile* workbook, int32_t sheetIndex, const 
 
 // --- Formulas of new objects ---
 
-std::unique_ptr<TParsedTokenList> TDrawing::GetFmlaTokens(TCoreExcelFile* workbook, int32_t sheetIndex,
+std::unique_ptr<TParsedTokenList> TDrawing::GetFmlaTokens(TDrawingWorkbook* workbook, int32_t sheetIndex,
                                                           const UString& formula) {
   if (formula.empty()) return nullptr;
   const UString start = TFormulaMessages::TokenString(TFormulaToken::fmStartFormula);
@@ -610,33 +610,33 @@ std::unique_ptr<TParsedTokenList> TDrawing::GetFmlaTokens(TCoreExcelFile* workbo
   return parser.GetTokens();
 }
 
-std::unique_ptr<TObjFormula> TDrawing::GetActiveXObjFmla(TCoreExcelFile* workbook, int32_t sheetIndex,
+std::unique_ptr<TObjFormula> TDrawing::GetActiveXObjFmla(TDrawingWorkbook* workbook, int32_t sheetIndex,
                                                          const UString& formula) {
   std::unique_ptr<TParsedTokenList> tokens = GetFmlaTokens(workbook, sheetIndex, formula);
   return std::make_unique<TObjFormula>(tokens ? std::move(tokens) : std::make_unique<TParsedTokenList>());
 }
 
-void TDrawing::SetObjLink(TCoreExcelFile* workbook, int32_t sheetIndex, const TObjectProperties* objProps,
+void TDrawing::SetObjLink(TDrawingWorkbook* workbook, int32_t sheetIndex, const TObjectProperties* objProps,
                           TEscherClientDataRecord* clientData) {
   if (!objProps) return;
   if (std::unique_ptr<TParsedTokenList> tokens = GetFmlaTokens(workbook, sheetIndex, objProps->FLinkedFmla))
     SetObjectLink(clientData, -1, UString(), TCellAddress(), std::move(tokens), workbook);
 }
 
-void TDrawing::SetObjectRange(TCoreExcelFile* workbook, int32_t sheetIndex, const TObjectProperties* objProps,
+void TDrawing::SetObjectRange(TDrawingWorkbook* workbook, int32_t sheetIndex, const TObjectProperties* objProps,
                               TEscherClientDataRecord* clientData) {
   if (!objProps || !objProps->FComboBoxProperties) return;
   if (auto tokens = GetFmlaTokens(workbook, sheetIndex, objProps->FComboBoxProperties->FFormulaRange))
     SetFormulaRange(clientData, -1, UString(), TCellAddressRange::Null(), std::move(tokens), workbook);
 }
 
-void TDrawing::SetMacro(TCoreExcelFile* workbook, int32_t sheetIndex, const TBaseImageProperties* objProps,
+void TDrawing::SetMacro(TDrawingWorkbook* workbook, int32_t sheetIndex, const TBaseImageProperties* objProps,
                         TEscherClientDataRecord* clientData) {
   if (!objProps || objProps->FMacro.empty()) return;
   SetButtonMacro(clientData, -1, UString(), GetFmlaTokens(workbook, sheetIndex, objProps->FMacro));
 }
 
-void TDrawing::AssignMacro(TCoreExcelFile* workbook, int32_t sheetIndex, const TBaseImageProperties* objProps,
+void TDrawing::AssignMacro(TDrawingWorkbook* workbook, int32_t sheetIndex, const TBaseImageProperties* objProps,
                            ZUzObj* clientData, bool readingXlsx) {
   if (!objProps || objProps->FMacro.empty() || !clientData) return;
   std::unique_ptr<TParsedTokenList> tokens;

@@ -8,7 +8,7 @@
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/drawing/drawing_text.h"
 #include "spreadsheet/drawing/shape_properties.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/objects/anchor_records.h"
 #include "spreadsheet/objects/client_data.h"
 #include "spreadsheet/objects/drawing_caches.h"
@@ -39,7 +39,7 @@ const TEscherConnectorRuleRecord* RuleOfConnector(const TEscherDwgCache* cache, 
 // The click hyperlink of the options takes the tooltip kept in the shape's
 // DrawingML data record. A stored hyperlink that does not parse is left as
 // its bytes (traced): the description of the rest of the shape stands.
-void GiveHintToHyperlink(TCoreExcelFile* workbook, TShapeOptionList& options, const UString& hint) {
+void GiveHintToHyperlink(TDrawingWorkbook* workbook, TShapeOptionList& options, const UString& hint) {
   try {
     TDrawingHyperlink link = options.AsHyperLink(dynamic_cast<const TShapeOptionWorkbook*>(workbook),
                                                  TShapeOption::pihlShape, TDrawingHyperlink::Null());
@@ -53,7 +53,7 @@ void GiveHintToHyperlink(TCoreExcelFile* workbook, TShapeOptionList& options, co
   }
 }
 
-std::shared_ptr<TShapeProperties> DescribeContainer(TCoreExcelFile* workbook, const TEscherDwgCache* cache,
+std::shared_ptr<TShapeProperties> DescribeContainer(TDrawingWorkbook* workbook, const TEscherDwgCache* cache,
                                                     TEscherContainerRecord* container, const UString& path,
                                                     bool includeOptions) {
   auto props = TShapeProperties::Create();
@@ -137,7 +137,7 @@ std::shared_ptr<TShapeProperties> DescribeContainer(TCoreExcelFile* workbook, co
 
 }  // namespace
 
-std::shared_ptr<TShapeProperties> TDrawing::GetObjectProperties(TCoreExcelFile* workbook,
+std::shared_ptr<TShapeProperties> TDrawing::GetObjectProperties(TDrawingWorkbook* workbook,
                                                                 TEscherContainerRecord* container,
                                                                 int32_t objectIndex, const UString& path,
                                                                 bool includeOptions) {
@@ -146,7 +146,7 @@ std::shared_ptr<TShapeProperties> TDrawing::GetObjectProperties(TCoreExcelFile* 
   return DescribeContainer(workbook, FRecordCache.get(), container, CalcObjPathAbsolute(container), includeOptions);
 }
 
-std::shared_ptr<TShapeProperties> TDrawing::GetObjectPropertiesByShapeId(TCoreExcelFile* workbook, int64_t shapeId,
+std::shared_ptr<TShapeProperties> TDrawing::GetObjectPropertiesByShapeId(TDrawingWorkbook* workbook, int64_t shapeId,
                                                                          bool includeOptions) {
   if (!FRecordCache || !FRecordCache->Patriarch) XlsMessages::ThrowException(TXlsErr::ErrLoadingEscher);
   TEscherOPTRecord* opt = FRecordCache->OptByName ? FRecordCache->OptByName->FindObjByShapeId(shapeId) : nullptr;

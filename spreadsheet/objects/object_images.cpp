@@ -76,7 +76,7 @@ const TBytes& TDrawing::EmptyBmp() {
   return bitmap;
 }
 
-TEscherSpContainerRecord* TDrawing::AddImage(TCoreExcelFile* workbook, TBytes data, TXlsImgType imgType,
+TEscherSpContainerRecord* TDrawing::AddImage(TDrawingWorkbook* workbook, TBytes data, TXlsImgType imgType,
                                              const TBaseImageProperties* props, bool isHeaderImage,
                                              const UString& shapeName, const TSheet* sheet, int32_t sheetIndex,
                                              TEscherContainerRecord* parent, bool readingXlsx,
@@ -169,7 +169,7 @@ TEscherSpContainerRecord* TDrawing::AddImage(TCoreExcelFile* workbook, TBytes da
   return c;
 }
 
-TEscherSpContainerRecord* TDrawing::AddImage(TCoreExcelFile* workbook, TBytes data, TXlsImgType imgType,
+TEscherSpContainerRecord* TDrawing::AddImage(TDrawingWorkbook* workbook, TBytes data, TXlsImgType imgType,
                                              const TBaseImageProperties* props, bool isHeaderImage,
                                              const UString& shapeName, const TSheet* sheet, int32_t sheetIndex,
                                              TEscherContainerRecord* parent, bool readingXlsx,
@@ -178,7 +178,7 @@ TEscherSpContainerRecord* TDrawing::AddImage(TCoreExcelFile* workbook, TBytes da
                   readingXlsx, nullptr, jpegOrientation, svgBlip);
 }
 
-TEscherSpContainerRecord* TDrawing::AddImage(TCoreExcelFile* workbook, const TSheet* sheet, int32_t sheetIndex,
+TEscherSpContainerRecord* TDrawing::AddImage(TDrawingWorkbook* workbook, const TSheet* sheet, int32_t sheetIndex,
                                              TObjectProperties& objProps, TEscherContainerRecord* parent,
                                              bool readingXlsx, std::unique_ptr<TObjFormula> cameraFormula) {
   const auto* fill = dynamic_cast<const TBlipFill*>(objProps.BlipFill.get());
@@ -286,7 +286,7 @@ void TDrawing::GetDrawingFromStream(int32_t imageIndex, const UString& objectPat
 }
 
 TCellAddressRange TDrawing::GetImageLink(int32_t imageIndex, const UString& objectPath, bool usePath,
-                                         TCoreExcelFile* workbook) {
+                                         TDrawingWorkbook* workbook) {
   CheckPatriarch(*this);
   CheckImageIndex(*this, imageIndex, usePath, false);
   const TEscherOPTRecord* opt = PictureOpt(*this, imageIndex, usePath, objectPath, false);
@@ -299,7 +299,7 @@ bool TDrawing::HasImageAlternate(int32_t imageIndex, const UString& objectPath, 
   return opt && !opt->BlipExtra.SVGBlip.Get_IsEmpty();
 }
 
-IImageProperties TDrawing::GetImageProperties(TCoreExcelFile*, int32_t imageIndex, bool usePath,
+IImageProperties TDrawing::GetImageProperties(TDrawingWorkbook*, int32_t imageIndex, bool usePath,
                                               const UString& objectPath) {
   TEscherOPTRecord* opt = PictureOpt(*this, imageIndex, usePath, objectPath, false);
   if (!opt) return nullptr;

@@ -5,7 +5,7 @@
 // writes into its legacy drawing.
 
 #include "spreadsheet/core/trace.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/objects/anchor_records.h"
 #include "spreadsheet/objects/chart_space_maker.h"
 #include "spreadsheet/objects/client_data.h"
@@ -36,7 +36,7 @@ bool HasPictureFill(const TObjectProperties& props) {
 // the sheet's workbook, which takes the chart space over. The description
 // owns its chart space, so no chart holds it yet. Without a chart model to
 // make the chart the object is left out, and the trace says so.
-void AddDescribedChart(TDrawing& drawing, TCoreExcelFile* workbook, const TSheet* sheet, int32_t sheetIndex,
+void AddDescribedChart(TDrawing& drawing, TDrawingWorkbook* workbook, const TSheet* sheet, int32_t sheetIndex,
                        TObjectProperties& objProps, TEscherContainerRecord* parent, bool readingXlsx) {
   std::unique_ptr<IChartSubstream> chart;
   const TChartSpaceMaker maker = GetChartSpaceMaker();
@@ -76,7 +76,7 @@ void TDrawing::MixShapeWithLegacy(const TObjectProperties& shape, TObjectPropert
   if (shape.FShapeLine) legacy.FShapeLine = shape.FShapeLine;
 }
 
-TEscherRecord* TDrawing::AddObject(TCoreExcelFile* workbook, const TSheet* sheet, int32_t sheetIndex,
+TEscherRecord* TDrawing::AddObject(TDrawingWorkbook* workbook, const TSheet* sheet, int32_t sheetIndex,
                                    TObjectProperties& objProps, TEscherContainerRecord* parent, bool readingXlsx,
                                    const TLegacyControls* legacyControls, TObjPropLoader* legacyObjProps) {
   const TShapeProperties* options = LegacyShapeOptions(objProps);
@@ -125,13 +125,13 @@ TEscherRecord* TDrawing::AddObject(TCoreExcelFile* workbook, const TSheet* sheet
   return AddShape(workbook, sheet, sheetIndex, objProps, parent, readingXlsx);
 }
 
-void TDrawing::AddCameraImage(TCoreExcelFile* workbook, const TSheet* sheet, int32_t sheetIndex,
+void TDrawing::AddCameraImage(TDrawingWorkbook* workbook, const TSheet* sheet, int32_t sheetIndex,
                               TObjectProperties& objProps, std::unique_ptr<TObjFormula> cameraFormula,
                               TEscherContainerRecord* parent) {
   AddImage(workbook, sheet, sheetIndex, objProps, parent, true, std::move(cameraFormula));
 }
 
-void TDrawing::AddLegacyObject(TCoreExcelFile* workbook, TEscherContainerRecord* parent, int32_t sheetIndex,
+void TDrawing::AddLegacyObject(TDrawingWorkbook* workbook, TEscherContainerRecord* parent, int32_t sheetIndex,
                                const TSheet* sheet, TObjectProperties& objProps,
                                const TPartsAndRelationships* relationships, bool fromLegacy) {
   const TShapeProperties* options = LegacyShapeOptions(objProps);

@@ -14,7 +14,7 @@
 #include "spreadsheet/drawing/drawing_text.h"
 #include "spreadsheet/drawing/effects.h"
 #include "spreadsheet/drawing/shape_properties.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/objects/client_data.h"
 #include "spreadsheet/objects/drawing_caches.h"
 #include "spreadsheet/objects/drawing_group.h"
@@ -129,7 +129,7 @@ TRichString TDrawing::CheckObjectFont(const TRichString& text, const TEscherReco
   return TRichString(text.Value(), runs);
 }
 
-void TDrawing::SetObjectText(TEscherContainerRecord* container, TRichString& text, TCoreExcelFile* workbook,
+void TDrawing::SetObjectText(TEscherContainerRecord* container, TRichString& text, TDrawingWorkbook* workbook,
                              const TObjectTextProperties* textProps) {
   if (!container) return;
   TEscherRecordList& children = container->ContainedRecords();
@@ -160,7 +160,7 @@ void TDrawing::SetObjectText(TEscherContainerRecord* container, TRichString& tex
   children.Add(std::move(box));
 }
 
-TDrawingRichString TDrawing::GetFinalText(TCoreExcelFile* workbook, const TDrawingRichString& drawingText,
+TDrawingRichString TDrawing::GetFinalText(TDrawingWorkbook* workbook, const TDrawingRichString& drawingText,
                                           const TRichString& richText, int32_t runCount, TDrawingAlignment align) {
   if (richText.Value().empty() || drawingText.IsNull()) return drawingText;
   if (richText.RTFRunCount() == runCount || richText.RTFRunCount() == 0) return drawingText;
@@ -168,7 +168,7 @@ TDrawingRichString TDrawing::GetFinalText(TCoreExcelFile* workbook, const TDrawi
   return TDrawingRichString::FromRichString(richText, workbook, align);
 }
 
-void TDrawing::SetObjectText(TCoreExcelFile* workbook, TEscherOPTRecord* opt, int32_t objectIndex,
+void TDrawing::SetObjectText(TDrawingWorkbook* workbook, TEscherOPTRecord* opt, int32_t objectIndex,
                              const UString& path, const TRichString& richText, const TDrawingRichString& drawingText,
                              int32_t textKind, const TObjectTextProperties* textProps) {
   if (!opt) opt = FindOpt(objectIndex, path);
@@ -207,7 +207,7 @@ void TDrawing::SetObjectText(TCoreExcelFile* workbook, TEscherOPTRecord* opt, in
 }
 
 void TDrawing::SetObjectTextExt(TEscherOPTRecord* opt, const TDrawingRichString& drawingText,
-                                TCoreExcelFile* workbook, const TShapeProperties* shapeProps,
+                                TDrawingWorkbook* workbook, const TShapeProperties* shapeProps,
                                 const TObjectTextProperties* textProps) {
   if (!opt) return;
   const std::shared_ptr<TShapeFont> font = shapeProps ? shapeProps->Get_ShapeThemeFont() : nullptr;
@@ -259,7 +259,7 @@ void TDrawing::SetShapeProps(const TShapeProperties* shapeProps, TEscherOPTRecor
   }
 }
 
-void TDrawing::SetShadow(TCoreExcelFile* workbook, TEscherOPTRecord* opt, const IEffectStylePtr& effectStyle) {
+void TDrawing::SetShadow(TDrawingWorkbook* workbook, TEscherOPTRecord* opt, const IEffectStylePtr& effectStyle) {
   if (!opt) return;
   const TOuterShadowEffect* shadow = nullptr;
   if (effectStyle && effectStyle->Get_Properties())
@@ -281,7 +281,7 @@ void TDrawing::SetShadow(TCoreExcelFile* workbook, TEscherOPTRecord* opt, const 
     opt->SetShadowColor(workbook, false, TDrawingColor::FromRgb(255, 255, 255), 0, TSystemColor::DkShadow3d);
 }
 
-void TDrawing::SetExtendedProps(TCoreExcelFile* workbook, const TSheet*, TImageProperties* imageProps,
+void TDrawing::SetExtendedProps(TDrawingWorkbook* workbook, const TSheet*, TImageProperties* imageProps,
                                 TEscherOPTRecord* opt, TSystemColor lineSystemColor, TSystemColor fillSystemColor,
                                 bool readingXlsx) {
   if (!imageProps || !opt) return;

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "spreadsheet/core/zoz_math.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/objects/shape_records.h"
 
 namespace dedodiv {
@@ -21,7 +21,7 @@ TDrawingColor Rgb(int32_t r, int32_t g, int32_t b) {
 
 TDrawingColor Explicit(uint32_t value) { return Rgb(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
 
-void Components(const TCoreExcelFile* workbook, const TDrawingColor& color, int32_t c[3]) {
+void Components(const TDrawingWorkbook* workbook, const TDrawingColor& color, int32_t c[3]) {
   uint8_t r = 0, g = 0, b = 0;
   color.GetComponents(workbook, r, g, b);
   c[0] = r;
@@ -60,33 +60,33 @@ uint8_t TEscherOPTRecord::Light(int32_t c, double factor) {
   return uint8_t(std::clamp<double>(std::trunc(c * factor), 0, 255));
 }
 
-TDrawingColor TEscherOPTRecord::ChangeColor(const TCoreExcelFile* workbook, const TDrawingColor& color,
+TDrawingColor TEscherOPTRecord::ChangeColor(const TDrawingWorkbook* workbook, const TDrawingColor& color,
                                             int32_t delta) {
   return ChangeColor(workbook, color, delta, delta, delta);
 }
 
-TDrawingColor TEscherOPTRecord::ChangeColor(const TCoreExcelFile* workbook, const TDrawingColor& color, int32_t dr,
+TDrawingColor TEscherOPTRecord::ChangeColor(const TDrawingWorkbook* workbook, const TDrawingColor& color, int32_t dr,
                                             int32_t dg, int32_t db) {
   int32_t c[3];
   Components(workbook, color, c);
   return TDrawingColor::FromRgb(ChangeComponent(c[0], dr), ChangeComponent(c[1], dg), ChangeComponent(c[2], db));
 }
 
-TDrawingColor TEscherOPTRecord::DarkColor(const TCoreExcelFile* workbook, const TDrawingColor& color,
+TDrawingColor TEscherOPTRecord::DarkColor(const TDrawingWorkbook* workbook, const TDrawingColor& color,
                                           double factor) {
   int32_t c[3];
   Components(workbook, color, c);
   return TDrawingColor::FromRgb(Light(c[0], factor), Light(c[1], factor), Light(c[2], factor));
 }
 
-TDrawingColor TEscherOPTRecord::LightColor(const TCoreExcelFile* workbook, const TDrawingColor& color,
+TDrawingColor TEscherOPTRecord::LightColor(const TDrawingWorkbook* workbook, const TDrawingColor& color,
                                            double factor) {
   int32_t c[3];
   Components(workbook, color, c);
   return Rgb(255 - Light(255 - c[0], factor), 255 - Light(255 - c[1], factor), 255 - Light(255 - c[2], factor));
 }
 
-TDrawingColor TEscherOPTRecord::InternalColorFromLong(uint32_t value, const TCoreExcelFile* workbook,
+TDrawingColor TEscherOPTRecord::InternalColorFromLong(uint32_t value, const TDrawingWorkbook* workbook,
                                                       bool whiteDefault, int32_t level) const {
   uint32_t flags = value >> 24;
   if (flags == 0xFF) flags = 0;
@@ -103,7 +103,7 @@ TDrawingColor TEscherOPTRecord::InternalColorFromLong(uint32_t value, const TCor
   return Explicit(value);
 }
 
-TDrawingColor TEscherOPTRecord::ColorFromLong(uint32_t value, double opacity, const TCoreExcelFile* workbook,
+TDrawingColor TEscherOPTRecord::ColorFromLong(uint32_t value, double opacity, const TDrawingWorkbook* workbook,
                                               bool whiteDefault, int32_t level) const {
   TDrawingColor color = InternalColorFromLong(value, workbook, whiteDefault, level);
   if (opacity < 1) {
@@ -113,12 +113,12 @@ TDrawingColor TEscherOPTRecord::ColorFromLong(uint32_t value, double opacity, co
 }
 
 TDrawingColor TEscherOPTRecord::ColorFromLong(int32_t id, uint32_t def, double opacity,
-                                              const TCoreExcelFile* workbook, bool whiteDefault,
+                                              const TDrawingWorkbook* workbook, bool whiteDefault,
                                               int32_t level) const {
   return ColorFromLong(GetUInt(id, def), opacity, workbook, whiteDefault, level);
 }
 
-TDrawingColor TEscherOPTRecord::GetSysIndexColor(const TCoreExcelFile* workbook, uint32_t value,
+TDrawingColor TEscherOPTRecord::GetSysIndexColor(const TDrawingWorkbook* workbook, uint32_t value,
                                                  int32_t level) const {
   if (level > kMaxColorLevel) return TDrawingColor::Transparent();
   const uint32_t low = value & 0xFF;
@@ -176,7 +176,7 @@ TDrawingColor TEscherOPTRecord::GetSysIndexColor(const TCoreExcelFile* workbook,
   return color;
 }
 
-uint32_t TEscherOPTRecord::GetBiff8Fill(const TCoreExcelFile* workbook, TSystemColor defaultSystemColor,
+uint32_t TEscherOPTRecord::GetBiff8Fill(const TDrawingWorkbook* workbook, TSystemColor defaultSystemColor,
                                         const TDrawingColor& color) {
   if (color.Get_ColorType() == TDrawingColorType::System) {
     int32_t index = TDrawingColor::SysColorToBiff8(color.Get_System());
@@ -187,7 +187,7 @@ uint32_t TEscherOPTRecord::GetBiff8Fill(const TCoreExcelFile* workbook, TSystemC
   return uint32_t(c.Get_R()) | (uint32_t(c.Get_G()) << 8) | (uint32_t(c.Get_B()) << 16);
 }
 
-void TEscherOPTRecord::SetBiff8Fill(const TCoreExcelFile* workbook, int32_t id, TSystemColor defaultSystemColor,
+void TEscherOPTRecord::SetBiff8Fill(const TDrawingWorkbook* workbook, int32_t id, TSystemColor defaultSystemColor,
                                     const TDrawingColor& color) {
   SetLongProperty(id, GetBiff8Fill(workbook, defaultSystemColor, color));
 }
@@ -200,7 +200,7 @@ void TEscherOPTRecord::SetBiff8Transform(const std::vector<TColorTransform>& tra
 
 // --- Gradients ---
 
-void TEscherOPTRecord::SetGradient(const TGradientFill& gradient, const TCoreExcelFile* workbook,
+void TEscherOPTRecord::SetGradient(const TGradientFill& gradient, const TDrawingWorkbook* workbook,
                                    TSystemColor defaultSystemColor) {
   const std::vector<TDrawingGradientStop>& stops = gradient.Get_GradientStops();
   auto colors = [&] {
@@ -247,7 +247,7 @@ void TEscherOPTRecord::SetGradient(const TGradientFill& gradient, const TCoreExc
 }
 
 TBytes TEscherOPTRecord::GetBiff8Blending(const std::vector<TDrawingGradientStop>& stops,
-                                          const TCoreExcelFile* workbook, TSystemColor defaultSystemColor,
+                                          const TDrawingWorkbook* workbook, TSystemColor defaultSystemColor,
                                           bool invert) {
   const size_t n = std::min<size_t>(stops.size(), 0xFFFF);
   TBytes out;
@@ -325,7 +325,7 @@ std::vector<TDrawingGradientStop> TEscherOPTRecord::ChangeFocus(const std::vecto
 }
 
 std::vector<TDrawingGradientStop> TEscherOPTRecord::GetBlending(
-    const TCoreExcelFile* workbook, const TBytes* colorArray, double firstOpacity, double lastOpacity,
+    const TDrawingWorkbook* workbook, const TBytes* colorArray, double firstOpacity, double lastOpacity,
     const TBytes& alphaBytes, double middle, bool swapped, bool negativeFocus, const TDrawingColor& firstColor,
     const TDrawingColor& lastColor, bool invert) const {
   const size_t n = colorArray && colorArray->size() >= 6 ? (colorArray->size() - 6) / 8 : 0;
@@ -357,7 +357,7 @@ std::vector<TDrawingGradientStop> TEscherOPTRecord::GetBlending(
   return stops;
 }
 
-IShapeFill TEscherOPTRecord::GetGradientBrush(const TCoreExcelFile* workbook, TFillType fillType,
+IShapeFill TEscherOPTRecord::GetGradientBrush(const TDrawingWorkbook* workbook, TFillType fillType,
                                               std::optional<bool> fillDefault) const {
   double o1 = Get1616(386, 1);
   double o2 = Get1616(388, 1);

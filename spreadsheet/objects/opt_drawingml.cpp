@@ -45,7 +45,7 @@ TEscherXlsxShapeRecord* TEscherOPTRecord::XlsxShapeRecord() const {
 
 // ---- Geometry ----
 
-void TEscherOPTRecord::SetShapeGeom(TCoreExcelFile*, bool owner, const IShapeGeom& geom) {
+void TEscherOPTRecord::SetShapeGeom(TDrawingWorkbook*, bool owner, const IShapeGeom& geom) {
   ShapeGeom = geom;
   BinaryArrowAdjusts = false;
   if (geom && IsArrow()) TakeArrowAdjusts(*geom);
@@ -250,7 +250,7 @@ void TEscherOPTRecord::SetBodyPr(const TBodyPr& body, bool keepMarginFlag) {
 
 bool TEscherOPTRecord::UseTextMargins() const { return !GetBoolDef(191, 0x8, false); }
 
-const TTxPr& TEscherOPTRecord::GetRawTxPr(TCoreExcelFile* workbook) {
+const TTxPr& TEscherOPTRecord::GetRawTxPr(TDrawingWorkbook* workbook) {
   if (!TxPrCalculated) {
     TxPrCalculated = true;
     if (TEscherXlsxShapeRecord* record = XlsxShapeRecord()) TxPr = record->TxPr(workbook);
@@ -304,7 +304,7 @@ TDrawingHyperlink TEscherOPTRecord::GetRawHLinkClick(const UString& baseUrl) con
 
 void TEscherOPTRecord::SetEffectProps(const IEffectStylePtr& style) { EffectProps = style ? style->Clone() : nullptr; }
 
-IEffectStylePtr TEscherOPTRecord::GetEffectProps(const TCoreExcelFile* workbook) const {
+IEffectStylePtr TEscherOPTRecord::GetEffectProps(const TDrawingWorkbook* workbook) const {
   if (EffectProps) return EffectProps;
   if (!HasShadow()) return nullptr;
   auto style = std::make_shared<TEffectStyle>();
@@ -314,25 +314,25 @@ IEffectStylePtr TEscherOPTRecord::GetEffectProps(const TCoreExcelFile* workbook)
   return style;
 }
 
-IShapeFill TEscherOPTRecord::GetRawShapeFill(TCoreExcelFile* workbook) {
+IShapeFill TEscherOPTRecord::GetRawShapeFill(TDrawingWorkbook* workbook) {
   if (!ShapeFill)
     if (TEscherXlsxShapeRecord* record = XlsxShapeRecord()) ShapeFill = record->ShapeFill(workbook);
   return ShapeFill;
 }
 
-IShapeLine TEscherOPTRecord::GetRawShapeLine(TCoreExcelFile* workbook) {
+IShapeLine TEscherOPTRecord::GetRawShapeLine(TDrawingWorkbook* workbook) {
   if (!ShapeLine)
     if (TEscherXlsxShapeRecord* record = XlsxShapeRecord()) ShapeLine = record->ShapeLine(workbook);
   return ShapeLine;
 }
 
-std::shared_ptr<TShapeFont> TEscherOPTRecord::GetRawShapeFont(TCoreExcelFile* workbook) {
+std::shared_ptr<TShapeFont> TEscherOPTRecord::GetRawShapeFont(TDrawingWorkbook* workbook) {
   if (!ShapeFont)
     if (TEscherXlsxShapeRecord* record = XlsxShapeRecord()) ShapeFont = record->ShapeFont(workbook);
   return ShapeFont;
 }
 
-IShapeEffects TEscherOPTRecord::GetRawShapeEffects(TCoreExcelFile* workbook) {
+IShapeEffects TEscherOPTRecord::GetRawShapeEffects(TDrawingWorkbook* workbook) {
   if (!ShapeEffects)
     if (TEscherXlsxShapeRecord* record = XlsxShapeRecord()) ShapeEffects = record->ShapeEffects(workbook);
   return ShapeEffects;

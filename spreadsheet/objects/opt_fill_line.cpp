@@ -10,7 +10,7 @@
 #include "spreadsheet/drawing/graphics_factory.h"
 #include "spreadsheet/drawing/ui_graphics.h"
 #include "spreadsheet/drawing/ui_image.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/objects/shape_records.h"
@@ -61,7 +61,7 @@ void TEscherOPTRecord::SetBoolFillProp(bool value, int32_t id, int32_t bit) {
   }
 }
 
-void TEscherOPTRecord::SetFillColor(const TCoreExcelFile* workbook, const IShapeFill& shapeFill,
+void TEscherOPTRecord::SetFillColor(const TDrawingWorkbook* workbook, const IShapeFill& shapeFill,
                                     TSystemColor defaultSystemColor, bool fillDefault) {
   ShapeFill = shapeFill;
   const IFillStylePtr style = shapeFill ? shapeFill->GetFill(workbook) : nullptr;
@@ -118,7 +118,7 @@ void TEscherOPTRecord::AddBlip(int32_t id, const TBytes& data) {
   if (TEscherBSERecord* entry = GetBlipImgNull(id)) entry->Release();
 }
 
-TBytes TEscherOPTRecord::ColorImage(const TCoreExcelFile* workbook, TFillType fillType, const TBytes& bytes) const {
+TBytes TEscherOPTRecord::ColorImage(const TDrawingWorkbook* workbook, TFillType fillType, const TBytes& bytes) const {
   if (fillType != TFillType::Pattern || bytes.empty() || !TGraphicsFactory::Installed()) return bytes;
   const double opacity = Get1616(386, 1);
   const TUIColor fore = ColorFromLong(387, 0xFFFFFFFF, opacity, workbook, true, 0).ToColor(workbook);
@@ -146,7 +146,7 @@ std::unique_ptr<TBlipFillMode> TEscherOPTRecord::GetBlipStretch() const {
   return TBlipFillStretch::Create(TDrawingRelativeRect::Create(0, 0, 0, 0));
 }
 
-void TEscherOPTRecord::SetLineStyle(const TCoreExcelFile* workbook, const IShapeLine& line,
+void TEscherOPTRecord::SetLineStyle(const TDrawingWorkbook* workbook, const IShapeLine& line,
                                     TSystemColor defaultSystemColor) {
   ShapeLine = line;
   const IFillStylePtr fill = line ? line->GetLineFill(workbook) : nullptr;
@@ -178,14 +178,14 @@ void TEscherOPTRecord::SetLineStyle(const TCoreExcelFile* workbook, const IShape
   }
 }
 
-void TEscherOPTRecord::SetShadowColor(const TCoreExcelFile* workbook, bool hasShadow, const TDrawingColor& color,
+void TEscherOPTRecord::SetShadowColor(const TDrawingWorkbook* workbook, bool hasShadow, const TDrawingColor& color,
                                       double opacity, TSystemColor defaultSystemColor) {
   SetBoolFillProp(hasShadow, 575, 1);
   SetInt1616Property(516, opacity, std::nullopt);
   SetBiff8Fill(workbook, 513, defaultSystemColor, color);
 }
 
-IShapeFill TEscherOPTRecord::GetFillColor(const TCoreExcelFile* workbook, std::optional<bool> fillDefault,
+IShapeFill TEscherOPTRecord::GetFillColor(const TDrawingWorkbook* workbook, std::optional<bool> fillDefault,
                                           bool always) const {
   if (ShapeFill) return ShapeFill->Clone();
   if (!always && !HasProperty(384) && !HasProperty(385)) return nullptr;
@@ -208,13 +208,13 @@ IShapeFill TEscherOPTRecord::GetFillColor(const TCoreExcelFile* workbook, std::o
   }
 }
 
-IShapeFill TEscherOPTRecord::GetSolidBrush(const TCoreExcelFile* workbook, TFillType /*fillType*/,
+IShapeFill TEscherOPTRecord::GetSolidBrush(const TDrawingWorkbook* workbook, TFillType /*fillType*/,
                                            std::optional<bool> fillDefault) const {
   return TShapeFill_Create(HasFill(fillDefault),
                            TSolidFill_Create(ColorFromLong(385, 0xFFFFFF, Get1616(386, 1), workbook, true, 0)));
 }
 
-IShapeFill TEscherOPTRecord::GetPatternBrush(const TCoreExcelFile* workbook, TFillType /*fillType*/,
+IShapeFill TEscherOPTRecord::GetPatternBrush(const TDrawingWorkbook* workbook, TFillType /*fillType*/,
                                              std::optional<bool> fillDefault) const {
   return TShapeFill_Create(HasFill(fillDefault),
                            TPatternFill_Create(ColorFromLong(385, 0xFFFFFF, Get1616(386, 1), workbook, true, 0),
@@ -222,7 +222,7 @@ IShapeFill TEscherOPTRecord::GetPatternBrush(const TCoreExcelFile* workbook, TFi
                                                TDrawingPattern::pct10));
 }
 
-IShapeFill TEscherOPTRecord::GetTextureBrush(const TCoreExcelFile* workbook, TFillType fillType,
+IShapeFill TEscherOPTRecord::GetTextureBrush(const TDrawingWorkbook* workbook, TFillType fillType,
                                              std::optional<bool> fillDefault) const {
   const std::unique_ptr<TBlipTransformList> transforms = GetBgTransforms();
   IBlipPtr blip;
@@ -242,7 +242,7 @@ IShapeFill TEscherOPTRecord::GetTextureBrush(const TCoreExcelFile* workbook, TFi
                                                                   GetBlipStretch()));
 }
 
-IShapeLine TEscherOPTRecord::GetLine(const TCoreExcelFile* workbook, bool forceLine, bool lineDefault,
+IShapeLine TEscherOPTRecord::GetLine(const TDrawingWorkbook* workbook, bool forceLine, bool lineDefault,
                                      bool forShadow, int32_t shadowKind, bool always) const {
   if (ShapeLine) return ShapeLine->Clone();
   if (!always && !HasProperty(448)) return nullptr;
@@ -274,7 +274,7 @@ IShapeLine TEscherOPTRecord::GetLine(const TCoreExcelFile* workbook, bool forceL
 
 bool TEscherOPTRecord::HasShadow() const { return HasOuterShadowEffect() || GetBoolDef(575, 0x2, false); }
 
-TDrawingColor TEscherOPTRecord::GetShadowColor(const TCoreExcelFile* workbook) const {
+TDrawingColor TEscherOPTRecord::GetShadowColor(const TDrawingWorkbook* workbook) const {
   if (const TOuterShadowEffect* shadow = OuterShadowOf(EffectProps)) return shadow->Get_ShadowColor();
   return ColorFromLong(513, 0, Get1616(516, 1), workbook, false, 0);
 }

@@ -10,7 +10,7 @@
 #include "spreadsheet/core/zoz_math.h"
 #include "spreadsheet/values/ui_color.h"
 #include "spreadsheet/drawing/excel_metrics.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/objects/anchor_records.h"
 #include "spreadsheet/objects/client_data.h"
 #include "spreadsheet/objects/drawing_caches.h"
@@ -596,7 +596,7 @@ void TEscherOPTRecord::SetBSEImageLink(const TCellAddressRange& range) {
   if (TEscherBSERecord* entry = GetBlipImgNull(260)) entry->TmpImageLink = range;
 }
 
-TCellAddressRange TEscherOPTRecord::GetImageLink(TCoreExcelFile* workbook) const {
+TCellAddressRange TEscherOPTRecord::GetImageLink(TDrawingWorkbook* workbook) const {
   const ZUzObj* obj = GetObj();
   if (!obj || !obj->Get_IsCamera()) return TCellAddressRange::Null();
   return obj->GetObjectInputRange(workbook, Ft::PictFmla);
@@ -651,17 +651,17 @@ std::unique_ptr<TBlipTransformList> TEscherOPTRecord::GetBgTransforms() const {
   return BgExtra.Transforms ? BgExtra.Transforms->Clone() : GetXlsTransforms();
 }
 
-void TEscherOPTRecord::SetBlipTransforms(const TCoreExcelFile* workbook, const TBlipTransformList* list) {
+void TEscherOPTRecord::SetBlipTransforms(const TDrawingWorkbook* workbook, const TBlipTransformList* list) {
   BlipExtra.Transforms = list ? list->Clone() : nullptr;
   if (list) CopyTransforms(workbook, *list);
 }
 
-void TEscherOPTRecord::SetBgTransforms(const TCoreExcelFile* workbook, const TBlipTransformList* list) {
+void TEscherOPTRecord::SetBgTransforms(const TDrawingWorkbook* workbook, const TBlipTransformList* list) {
   BgExtra.Transforms = list ? list->Clone() : nullptr;
   if (list) CopyTransforms(workbook, *list);
 }
 
-void TEscherOPTRecord::CopyTransforms(const TCoreExcelFile* workbook, const TBlipTransformList& list) {
+void TEscherOPTRecord::CopyTransforms(const TDrawingWorkbook* workbook, const TBlipTransformList& list) {
   for (const std::unique_ptr<TBlipTransform>& t : list.FList) {
     if (!t) continue;
     if (const auto* change = dynamic_cast<const TColorChangeBlipTransform*>(t.get())) {

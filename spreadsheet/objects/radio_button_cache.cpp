@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "spreadsheet/core/dedodiv_exception.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/parsed_token.h"
 #include "spreadsheet/formula/token_list.h"
@@ -207,7 +207,7 @@ bool TRadioButtonCache::Find(TEscherContainerRecord* container,
   return true;
 }
 
-void TRadioButtonCache::FixLinks(TCoreExcelFile* workbook, int32_t sheetIndex) {
+void TRadioButtonCache::FixLinks(TDrawingWorkbook* workbook, int32_t sheetIndex) {
   BuildTree(workbook ? workbook->Get_RowColSize() : nullptr);
   for (size_t j = 0; j < FTree.size(); ++j) {
     if (FTree[j].Buttons->empty()) continue;
@@ -218,7 +218,7 @@ void TRadioButtonCache::FixLinks(TCoreExcelFile* workbook, int32_t sheetIndex) {
   }
 }
 
-void TRadioButtonCache::CheckRadioButtons(TCoreExcelFile* workbook, int32_t sheetIndex, size_t group,
+void TRadioButtonCache::CheckRadioButtons(TDrawingWorkbook* workbook, int32_t sheetIndex, size_t group,
                                           const TCellAddress& cell) {
   if (!workbook) return;
   const int32_t sheet = cell.Get_Sheet().empty() ? sheetIndex + 1 : workbook->GetSheetIndex(cell.Get_Sheet(), false);
@@ -251,7 +251,7 @@ void TRadioButtonCache::CheckGroup(size_t group, int64_t checked) {
       obj->SetCheckbox(int64_t(k) + 1 == checked ? TCheckboxState::Checked : TCheckboxState::Unchecked);
 }
 
-void TRadioButtonCache::ChangeFmla(TCoreExcelFile* workbook, TEscherClientDataRecord* record,
+void TRadioButtonCache::ChangeFmla(TDrawingWorkbook* workbook, TEscherClientDataRecord* record,
                                    std::unique_ptr<TParsedTokenList> tokens, bool skipBuild) {
   if (!skipBuild) BuildTree(workbook ? workbook->Get_RowColSize() : nullptr);
   TEscherClientDataRecord* target = record;
@@ -260,7 +260,7 @@ void TRadioButtonCache::ChangeFmla(TCoreExcelFile* workbook, TEscherClientDataRe
   if (ZUzObj* obj = ObjOf(target)) obj->SetObjFormula(obj->GetFmlaLinkId(), std::move(tokens), false);
 }
 
-void TDrawing::FixRadioButtons(TCoreExcelFile* workbook, int32_t sheetIndex) {
+void TDrawing::FixRadioButtons(TDrawingWorkbook* workbook, int32_t sheetIndex) {
   TEscherDwgCache* cache = DwgCache();
   if (cache && cache->RadioButtons) cache->RadioButtons->FixLinks(workbook, sheetIndex);
 }

@@ -22,7 +22,7 @@ namespace dedodiv {
 class TEscherClientDataRecord;
 class TEscherContainerRecord;
 class TCellAddress;
-class TCoreExcelFile;
+class TDrawingWorkbook;
 class IRowColSize;
 class TParsedTokenList;
 class ZUzObj;
@@ -61,10 +61,10 @@ class TRadioButtonCache {
             IRowColSize* sizes);
   // Checks the buttons of every group as its linked cell says. The sheet
   // index is 0-based.
-  void FixLinks(TCoreExcelFile* workbook, int32_t sheetIndex);
+  void FixLinks(TDrawingWorkbook* workbook, int32_t sheetIndex);
   // Sets the linked cell of an option button's group (on its first button),
   // else of the record itself.
-  void ChangeFmla(TCoreExcelFile* workbook, TEscherClientDataRecord* record, std::unique_ptr<TParsedTokenList> tokens,
+  void ChangeFmla(TDrawingWorkbook* workbook, TEscherClientDataRecord* record, std::unique_ptr<TParsedTokenList> tokens,
                   bool skipBuild);
 
   // The place of a record's object on the sheet: its own client anchor;
@@ -80,7 +80,7 @@ class TRadioButtonCache {
   void ProcessNewEntries(IRowColSize* sizes);
   bool AddToTree(TEscherClientDataRecord* button, bool copied, IRowColSize* sizes);
   void AddRadioButton(TEscherClientDataRecord* button, size_t group);
-  void CheckRadioButtons(TCoreExcelFile* workbook, int32_t sheetIndex, size_t group, const TCellAddress& cell);
+  void CheckRadioButtons(TDrawingWorkbook* workbook, int32_t sheetIndex, size_t group, const TCellAddress& cell);
   void CheckGroup(size_t group, int64_t checked);
 
   std::unordered_map<int32_t, TRadioGroupCache> FRadioButtonsById;

@@ -34,7 +34,7 @@ namespace dedodiv {
 class TEscherSpRecord;
 class TEscherBSERecord;
 class TEscherOPTRecord;
-class TCoreExcelFile;
+class TDrawingWorkbook;
 class TShapeFill;
 class TEscherBaseClientAnchorRecord;
 class TEscherChildAnchorRecord;
@@ -446,12 +446,12 @@ class TEscherOPTRecord : public TEscherDataRecord {
   std::unique_ptr<TBlipTransformList> GetBgTransforms() const;
   // The extras keep a copy of the list (none: no list); the table takes
   // what it can hold of it.
-  void SetBlipTransforms(const TCoreExcelFile* workbook, const TBlipTransformList* list);
-  void SetBgTransforms(const TCoreExcelFile* workbook, const TBlipTransformList* list);
+  void SetBlipTransforms(const TDrawingWorkbook* workbook, const TBlipTransformList* list);
+  void SetBgTransforms(const TDrawingWorkbook* workbook, const TBlipTransformList* list);
   // A change from an opaque colour to the same colour fully transparent
   // becomes the transparent colour; an alpha modulation scales the fill
   // opacity; other transforms stay in the extras only.
-  void CopyTransforms(const TCoreExcelFile* workbook, const TBlipTransformList& list);
+  void CopyTransforms(const TDrawingWorkbook* workbook, const TBlipTransformList& list);
   void SetBlipPhotoLayer(const TBlipPhotoLayer* layer);
   void SetBgPhotoLayer(const TBlipPhotoLayer* layer);
   void SetBlipSVG(const TSVGBlip& svg) { BlipExtra.SVGBlip = svg; }
@@ -461,7 +461,7 @@ class TEscherOPTRecord : public TEscherDataRecord {
   void SetBSEImageLink(const TCellAddressRange& range);
   // For a camera object, the cells its picture formula shows (a null range
   // otherwise), and that formula as text.
-  TCellAddressRange GetImageLink(TCoreExcelFile* workbook) const;
+  TCellAddressRange GetImageLink(TDrawingWorkbook* workbook) const;
   UString GetImageLinkAsText(IFormulaPrintGlobals* globals) const;
 
   // --- Colours ---
@@ -470,31 +470,31 @@ class TEscherOPTRecord : public TEscherDataRecord {
   // workbook's palette, a system colour, or a colour of another property of
   // this shape, modified. Chains of references end, transparent, past 20
   // levels.
-  TDrawingColor InternalColorFromLong(uint32_t value, const TCoreExcelFile* workbook, bool whiteDefault,
+  TDrawingColor InternalColorFromLong(uint32_t value, const TDrawingWorkbook* workbook, bool whiteDefault,
                                       int32_t level) const;
   // As above, with an Alpha transform when the opacity is below 1.
-  TDrawingColor ColorFromLong(uint32_t value, double opacity, const TCoreExcelFile* workbook, bool whiteDefault,
+  TDrawingColor ColorFromLong(uint32_t value, double opacity, const TDrawingWorkbook* workbook, bool whiteDefault,
                               int32_t level) const;
   // The colour of a property (def when absent).
-  TDrawingColor ColorFromLong(int32_t id, uint32_t def, double opacity, const TCoreExcelFile* workbook,
+  TDrawingColor ColorFromLong(int32_t id, uint32_t def, double opacity, const TDrawingWorkbook* workbook,
                               bool whiteDefault, int32_t level) const;
-  TDrawingColor GetSysIndexColor(const TCoreExcelFile* workbook, uint32_t value, int32_t level) const;
+  TDrawingColor GetSysIndexColor(const TDrawingWorkbook* workbook, uint32_t value, int32_t level) const;
   // The system colour of numbers 0 to 19, transparent for 20, else the
   // default colour.
   static TDrawingColor GetSystemColor(int32_t number);
   static uint8_t ChangeComponent(int32_t c, int32_t delta);
   static uint8_t Light(int32_t c, double factor);
-  static TDrawingColor ChangeColor(const TCoreExcelFile* workbook, const TDrawingColor& color, int32_t delta);
-  static TDrawingColor ChangeColor(const TCoreExcelFile* workbook, const TDrawingColor& color, int32_t dr,
+  static TDrawingColor ChangeColor(const TDrawingWorkbook* workbook, const TDrawingColor& color, int32_t delta);
+  static TDrawingColor ChangeColor(const TDrawingWorkbook* workbook, const TDrawingColor& color, int32_t dr,
                                    int32_t dg, int32_t db);
-  static TDrawingColor DarkColor(const TCoreExcelFile* workbook, const TDrawingColor& color, double factor);
-  static TDrawingColor LightColor(const TCoreExcelFile* workbook, const TDrawingColor& color, double factor);
+  static TDrawingColor DarkColor(const TDrawingWorkbook* workbook, const TDrawingColor& color, double factor);
+  static TDrawingColor LightColor(const TDrawingWorkbook* workbook, const TDrawingColor& color, double factor);
   // The value of a colour: system colours by their index (that of the
   // default when they have none), any other colour resolved to RGB; its
   // transparency is not part of the value.
-  static uint32_t GetBiff8Fill(const TCoreExcelFile* workbook, TSystemColor defaultSystemColor,
+  static uint32_t GetBiff8Fill(const TDrawingWorkbook* workbook, TSystemColor defaultSystemColor,
                                const TDrawingColor& color);
-  void SetBiff8Fill(const TCoreExcelFile* workbook, int32_t id, TSystemColor defaultSystemColor,
+  void SetBiff8Fill(const TDrawingWorkbook* workbook, int32_t id, TSystemColor defaultSystemColor,
                     const TDrawingColor& color);
   // The Alpha transforms into fillOpacity, or fillBackOpacity when back.
   void SetBiff8Transform(const std::vector<TColorTransform>& transforms, bool back);
@@ -503,14 +503,14 @@ class TEscherOPTRecord : public TEscherDataRecord {
   // Stores a gradient: fill type, first and last colour with their
   // opacity, angle or fill-to rectangle, and the colour array with the
   // stops' transparency in GradientBlendAlpha when there are more than two.
-  void SetGradient(const TGradientFill& gradient, const TCoreExcelFile* workbook, TSystemColor defaultSystemColor);
-  static TBytes GetBiff8Blending(const std::vector<TDrawingGradientStop>& stops, const TCoreExcelFile* workbook,
+  void SetGradient(const TGradientFill& gradient, const TDrawingWorkbook* workbook, TSystemColor defaultSystemColor);
+  static TBytes GetBiff8Blending(const std::vector<TDrawingGradientStop>& stops, const TDrawingWorkbook* workbook,
                                  TSystemColor defaultSystemColor, bool invert);
   static TBytes GetBiff8AlphaBlending(const std::vector<TDrawingGradientStop>& stops);
   // The gradient the table describes.
-  IShapeFill GetGradientBrush(const TCoreExcelFile* workbook, TFillType fillType, std::optional<bool> fillDefault) const;
+  IShapeFill GetGradientBrush(const TDrawingWorkbook* workbook, TFillType fillType, std::optional<bool> fillDefault) const;
   TDrawingRelativeRect CalcFillToRect() const;
-  std::vector<TDrawingGradientStop> GetBlending(const TCoreExcelFile* workbook, const TBytes* colorArray,
+  std::vector<TDrawingGradientStop> GetBlending(const TDrawingWorkbook* workbook, const TBytes* colorArray,
                                                 double firstOpacity, double lastOpacity, const TBytes& alphaBytes,
                                                 double middle, bool swapped, bool negativeFocus,
                                                 const TDrawingColor& firstColor, const TDrawingColor& lastColor,
@@ -526,22 +526,22 @@ class TEscherOPTRecord : public TEscherDataRecord {
   void SetBoolFillProp(bool value, int32_t id, int32_t bit);
   // Stores a fill (solid colour, gradient or picture) and keeps the fill
   // object for xlsx.
-  void SetFillColor(const TCoreExcelFile* workbook, const IShapeFill& shapeFill, TSystemColor defaultSystemColor,
+  void SetFillColor(const TDrawingWorkbook* workbook, const IShapeFill& shapeFill, TSystemColor defaultSystemColor,
                     bool fillDefault);
   // Stores a line's colour, presence, width, dashing and arrows, and keeps
   // the line object.
-  void SetLineStyle(const TCoreExcelFile* workbook, const IShapeLine& line, TSystemColor defaultSystemColor);
-  void SetShadowColor(const TCoreExcelFile* workbook, bool hasShadow, const TDrawingColor& color, double opacity,
+  void SetLineStyle(const TDrawingWorkbook* workbook, const IShapeLine& line, TSystemColor defaultSystemColor);
+  void SetShadowColor(const TDrawingWorkbook* workbook, bool hasShadow, const TDrawingColor& color, double opacity,
                       TSystemColor defaultSystemColor);
   // The kept fill object, else (when asked always or the table holds a
   // fill type or colour) the fill the table describes; none otherwise.
-  IShapeFill GetFillColor(const TCoreExcelFile* workbook, std::optional<bool> fillDefault, bool always) const;
-  IShapeFill GetSolidBrush(const TCoreExcelFile* workbook, TFillType fillType, std::optional<bool> fillDefault) const;
-  IShapeFill GetPatternBrush(const TCoreExcelFile* workbook, TFillType fillType,
+  IShapeFill GetFillColor(const TDrawingWorkbook* workbook, std::optional<bool> fillDefault, bool always) const;
+  IShapeFill GetSolidBrush(const TDrawingWorkbook* workbook, TFillType fillType, std::optional<bool> fillDefault) const;
+  IShapeFill GetPatternBrush(const TDrawingWorkbook* workbook, TFillType fillType,
                              std::optional<bool> fillDefault) const;
   // A picture or texture fill: the picture kept in the table comes with its
   // bytes, one of the picture store is named by its store position.
-  IShapeFill GetTextureBrush(const TCoreExcelFile* workbook, TFillType fillType,
+  IShapeFill GetTextureBrush(const TDrawingWorkbook* workbook, TFillType fillType,
                              std::optional<bool> fillDefault) const;
   // A stretched picture becomes a picture fill, any other a texture fill;
   // the picture goes into the store by its bytes, or, without bytes, is the
@@ -554,17 +554,17 @@ class TEscherOPTRecord : public TEscherDataRecord {
   // The bytes of a pattern fill's picture recoloured with the fill's two
   // colours (as PNG); other fills' bytes, and any bytes while no graphics
   // back-end is installed, come back unchanged.
-  TBytes ColorImage(const TCoreExcelFile* workbook, TFillType fillType, const TBytes& bytes) const;
+  TBytes ColorImage(const TDrawingWorkbook* workbook, TFillType fillType, const TBytes& bytes) const;
   // Tiled for pattern and texture fills, else stretched over the shape.
   std::unique_ptr<TBlipFillMode> GetBlipStretch() const;
   // The kept line object, else the line the table describes (a shadow's
   // outline when forShadow); none when there is none.
-  IShapeLine GetLine(const TCoreExcelFile* workbook, bool forceLine, bool lineDefault, bool forShadow,
+  IShapeLine GetLine(const TDrawingWorkbook* workbook, bool forceLine, bool lineDefault, bool forShadow,
                      int32_t shadowKind, bool always) const;
-  IShapeLine GetLine(const TCoreExcelFile* workbook) const { return GetLine(workbook, false, true, false, 0, true); }
+  IShapeLine GetLine(const TDrawingWorkbook* workbook) const { return GetLine(workbook, false, true, false, 0, true); }
   bool HasOuterShadowEffect() const { return EffectProps && EffectProps->HasOuterShadowEffect(); }
   bool HasShadow() const;
-  TDrawingColor GetShadowColor(const TCoreExcelFile* workbook) const;
+  TDrawingColor GetShadowColor(const TDrawingWorkbook* workbook) const;
   // EMU.
   int64_t GetShadowDistance() const;
   // Degrees.
@@ -635,7 +635,7 @@ class TEscherOPTRecord : public TEscherDataRecord {
   // DrawingML default for one neither gives, so that both are written to
   // .xls files); with an owner, the shape's DrawingML data record takes it
   // too (or one is made from it and put after this record).
-  void SetShapeGeom(TCoreExcelFile* workbook, bool owner, const IShapeGeom& geom);
+  void SetShapeGeom(TDrawingWorkbook* workbook, bool owner, const IShapeGeom& geom);
   // Takes a geometry a DrawingML data record of an .xls file describes: the
   // table's values stay the binary ones.
   void SetShapeGeomFromXls(const IShapeGeom& geom);
@@ -675,7 +675,7 @@ class TEscherOPTRecord : public TEscherDataRecord {
   bool UseTextMargins() const;
   // The text properties; the first call takes those of the shape's
   // DrawingML data record when the record has none computed.
-  const TTxPr& GetRawTxPr(TCoreExcelFile* workbook);
+  const TTxPr& GetRawTxPr(TDrawingWorkbook* workbook);
   bool TxPrCalculated = false;
   std::optional<TTextHorzOverflow> FTextHorizontalOverflow;
   std::optional<TTextVertOverflow> FTextVerticalOverflow;
@@ -699,13 +699,13 @@ class TEscherOPTRecord : public TEscherDataRecord {
   void SetEffectProps(const IEffectStylePtr& style);
   IEffectStylePtr GetRawEffectProps() const { return EffectProps; }
   // The kept effects, else an outer shadow made from the table's shadow.
-  IEffectStylePtr GetEffectProps(const TCoreExcelFile* workbook) const;
+  IEffectStylePtr GetEffectProps(const TDrawingWorkbook* workbook) const;
   IShapeEffects ShapeEffects;
   void SetShapeEffects(IShapeEffects effects) { ShapeEffects = std::move(effects); }
-  IShapeFill GetRawShapeFill(TCoreExcelFile* workbook);
-  IShapeLine GetRawShapeLine(TCoreExcelFile* workbook);
-  std::shared_ptr<TShapeFont> GetRawShapeFont(TCoreExcelFile* workbook);
-  IShapeEffects GetRawShapeEffects(TCoreExcelFile* workbook);
+  IShapeFill GetRawShapeFill(TDrawingWorkbook* workbook);
+  IShapeLine GetRawShapeLine(TDrawingWorkbook* workbook);
+  std::shared_ptr<TShapeFont> GetRawShapeFont(TDrawingWorkbook* workbook);
+  IShapeEffects GetRawShapeEffects(TDrawingWorkbook* workbook);
   // The DrawingML data record of the shape container, none without.
   TEscherXlsxShapeRecord* XlsxShapeRecord() const;
 

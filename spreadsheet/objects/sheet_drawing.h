@@ -58,7 +58,7 @@ class TEscherSpRecord;
 class TBaseClientData;
 class ZUzObj;
 class IChartSubstream;
-class TCoreExcelFile;
+class TDrawingWorkbook;
 class TDrawingGroup;
 class TEscherContainerRecord;
 class TEscherRecord;
@@ -175,7 +175,7 @@ class TDrawing : public TDedoDivObject {
   int32_t Get_ObjectCount() const;
   // The option buttons of each group show the choice of the group's linked
   // cell (sheetIndex 0-based); nothing without option buttons.
-  void FixRadioButtons(TCoreExcelFile* workbook, int32_t sheetIndex);
+  void FixRadioButtons(TDrawingWorkbook* workbook, int32_t sheetIndex);
 
   // The skeleton of a drawing without objects: Dg container, Dg record and
   // the patriarch with its own shape.
@@ -204,14 +204,14 @@ class TDrawing : public TDedoDivObject {
                                         std::unique_ptr<TBaseClientData> clientData);
   // A shape from its description; none when it has no shape options. The
   // description's extension moves to the new object.
-  TEscherClientDataRecord* AddShape(TCoreExcelFile* workbook, const TSheet* sheet, int32_t sheetIndex,
+  TEscherClientDataRecord* AddShape(TDrawingWorkbook* workbook, const TSheet* sheet, int32_t sheetIndex,
                                     TObjectProperties& objProps, TEscherContainerRecord* parent, bool readingXlsx);
   // A group without members (they are added with it as their parent).
-  TEscherContainerRecord* AddGroup(TCoreExcelFile* workbook, const TSheet* sheet, int32_t sheetIndex,
+  TEscherContainerRecord* AddGroup(TDrawingWorkbook* workbook, const TSheet* sheet, int32_t sheetIndex,
                                    TObjectProperties& objProps, TEscherContainerRecord* parent, bool readingXlsx);
   // Replaces the description of the shape at the index or path; nothing
   // when there is none.
-  void SetShape(int32_t objectIndex, const UString& path, TCoreExcelFile* workbook, const TSheet* sheet,
+  void SetShape(int32_t objectIndex, const UString& path, TDrawingWorkbook* workbook, const TSheet* sheet,
                 int32_t sheetIndex, TObjectProperties& objProps, bool readingXlsx, bool setAnchor);
   // A connector's rule, in a rule container made when the drawing has none.
   void SetConnectors(const TSheet* sheet, TEscherSpRecord* spRecord, const TObjectProperties& objProps,
@@ -228,14 +228,14 @@ class TDrawing : public TDedoDivObject {
   // A chart object (a host-control frame) holding chart, below parent or
   // the patriarch, at the description's anchor (0-based). Nothing without
   // a description; the new client-data record otherwise.
-  TEscherClientDataRecord* AddChart(TCoreExcelFile* workbook, const TSheet* sheet, int32_t sheetIndex,
+  TEscherClientDataRecord* AddChart(TDrawingWorkbook* workbook, const TSheet* sheet, int32_t sheetIndex,
                                     TObjectProperties* objProps, TEscherContainerRecord* parent, bool readingXlsx,
                                     std::unique_ptr<IChartSubstream> chart);
   // The same from public shape properties whose anchor counts rows and
   // columns from 1: the description takes their anchor, name, options,
   // click hyperlink, text, text overflow, print and lock flags. Nothing
   // without shape properties or without their shape options.
-  TEscherClientDataRecord* AddChartFrom1BasedAnchor(TCoreExcelFile* workbook, const TSheet* sheet,
+  TEscherClientDataRecord* AddChartFrom1BasedAnchor(TDrawingWorkbook* workbook, const TSheet* sheet,
                                                     int32_t sheetIndex, const TShapeProperties* shapeProps,
                                                     TEscherContainerRecord* parent, bool readingXlsx,
                                                     std::unique_ptr<IChartSubstream> chart);
@@ -258,13 +258,13 @@ class TDrawing : public TDedoDivObject {
   // looks go to the record, taken out of props. A camera formula makes a
   // camera object when props say so; a JPEG orientation other than Normal
   // turns and mirrors the shape. The new shape container.
-  TEscherSpContainerRecord* AddImage(TCoreExcelFile* workbook, TBytes data, TXlsImgType imgType,
+  TEscherSpContainerRecord* AddImage(TDrawingWorkbook* workbook, TBytes data, TXlsImgType imgType,
                                      const TBaseImageProperties* props, bool isHeaderImage, const UString& shapeName,
                                      const TSheet* sheet, int32_t sheetIndex, TEscherContainerRecord* parent,
                                      bool readingXlsx, std::unique_ptr<TObjFormula> cameraFormula,
                                      TJpegOrientation jpegOrientation, const TSVGBlip& svgBlip,
                                      const TPictureSource& source = nullptr);
-  TEscherSpContainerRecord* AddImage(TCoreExcelFile* workbook, TBytes data, TXlsImgType imgType,
+  TEscherSpContainerRecord* AddImage(TDrawingWorkbook* workbook, TBytes data, TXlsImgType imgType,
                                      const TBaseImageProperties* props, bool isHeaderImage, const UString& shapeName,
                                      const TSheet* sheet, int32_t sheetIndex, TEscherContainerRecord* parent,
                                      bool readingXlsx, TJpegOrientation jpegOrientation, const TSVGBlip& svgBlip);
@@ -272,7 +272,7 @@ class TDrawing : public TDedoDivObject {
   // its file name and crop taken into the description. A bitmap the store
   // keeps as it is stays in the package it was read from, when it was left
   // there.
-  TEscherSpContainerRecord* AddImage(TCoreExcelFile* workbook, const TSheet* sheet, int32_t sheetIndex,
+  TEscherSpContainerRecord* AddImage(TDrawingWorkbook* workbook, const TSheet* sheet, int32_t sheetIndex,
                                      TObjectProperties& objProps, TEscherContainerRecord* parent, bool readingXlsx,
                                      std::unique_ptr<TObjFormula> cameraFormula);
   // Replaces the picture (empty data: the placeholder); the object stays.
@@ -290,9 +290,9 @@ class TDrawing : public TDedoDivObject {
   void GetDrawingFromStream(int32_t imageIndex, const UString& objectPath, TStream* stream, TXlsImgType& imgType,
                             bool usePath, int32_t blipProperty, bool allBlips, bool preferSvg);
   TCellAddressRange GetImageLink(int32_t imageIndex, const UString& objectPath, bool usePath,
-                                 TCoreExcelFile* workbook);
+                                 TDrawingWorkbook* workbook);
   bool HasImageAlternate(int32_t imageIndex, const UString& objectPath, bool usePath);
-  IImageProperties GetImageProperties(TCoreExcelFile* workbook, int32_t imageIndex, bool usePath,
+  IImageProperties GetImageProperties(TDrawingWorkbook* workbook, int32_t imageIndex, bool usePath,
                                       const UString& objectPath);
   // Sets the anchor, the shape name and the alternative text only.
   void SetImageProperties(int32_t imageIndex, const TImageProperties& props, const TSheet* sheet,
@@ -326,33 +326,33 @@ class TDrawing : public TDedoDivObject {
 
   // Comment boxes and form controls. New controls return their object
   // index; record gets the new client-data record.
-  TEscherSpContainerRecord* AddNewComment(TCoreExcelFile* workbook, const TObjectProperties& props,
+  TEscherSpContainerRecord* AddNewComment(TDrawingWorkbook* workbook, const TObjectProperties& props,
                                           const TSheet* sheet, bool takeAutoFillAndLine);
   int32_t AddCheckbox(const TClientAnchor& anchor, const TRichString& text, TCheckboxState state,
-                      TCoreExcelFile* workbook, const TSheet* sheet, const TBaseImageProperties* props,
+                      TDrawingWorkbook* workbook, const TSheet* sheet, const TBaseImageProperties* props,
                       const UString* name, TEscherContainerRecord* parent, TEscherClientDataRecord*& record);
   int32_t AddRadioButton(const TClientAnchor& anchor, const TRichString& text, TCheckboxState state,
-                         TCoreExcelFile* workbook, const TSheet* sheet, const TBaseImageProperties* props,
+                         TDrawingWorkbook* workbook, const TSheet* sheet, const TBaseImageProperties* props,
                          const UString* name, TEscherContainerRecord* parent, TEscherClientDataRecord*& record);
-  int32_t AddGroupBox(const TClientAnchor& anchor, const TRichString& text, TCoreExcelFile* workbook,
+  int32_t AddGroupBox(const TClientAnchor& anchor, const TRichString& text, TDrawingWorkbook* workbook,
                       const TSheet* sheet, const TBaseImageProperties* props, const UString* name,
                       TEscherContainerRecord* parent, TEscherClientDataRecord*& record);
-  int32_t AddComboBox(const TClientAnchor& anchor, TCoreExcelFile* workbook, const TSheet* sheet,
+  int32_t AddComboBox(const TClientAnchor& anchor, TDrawingWorkbook* workbook, const TSheet* sheet,
                       const TBaseImageProperties* props, const UString* name, TEscherContainerRecord* parent,
                       TEscherClientDataRecord*& record);
-  int32_t AddListBox(const TClientAnchor& anchor, TCoreExcelFile* workbook, const TSheet* sheet,
+  int32_t AddListBox(const TClientAnchor& anchor, TDrawingWorkbook* workbook, const TSheet* sheet,
                      const TBaseImageProperties* props, const UString* name, TListBoxSelectionType selectionType,
                      TEscherContainerRecord* parent, TEscherClientDataRecord*& record);
-  int32_t AddLabel(const TClientAnchor& anchor, const TRichString& text, TCoreExcelFile* workbook,
+  int32_t AddLabel(const TClientAnchor& anchor, const TRichString& text, TDrawingWorkbook* workbook,
                    const TSheet* sheet, const TBaseImageProperties* props, const UString* name,
                    TEscherContainerRecord* parent, TEscherClientDataRecord*& record);
-  int32_t AddSpinner(const TClientAnchor& anchor, TCoreExcelFile* workbook, const TSheet* sheet,
+  int32_t AddSpinner(const TClientAnchor& anchor, TDrawingWorkbook* workbook, const TSheet* sheet,
                      const TBaseImageProperties* props, const UString* name, TEscherContainerRecord* parent,
                      TEscherClientDataRecord*& record);
-  int32_t AddScrollBar(const TClientAnchor& anchor, TCoreExcelFile* workbook, const TSheet* sheet,
+  int32_t AddScrollBar(const TClientAnchor& anchor, TDrawingWorkbook* workbook, const TSheet* sheet,
                        const TBaseImageProperties* props, const UString* name, TEscherContainerRecord* parent,
                        TEscherClientDataRecord*& record);
-  int32_t AddButton(const TClientAnchor& anchor, TCoreExcelFile* workbook, const TSheet* sheet,
+  int32_t AddButton(const TClientAnchor& anchor, TDrawingWorkbook* workbook, const TSheet* sheet,
                     const TBaseImageProperties* props, TEscherContainerRecord* parent,
                     TEscherClientDataRecord*& record);
   TCheckboxState GetCheckbox(int32_t objectIndex, const UString& path);
@@ -371,23 +371,23 @@ class TDrawing : public TDedoDivObject {
   void SetObjectSpinValue(int32_t objectIndex, const UString& path, int32_t value);
   TSpinProperties GetObjectSpinProperties(int32_t objectIndex, const UString& path);
   void SetObjectSpinProperties(int32_t objectIndex, const UString& path, const TSpinProperties& props);
-  TCellAddress GetObjectLink(int32_t objectIndex, const UString& path, TCoreExcelFile* workbook);
+  TCellAddress GetObjectLink(int32_t objectIndex, const UString& path, TDrawingWorkbook* workbook);
   // The client data given, else the first of the object at the index or
   // path; kinds without a linked cell (input range) are left alone.
   void SetObjectLink(TEscherClientDataRecord* clientData, int32_t objectIndex, const UString& path,
-                     const TCellAddress& cell, std::unique_ptr<TParsedTokenList> tokens, TCoreExcelFile* workbook);
-  TCellAddressRange GetObjectInputRange(int32_t objectIndex, const UString& path, TCoreExcelFile* workbook);
+                     const TCellAddress& cell, std::unique_ptr<TParsedTokenList> tokens, TDrawingWorkbook* workbook);
+  TCellAddressRange GetObjectInputRange(int32_t objectIndex, const UString& path, TDrawingWorkbook* workbook);
   void SetFormulaRange(TEscherClientDataRecord* clientData, int32_t objectIndex, const UString& path,
                        const TCellAddressRange& range, std::unique_ptr<TParsedTokenList> tokens,
-                       TCoreExcelFile* workbook);
+                       TDrawingWorkbook* workbook);
   UString GetObjectMacro(int32_t objectIndex, const UString& path, IFormulaPrintGlobals* globals);
   void SetButtonMacro(TEscherClientDataRecord* clientData, int32_t objectIndex, const UString& path,
                       std::unique_ptr<TParsedTokenList> tokens);
   // The text a shape shows from a cell, or the cells a camera picture shows.
-  UString GetShapeLink(int32_t objectIndex, const UString& path, TCoreExcelFile* workbook,
+  UString GetShapeLink(int32_t objectIndex, const UString& path, TDrawingWorkbook* workbook,
                        IFormulaPrintGlobals* globals);
   void SetShapeLink(TEscherContainerRecord* container, std::unique_ptr<TParsedTokenList> tokens);
-  void SetShapeLink(TCoreExcelFile* workbook, int32_t sheetIndex, const UString& formula,
+  void SetShapeLink(TDrawingWorkbook* workbook, int32_t sheetIndex, const UString& formula,
                     TEscherClientDataRecord* clientData);
   // The cells a camera picture shows, as formula text; empty for any
   // other object.
@@ -398,22 +398,22 @@ class TDrawing : public TDedoDivObject {
   // Links the text of the object at the index or path to the formula (an
   // empty one unlinks it), or, for a camera picture, the cells it shows.
   // Fields of the object's DrawingML text get new ids.
-  void SetShapeLinkAndGetNewFieldId(TCoreExcelFile* workbook, int32_t sheetIndex, const UString& formula,
+  void SetShapeLinkAndGetNewFieldId(TDrawingWorkbook* workbook, int32_t sheetIndex, const UString& formula,
                                     int32_t objectIndex, const UString& path);
   // A formula text as a reference formula on the sheet (0-based); none for
   // an empty text. Errors of the text are raised.
-  static std::unique_ptr<TParsedTokenList> GetFmlaTokens(TCoreExcelFile* workbook, int32_t sheetIndex,
+  static std::unique_ptr<TParsedTokenList> GetFmlaTokens(TDrawingWorkbook* workbook, int32_t sheetIndex,
                                                          const UString& formula);
-  static std::unique_ptr<TObjFormula> GetActiveXObjFmla(TCoreExcelFile* workbook, int32_t sheetIndex,
+  static std::unique_ptr<TObjFormula> GetActiveXObjFmla(TDrawingWorkbook* workbook, int32_t sheetIndex,
                                                         const UString& formula);
   // A new object's linked cell, input range and macro from its description.
-  void SetObjLink(TCoreExcelFile* workbook, int32_t sheetIndex, const TObjectProperties* objProps,
+  void SetObjLink(TDrawingWorkbook* workbook, int32_t sheetIndex, const TObjectProperties* objProps,
                   TEscherClientDataRecord* clientData);
-  void SetObjectRange(TCoreExcelFile* workbook, int32_t sheetIndex, const TObjectProperties* objProps,
+  void SetObjectRange(TDrawingWorkbook* workbook, int32_t sheetIndex, const TObjectProperties* objProps,
                       TEscherClientDataRecord* clientData);
-  void SetMacro(TCoreExcelFile* workbook, int32_t sheetIndex, const TBaseImageProperties* objProps,
+  void SetMacro(TDrawingWorkbook* workbook, int32_t sheetIndex, const TBaseImageProperties* objProps,
                 TEscherClientDataRecord* clientData);
-  void AssignMacro(TCoreExcelFile* workbook, int32_t sheetIndex, const TBaseImageProperties* objProps,
+  void AssignMacro(TDrawingWorkbook* workbook, int32_t sheetIndex, const TBaseImageProperties* objProps,
                    ZUzObj* clientData, bool readingXlsx);
   static bool CanHandleObjLink(int32_t objType);
   static bool CanHandleFmlaRange(int32_t objType);
@@ -425,26 +425,26 @@ class TDrawing : public TDedoDivObject {
   // object with the model's chart. The legacy data of an xlsx sheet: its
   // control definitions by id and the descriptions of its legacy drawing.
   using TLegacyControls = std::map<int32_t, std::unique_ptr<TControlDefinition>>;
-  TEscherRecord* AddObject(TCoreExcelFile* workbook, const TSheet* sheet, int32_t sheetIndex,
+  TEscherRecord* AddObject(TDrawingWorkbook* workbook, const TSheet* sheet, int32_t sheetIndex,
                            TObjectProperties& objProps, TEscherContainerRecord* parent, bool readingXlsx,
                            const TLegacyControls* legacyControls, TObjPropLoader* legacyObjProps);
   // A control or camera picture of a legacy drawing. Anchors of
   // descriptions from the legacy drawing (fromLegacy) count from 1.
-  void AddLegacyObject(TCoreExcelFile* workbook, TEscherContainerRecord* parent, int32_t sheetIndex,
+  void AddLegacyObject(TDrawingWorkbook* workbook, TEscherContainerRecord* parent, int32_t sheetIndex,
                        const TSheet* sheet, TObjectProperties& objProps, const TPartsAndRelationships* relationships,
                        bool fromLegacy);
   static void MixShapeWithLegacy(const TObjectProperties& shape, TObjectProperties& legacy);
-  void AddCameraImage(TCoreExcelFile* workbook, const TSheet* sheet, int32_t sheetIndex, TObjectProperties& objProps,
+  void AddCameraImage(TDrawingWorkbook* workbook, const TSheet* sheet, int32_t sheetIndex, TObjectProperties& objProps,
                       std::unique_ptr<TObjFormula> cameraFormula, TEscherContainerRecord* parent);
   // An ActiveX control or an OLE object showing the picture of the
   // description's picture fill (an empty picture without one), with the
   // package parts it was read with (copied) and its linked cell and
   // list-fill range. Its object index.
-  int32_t AddActiveX(const TClientAnchor& anchor, TCoreExcelFile* workbook, const TSheet* sheet,
+  int32_t AddActiveX(const TClientAnchor& anchor, TDrawingWorkbook* workbook, const TSheet* sheet,
                      TObjectProperties& objProps, const TPartsAndRelationships* relationships,
                      std::unique_ptr<TObjFormula> linkFmla, std::unique_ptr<TObjFormula> rangeFmla,
                      TEscherContainerRecord* parent);
-  int32_t AddOleObject(const TClientAnchor& anchor, TCoreExcelFile* workbook, const TSheet* sheet,
+  int32_t AddOleObject(const TClientAnchor& anchor, TDrawingWorkbook* workbook, const TSheet* sheet,
                        TObjectProperties& objProps, const TPartsAndRelationships* relationships,
                        std::unique_ptr<TObjFormula> linkFmla, std::unique_ptr<TObjFormula> rangeFmla,
                        TEscherContainerRecord* parent);
@@ -499,12 +499,12 @@ class TDrawing : public TDedoDivObject {
 
   // The public description of an object and its members: the container
   // given, else the one of the index and path.
-  std::shared_ptr<TShapeProperties> GetObjectProperties(TCoreExcelFile* workbook, TEscherContainerRecord* container,
+  std::shared_ptr<TShapeProperties> GetObjectProperties(TDrawingWorkbook* workbook, TEscherContainerRecord* container,
                                                         int32_t objectIndex, const UString& path,
                                                         bool includeOptions);
   // The description of the top-level object holding the shape id; none
   // when no object has it.
-  std::shared_ptr<TShapeProperties> GetObjectPropertiesByShapeId(TCoreExcelFile* workbook, int64_t shapeId,
+  std::shared_ptr<TShapeProperties> GetObjectPropertiesByShapeId(TDrawingWorkbook* workbook, int64_t shapeId,
                                                                  bool includeOptions);
 
   // The anchor of the shape found (of a group's own shape for a group);
@@ -557,24 +557,24 @@ class TDrawing : public TDedoDivObject {
   // when it has no property record): the TXO text and the DrawingML text
   // change together, the new text keeping the formatting of the old where
   // it brings none of its own.
-  void SetObjectText(TCoreExcelFile* workbook, TEscherOPTRecord* opt, int32_t objectIndex, const UString& path,
+  void SetObjectText(TDrawingWorkbook* workbook, TEscherOPTRecord* opt, int32_t objectIndex, const UString& path,
                      const TRichString& richText, const TDrawingRichString& drawingText, int32_t textKind,
                      const TObjectTextProperties* textProps);
   // The text of a new shape from its DrawingML text.
   static void SetObjectTextExt(TEscherOPTRecord* opt, const TDrawingRichString& drawingText,
-                               TCoreExcelFile* workbook, const TShapeProperties* shapeProps,
+                               TDrawingWorkbook* workbook, const TShapeProperties* shapeProps,
                                const TObjectTextProperties* textProps);
   // The TXO text of a container: an empty text removes the client text box
   // and the text options 128 to 255; without a text box a shape container
   // gets one. text may gain the form-control font.
-  static void SetObjectText(TEscherContainerRecord* container, TRichString& text, TCoreExcelFile* workbook,
+  static void SetObjectText(TEscherContainerRecord* container, TRichString& text, TDrawingWorkbook* workbook,
                             const TObjectTextProperties* textProps);
   // Check boxes, option buttons and group boxes whose text does not start
   // with a font run get Tahoma 8 points at character 0.
   static TRichString CheckObjectFont(const TRichString& text, const TEscherRecord* clientData);
   // The DrawingML text to keep: rebuilt from the rich string only when the
   // TXO side put a font run at its start.
-  static TDrawingRichString GetFinalText(TCoreExcelFile* workbook, const TDrawingRichString& drawingText,
+  static TDrawingRichString GetFinalText(TDrawingWorkbook* workbook, const TDrawingRichString& drawingText,
                                          const TRichString& richText, int32_t runCount, TDrawingAlignment align);
   static TDrawingAlignment GetAlign(const TObjectTextProperties* textProps);
   static void SetObjectTextProps(const TObjectTextProperties* textProps, TEscherClientDataRecord* textBox);
@@ -585,10 +585,10 @@ class TDrawing : public TDedoDivObject {
   // Name, alternative text, title, flags, fill, line, shadow, effects,
   // hyperlinks, text body, visibility and font of a public description.
   // The fill, line, effects and hyperlinks are taken out of imageProps.
-  static void SetExtendedProps(TCoreExcelFile* workbook, const TSheet* sheet, TImageProperties* imageProps,
+  static void SetExtendedProps(TDrawingWorkbook* workbook, const TSheet* sheet, TImageProperties* imageProps,
                                TEscherOPTRecord* opt, TSystemColor lineSystemColor, TSystemColor fillSystemColor,
                                bool readingXlsx);
-  static void SetShadow(TCoreExcelFile* workbook, TEscherOPTRecord* opt, const IEffectStylePtr& effectStyle);
+  static void SetShadow(TDrawingWorkbook* workbook, TEscherOPTRecord* opt, const IEffectStylePtr& effectStyle);
   static void Mirror(bool flipH, bool flipV, TEscherContainerRecord* container);
   // Degrees, from the description's shape options; 0 without.
   static double GetRotation(const TObjectProperties& objectProps);

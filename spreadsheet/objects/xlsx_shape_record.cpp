@@ -124,7 +124,7 @@ std::span<const uint8_t> TEscherXlsxShapeRecord::ShapeDefinition() const {
   return {};
 }
 
-const TEscherXlsxShapeRecord::TParsed& TEscherXlsxShapeRecord::Parsed(TCoreExcelFile* workbook) {
+const TEscherXlsxShapeRecord::TParsed& TEscherXlsxShapeRecord::Parsed(TDrawingWorkbook* workbook) {
   if (!FCached || (workbook && !FCachedWithWorkbook)) {
     CalcExtraShapeOptions(workbook);
     FCached = true;
@@ -133,7 +133,7 @@ const TEscherXlsxShapeRecord::TParsed& TEscherXlsxShapeRecord::Parsed(TCoreExcel
   return FData;
 }
 
-void TEscherXlsxShapeRecord::CalcExtraShapeOptions(TCoreExcelFile* workbook) {
+void TEscherXlsxShapeRecord::CalcExtraShapeOptions(TDrawingWorkbook* workbook) {
   FData = TParsed();
   for (const TEntry& e : Entries()) {
     if (e.Id() == xlsxShapeDefinition) break;

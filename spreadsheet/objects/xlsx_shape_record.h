@@ -32,7 +32,7 @@
 
 namespace dedodiv {
 
-class TCoreExcelFile;
+class TDrawingWorkbook;
 class TEscherOPTRecord;
 
 // What a shape's DrawingML description says beyond the binary properties.
@@ -61,7 +61,7 @@ class TEscherXlsxShapeRecord : public TEscherDataRecord {
 
   // Reads the DrawingML description (an Open XML package) into data; set by
   // the DrawingML reader of the file layer.
-  using TShapeDefinitionReader = void (*)(TCoreExcelFile* workbook, std::span<const uint8_t> package,
+  using TShapeDefinitionReader = void (*)(TDrawingWorkbook* workbook, std::span<const uint8_t> package,
                                           TXlsxShapeData& data);
   static void SetShapeDefinitionReader(TShapeDefinitionReader reader);
 
@@ -82,20 +82,20 @@ class TEscherXlsxShapeRecord : public TEscherDataRecord {
   // The workbook for the reading of the description is optional: without
   // one the DrawingML fields stay empty; the tooltip is read always.
   // A table that runs past the record raises ErrLoadingEscher.
-  bool RotateTextWithShape(TCoreExcelFile* workbook) { return Parsed(workbook).RotateText; }
-  UString Title(TCoreExcelFile* workbook) { return Parsed(workbook).Title; }
-  UString Description(TCoreExcelFile* workbook) { return Parsed(workbook).Description; }
-  const TTxPr& TxPr(TCoreExcelFile* workbook) { return Parsed(workbook).TxPr; }
-  const TBodyPr& ShapeBodyPr(TCoreExcelFile* workbook) { return Parsed(workbook).TxPr.BodyPr; }
-  std::shared_ptr<TShapeFont> ShapeFont(TCoreExcelFile* workbook) { return Parsed(workbook).ShapeFont; }
-  IShapeLine ShapeLine(TCoreExcelFile* workbook) { return Parsed(workbook).ShapeLine; }
-  IShapeFill ShapeFill(TCoreExcelFile* workbook) { return Parsed(workbook).ShapeFill; }
-  IShapeEffects ShapeEffects(TCoreExcelFile* workbook) { return Parsed(workbook).ShapeEffects; }
-  IShapeOptionList ShapeOptions(TCoreExcelFile* workbook) { return Parsed(workbook).ShapeOptions; }
-  IShapeGeom ShapeGeom(TCoreExcelFile* workbook) { return Parsed(workbook).ShapeGeom; }
-  TShapeType ShapeType(TCoreExcelFile* workbook) { return Parsed(workbook).XShapeType; }
-  std::optional<TChildAnchor> XlsxChartAnchor(TCoreExcelFile* workbook) { return Parsed(workbook).XlsxChartAnchor; }
-  UString HLinkHint(TCoreExcelFile* workbook) { return Parsed(workbook).HLinkHint; }
+  bool RotateTextWithShape(TDrawingWorkbook* workbook) { return Parsed(workbook).RotateText; }
+  UString Title(TDrawingWorkbook* workbook) { return Parsed(workbook).Title; }
+  UString Description(TDrawingWorkbook* workbook) { return Parsed(workbook).Description; }
+  const TTxPr& TxPr(TDrawingWorkbook* workbook) { return Parsed(workbook).TxPr; }
+  const TBodyPr& ShapeBodyPr(TDrawingWorkbook* workbook) { return Parsed(workbook).TxPr.BodyPr; }
+  std::shared_ptr<TShapeFont> ShapeFont(TDrawingWorkbook* workbook) { return Parsed(workbook).ShapeFont; }
+  IShapeLine ShapeLine(TDrawingWorkbook* workbook) { return Parsed(workbook).ShapeLine; }
+  IShapeFill ShapeFill(TDrawingWorkbook* workbook) { return Parsed(workbook).ShapeFill; }
+  IShapeEffects ShapeEffects(TDrawingWorkbook* workbook) { return Parsed(workbook).ShapeEffects; }
+  IShapeOptionList ShapeOptions(TDrawingWorkbook* workbook) { return Parsed(workbook).ShapeOptions; }
+  IShapeGeom ShapeGeom(TDrawingWorkbook* workbook) { return Parsed(workbook).ShapeGeom; }
+  TShapeType ShapeType(TDrawingWorkbook* workbook) { return Parsed(workbook).XShapeType; }
+  std::optional<TChildAnchor> XlsxChartAnchor(TDrawingWorkbook* workbook) { return Parsed(workbook).XlsxChartAnchor; }
+  UString HLinkHint(TDrawingWorkbook* workbook) { return Parsed(workbook).HLinkHint; }
   // The bytes of the DrawingML package, empty without one.
   std::span<const uint8_t> ShapeDefinition() const;
 
@@ -143,8 +143,8 @@ class TEscherXlsxShapeRecord : public TEscherDataRecord {
   struct TParsed : TXlsxShapeData {
     UString HLinkHint;
   };
-  const TParsed& Parsed(TCoreExcelFile* workbook);
-  void CalcExtraShapeOptions(TCoreExcelFile* workbook);
+  const TParsed& Parsed(TDrawingWorkbook* workbook);
+  void CalcExtraShapeOptions(TDrawingWorkbook* workbook);
   void SetProp(int32_t spo, const TBytes* bytes, int32_t extra);
   void SetInstance(int32_t instance) { Pre = ((instance & 0xFFF) << 4) | (Pre & 0xF); }
   void Edited();

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <optional>
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/core/byte_ops.h"
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/messages.h"
@@ -874,7 +874,7 @@ void TFormulaRecord::SaveToXlsx(IXlsxValueWriter& writer, int32_t, const TCellLi
 
 void TFormulaRecord::RegisterFormulaRecordBuilder() {
   SetFormulaRecordBuilder([](TCellList& cells, int32_t row, int32_t col, const TFormula& formula) -> TCellRecord* {
-    TCoreExcelFile* xls = RecordWorkbook::WorkbookOf(cells);
+    TFormulaWorkbook* xls = RecordWorkbook::WorkbookOf(cells);
     if (xls == nullptr) XlsMessages::ThrowException(TXlsErr::ErrInternal);
     TFormulaConvertTextToInternal parser(xls, xls->Get_ActiveSheet(), true, formula.Text(), true, true);
     parser.SetStartForRelativeRefs(row, col);

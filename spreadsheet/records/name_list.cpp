@@ -160,7 +160,7 @@ int32_t TNameRecordList::AddName(const TXlsNamedRange& range) {
   const bool valid = TXlsNamedRange::IsValidRangeName(range.Name, isInternal);
   TXlsNamedRange r = range;
   if (isInternal) r.OptionFlags |= kBuiltIn;
-  TCoreExcelFile* xls = FWorkbook != nullptr ? FWorkbook->Xls() : nullptr;
+  TFormulaWorkbook* xls = FWorkbook != nullptr ? FWorkbook->Xls() : nullptr;
   const int32_t existing = GetNamePos(r.NameSheetIndex, r.Name);
   if (existing >= 0) {
     SetItem(existing, TNameRecord::Create(r, xls));
@@ -299,7 +299,7 @@ bool TNameRecordList::NameMustBeCopiedToSheet(int32_t sheet, const TSheetInfo& s
   if (r.IsAddin()) return false;
   if (r.RangeSheet == sheet) return true;
   if (r.RangeSheet != -1) return false;
-  TCoreExcelFile* xls = source.FWorkbook != nullptr ? source.FWorkbook->Xls() : nullptr;
+  TFormulaWorkbook* xls = source.FWorkbook != nullptr ? source.FWorkbook->Xls() : nullptr;
   return r.RefersToSheet(xls) == sheetInfo.SourceFormulaSheet &&
          !NameAlreadyExistsInLocal(sheetInfo.DestFormulaSheet, r.Name);
 }

@@ -31,7 +31,7 @@
 
 namespace dedodiv {
 
-class TCoreExcelFile;
+class TFormulaWorkbook;
 
 template <class TRecord>
 class TNameCache {
@@ -225,7 +225,7 @@ class INameListWorkbook {
  public:
   virtual ~INameListWorkbook() = default;
   // The workbook name formulas are parsed for.
-  virtual TCoreExcelFile* Xls() = 0;
+  virtual TFormulaWorkbook* Xls() = 0;
   virtual bool HasTable(const UString& name) const = 0;
   // Drops the COUNTRY record (a built-in name was added).
   virtual void DeleteCountry() = 0;

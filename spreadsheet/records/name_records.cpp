@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/core/byte_ops.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/literal_tokens.h"
@@ -156,7 +156,7 @@ std::unique_ptr<TNameRecord> TNameRecord::CreateFromBiff8(const TNameRecordList*
                                        b.RangeSheet, b.Menu, b.Description, b.Help, b.StatusBar, UString());
 }
 
-std::unique_ptr<TNameRecord> TNameRecord::Create(const TXlsNamedRange& range, TCoreExcelFile* xls) {
+std::unique_ptr<TNameRecord> TNameRecord::Create(const TXlsNamedRange& range, TFormulaWorkbook* xls) {
   return std::make_unique<TNameRecord>(TNameRecords::NameRecordId, range.GetFormulaData(xls, 0), range.OptionFlags,
                                        range.Name, UString(), range.NameSheetIndex, UString(), UString(), UString(),
                                        UString(), range.Comment);
@@ -246,7 +246,7 @@ void TNameRecord::ArrangeRenameTable(const UString& oldName, const UString& newN
   Data->ArrangeRenameTable(oldName, newName);
 }
 
-void TNameRecord::CalcRC(TCoreExcelFile* xls, int32_t& sheet, int32_t& row1, int32_t& col1, int32_t& row2,
+void TNameRecord::CalcRC(TFormulaWorkbook* xls, int32_t& sheet, int32_t& row1, int32_t& col1, int32_t& row2,
                          int32_t& col2) const {
   sheet = row1 = col1 = row2 = col2 = -1;
   if (!HasFormulaData()) return;
@@ -277,7 +277,7 @@ void TNameRecord::CalcRC(TCoreExcelFile* xls, int32_t& sheet, int32_t& row1, int
   }
 }
 
-int32_t TNameRecord::RefersToSheet(TCoreExcelFile* xls) const {
+int32_t TNameRecord::RefersToSheet(TFormulaWorkbook* xls) const {
   int32_t sheet = -1, r1 = 0, c1 = 0, r2 = 0, c2 = 0;
   CalcRC(xls, sheet, r1, c1, r2, c2);
   return sheet;

@@ -77,7 +77,7 @@ class TNameCmtRecord : public TBaseRecord {
 
 // ---------------------------------------------------------------------------
 
-class TCoreExcelFile;
+class TFormulaWorkbook;
 class TDeletedRanges;
 class TFunctionCache;
 class TNameRecordList;
@@ -111,7 +111,7 @@ class TNameRecord {
                                                       std::span<const uint8_t> body, TFunctionCache* functionCache);
   // From the public description (0-based coordinates, NameSheetIndex the
   // 0-based sheet or -1) and the workbook it is parsed for.
-  static std::unique_ptr<TNameRecord> Create(const TXlsNamedRange& range, TCoreExcelFile* xls);
+  static std::unique_ptr<TNameRecord> Create(const TXlsNamedRange& range, TFormulaWorkbook* xls);
   static std::unique_ptr<TNameRecord> CreateTempName(const UString& name, int32_t sheet);
   // The workbook-level name that stands for an add-in or future function.
   static std::unique_ptr<TNameRecord> CreateAddin(const UString& name, bool future);
@@ -158,8 +158,8 @@ class TNameRecord {
 
   // The cells the formula refers to: one cell or one rectangle; -1 in all
   // five otherwise. sheet is -1 when the rectangle spans sheets.
-  void CalcRC(TCoreExcelFile* xls, int32_t& sheet, int32_t& row1, int32_t& col1, int32_t& row2, int32_t& col2) const;
-  int32_t RefersToSheet(TCoreExcelFile* xls) const;
+  void CalcRC(TFormulaWorkbook* xls, int32_t& sheet, int32_t& row1, int32_t& col1, int32_t& row2, int32_t& col2) const;
+  int32_t RefersToSheet(TFormulaWorkbook* xls) const;
 
   // --- Saving ---
   // The NAME record and, with a comment, the NAMECMT record behind it.

@@ -13,7 +13,7 @@
 #include "spreadsheet/core/zoz_date_time.h"
 #include "spreadsheet/values/html_colors.h"
 #include "spreadsheet/values/html_tag_creator.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/records/page_setup_records.h"
 
 namespace dedodiv {
@@ -36,7 +36,7 @@ double LocalNow() {
   return date + (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) / 86400.0;
 }
 
-UString SheetName(const TCoreExcelFile* workbook) {
+UString SheetName(const TDrawingWorkbook* workbook) {
   if (workbook == nullptr) return UString();
   const int32_t sheet = workbook->Get_ActiveSheet();
   if (sheet < 1 || sheet > workbook->Get_SheetCount()) return UString();
@@ -64,7 +64,7 @@ std::u16string_view Trim(std::u16string_view s) {
 
 }  // namespace
 
-void TPageHeaderFooterRecord::AddAttributes(const TCoreExcelFile* workbook, UString& html,
+void TPageHeaderFooterRecord::AddAttributes(const TDrawingWorkbook* workbook, UString& html,
                                             const TPageHeaderFooterState& state, UString& lastStyle) {
   UString style;
   UString decoration;
@@ -86,7 +86,7 @@ void TPageHeaderFooterRecord::AddAttributes(const TCoreExcelFile* workbook, UStr
   lastStyle = std::move(style);
 }
 
-void TPageHeaderFooterRecord::AddText(const TCoreExcelFile* workbook, UString& html, std::u16string_view text,
+void TPageHeaderFooterRecord::AddText(const TDrawingWorkbook* workbook, UString& html, std::u16string_view text,
                                       THtmlVersion htmlVersion, int32_t encoding, const TPageHeaderFooterState& state,
                                       UString& lastStyle) {
   if (text.empty()) return;
@@ -98,13 +98,13 @@ void TPageHeaderFooterRecord::FinishText(UString& html, const UString& lastStyle
   if (!lastStyle.empty()) html += u"</span>";
 }
 
-UString TPageHeaderFooterRecord::AsHtml(const TCoreExcelFile* workbook, const UString& section,
+UString TPageHeaderFooterRecord::AsHtml(const TDrawingWorkbook* workbook, const UString& section,
                                         const UString& pictureTag, int32_t pageNumber, int32_t pageCount,
                                         THtmlVersion htmlVersion, int32_t encoding, IHtmlFontEvent* fontEvent) {
   return AsHtml(workbook, section, pictureTag, pageNumber, pageCount, htmlVersion, encoding, fontEvent, LocalNow());
 }
 
-UString TPageHeaderFooterRecord::AsHtml(const TCoreExcelFile* workbook, const UString& section,
+UString TPageHeaderFooterRecord::AsHtml(const TDrawingWorkbook* workbook, const UString& section,
                                         const UString& pictureTag, int32_t pageNumber, int32_t pageCount,
                                         THtmlVersion htmlVersion, int32_t encoding, IHtmlFontEvent* fontEvent,
                                         double now) {

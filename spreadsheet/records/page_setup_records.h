@@ -24,7 +24,7 @@
 
 namespace dedodiv {
 
-class TCoreExcelFile;
+class TDrawingWorkbook;
 
 class TPageSetup;  // a sheet's or a custom view's page setup (sheet model)
 
@@ -136,16 +136,16 @@ struct TPageHeaderFooterRecord : TNotStorableRecord {
   // styles in spans, "&P" and "&N" as the page number and count, "&G" as the
   // picture tag. `now` is the serial date and time "&D" and "&T" show; the
   // first form takes the machine's local time once.
-  static UString AsHtml(const TCoreExcelFile* workbook, const UString& section, const UString& pictureTag,
+  static UString AsHtml(const TDrawingWorkbook* workbook, const UString& section, const UString& pictureTag,
                         int32_t pageNumber, int32_t pageCount, THtmlVersion htmlVersion, int32_t encoding,
                         IHtmlFontEvent* fontEvent);
-  static UString AsHtml(const TCoreExcelFile* workbook, const UString& section, const UString& pictureTag,
+  static UString AsHtml(const TDrawingWorkbook* workbook, const UString& section, const UString& pictureTag,
                         int32_t pageNumber, int32_t pageCount, THtmlVersion htmlVersion, int32_t encoding,
                         IHtmlFontEvent* fontEvent, double now);
-  static void AddText(const TCoreExcelFile* workbook, UString& html, std::u16string_view text,
+  static void AddText(const TDrawingWorkbook* workbook, UString& html, std::u16string_view text,
                       THtmlVersion htmlVersion, int32_t encoding, const TPageHeaderFooterState& state,
                       UString& lastStyle);
-  static void AddAttributes(const TCoreExcelFile* workbook, UString& html, const TPageHeaderFooterState& state,
+  static void AddAttributes(const TDrawingWorkbook* workbook, UString& html, const TPageHeaderFooterState& state,
                             UString& lastStyle);
   static void FinishText(UString& html, const UString& lastStyle);
 };

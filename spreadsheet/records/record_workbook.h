@@ -15,7 +15,7 @@ namespace dedodiv {
 
 class IFormulaPrintGlobals;
 class TCellList;
-class TCoreExcelFile;
+class TFormulaWorkbook;
 class TDXFRecordList;
 class TFontRecordList;
 class TFormatRecordList;
@@ -24,14 +24,17 @@ class TFunctionCache;
 class TNameRecordList;
 class TReferences;
 class TSheet;
+class TStyleWorkbook;
 struct TXlsCellRange;
 class TWorkbookGlobals;
 struct TZozFont;
 
 namespace RecordWorkbook {
 
-// The workbook a cell store belongs to, or null.
-TCoreExcelFile* WorkbookOf(const TCellList& cells);
+// The workbook a cell store belongs to, or null: its formula role, and its
+// style role (the fonts of rich text).
+TFormulaWorkbook* WorkbookOf(const TCellList& cells);
+TStyleWorkbook* StyleWorkbookOf(const TCellList& cells);
 // The copy generation the workbook keeps while records are copied.
 TCopiedGen& CopiedGenOf(TWorkbookGlobals& globals);
 // The workbook's differential formats, or null.

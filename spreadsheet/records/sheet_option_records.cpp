@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "spreadsheet/core/messages.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/records/biff_string.h"
 #include "spreadsheet/records/save_data.h"
 

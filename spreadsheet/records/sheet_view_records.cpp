@@ -8,7 +8,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/core/zoz_math.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/values/style_workbook.h"
 #include "spreadsheet/records/save_data.h"
 
 namespace dedodiv {
@@ -34,7 +34,7 @@ TWindow2Record::TWindow2Record(int32_t id, const TBytes& data) : Id(id) {
   Len = int32_t(data.size());
 }
 
-TExcelColor TWindow2Record::GetGridLinesColor(const TCoreExcelFile*) const {
+TExcelColor TWindow2Record::GetGridLinesColor(const TStyleWorkbook*) const {
   if (FFlags & 0x0020) return TExcelColor::FromBiff8ColorIndex(AutomaticGridColorIndex);
   return FGridLinesColor;
 }

@@ -15,7 +15,7 @@
 
 namespace dedodiv {
 
-class TCoreExcelFile;
+class TStyleWorkbook;
 
 class TWindow2Record : public TBaseRecord {
  public:
@@ -68,7 +68,7 @@ class TWindow2Record : public TBaseRecord {
   // 0 stays 0 (the default zoom); otherwise 10..400.
   static int32_t ClampZoom(int32_t v) { return v == 0 ? 0 : v < 10 ? 10 : v > 400 ? 400 : v; }
 
-  TExcelColor GetGridLinesColor(const TCoreExcelFile* workbook) const;
+  TExcelColor GetGridLinesColor(const TStyleWorkbook* workbook) const;
   void SetGridLinesColor(const TExcelColor& color);
 
   std::unique_ptr<TBaseRecord> DoCopyTo(TSheetInfo* sheetInfo) const override;

@@ -11,7 +11,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/trace.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/values/style_workbook.h"
 #include "spreadsheet/records/pxl_text.h"
 #include "spreadsheet/records/record_workbook.h"
 #include "spreadsheet/records/save_data.h"
@@ -50,7 +50,7 @@ TSSTEntry::TSSTEntry(TxBaseRecord*& record, int32_t& pos)
                                std::move(runs), FData.CharSize() == 2);
 }
 
-TSSTEntry::TSSTEntry(TCoreExcelFile* file, const UString& given, std::span<const TRTFRun> givenRuns, bool forceWide) {
+TSSTEntry::TSSTEntry(TStyleWorkbook* file, const UString& given, std::span<const TRTFRun> givenRuns, bool forceWide) {
   const bool cut = given.size() > size_t(TSST::MaxStringLength);
   UString cutText;
   std::vector<TRTFRun> kept;
@@ -106,7 +106,7 @@ std::unique_ptr<TBaseRecord> TSSTEntry::DoCopyTo(TSheetInfo*) const {
 }
 
 TCellValue TSSTEntry::GetValue(const TCellList* cells) const {
-  TCoreExcelFile* workbook = FData.HasRichText() && cells ? RecordWorkbook::WorkbookOf(*cells) : nullptr;
+  TStyleWorkbook* workbook = FData.HasRichText() && cells ? RecordWorkbook::StyleWorkbookOf(*cells) : nullptr;
   if (workbook) return TCellValue(TRichString::Create(FData.Data, FData.RichTextFormats(), *workbook));
   return TCellValue(FData.Data);
 }
@@ -266,7 +266,7 @@ void TSST::Load(TxBaseRecord& sst) {
   while (pos < rec->DataSize() || rec->ContinueRec) FIndexData.push_back(Intern(NewEntry(rec, pos)));
 }
 
-TSSTEntry* TSST::FindOrAdd(TCoreExcelFile* file, const UString& text, std::span<const TRTFRun> runs) {
+TSSTEntry* TSST::FindOrAdd(TStyleWorkbook* file, const UString& text, std::span<const TRTFRun> runs) {
   if (!runs.empty() || text.size() > size_t(MaxStringLength)) return Intern(NewEntry(file, text, runs, false));
   return FindOrAddPlain(text);
 }
@@ -285,7 +285,7 @@ TSSTEntry* TSST::FindOrAddPlain(std::u16string_view text) {
   return e;
 }
 
-void TSST::LoadXml(TCoreExcelFile* file, const UString& text, std::span<const TRTFRun> runs) {
+void TSST::LoadXml(TStyleWorkbook* file, const UString& text, std::span<const TRTFRun> runs) {
   FIndexData.push_back(FindOrAdd(file, text, runs));
 }
 
@@ -296,7 +296,7 @@ TSSTEntry* TSST::AttachToSST(int64_t index) {
   return e;
 }
 
-TSSTEntry* TSST::AddString(TCoreExcelFile* file, const UString& text, std::span<const TRTFRun> runs) {
+TSSTEntry* TSST::AddString(TStyleWorkbook* file, const UString& text, std::span<const TRTFRun> runs) {
   TSSTEntry* e = FindOrAdd(file, text, runs);
   e->AddRef();
   return e;
@@ -308,7 +308,7 @@ TSSTEntry* TSST::AddString(std::u16string_view text) {
   return e;
 }
 
-TSSTEntry* TSST::CreateEntryFromOtherString(TSST& sst, TCoreExcelFile* file, const TCellValue& value) {
+TSSTEntry* TSST::CreateEntryFromOtherString(TSST& sst, TStyleWorkbook* file, const TCellValue& value) {
   if (value.IsString() && value.AsString().RTFRunCount() > 0) return sst.AddString(value.AsString(), file);
   return sst.AddString(file, value.ToSimpleString(), {});
 }
@@ -512,7 +512,7 @@ TCellValue TRStringRecord::GetValue(const TCellList* cells) const {
   UString text;
   int32_t size = 0;
   StrOps::GetSimpleString(true, Data, 6, false, 0, text, size);
-  TCoreExcelFile* workbook = cells ? RecordWorkbook::WorkbookOf(*cells) : nullptr;
+  TStyleWorkbook* workbook = cells ? RecordWorkbook::StyleWorkbookOf(*cells) : nullptr;
   if (!workbook) return TCellValue(text);
   const int64_t runsAt = 6 + int64_t(size);
   const int32_t runCount = byte_fields::GetWord(Data, runsAt);

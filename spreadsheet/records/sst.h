@@ -29,7 +29,7 @@
 
 namespace dedodiv {
 
-class TCoreExcelFile;
+class TStyleWorkbook;
 
 class TSSTEntry : public TCellRecord {
  public:
@@ -37,7 +37,7 @@ class TSSTEntry : public TCellRecord {
   // Reads one string of an SST record, runs and far-east bytes included.
   TSSTEntry(TxBaseRecord*& record, int32_t& pos);
   // A string to store; runs need the workbook whose fonts they name.
-  TSSTEntry(TCoreExcelFile* file, const UString& text, std::span<const TRTFRun> runs, bool forceWide);
+  TSSTEntry(TStyleWorkbook* file, const UString& text, std::span<const TRTFRun> runs, bool forceWide);
   // A plain text whose option flags and hash the table worked out already.
   TSSTEntry(std::u16string_view text, uint8_t optionFlags, int32_t hash);
 
@@ -107,20 +107,20 @@ class TSST {
   // AttachToSST until ClearIndexData.
   void Load(TxBaseRecord& sst);
   // One item of an xlsx shared-strings part.
-  void LoadXml(TCoreExcelFile* file, const UString& text, std::span<const TRTFRun> runs);
+  void LoadXml(TStyleWorkbook* file, const UString& text, std::span<const TRTFRun> runs);
   // The entry at a loaded position, with one reference added.
   TSSTEntry* AttachToSST(int64_t index);
   void ClearIndexData() { FIndexData = std::vector<TSSTEntry*>(); }
 
   // The entry for a text, with one more reference; the caller stores it as
   // the cell's record.
-  TSSTEntry* AddString(TCoreExcelFile* file, const UString& text, std::span<const TRTFRun> runs);
-  TSSTEntry* AddString(const TRichString& text, TCoreExcelFile* file) {
+  TSSTEntry* AddString(TStyleWorkbook* file, const UString& text, std::span<const TRTFRun> runs);
+  TSSTEntry* AddString(const TRichString& text, TStyleWorkbook* file) {
     return AddString(file, text.Value(), text.GetRuns());
   }
   // The same for a plain text (no runs), copied only into a new entry.
   TSSTEntry* AddString(std::u16string_view text);
-  static TSSTEntry* CreateEntryFromOtherString(TSST& sst, TCoreExcelFile* file, const TCellValue& value);
+  static TSSTEntry* CreateEntryFromOtherString(TSST& sst, TStyleWorkbook* file, const TCellValue& value);
 
   // Drops and frees every entry no cell uses.
   void FixRefs();
@@ -142,7 +142,7 @@ class TSST {
   // answers the equal one.
   TSSTEntry* Intern(TSSTEntry* entry);
   // The entry equal to the text and runs, added when there is none.
-  TSSTEntry* FindOrAdd(TCoreExcelFile* file, const UString& text, std::span<const TRTFRun> runs);
+  TSSTEntry* FindOrAdd(TStyleWorkbook* file, const UString& text, std::span<const TRTFRun> runs);
   TSSTEntry* FindOrAddPlain(std::u16string_view text);
   // Append, freeing the new entry when that fails.
   void AppendNew(TSSTEntry* entry);

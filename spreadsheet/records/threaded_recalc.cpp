@@ -19,7 +19,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/format_settings.h"
 #include "spreadsheet/formula/attr_tokens.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/criteria_cache.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/records/formula_cache.h"
@@ -93,7 +93,7 @@ struct TLevelArea {
 
 // The sheets (0-based) a 3-D token points at in this workbook; false for
 // another workbook or a sheet that is not there.
-bool SheetsOf(TCoreExcelFile* xls, const TBaseParsedToken& token, int32_t ownSheet, int32_t sheetCount,
+bool SheetsOf(TFormulaWorkbook* xls, const TBaseParsedToken& token, int32_t ownSheet, int32_t sheetCount,
               int32_t& first, int32_t& last) {
   const int32_t externSheet = token.ExternSheet();
   if (externSheet < 0) {
@@ -117,7 +117,7 @@ bool SheetsOf(TCoreExcelFile* xls, const TBaseParsedToken& token, int32_t ownShe
 
 // The references of a plain formula on the (0-based) sheet, or false when it
 // is not plain.
-bool PlainReferences(TCoreExcelFile* xls, const TFormulaRecord& record, int32_t sheet, int32_t sheetCount,
+bool PlainReferences(TFormulaWorkbook* xls, const TFormulaRecord& record, int32_t sheet, int32_t sheetCount,
                      std::vector<TLevelArea>& areas) {
   areas.clear();
   const TParsedTokenList* data = record.GetData();
@@ -211,7 +211,7 @@ constexpr size_t kMinEdgeBudget = size_t(1) << 20;
 
 class TLevelGraph {
  public:
-  TLevelGraph(TCoreExcelFile* xls, const std::vector<TRecalcSheet>& sheets) : FXls(xls), FSheets(sheets) {}
+  TLevelGraph(TFormulaWorkbook* xls, const std::vector<TRecalcSheet>& sheets) : FXls(xls), FSheets(sheets) {}
 
   // False when the graph would be too big to pay.
   bool Build() {
@@ -341,7 +341,7 @@ class TLevelGraph {
   const TLevelNode& Node(uint32_t n) const { return FNodes[n]; }
 
  private:
-  TCoreExcelFile* FXls;
+  TFormulaWorkbook* FXls;
   const std::vector<TRecalcSheet>& FSheets;
   std::vector<TLevelNode> FNodes;
   std::vector<std::vector<TLevelColumn>> FColumns;
@@ -414,7 +414,7 @@ bool EnoughToShare(const std::vector<TRecalcSheet>& sheets, int32_t grain) {
 
 }  // namespace
 
-int64_t TThreadedRecalc::Run(TCoreExcelFile* xls, const std::vector<TRecalcSheet>& sheets, int32_t threads,
+int64_t TThreadedRecalc::Run(TFormulaWorkbook* xls, const std::vector<TRecalcSheet>& sheets, int32_t threads,
                              int32_t grain) {
   tLastStops = 0;
   threads = std::max(1, threads);

@@ -33,7 +33,7 @@
 namespace dedodiv {
 
 class TCellList;
-class TCoreExcelFile;
+class TFormulaWorkbook;
 class TFormulaCache;
 class TFormulaRecord;
 
@@ -76,7 +76,7 @@ class TThreadedRecalc {
   // Failures of the formulas become their results, as in the serial pass;
   // allocation failures are raised on the calling thread after the workers
   // have stopped. Returns how many formulas were calculated.
-  static int64_t Run(TCoreExcelFile* xls, const std::vector<TRecalcSheet>& sheets, int32_t threads, int32_t grain);
+  static int64_t Run(TFormulaWorkbook* xls, const std::vector<TRecalcSheet>& sheets, int32_t threads, int32_t grain);
 
   // Called by a formula record about to be calculated: on a worker thread
   // of a level, any record but the one the worker is calculating raises a

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/trace.h"
@@ -495,7 +495,7 @@ std::unique_ptr<TParsedTokenList> TFormulaConvertBiff8ToInternal::ParseRPN(
     return builder.ToParsedTokenList();
   }
 
-  TCoreExcelFile* xls = names != nullptr && names->Workbook() != nullptr ? names->Workbook()->Xls() : nullptr;
+  TFormulaWorkbook* xls = names != nullptr && names->Workbook() != nullptr ? names->Workbook()->Xls() : nullptr;
   if (xls == nullptr || !xls->Get_RecoveryMode())
     XlsMessages::ThrowException(TXlsErr::ErrBadFormula, {row + 1, col + 1, reader.BadId});
   if (TDedoDivTrace::Get_HasListeners())

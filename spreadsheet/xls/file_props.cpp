@@ -57,7 +57,7 @@ std::unique_ptr<TCoreFileProps> TCoreFileProps::FromOle2(const TOlePropertyReade
   return core;
 }
 
-std::unique_ptr<TCoreFileProps> TCoreFileProps::FromOle2(const TCoreExcelFile* /*workbook*/) {
+std::unique_ptr<TCoreFileProps> TCoreFileProps::FromOle2(const TDrawingWorkbook* /*workbook*/) {
   return FromOle2(TOlePropertyReader());
 }
 
@@ -73,7 +73,7 @@ std::unique_ptr<TExtendedFileProps> TExtendedFileProps::FromOle2(const TOlePrope
   return extended;
 }
 
-std::unique_ptr<TExtendedFileProps> TExtendedFileProps::FromOle2(const TCoreExcelFile* /*workbook*/) {
+std::unique_ptr<TExtendedFileProps> TExtendedFileProps::FromOle2(const TDrawingWorkbook* /*workbook*/) {
   return FromOle2(TOlePropertyReader(), TDocumentCustomProperty::Get_Empty());
 }
 

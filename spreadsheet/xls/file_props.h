@@ -22,7 +22,7 @@
 namespace dedodiv {
 
 class TOpenXmlWriter;
-class TCoreExcelFile;
+class TDrawingWorkbook;
 
 // The text of a standard property as a binary workbook's property-set
 // streams hold it.
@@ -59,7 +59,7 @@ class TCoreFileProps {
   // A workbook reached through the formula services holds no property-set
   // streams of its own: the set is empty. The workbook API builds the set
   // from its streams before a package is written.
-  static std::unique_ptr<TCoreFileProps> FromOle2(const TCoreExcelFile* workbook);
+  static std::unique_ptr<TCoreFileProps> FromOle2(const TDrawingWorkbook* workbook);
 };
 
 class TExtendedFileProps {
@@ -73,7 +73,7 @@ class TExtendedFileProps {
   // property "_PID_LINKBASE" (GetLinkBaseString of `linkBase`).
   static std::unique_ptr<TExtendedFileProps> FromOle2(const TOlePropertyReader& oleProperty,
                                                       const TDocumentCustomProperty& linkBase);
-  static std::unique_ptr<TExtendedFileProps> FromOle2(const TCoreExcelFile* workbook);
+  static std::unique_ptr<TExtendedFileProps> FromOle2(const TDrawingWorkbook* workbook);
   // The hyperlink base a "_PID_LINKBASE" custom property holds: its value
   // read as Base64, trailing pairs of zero bytes dropped, the rest read as
   // UTF-16LE. A value that is no Base64 gives the empty text.

@@ -10,7 +10,7 @@
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/formats/xf_record_list.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/xls/loader_workbook.h"
 #include "spreadsheet/records/pxl_text.h"
 #include "spreadsheet/model/workbook_globals.h"
 

@@ -16,7 +16,7 @@
 #include "spreadsheet/chart/chart_group_records.h"
 #include "spreadsheet/chart/chart_records.h"
 #include "spreadsheet/drawing/image_utils.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/records/chart_siindex_record.h"
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formats/style_record.h"
@@ -363,7 +363,7 @@ void TXls95RecordLoader::LoadStyle(uint16_t id, const TBytes& data) {
 }
 
 uint16_t TXls95RecordLoader::PaletteIndexOf(uint32_t rgb) const {
-  const TCoreExcelFile* book = FDispatcher->Globals->Workbook;
+  const TDrawingWorkbook* book = FDispatcher->Globals->Workbook;
   // The palette's entries are colour indexes 8 to 63; 0x4D is automatic.
   if (!book) return 0x4D;
   return uint16_t(book->NearestColorIndex(TChartBaseRecord::ColorFromLong(int32_t(rgb))) + 7);

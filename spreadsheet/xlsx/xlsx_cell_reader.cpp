@@ -318,7 +318,7 @@ TCell TXlsxCellReader::GetCell(const TXlsxCellReadContext& ctx, TOpenXmlReader& 
 }
 
 TCellRecord* TXlsxCellReader::GetSimpleCell(const UString& valueText, bool hasValue, const TRichString* inlineText,
-                                            const UString& type, TSST* SST, TCoreExcelFile* xls, bool Dates1904) {
+                                            const UString& type, TSST* SST, TLoaderWorkbook* xls, bool Dates1904) {
   if ((!hasValue || valueText.empty()) && type != u"inlineStr") return TBlankRecord::Instance();
   if (type.empty()) {
     double value = 0;

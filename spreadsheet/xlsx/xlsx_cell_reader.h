@@ -21,13 +21,13 @@
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/formula_value.h"
+#include "spreadsheet/xls/loader_workbook.h"
 
 namespace dedodiv {
 
 using UString = std::u16string;
 
 class TOpenXmlReader;
-class TCoreExcelFile;
 class TSST;
 class TSheet;
 class TCellRecord;
@@ -84,7 +84,7 @@ struct TArrayAndTableFmlaData {
 
 // Everything the cell reader takes from the workbook being loaded.
 struct TXlsxCellReadContext {
-  TCoreExcelFile* xls = nullptr;  // fonts of inline rich text, sheet names for formulas
+  TLoaderWorkbook* xls = nullptr;  // fonts of inline rich text, sheet names for formulas
   TSST* SST = nullptr;
   TXlsxFormulaBuilder* Formulas = nullptr;  // none: a formula cell raises ErrInternal
   int32_t SheetNumber = 1;  // 1-based
@@ -120,7 +120,7 @@ TCell GetCell(const TXlsxCellReadContext& ctx, TOpenXmlReader& DataStream, int32
               TSharedFormulaTable& shared, TArrayAndTableFmlaData& ranges);
 // The record of a cell without formula; the shared blank for no value.
 TCellRecord* GetSimpleCell(const UString& valueText, bool hasValue, const TRichString* inlineText,
-                           const UString& type, TSST* SST, TCoreExcelFile* xls, bool Dates1904);
+                           const UString& type, TSST* SST, TLoaderWorkbook* xls, bool Dates1904);
 
 // --- Formulas ---
 // Reads the "f" element the reader stands on; null when it holds no formula.

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/formats/apply_format.h"
 #include "spreadsheet/package/open_xml_writer.h"
 #include "spreadsheet/records/biff_string.h"
@@ -134,14 +134,14 @@ void TXlsxCellWriter::WriteCell(TOpenXmlWriter& w, int32_t Row, const TCell& Cel
 
 void TXlsxRichStringWriter::WriteT(TOpenXmlWriter& w, std::u16string_view s) { w.WriteElement(u"t", s); }
 
-void TXlsxRichStringWriter::WriteRPr(const TCoreExcelFile* Xls, TOpenXmlWriter& w, const TZozFont& fnt,
+void TXlsxRichStringWriter::WriteRPr(const TDrawingWorkbook* Xls, TOpenXmlWriter& w, const TZozFont& fnt,
                                      bool ConvertIndexedColorsToRGB) {
   w.WriteStartElement(u"rPr");
   TXlsxFontReaderWriter::WriteFont(Xls, w, fnt, false, TZozApplyFont::Null(), ConvertIndexedColorsToRGB);
   w.WriteEndElement();
 }
 
-void TXlsxRichStringWriter::WriteRichText(const TCoreExcelFile* Xls, TOpenXmlWriter& w,
+void TXlsxRichStringWriter::WriteRichText(const TDrawingWorkbook* Xls, TOpenXmlWriter& w,
                                           std::span<const TRTFRun> Runs, std::u16string_view s,
                                           bool ConvertIndexedColorsToRGB) {
   if (Runs.empty()) {
@@ -167,8 +167,8 @@ void TXlsxRichStringWriter::WriteRichText(const TCoreExcelFile* Xls, TOpenXmlWri
   }
 }
 
-void TXlsxRichStringWriter::WriteRichText(const TCoreExcelFile* Xls, TOpenXmlWriter& w,
-                                          const TCoreExcelFile* FontList, const TExcelString& Se,
+void TXlsxRichStringWriter::WriteRichText(const TDrawingWorkbook* Xls, TOpenXmlWriter& w,
+                                          const TDrawingWorkbook* FontList, const TExcelString& Se,
                                           bool ConvertIndexedColorsToRGB) {
   const TBytes& bytes = Se.RichTextFormats();
   std::vector<TRTFRun> runs;
@@ -181,8 +181,8 @@ void TXlsxRichStringWriter::WriteRichText(const TCoreExcelFile* Xls, TOpenXmlWri
   WriteRichText(Xls, w, runs, Se.Data, ConvertIndexedColorsToRGB);
 }
 
-void TXlsxRichStringWriter::WriteRichOrPlainText(const TCoreExcelFile* Xls, TOpenXmlWriter& w,
-                                                 const TCoreExcelFile* FontList, const TExcelString& Se,
+void TXlsxRichStringWriter::WriteRichOrPlainText(const TDrawingWorkbook* Xls, TOpenXmlWriter& w,
+                                                 const TDrawingWorkbook* FontList, const TExcelString& Se,
                                                  bool ConvertIndexedColorsToRGB) {
   if (Se.HasRichText())
     WriteRichText(Xls, w, FontList, Se, ConvertIndexedColorsToRGB);
@@ -190,8 +190,8 @@ void TXlsxRichStringWriter::WriteRichOrPlainText(const TCoreExcelFile* Xls, TOpe
     WriteT(w, Se.Data);
 }
 
-void TXlsxRichStringWriter::WriteRichOrPlainText(const TCoreExcelFile* Xls, TOpenXmlWriter& w,
-                                                 const TCoreExcelFile*, const TRichString& rs,
+void TXlsxRichStringWriter::WriteRichOrPlainText(const TDrawingWorkbook* Xls, TOpenXmlWriter& w,
+                                                 const TDrawingWorkbook*, const TRichString& rs,
                                                  bool ConvertIndexedColorsToRGB) {
   WriteRichText(Xls, w, rs.GetRuns(), rs.Value(), ConvertIndexedColorsToRGB);
 }

@@ -17,7 +17,7 @@
 namespace dedodiv {
 
 class TOpenXmlWriter;
-class TCoreExcelFile;
+class TDrawingWorkbook;
 class TCellList;
 class TRowRecord;
 class TXlsxCellMetadataList;
@@ -57,17 +57,17 @@ void WriteCell(TOpenXmlWriter& DataStream, int32_t Row, const TCell& Cell, const
 }  // namespace TXlsxCellWriter
 
 namespace TXlsxRichStringWriter {
-void WriteRichOrPlainText(const TCoreExcelFile* Xls, TOpenXmlWriter& DataStream, const TCoreExcelFile* FontList,
+void WriteRichOrPlainText(const TDrawingWorkbook* Xls, TOpenXmlWriter& DataStream, const TDrawingWorkbook* FontList,
                           const TExcelString& Se, bool ConvertIndexedColorsToRGB);
-void WriteRichOrPlainText(const TCoreExcelFile* Xls, TOpenXmlWriter& DataStream, const TCoreExcelFile* FontList,
+void WriteRichOrPlainText(const TDrawingWorkbook* Xls, TOpenXmlWriter& DataStream, const TDrawingWorkbook* FontList,
                           const TRichString& rs, bool ConvertIndexedColorsToRGB);
 // The runs of a BIFF8 string: 4 bytes each, first character and font index.
-void WriteRichText(const TCoreExcelFile* Xls, TOpenXmlWriter& DataStream, const TCoreExcelFile* FontList,
+void WriteRichText(const TDrawingWorkbook* Xls, TOpenXmlWriter& DataStream, const TDrawingWorkbook* FontList,
                    const TExcelString& Se, bool ConvertIndexedColorsToRGB);
-void WriteRichText(const TCoreExcelFile* Xls, TOpenXmlWriter& DataStream, std::span<const TRTFRun> Runs,
+void WriteRichText(const TDrawingWorkbook* Xls, TOpenXmlWriter& DataStream, std::span<const TRTFRun> Runs,
                    std::u16string_view s, bool ConvertIndexedColorsToRGB);
 void WriteT(TOpenXmlWriter& DataStream, std::u16string_view s);
-void WriteRPr(const TCoreExcelFile* Xls, TOpenXmlWriter& DataStream, const TZozFont& fnt,
+void WriteRPr(const TDrawingWorkbook* Xls, TOpenXmlWriter& DataStream, const TZozFont& fnt,
               bool ConvertIndexedColorsToRGB);
 }  // namespace TXlsxRichStringWriter
 

@@ -157,7 +157,7 @@ UString RandomGuid() {
 // One format's writing state.
 struct TCfWriter {
   TOpenXmlWriter& W;
-  const TCoreExcelFile* Xls;
+  const TDrawingWorkbook* Xls;
   bool ConvertIndexedToRGB;
   TCondFmtContext Ctx;
   int32_t TopRow = 0, TopCol = 0;

@@ -177,7 +177,7 @@ void TXlsxRecordWriter::WriteObjectsAsLegacyShapes(TSheet& sheet) {
   if (HasKeptDrawing(sheet)) return;
   TDrawing* drawing = SheetDrawing(sheet);
   if (!drawing) return;
-  TDrawingSheetSizes sizes(const_cast<TCoreExcelFile*>(xls), sheet);
+  TDrawingSheetSizes sizes(const_cast<TDrawingWorkbook*>(xls), sheet);
   TWorkbookPrintGlobals print(Get_Globals());
   ForEachDrawingShape(*drawing, [&](TEscherOPTRecord& opt) {
     if (!ShownInLegacyDrawing(opt)) return;
@@ -225,7 +225,7 @@ namespace {
 // The writer of one sheet's entries.
 class TControlsBody {
  public:
-  TControlsBody(TXlsxRecordWriter& writer, TOpenXmlWriter& dataStream, const TCoreExcelFile* xls, TSheet& sheet,
+  TControlsBody(TXlsxRecordWriter& writer, TOpenXmlWriter& dataStream, const TDrawingWorkbook* xls, TSheet& sheet,
                 std::vector<TControlSaveInfo>& controls, int32_t& counter)
       : W(writer), w(dataStream), Xls(xls), Sheet(sheet), Controls(controls), Counter(counter),
         Print(writer.Get_Globals()) {}
@@ -339,7 +339,7 @@ class TControlsBody {
     if (storePos >= 1)
       W.DrawingWriter().WriteBlipDataId(TXlsxDrawingWriter::GetContentTypeOrEmpty(opt.ImageType(PictureOption)),
                                         storePos, TBytes(), true);
-    TDrawingSheetSizes sizes(const_cast<TCoreExcelFile*>(Xls), Sheet);
+    TDrawingSheetSizes sizes(const_cast<TDrawingWorkbook*>(Xls), Sheet);
     const TClientAnchor absolute = TDrawing::GetObjectAnchorAbsolute(&opt, &sizes);
     if (absolute.HasValue()) WriteObjectAnchor(absolute.Inc(), sizes);
     w.WriteEndElement();
@@ -359,7 +359,7 @@ class TControlsBody {
 
   TXlsxRecordWriter& W;
   TOpenXmlWriter& w;
-  const TCoreExcelFile* Xls;
+  const TDrawingWorkbook* Xls;
   TSheet& Sheet;
   std::vector<TControlSaveInfo>& Controls;
   int32_t& Counter;

@@ -6,7 +6,7 @@
 
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/records/formula_records.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/ptg.h"
 #include "spreadsheet/records/table_record.h"
 #include "spreadsheet/formula/text_to_tokens.h"

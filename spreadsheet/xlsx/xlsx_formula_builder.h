@@ -15,13 +15,13 @@
 
 namespace dedodiv {
 
-class TCoreExcelFile;
+class TFormulaWorkbook;
 
 class TXlsxFormulaRecordBuilder : public TXlsxFormulaBuilder {
  public:
   // `xls` must have a function cache (the parser's shared tokens);
   // `structRefs` may be null.
-  TXlsxFormulaRecordBuilder(TCoreExcelFile* xls, bool dates1904, TPendingStructRefList* structRefs)
+  TXlsxFormulaRecordBuilder(TFormulaWorkbook* xls, bool dates1904, TPendingStructRefList* structRefs)
       : FXls(xls), FDates1904(dates1904), FStructRefs(structRefs) {}
 
   // Whether the 1-based sheet is a macro sheet; none: no sheet is.
@@ -40,7 +40,7 @@ class TXlsxFormulaRecordBuilder : public TXlsxFormulaBuilder {
   bool IsFormula(const TCellRecord& record) const override;
 
  private:
-  TCoreExcelFile* FXls;
+  TFormulaWorkbook* FXls;
   bool FDates1904;
   TPendingStructRefList* FStructRefs;
 };

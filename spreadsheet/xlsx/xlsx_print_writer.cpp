@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/model/hyperlinks.h"

@@ -36,7 +36,7 @@
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/records/sst.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/xls/loader_workbook.h"
 #include "spreadsheet/records/name_records.h"
 #include "spreadsheet/xlsx/xlsx_kept_drawings_io.h"
 #include "spreadsheet/xlsx/xlsx_kept_parts.h"
@@ -205,7 +205,7 @@ void TXlsxRecordLoader::ReadDefinedNames(TWorkbookGlobals& Globals, std::vector<
 
 TXlsxNameParser TXlsxRecordLoader::NameParser() {
   if (Entries.ParseName) return Entries.ParseName;
-  TCoreExcelFile* xls = Settings.Xls;
+  TLoaderWorkbook* xls = Settings.Xls;
   if (xls == nullptr || xls->Get_FunctionCache() == nullptr) return TXlsxNameParser();
   TPendingStructRefList* structRefs = StructRefs.get();
   return [xls, structRefs](const UString& text, const UString& defaultSheetName, bool throwOnError) {
@@ -473,7 +473,7 @@ namespace {
 // kept as formula bytes. A rule with a formula that cannot be parsed or
 // kept that way (without a workbook to parse for, or holding structured
 // references) stays pending with the sheet.
-void ApplyValidations(TWorkbook& workbook, TCoreExcelFile* xls) {
+void ApplyValidations(TWorkbook& workbook, TLoaderWorkbook* xls) {
   const TNameRecordList* names = workbook.Globals().Names.get();
   for (int32_t i = 0; i < workbook.Sheets().Count(); ++i) {
     TSheet& sheet = workbook.Sheets().Item(i);

@@ -22,6 +22,7 @@
 
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/formula/struct_ref_token.h"
+#include "spreadsheet/xls/loader_workbook.h"
 #include "spreadsheet/xlsx/xlsx_defined_names_reader.h"
 #include "spreadsheet/xlsx/xlsx_style_records.h"
 
@@ -38,7 +39,6 @@ class TSheetList;
 class TSheet;
 class TXlsxFormulaBuilder;
 class TSST;
-class TCoreExcelFile;
 class TDXFRecordList;
 class TXlsxTableStyleRecordList;
 class TThemeRecord;
@@ -79,7 +79,7 @@ struct TXlsxLoadSettings {
   UString FileName;
   TExcelFileErrorActionsSet ErrorActions;
   bool RecoveryMode = false;
-  TCoreExcelFile* Xls = nullptr;
+  TLoaderWorkbook* Xls = nullptr;
   // Where the document properties go; none leaves them unread.
   TFileProps* FileProps = nullptr;
   // Where the parts carried from load to save go (custom XML, connections,

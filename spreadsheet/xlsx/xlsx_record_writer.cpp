@@ -27,7 +27,7 @@ const char16_t SharedStringsContentType[] =
 constexpr int32_t MaxStringLength = 32767;
 }  // namespace
 
-TXlsxRecordWriter::TXlsxRecordWriter(TOpenXmlWriter& aDataStream, const TCoreExcelFile* aXls, TWorkbook& aWorkbook,
+TXlsxRecordWriter::TXlsxRecordWriter(TOpenXmlWriter& aDataStream, const TDrawingWorkbook* aXls, TWorkbook& aWorkbook,
                                      TFileProps* aFileProps, bool aConvertIndexedColorsToRGB)
     : DataStream(aDataStream),
       OpenXmlNamespaces(*aDataStream.OpenXmlNamespaces),

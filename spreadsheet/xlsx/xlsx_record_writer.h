@@ -32,7 +32,7 @@ namespace dedodiv {
 
 class TOpenXmlWriter;
 class TOpenXmlNamespaces;
-class TCoreExcelFile;
+class TDrawingWorkbook;
 class IRowColSize;
 class TWorkbook;
 class TWorkbookGlobals;
@@ -155,7 +155,7 @@ class TXlsxRecordWriter : public TDedoDivObject {
  public:
   // `xls` gives fonts of rich-text runs and the workbook settings; it may be
   // null (runs are then written with the default font).
-  TXlsxRecordWriter(TOpenXmlWriter& DataStream, const TCoreExcelFile* xls, TWorkbook& Workbook,
+  TXlsxRecordWriter(TOpenXmlWriter& DataStream, const TDrawingWorkbook* xls, TWorkbook& Workbook,
                     TFileProps* FileProps, bool ConvertIndexedColorsToRGB);
 
   // The whole package, in its fixed order. Before writing, the workbook is
@@ -452,8 +452,8 @@ class TXlsxRecordWriter : public TDedoDivObject {
   // The v:fill of a filled shape whose fill needs one: a see-through solid
   // colour, a gradient or a picture; nothing for any other fill.
   void WriteLegacyFill(const IFillStyle& fill, const TObjectProperties* props);
-  static UString GetColorFill(const TDrawingColor& color, const TCoreExcelFile* xls);
-  static UString GetColorString(const IFillStyle* fill, const TCoreExcelFile* xls);
+  static UString GetColorFill(const TDrawingColor& color, const TDrawingWorkbook* xls);
+  static UString GetColorString(const IFillStyle* fill, const TDrawingWorkbook* xls);
   static UString GetNameId(int32_t shapeId);
   static UString GetSelTypeLegacy(int32_t selType);
   static UString GetSelTypeOXml(int32_t selType);
@@ -628,7 +628,7 @@ class TXlsxRecordWriter : public TDedoDivObject {
  private:
   TOpenXmlWriter& DataStream;
   const TOpenXmlNamespaces& OpenXmlNamespaces;
-  const TCoreExcelFile* xls;
+  const TDrawingWorkbook* xls;
   TWorkbook& Workbook;
   TFileProps* FileProps;
   bool ConvertIndexedColorsToRGB;

@@ -2,7 +2,7 @@
 
 #include "spreadsheet/xlsx/xlsx_shared_string.h"
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/values/style_workbook.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/formats/apply_format.h"
 #include "spreadsheet/package/open_xml_reader.h"
@@ -13,7 +13,7 @@ namespace dedodiv {
 namespace {
 
 // The font of text in a run without properties.
-TZozFont PlainRunFont(const TCoreExcelFile* workbook) {
+TZozFont PlainRunFont(const TStyleWorkbook* workbook) {
   if (workbook) {
     try {
       return workbook->GetFont(0);
@@ -41,7 +41,7 @@ void TxSSTRecord::LoadRichTextRun(TOpenXmlReader& r, TRichTextRun& run, TxSSTRec
   });
 }
 
-std::unique_ptr<TxSSTRecord> TxSSTRecord::LoadFromXml(TOpenXmlReader& r, const TCoreExcelFile* workbook) {
+std::unique_ptr<TxSSTRecord> TxSSTRecord::LoadFromXml(TOpenXmlReader& r, const TStyleWorkbook* workbook) {
   auto result = std::make_unique<TxSSTRecord>();
   std::vector<TRichTextRun> runs;
   bool plainFontKnown = false;
@@ -73,7 +73,7 @@ std::unique_ptr<TxSSTRecord> TxSSTRecord::LoadFromXml(TOpenXmlReader& r, const T
   return result;
 }
 
-TRichString TxSSTRecord::LoadRichStringFromXml(TOpenXmlReader& r, const TCoreExcelFile* FontList) {
+TRichString TxSSTRecord::LoadRichStringFromXml(TOpenXmlReader& r, const TStyleWorkbook* FontList) {
   std::unique_ptr<TxSSTRecord> record = LoadFromXml(r, FontList);
   return TRichString::CreateWithoutCopy(std::move(record->Text), std::move(record->RTFRuns));
 }

@@ -17,7 +17,7 @@
 namespace dedodiv {
 
 class TOpenXmlReader;
-class TCoreExcelFile;
+class TStyleWorkbook;
 
 // A run while it is read: a null font means the run had no properties.
 struct TRichTextRun {
@@ -35,8 +35,8 @@ class TxSSTRecord : public TXlsxBaseRecord {
   // Reads the current element whole; the reader stands after it. The
   // workbook gives the font of runs without properties (the default font
   // when null).
-  static std::unique_ptr<TxSSTRecord> LoadFromXml(TOpenXmlReader& DataStream, const TCoreExcelFile* workbook);
-  static TRichString LoadRichStringFromXml(TOpenXmlReader& DataStream, const TCoreExcelFile* FontList);
+  static std::unique_ptr<TxSSTRecord> LoadFromXml(TOpenXmlReader& DataStream, const TStyleWorkbook* workbook);
+  static TRichString LoadRichStringFromXml(TOpenXmlReader& DataStream, const TStyleWorkbook* FontList);
   // One "r" element: its text is appended to `Result.Text`, its properties
   // fill `run.Font` (left null without properties).
   static void LoadRichTextRun(TOpenXmlReader& DataStream, TRichTextRun& run, TxSSTRecord& Result);

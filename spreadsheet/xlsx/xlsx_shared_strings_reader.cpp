@@ -28,7 +28,7 @@ int64_t StatedUniqueCount(TOpenXmlReader& r) {
 
 }  // namespace
 
-void TXlsxSharedStringsReader::ReadActualSST(TOpenXmlReader& r, TSST& SST, TCoreExcelFile* xls) {
+void TXlsxSharedStringsReader::ReadActualSST(TOpenXmlReader& r, TSST& SST, TStyleWorkbook* xls) {
   SST.Reserve(SST.Count() + StatedUniqueCount(r));
   ReadXlsxChildren(r, [&] {
     const UString& name = r.RecordLocalName();
@@ -42,7 +42,7 @@ void TXlsxSharedStringsReader::ReadActualSST(TOpenXmlReader& r, TSST& SST, TCore
   });
 }
 
-void TXlsxSharedStringsReader::ReadSST(TOpenXmlReader& r, TSST& SST, TCoreExcelFile* xls) {
+void TXlsxSharedStringsReader::ReadSST(TOpenXmlReader& r, TSST& SST, TStyleWorkbook* xls) {
   // A part just selected stands before its first tag.
   if (r.RecordLocalName().empty() && !r.NextTag()) return;
   while (!r.Eof()) {

@@ -8,16 +8,16 @@ namespace dedodiv {
 
 class TOpenXmlReader;
 class TSST;
-class TCoreExcelFile;
+class TStyleWorkbook;
 
 namespace TXlsxSharedStringsReader {
 
 // Reads the part the reader has selected, standing before or on its root:
 // every top-level "sst" element (in any namespace); other top-level
 // elements are dropped. `xls` gives the fonts of formatted runs.
-void ReadSST(TOpenXmlReader& DataStream, TSST& SST, TCoreExcelFile* xls);
+void ReadSST(TOpenXmlReader& DataStream, TSST& SST, TStyleWorkbook* xls);
 // The children of the "sst" element the reader stands on.
-void ReadActualSST(TOpenXmlReader& DataStream, TSST& SST, TCoreExcelFile* xls);
+void ReadActualSST(TOpenXmlReader& DataStream, TSST& SST, TStyleWorkbook* xls);
 
 }  // namespace TXlsxSharedStringsReader
 

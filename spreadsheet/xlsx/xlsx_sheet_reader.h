@@ -20,12 +20,12 @@
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/apivalues/control_definition.h"
 #include "spreadsheet/apivalues/legacy_info.h"
+#include "spreadsheet/xls/loader_workbook.h"
 #include "spreadsheet/xlsx/xlsx_cell_reader.h"
 #include "spreadsheet/xlsx/xlsx_sheet_settings_reader.h"
 
 namespace dedodiv {
 
-class TCoreExcelFile;
 struct TPendingStructRef;
 
 class TOpenXmlReader;
@@ -76,7 +76,7 @@ struct TXlsxSheetSettingsContext {
   // Parses the tables' column formulas; without it they are held as text.
   TXlsxFormulaBuilder* Formulas = nullptr;
   // Parses the conditional formats' formulas; without it they are kept as text.
-  TCoreExcelFile* Xls = nullptr;
+  TLoaderWorkbook* Xls = nullptr;
   // Where the structured references of those formulas wait for the tables,
   // with the cells' (the tables are read after the rules).
   std::vector<TPendingStructRef>* StructRefs = nullptr;

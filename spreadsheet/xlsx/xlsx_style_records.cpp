@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/formats/cond_fmt_apply_fill.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_math.h"
@@ -122,7 +122,7 @@ int32_t HashReadBorder(std::u16string_view name) noexcept {
   return Words.Find(name);
 }
 
-void WriteColorElement(const TCoreExcelFile* xls, TOpenXmlWriter& w, std::u16string_view name,
+void WriteColorElement(const TDrawingWorkbook* xls, TOpenXmlWriter& w, std::u16string_view name,
                        const TExcelColor& color, bool convertIndexed) {
   w.WriteStartElement(name);
   TXlsxColorReaderWriter::WriteColor(xls, w, color, convertIndexed);
@@ -169,7 +169,7 @@ TExcelColor TXlsxColorReaderWriter::GetColor(TOpenXmlReader& r, TAutomaticColor 
   return result;
 }
 
-void TXlsxColorReaderWriter::WriteColor(const TCoreExcelFile* xls, TOpenXmlWriter& w, const TExcelColor& aColor,
+void TXlsxColorReaderWriter::WriteColor(const TDrawingWorkbook* xls, TOpenXmlWriter& w, const TExcelColor& aColor,
                                         bool ConvertIndexedToRGB) {
   if (aColor.Get_Tint() != 0) w.WriteAtt(u"tint", aColor.Get_Tint());
   switch (aColor.Get_ColorType()) {
@@ -278,7 +278,7 @@ void TXlsxFontReaderWriter::ReadFont(TOpenXmlReader& r, TZozFont& Font, TZozAppl
   });
 }
 
-void TXlsxFontReaderWriter::WriteFont(const TCoreExcelFile* Xls, TOpenXmlWriter& w, const TZozFont& Font,
+void TXlsxFontReaderWriter::WriteFont(const TDrawingWorkbook* Xls, TOpenXmlWriter& w, const TZozFont& Font,
                                       bool InStyles, const TZozApplyFont& Apply, bool ConvertIndexedColorsToRGB) {
   const bool forced = Apply.HasValue();
   struct StyleElement {
@@ -433,7 +433,7 @@ TZozFillPattern TXlsxFillReaderWriter::LoadFromXml(TOpenXmlReader& r, bool dxf, 
   return result;
 }
 
-void TXlsxFillReaderWriter::SaveToXml(const TCoreExcelFile* Xls, TOpenXmlWriter& w, const TZozFillPattern& Pattern,
+void TXlsxFillReaderWriter::SaveToXml(const TDrawingWorkbook* Xls, TOpenXmlWriter& w, const TZozFillPattern& Pattern,
                                       bool dxf, const TCondFmtApplyFill& ApplyFill, bool ConvertIndexedColorsToRGB) {
   if (Pattern.Pattern == TZozPatternStyle::Gradient) {
     const IExcelGradientRef gradient = Pattern.Get_Gradient();
@@ -497,7 +497,7 @@ void LoadBorder(TOpenXmlReader& r, TZozOneBorder& side) {
   });
 }
 
-void WriteBorder(const TCoreExcelFile* xls, TOpenXmlWriter& w, std::u16string_view name, const TZozOneBorder& side,
+void WriteBorder(const TDrawingWorkbook* xls, TOpenXmlWriter& w, std::u16string_view name, const TZozOneBorder& side,
                  bool forced, bool dxf, bool convertIndexed) {
   w.WriteStartElement(name, dxf && !forced);
   if (side.FStyle != TZozBorderStyle::None) {
@@ -574,7 +574,7 @@ TZozBorders TXlsxBorderReaderWriter::LoadFromXml(TOpenXmlReader& r, TZozApplyBor
   return result;
 }
 
-void TXlsxBorderReaderWriter::SaveToXml(const TCoreExcelFile* Xls, TOpenXmlWriter& w, const TZozBorders& border,
+void TXlsxBorderReaderWriter::SaveToXml(const TDrawingWorkbook* Xls, TOpenXmlWriter& w, const TZozBorders& border,
                                         const TZozApplyBorders& apply, const TZozOutsideBorders* outborders, bool dxf,
                                         bool ConvertIndexedColorsToRGB, bool IsStrict) {
   const TZozDiagonalBorder d = border.DiagonalStyle;

@@ -23,7 +23,7 @@ namespace dedodiv {
 
 class TOpenXmlReader;
 class TOpenXmlWriter;
-class TCoreExcelFile;
+class TDrawingWorkbook;
 struct TZozApplyFont;
 struct TZozApplyBorders;
 struct TCondFmtApplyFill;
@@ -33,7 +33,7 @@ namespace TXlsxColorReaderWriter {
 // rgb, indexed); the reader moves past the element.
 TExcelColor GetColor(TOpenXmlReader& DataStream, TAutomaticColor AutoColor);
 // The attributes of the open colour element.
-void WriteColor(const TCoreExcelFile* xls, TOpenXmlWriter& DataStream, const TExcelColor& aColor,
+void WriteColor(const TDrawingWorkbook* xls, TOpenXmlWriter& DataStream, const TExcelColor& aColor,
                 bool ConvertIndexedToRGB);
 }  // namespace TXlsxColorReaderWriter
 
@@ -41,14 +41,14 @@ namespace TXlsxFontReaderWriter {
 // Fields the element does not name keep their value in `Font`.
 void ReadFont(TOpenXmlReader& DataStream, TZozFont& Font, TZozApplyFont& Apply);
 // Writes `name` in a styles part (InStyles), `rFont` in a rich-text run.
-void WriteFont(const TCoreExcelFile* Xls, TOpenXmlWriter& DataStream, const TZozFont& Font, bool InStyles,
+void WriteFont(const TDrawingWorkbook* Xls, TOpenXmlWriter& DataStream, const TZozFont& Font, bool InStyles,
                const TZozApplyFont& Apply, bool ConvertIndexedColorsToRGB);
 TFontScheme GetFontScheme(std::u16string_view word);
 }  // namespace TXlsxFontReaderWriter
 
 namespace TXlsxFillReaderWriter {
 TZozFillPattern LoadFromXml(TOpenXmlReader& DataStream, bool dxf, TCondFmtApplyFill& ApplyFill);
-void SaveToXml(const TCoreExcelFile* Xls, TOpenXmlWriter& DataStream, const TZozFillPattern& Pattern, bool dxf,
+void SaveToXml(const TDrawingWorkbook* Xls, TOpenXmlWriter& DataStream, const TZozFillPattern& Pattern, bool dxf,
                const TCondFmtApplyFill& ApplyFill, bool ConvertIndexedColorsToRGB);
 // An unknown word gives None.
 TZozPatternStyle GetPattern(std::u16string_view word);
@@ -59,7 +59,7 @@ namespace TXlsxBorderReaderWriter {
 // `outborders` receives the vertical and horizontal inside lines of a
 // differential format; without it they are dropped.
 TZozBorders LoadFromXml(TOpenXmlReader& DataStream, TZozApplyBorders& apply, TZozOutsideBorders* outborders);
-void SaveToXml(const TCoreExcelFile* Xls, TOpenXmlWriter& DataStream, const TZozBorders& border,
+void SaveToXml(const TDrawingWorkbook* Xls, TOpenXmlWriter& DataStream, const TZozBorders& border,
                const TZozApplyBorders& apply, const TZozOutsideBorders* outborders, bool dxf,
                bool ConvertIndexedColorsToRGB, bool IsStrict);
 // An unknown word gives None.

@@ -21,7 +21,7 @@
 #include <limits>
 #include <numbers>
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/xls/loader_workbook.h"
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"

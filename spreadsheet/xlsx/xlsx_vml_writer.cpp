@@ -16,7 +16,7 @@
 #include "platform/utf.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/package/xml_reader.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"
@@ -186,7 +186,7 @@ UString TXlsxRecordWriter::GetSelTypeOXml(int32_t selType) {
   return selType == 1 ? u"multi" : selType == 2 ? u"extend" : u"single";
 }
 
-UString TXlsxRecordWriter::GetColorFill(const TDrawingColor& color, const TCoreExcelFile* workbook) {
+UString TXlsxRecordWriter::GetColorFill(const TDrawingColor& color, const TDrawingWorkbook* workbook) {
   if (color.Get_ColorType() == TDrawingColorType::System) {
     static constexpr std::pair<TSystemColor, const char16_t*> names[] = {
         {TSystemColor::BtnFace, u"buttonFace"},     {TSystemColor::BtnHighlight, u"buttonHighlight"},
@@ -213,7 +213,7 @@ UString TXlsxRecordWriter::GetColorFill(const TDrawingColor& color, const TCoreE
   return s;
 }
 
-UString TXlsxRecordWriter::GetColorString(const IFillStyle* fill, const TCoreExcelFile* workbook) {
+UString TXlsxRecordWriter::GetColorString(const IFillStyle* fill, const TDrawingWorkbook* workbook) {
   if (auto* solid = dynamic_cast<const TSolidFill*>(fill)) return GetColorFill(solid->Get_Color(), workbook);
   return UString();
 }
@@ -266,7 +266,7 @@ void TXlsxRecordWriter::WriteLegacyDrawingObjects(TSheet& sheet, std::vector<int
 
   WriteShapeLayout(DataStream, CalcIdData(shapeIds));
 
-  TDrawingSheetSizes sizes(const_cast<TCoreExcelFile*>(xls), sheet);
+  TDrawingSheetSizes sizes(const_cast<TDrawingWorkbook*>(xls), sheet);
   LegacySizes = &sizes;
   struct TForget {
     IRowColSize*& Sizes;
@@ -340,7 +340,7 @@ void TXlsxRecordWriter::WriteLegacyGroup(const TSheet& sheet, const TObjectPrope
       width = double(read->Cx) / 12700;
       height = double(read->Cy) / 12700;
     } else {
-      TDrawingSheetSizes sizes(const_cast<TCoreExcelFile*>(xls), sheet);
+      TDrawingSheetSizes sizes(const_cast<TDrawingWorkbook*>(xls), sheet);
       double right, bottom;
       XlsxVml::LegacyRectOfAnchor(sizes, group.FAnchor, left, top, right, bottom);
       // On whole pixels, in points.

@@ -28,11 +28,7 @@ import sys
 import tempfile
 
 # (including file, included header), both relative to spreadsheet/.
-STILL_TO_MOVE = {
-    # The theme record falls back on the DrawingML theme reader and writer when none
-    # is registered, and reads the built-in default themes with it.
-    ('formats/theme_record.cpp', 'drawingml/theme_part.h'),
-}
+STILL_TO_MOVE = set()
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"(spreadsheet|platform)/([^"]+)"')
 

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "platform/utf.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/core/format_settings.h"
 #include "spreadsheet/core/zoz_date_time.h"
 #include "tests/spreadsheet/core/format_settings_test_support.h"
@@ -284,7 +284,7 @@ namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
 
 // A palette of 56 entries whose entry n is 0xFF0000nn.
-class FakePalette : public TCoreExcelFile {
+class FakePalette : public TDrawingWorkbook {
  public:
   TUIColor GetColorPalette(int32_t index) const override { return TUIColor::Create(0xFF000000u + index); }
   int32_t NearestColorIndex(TUIColor) const override { return 1; }

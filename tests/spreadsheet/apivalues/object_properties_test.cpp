@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/package/parts_and_relationships.h"
@@ -258,7 +258,7 @@ TEST(ObjectProperties, WebExtensionCopiesOwnTheirParts) {
 }
 
 // A workbook whose active sheet has rows of 20 and columns of 56 pixels.
-class TStubWorkbook : public TCoreExcelFile {
+class TStubWorkbook : public TDrawingWorkbook {
  public:
   TRowColSizeStub Sheet;
   int32_t ActiveSheet = 1;

@@ -180,7 +180,7 @@ TEST(ChartFormatRecords, TheChecksumOfShapeProperties) {
 // the colour the XML's first byte names ('n' for no line fill), counting
 // the bytes it was given.
 size_t GivenXml = 0;
-IObjectProperties FakeSpPr(std::span<const uint8_t> xml, TCoreExcelFile*) {
+IObjectProperties FakeSpPr(std::span<const uint8_t> xml, TDrawingWorkbook*) {
   GivenXml = xml.size();
   if (!xml.empty() && xml[0] == 'x') throw EDedoDivException(u"bad xml");
   auto props = std::make_shared<TObjectProperties>();

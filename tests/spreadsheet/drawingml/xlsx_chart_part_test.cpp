@@ -58,7 +58,7 @@ std::unique_ptr<TXlsxChartSpace> ReadPart(const std::string& inner, TXlsxChartRe
 }
 
 // The part as the writer writes it.
-std::string Write(const TXlsxChartSpace& space, TCoreExcelFile* xls = nullptr, IFormulaPrintGlobals* print = nullptr) {
+std::string Write(const TXlsxChartSpace& space, TDrawingWorkbook* xls = nullptr, IFormulaPrintGlobals* print = nullptr) {
   TMemoryStream stream;
   TOpenXmlWriter w(nullptr, true, TOpenXmlNamespaces::GetNamespaces(false));
   w.CreatePart(stream, false);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 
 namespace dedodiv::testing {
 
@@ -31,7 +31,7 @@ inline std::vector<TUIColor> LoadStandardPalette() {
   return palette;
 }
 
-class FakeColorWorkbook : public TCoreExcelFile {
+class FakeColorWorkbook : public TDrawingWorkbook {
  public:
   FakeColorWorkbook() : Palette(LoadStandardPalette()) {
     const uint32_t scheme[12] = {0,        0,        0xE7E6E6, 0x44546A, 0x5B9BD5, 0xED7D31,

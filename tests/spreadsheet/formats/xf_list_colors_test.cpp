@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/model/workbook_globals.h"
@@ -21,7 +21,7 @@ namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
 
 // The workbook as colours see it, answering from the palette its globals hold.
-class GlobalsWorkbook : public TCoreExcelFile {
+class GlobalsWorkbook : public TDrawingWorkbook {
  public:
   const TWorkbookGlobals* Globals = nullptr;
 

@@ -185,7 +185,7 @@ const TParsedTokenList* TFakeWorkbook::GetNamedRangeData(int32_t externSheet, in
                                                          int32_t& sheetIndex, bool& isAddin, bool& error) const {
   if (externSheet < 0 || static_cast<size_t>(externSheet) >= FExternSheets.size() ||
       !FExternSheets[static_cast<size_t>(externSheet)].IsExternal)
-    return TCoreExcelFile::GetNamedRangeData(externSheet, nameIndex, externFileName, nameText, sheetIndex, isAddin,
+    return TFormulaWorkbook::GetNamedRangeData(externSheet, nameIndex, externFileName, nameText, sheetIndex, isAddin,
                                              error);
   const TExternSheetEntry& e = FExternSheets[static_cast<size_t>(externSheet)];
   const std::vector<UString> names = ExternNames(externSheet);
@@ -214,7 +214,7 @@ TFormulaValue TFakeWorkbook::EvaluateUserDefinedFunction(const UString& name, co
                                                          const std::vector<TFormulaValue>& values) {
   for (const TUserDefinedFunctionContainer& c : FUdfs)
     if (MARKVANE_UNITY_ID::SameText(c.UserFunction->InternalName, name)) return c.UserFunction->Evaluate(args, values);
-  return TCoreExcelFile::EvaluateUserDefinedFunction(name, args, values);
+  return TFormulaWorkbook::EvaluateUserDefinedFunction(name, args, values);
 }
 
 void TFakeWorkbook::PushCalcState(TCalcState&, TCalcStack) {
@@ -222,7 +222,7 @@ void TFakeWorkbook::PushCalcState(TCalcState&, TCalcStack) {
   if (PushedStates > MaxPushedStates) MaxPushedStates = PushedStates;
 }
 
-TCoreExcelFile* TFakeWorkbook::GetSupportingFile(const UString& fileName) {
+TDrawingWorkbook* TFakeWorkbook::GetSupportingFile(const UString& fileName) {
   auto it = FWorkspace.find(fileName);
   return it == FWorkspace.end() ? nullptr : it->second;
 }
@@ -230,12 +230,12 @@ TCoreExcelFile* TFakeWorkbook::GetSupportingFile(const UString& fileName) {
 int32_t TFakeWorkbook::GetSheetIndex(const UString& sheetName, bool raiseOnMissing) const {
   for (size_t i = 0; i < Sheets.size(); ++i)
     if (String_Equals(Sheets[i], sheetName, StringComparison::OrdinalIgnoreCase)) return static_cast<int32_t>(i + 1);
-  return TCoreExcelFile::GetSheetIndex(sheetName, raiseOnMissing);
+  return TFormulaWorkbook::GetSheetIndex(sheetName, raiseOnMissing);
 }
 
 UString TFakeWorkbook::GetSheetName(int32_t sheetIndex) const {
   if (sheetIndex >= 1 && static_cast<size_t>(sheetIndex) <= Sheets.size()) return Sheets[size_t(sheetIndex - 1)];
-  return TCoreExcelFile::GetSheetName(sheetIndex);
+  return TFormulaWorkbook::GetSheetName(sheetIndex);
 }
 
 void TFakeWorkbook::AddUnsupported(TUnsupportedFormulaErrorType kind, const UString& text) {

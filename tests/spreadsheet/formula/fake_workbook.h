@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/formula/user_defined_function.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/function_cache.h"
@@ -30,7 +30,7 @@
 
 namespace dedodiv::testing_support {
 
-class TFakeWorkbook : public TCoreExcelFile {
+class TFakeWorkbook : public TDrawingWorkbook {
  public:
   explicit TFakeWorkbook(std::vector<UString> sheets = {u"Sheet1"});
   ~TFakeWorkbook() override;
@@ -65,7 +65,7 @@ class TFakeWorkbook : public TCoreExcelFile {
   // The names of the book of an external-sheet entry.
   std::vector<UString> ExternNames(int32_t externSheet) const;
   void RegisterFunction(const UString& name) { FFunctions.push_back(name); }
-  void LinkWorkbook(const UString& fileName, TCoreExcelFile* book) { FWorkspace[fileName] = book; }
+  void LinkWorkbook(const UString& fileName, TDrawingWorkbook* book) { FWorkspace[fileName] = book; }
 
   std::vector<UString> Sheets;
   // (sheet, row) pairs of hidden rows.
@@ -106,7 +106,7 @@ class TFakeWorkbook : public TCoreExcelFile {
   int32_t GetColorPaletteVersion() const override { return 0; }
   TDrawingColor GetColorTheme(TThemeColor) const override { return TDrawingColor(); }
 
-  TCoreExcelFile* GetSupportingFile(const UString& fileName) override;
+  TDrawingWorkbook* GetSupportingFile(const UString& fileName) override;
   int32_t GetSheetIndex(const UString& sheetName, bool raiseOnMissing) const override;
   UString GetSheetName(int32_t sheetIndex) const override;
   int32_t Get_SheetCount() const override { return static_cast<int32_t>(Sheets.size()); }
@@ -155,9 +155,9 @@ class TFakeWorkbook : public TCoreExcelFile {
   void EnsureAddInInternalName(const UString& functionName, bool addErrorDataToFormula, int32_t& nameIndex) override;
   void EnsureAddInExternalName(const UString& functionName, int32_t& externSheet, int32_t& externName) override;
   int32_t EnsureExternName(int32_t externSheet, const UString& name) override;
-  using TCoreExcelFile::GetExternSheet;
+  using TFormulaWorkbook::GetExternSheet;
   int32_t GetExternSheet(const UString& bookName, const UString& sheet1, const UString& sheet2) override;
-  using TCoreExcelFile::GetNamedRangeData;
+  using TFormulaWorkbook::GetNamedRangeData;
   const TParsedTokenList* GetNamedRangeData(int32_t externSheet, int32_t nameIndex, UString& externFileName,
                                             UString& nameText, int32_t& sheetIndex, bool& isAddin,
                                             bool& error) const override;
@@ -223,7 +223,7 @@ class TFakeWorkbook : public TCoreExcelFile {
   std::vector<TUserDefinedFunctionContainer> FUdfs;
   // The names of other books (and of the add-in book, under an empty key).
   std::map<UString, std::vector<UString>> FBookNames;
-  std::map<UString, TCoreExcelFile*> FWorkspace;
+  std::map<UString, TDrawingWorkbook*> FWorkspace;
 };
 
 // Everything one evaluation needs, over a fake workbook: the formula sits in

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/formula_errors.h"
@@ -32,7 +32,7 @@ using testing_support::TRaisingToken;
 
 // One sheet of formula records over the recalculation: a referenced formula
 // cell is recalculated in the pass of the sheet's formula list.
-class TRecalcBook : public TCoreExcelFile {
+class TRecalcBook : public TDrawingWorkbook {
  public:
   ~TRecalcBook() override {
     for (auto& [key, record] : Records) Cache.Remove(record.get());

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/parsed_token.h"
 #include "spreadsheet/formula/token_list.h"
@@ -145,7 +145,7 @@ class TIfErrorToken : public TBaseParsedToken {
   }
 };
 
-inline TAddress Cell(TCoreExcelFile* xls, int32_t row, int32_t col, int32_t sheet = 1) {
+inline TAddress Cell(TDrawingWorkbook* xls, int32_t row, int32_t col, int32_t sheet = 1) {
   return TAddress::Create(xls, sheet, row, col);
 }
 

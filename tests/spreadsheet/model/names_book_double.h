@@ -12,7 +12,7 @@ namespace dedodiv::testing_support {
 class TNamesBook : public INameListWorkbook {
  public:
   TFakeWorkbook Book{{u"Sheet1", u"Sheet2"}};
-  TCoreExcelFile* Xls() override { return &Book; }
+  TDrawingWorkbook* Xls() override { return &Book; }
   bool HasTable(const UString&) const override { return false; }
   void DeleteCountry() override {}
   std::unique_ptr<TDeletedRanges> FindUnreferencedRanges(int32_t, int32_t) override {

@@ -29,7 +29,7 @@ class TFakeNameWorkbook : public INameListWorkbook {
   int32_t CountryDeletions = 0;
   std::vector<std::vector<int32_t>> Updates;  // the offsets each update applied
 
-  TCoreExcelFile* Xls() override { return &Book; }
+  TDrawingWorkbook* Xls() override { return &Book; }
   bool HasTable(const UString& name) const override { return Tables.count(name) > 0; }
   void DeleteCountry() override { ++CountryDeletions; }
   std::unique_ptr<TDeletedRanges> FindUnreferencedRanges(int32_t, int32_t) override {

@@ -398,11 +398,11 @@ TEST(SharedStrings, PocketExcelCutsLongTextsAndSaysSo) {
 
 class TFontCellList : public TCellList {
  public:
-  explicit TFontCellList(TCoreExcelFile* wb) : TCellList(nullptr, nullptr, nullptr, false), FWorkbook(wb) {}
-  TCoreExcelFile* Get_Workbook() const override { return FWorkbook; }
+  explicit TFontCellList(TDrawingWorkbook* wb) : TCellList(nullptr, nullptr, nullptr, false), FWorkbook(wb) {}
+  TDrawingWorkbook* Get_Workbook() const override { return FWorkbook; }
 
  private:
-  TCoreExcelFile* FWorkbook;
+  TDrawingWorkbook* FWorkbook;
 };
 
 TEST(SharedStrings, RichTextsKeepTheirFontsThroughASave) {

@@ -517,7 +517,7 @@ namespace { namespace MARKVANE_UNITY_ID {
 class TNameListBook : public INameListWorkbook {
  public:
   testing_support::TFakeWorkbook Book{{u"Sheet1", u"Sheet2", u"Sheet3"}};
-  TCoreExcelFile* Xls() override { return &Book; }
+  TDrawingWorkbook* Xls() override { return &Book; }
   bool HasTable(const UString&) const override { return false; }
   void DeleteCountry() override {}
   std::unique_ptr<TDeletedRanges> FindUnreferencedRanges(int32_t, int32_t) override {

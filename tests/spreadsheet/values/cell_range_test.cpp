@@ -166,7 +166,7 @@ struct Parsed {
   int32_t sheet1 = 0, sheet2 = 0, row1 = 0, col1 = 0, row2 = 0, col2 = 0;
 };
 
-Parsed Parse(TCoreExcelFile* xls, const UString& text, TReferenceStyle style = TReferenceStyle::A1,
+Parsed Parse(TDrawingWorkbook* xls, const UString& text, TReferenceStyle style = TReferenceStyle::A1,
              int32_t currentRow = 1, int32_t currentCol = 1) {
   Parsed p;
   p.ok = TCellAddressHelper::TryParseAddress(xls, text, 7, p.xls, p.fileName, p.sheet1, p.sheet2, p.row1, p.col1,

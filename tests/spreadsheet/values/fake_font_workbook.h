@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 
 namespace dedodiv::testing {
 
-class FakeFontWorkbook : public TCoreExcelFile {
+class FakeFontWorkbook : public TDrawingWorkbook {
  public:
   TUIColor GetColorPalette(int32_t) const override { return TUIColor(); }
   int32_t NearestColorIndex(TUIColor) const override { return 1; }

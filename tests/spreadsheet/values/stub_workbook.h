@@ -6,29 +6,29 @@
 #include <string>
 #include <vector>
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_workbook.h"
 
 namespace dedodiv::testing_support {
 
-class TStubWorkbook : public TCoreExcelFile {
+class TStubWorkbook : public TDrawingWorkbook {
  public:
   explicit TStubWorkbook(std::vector<std::u16string> sheets) : Sheets(std::move(sheets)) {}
 
   std::vector<std::u16string> Sheets;
-  std::map<std::u16string, TCoreExcelFile*> Workspace;  // linked workbooks by file name
+  std::map<std::u16string, TDrawingWorkbook*> Workspace;  // linked workbooks by file name
 
-  TCoreExcelFile* GetSupportingFile(const std::u16string& fileName) override {
+  TDrawingWorkbook* GetSupportingFile(const std::u16string& fileName) override {
     auto it = Workspace.find(fileName);
     return it == Workspace.end() ? nullptr : it->second;
   }
   int32_t GetSheetIndex(const std::u16string& sheetName, bool raiseOnMissing) const override {
     for (size_t i = 0; i < Sheets.size(); ++i)
       if (Sheets[i] == sheetName) return static_cast<int32_t>(i + 1);
-    return TCoreExcelFile::GetSheetIndex(sheetName, raiseOnMissing);
+    return TFormulaWorkbook::GetSheetIndex(sheetName, raiseOnMissing);
   }
   std::u16string GetSheetName(int32_t sheetIndex) const override {
     if (sheetIndex >= 1 && static_cast<size_t>(sheetIndex) <= Sheets.size()) return Sheets[size_t(sheetIndex - 1)];
-    return TCoreExcelFile::GetSheetName(sheetIndex);
+    return TFormulaWorkbook::GetSheetName(sheetIndex);
   }
 
   TUIColor GetColorPalette(int32_t) const override { return TUIColor::Empty(); }

@@ -575,8 +575,8 @@ TEST_F(Biff8FormulaTest, AnUnknownTokenFailsTheFormulaUnlessTheWorkbookRecovers)
   }
   // In recovery mode the formula becomes an empty list and a trace entry.
   struct TRecovering : INameListWorkbook {
-    TCoreExcelFile* Book = nullptr;
-    TCoreExcelFile* Xls() override { return Book; }
+    TDrawingWorkbook* Book = nullptr;
+    TDrawingWorkbook* Xls() override { return Book; }
     bool HasTable(const UString&) const override { return false; }
     void DeleteCountry() override {}
     std::unique_ptr<TDeletedRanges> FindUnreferencedRanges(int32_t, int32_t) override { return nullptr; }

@@ -44,7 +44,7 @@ struct TWritten {
 
 // The comments part and both legacy drawing parts of the first sheet, as
 // the sheet-part writer asks for them.
-TWritten WriteParts(TWorkbook& book, const TCoreExcelFile* xls) {
+TWritten WriteParts(TWorkbook& book, const TDrawingWorkbook* xls) {
   TMemoryStream out;
   {
     TOpenXmlWriter w(&out, true, TOpenXmlNamespaces::GetNamespaces(false));

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/xls/loader_workbook.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formula/function_cache.h"
@@ -109,7 +109,7 @@ struct TSheetDouble {
 // the font list of the workbook being loaded, the standard palette, and
 // (when asked for) the function cache the formula parser shares tokens
 // through, which must then outlive the workbook's formulas.
-class TLoadingWorkbookFile : public TCoreExcelFile {
+class TLoadingWorkbookFile : public TLoaderWorkbook {
  public:
   explicit TLoadingWorkbookFile(const TWorkbook& workbook, bool withFunctionCache = false)
       : FWorkbook(workbook), FWithFunctionCache(withFunctionCache) {}
@@ -124,10 +124,10 @@ class TLoadingWorkbookFile : public TCoreExcelFile {
   int32_t GetSheetIndex(const std::u16string& sheetName, bool raiseOnMissing) const override {
     const int32_t i = FWorkbook.Globals().BoundSheets->SheetNames().Item(sheetName);
     if (i >= 0) return i + 1;
-    return TCoreExcelFile::GetSheetIndex(sheetName, raiseOnMissing);
+    return TFormulaWorkbook::GetSheetIndex(sheetName, raiseOnMissing);
   }
   std::u16string GetSheetName(int32_t sheetIndex) const override {
-    if (sheetIndex < 1 || sheetIndex > Get_SheetCount()) return TCoreExcelFile::GetSheetName(sheetIndex);
+    if (sheetIndex < 1 || sheetIndex > Get_SheetCount()) return TFormulaWorkbook::GetSheetName(sheetIndex);
     return FWorkbook.Globals().GetSheetName(sheetIndex - 1);
   }
   TFunctionCache* Get_FunctionCache() override { return FWithFunctionCache ? &FFunctionCache : nullptr; }
@@ -146,7 +146,7 @@ class TParsingWorkbookFile : public TLoadingWorkbookFile {
   explicit TParsingWorkbookFile(TWorkbook& workbook) : TLoadingWorkbookFile(workbook, true), FBook(workbook) {}
   int32_t GetExternSheet(const std::u16string& bookName, const std::u16string& sheet1,
                          const std::u16string& sheet2) override {
-    if (!bookName.empty()) return TCoreExcelFile::GetExternSheet(bookName, sheet1, sheet2);
+    if (!bookName.empty()) return TFormulaWorkbook::GetExternSheet(bookName, sheet1, sheet2);
     TWorkbookGlobals& g = FBook.Globals();
     const int32_t first = g.BoundSheets->SheetNames().Item(sheet1);
     const int32_t last = sheet2.empty() ? first : g.BoundSheets->SheetNames().Item(sheet2);

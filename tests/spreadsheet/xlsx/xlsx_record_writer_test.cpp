@@ -44,7 +44,7 @@ using ziptest::CheckPackage;
 // The parts of a package into which `write` put its parts; empty elements
 // as "<x/>".
 std::map<std::string, std::string> Save(TWorkbook& book, const std::function<void(TXlsxRecordWriter&)>& write,
-                                        const TCoreExcelFile* xls = nullptr) {
+                                        const TDrawingWorkbook* xls = nullptr) {
   TMemoryStream out;
   {
     TOpenXmlWriter w(&out, true, TOpenXmlNamespaces::GetNamespaces(false));

@@ -162,7 +162,7 @@ TMiniPackage BoxesPackage(const std::vector<TBoxLook>& boxes) {
 
 // The notes' legacy drawing part of the first sheet as written, after
 // xmllint found it well-formed.
-std::string WrittenVml(TWorkbook& book, const TCoreExcelFile* xls) {
+std::string WrittenVml(TWorkbook& book, const TDrawingWorkbook* xls) {
   TMemoryStream out;
   {
     TOpenXmlWriter w(&out, true, TOpenXmlNamespaces::GetNamespaces(false));

@@ -46,7 +46,7 @@ inline void WriteSheetBody(TXlsxRecordWriter& writer, TSheet& sheet, int32_t pos
 }
 
 struct TSaveOptions {
-  const TCoreExcelFile* Xls = nullptr;
+  const TDrawingWorkbook* Xls = nullptr;
   TFileProps* FileProps = nullptr;
   bool MacroEnabled = false;
   // Sets up the writer before the workbook part (before true) and writes

@@ -309,6 +309,8 @@ PXL_NEW_HEAD = '''// The workbook as a Pocket Excel file: the fix-ups of a save,
 
 
 def move_pocket_excel(root):
+    if not os.path.exists(os.path.join(root, PXL_SOURCE)):
+        return 0
     source = read(root, PXL_SOURCE)
     if PXL_SECTIONS[0] not in source:
         return 0

@@ -47,9 +47,6 @@ BODIES_STILL_TO_MOVE = {
     # record dispatcher of xls/; model tests, benchmarks and fuzz targets
     # call it on the workbook.
     ('xls/workbook_load.cpp', 'TWorkbook'),
-    # The workbook's Pocket Excel walk takes its save data from the Pocket
-    # Excel stream of xls/.
-    ('xls/pocket_excel.cpp', 'TWorkbook'),
     # A new worksheet is read from an embedded empty workbook through the
     # compound-file reader and the BIFF8 record loader.
     ('xls/sheet_template.cpp', 'TWorkSheet'),

@@ -18,8 +18,9 @@ walk (`TWorkbook::SaveToPxl`) from xls/pocket_excel.cpp, which goes when
 nothing else is left in it; in the cut text the workbook's
 fix-ups and its owning workbook object are asked of the workbook the writer
 walks. Their declarations leave model/workbook.h, and the calls of the tree
-(`FWorkbook->SaveToStream(`, `book.SaveToStream(` and their range forms in the
-files of CALLERS) become calls of the writer, with its include. The script
+(`FWorkbook->SaveToStream(` and `FWorkbook->SaveToPxl(` in any source of the
+library, `book.SaveToStream(` and the range forms in the files of CALLERS)
+become calls of the writer, with its include. The script
 may be run again after a merge: it cuts what is still in model/workbook.cpp,
 stops when the bodies stand in both files (merge them by hand), and rewrites
 the calls a merged branch brought in.
@@ -241,9 +242,28 @@ def add_include(text):
     return '\n'.join(lines)
 
 
+def callers(root):
+    """The files of CALLERS, and every source of the library that calls the
+    workbook object's model (FWorkbook) to save."""
+    table = dict(CALLERS)
+    api = [API_SAVE, API_SAVE_PXL]
+    for dirpath, _, files in os.walk(os.path.join(root, 'spreadsheet')):
+        for name in sorted(files):
+            if not name.endswith(('.h', '.cpp')):
+                continue
+            path = os.path.relpath(os.path.join(dirpath, name), root).replace(os.sep, '/')
+            if path in table:
+                continue
+            with open(os.path.join(root, path), encoding='utf-8', errors='replace') as f:
+                text = f.read()
+            if any(pattern.search(text) for pattern, _ in api):
+                table[path] = api
+    return table
+
+
 def point_callers(root):
     changed = 0
-    for path, patterns in CALLERS.items():
+    for path, patterns in callers(root).items():
         full = os.path.join(root, path)
         if not os.path.exists(full):
             continue

@@ -75,6 +75,7 @@ RENAMES = [
 
 # file: the calls of the workbook's .xls save in it, as (pattern, replacement).
 SAVE = (re.compile(r'\b(book|Book)\.SaveToStream\('), r'TXlsRecordWriter(\1).Save(')
+SAVE_PXL = (re.compile(r'\b(book|Book)\.SaveToPxl\('), r'TXlsRecordWriter(\1).SavePxl(')
 SAVE_RANGE = (re.compile(r'\b(book|Book)\.SaveRangeToStream\('), r'TXlsRecordWriter(\1).SaveRange(')
 API_SAVE = (re.compile(r'\bFWorkbook->SaveToStream\('), r'TXlsRecordWriter(*FWorkbook).Save(')
 API_SAVE_PXL = (re.compile(r'\bFWorkbook->SaveToPxl\('), r'TXlsRecordWriter(*FWorkbook).SavePxl(')
@@ -92,6 +93,7 @@ CALLERS = {
     'tests/spreadsheet/model/range_operations_peer_test.cpp': [SAVE],
     'tests/spreadsheet/model/workbook_peer_test.cpp': [SAVE],
     'tests/spreadsheet/model/workbook_test.cpp': [SAVE, SAVE_RANGE],
+    'tests/spreadsheet/xls/pocket_excel_test.cpp': [SAVE_PXL],
     'bench/xls_charts_bench.cpp': [SAVE],
     'fuzz/chart_records_fuzz.cpp': [SAVE],
     'fuzz/biff_workbook_fuzz.cpp': [SAVE],

@@ -74,7 +74,7 @@ RENAMES = [
 ]
 
 # file: the calls of the workbook's .xls save in it, as (pattern, replacement).
-SAVE = (re.compile(r'\b(book|Book)\.SaveToStream\('), r'TXlsRecordWriter(\1).Save(')
+SAVE = (re.compile(r'\b(book|Book|dest)\.SaveToStream\('), r'TXlsRecordWriter(\1).Save(')
 SAVE_PXL = (re.compile(r'\b(book|Book)\.SaveToPxl\('), r'TXlsRecordWriter(\1).SavePxl(')
 SAVE_RANGE = (re.compile(r'\b(book|Book)\.SaveRangeToStream\('), r'TXlsRecordWriter(\1).SaveRange(')
 API_SAVE = (re.compile(r'\bFWorkbook->SaveToStream\('), r'TXlsRecordWriter(*FWorkbook).Save(')

@@ -258,7 +258,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TCountingStream out;
     TSaveData saveData;
     saveData.Globals = &dest.Globals();
-    dest.SaveToStream(out, saveData);
+    TXlsRecordWriter(dest).Save(out, saveData);
   } catch (const EDedoDivException&) {
   }
   return 0;

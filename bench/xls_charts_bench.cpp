@@ -16,6 +16,7 @@
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/records/counting_stream.h"
 #include "spreadsheet/records/save_data.h"
+#include "spreadsheet/xls/record_writer.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ void Cycle(benchmark::State& state, int charts) {
     TCountingStream out;
     TSaveData saveData;
     saveData.Globals = &book.Globals();
-    book.SaveToStream(out, saveData);
+    TXlsRecordWriter(book).Save(out, saveData);
     written = out.Position();
   }
   state.counters["bytes_in"] = double(bytes.size());

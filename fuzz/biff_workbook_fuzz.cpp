@@ -9,6 +9,7 @@
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/records/counting_stream.h"
 #include "spreadsheet/records/save_data.h"
+#include "spreadsheet/xls/record_writer.h"
 
 using namespace dedodiv;
 
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TCountingStream out;
     TSaveData saveData;
     saveData.Globals = &book.Globals();
-    book.SaveToStream(out, saveData);
+    TXlsRecordWriter(book).Save(out, saveData);
   } catch (const EDedoDivException&) {
   }
   return 0;

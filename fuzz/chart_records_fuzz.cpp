@@ -31,6 +31,7 @@
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/values/formula_contents.h"
+#include "spreadsheet/xls/record_writer.h"
 
 using namespace dedodiv;
 
@@ -243,7 +244,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TCountingStream out;
     TSaveData saveData;
     saveData.Globals = &book.Globals();
-    book.SaveToStream(out, saveData);
+    TXlsRecordWriter(book).Save(out, saveData);
   } catch (const EDedoDivException&) {
   }
   // Into a workbook with other fonts: the chart's fonts and number formats
@@ -257,7 +258,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TCountingStream out;
     TSaveData saveData;
     saveData.Globals = &dest.Globals();
-    dest.SaveToStream(out, saveData);
+    TXlsRecordWriter(dest).Save(out, saveData);
   } catch (const EDedoDivException&) {
   }
   return 0;

@@ -22,6 +22,7 @@
 #include "spreadsheet/package/xml_writer.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/xls/ole2_file.h"
+#include "spreadsheet/xls/record_writer.h"
 
 namespace dedodiv {
 
@@ -85,9 +86,9 @@ void DAziZada::CopyToClipboardFormat(TDedoDivClipboardFormat clipboardFormat, co
       TSaveData saveData;
       saveData.Globals = &FWorkbook->Globals();
       saveData.Palette = this;
-      FWorkbook->SaveRangeToStream(file, saveData, FActiveSheet - 1,
-                                   TXlsCellRange::Create(range.Top - 1, range.Left - 1, range.Bottom - 1,
-                                                         range.Right - 1));
+      TXlsRecordWriter(*FWorkbook).SaveRange(
+          file, saveData, FActiveSheet - 1,
+          TXlsCellRange::Create(range.Top - 1, range.Left - 1, range.Bottom - 1, range.Right - 1));
       file.FinishStream();
       break;
     }

@@ -53,7 +53,7 @@
 #include "spreadsheet/xls/pxl_record_loader.h"
 #include "spreadsheet/xls/xls2_4_record_loader.h"
 #include "spreadsheet/xls/xls95_record_loader.h"
-#include "spreadsheet/records/record_loader.h"
+#include "spreadsheet/xls/record_loader.h"
 #include "spreadsheet/xlsx/xlsx_record_loader.h"
 
 namespace dedodiv {

@@ -55,6 +55,7 @@
 #include "spreadsheet/xls/file_props.h"
 #include "spreadsheet/xls/ole2_properties.h"
 #include "spreadsheet/xls/pxl_stream.h"
+#include "spreadsheet/xls/record_writer.h"
 #include "spreadsheet/xlsx/xlsx_kept_parts.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
 
@@ -312,7 +313,7 @@ void DAziZada::DoSave(TStream& stream, TFileFormats fileFormat, bool isTemplate,
       break;
     case TFileFormats::Pxl: {
       TPxlOutputStream pxl(stream);
-      FWorkbook->SaveToPxl(pxl);
+      TXlsRecordWriter(*FWorkbook).SavePxl(pxl);
       break;
     }
     case TFileFormats::Xls: SaveAsXls(stream); break;
@@ -357,7 +358,7 @@ void DAziZada::SaveAsXls(TStream& stream) {
     TEncryptionData encryption(nullptr);
     const UString password = XlsSavePassword(Protection().OpenPassword, Get_HasWorkbookPassword());
     if (password.empty()) {
-      FWorkbook->SaveToStream(file, saveData);
+      TXlsRecordWriter(*FWorkbook).Save(file, saveData);
     } else {
       switch (Protection().EncryptionType) {
         case TEncryptionType::XorEncryption: encryption.Engine = std::make_unique<TXorEncryption>(password); break;
@@ -367,7 +368,7 @@ void DAziZada::SaveAsXls(TStream& stream) {
       }
       saveData.Encryption = &encryption;
       TEncryptingDataStream enciphered(file, *encryption.Engine);
-      FWorkbook->SaveToStream(enciphered, saveData);
+      TXlsRecordWriter(*FWorkbook).Save(enciphered, saveData);
     }
     file.FinishStream();
   }

@@ -16,6 +16,7 @@
 #include "spreadsheet/records/mem_ole2.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/xls/ole2_file.h"
+#include "spreadsheet/xls/record_writer.h"
 #include "spreadsheet/xlsx/xlsx_kept_parts.h"
 
 namespace dedodiv {
@@ -87,7 +88,7 @@ void DAziZada::SaveForHashing(TStream& stream, TExcludedRecordsSet excludedRecor
   saveData.Palette = this;
   saveData.Repeatable = true;
   saveData.ExcludedRecords = excludedRecords;
-  FWorkbook->SaveToStream(records, saveData);
+  TXlsRecordWriter(*FWorkbook).Save(records, saveData);
 }
 
 }  // namespace dedodiv

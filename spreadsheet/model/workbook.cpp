@@ -180,48 +180,4 @@ void TWorkbook::CheckSheetCount() const {
   if (FGlobals->Get_SheetCount() != FSheets->Count()) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
 }
 
-void TWorkbook::FixBoundSheetsOffset(TSaveData& saveData) {
-  FGlobals->SST->FixRefs();
-  int64_t offset = FGlobals->TotalSize(saveData);
-  CheckSheetCount();
-  for (int32_t i = 0; i < FSheets->Count(); ++i) {
-    FGlobals->SheetSetOffset(i, offset);
-    offset += FSheets->Item(i).TotalSize(saveData);
-  }
-}
-
-void TWorkbook::SaveToStream(IDataStream& dataStream, TSaveData& saveData) {
-  // Sheets and entries out of step are refused before the fix-ups read both.
-  CheckSheetCount();
-  // Every comment is written with its box.
-  for (int32_t i = 0; i < FSheets->Count(); ++i) {
-    TSheet& sheet = FSheets->Item(i);
-    AddMissingNoteShapes(*sheet.Notes, &sheet, FWorkbookApi);
-  }
-  PrepareToSave();
-  FixBoundSheetsOffset(saveData);
-  FGlobals->SaveToStream(dataStream, saveData);
-  for (int32_t i = 0; i < FSheets->Count(); ++i) {
-    TSheet& sheet = FSheets->Item(i);
-    saveData.SavingSheet = &sheet;
-    sheet.SaveToStream(dataStream, saveData);
-  }
-}
-
-void TWorkbook::SaveRangeToStream(IDataStream& dataStream, TSaveData& saveData, int32_t sheetIndex,
-                                  const TXlsCellRange& range) {
-  CheckSheetCount();
-  FixNames();
-  FixCodeNames();
-  FixSheets();
-  FGlobals->SST->FixRefs();
-  const int64_t offset = FGlobals->TotalRangeSize(sheetIndex, range, saveData);
-  CheckSheetCount();
-  FGlobals->SheetSetOffset(sheetIndex, offset);
-  FGlobals->SaveRangeToStream(dataStream, saveData, sheetIndex, range);
-  TSheet& sheet = FSheets->Item(sheetIndex);
-  saveData.SavingSheet = &sheet;
-  sheet.SaveRangeToStream(dataStream, saveData, sheetIndex, range);
-}
-
 }  // namespace dedodiv

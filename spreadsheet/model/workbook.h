@@ -94,14 +94,17 @@ class TWorkbook : public INameListWorkbook {
   // uses dropped, code names, empty row records dropped and a visible first
   // tab (a hidden selected sheet or no visible sheet is refused).
   void PrepareToSave();
-  void SaveToStream(IDataStream& dataStream, TSaveData& saveData);
-  // The globals and one sheet, its cells limited to the range.
-  void SaveRangeToStream(IDataStream& dataStream, TSaveData& saveData, int32_t sheetIndex,
-                         const TXlsCellRange& range);
-  // The workbook as a Pocket Excel file: the globals, then every sheet (only
-  // worksheets write anything), after the fix-ups of a save (empty row
-  // records dropped, a visible first tab).
-  void SaveToPxl(TPxlStream& pxlStream);
+  // Parts of those fix-ups, which the saves of one sheet's range and of a
+  // Pocket Excel file make: names without a definition that nothing uses
+  // dropped (FixNames); in every sheet empty row records dropped, comment
+  // boxes back beside their cells, option buttons set from their linked
+  // cells and conditional formats given distinct priorities (FixSheets); a
+  // visible first tab (FixSheetVisible).
+  void FixNames();
+  void FixSheets();
+  void FixSheetVisible();
+  // Sheets and sheet entries out of step are refused (ErrExcelInvalid).
+  void CheckSheetCount() const;
   // After a Pocket Excel file was read into source: its globals and sheets
   // come here, sheet i from source sheet i. The two must have as many
   // sheets (else ErrInternal, before anything changes).
@@ -169,11 +172,6 @@ class TWorkbook : public INameListWorkbook {
   void LoadBinWorkbook(TBaseRecordLoader& loader);
   // The theme record computes the bytes it will write from the workbook.
   void FixTheme();
-  void FixNames();
-  void FixSheets();
-  void FixSheetVisible();
-  void CheckSheetCount() const;
-  void FixBoundSheetsOffset(TSaveData& saveData);
 
   // Makes new globals with their name list attached to this workbook.
   void NewGlobals();

@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <span>
 
-#include "spreadsheet/records/record_loader.h"
+#include "spreadsheet/xls/record_loader.h"
 #include "spreadsheet/xls/biff5_formula_converter.h"
 
 namespace dedodiv {

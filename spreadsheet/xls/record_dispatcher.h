@@ -33,6 +33,7 @@ class THLinkRecord;
 class TShrFmlaRecordList;
 class TSheet;
 class TWorkbookGlobals;
+class TWorkbookLoader;
 class TXlsConditionalFormatLoader;
 struct TRCX;
 
@@ -62,15 +63,6 @@ struct TLoaderInfo {
   bool InQueryTable = false;
   // From the sheet's first conditional-format record to its end.
   std::unique_ptr<TXlsConditionalFormatLoader> CondFmt;
-};
-
-// What the globals' load collects for after their EOF.
-class TWorkbookLoader {
- public:
-  int32_t XFCount = -1;
-  uint32_t XFCRC = 0;
-  TBytes XFCRCData;  // the XFCRC record's data as read
-  TXFExtRecordList XFExtList;
 };
 
 class RecordDispatcher {

@@ -1,7 +1,7 @@
 // Reading records from a BIFF8 record stream: header, data and the
 // continuation records behind it, every length checked before it is read.
 
-#include "spreadsheet/records/record_loader.h"
+#include "spreadsheet/xls/record_loader.h"
 
 #include <algorithm>
 

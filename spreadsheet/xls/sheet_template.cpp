@@ -9,7 +9,7 @@
 #include "spreadsheet/model/sheet_kinds.h"
 #include "spreadsheet/model/windows.h"
 #include "spreadsheet/model/workbook_globals.h"
-#include "spreadsheet/records/record_loader.h"
+#include "spreadsheet/xls/record_loader.h"
 #include "spreadsheet/xls/ole2_file.h"
 
 namespace dedodiv {

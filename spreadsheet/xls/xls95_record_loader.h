@@ -30,7 +30,7 @@
 
 #include "spreadsheet/core/encodings.h"
 #include "spreadsheet/model/notes.h"
-#include "spreadsheet/records/record_loader.h"
+#include "spreadsheet/xls/record_loader.h"
 #include "spreadsheet/xls/biff5_formula_converter.h"
 
 namespace dedodiv {

@@ -16,6 +16,13 @@ The folders must also include each other without a cycle: the listed pairs may
 not form one, and the includes the check lets through (every one but those
 of STILL_TO_MOVE) may not close one either.
 
+A method body stands on the floor of its class or below it, never above:
+a file that defines `TClass::Method(...)` at the start of a line, where the
+class is defined in a header of a lower floor, is reported (a newcomer who
+looks beside the class misses the body), unless the file and the class are
+listed in BODIES_STILL_TO_MOVE. A class defined in more than one header is
+left alone.
+
 Usage: check_floors.py [repository root] [--list | --self-test]
   --list       prints, for every folder, the folders of other floors below it
                and of its own floor it may include.
@@ -30,7 +37,89 @@ import tempfile
 # (including file, included header), both relative to spreadsheet/.
 STILL_TO_MOVE = set()
 
+# (file defining the bodies, class), the file relative to spreadsheet/.
+BODIES_STILL_TO_MOVE = {
+    # The load from bytes makes the BIFF8 record loader, which owns the
+    # record dispatcher of xls/; model tests, benchmarks and fuzz targets
+    # call it on the workbook.
+    ('xls/workbook_load.cpp', 'TWorkbook'),
+    # A new worksheet is read from an embedded empty workbook through the
+    # compound-file reader and the BIFF8 record loader.
+    ('xls/sheet_template.cpp', 'TWorkSheet'),
+    # A list of numbers made a formula array: the list is of core/, its
+    # formula value of values/.
+    ('values/formula_value.cpp', 'TDoubleList'),
+}
+
 INCLUDE = re.compile(r'^\s*#\s*include\s+"(spreadsheet|platform)/([^"]+)"')
+
+
+# A class or struct definition (not a forward declaration).
+CLASS_DEF = re.compile(r'^\s*(?:class|struct)\s+(?:[A-Z_]+\s+)?([A-Za-z_]\w*)\b(?:\s+final)?\s*(?:[:{]|$)')
+# A method body at the start of a line: a return type, then Class::Method( ;
+# the last qualifier before the method is its class.
+BODY = re.compile(r'^(?!return\b|using\b|typedef\b)(?:[A-Za-z_][\w:<>,*& ]*?[ *&])?'
+                  r'(?:\w+::)*([A-Za-z_]\w*)::(~?[A-Za-z_]\w*)\s*\(')
+
+
+def source_files(root):
+    """Paths relative to the root of the library's sources and headers."""
+    for top in ('spreadsheet', 'platform'):
+        for dirpath, _, files in os.walk(os.path.join(root, top)):
+            for name in sorted(files):
+                if name.endswith(('.h', '.cpp')):
+                    yield os.path.relpath(os.path.join(dirpath, name), root).replace(os.sep, '/')
+
+
+def class_homes(root, paths):
+    """{class name: the headers that define it}."""
+    homes = {}
+    for path in paths:
+        if not path.endswith('.h'):
+            continue
+        with open(os.path.join(root, path), encoding='utf-8', errors='replace') as f:
+            for line in f:
+                m = CLASS_DEF.match(line)
+                if m:
+                    homes.setdefault(m.group(1), set()).add(path)
+    return homes
+
+
+def body_faults(root, floors, paths, bodies_still_to_move, quiet):
+    """Method bodies defined a floor above their class, as lines."""
+    faults, used = [], set()
+    homes = class_homes(root, paths)
+    for path in paths:
+        own = floor_of(floors, path)
+        if own is None:
+            continue
+        reported = set()
+        with open(os.path.join(root, path), encoding='utf-8', errors='replace') as f:
+            for number, line in enumerate(f, 1):
+                m = BODY.match(line)
+                if not m or line.rstrip().endswith(';'):
+                    continue
+                home = homes.get(m.group(1), set())
+                if len(home) != 1:
+                    continue
+                header = next(iter(home))
+                theirs = floor_of(floors, header)
+                if theirs is None or theirs >= own:
+                    continue
+                key = (path.split('/', 1)[1], m.group(1))
+                if key in bodies_still_to_move:
+                    used.add(key)
+                    continue
+                if key in reported:
+                    continue
+                reported.add(key)
+                faults.append(f'{path}:{number}: defines {m.group(1)}::{m.group(2)}, a method of a class of '
+                              f'{header} (floor {theirs}), above it on floor {own}: move the body beside its '
+                              'class or the class to the floor of its bodies')
+    for key in sorted(set(bodies_still_to_move) - used):
+        if not quiet:
+            print(f'note: {key[0]} no longer defines bodies of {key[1]}: take the line out of BODIES_STILL_TO_MOVE')
+    return faults
 
 
 def read_floors(root):
@@ -125,9 +214,10 @@ def floor_of(floors, path):
     return floors.get(unit_of(floors, path))
 
 
-def check(root, still_to_move=None, quiet=False):
+def check(root, still_to_move=None, quiet=False, bodies_still_to_move=None):
     """The faults of the tree at root, as lines."""
     still_to_move = STILL_TO_MOVE if still_to_move is None else still_to_move
+    bodies_still_to_move = BODIES_STILL_TO_MOVE if bodies_still_to_move is None else bodies_still_to_move
     floors = read_floors(root)
     pairs, faults = read_pairs(root, floors)
     used = set()
@@ -175,6 +265,7 @@ def check(root, still_to_move=None, quiet=False):
                                 continue
                             faults.append(f'{path}:{number}: includes {target}, which stands on floor {theirs}, '
                                           f'above its own floor {own}')
+    faults += body_faults(root, floors, list(source_files(root)), bodies_still_to_move, quiet)
     graph = {}
     for mine, other in edges:
         graph.setdefault(mine, set()).add(other)
@@ -199,7 +290,9 @@ def self_test():
     floor passes only in the direction the plan lists, and a listed pair of
     folders on two floors is a fault of the plan, as are listed pairs that
     form a cycle; includes that close a cycle fail, unless one of them is
-    listed in STILL_TO_MOVE."""
+    listed in STILL_TO_MOVE. A method body a floor above its class fails
+    (once per file and class) unless listed in BODIES_STILL_TO_MOVE; calls,
+    declarations, and classes defined in two headers are left alone."""
     floors = '<!-- floors -->\n```text\n0: platform\n1: core\n2: low low/base side\n3: high\n```\n'
     readme = '# x\n\n' + floors + '\n<!-- floor pairs -->\n```text\nside: low\n```\n'
     both_ways = '# x\n\n' + floors + '\n<!-- floor pairs -->\n```text\nside: low\nlow: side\n```\n'
@@ -231,6 +324,42 @@ def self_test():
           'spreadsheet/high/b.cpp': '#include "spreadsheet/low/a.h"\n'}, 0, {('low/a.cpp', 'high/b.h')}),
     ]
     failed = 0
+    # Method bodies: (files, faults expected, (file, class) pairs listed as still to move).
+    low_class = {'spreadsheet/low/thing.h': 'class TThing {\n public:\n  void Go();\n};\n'}
+    body_cases = [
+        # A body a floor above its class, once per file and class however many bodies it holds.
+        ({**low_class, 'spreadsheet/high/thing_io.cpp': 'void TThing::Go() {}\nint TThing::Put(int a) {\n}\n'},
+         1, set()),
+        # Listed as still to move, it passes.
+        ({**low_class, 'spreadsheet/high/thing_io.cpp': 'void TThing::Go() {}\n'}, 0, {('high/thing_io.cpp', 'TThing')}),
+        # Beside its class, or in another folder of its floor, it passes.
+        ({**low_class, 'spreadsheet/low/thing.cpp': 'void TThing::Go() {}\n',
+          'spreadsheet/side/thing_more.cpp': 'std::unique_ptr<TThing> TThing::Make(\n    int a) {}\n'}, 0, set()),
+        # A nested qualifier names the class of its last part; a return type that names the class too.
+        ({**low_class, 'spreadsheet/high/a.cpp': 'const TThing& dedodiv::TThing::Self() const {}\n'}, 1, set()),
+        ({**low_class, 'spreadsheet/high/a.cpp': 'TThing::TInner TThing::Inner() {}\n'}, 1, set()),
+        # Calls inside a body, declarations and a class defined in two headers are no bodies of it.
+        ({**low_class, 'spreadsheet/high/a.cpp': 'void Run() {\n  TThing::Go();\n}\nint TThing::Count(int);\n'
+          'return TThing::Go();\n'}, 0, set()),
+        ({**low_class, 'spreadsheet/high/thing.h': 'struct TThing final {\n};\n',
+          'spreadsheet/high/a.cpp': 'void TThing::Go() {}\n'}, 0, set()),
+        # A forward declaration is no home of the class.
+        ({**low_class, 'spreadsheet/core/fwd.h': 'class TThing;\n',
+          'spreadsheet/high/a.cpp': 'void TThing::Go() {}\n'}, 1, set()),
+    ]
+    for files, expected, listed in body_cases:
+        with tempfile.TemporaryDirectory() as root:
+            os.makedirs(os.path.join(root, 'spreadsheet'))
+            with open(os.path.join(root, 'spreadsheet', 'README.md'), 'w', encoding='utf-8') as f:
+                f.write(readme)
+            for path, text in files.items():
+                os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
+                with open(os.path.join(root, path), 'w', encoding='utf-8') as f:
+                    f.write(text)
+            faults = check(root, set(), quiet=True, bodies_still_to_move=listed)
+            if len(faults) != expected:
+                failed += 1
+                print(f'self-test: bodies of {sorted(files)} gave {len(faults)} fault(s), expected {expected}: {faults}')
     graphs = [
         ({'a': {'b'}, 'b': {'c'}, 'c': {'a'}, 'd': {'a'}}, ['a', 'b', 'c', 'a']),
         ({'a': {'b', 'c'}, 'b': {'c'}, 'c': set()}, None),
@@ -249,7 +378,7 @@ def self_test():
                 os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
                 with open(os.path.join(root, path), 'w', encoding='utf-8') as f:
                     f.write(text)
-            faults = check(root, listed or set(), quiet=True)
+            faults = check(root, listed or set(), quiet=True, bodies_still_to_move=set())
             if len(faults) != expected:
                 failed += 1
                 print(f'self-test: {sorted(files)} gave {len(faults)} fault(s), expected {expected}: {faults}')

@@ -13,6 +13,7 @@
 #include "spreadsheet/records/base_record.h"
 #include "spreadsheet/records/records_test_support.h"
 #include "spreadsheet/records/save_data.h"
+#include "spreadsheet/xls/record_writer.h"
 
 namespace dedodiv::testing_support {
 
@@ -70,7 +71,7 @@ inline std::vector<uint8_t> Save(TWorkbook& book) {
   TPositionStream out;
   TSaveData saveData;
   saveData.Globals = &book.Globals();
-  book.SaveToStream(out, saveData);
+  TXlsRecordWriter(book).Save(out, saveData);
   return out.Bytes;
 }
 

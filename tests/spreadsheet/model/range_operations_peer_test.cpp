@@ -14,6 +14,7 @@
 #include "spreadsheet/model/sheet_kind_double.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/records/save_data.h"
+#include "spreadsheet/xls/record_writer.h"
 #include "support/peer_script.h"
 
 namespace dedodiv {
@@ -52,7 +53,7 @@ TEST(RangeOperationsPeer, XlrdFindsCellsAndMergedRangesAfterAColumnInsert) {
   TPositionStream out;
   TSaveData saveData;
   saveData.Globals = &g;
-  book.SaveToStream(out, saveData);
+  TXlsRecordWriter(book).Save(out, saveData);
   std::string text;
   ASSERT_TRUE(::testing_support::RunPeerScript(python, "xlrd_sheets_merged", out.Bytes, text));
 

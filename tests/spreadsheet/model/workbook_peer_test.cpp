@@ -17,6 +17,7 @@
 #include "spreadsheet/model/model_test_support.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/records/save_data.h"
+#include "spreadsheet/xls/record_writer.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -61,7 +62,7 @@ TEST(WorkbookPeer, XlrdReadsSheetsColumnsAndCells) {
   TPositionStream out;
   TSaveData saveData;
   saveData.Globals = &g;
-  book.SaveToStream(out, saveData);
+  TXlsRecordWriter(book).Save(out, saveData);
   const std::string text = RunXlrd(python, out.Bytes);
 
   std::ostringstream expected;

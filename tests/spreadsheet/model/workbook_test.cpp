@@ -18,6 +18,7 @@
 #include "spreadsheet/records/base_record_test_support.h"
 #include "spreadsheet/records/records_test_support.h"
 #include "spreadsheet/records/save_data.h"
+#include "spreadsheet/xls/record_writer.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -49,7 +50,7 @@ TEST_F(Workbook, EverySheetEntryPointsAtItsSheetsBof) {
   for (int32_t r = 0; r < 50; ++r) Sheet(1).Cells->SetValue(r, 0, UString(u"answer"), -1);
   Sheet(2).Cells->SetValue(0, 0, 0.25, -1);
   TPositionStream s;
-  Book.SaveToStream(s, SaveData);
+  TXlsRecordWriter(Book).Save(s, SaveData);
 
   // Walk the stream: collect the BOF positions and the BOUNDSHEET offsets.
   std::vector<int64_t> bofs, offsets;
@@ -67,7 +68,7 @@ TEST_F(Workbook, EverySheetEntryPointsAtItsSheetsBof) {
 TEST_F(Workbook, OneSheetFormAndCountMismatch) {
   Sheet(2).Cells->SetValue(0, 0, 1.0, -1);
   TPositionStream s;
-  Book.SaveRangeToStream(s, SaveData, 2, TXlsCellRange::Create(0, 0, 0, 0));
+  TXlsRecordWriter(Book).SaveRange(s, SaveData, 2, TXlsCellRange::Create(0, 0, 0, 0));
   const auto records = SplitRecords(s.Bytes);
   int32_t bofs = 0, entries = 0;
   for (const auto& [id, data] : records) {
@@ -79,7 +80,7 @@ TEST_F(Workbook, OneSheetFormAndCountMismatch) {
 
   Book.Sheets().Add(std::make_unique<TCellsOnlySheet>(&Book.Globals()));  // no entry for it
   TPositionStream again;
-  EXPECT_EQ(XlsErrorOf([&] { Book.SaveToStream(again, SaveData); }), TXlsErr::ErrExcelInvalid);
+  EXPECT_EQ(XlsErrorOf([&] { TXlsRecordWriter(Book).Save(again, SaveData); }), TXlsErr::ErrExcelInvalid);
 }
 
 TEST_F(Workbook, WindowsAddedAndDeletedOnEverySheet) {
@@ -102,19 +103,19 @@ TEST_F(Workbook, VisibilityIsCheckedBeforeSaving) {
   Book.Globals().SetFirstSheetVisible(0, 0);
   Book.Globals().SetSheetVisible(0, TXlsSheetVisible::Hidden);
   TPositionStream s;
-  Book.SaveToStream(s, SaveData);
+  TXlsRecordWriter(Book).Save(s, SaveData);
   EXPECT_EQ(Book.Globals().GetFirstSheetVisible(0), 1);  // moved to the first visible sheet
 
   Sheet(0).Windows->FixWindows(1, false);
   Sheet(0).Windows->SetSelected(0, true);
   TPositionStream s2;
-  EXPECT_EQ(XlsErrorOf([&] { Book.SaveToStream(s2, SaveData); }), TXlsErr::ErrHiddenSheetSelected);
+  EXPECT_EQ(XlsErrorOf([&] { TXlsRecordWriter(Book).Save(s2, SaveData); }), TXlsErr::ErrHiddenSheetSelected);
 
   Sheet(0).Windows->SetSelected(0, false);
   Book.Globals().SetSheetVisible(1, TXlsSheetVisible::VeryHidden);
   Book.Globals().SetSheetVisible(2, TXlsSheetVisible::Hidden);
   TPositionStream s3;
-  EXPECT_EQ(XlsErrorOf([&] { Book.SaveToStream(s3, SaveData); }), TXlsErr::ErrNoSheetVisible);
+  EXPECT_EQ(XlsErrorOf([&] { TXlsRecordWriter(Book).Save(s3, SaveData); }), TXlsErr::ErrNoSheetVisible);
 }
 
 // Before a save the names without a definition that no formula uses go
@@ -124,7 +125,7 @@ TEST_F(Workbook, UnusedNamesWithoutADefinitionGoBeforeASave) {
   names.AddAddin(u"NOBODYCALLS", false);
   ASSERT_EQ(names.Count(), 1);
   TPositionStream s;
-  Book.SaveToStream(s, SaveData);
+  TXlsRecordWriter(Book).Save(s, SaveData);
   EXPECT_EQ(names.Count(), 0);
   for (const auto& r : SplitRecords(s.Bytes)) EXPECT_NE(r.first, 0x0018);
 }

@@ -22,6 +22,7 @@
 #include "spreadsheet/records/records_test_support.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/xls/pxl_stream.h"
+#include "spreadsheet/xls/record_writer.h"
 #include "tests/spreadsheet/api/excel_file_test_support.h"
 
 namespace dedodiv {
@@ -244,7 +245,7 @@ class PocketExcelBook : public ::testing::Test {
   }
   TSheet& Sheet(int32_t i) { return Book.Sheets().Item(i); }
   std::vector<TPxlRec> Save() {
-    return ReadPxl(Written([&](TPxlOutputStream& s) { Book.SaveToPxl(s); }));
+    return ReadPxl(Written([&](TPxlOutputStream& s) { TXlsRecordWriter(Book).SavePxl(s); }));
   }
   // The records of section n (0: the globals), BOF to EOF.
   static std::vector<TPxlRec> Section(const std::vector<TPxlRec>& recs, int32_t n) {

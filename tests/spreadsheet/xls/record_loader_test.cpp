@@ -17,7 +17,7 @@
 #include "spreadsheet/records/records_test_support.h"
 #include "spreadsheet/xls/cfb_builder.h"
 #include "spreadsheet/xls/ole2_file.h"
-#include "spreadsheet/records/record_loader.h"
+#include "spreadsheet/xls/record_loader.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {

@@ -1,6 +1,6 @@
-// The Pocket Excel form of the workbook: the globals and the worksheets
-// written into a Pocket Excel stream, and a workbook read from a Pocket
-// Excel file brought into this one.
+// The Pocket Excel form of the globals and the worksheets, written into a
+// Pocket Excel stream, and a workbook read from a Pocket Excel file brought
+// into this one.
 //
 // Only worksheets have a Pocket Excel form; every record writes its own
 // compact form, the parts here give the order.
@@ -11,14 +11,14 @@
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formats/format_record.h"
 #include "spreadsheet/formats/xf_record_list.h"
-#include "spreadsheet/records/name_records.h"
 #include "spreadsheet/model/sheet_entries.h"
 #include "spreadsheet/model/sheet_kinds.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/records/data_stream.h"
 #include "spreadsheet/records/name_list.h"
+#include "spreadsheet/records/name_records.h"
 #include "spreadsheet/records/save_data.h"
-#include "spreadsheet/xls/pxl_stream.h"
 
 namespace dedodiv {
 
@@ -60,15 +60,6 @@ void TSheet::MergeFromPxlSheet(TSheet& source) {
   TWindow& theirs = *source.Windows->Window[0];
   mine.MergeFromPxl(theirs);
   std::swap(mine.Selection, theirs.Selection);
-}
-
-void TWorkbook::SaveToPxl(TPxlStream& pxlStream) {
-  CheckSheetCount();
-  FixSheets();
-  FixSheetVisible();
-  TPxlSaveData saveData = CreatePxlSaveData(FGlobals.get());
-  FGlobals->SaveToPxl(pxlStream, saveData);
-  for (int32_t i = 0; i < FSheets->Count(); ++i) FSheets->Item(i).SaveToPxl(pxlStream, saveData);
 }
 
 void TWorkbook::MergeFromPxlWorkbook(TWorkbook& source) {

@@ -233,7 +233,7 @@ TEST(TXmlStreamReaderTest, InputsOfEverySizeAroundTheBufferSizesReadWhole) {
     std::vector<uint8_t> latinBytes;
     for (char16_t c : latinText) latinBytes.push_back(uint8_t(c));
     for (const int64_t step : {int64_t(1) << 40, int64_t(7)}) {
-      SCOPED_TRACE(testing::Message() << "size " << size << ", step " << step);
+      SCOPED_TRACE(::testing::Message() << "size " << size << ", step " << step);
       TDribbleStream utf8(Utf8Bytes(u"\uFEFF" + text), step);
       TXmlStreamReader r8(utf8);
       EXPECT_EQ(DecodeAll(r8), text);

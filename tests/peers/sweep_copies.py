@@ -388,7 +388,8 @@ VALUE_DEFAULTS = {"fitToWidth": "1", "fitToHeight": "1", "copies": "1", "scale":
 ELEMENT_DEFAULTS = {"b@val": "1", "i@val": "1", "strike@val": "1", "outline@val": "1", "shadow@val": "1",
                     "condense@val": "1", "extend@val": "1", "u@val": "single", "table@headerRowCount": "1",
                     "dataValidation@operator": "between", "dataValidation@errorStyle": "stop",
-                    "dataValidation@type": "none", "pageSetup@horizontalDpi": "600", "pageSetup@verticalDpi": "600"}
+                    "dataValidation@type": "none", "pageSetup@horizontalDpi": "600", "pageSetup@verticalDpi": "600",
+                    "workbookView@visibility": "visible"}
 # Colours: a writer may give an indexed colour as its RGB value, and the system colour (indexed 64) as
 # the automatic one.
 COLOUR_ATTRIBUTES = {"indexed", "rgb", "auto"}

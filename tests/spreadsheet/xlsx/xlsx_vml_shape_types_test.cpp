@@ -3,7 +3,8 @@
 // control), each with its outline, its fill and line switched as read, its
 // clipboard format and automatic picture. What a reader sees of every shape
 // (the shape type's attributes and children joined to the shape's own, by
-// the standard Python XML parser) is seen again in the copy.
+// the standard Python XML parser) is seen again in the copy. The
+// black-and-white mode of DrawingML groups and shapes goes back too.
 
 #include <gtest/gtest.h>
 
@@ -179,6 +180,46 @@ TEST(XlsxVmlShapeTypes, AControlOfTheDrawingKeepsItsShapeType) {
   ExpectShapesKept(original, Resaved(original));
 }
 
+// The black-and-white mode "auto" of a group and of its shapes, as files
+// of another program carry it everywhere, goes back on each.
+TEST(XlsxDrawingBwMode, GroupsAndShapesKeepTheirAutomaticMode) {
+  const std::string drawing =
+      "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+      "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><xdr:twoCellAnchor><xdr:from><xdr:col>1"
+      "</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>1</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to>"
+      "<xdr:col>4</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>6</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to>"
+      "<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"2\" name=\"Group 1\"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr>"
+      "<xdr:grpSpPr bwMode=\"auto\"><a:xfrm><a:off x=\"609600\" y=\"190500\"/><a:ext cx=\"1828800\" cy=\"952500\"/>"
+      "<a:chOff x=\"10\" y=\"10\"/><a:chExt cx=\"200\" cy=\"100\"/></a:xfrm></xdr:grpSpPr>"
+      "<xdr:sp macro=\"\" textlink=\"\"><xdr:nvSpPr><xdr:cNvPr id=\"3\" name=\"Box 2\"/><xdr:cNvSpPr/></xdr:nvSpPr>"
+      "<xdr:spPr bwMode=\"auto\"><a:xfrm><a:off x=\"10\" y=\"10\"/><a:ext cx=\"100\" cy=\"50\"/></a:xfrm>"
+      "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></xdr:spPr></xdr:sp>"
+      "<xdr:sp macro=\"\" textlink=\"\"><xdr:nvSpPr><xdr:cNvPr id=\"4\" name=\"Box 3\"/><xdr:cNvSpPr/></xdr:nvSpPr>"
+      "<xdr:spPr bwMode=\"auto\"><a:xfrm><a:off x=\"110\" y=\"60\"/><a:ext cx=\"100\" cy=\"50\"/></a:xfrm>"
+      "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></xdr:spPr></xdr:sp></xdr:grpSp><xdr:clientData/>"
+      "</xdr:twoCellAnchor></xdr:wsDr>";
+  TMiniPackage p;
+  p.WorkbookXml = TMiniPackage::Workbook("<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets>");
+  p.WorkbookRels["rId1"] = {"worksheet", "worksheets/sheet1.xml"};
+  p.Parts["xl/worksheets/sheet1.xml"] = {
+      "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml",
+      std::string("<worksheet xmlns=\"") + MainNsText + "\" xmlns:r=\"" + RelNsText +
+          "\"><sheetData/><drawing r:id=\"rD\"/></worksheet>"};
+  p.OtherRels["xl/worksheets/_rels/sheet1.xml.rels"] =
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+      "Id=\"rD\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/drawing\" "
+      "Target=\"../drawings/drawing1.xml\"/></Relationships>";
+  p.Parts["xl/drawings/drawing1.xml"] = {"application/vnd.openxmlformats-officedocument.drawing+xml", drawing};
+  const std::vector<uint8_t> copy = Resaved(p.Bytes());
+  std::string written;
+  for (const auto& [name, text] : ziptest::CheckPackage(copy))
+    if (name.starts_with("xl/drawings/drawing")) written = text;
+  size_t modes = 0;
+  for (size_t at = written.find("bwMode=\"auto\""); at != std::string::npos; at = written.find("bwMode=\"auto\"", at + 1))
+    ++modes;
+  EXPECT_EQ(modes, 3u) << written;
+  EXPECT_NE(written.find("<xdr:grpSpPr bwMode=\"auto\">"), std::string::npos) << written;
+}
 
 } }  // namespace
 }  // namespace dedodiv

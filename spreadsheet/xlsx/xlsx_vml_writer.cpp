@@ -29,6 +29,8 @@
 #include "spreadsheet/values/html_entities.h"
 #include "spreadsheet/values/rich_string.h"
 #include "spreadsheet/values/zoz_format.h"
+#include "spreadsheet/objects/client_data.h"
+#include "spreadsheet/objects/drawing_shape_walk.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
@@ -316,6 +318,13 @@ void TXlsxRecordWriter::WriteLegacyDrawingObjects(TSheet& sheet, std::vector<int
   if (sheet.Notes->Drawing)
     for (const IObjectProperties& p : sheet.Notes->Drawing->LegacyObjects())
       if (p && (!p->Loaded || keptDrawing)) CollectShapeTypes(*p, shapeTypes, 0);
+  // And the objects of the drawing that took legacy shapes over.
+  if (TDrawing* drawing = sheet.Notes->Drawing.get(); drawing && drawing->HasTree() && !keptDrawing)
+    ForEachDrawingShape(*drawing, [&](TEscherOPTRecord& opt) {
+      const ZUzObj* obj = opt.GetObj();
+      if (obj && (obj->LegacyShapeType == PictureFrameType || obj->LegacyShapeType == HostControlType))
+        shapeTypes.insert(obj->LegacyShapeType);
+    });
   if (shapeTypes.count(PictureFrameType)) WriteLegacyDrawingHFPreamble();
   if (shapeTypes.count(HostControlType)) WriteHostControlType(DataStream);
 

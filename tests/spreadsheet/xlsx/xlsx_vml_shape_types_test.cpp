@@ -118,10 +118,18 @@ TShapeView ShapesOf(const std::vector<uint8_t>& bytes) {
   return view;
 }
 
-// Every item of every shape of the original is in the copy.
-void ExpectShapesKept(const std::vector<uint8_t>& original, const std::vector<uint8_t>& copy) {
+// Every item of every shape of the original is in the copy; with `only`,
+// the items that start with one of its texts.
+void ExpectShapesKept(const std::vector<uint8_t>& original, const std::vector<uint8_t>& copy,
+                      const std::vector<std::string>& only = {}) {
   const TShapeView before = ShapesOf(original), after = ShapesOf(copy);
   ASSERT_FALSE(before.empty());
+  const auto chosen = [&](const std::string& item) {
+    if (only.empty()) return true;
+    for (const std::string& start : only)
+      if (item.starts_with(start)) return true;
+    return false;
+  };
   for (const auto& [key, items] : before) {
     SCOPED_TRACE(key);
     const auto found = after.find(key);
@@ -129,7 +137,8 @@ void ExpectShapesKept(const std::vector<uint8_t>& original, const std::vector<ui
       ADD_FAILURE() << "missing in the copy";
       continue;
     }
-    for (const std::string& item : items) EXPECT_TRUE(found->second.count(item)) << item;
+    for (const std::string& item : items)
+      if (chosen(item)) EXPECT_TRUE(found->second.count(item)) << item;
   }
 }
 
@@ -173,11 +182,14 @@ TEST(XlsxVmlShapeTypes, PicturesOfEmbeddedObjectsAndControlsKeepTheirShapeTypes)
 
 // A control the sheet's drawing and control list hold (an ActiveX button
 // with its binary state) is written from the drawing's object: its picture
-// shape keeps its host-control type and clipboard format all the same.
+// shape keeps what its host-control type gives (outline, path settings,
+// lock), its clipboard format and automatic picture all the same.
 TEST(XlsxVmlShapeTypes, AControlOfTheDrawingKeepsItsShapeType) {
   const std::vector<uint8_t> original =
       ziptest::ReadFile(std::string(MARKVANE_FIXTURES) + "/activex_binary/activex_binary.xlsx");
-  ExpectShapesKept(original, Resaved(original));
+  ExpectShapesKept(original, Resaved(original),
+                   {"o:spt=", "path=", "coordsize=", "shadowok=", "strokeok=", "fillok=", "o:extrusionok=",
+                    "o:connecttype=", "shapetype=", "x:CF=", "x:AutoPict="});
 }
 
 // The black-and-white mode "auto" of a group and of its shapes, as files

@@ -257,7 +257,7 @@ TEST(XlsxExternalLinkWriter, ACacheWhoseRefreshFailedKeepsItsMark) {
   };
   const std::vector<uint8_t> bytes = SavePackage(b.W, parts, options);
   const std::string& link = parts["xl/externalLinks/externalLink2.xml"];
-  EXPECT_TRUE(Has(link, "<sheetData sheetId=\"1\" refreshError=\"1\" />")) << link;
+  EXPECT_TRUE(Has(link, "<sheetData sheetId=\"1\" refreshError=\"1\"/>")) << link;
   EXPECT_FALSE(Has(link, "sheetId=\"2\"")) << link;
   EXPECT_TRUE(Has(link, "<sheetData sheetId=\"3\" refreshError=\"1\"><row r=\"2\">")) << link;
   EXPECT_FALSE(Has(link, "<sheetData sheetId=\"0\" refreshError")) << link;

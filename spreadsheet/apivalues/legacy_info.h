@@ -24,10 +24,11 @@ struct TLegacyShapeType {
   bool Filled = false;
   bool Stroked = false;
   bool LockAspectRatio = false;
+  bool PreferRelative = true;
 
   static TLegacyShapeType Create() { return TLegacyShapeType{}; }
   // What a shape gets when its type names no shape type read before it.
-  static TLegacyShapeType CreateDefault() { return TLegacyShapeType{true, true, false}; }
+  static TLegacyShapeType CreateDefault() { return TLegacyShapeType{true, true, false, true}; }
 };
 
 class TObjPropLoader : public TDedoDivObject {

@@ -67,6 +67,8 @@ std::shared_ptr<TShapeProperties> TShapeProperties::CloneProperties() const {
   copy->ObjId = ObjId;
   copy->ShadowColor = ShadowColor;
   copy->LegacyTextBoxXml = LegacyTextBoxXml;
+  copy->LegacyShapeType = LegacyShapeType;
+  copy->LegacyClipFormat = LegacyClipFormat;
   return copy;
 }
 

@@ -235,10 +235,14 @@ class TShapeProperties : public IShapeProperties {
   // The object id of the shape's OBJ record; 0 without one.
   int32_t ObjId = 0;
   // What a legacy VML shape said that the properties above hold nowhere
-  // else: the shadow's colour when the shape casts one, and the markup
-  // inside its text box, written back as read.
+  // else: the shadow's colour when the shape casts one, the markup inside
+  // its text box, the number of the shape type it was drawn with (75 a
+  // picture frame, 201 a host control; 0 when it named none) and the
+  // clipboard format of its picture, written back as read.
   std::optional<TDrawingColor> ShadowColor;
   UString LegacyTextBoxXml;
+  int32_t LegacyShapeType = 0;
+  UString LegacyClipFormat;
 
  private:
   int64_t FShapeId = 0;

@@ -33,6 +33,7 @@ int64_t Emu(double value) {
 
 std::u16string_view TXlsxDrawingWriter::GetBWMode(TBwMode mode) {
   switch (mode) {
+    case TBwMode::Automatic: return u"auto";
     case TBwMode::GrayScale: return u"gray";
     case TBwMode::LightGrayScale: return u"ltGray";
     case TBwMode::InverseGray: return u"invGray";

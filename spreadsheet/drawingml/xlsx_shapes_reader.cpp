@@ -128,6 +128,8 @@ void TXlsxDrawingLoader::ReadGrpSp(const IObjectProperties& props) {
 void TXlsxDrawingLoader::ReadGrpSpPr(const IObjectProperties& props) {
   TOpenXmlReader& r = DataStream;
   drawingml_xml::TDrawingMLNamespaceScope scope(r);
+  EnsureShapeOptions(*props).Get_ShapeOptions()->SetLong(TShapeOption::bWMode,
+                                                         int64_t(GetBwMode(r.GetAttribute(u"bwMode"))), 0);
   ReadXlsxChildren(r, [&] {
     if (r.RecordName() == u"xfrm") ReadXfrm(props);
     else props->_XlsxSpPrKept.push_back(r.GetXml());

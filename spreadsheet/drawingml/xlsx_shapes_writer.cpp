@@ -64,6 +64,12 @@ void TXlsxDrawingWriter::WriteGroup(const TObjectProperties& props, bool keptXml
   w.WriteStartElement(u"grpSp", false);
   WriteNvGrpSpPr(props, props.XlsxId, props.FShapeName);
   w.WriteStartElement(u"grpSpPr", false);
+  // The group's black-and-white mode, as its shapes' is written.
+  if (const auto* shape = dynamic_cast<const TShapeProperties*>(props.FShapeOptions.get()))
+    if (const IShapeOptionList options = shape->Get_ShapeOptions()) {
+      const std::u16string_view bw = GetBWMode(TBwMode(options->AsInt32(TShapeOption::bWMode, 0)));
+      if (!bw.empty()) w.WriteAtt(u"bwMode", bw);
+    }
   {
     drawingml_xml::TDrawingMLPrefixScope scope(w, u"a");
     WriteXfrm(props);

@@ -74,6 +74,9 @@ class TExternalSheetData {
   // What is stored under the cell; none when nothing is.
   const TBaseRecord* Item(int32_t row, int32_t col) const;
   int32_t Count() const { return static_cast<int32_t>(FCells.size()); }
+  // Whether the last refresh of the cached cells failed (as an xlsx file
+  // says it): the sheet's cache is kept then even when it holds no cell.
+  bool RefreshError = false;
   // Calls action(row, col, record) for every stored cell, row by row and
   // left to right; the record may be none.
   template <class F>

@@ -191,6 +191,11 @@ std::unique_ptr<ZUzObj> ZUzObj::CreateEmpty(int32_t& id, std::span<const uint8_t
   auto obj = std::make_unique<ZUzObj>();
   obj->FObjRecord = TObjRecord::Load(data, nullptr, nullptr);
   if (props) obj->Set_IsAutoPic(props->FAutoPic);
+  if (const auto* image = dynamic_cast<const TImageProperties*>(props))
+    if (const auto* options = dynamic_cast<const TShapeProperties*>(image->FShapeOptions.get())) {
+      obj->LegacyShapeType = options->LegacyShapeType;
+      obj->LegacyClipFormat = options->LegacyClipFormat;
+    }
   obj->ArrangeId(id);
   return obj;
 }
@@ -261,6 +266,8 @@ std::unique_ptr<TBaseClientData> ZUzObj::DoCopyTo(TSheetInfo& sheetInfo) {
   copy->OleProgId = OleProgId;
   copy->OleLink = OleLink;
   copy->OleUpdate = OleUpdate;
+  copy->LegacyShapeType = LegacyShapeType;
+  copy->LegacyClipFormat = LegacyClipFormat;
   copy->XlsxNvPrExt = XlsxNvPrExt;
   copy->XlsxSpPrKept = XlsxSpPrKept;
   copy->XlsxSpPrExtKept = XlsxSpPrExtKept;

@@ -309,6 +309,11 @@ class ZUzObj : public TBaseClientData {
   UString OleProgId;
   UString OleLink;
   UString OleUpdate;
+  // The shape type and clipboard format of the legacy VML shape an xlsx
+  // file drew the object with (TShapeProperties' LegacyShapeType and
+  // LegacyClipFormat), written back with its legacy shape.
+  int32_t LegacyShapeType = 0;
+  UString LegacyClipFormat;
 };
 
 // The text of a comment or text box.

@@ -172,8 +172,10 @@ std::unique_ptr<TNameRecord> TNameRecord::CreateAddin(const UString& name, bool 
   if (future)
     tokens = std::make_unique<TParsedTokenList>(
         std::vector<TBaseParsedToken*>{new TErrDataToken(TZozFormulaErrorValue::ErrName)});
-  return std::make_unique<TNameRecord>(TNameRecords::NameRecordId, std::move(tokens), future ? 0x000B : 0x000E, name,
-                                       UString(), -1, UString(), UString(), UString(), UString(), UString());
+  auto record = std::make_unique<TNameRecord>(TNameRecords::NameRecordId, std::move(tokens), future ? 0x000B : 0x000E,
+                                              name, UString(), -1, UString(), UString(), UString(), UString(), UString());
+  record->MadeForCall = true;
+  return record;
 }
 
 void TNameRecord::SetName(const UString& name) { Name = TNameRecords::RenamedText(Name, name); }
@@ -194,6 +196,7 @@ std::unique_ptr<TNameRecord> TNameRecord::CopyWithoutFormulaData() const {
   auto r = std::make_unique<TNameRecord>(Id, nullptr, OptionFlags, Name, KeyboardShortcut, RangeSheet, Menu,
                                          Description, Help, StatusBar, Comment);
   r->NameIndex = NameIndex;
+  r->MadeForCall = MadeForCall;
   return r;
 }
 

@@ -127,6 +127,10 @@ class TNameRecord {
   UString Description;
   UString Help;
   UString StatusBar;
+  // Made by CreateAddin for a call of a function the workbook does not
+  // define (no file held it): an xlsx file names such a function in its
+  // formulas alone.
+  bool MadeForCall = false;
 
   // A rename that only changes the case keeps the old text.
   void SetName(const UString& name);

@@ -206,6 +206,10 @@ void TXlsxRecordWriter::WriteObjectsAsLegacyShapes(TSheet& sheet) {
       props->FComboBoxProperties = std::move(list);
     }
     props->FIsCameraObject = obj.Get_IsCamera();
+    if (auto* options = dynamic_cast<TShapeProperties*>(props->FShapeOptions.get())) {
+      options->LegacyShapeType = obj.LegacyShapeType;
+      options->LegacyClipFormat = obj.LegacyClipFormat;
+    }
     // A picture object shows its picture.
     const int32_t storePos = opt.HasBlip() ? opt.BStorePos(PictureOption) : 0;
     if (type == TObjectType::Picture && storePos >= 1) {

@@ -150,10 +150,12 @@ void TXlsxRecordLoader::ReadExternalSheetDataSet(TSupBookRecord& link, bool Date
 void TXlsxRecordLoader::ReadExternalSheetData(TSupBookRecord& link, bool Dates1904) {
   TOpenXmlReader& r = DataStream;
   const int32_t sheetId = r.GetAttributeAsInt(u"sheetId", -1);
-  if (!link.GetSheet(sheetId)) {
+  TExternalSheetData* data = link.GetSheet(sheetId);
+  if (!data) {
     r.FinishTagAndIgnoreChildren();
     return;
   }
+  data->RefreshError = r.GetAttributeAsBool(u"refreshError", false);
   ReadXlsxList(r, u"row", [&] { ReadExternalRow(link, sheetId, Dates1904); });
 }
 

@@ -53,14 +53,16 @@ void WriteLinkItems(TOpenXmlWriter& w, const TSupBookRecord& record, std::u16str
   w.WriteEndElement();
 }
 
-// The cached cells of every sheet of the book that has some, as read.
+// The cached cells of every sheet of the book that has some or whose last
+// refresh failed, as read.
 void WriteExternalSheetDataSet(TOpenXmlWriter& w, const TSupBookRecord& record) {
   w.WriteStartElement(u"sheetDataSet");
   for (int32_t sheet = 0; sheet < record.ExternalSheetDataCount(); ++sheet) {
     const TExternalSheetData* data = record.SheetData(sheet);
-    if (data == nullptr || data->Count() == 0) continue;
+    if (data == nullptr || (data->Count() == 0 && !data->RefreshError)) continue;
     w.WriteStartElement(u"sheetData", false);
     w.WriteAtt(u"sheetId", sheet);
+    w.WriteAtt(u"refreshError", data->RefreshError, false);
     int32_t openRow = -1;
     data->ForEach([&](int32_t row, int32_t col, const TBaseRecord* cell) {
       const TCellRecord* value = dynamic_cast<const TCellRecord*>(cell);

@@ -580,6 +580,9 @@ void TXlsxRecordLoader::ReadLegacyShapeType(std::map<int32_t, TLegacyShapeType>&
   if (!stroked.empty()) type.Stroked = GetLegacyBoolean(stroked, true);
   const UString filled = r.GetAttribute(u"filled");
   if (!filled.empty()) type.Filled = GetLegacyBoolean(filled, true);
+  // Unsaid, a picture keeps the model's default of sizing relative to its
+  // original size.
+  type.PreferRelative = GetLegacyBoolean(r.GetAttribute(u"preferrelative", OfficeNamespace), true);
   ReadXlsxChildren(r, [&] {
     if (IsOffice(r.RecordName(), u"lock"))
       type.LockAspectRatio = ReadLock(false);
@@ -634,6 +637,16 @@ std::shared_ptr<TObjectProperties> TXlsxRecordLoader::ReadLegacyShapeElement(
   auto options = std::make_shared<TShapeProperties>();
   props->FShapeOptions = options;
   props->FAltText = r.GetAttribute(u"alt");
+  // The shape type it is drawn with: its own number, else that of the
+  // shape type it names, when one was read.
+  int32_t spt = 0;
+  if (!TryParse(r.GetAttribute(u"spt", OfficeNamespace), NumberStyles::Integer, CultureInfo::InvariantCulture, spt)) {
+    const int32_t named = GetLegacyShapeTypeId(r.GetAttribute(u"type"));
+    spt = ShapeTypes.count(named) ? named : 0;
+  }
+  options->LegacyShapeType = std::max(spt, 0);
+  props->FPreferRelativeSize =
+      GetLegacyBoolean(r.GetAttribute(u"preferrelative", OfficeNamespace), shapeType.PreferRelative);
 
   const TDrawingColor white = TDrawingColor::FromRgb(255, 255, 255);
   const TDrawingColor black = TDrawingColor::FromRgb(0, 0, 0);
@@ -940,6 +953,10 @@ void TXlsxRecordLoader::ReadActualClientData(TObjectType objectType, TObjectProp
       if (v == 1) props.FCheckboxState = TCheckboxState::Checked;
       if (v == 2) props.FCheckboxState = TCheckboxState::Indeterminate;
     } else if (n == u"MapOCX") SetIsOCX(props, ReadLegacyBoolean());
+    else if (n == u"CF") {
+      const UString format = Trim(r.ReadValueAsString());
+      if (auto* options = dynamic_cast<TShapeProperties*>(props.FShapeOptions.get())) options->LegacyClipFormat = format;
+    }
     else if (n == u"NoThreeD" || n == u"NoThreeD2") props.FIs3D = !ReadLegacyBoolean();
     else if (n == u"FmlaRange") combo().FFormulaRange = r.ReadValueAsString();
     else if (n == u"DropLines") combo().FDropLines = r.ReadValueAsInt();

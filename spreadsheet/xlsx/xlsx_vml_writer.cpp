@@ -29,6 +29,8 @@
 #include "spreadsheet/values/html_entities.h"
 #include "spreadsheet/values/rich_string.h"
 #include "spreadsheet/values/zoz_format.h"
+#include "spreadsheet/objects/client_data.h"
+#include "spreadsheet/objects/drawing_shape_walk.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
@@ -158,6 +160,53 @@ void WriteShapeLayout(TOpenXmlWriter& w, const UString& idData) {
   w.WriteEndElement();
 }
 
+// The shape types written in a part for the shapes read with them: a
+// picture frame (the picture of an embedded object) and a host control. A
+// shape drawn with one of them names it, as the shape was read; any other
+// shape is written with a host control's number and outline of its own.
+constexpr int32_t PictureFrameType = 75;
+constexpr int32_t HostControlType = 201;
+
+int32_t WrittenShapeType(const TShapeProperties* options) {
+  if (!options) return 0;
+  const int32_t spt = options->LegacyShapeType;
+  return spt == PictureFrameType || spt == HostControlType ? spt : 0;
+}
+
+// The shape types the part's legacy objects are drawn with, their groups'
+// shapes included.
+void CollectShapeTypes(const TObjectProperties& props, std::set<int32_t>& types, int32_t depth) {
+  if (const int32_t spt = WrittenShapeType(LegacyOptions(&props))) types.insert(spt);
+  if (depth >= 64) return;
+  for (const IObjectProperties& member : props.FGroupedShapes)
+    if (member) CollectShapeTypes(*member, types, depth + 1);
+}
+
+UString ShapeTypeId(int32_t spt) { return UString(1, u'\0') + u"t" + Int(spt); }
+
+void WriteHostControlType(TOpenXmlWriter& w) {
+  w.WriteStartElement(u"shapetype", u"v", false, VmlNs);
+  w.WriteAtt(u"id", ShapeTypeId(HostControlType));
+  w.WriteAtt(u"coordsize", u"21600,21600");
+  w.WriteAtt(u"o", u"spt", OfficeNs, Int(HostControlType));
+  w.WriteAtt(u"path", u"m,l,21600r21600,l21600,xe");
+  w.WriteStartElement(u"stroke", u"v", false, VmlNs);
+  w.WriteAtt(u"joinstyle", u"miter");
+  w.WriteEndElement();
+  w.WriteStartElement(u"path", u"v", false, VmlNs);
+  w.WriteAtt(u"shadowok", u"f");
+  w.WriteAtt(u"o", u"extrusionok", OfficeNs, u"f");
+  w.WriteAtt(u"strokeok", u"f");
+  w.WriteAtt(u"fillok", u"f");
+  w.WriteAtt(u"o", u"connecttype", OfficeNs, u"rect");
+  w.WriteEndElement();
+  w.WriteStartElement(u"lock", u"o", false, OfficeNs);
+  w.WriteAtt(u"v", u"ext", VmlNs, u"edit");
+  w.WriteAtt(u"shapetype", u"t");
+  w.WriteEndElement();
+  w.WriteEndElement();
+}
+
 }  // namespace
 
 UString TXlsxRecordWriter::GetLegDrawURI(int32_t n) {
@@ -265,6 +314,19 @@ void TXlsxRecordWriter::WriteLegacyDrawingObjects(TSheet& sheet, std::vector<int
   shapeIds.insert(shapeIds.end(), noteIds.begin(), noteIds.end());
 
   WriteShapeLayout(DataStream, CalcIdData(shapeIds));
+  std::set<int32_t> shapeTypes;
+  if (sheet.Notes->Drawing)
+    for (const IObjectProperties& p : sheet.Notes->Drawing->LegacyObjects())
+      if (p && (!p->Loaded || keptDrawing)) CollectShapeTypes(*p, shapeTypes, 0);
+  // And the objects of the drawing that took legacy shapes over.
+  if (TDrawing* drawing = sheet.Notes->Drawing.get(); drawing && drawing->HasTree() && !keptDrawing)
+    ForEachDrawingShape(*drawing, [&](TEscherOPTRecord& opt) {
+      const ZUzObj* obj = opt.GetObj();
+      if (obj && (obj->LegacyShapeType == PictureFrameType || obj->LegacyShapeType == HostControlType))
+        shapeTypes.insert(obj->LegacyShapeType);
+    });
+  if (shapeTypes.count(PictureFrameType)) WriteLegacyDrawingHFPreamble();
+  if (shapeTypes.count(HostControlType)) WriteHostControlType(DataStream);
 
   TDrawingSheetSizes sizes(const_cast<TDrawingWorkbook*>(xls), sheet);
   LegacySizes = &sizes;
@@ -390,12 +452,18 @@ void TXlsxRecordWriter::WriteLegacyObject(int32_t row, int32_t col, TObjectType 
                                           int32_t shapeId, const UString& place) {
   const bool isNote = objectType == TObjectType::Comment;
   const TShapeProperties* options = LegacyOptions(props);
+  // A shape type of the part gives the shape its number and outline; a
+  // picture frame's also turns fill and line off unless the shape turns
+  // them on.
+  const int32_t shapeType = isNote ? 0 : WrittenShapeType(options);
+  const bool typeUnfilled = shapeType == PictureFrameType;
   DataStream.WriteStartElement(u"shape", u"v", false, VmlNs);
   const UString name = props ? props->FShapeName : UString();
   if (!name.empty())
     DataStream.WriteAtt(u"id", name);
   else if (shapeId >= 1)
     DataStream.WriteAtt(u"id", GetNameId(shapeId));
+  if (shapeType) DataStream.WriteAtt(u"type", u"#" + ShapeTypeId(shapeType));
   if (props) DataStream.WriteAtt(u"alt", props->FAltText);
 
   // A note without a box of its own is filled with the tooltip colour.
@@ -406,7 +474,10 @@ void TXlsxRecordWriter::WriteLegacyObject(int32_t row, int32_t col, TObjectType 
     const IFillStyle* style = fill->Get_FillStyle().get();
     // A fill turned off (v:fill on="f") has no fill style of its own.
     const bool noFill = style && style->Get_FillStyleType() == TFillStyleType::NoFill;
-    if (!fill->Get_HasFill() || noFill) DataStream.WriteAtt(u"filled", u"f");
+    if (!fill->Get_HasFill() || noFill)
+      DataStream.WriteAtt(u"filled", u"f");
+    else if (typeUnfilled)
+      DataStream.WriteAtt(u"filled", u"t");
     UString fillColor = GetColorString(style, xls);
     // A gradient's first colour, as it is written (turned round, see
     // WriteLegacyFill), is the shape's fill colour.
@@ -419,7 +490,10 @@ void TXlsxRecordWriter::WriteLegacyObject(int32_t row, int32_t col, TObjectType 
   if (line) {
     const IFillStylePtr lineFill = lineStyle ? lineStyle->Get_Fill() : nullptr;
     const bool noFill = lineFill && lineFill->Get_FillStyleType() == TFillStyleType::NoFill;
-    if (!line->Get_HasLine() || noFill) DataStream.WriteAtt(u"stroked", u"f");
+    if (!line->Get_HasLine() || noFill)
+      DataStream.WriteAtt(u"stroked", u"f");
+    else if (typeUnfilled)
+      DataStream.WriteAtt(u"stroked", u"t");
     if (!noFill) DataStream.WriteAtt(u"strokecolor", GetColorString(lineFill.get(), xls));
     if (lineStyle && lineStyle->Get_Width().HasValue())
       DataStream.WriteAtt(u"strokeweight", Points(lineStyle->Get_Width().Value() / 12700.0) + u"pt");
@@ -427,11 +501,15 @@ void TXlsxRecordWriter::WriteLegacyObject(int32_t row, int32_t col, TObjectType 
   const bool hidden = props ? props->FHidden : isNote;
   DataStream.WriteAtt(u"style", u"position:absolute" + (place.empty() ? UString() : u";" + place) +
                                     (hidden ? u";visibility:hidden" : u""));
-  DataStream.WriteAtt(u"coordsize", u"21600,21600");
   // The outline of a control's shape is its shape type's: a path of its
   // own makes readers draw a plain polygon in place of the control.
-  if (isNote) DataStream.WriteAtt(u"path", u"m,l,21600r21600,l21600,xe");
-  DataStream.WriteAtt(u"o", u"spt", OfficeNs, isNote ? u"202" : u"201");
+  if (!shapeType) {
+    DataStream.WriteAtt(u"coordsize", u"21600,21600");
+    if (isNote) DataStream.WriteAtt(u"path", u"m,l,21600r21600,l21600,xe");
+    DataStream.WriteAtt(u"o", u"spt", OfficeNs, isNote ? u"202" : u"201");
+  }
+  if (shapeType == PictureFrameType && props && !props->FPreferRelativeSize)
+    DataStream.WriteAtt(u"o", u"preferrelative", OfficeNs, u"f");
   if (!props || props->FForceAutoMargins) DataStream.WriteAtt(u"o", u"insetmode", OfficeNs, u"auto");
   if (!name.empty() && shapeId >= 0) DataStream.WriteAtt(u"o", u"spid", OfficeNs, GetNameId(shapeId));
 
@@ -472,15 +550,18 @@ void TXlsxRecordWriter::WriteLegacyObject(int32_t row, int32_t col, TObjectType 
     DataStream.WriteAtt(u"obscured", u"t");
     DataStream.WriteEndElement();
   }
-  DataStream.WriteStartElement(u"path", u"v", false, VmlNs);
-  if (isNote) {
-    DataStream.WriteAtt(u"gradientshapeok", u"t");
-    DataStream.WriteAtt(u"o", u"connecttype", OfficeNs, u"none");
-  } else {
-    DataStream.WriteAtt(u"o", u"extrusionok", OfficeNs, u"f");
-    DataStream.WriteAtt(u"o", u"connecttype", OfficeNs, u"rect");
+  // A shape type gives the shape its path settings.
+  if (!shapeType) {
+    DataStream.WriteStartElement(u"path", u"v", false, VmlNs);
+    if (isNote) {
+      DataStream.WriteAtt(u"gradientshapeok", u"t");
+      DataStream.WriteAtt(u"o", u"connecttype", OfficeNs, u"none");
+    } else {
+      DataStream.WriteAtt(u"o", u"extrusionok", OfficeNs, u"f");
+      DataStream.WriteAtt(u"o", u"connecttype", OfficeNs, u"rect");
+    }
+    DataStream.WriteEndElement();
   }
-  DataStream.WriteEndElement();
   if (props && props->FLockAspectRatio) {
     DataStream.WriteStartElement(u"lock", u"o", false, OfficeNs);
     DataStream.WriteAtt(u"v", u"ext", VmlNs, u"edit");
@@ -659,12 +740,18 @@ void TXlsxRecordWriter::WriteClientData(int32_t row, int32_t col, TObjectType ob
     if (!props->FMacro.empty()) element(u"FmlaMacro", props->FMacro);
     if (!props->FIs3D && objectType != TObjectType::Comment)
       empty(objectType == TObjectType::ListBox || objectType == TObjectType::ComboBox ? u"NoThreeD2" : u"NoThreeD");
+    // The clipboard format of the picture of an embedded object or a
+    // control, as read; a control made here shows a picture.
     const TShapeProperties* options = LegacyOptions(props);
-    if (options && options->Get_IsActiveX()) {
-      element(u"CF", u"Pict");
+    const bool activeX = options && options->Get_IsActiveX();
+    const UString clipFormat = options && !options->LegacyClipFormat.empty() ? options->LegacyClipFormat
+                               : activeX                                     ? UString(u"Pict")
+                                                                             : UString();
+    if (!clipFormat.empty()) {
+      element(u"CF", clipFormat);
       if (props->FAutoPic) empty(u"AutoPict");
-      empty(u"MapOCX");
     }
+    if (activeX) empty(u"MapOCX");
     if (props->FIsCameraObject) empty(u"Camera");
     if (const TObjectTextProperties* t = props->FTextProperties.get()) {
       switch (t->FHAlignment) {

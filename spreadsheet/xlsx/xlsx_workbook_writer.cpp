@@ -308,7 +308,12 @@ void TXlsxRecordWriter::WriteDefinedNames() {
 }
 
 void TXlsxRecordWriter::WriteDefinedName(const TNameRecord& name) {
-  if (name.IsAddin()) return;
+  // A name made for a call of a function the workbook does not define, or
+  // one standing for a function newer than the binary format ("_xlfn."),
+  // stays out: an xlsx file names them in its formulas. A macro function's
+  // name a file held, with its options, goes.
+  const bool futureName = StartsWith(name.Name, u"_xlfn.", StringComparison::OrdinalIgnoreCase);
+  if (name.IsAddin() && (name.MadeForCall || futureName)) return;
   const int32_t sheets = Workbook.Sheets().Count();
   if (name.RangeSheet >= 0 && name.RangeSheet < sheets && !IsWrittenSheet(name.RangeSheet)) return;
   TWorkbookPrintGlobals printGlobals(Get_Globals());

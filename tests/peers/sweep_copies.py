@@ -430,7 +430,8 @@ VALUE_DEFAULTS = {"fitToWidth": "1", "fitToHeight": "1", "copies": "1", "scale":
 ELEMENT_DEFAULTS = {"b@val": "1", "i@val": "1", "strike@val": "1", "outline@val": "1", "shadow@val": "1",
                     "condense@val": "1", "extend@val": "1", "u@val": "single", "table@headerRowCount": "1",
                     "dataValidation@operator": "between", "dataValidation@errorStyle": "stop",
-                    "dataValidation@type": "none", "pageSetup@horizontalDpi": "600", "pageSetup@verticalDpi": "600"}
+                    "dataValidation@type": "none", "pageSetup@horizontalDpi": "600", "pageSetup@verticalDpi": "600",
+                    "workbookView@visibility": "visible"}
 # Colours: a writer may give an indexed colour as its RGB value, and the system colour (indexed 64) as
 # the automatic one.
 COLOUR_ATTRIBUTES = {"indexed", "rgb", "auto"}
@@ -491,6 +492,36 @@ def short_type(ct):
 
 def ignored_type(st):
     return any(st.endswith(k) for k in IGNORED_PARTS)
+
+
+def default_indexed_colours():
+    """The 64 colours of the standard indexed palette (0 to 63) as RRGGBB: the eight fixed ones, then the
+    default 56-colour palette."""
+    colours = ["000000", "FFFFFF", "FF0000", "00FF00", "0000FF", "FFFF00", "FF00FF", "00FFFF"]
+    here = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(here, "..", "fixtures", "default_palette.txt")) as f:
+        for line in f:
+            if line.strip() and not line.startswith("#"):
+                colours.append(line.split()[1].upper())
+    return colours
+
+
+DEFAULT_INDEXED_COLOURS = default_indexed_colours()
+
+
+def default_palette_lists(root):
+    """The "colors" elements of a styles part that hold only an indexed palette equal to the standard one (the
+    two system entries 64 and 65 allowed after it): a reader assumes that palette when there is none."""
+    found = []
+    for colors in root.iter():
+        if local(colors.tag) != "colors" or namespace(colors.tag) not in SPREADSHEET_NS:
+            continue
+        if len(colors) != 1 or local(colors[0].tag) != "indexedColors":
+            continue
+        rgbs = [(c.get("rgb") or "")[-6:].upper() for c in colors[0]]
+        if rgbs[:64] == DEFAULT_INDEXED_COLOURS and len(rgbs) <= 66:
+            found.append(colors)
+    return found
 
 
 def inline_vml_shape_types(root):
@@ -661,6 +692,7 @@ def part_elements(root, st, elements, empty_links=frozenset()):
     frame_xfrm = {id(d) for frame in root.iter() if local(frame.tag) == "graphicFrame"
                   for x in frame if local(x.tag) == "xfrm" for d in x.iter()}
     skipped = {id(d) for holder in root.iter() if local(holder.tag) in ("is", "shapetype") for d in holder.iter()}
+    skipped |= {id(d) for colors in default_palette_lists(root) for d in colors.iter()}
     skipped |= {id(el) for el in root.iter() if local(el.tag) == "drawing" and el.get(RELATIONSHIP_ID) in empty_links}
     # A VML shadow is off unless it says it is on: what an off shadow sets is not drawn.
     skipped |= {id(el) for el in root.iter() if el.tag == "{%s}shadow" % VML_NS and
@@ -972,6 +1004,15 @@ SELF_TEST_CASES = [
      '<comments %s><commentList><comment><text><t>plain</t><t> lead</t></text></comment></commentList>'
      '</comments>' % MAIN,
      ["t@space"]),
+    # The standard indexed palette written out says nothing; one colour changed in it is a real palette.
+    ("styles+xml",
+     '<styleSheet %s><colors><indexedColors>%s</indexedColors></colors></styleSheet>' % (
+         MAIN, "".join('<rgbColor rgb="00%s"/>' % c for c in DEFAULT_INDEXED_COLOURS)),
+     '<styleSheet %s/>' % MAIN, []),
+    ("styles+xml",
+     '<styleSheet %s><colors><indexedColors>%s</indexedColors></colors></styleSheet>' % (
+         MAIN, "".join('<rgbColor rgb="00%s"/>' % c for c in ["123456"] + DEFAULT_INDEXED_COLOURS[1:])),
+     '<styleSheet %s/>' % MAIN, ["styleSheet", "colors", "indexedColors"] + ["rgbColor", "rgbColor@(colour)"] * 64),
     ("drawing+xml",
      '<xdr:wsDr %s><xdr:twoCellAnchor><xdr:graphicFrame><xdr:xfrm><a:off x="9525" y="9525"/>'
      '<a:ext cx="48" cy="33"/></xdr:xfrm></xdr:graphicFrame><xdr:sp><xdr:spPr><a:xfrm><a:off x="5" y="0"/>'

@@ -172,7 +172,7 @@ TEST(ShapePropsXml, BlackAndWhiteModes) {
     const char* written;
   } cases[] = {{"", TBwMode::Color, ""},
                {" bwMode=\"clr\"", TBwMode::Color, ""},
-               {" bwMode=\"auto\"", TBwMode::Automatic, ""},
+               {" bwMode=\"auto\"", TBwMode::Automatic, " bwMode=\"auto\""},
                {" bwMode=\"nonsense\"", TBwMode::Color, ""},
                {" bwMode=\"ltGray\"", TBwMode::LightGrayScale, " bwMode=\"ltGray\""},
                {" bwMode=\"hidden\"", TBwMode::DontShow, " bwMode=\"hidden\""}};

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <tuple>
 
 #include "spreadsheet/model/external_books.h"
 #include "spreadsheet/model/references.h"
@@ -229,6 +230,55 @@ TEST(XlsxExternalLinkWriter, CachedValuesAreWrittenBack) {
             TZozFormulaErrorValue::ErrNA);
   ASSERT_NE(read.SheetData(2), nullptr);
   EXPECT_EQ(read.SheetData(2)->Count(), 1);
+}
+
+// A cached sheet whose last refresh failed keeps that mark, empty or not;
+// an empty cache without it writes nothing. The library's reader and
+// openpyxl read the marks back.
+TEST(XlsxExternalLinkWriter, ACacheWhoseRefreshFailedKeepsItsMark) {
+  TWriterBook b;
+  TReferences& refs = *b.G().References;
+  refs.EnsureLocalSupBook(1);
+  auto book = TSupBookRecord::CreateExternalRef(u"other.xlsx", u"Data");
+  book->EnsureExternalSheet(u"Failed");
+  book->EnsureExternalSheet(u"Plain");
+  book->EnsureExternalSheet(u"FailedWithCells");
+  using THolder = TExternalSheetData::TCellHolder;
+  book->GetSheet(0)->Add(0, 0, THolder(new TNumberRecord(1)));
+  book->GetSheet(1)->RefreshError = true;
+  book->GetSheet(2);
+  book->GetSheet(3)->RefreshError = true;
+  book->GetSheet(3)->Add(1, 1, THolder(new TNumberRecord(2)));
+  refs.AddSupBook(std::move(book));
+  std::map<std::string, std::string> parts;
+  TSaveOptions options;
+  options.More = [](TXlsxRecordWriter& w, bool before) {
+    if (!before) w.WriteExternalLinks();
+  };
+  const std::vector<uint8_t> bytes = SavePackage(b.W, parts, options);
+  const std::string& link = parts["xl/externalLinks/externalLink2.xml"];
+  EXPECT_TRUE(Has(link, "<sheetData sheetId=\"1\" refreshError=\"1\"/>")) << link;
+  EXPECT_FALSE(Has(link, "sheetId=\"2\"")) << link;
+  EXPECT_TRUE(Has(link, "<sheetData sheetId=\"3\" refreshError=\"1\"><row r=\"2\">")) << link;
+  EXPECT_FALSE(Has(link, "<sheetData sheetId=\"0\" refreshError")) << link;
+
+  TWorkbook again{nullptr};
+  LoadBytes(bytes, again);
+  const TSupBookRecord& read = *again.Globals().References->Supbooks()[1];
+  for (const auto& [sheet, failed, cells] :
+       std::initializer_list<std::tuple<int, bool, int>>{{0, false, 1}, {1, true, 0}, {2, false, 0}, {3, true, 1}}) {
+    SCOPED_TRACE(sheet);
+    const TExternalSheetData* data = read.SheetData(sheet);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->RefreshError, failed);
+    EXPECT_EQ(data->Count(), cells);
+  }
+
+  if (::testing_support::PythonHasModule(ziptest::Python(), "openpyxl")) {
+    std::string output;
+    ASSERT_TRUE(::testing_support::RunPeerScript(ziptest::Python(), "openpyxl_external_caches", bytes, output));
+    EXPECT_EQ(output, "cache|1|0|0|1\ncache|1|1|1|0\ncache|1|3|1|1\n");
+  }
 }
 
 } }  // namespace

@@ -312,7 +312,10 @@ TEST(XlsxWorkbookWriter, DefinedNamesWithTheirScopesAmongTheWrittenSheets) {
   AddName(b, filter, 0, 0x0021);                       // no autofilter on Sheet1: written all the same
   AddName(b, filter, 2, 0x0021);                       // Sheet3 has one
   AddName(b, u"Spin_Click", -1, 0x038C, false);        // a macro procedure: no definition
+  AddName(b, u"Square", -1, 0x038E, false);            // a macro function the file held: written
+  AddName(b, u"_xlfn.IFS", -1, 0x000E, false);         // a newer function's name from an .xls file: not
   b.W.Names().Add(TNameRecord::CreateAddin(u"_xlfn.CONCAT", true));
+  b.W.Names().Add(TNameRecord::CreateAddin(u"Commission", false));  // made for a call: not written
   const std::string xml = SaveParts(b).at("xl/workbook.xml");
   const size_t from = xml.find("<definedNames>");
   ASSERT_NE(from, std::string::npos) << xml;
@@ -328,6 +331,8 @@ TEST(XlsxWorkbookWriter, DefinedNamesWithTheirScopesAmongTheWrittenSheets) {
             "description=\"what it is\" comment=\"note\">Sheet1!$C$2</definedName>"
             "<definedName name=\"Spin_Click\" vbProcedure=\"1\" xlm=\"1\" functionGroupId=\"14\" "
             "description=\"what it is\" comment=\"note\"/>"
+            "<definedName name=\"Square\" function=\"1\" vbProcedure=\"1\" xlm=\"1\" functionGroupId=\"14\" "
+            "description=\"what it is\" comment=\"note\"/>"
             "</definedNames>");
   EXPECT_EQ(Children(xml), "fileVersion workbookPr bookViews sheets definedNames calcPr ") << xml;
 }
@@ -337,6 +342,7 @@ TEST(XlsxWorkbookWriter, OpenpyxlReadsNamesOfMacroProceduresBesideRangeNames) {
   AddName(b, u"Total", -1, 0);
   AddName(b, u"Button1_Click", -1, 0x038C, false);
   AddName(b, u"Macro2", 0, 0x000C, false);
+  AddName(b, u"Square", -1, 0x038E, false);
   std::vector<uint8_t> bytes;
   SaveParts(b, nullptr, true, true, false, &bytes);
   std::string output;
@@ -345,6 +351,7 @@ TEST(XlsxWorkbookWriter, OpenpyxlReadsNamesOfMacroProceduresBesideRangeNames) {
             "Total|-1|False|0|Sheet1!$C$2\n"
             "Button1_Click|-1|False|14|None\n"
             "Macro2|0|False|0|None\n"
+            "Square|-1|False|14|None\n"
             "Sheet1|area=None|rows=None\n");
 }
 

@@ -203,9 +203,13 @@ def one_size(args, skip, work, src, label):
     out_office = os.path.join(work, "libreoffice" + ext)
     jobs = [("floor (1 thread)", out_floor, lambda: run_child([floor, src, out_floor])),
             ("this program", out_ours, lambda: run_child([ours, src, out_ours]))]
-    if "two-cores" not in skip and shutil.which("taskset") and os.cpu_count() >= 2:
+    # The first two of the cores this script may use: a script pinned to some
+    # cores keeps its children on them.
+    cores = sorted(os.sched_getaffinity(0))
+    if "two-cores" not in skip and shutil.which("taskset") and len(cores) >= 2:
+        pair = "%d,%d" % (cores[0], cores[1])
         jobs.append(("this program, 2 cores", out_ours,
-                     lambda: run_child(["taskset", "-c", "0,1", ours, src, out_ours])))
+                     lambda: run_child(["taskset", "-c", pair, ours, src, out_ours])))
     if "huge-pages" not in skip:
         huge = dict(os.environ, GLIBC_TUNABLES="glibc.malloc.hugetlb=1")
         jobs.append(("this program, huge pages", out_ours, lambda: run_child([ours, src, out_ours], huge)))

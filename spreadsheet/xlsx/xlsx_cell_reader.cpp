@@ -337,7 +337,10 @@ TCellRecord* TXlsxCellReader::GetSimpleCell(const UString& valueText, bool hasVa
   }
   if (type == u"inlineStr") {
     if (!SST) ThrowInvalid();
-    return SST->AddString(inlineText ? *inlineText : TRichString(), xls);
+    // The text and runs are handed over as they are: a conditional
+    // between the text and an empty one would copy the text per cell.
+    if (!inlineText) return SST->AddString(std::u16string_view());
+    return SST->AddString(xls, inlineText->Value(), inlineText->GetRuns());
   }
   if (type == u"str") return new TxLabelRecord(valueText);
   return NumberRecord(Convert::ToDouble(valueText, CultureInfo::InvariantCulture));

@@ -24,13 +24,53 @@ TZozFont PlainRunFont(const TStyleWorkbook* workbook) {
   return TZozFont::Create();
 }
 
+// The first piece of a string's text is taken over, not copied: most
+// strings are one t element.
+void AppendText(UString& text, UString&& piece) {
+  if (text.empty())
+    text = std::move(piece);
+  else
+    text += piece;
+}
+
+// The children of a string item read into result (empty before).
+void LoadStringItem(TOpenXmlReader& r, const TCoreExcelFile* workbook, TxSSTRecord& result) {
+  std::vector<TRichTextRun> runs;
+  bool plainFontKnown = false;
+  TZozFont plainFont;
+  ReadXlsxChildren(r, [&] {
+    const UString& name = r.RecordLocalName();
+    if (name.size() == 1 && name[0] == u'r') {
+      TRichTextRun run{int32_t(result.Text.size()), TZozFont::Null()};
+      TxSSTRecord::LoadRichTextRun(r, run, result);
+      if (run.Font.HasValue()) {
+        runs.push_back(std::move(run));
+      } else if (!runs.empty()) {
+        if (!plainFontKnown) {
+          plainFont = PlainRunFont(workbook);
+          plainFontKnown = true;
+        }
+        if (!(runs.back().Font == plainFont)) runs.push_back({run.FirstChar, plainFont});
+      }
+    } else if (name.size() == 1 && name[0] == u't') {
+      AppendText(result.Text, r.ReadValueAsString());
+    } else {
+      r.FinishTagAndIgnoreChildren();
+    }
+  });
+  const int32_t length = int32_t(result.Text.size());
+  while (!runs.empty() && runs.back().FirstChar >= length) runs.pop_back();
+  result.RTFRuns.reserve(runs.size());
+  for (TRichTextRun& run : runs) result.RTFRuns.push_back(TRTFRun::Create(run.FirstChar, run.Font));
+}
+
 }  // namespace
 
 void TxSSTRecord::LoadRichTextRun(TOpenXmlReader& r, TRichTextRun& run, TxSSTRecord& Result) {
   ReadXlsxChildren(r, [&] {
     const UString& name = r.RecordLocalName();
     if (name == u"t") {
-      Result.Text += r.ReadValueAsString();
+      AppendText(Result.Text, r.ReadValueAsString());
     } else if (name == u"rPr") {
       run.Font = TZozFont::Create();
       TZozApplyFont none;
@@ -43,39 +83,14 @@ void TxSSTRecord::LoadRichTextRun(TOpenXmlReader& r, TRichTextRun& run, TxSSTRec
 
 std::unique_ptr<TxSSTRecord> TxSSTRecord::LoadFromXml(TOpenXmlReader& r, const TStyleWorkbook* workbook) {
   auto result = std::make_unique<TxSSTRecord>();
-  std::vector<TRichTextRun> runs;
-  bool plainFontKnown = false;
-  TZozFont plainFont;
-  ReadXlsxChildren(r, [&] {
-    const UString& name = r.RecordLocalName();
-    if (name.size() == 1 && name[0] == u'r') {
-      TRichTextRun run{int32_t(result->Text.size()), TZozFont::Null()};
-      LoadRichTextRun(r, run, *result);
-      if (run.Font.HasValue()) {
-        runs.push_back(std::move(run));
-      } else if (!runs.empty()) {
-        if (!plainFontKnown) {
-          plainFont = PlainRunFont(workbook);
-          plainFontKnown = true;
-        }
-        if (!(runs.back().Font == plainFont)) runs.push_back({run.FirstChar, plainFont});
-      }
-    } else if (name.size() == 1 && name[0] == u't') {
-      result->Text += r.ReadValueAsString();
-    } else {
-      r.FinishTagAndIgnoreChildren();
-    }
-  });
-  const int32_t length = int32_t(result->Text.size());
-  while (!runs.empty() && runs.back().FirstChar >= length) runs.pop_back();
-  result->RTFRuns.reserve(runs.size());
-  for (TRichTextRun& run : runs) result->RTFRuns.push_back(TRTFRun::Create(run.FirstChar, run.Font));
+  LoadStringItem(r, workbook, *result);
   return result;
 }
 
 TRichString TxSSTRecord::LoadRichStringFromXml(TOpenXmlReader& r, const TStyleWorkbook* FontList) {
-  std::unique_ptr<TxSSTRecord> record = LoadFromXml(r, FontList);
-  return TRichString::CreateWithoutCopy(std::move(record->Text), std::move(record->RTFRuns));
+  TxSSTRecord record;
+  LoadStringItem(r, FontList, record);
+  return TRichString::CreateWithoutCopy(std::move(record.Text), std::move(record.RTFRuns));
 }
 
 std::unique_ptr<TBaseRecord> TxSSTRecord::MemberwiseClone() const {

@@ -33,8 +33,8 @@ void TXlsxSharedStringsReader::ReadActualSST(TOpenXmlReader& r, TSST& SST, TStyl
   ReadXlsxChildren(r, [&] {
     const UString& name = r.RecordLocalName();
     if (name.size() == 2 && name[0] == u's' && name[1] == u'i') {
-      const std::unique_ptr<TxSSTRecord> record = TxSSTRecord::LoadFromXml(r, xls);
-      SST.LoadXml(xls, record->Text, record->RTFRuns);
+      const TRichString text = TxSSTRecord::LoadRichStringFromXml(r, xls);
+      SST.LoadXml(xls, text.Value(), text.GetRuns());
     } else {
       const TFutureStorageRecord kept = TFutureStorageRecord::Create(r);
       SST.AddFutureStorage(&kept);

@@ -13,6 +13,7 @@
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/records/row_records.h"
+#include "spreadsheet/records/sst.h"
 #include "spreadsheet/xlsx/xlsx_sheet_test_support.h"
 
 namespace dedodiv {
@@ -87,6 +88,26 @@ TEST(XlsxCellReader, ValuesOfEveryType) {
   EXPECT_TRUE(s.Cell(0, 12).Get_IsBlank()) << "an empty v is a blank";
   EXPECT_EQ(s.Value(0, 13).AsNumber(), 7) << "an empty formula leaves a value cell";
   EXPECT_EQ(s.Value(0, 14).AsNumber(), -3) << "an unknown type reads as a number";
+}
+
+// An inline text is handed to the string table as read: equal texts, inline
+// or shared, end in one entry that counts every cell using it.
+TEST(XlsxCellReader, InlineTextsShareTheirEntry) {
+  SheetRead s;
+  s.Globals.SST->LoadXml(nullptr, u"a text past the short-string room", {});
+  s.ReadData(
+      "<row r=\"1\">"
+      "<c r=\"A1\" t=\"inlineStr\"><is><t>a text past the short-string room</t></is></c>"
+      "<c r=\"B1\" t=\"inlineStr\"><is><t>a text past </t><t>the short-string room</t></is></c>"
+      "<c r=\"C1\" t=\"s\"><v>0</v></c><c r=\"D1\" t=\"inlineStr\"><is><t>another</t></is></c>"
+      "</row>");
+  ASSERT_EQ(s.Globals.SST->Count(), 2);
+  const TSSTEntry* shared = s.Cell(0, 0).Get_AsLabel();
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(s.Cell(0, 1).Get_AsLabel(), shared);
+  EXPECT_EQ(s.Cell(0, 2).Get_AsLabel(), shared);
+  EXPECT_EQ(shared->Refs(), 3);
+  EXPECT_EQ(Utf8(s.Value(0, 3).ToSimpleString()), "another");
 }
 
 // Numbers are read straight into the cell, in the entry when RK holds them;

@@ -36,6 +36,12 @@ TEST(XlsxSharedString, TextAndRuns) {
       {"<si><t>plain</t></si>", "plain", ""},
       {"<si><t xml:space=\"preserve\">  two  </t></si>", "  two  ", ""},
       {"<si><t>a</t><t>b</t></si>", "ab", ""},
+      // Pieces longer than a short string's inline room: the first one is
+      // taken over and the next ones join it.
+      {"<si><t>a first piece</t><t> and a second one</t><t/><t>, end</t></si>",
+       "a first piece and a second one, end", ""},
+      {"<si><t>a leading plain text</t><r><rPr><rFont val=\"Arial\"/></rPr><t>then a run</t></r></si>",
+       "a leading plain textthen a run", "20:Arial"},
       {"<si><r><rPr><b/><rFont val=\"Arial\"/></rPr><t>A</t></r>"
        "<r><rPr><rFont val=\"Cambria\"/></rPr><t>BC</t><t>D</t></r></si>",
        "ABCD", "0:Arial+b,1:Cambria"},

@@ -34,7 +34,7 @@ void AppendText(UString& text, UString&& piece) {
 }
 
 // The children of a string item read into result (empty before).
-void LoadStringItem(TOpenXmlReader& r, const TCoreExcelFile* workbook, TxSSTRecord& result) {
+void LoadStringItem(TOpenXmlReader& r, const TStyleWorkbook* workbook, TxSSTRecord& result) {
   std::vector<TRichTextRun> runs;
   bool plainFontKnown = false;
   TZozFont plainFont;

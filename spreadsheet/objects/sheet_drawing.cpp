@@ -10,6 +10,7 @@
 
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/objects/anchor_records.h"
 #include "spreadsheet/objects/client_data.h"
 #include "spreadsheet/objects/drawing_group.h"
@@ -192,6 +193,16 @@ void TDrawing::LoadFromStream(TCoreBaseRecordLoader* loader, TWorkbookGlobals* g
     BitOpsXls::ReadMem(record, pos, head, 0, TEscherRecordHeader::Len, nullptr);
     FDgContainer = std::make_unique<TEscherContainerRecord>(TEscherRecordHeader::FromBytes(head), groupCache, cache,
                                                             nullptr);
+    // Some writers give the drawing's container the version of a plain
+    // record; its type says it is the container, and other programs read
+    // it as one, so it is taken as one (and written back as one).
+    if (!TEscherLoader::IsContainer(FDgContainer->Pre) && FDgContainer->Id == Msofbt::DgContainer) {
+      FDgContainer->Pre |= 0xF;
+      if (TDedoDivTrace::Get_HasListeners())
+        TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+            TDedoDivError::RecoveryInvalidFormat,
+            u"The drawing of a sheet does not mark its container as one: it was read as a container."));
+    }
     if (!TEscherLoader::IsContainer(FDgContainer->Pre)) LoadingEscher();
   }
 

@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/excel_file_test_support.h"
+#include "spreadsheet/core/streams.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/objects/sheet_drawing.h"
@@ -24,6 +27,7 @@
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/values/cell_range.h"
+#include "support/peer_script.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -226,6 +230,83 @@ TEST(SheetObjects, RealDrawingsTakeTheirClientRecordsMoveWithTheColumnAndWriteBa
     }
   }
   EXPECT_GE(drawings, 5);
+}
+
+// Where an MSODRAWING record of a sheet starts with its container's header
+// (version and instance word, then type), the place of that header in a
+// saved file; -1 when there is none or more than one.
+std::ptrdiff_t SheetDrawingHeader(const std::vector<uint8_t>& file, uint8_t version, uint16_t type) {
+  std::ptrdiff_t found = -1;
+  for (size_t p = 0; p + 8 <= file.size(); ++p) {
+    if (file[p] == 0xEC && file[p + 1] == 0x00 && file[p + 4] == version && file[p + 5] == 0x00 &&
+        file[p + 6] == uint8_t(type) && file[p + 7] == uint8_t(type >> 8)) {
+      if (found >= 0) return -1;
+      found = std::ptrdiff_t(p + 4);
+    }
+  }
+  return found;
+}
+
+// A sheet drawing whose first record does not say it is a container. Where
+// its type is the drawing's container, the drawing is read as that (some
+// writers set the version of a plain record there, and other programs
+// read it), with a trace entry; the copy keeps the comment and the cells
+// (xlrd reads the same cells from it as from the file before the damage)
+// and marks its container again. Any other first record is refused with
+// the library's error.
+TEST(SheetObjects, ASheetDrawingNotStartingWithAContainer) {
+  DAziZada made;
+  made.NewFile(1);
+  for (int32_t r = 1; r <= 4; ++r) {
+    made.SetCellValue(r, 1, double(r) * 1.5, -1);
+    made.SetCellValue(r, 2, UString(u"answer ") + char16_t(u'0' + r), -1);
+  }
+  made.SetComment(2, 2, u"Check the spelling", u"Ann", nullptr);
+  TMemoryStream saved;
+  made.Save(saved, TFileFormats::Xls);
+  const std::vector<uint8_t> original = saved.Data();
+  const std::ptrdiff_t header = SheetDrawingHeader(original, 0x0F, 0xF002);
+  ASSERT_GE(header, 0);
+
+  const struct {
+    const char* Name;
+    uint16_t Type;  // the record type the damaged header states
+    bool Opens;
+  } cases[] = {
+      {"the drawing's container with a plain record's version", 0xF002, true},
+      {"a plain drawing record first", 0xF008, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<uint8_t> damaged = original;
+    damaged[size_t(header)] = 0x00;
+    damaged[size_t(header) + 2] = uint8_t(c.Type);
+    damaged[size_t(header) + 3] = uint8_t(c.Type >> 8);
+    std::vector<UString> traced;
+    TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& info) { traced.push_back(info.Get_Message()); });
+    DAziZada xls;
+    auto in = TMemoryStream_Create(damaged);
+    const std::string error = api_test::MessageOf([&] { xls.Open(*in, TFileFormats::Xls); });
+    TDedoDivTrace::Set_OnError(nullptr);
+    if (!c.Opens) {
+      EXPECT_FALSE(error.empty());
+      continue;
+    }
+    ASSERT_EQ(error, "");
+    ASSERT_EQ(traced.size(), 1u);
+    EXPECT_NE(traced[0].find(u"container"), UString::npos);
+    EXPECT_EQ(xls.GetComment(2, 2).Value(), u"Check the spelling");
+
+    TMemoryStream copy;
+    xls.Save(copy, TFileFormats::Xls);
+    EXPECT_GE(SheetDrawingHeader(copy.Data(), 0x0F, 0xF002), 0);
+    if (!::testing_support::PythonHasModule("/usr/bin/python3", "xlrd")) continue;
+    std::string theirs, ours;
+    ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "xlrd_cells", original, theirs));
+    ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "xlrd_cells", copy.Data(), ours));
+    EXPECT_EQ(std::count(theirs.begin(), theirs.end(), '\n'), 9) << theirs;  // the sheet and its 8 cells
+    EXPECT_EQ(ours, theirs);
+  }
 }
 
 } }  // namespace

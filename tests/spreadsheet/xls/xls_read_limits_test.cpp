@@ -273,5 +273,48 @@ TEST(XlsReadLimits, ANaNReadFromANumberRecordIsWrittenBackAsRead) {
   EXPECT_EQ(fromPackage.GetCellValue(1, 1, 1, xf), TCellValue(TZozFormulaErrorValue::ErrNum));
 }
 
+// Files both peers open though their container or records break the
+// format's rules: 46904.xls counts a MiniFAT sector whose chain its header
+// starts nowhere, 61045_govdocs1_626534.xls counts 51 characters for the 50
+// a FORMAT record holds. Each opens and saves as .xls, and xlrd reads the
+// copy's sheets, their sizes and the cells of their first 200 rows as it
+// reads the file's.
+TEST(XlsReadLimits, FilesThePeersOpenSaveAsXlsWithTheirCells) {
+  for (const char* file : {"46904.xls", "61045_govdocs1_626534.xls"}) {
+    SCOPED_TRACE(file);
+    const Bytes original = ReadBytes(Fixture(std::string("../corpus/poi/") + file));
+    ASSERT_FALSE(original.empty());
+    DAziZada xls;
+    auto in = TMemoryStream_Create(original);
+    try {
+      xls.Open(*in, TFileFormats::Xls);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+      continue;
+    }
+    TMemoryStream out;
+    xls.Save(out, TFileFormats::Xls);
+    if (!::testing_support::PythonHasModule("/usr/bin/python3", "xlrd")) continue;
+    std::string theirs, ours;
+    ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "xlrd_first_rows", original, theirs));
+    ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "xlrd_first_rows", out.Data(), ours));
+    // xlrd warns of the original's container on its output; the cells are what is compared.
+    const auto cells = [](const std::string& text) {
+      std::vector<std::string> lines;
+      for (std::string& line : SplitLines(text))
+        if (line.rfind("WARNING", 0) != 0) lines.push_back(std::move(line));
+      return lines;
+    };
+    const std::vector<std::string> expected = cells(theirs);
+    EXPECT_GT(expected.size(), 10u);
+    const std::vector<std::string> copied = cells(ours);
+    EXPECT_EQ(copied.size(), expected.size());
+    const auto [theirLine, ourLine] = std::mismatch(expected.begin(), expected.end(), copied.begin(), copied.end());
+    if (theirLine != expected.end() || ourLine != copied.end())
+      ADD_FAILURE() << "first difference: " << (theirLine != expected.end() ? *theirLine : "(end)") << " read as "
+                    << (ourLine != copied.end() ? *ourLine : "(end)");
+  }
+}
+
 } }  // namespace
 }  // namespace dedodiv

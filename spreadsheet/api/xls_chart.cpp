@@ -5,6 +5,7 @@
 #include "spreadsheet/api/xls_chart.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/xlsx_chart.h"
@@ -495,18 +496,30 @@ int32_t TXlsChart::AddSeries(const IChartSeries& series) {
 void TXlsChart::DeleteSeries(int32_t index) {
   TZozChart& chart = CheckConnected();
   CheckRange(index, 1, Get_SeriesCount(), TZozParam::SeriesIndex);
-  // The chart definition counts every SERIES of the chart, pseudo-series
-  // included: the series goes by its place among them.
+  // The chart definition and its cached values count every SERIES of the
+  // chart, pseudo-series included, and a pseudo-series names the series
+  // it belongs to by its place among them.
   const TChartSeriesRecord* target = SeriesRecord(index);
-  int32_t position = 0;
+  std::vector<TChartSeriesRecord*> all;
   const TChartRecordList& top = *chart.Chart->ChartCache->Children();
-  for (int32_t i = 0; i < top.Count(); ++i) {
-    const TBaseRecord* record = top.Item(i);
-    if (record == target) break;
-    if (dynamic_cast<const TChartSeriesRecord*>(record)) ++position;
+  for (int32_t i = 0; i < top.Count(); ++i)
+    if (auto* series = dynamic_cast<TChartSeriesRecord*>(top.Item(i))) all.push_back(series);
+  const auto found = std::find(all.begin(), all.end(), target);
+  if (found == all.end()) TZozMessages::ThrowException(TZozErr::ErrInternal);
+  const int32_t position = int32_t(found - all.begin());
+  // The trendlines and error bars drawn for the series go with it.
+  std::vector<int32_t> gone = {position};
+  for (int32_t p = 0; p < int32_t(all.size()); ++p)
+    if (p != position && all[size_t(p)]->ParentSeries() == position) gone.push_back(p);
+  std::sort(gone.rbegin(), gone.rend());
+  for (const int32_t p : gone) {
+    // The pseudo-series of the series after it follow their series.
+    for (TChartSeriesRecord* series : all)
+      if (const int32_t parent = series->ParentSeries(); parent > p) series->SetParentSeries(parent - 1);
+    chart.Chart->DeleteSeries(p);
+    if (chart.SeriesData) chart.SeriesData->DeleteSeries(p + 1);
+    all.erase(all.begin() + p);
   }
-  chart.Chart->DeleteSeries(position);
-  if (chart.SeriesData) chart.SeriesData->DeleteSeries(index);
   Get_SeriesCount();
 }
 

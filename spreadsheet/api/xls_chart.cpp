@@ -363,6 +363,60 @@ TPlotEmptyCells TXlsChart::Get_PlotEmptyCells() {
   return FPlotEmptyCellsShtProps;
 }
 
+TChartShtPropsRecord* TXlsChart::ShtProps() const {
+  TChartBaseRecord* chart = ChartRecord();
+  if (!chart || !chart->Children()) return nullptr;
+  const TChartRecordList& top = *chart->Children();
+  for (int32_t i = 0; i < top.Count(); ++i)
+    if (auto* props = dynamic_cast<TChartShtPropsRecord*>(top.Item(i)); props && props->DataSize() >= 4) return props;
+  return nullptr;
+}
+
+void TXlsChart::Set_PlotEmptyCells(TPlotEmptyCells value) {
+  CheckConnected();
+  TChartShtPropsRecord* props = ShtProps();
+  if (!props)
+    throw EGeneralException(u"The chart has no sheet properties record to say how empty cells are plotted.");
+  // A newer record that states the setting too is read over the sheet
+  // properties: it takes the value as well, or nothing changes.
+  std::vector<TCrtMlFrtRecord*> stating;
+  const TChartRecordList& top = *ChartRecord()->Children();
+  for (int32_t i = 0; i < top.Count(); ++i)
+    if (auto* ml = dynamic_cast<TCrtMlFrtRecord*>(top.Item(i)); ml && ml->PlotEmptyCells()) stating.push_back(ml);
+  if (!stating.empty() && value == TPlotEmptyCells::Zero)
+    throw EGeneralException(u"The chart's records cannot say that empty cells are plotted as zero.");
+  for (TCrtMlFrtRecord* ml : stating) ml->SetPlotEmptyCells(value);
+  props->Set_PlotEmptyCells(value);
+  FPlotEmptyCellsShtProps = value;
+  if (!stating.empty()) FPlotEmptyCellsChartML = value;
+}
+
+void TXlsChart::Set_ShowDataInHiddenRowsAndCols(bool value) {
+  CheckConnected();
+  TChartShtPropsRecord* props = ShtProps();
+  if (!props)
+    throw EGeneralException(
+        u"The chart has no sheet properties record to say whether data in hidden rows and columns is shown.");
+  props->Set_ShowDataInHiddenRowsAndCols(value);
+  FShowDataInHiddenRowsAndCols = value;
+}
+
+void TXlsChart::Set_Style(const TChartStyle& value) {
+  TZozChart& chart = CheckConnected();
+  std::vector<TCrtMlFrtRecord*> styles;
+  for (int32_t i = 0; i < chart.CrtMlFrt.Count(); ++i)
+    if (auto* ml = dynamic_cast<TCrtMlFrtRecord*>(chart.CrtMlFrt.Item(i)))
+      if (ml->CheckStyle(TChartStyle()).FStyle != 0) styles.push_back(ml);
+  if (styles.empty()) {
+    // The chart states no style: it has the default one, and only that
+    // can be kept.
+    if (value.Id() == Get_Style().Id()) return;
+    throw EGeneralException(u"The chart's records hold no style to change.");
+  }
+  for (TCrtMlFrtRecord* ml : styles) ml->SetStyle(value);
+  FStyle = styles.back()->CheckStyle(FStyle);
+}
+
 // --- Plot area ---
 
 IChartPlotArea TXlsChart::Get_PlotArea() {

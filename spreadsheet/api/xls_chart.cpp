@@ -5,6 +5,7 @@
 #include "spreadsheet/api/xls_chart.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/xlsx_chart.h"
@@ -362,6 +363,60 @@ TPlotEmptyCells TXlsChart::Get_PlotEmptyCells() {
   return FPlotEmptyCellsShtProps;
 }
 
+TChartShtPropsRecord* TXlsChart::ShtProps() const {
+  TChartBaseRecord* chart = ChartRecord();
+  if (!chart || !chart->Children()) return nullptr;
+  const TChartRecordList& top = *chart->Children();
+  for (int32_t i = 0; i < top.Count(); ++i)
+    if (auto* props = dynamic_cast<TChartShtPropsRecord*>(top.Item(i)); props && props->DataSize() >= 4) return props;
+  return nullptr;
+}
+
+void TXlsChart::Set_PlotEmptyCells(TPlotEmptyCells value) {
+  CheckConnected();
+  TChartShtPropsRecord* props = ShtProps();
+  if (!props)
+    throw EGeneralException(u"The chart has no sheet properties record to say how empty cells are plotted.");
+  // A newer record that states the setting too is read over the sheet
+  // properties: it takes the value as well, or nothing changes.
+  std::vector<TCrtMlFrtRecord*> stating;
+  const TChartRecordList& top = *ChartRecord()->Children();
+  for (int32_t i = 0; i < top.Count(); ++i)
+    if (auto* ml = dynamic_cast<TCrtMlFrtRecord*>(top.Item(i)); ml && ml->PlotEmptyCells()) stating.push_back(ml);
+  if (!stating.empty() && value == TPlotEmptyCells::Zero)
+    throw EGeneralException(u"The chart's records cannot say that empty cells are plotted as zero.");
+  for (TCrtMlFrtRecord* ml : stating) ml->SetPlotEmptyCells(value);
+  props->Set_PlotEmptyCells(value);
+  FPlotEmptyCellsShtProps = value;
+  if (!stating.empty()) FPlotEmptyCellsChartML = value;
+}
+
+void TXlsChart::Set_ShowDataInHiddenRowsAndCols(bool value) {
+  CheckConnected();
+  TChartShtPropsRecord* props = ShtProps();
+  if (!props)
+    throw EGeneralException(
+        u"The chart has no sheet properties record to say whether data in hidden rows and columns is shown.");
+  props->Set_ShowDataInHiddenRowsAndCols(value);
+  FShowDataInHiddenRowsAndCols = value;
+}
+
+void TXlsChart::Set_Style(const TChartStyle& value) {
+  TZozChart& chart = CheckConnected();
+  std::vector<TCrtMlFrtRecord*> styles;
+  for (int32_t i = 0; i < chart.CrtMlFrt.Count(); ++i)
+    if (auto* ml = dynamic_cast<TCrtMlFrtRecord*>(chart.CrtMlFrt.Item(i)))
+      if (ml->CheckStyle(TChartStyle()).FStyle != 0) styles.push_back(ml);
+  if (styles.empty()) {
+    // The chart states no style: it has the default one, and only that
+    // can be kept.
+    if (value.Id() == Get_Style().Id()) return;
+    throw EGeneralException(u"The chart's records hold no style to change.");
+  }
+  for (TCrtMlFrtRecord* ml : styles) ml->SetStyle(value);
+  FStyle = styles.back()->CheckStyle(FStyle);
+}
+
 // --- Plot area ---
 
 IChartPlotArea TXlsChart::Get_PlotArea() {
@@ -495,18 +550,30 @@ int32_t TXlsChart::AddSeries(const IChartSeries& series) {
 void TXlsChart::DeleteSeries(int32_t index) {
   TZozChart& chart = CheckConnected();
   CheckRange(index, 1, Get_SeriesCount(), TZozParam::SeriesIndex);
-  // The chart definition counts every SERIES of the chart, pseudo-series
-  // included: the series goes by its place among them.
+  // The chart definition and its cached values count every SERIES of the
+  // chart, pseudo-series included, and a pseudo-series names the series
+  // it belongs to by its place among them.
   const TChartSeriesRecord* target = SeriesRecord(index);
-  int32_t position = 0;
+  std::vector<TChartSeriesRecord*> all;
   const TChartRecordList& top = *chart.Chart->ChartCache->Children();
-  for (int32_t i = 0; i < top.Count(); ++i) {
-    const TBaseRecord* record = top.Item(i);
-    if (record == target) break;
-    if (dynamic_cast<const TChartSeriesRecord*>(record)) ++position;
+  for (int32_t i = 0; i < top.Count(); ++i)
+    if (auto* series = dynamic_cast<TChartSeriesRecord*>(top.Item(i))) all.push_back(series);
+  const auto found = std::find(all.begin(), all.end(), target);
+  if (found == all.end()) TZozMessages::ThrowException(TZozErr::ErrInternal);
+  const int32_t position = int32_t(found - all.begin());
+  // The trendlines and error bars drawn for the series go with it.
+  std::vector<int32_t> gone = {position};
+  for (int32_t p = 0; p < int32_t(all.size()); ++p)
+    if (p != position && all[size_t(p)]->ParentSeries() == position) gone.push_back(p);
+  std::sort(gone.rbegin(), gone.rend());
+  for (const int32_t p : gone) {
+    // The pseudo-series of the series after it follow their series.
+    for (TChartSeriesRecord* series : all)
+      if (const int32_t parent = series->ParentSeries(); parent > p) series->SetParentSeries(parent - 1);
+    chart.Chart->DeleteSeries(p);
+    if (chart.SeriesData) chart.SeriesData->DeleteSeries(p + 1);
+    all.erase(all.begin() + p);
   }
-  chart.Chart->DeleteSeries(position);
-  if (chart.SeriesData) chart.SeriesData->DeleteSeries(index);
   Get_SeriesCount();
 }
 

@@ -32,6 +32,7 @@ class IFormulaPrintGlobals;
 class TChartBaseRecord;
 class TChartRecordList;
 class TChartSeriesRecord;
+class TChartShtPropsRecord;
 struct TWState;
 
 class TXlsChart : public TXlsBaseChart {
@@ -72,9 +73,11 @@ class TXlsChart : public TXlsBaseChart {
   void RemoveChartLegend() override;
 
   // --- Changing only this object ---
-  void Set_Style(const TChartStyle& value) override { FStyle = value; }
-  void Set_PlotEmptyCells(TPlotEmptyCells value) override { FPlotEmptyCellsChartML = value; }
-  void Set_ShowDataInHiddenRowsAndCols(bool value) override { FShowDataInHiddenRowsAndCols = value; }
+  // Written into the records the chart is saved with; a chart whose
+  // records have no place for the value raises and nothing changes.
+  void Set_Style(const TChartStyle& value) override;
+  void Set_PlotEmptyCells(TPlotEmptyCells value) override;
+  void Set_ShowDataInHiddenRowsAndCols(bool value) override;
 
   // --- Refused ---
   int32_t AddSubchart(TChartType chartType, int32_t axisIndex) override;
@@ -101,6 +104,8 @@ class TXlsChart : public TXlsBaseChart {
   // The CHART record of the live chart, or none.
   TChartBaseRecord* ChartRecord() const;
   TChartSeriesRecord* SeriesRecord(int32_t index) const;
+  // The chart's sheet properties record, or none.
+  TChartShtPropsRecord* ShtProps() const;
   TWState WState() const;
   std::unique_ptr<IFormulaPrintGlobals> PrintGlobals() const;
 

@@ -170,6 +170,14 @@ class TChartShtPropsRecord : public TxChartBaseRecord {
   TPlotEmptyCells Get_PlotEmptyCells() const { return TPlotEmptyCells(FieldByte(2)); }
   bool Get_AutoScalePlotArea() const { return (FieldByte(0) & 0x10) == 0; }
   bool Get_ShowDataInHiddenRowsAndCols() const { return (FieldByte(0) & 0x02) == 0; }
+  void Set_PlotEmptyCells(TPlotEmptyCells value) {
+    CheckField(2, 1);
+    Data[2] = uint8_t(value);
+  }
+  void Set_ShowDataInHiddenRowsAndCols(bool value) {
+    CheckField(0, 1);
+    Data[0] = uint8_t(value ? Data[0] & ~0x02 : Data[0] | 0x02);
+  }
 
  protected:
   DEDODIV_CHART_CLONE(TChartShtPropsRecord)

@@ -83,14 +83,14 @@ std::optional<bool> TCrtMlFrtRecord::NoMultiLevelLabels() const {
   return Data[24] == 1;
 }
 
-std::optional<TPlotEmptyCells> TCrtMlFrtRecord::PlotEmptyCells() const {
-  if (!Has(*this, 12, 4) || Get_ChainType() != 5) return std::nullopt;
+int64_t TCrtMlFrtRecord::PlotEmptyCellsAt() const {
+  if (!Has(*this, 12, 4) || Get_ChainType() != 5) return -1;
   const uint32_t chainSize = GetCardinal(12);
-  if (chainSize > uint32_t(DataSize())) return std::nullopt;
+  if (chainSize > uint32_t(DataSize())) return -1;
   int64_t pos = 20;
   int64_t consumed = 4;
   while (consumed < int64_t(chainSize)) {
-    if (!Has(*this, pos, 4)) return std::nullopt;
+    if (!Has(*this, pos, 4)) return -1;
     const int32_t token = GetWord(int32_t(pos + 2));
     int64_t length = 0;
     switch (token) {
@@ -98,28 +98,46 @@ std::optional<TPlotEmptyCells> TCrtMlFrtRecord::PlotEmptyCells() const {
       case 91: length = 6; break;
       case 53: case 54: length = 8; break;
       case 30: case 32:
-        if (!Has(*this, pos + 4, 2)) return std::nullopt;
+        if (!Has(*this, pos + 4, 2)) return -1;
         length = 8 + int64_t(GetWord(int32_t(pos + 4)));
         break;
       case 100:
-        if (!Has(*this, pos + 4, 2)) return std::nullopt;
+        if (!Has(*this, pos + 4, 2)) return -1;
         length = 8 + 2 * int64_t(GetWord(int32_t(pos + 4)));
         break;
       case 102: {
-        if (!Has(*this, pos + 4, 2)) return std::nullopt;
+        if (!Has(*this, pos + 4, 2)) return -1;
         const int32_t value = GetWord(int32_t(pos + 4));
-        if (value == 103) return TPlotEmptyCells::NotPlotted;
-        if (value == 105) return TPlotEmptyCells::Interpolated;
+        if (value == 103 || value == 105) return pos + 4;
         length = 6;
         break;
       }
-      default: return std::nullopt;
+      default: return -1;
     }
-    if (!Has(*this, pos, length)) return std::nullopt;
+    if (!Has(*this, pos, length)) return -1;
     pos += length;
     consumed += length;
   }
-  return std::nullopt;
+  return -1;
+}
+
+std::optional<TPlotEmptyCells> TCrtMlFrtRecord::PlotEmptyCells() const {
+  const int64_t at = PlotEmptyCellsAt();
+  if (at < 0) return std::nullopt;
+  return GetWord(int32_t(at)) == 103 ? TPlotEmptyCells::NotPlotted : TPlotEmptyCells::Interpolated;
+}
+
+bool TCrtMlFrtRecord::SetPlotEmptyCells(TPlotEmptyCells value) {
+  const int64_t at = PlotEmptyCellsAt();
+  if (at < 0 || value == TPlotEmptyCells::Zero) return false;
+  SetWord(int32_t(at), value == TPlotEmptyCells::NotPlotted ? 103 : 105);
+  return true;
+}
+
+bool TCrtMlFrtRecord::SetStyle(const TChartStyle& style) {
+  if (DataSize() < 29 || Get_ChainType() != 2 || GetWord(22) != 3) return false;
+  SetWord(24, style.Id());
+  return true;
 }
 
 std::unique_ptr<TBaseRecord> TCrtMlFrtRecord::DoCopyTo(TSheetInfo*) const {

@@ -35,8 +35,19 @@ class TCrtMlFrtRecord : public TxBaseRecord {
   std::optional<bool> NoMultiLevelLabels() const;
   // How blank cells are plotted; nothing when the record does not say.
   std::optional<TPlotEmptyCells> PlotEmptyCells() const;
+  // Gives a style chain the style (its number 1 to 48); false, and nothing
+  // changed, for a record that holds no style.
+  bool SetStyle(const TChartStyle& style);
+  // Gives the blank cells' token of the chain the value; false, and
+  // nothing changed, when the record does not say how blank cells are
+  // plotted or the token has no form for the value (cells as zero).
+  bool SetPlotEmptyCells(TPlotEmptyCells value);
 
   std::unique_ptr<TBaseRecord> DoCopyTo(TSheetInfo* sheetInfo) const override;
+
+ private:
+  // Where the value of the blank cells' token stands; -1 without one.
+  int64_t PlotEmptyCellsAt() const;
 };
 
 class TCrtLayout12Record : public TxChartBaseRecord {

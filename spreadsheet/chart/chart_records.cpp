@@ -149,6 +149,11 @@ int32_t TChartSeriesRecord::ParentSeries() const {
   return int32_t(parent->GetWord(0)) - 1;
 }
 
+void TChartSeriesRecord::SetParentSeries(int32_t value) {
+  auto* parent = FindRec<TChartSerParentRecord>();
+  if (parent && parent->DataSize() >= 2) parent->Set_ParentSeries(value + 1);
+}
+
 void TChartSeriesRecord::RemoveRelated(TChartSeriesRecord* series) {
   FRelated.erase(std::remove(FRelated.begin(), FRelated.end(), series), FRelated.end());
 }

@@ -165,6 +165,10 @@ class TChartSerParentRecord : public TxChartBaseRecord {
  public:
   using TxChartBaseRecord::TxChartBaseRecord;
   int32_t ParentSeries() const { return FieldWord(0); }
+  void Set_ParentSeries(int32_t value) {
+    CheckField(0, 2);
+    SetWord(0, value);
+  }
 
  protected:
   DEDODIV_CHART_CLONE(TChartSerParentRecord)
@@ -215,6 +219,9 @@ class TChartSeriesRecord : public TxChartBaseRecord {
 
   // The 0-based series the SERPARENT among the children names; -1 with none.
   int32_t ParentSeries() const;
+  // Names the 0-based series as the one it belongs to; nothing without a
+  // SERPARENT.
+  void SetParentSeries(int32_t value);
   // Attaches a pseudo-series; it stays in the tree, which owns it.
   void AddRelated(TChartSeriesRecord* series) { FRelated.push_back(series); }
   void RemoveRelated(TChartSeriesRecord* series);

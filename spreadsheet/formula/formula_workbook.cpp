@@ -158,15 +158,20 @@ int32_t TFormulaWorkbook::GetExternSheet(const std::u16string& externSheetText, 
     if (first.empty() || last.empty()) TZozMessages::ThrowException(TZozErr::ErrInvalidRef, {externSheetText});
   }
   if (!book.empty()) {
-    // A package names another book by the number of its link: "[2]Data".
+    // A package names another book by the number of its link: "[2]Data";
+    // "[0]" is this workbook itself, as in "[0]!Total" for a workbook name.
     if (readingXlsx && book.size() <= 9 && externSheetText[0] == u'[' &&
         std::all_of(book.begin(), book.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; })) {
       int32_t link = 0;
       for (char16_t c : book) link = link * 10 + (c - u'0');
-      const int32_t found = GetXlsxLinkSheet(link, first, last);
-      if (found >= 0) return found;
+      if (link == 0) {
+        book.clear();
+      } else {
+        const int32_t found = GetXlsxLinkSheet(link, first, last);
+        if (found >= 0) return found;
+      }
     }
-    return GetExternSheet(book, first, last);
+    if (!book.empty()) return GetExternSheet(book, first, last);
   }
   isLocal = true;
   if (sheets.empty()) return GetExternSheet(std::u16string(), std::u16string(), std::u16string());

@@ -146,5 +146,35 @@ TEST(ExcelFileLinks, APeersLinksAreReadAsLinksAndWrittenBack) {
     EXPECT_NE(out.find(cell), std::string::npos) << cell << "\n" << out;
 }
 
+// A chart of a package names workbook names through the book's own number,
+// "[0]!graph_names": the copy names the same names of the same book (as
+// workbook names, without the number), gains no link, and keeps the cached
+// points the series were read with.
+TEST(ExcelFileLinks, TheBooksOwnNumberIsNoLink) {
+  if (!::testing_support::PythonHasModule("/usr/bin/python3", "openpyxl")) GTEST_SKIP() << "no python3-openpyxl";
+  const std::vector<uint8_t> original = ReadBytes(Fixture("../corpus/poi/dataValidationTableRange.xlsx"));
+  std::string asRead;
+  ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "openpyxl_chart_refs", original, asRead));
+  ASSERT_EQ(asRead.rfind("links 0\n", 0), 0u) << asRead;
+  ASSERT_NE(asRead.find("\tval\t[0]!graph_values\t38\t70.5234\n"), std::string::npos) << asRead;
+
+  TTempFolder folder;
+  DAziZada xls;
+  xls.Open(U16(Fixture("../corpus/poi/dataValidationTableRange.xlsx")));
+  EXPECT_EQ(xls.LinkCount(), 0);
+  xls.Save(folder.File("copy.xlsx"));
+  std::string copy;
+  ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "openpyxl_chart_refs",
+                                               ReadBytes(folder.Path / "copy.xlsx"), copy));
+  std::string expected = asRead;
+  for (size_t at = expected.find("[0]!"); at != std::string::npos; at = expected.find("[0]!", at))
+    expected.erase(at, 4);
+  EXPECT_EQ(copy, expected);
+
+  DAziZada again;
+  again.Open(folder.File("copy.xlsx"));
+  EXPECT_EQ(again.LinkCount(), 0);
+}
+
 } }  // namespace
 }  // namespace dedodiv

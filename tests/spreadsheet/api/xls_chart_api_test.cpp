@@ -728,5 +728,41 @@ TEST(XlsChartApi, ErrorBarsOfTwoPseudoSeriesCombine) {
   }
 }
 
+// How empty cells are plotted and whether hidden cells are shown are
+// written into the chart's sheet properties and come back from the saved
+// .xls; a style the records have no place for is refused, the chart
+// unchanged, while the style it has is kept without complaint.
+TEST(XlsChartApi, SheetPropertiesSetReachTheSavedRecords) {
+  const struct {
+    TPlotEmptyCells Empty;
+    bool ShowHidden;
+  } cases[] = {{TPlotEmptyCells::Interpolated, true}, {TPlotEmptyCells::Zero, false},
+               {TPlotEmptyCells::NotPlotted, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.Empty));
+    DAziZada xls;
+    xls.Open(U16(Fixture(Book)));
+    std::shared_ptr<IExcelChart> chart = xls.GetChart(2, UString());
+    chart->Set_PlotEmptyCells(c.Empty);
+    chart->Set_ShowDataInHiddenRowsAndCols(c.ShowHidden);
+    EXPECT_EQ(chart->Get_PlotEmptyCells(), c.Empty);
+    EXPECT_EQ(chart->Get_ShowDataInHiddenRowsAndCols(), c.ShowHidden);
+    const TChartStyle style = chart->Get_Style();
+    EXPECT_EQ(MessageOf([&] { chart->Set_Style(TChartStyle::Create(style.Id() == 7 ? 8 : 7)); }),
+              "The chart's records hold no style to change.");
+    EXPECT_EQ(MessageOf([&] { chart->Set_Style(TChartStyle::Create(style.Id())); }), "");
+
+    TMemoryStream copy;
+    xls.Save(copy, TFileFormats::Xls);
+    DAziZada reread;
+    copy.Seek(0, TSeekOrigin::soBeginning);
+    reread.Open(copy, TFileFormats::Xls);
+    std::shared_ptr<IExcelChart> back = reread.GetChart(2, UString());
+    EXPECT_EQ(back->Get_PlotEmptyCells(), c.Empty);
+    EXPECT_EQ(back->Get_ShowDataInHiddenRowsAndCols(), c.ShowHidden);
+    EXPECT_EQ(back->Get_Style().IdExtended(), style.IdExtended());
+  }
+}
+
 } }  // namespace
 }  // namespace dedodiv

@@ -1443,5 +1443,70 @@ TEST(XlsCharts, SeriesColourSetOnAChartReadFromXlsxIsSaved) {
                                              "Data\t3\tlook\t0\t1\t00B0F0\t-\t-"}));
 }
 
+// Deleting a series of an .xls chart whose series have trendlines or error
+// bars (make_xls_chart_kinds.py: pseudo-series naming their series by its
+// place among all the chart's series): those of the deleted series go with
+// it, the others follow their series to its new place in the saved records,
+// and the library reads them back at their series.
+TEST(XlsCharts, DeletingASeriesTakesItsTrendlinesAndErrorBarsAndRenumbersTheOthers) {
+  const std::string trend3 = "trend 0003ffffffffffffffff0000000000000000f03f0000000000000000";
+  const std::string trend1 = "trend 0001ffffffffffffffff010100000000000000000000000000000000";
+  const std::vector<std::string> chart3 = {"3 1 1 parent 1 " + trend1, "3 3 3 parent 3 " + trend3};
+  const std::vector<std::string> chart4 = {"4 1 1 parent 1 errbar 03020101000000000000f83f0100",
+                                           "4 2 2 parent 1 errbar 04020101000000000000f83f0100",
+                                           "4 4 4 parent 4 errbar 0301010100000000000024400100"};
+  const auto join = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const struct {
+    size_t Chart;
+    int32_t Deleted;
+    std::vector<std::string> Records;
+    TChartTrendlineType Trend;        // of the series left, for the trendline chart
+    TChartErrorBarErrorType BarKind;  // of the series left, for the error-bar chart
+  } cases[] = {
+      {3, 1, join({"3 1 1 parent 1 " + trend3}, chart4), TChartTrendlineType::Polynomial, {}},
+      {3, 2, join({"3 1 1 parent 1 " + trend1}, chart4), TChartTrendlineType::Linear, {}},
+      {4, 1, join(chart3, {"4 1 1 parent 1 errbar 0301010100000000000024400100"}), {},
+       TChartErrorBarErrorType::Percentage},
+      {4, 2, join(chart3, {chart4[0], chart4[1]}), {}, TChartErrorBarErrorType::FixedValue},
+  };
+  ASSERT_EQ(PseudoSeries(ReadBytes(Fixture("xls_chart_kinds_libreoffice.xls"))), join(chart3, chart4));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Chart) + " " + std::to_string(c.Deleted));
+    DAziZada xls;
+    xls.Open(U16(Fixture("xls_chart_kinds_libreoffice.xls")));
+    AllCharts(xls).at(c.Chart)->DeleteSeries(c.Deleted);
+    TMemoryStream copy;
+    xls.Save(copy, TFileFormats::Xls);
+    EXPECT_EQ(PseudoSeries(copy.Data()), c.Records);
+
+    DAziZada reread;
+    copy.Seek(0, TSeekOrigin::soBeginning);
+    reread.Open(copy, TFileFormats::Xls);
+    const std::shared_ptr<IExcelChart> chart = AllCharts(reread).at(c.Chart);
+    ASSERT_EQ(chart->Get_SeriesCount(), 1);
+    if (c.Chart == 3) {
+      // The records' trendlines, as the copy's own xlsx copy carries them.
+      TMemoryStream again;
+      reread.Save(again, TFileFormats::Xlsx);
+      DAziZada back;
+      again.Seek(0, TSeekOrigin::soBeginning);
+      back.Open(again, TFileFormats::Xlsx);
+      const std::shared_ptr<IExcelChart> chartBack = AllCharts(back).at(c.Chart);
+      ASSERT_EQ(chartBack->Get_SeriesCount(), 1);
+      const IChartTrendline trendline = chartBack->GetTrendline(1, 1);
+      ASSERT_TRUE(trendline);
+      EXPECT_EQ(trendline->Get_TrendlineType(), c.Trend);
+    } else {
+      const IChartSeries series = chart->GetSeries(1, false, false, true);
+      const TChartErrorBars* bars = series->Get_VerticalErrorBars();
+      ASSERT_TRUE(bars);
+      EXPECT_EQ(bars->FErrorType, c.BarKind);
+    }
+  }
+}
+
 } }  // namespace
 }  // namespace dedodiv

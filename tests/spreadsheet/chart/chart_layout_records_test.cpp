@@ -99,6 +99,37 @@ TEST(CrtMlFrt, MarkersStylesLevelsAndBlankCells) {
   EXPECT_EQ(TCrtMlFrtRecord(0x089E, TBytes{1}).Get_ChainType(), -1);
 }
 
+// A chart's style and its blank cells are changed in the chain that holds
+// them; a chain that holds neither, or a value the token has no form for,
+// changes nothing.
+TEST(CrtMlFrt, StyleAndBlankCellsAreWrittenInTheirChains) {
+  TBytes bytes = Bytes(29);
+  PutWord(bytes, 18, 2);
+  PutWord(bytes, 22, 3);
+  PutWord(bytes, 24, 26);
+  TCrtMlFrtRecord style(0x089E, bytes);
+  for (const int32_t wanted : {7, 134}) {
+    ASSERT_TRUE(style.SetStyle(TChartStyle::Create(wanted)));
+    EXPECT_EQ(style.CheckStyle(TChartStyle::Create(2)).Id(), TChartStyle::Create(wanted).Id());
+  }
+  TCrtMlFrtRecord blanks = Chain(5, {{100, {1, 0, 0, 0, 'a', 0}}, {102, {103, 0}}});
+  const TBytes before = blanks.Data;
+  EXPECT_FALSE(blanks.SetPlotEmptyCells(TPlotEmptyCells::Zero));
+  EXPECT_FALSE(blanks.SetStyle(TChartStyle::Create(5)));
+  EXPECT_EQ(blanks.Data, before);
+  ASSERT_TRUE(blanks.SetPlotEmptyCells(TPlotEmptyCells::Interpolated));
+  EXPECT_EQ(blanks.PlotEmptyCells(), TPlotEmptyCells::Interpolated);
+  ASSERT_TRUE(blanks.SetPlotEmptyCells(TPlotEmptyCells::NotPlotted));
+  EXPECT_EQ(blanks.PlotEmptyCells(), TPlotEmptyCells::NotPlotted);
+  EXPECT_EQ(blanks.Data, before);
+
+  TCrtMlFrtRecord other = Chain(4, {{46, {1, 0}}});
+  const TBytes otherBefore = other.Data;
+  EXPECT_FALSE(other.SetPlotEmptyCells(TPlotEmptyCells::Interpolated));
+  EXPECT_FALSE(style.SetPlotEmptyCells(TPlotEmptyCells::Interpolated));
+  EXPECT_EQ(other.Data, otherBefore);
+}
+
 TEST(CrtLayout12, LabelAndLegendLayouts) {
   TBytes d = Bytes(58);
   PutCardinal(d, 12, 7);

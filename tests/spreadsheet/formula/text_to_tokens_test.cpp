@@ -454,6 +454,28 @@ TEST_F(TextToTokens, TheXlsxDialectParses) {
   EXPECT_EQ(list->EvaluateAll(info, state, TCalcStack::Create()), TFormulaValue(6.0));
 }
 
+// A package names this workbook itself by the number 0: its names and
+// sheets, never a book called "0".
+TEST_F(TextToTokens, TheBookNumberedZeroInAPackageIsThisWorkbook) {
+  Xls.AddName(u"Rate", 0, Parse(u"=3"));
+  TFormulaConvertTextToInternal c(&Xls, 1, true, u"=[0]!Rate*[0]Sheet2!A1", true);
+  c.SetReadingXlsx(nullptr);
+  c.Parse();
+  auto list = c.GetTokens();
+  EXPECT_EQ(Describe(*list), "NameX.V Ref3d.V Mul");
+  for (int32_t i : {0, 1}) {
+    bool isExternal = true;
+    UString book, first, last;
+    Xls.GetSheetsFromExternSheet(list->GetToken(i)->Get_ExternSheet(), isExternal, book, first, last);
+    EXPECT_FALSE(isExternal) << i;
+    EXPECT_EQ(book, u"") << i;
+    EXPECT_EQ(first, i == 0 ? u"" : u"Sheet2") << i;
+  }
+  TWorkbookInfo info(&Xls, 1, 0, 0, 1, 1, 0, 0, false);
+  TCalcState state;
+  EXPECT_EQ(list->EvaluateAll(info, state, TCalcStack::Create()), TFormulaValue(300.0));
+}
+
 TEST_F(TextToTokens, StructuredReferencesEvaluateThroughTheTableDefinition) {
   // Header in row 10, data rows 11 to 12, totals in row 13 (1-based).
   Xls.AddTable(u"Sales", 1, TXlsCellRange::Create(9, 4, 12, 5), {u"Item", u"Amount"}, true, true);

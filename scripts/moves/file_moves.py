@@ -110,6 +110,18 @@ def rewrite_references(root, pairs, skip=()):
                for path in text_files(root, skip))
 
 
+def read(root, path):
+    """The text of a file of the tree (path from the root)."""
+    with open(os.path.join(root, path), encoding='utf-8') as f:
+        return f.read()
+
+
+def write(root, path, text):
+    """Writes a file of the tree as it stands, line ends untouched."""
+    with open(os.path.join(root, path), 'w', encoding='utf-8', newline='') as f:
+        f.write(text)
+
+
 def root_of(argv):
     return os.path.abspath(argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), '..', '..'))
 

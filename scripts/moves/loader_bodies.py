@@ -39,7 +39,7 @@ import os
 import re
 import sys
 
-from file_moves import move_files, rewrite, rewrite_references, root_of, swap_include, text_files
+from file_moves import move_files, read, rewrite, rewrite_references, root_of, swap_include, text_files, write
 
 NAME = 'loader_bodies'
 
@@ -52,16 +52,6 @@ XLS_LOADER = 'spreadsheet/xls/record_loader.h'
 DISPATCHER = 'spreadsheet/xls/record_dispatcher.h'
 OLD_INCLUDE = '#include "spreadsheet/records/record_loader.h"'
 NEW_INCLUDE = '#include "spreadsheet/xls/record_loader.h"'
-
-
-def read(root, path):
-    with open(os.path.join(root, path), encoding='utf-8') as f:
-        return f.read()
-
-
-def write(root, path, text):
-    with open(os.path.join(root, path), 'w', encoding='utf-8', newline='') as f:
-        f.write(text)
 
 
 def cut(text, first, end, keep_end=True):

@@ -30,7 +30,7 @@ import re
 import subprocess
 import sys
 
-from file_moves import rewrite, root_of
+from file_moves import read, rewrite, root_of, write
 
 NAME = 'xls_writer'
 
@@ -166,16 +166,6 @@ class TXlsRecordWriter {
 
 }  // namespace dedodiv
 '''
-
-
-def read(root, path):
-    with open(os.path.join(root, path), encoding='utf-8') as f:
-        return f.read()
-
-
-def write(root, path, text):
-    with open(os.path.join(root, path), 'w', encoding='utf-8', newline='') as f:
-        f.write(text)
 
 
 def cut_walk(root):

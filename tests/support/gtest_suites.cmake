@@ -2,11 +2,16 @@
 # test per run of MARKVANE_SUITES_PER_TEST GoogleTest suites of a program (10
 # unless the environment says otherwise), named after its first and last
 # suite. Starting a sanitized test program costs seconds, so a process per
-# case, or even per suite, would spend most of the run starting up. A failing
-# case is still named in the output ("[  FAILED  ] Suite.Case"). Expects
-# MARKVANE_TEST_PROGRAM, MARKVANE_TEST_NAME, MARKVANE_TEST_ENV and
-# MARKVANE_CMAKE.
-
+# case, or even per suite, would spend most of the run starting up. A run also
+# closes once its suites cost MARKVANE_SUITE_BUDGET seconds (60 unless the
+# environment says otherwise) by the costs of a sanitized run listed in
+# MARKVANE_SUITE_COSTS (tests/support/suite_costs.txt, written by
+# suite_costs.py): the corpus-wide suites take minutes each, and ten of them in
+# one process would outlast the per-test timeout on a two-core machine and
+# leave the other core idle at the end. A failing case is still named in the
+# output ("[  FAILED  ] Suite.Case"). Expects MARKVANE_TEST_PROGRAM,
+# MARKVANE_TEST_NAME, MARKVANE_TEST_ENV and MARKVANE_CMAKE; MARKVANE_SUITE_COSTS
+# is optional.
 if(NOT EXISTS "${MARKVANE_TEST_PROGRAM}")
   # Not built: one entry that fails and says so.
   add_test("${MARKVANE_TEST_NAME}_NOT_BUILT" "${MARKVANE_TEST_PROGRAM}")
@@ -45,6 +50,23 @@ if(DEFINED ENV{MARKVANE_SUITES_PER_TEST} AND "$ENV{MARKVANE_SUITES_PER_TEST}" MA
   set(per_test "$ENV{MARKVANE_SUITES_PER_TEST}")
 endif()
 
+set(budget 60)
+if(DEFINED ENV{MARKVANE_SUITE_BUDGET} AND "$ENV{MARKVANE_SUITE_BUDGET}" MATCHES "^[1-9][0-9]*$")
+  set(budget "$ENV{MARKVANE_SUITE_BUDGET}")
+endif()
+
+# "<program> <suite> <seconds>" lines; the suites of this program only.
+get_filename_component(program_name "${MARKVANE_TEST_PROGRAM}" NAME_WE)
+if(DEFINED MARKVANE_SUITE_COSTS AND EXISTS "${MARKVANE_SUITE_COSTS}")
+  file(STRINGS "${MARKVANE_SUITE_COSTS}" cost_lines REGEX "^${program_name} [^ ]+ [0-9]+$")
+  foreach(cost_line IN LISTS cost_lines)
+    if(cost_line MATCHES "^[^ ]+ ([^ ]+) ([0-9]+)$")
+      string(MAKE_C_IDENTIFIER "${CMAKE_MATCH_1}" suite_key)
+      set("cost_${suite_key}" "${CMAKE_MATCH_2}")
+    endif()
+  endforeach()
+endif()
+
 function(markvane_add_suite_run first last filter)
   if(first STREQUAL last)
     set(test_name "${MARKVANE_TEST_NAME}.${first}")
@@ -57,7 +79,23 @@ endfunction()
 
 set(filter "")
 set(count 0)
+set(cost 0)
 foreach(suite IN LISTS suites)
+  string(MAKE_C_IDENTIFIER "${suite}" suite_key)
+  set(suite_cost 0)
+  if(DEFINED "cost_${suite_key}")
+    set(suite_cost "${cost_${suite_key}}")
+  endif()
+  # A costly suite starts a run of its own rather than overfill this one.
+  if(count GREATER 0 AND cost GREATER 0)
+    math(EXPR next_cost "${cost} + ${suite_cost}")
+    if(next_cost GREATER budget)
+      markvane_add_suite_run("${first}" "${last}" "${filter}")
+      set(count 0)
+      set(cost 0)
+    endif()
+  endif()
+  math(EXPR cost "${cost} + ${suite_cost}")
   if(count EQUAL 0)
     set(first "${suite}")
     set(filter "${suite}.*")
@@ -66,9 +104,10 @@ foreach(suite IN LISTS suites)
   endif()
   set(last "${suite}")
   math(EXPR count "${count} + 1")
-  if(count EQUAL per_test)
+  if(count EQUAL per_test OR cost GREATER_EQUAL budget)
     markvane_add_suite_run("${first}" "${last}" "${filter}")
     set(count 0)
+    set(cost 0)
   endif()
 endforeach()
 if(count GREATER 0)

@@ -431,7 +431,12 @@ ELEMENT_DEFAULTS = {"b@val": "1", "i@val": "1", "strike@val": "1", "outline@val"
                     "condense@val": "1", "extend@val": "1", "u@val": "single", "table@headerRowCount": "1",
                     "dataValidation@operator": "between", "dataValidation@errorStyle": "stop",
                     "dataValidation@type": "none", "pageSetup@horizontalDpi": "600", "pageSetup@verticalDpi": "600",
-                    "workbookView@visibility": "visible"}
+                    "workbookView@visibility": "visible",
+                    # A data bar of either form: lengths 10 and 90, values shown, a gradient fill, an
+                    # automatic axis and direction, the negative bar's border as the positive one's.
+                    "dataBar@minLength": "10", "dataBar@maxLength": "90", "dataBar@showValue": "1",
+                    "dataBar@gradient": "1", "dataBar@axisPosition": "automatic", "dataBar@direction": "context",
+                    "dataBar@negativeBarBorderColorSameAsPositive": "1", "iconSet@showValue": "1"}
 # Colours: a writer may give an indexed colour as its RGB value, and the system colour (indexed 64) as
 # the automatic one.
 COLOUR_ATTRIBUTES = {"indexed", "rgb", "auto"}
@@ -456,6 +461,7 @@ SWITCHES_OFF = {"b": ("0", "false"), "i": ("0", "false"), "strike": ("0", "false
 BORDER_SIDES = {"left", "right", "top", "bottom", "diagonal", "vertical", "horizontal", "start", "end"}
 SIDE_NAMES = {"start": "left", "end": "right"}
 XML_SPACE = "{http://www.w3.org/XML/1998/namespace}space"
+PERCENT = re.compile(r"^-?[0-9]+(\.[0-9]+)?%$")
 VML_NS = "urn:schemas-microsoft-com:vml"
 
 
@@ -581,6 +587,9 @@ def attribute_keys(el, tag, context):
         if attr.startswith("{http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac}"):
             name = "x14ac:" + name
         key = "%s@%s" % (tag, name)
+        # A percentage of the strict schema ("35%") is the thousandths of a percent of the transitional one.
+        if PERCENT.match(value):
+            value = str(int(round(float(value[:-1]) * 1000)))
         if tag == "cfRule" and name in CF_RULE_ATTRIBUTES:
             if el.get("type") not in CF_RULE_ATTRIBUTES[name]:
                 continue
@@ -589,9 +598,13 @@ def attribute_keys(el, tag, context):
                     continue
                 keys.append(key)
                 continue
-        if key in IGNORED_XML or "@" + name in IGNORED_XML or is_default(name, value) or value == "":
-            continue
-        if ELEMENT_DEFAULTS.get(key) == value or (ELEMENT_DEFAULTS.get(key) == "1" and value == "true"):
+        # An attribute with a default of its own element says something at any other value (a data bar's
+        # minLength="0" is not its default).
+        if key in ELEMENT_DEFAULTS:
+            if ELEMENT_DEFAULTS[key] == value or (ELEMENT_DEFAULTS[key] == "1" and value == "true") or \
+                    key in IGNORED_XML or "@" + name in IGNORED_XML or value == "":
+                continue
+        elif key in IGNORED_XML or "@" + name in IGNORED_XML or is_default(name, value) or value == "":
             continue
         # Text with no space at its ends keeps it without being told to.
         if attr == XML_SPACE and value == "preserve" and (el.text or "") == (el.text or "").strip():
@@ -943,6 +956,7 @@ DRAWING = ('xmlns:xdr="http://schemas.openxmlformats.org/drawingml/2006/spreadsh
 CHART = ('xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart" '
          'xmlns:c15="http://schemas.microsoft.com/office/drawing/2012/chart"')
 LABEL_EXT = '<c:ext uri="{CE6537A1-D6FC-4f65-9D91-7224C49458BB}">'
+DML = 'xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main"'
 SELF_TEST_CASES = [
     ("vmlDrawing",
      '<xml %s><v:shapetype id="_x0000_t202" coordsize="21600,21600" o:spt="202" path="m,l,21600r21600,l21600,xe">'
@@ -993,6 +1007,27 @@ SELF_TEST_CASES = [
      '<cfRule type="cellIs" operator="greaterThan"/><cfRule type="aboveAverage"/><cfRule type="aboveAverage"/>'
      '<cfRule type="containsText" operator="containsText"/></conditionalFormatting></worksheet>' % MAIN,
      ["row", "row", "row@r", "row@r", "row@hidden", "row@ht", "row@ht", "cfRule@aboveAverage", "cfRule@text"]),
+    ("theme+xml",
+     '<a:theme %s><a:gsLst><a:gs pos="0%%"><a:srgbClr val="FF0000"/></a:gs><a:gs pos="35%%"><a:srgbClr '
+     'val="FF0000"/></a:gs><a:gs pos="100%%"><a:srgbClr val="FF0000"/></a:gs></a:gsLst></a:theme>' % DML,
+     '<a:theme %s><a:gsLst><a:gs pos="0"><a:srgbClr val="FF0000"/></a:gs><a:gs pos="35000"><a:srgbClr '
+     'val="FF0000"/></a:gs><a:gs><a:srgbClr val="FF0000"/></a:gs></a:gsLst></a:theme>' % DML,
+     ["gs@pos"]),
+    ("worksheet+xml",
+     '<worksheet %s xmlns:x14="http://schemas.microsoft.com/office/spreadsheetml/2009/9/main">'
+     '<conditionalFormatting sqref="A1"><cfRule type="dataBar"><dataBar showValue="1" minLength="10" '
+     'maxLength="90"><cfvo type="min"/></dataBar></cfRule><cfRule type="dataBar"><dataBar minLength="0" '
+     'maxLength="100" showValue="0"><cfvo type="min"/></dataBar></cfRule></conditionalFormatting>'
+     '<x14:dataBar minLength="10" maxLength="90" gradient="true" axisPosition="automatic"><cfvo type="min"/>'
+     '</x14:dataBar><x14:dataBar minLength="0" maxLength="100" gradient="0" axisPosition="none">'
+     '<cfvo type="min"/></x14:dataBar></worksheet>' % MAIN,
+     '<worksheet %s xmlns:x14="http://schemas.microsoft.com/office/spreadsheetml/2009/9/main">'
+     '<conditionalFormatting sqref="A1"><cfRule type="dataBar"><dataBar><cfvo type="min"/></dataBar></cfRule>'
+     '<cfRule type="dataBar"><dataBar><cfvo type="min"/></dataBar></cfRule></conditionalFormatting>'
+     '<x14:dataBar><cfvo type="min"/></x14:dataBar><x14:dataBar><cfvo type="min"/></x14:dataBar>'
+     '</worksheet>' % MAIN,
+     ["dataBar@minLength", "dataBar@maxLength", "dataBar@showValue", "dataBar@minLength", "dataBar@maxLength",
+      "dataBar@gradient", "dataBar@axisPosition"]),
     ("worksheet+xml",
      '<worksheet %s><cols><col min="1" max="1" width="9.1" customWidth="1"/><col min="2" max="2" width="9.1" '
      'customWidth="1"/><col min="3" max="4" width="20" hidden="1"/></cols></worksheet>' % MAIN,

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "spreadsheet/api/excel_file.h"
@@ -44,6 +46,12 @@ std::string Peer(const std::string& script, const std::vector<uint8_t>& bytes) {
   std::string out;
   EXPECT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", script, bytes, out));
   return out;
+}
+
+// A part's text with its empty elements closed as "<x/>".
+std::string Tidy(std::string text) {
+  for (size_t at = text.find(" />"); at != std::string::npos; at = text.find(" />", at)) text.erase(at, 1);
+  return text;
 }
 
 const char kSheet[] =
@@ -165,6 +173,141 @@ TEST(XlsxSettingsKept, DefinedNamesOfDeletedReferencesOpenAndComeBack) {
     EXPECT_NE(workbook.find(std::string("<definedName name=\"Gone\">") + c.Written + "</definedName>"), std::string::npos)
         << workbook;
   }
+}
+
+// The protection of a sheet that is not protected keeps what the next
+// protection takes over: the actions it allows and its password. An element
+// that says only "not protected" is left out. openpyxl reads the copy's
+// protection as it read the file's.
+TEST(XlsxSettingsKept, ProtectionOfAnUnprotectedSheetComesBack) {
+  const struct {
+    const char* Given;
+    const char* Written;  // "" for no element
+  } cases[] = {
+      {"<sheetProtection selectLockedCells=\"1\" selectUnlockedCells=\"1\"/>",
+       "<sheetProtection selectLockedCells=\"1\" selectUnlockedCells=\"1\"/>"},
+      {"<sheetProtection selectLockedCells=\"1\"/>", "<sheetProtection selectLockedCells=\"1\"/>"},
+      {"<sheetProtection deleteColumns=\"0\" deleteRows=\"0\"/>",
+       "<sheetProtection deleteColumns=\"0\" deleteRows=\"0\"/>"},
+      {"<sheetProtection sheet=\"0\" autoFilter=\"0\"/>", "<sheetProtection autoFilter=\"0\"/>"},
+      {"<sheetProtection password=\"CC3D\"/>", "<sheetProtection password=\"CC3D\"/>"},
+      {"<sheetProtection sheet=\"0\"/>", ""},
+      {"<sheetProtection/>", ""},
+  };
+  const bool openpyxl = ::testing_support::PythonHasModule("/usr/bin/python3", "openpyxl");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Given);
+    const std::vector<uint8_t> file =
+        Package("<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets>",
+                std::string("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>") + c.Given);
+    const std::vector<uint8_t> copy = Resaved(file);
+    const std::string sheet = Tidy(ziptest::CheckPackage(copy).at("xl/worksheets/sheet1.xml"));
+    if (*c.Written == 0) {
+      EXPECT_EQ(sheet.find("<sheetProtection"), std::string::npos) << sheet;
+      continue;
+    }
+    EXPECT_NE(sheet.find(c.Written), std::string::npos) << sheet;
+    if (openpyxl) EXPECT_EQ(Peer("openpyxl_sheet_protection", copy), Peer("openpyxl_sheet_protection", file));
+  }
+}
+
+// The first tab a window shows and the stronger hash of the password that
+// reserves the workbook for writing come back; a password set through the
+// workbook replaces the hash read. openpyxl reads the copy's view as it read
+// the file's.
+TEST(XlsxSettingsKept, FirstTabShownAndWriteReservationHashComeBack) {
+  TMiniPackage p;
+  p.WorkbookXml = TMiniPackage::Workbook(
+      "<fileSharing readOnlyRecommended=\"1\" userName=\"Ann\" algorithmName=\"SHA-512\" hashValue=\"aGFzaA==\" "
+      "saltValue=\"c2FsdA==\" spinCount=\"100000\"/><bookViews><workbookView xWindow=\"0\" yWindow=\"0\" "
+      "windowWidth=\"1000\" windowHeight=\"800\" firstSheet=\"1\" activeTab=\"2\"/></bookViews><sheets>"
+      "<sheet name=\"A\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"B\" sheetId=\"2\" r:id=\"rId2\"/>"
+      "<sheet name=\"C\" sheetId=\"3\" r:id=\"rId3\"/></sheets>");
+  for (int i = 1; i <= 3; ++i) {
+    const std::string n = std::to_string(i);
+    p.WorkbookRels["rId" + n] = {"worksheet", "worksheets/sheet" + n + ".xml"};
+    p.Parts["xl/worksheets/sheet" + n + ".xml"] = {
+        kSheetType, std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"") + MainNsText +
+                        "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>" + n + "</v></c></row></sheetData></worksheet>"};
+  }
+  const std::vector<uint8_t> file = p.Bytes();
+  const std::vector<uint8_t> copy = Resaved(file);
+  const std::string workbook = Tidy(ziptest::CheckPackage(copy).at("xl/workbook.xml"));
+  EXPECT_NE(workbook.find("firstSheet=\"1\""), std::string::npos) << workbook;
+  EXPECT_NE(workbook.find("activeTab=\"2\""), std::string::npos) << workbook;
+  for (const char* kept : {"readOnlyRecommended=\"1\"", "userName=\"Ann\"", "algorithmName=\"SHA-512\"",
+                           "hashValue=\"aGFzaA==\"", "saltValue=\"c2FsdA==\"", "spinCount=\"100000\""})
+    EXPECT_NE(workbook.find(kept), std::string::npos) << kept << "\n" << workbook;
+
+  // A reservation password set through the workbook takes the place of the
+  // hash read.
+  DAziZada xls;
+  auto in = TMemoryStream_Create(file);
+  xls.Open(*in, TFileFormats::Xlsx);
+  xls.SetModifyPassword(u"secret", true, u"Bob");
+  TMemoryStream out;
+  xls.Save(out, TFileFormats::Xlsx);
+  const std::string changed = Tidy(ziptest::CheckPackage(out.Data()).at("xl/workbook.xml"));
+  EXPECT_EQ(changed.find("hashValue"), std::string::npos) << changed;
+  EXPECT_NE(changed.find("reservationPassword=\""), std::string::npos) << changed;
+
+  if (!::testing_support::PythonHasModule("/usr/bin/python3", "openpyxl")) GTEST_SKIP() << "no python3-openpyxl";
+  EXPECT_EQ(Peer("openpyxl_book_views", copy), "1\t2\n");
+  EXPECT_EQ(Peer("openpyxl_book_views", copy), Peer("openpyxl_book_views", file));
+}
+
+// Page margins come back as the same numbers, also those that need more
+// than fifteen digits; openpyxl reads the copy's margins as it read the
+// file's.
+TEST(XlsxSettingsKept, PageMarginsComeBackExactly) {
+  const char* margins[] = {"0.7", "1.6666666666666667", "0.51181102362204722", "0.30000000000000004", "0", "0.1"};
+  std::string given = "<pageMargins";
+  const char* names[] = {"left", "right", "top", "bottom", "header", "footer"};
+  for (int i = 0; i < 6; ++i) given += std::string(" ") + names[i] + "=\"" + margins[i] + "\"";
+  given += "/>";
+  const std::vector<uint8_t> file = Package(
+      "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets>",
+      "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>" + given);
+  const std::vector<uint8_t> copy = Resaved(file);
+  const std::string sheet = Tidy(ziptest::CheckPackage(copy).at("xl/worksheets/sheet1.xml"));
+  for (int i = 0; i < 6; ++i)
+    EXPECT_NE(sheet.find(std::string(names[i]) + "=\"" + margins[i] + "\""), std::string::npos)
+        << names[i] << "\n" << sheet;
+  if (!::testing_support::PythonHasModule("/usr/bin/python3", "openpyxl")) GTEST_SKIP() << "no python3-openpyxl";
+  EXPECT_EQ(Peer("openpyxl_page_margins", copy), Peer("openpyxl_page_margins", file));
+}
+
+// The function categories of a binary workbook (here 14 built in, the
+// macro function "square" in the 14th) go into its xlsx copy before the
+// names, and come back when the copy is saved again; a workbook that states
+// none gets none.
+TEST(XlsxSettingsKept, FunctionCategoriesOfABinaryWorkbookComeBack) {
+  std::ifstream f(std::string(MARKVANE_FIXTURES) + "/../corpus/poi/SquareMacro.xls", std::ios::binary);
+  const std::vector<uint8_t> xlsBytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(xlsBytes.empty());
+  DAziZada xls;
+  auto in = TMemoryStream_Create(xlsBytes);
+  xls.Open(*in, TFileFormats::Xls);
+  TMemoryStream out;
+  xls.Save(out, TFileFormats::Xlsx);
+  const std::string workbook = Tidy(ziptest::CheckPackage(out.Data()).at("xl/workbook.xml"));
+  const size_t groups = workbook.find("<functionGroups builtInGroupCount=\"14\"/>");
+  EXPECT_NE(groups, std::string::npos) << workbook;
+  EXPECT_LT(workbook.find("</sheets>"), groups) << workbook;
+  EXPECT_LT(groups, workbook.find("<definedNames>")) << workbook;
+  EXPECT_NE(workbook.find("<definedName name=\"square\" function=\"1\" vbProcedure=\"1\" xlm=\"1\" "
+                          "functionGroupId=\"14\"/>"),
+            std::string::npos)
+      << workbook;
+
+  const std::string again = Tidy(ziptest::CheckPackage(Resaved(out.Data())).at("xl/workbook.xml"));
+  EXPECT_NE(again.find("<functionGroups builtInGroupCount=\"14\"/>"), std::string::npos) << again;
+  EXPECT_EQ(again.find("<functionGroups", again.find("<functionGroups") + 1), std::string::npos) << again;
+
+  const std::string plain = Tidy(ziptest::CheckPackage(
+      Resaved(Package("<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets>", "<sheetData/>")))
+                                .at("xl/workbook.xml"));
+  EXPECT_EQ(plain.find("functionGroups"), std::string::npos) << plain;
 }
 
 } }  // namespace

@@ -408,6 +408,9 @@ IGNORED_XML = {
     "xf@applyNumberFormat": "hints of which parts of a format differ from its style, made anew",
     "Choice": "a wrapper written where a reader needs it",
     "Fallback": "a wrapper written where a reader needs it",
+    "calcPr@fullCalcOnLoad": "a request to recalculate on load, made anew: a copy whose results were calculated "
+                             "when it was saved does not ask",
+    "v@t": "no attribute of a cell's value in the schema (the type is the cell's)",
 }
 
 
@@ -436,7 +439,8 @@ ELEMENT_DEFAULTS = {"b@val": "1", "i@val": "1", "strike@val": "1", "outline@val"
                     # automatic axis and direction, the negative bar's border as the positive one's.
                     "dataBar@minLength": "10", "dataBar@maxLength": "90", "dataBar@showValue": "1",
                     "dataBar@gradient": "1", "dataBar@axisPosition": "automatic", "dataBar@direction": "context",
-                    "dataBar@negativeBarBorderColorSameAsPositive": "1", "iconSet@showValue": "1"}
+                    "dataBar@negativeBarBorderColorSameAsPositive": "1", "iconSet@showValue": "1",
+                    "iconSet@iconSet": "3TrafficLights1", "table@totalsRowShown": "1"}
 # Colours: a writer may give an indexed colour as its RGB value, and the system colour (indexed 64) as
 # the automatic one.
 COLOUR_ATTRIBUTES = {"indexed", "rgb", "auto"}
@@ -462,6 +466,7 @@ BORDER_SIDES = {"left", "right", "top", "bottom", "diagonal", "vertical", "horiz
 SIDE_NAMES = {"start": "left", "end": "right"}
 XML_SPACE = "{http://www.w3.org/XML/1998/namespace}space"
 PERCENT = re.compile(r"^-?[0-9]+(\.[0-9]+)?%$")
+ZERO_WITH_FRACTION = re.compile(r"^-?0+\.0+$")
 VML_NS = "urn:schemas-microsoft-com:vml"
 
 
@@ -470,7 +475,8 @@ def is_default(name, value):
         return value == VALUE_DEFAULTS[name]
     if name in TRUE_BY_DEFAULT:
         return value in ("1", "true")
-    return value in ("0", "false")
+    # A zero written with a fraction ("0.0") is the zero.
+    return value in ("0", "false") or ZERO_WITH_FRACTION.match(value) is not None
 
 
 def local(tag):
@@ -710,6 +716,10 @@ def part_elements(root, st, elements, empty_links=frozenset()):
     # A VML shadow is off unless it says it is on: what an off shadow sets is not drawn.
     skipped |= {id(el) for el in root.iter() if el.tag == "{%s}shadow" % VML_NS and
                 el.get("on", "f") not in ("t", "true", "1")}
+    # The first two fills of a styles part are the reserved "none" and "gray125" ones whatever a file gives
+    # there: a writer writes those, and no format draws with another fill at those places.
+    skipped |= {id(d) for fills in root.iter() if local(fills.tag) == "fills" and
+                namespace(fills.tag) in SPREADSHEET_NS for fill in list(fills)[:2] for d in fill.iter()}
     # A border side with no line: its colour is not drawn.
     skipped |= {id(d) for side in root.iter() if local(side.tag) in BORDER_SIDES and
                 namespace(side.tag) in SPREADSHEET_NS and side.get("style", "none") == "none" for d in side.iter()}
@@ -1028,6 +1038,24 @@ SELF_TEST_CASES = [
      '</worksheet>' % MAIN,
      ["dataBar@minLength", "dataBar@maxLength", "dataBar@showValue", "dataBar@minLength", "dataBar@maxLength",
       "dataBar@gradient", "dataBar@axisPosition"]),
+    ("styles+xml",
+     '<styleSheet %s><fills><fill><patternFill patternType="none"/></fill><fill><patternFill patternType="solid">'
+     '<fgColor rgb="FFFFFF"/></patternFill></fill><fill><patternFill patternType="solid"><fgColor rgb="808080"/>'
+     '</patternFill></fill><fill><patternFill patternType="solid"><fgColor rgb="C0C0C0"/></patternFill></fill>'
+     '</fills></styleSheet>' % MAIN,
+     '<styleSheet %s><fills><fill><patternFill patternType="none"/></fill><fill><patternFill '
+     'patternType="gray125"/></fill><fill><patternFill patternType="solid"><fgColor rgb="FF808080"/>'
+     '</patternFill></fill><fill><patternFill patternType="solid"/></fill></fills></styleSheet>' % MAIN,
+     ["fgColor", "fgColor@(colour)"]),
+    ("worksheet+xml",
+     '<worksheet %s><pageMargins left="0.0" right="0.5" top="1" header="0.0"/><conditionalFormatting sqref="A1">'
+     '<cfRule type="iconSet"><iconSet iconSet="3TrafficLights1"><cfvo type="min"/></iconSet></cfRule>'
+     '<cfRule type="iconSet"><iconSet iconSet="3Arrows"><cfvo type="min"/></iconSet></cfRule>'
+     '</conditionalFormatting></worksheet>' % MAIN,
+     '<worksheet %s><pageMargins left="0" right="0" top="1" header="0"/><conditionalFormatting sqref="A1">'
+     '<cfRule type="iconSet"><iconSet><cfvo type="min"/></iconSet></cfRule><cfRule type="iconSet"><iconSet>'
+     '<cfvo type="min"/></iconSet></cfRule></conditionalFormatting></worksheet>' % MAIN,
+     ["pageMargins@right", "iconSet@iconSet"]),
     ("worksheet+xml",
      '<worksheet %s><cols><col min="1" max="1" width="9.1" customWidth="1"/><col min="2" max="2" width="9.1" '
      'customWidth="1"/><col min="3" max="4" width="20" hidden="1"/></cols></worksheet>' % MAIN,

@@ -411,6 +411,7 @@ IGNORED_XML = {
     "calcPr@fullCalcOnLoad": "a request to recalculate on load, made anew: a copy whose results were calculated "
                              "when it was saved does not ask",
     "v@t": "no attribute of a cell's value in the schema (the type is the cell's)",
+    "workbook@conformance": "the conformance class the copy is written in (a strict file may come back transitional)",
 }
 
 
@@ -768,6 +769,9 @@ def read_xlsx(path):
     census = collections.Counter()
     bad_xml = []
     for name, ct in types.items():
+        # The trash folder holds what a writer deleted from the package: it is no part of it.
+        if name.startswith("[trash]/"):
+            continue
         st = short_type(ct)
         data = package.read(name)
         if not (st.endswith("xml") or name.endswith((".xml", ".rels", ".vml"))):
@@ -1146,6 +1150,22 @@ BIFF_SELF_TEST_CASES = [
 
 def self_test():
     failed = 0
+    # A deleted part in the trash folder is no part; a binary part elsewhere is.
+    with tempfile.TemporaryDirectory() as folder:
+        counts = []
+        for number, names in enumerate((["[trash]/0000.dat", "xl/printerSettings/printerSettings1.bin"], [])):
+            path = os.path.join(folder, "%d.xlsx" % number)
+            with zipfile.ZipFile(path, "w") as package:
+                package.writestr("[Content_Types].xml", '<Types xmlns="http://schemas.openxmlformats.org/package/'
+                                 '2006/content-types"><Default Extension="bin" ContentType="application/x-bin"/>'
+                                 '<Default Extension="dat" ContentType="application/x-dat"/></Types>')
+                for name in names:
+                    package.writestr(name, b"\0")
+            counts.append(read_xlsx(path)["elements"])
+        got = sorted(key for (_, key), n, m in losses(counts[0], counts[1]) for _ in range(n - m))
+        if got != ["(binary part)"]:
+            failed += 1
+            print("trash folder: lost %s, expected one binary part" % got)
     for what, original, copy, expected in BIFF_SELF_TEST_CASES:
         (before, _), (after, _) = count_biff(original), count_biff(copy)
         found = sorted("%s %s" % key for key, n, m in losses(before, after) for _ in range(n - m)

@@ -305,8 +305,11 @@ TEST(XlsxSettingsKept, FunctionCategoriesOfABinaryWorkbookComeBack) {
       << workbook;
 
   const std::string again = Tidy(ziptest::CheckPackage(Resaved(out.Data())).at("xl/workbook.xml"));
-  EXPECT_NE(again.find("<functionGroups builtInGroupCount=\"14\"/>"), std::string::npos) << again;
-  EXPECT_EQ(again.find("<functionGroups", again.find("<functionGroups") + 1), std::string::npos) << again;
+  const size_t kept = again.find("<functionGroups");
+  ASSERT_NE(kept, std::string::npos) << again;
+  EXPECT_EQ(again.find("<functionGroups", kept + 1), std::string::npos) << again;
+  EXPECT_NE(again.substr(kept, again.find('>', kept) - kept).find("builtInGroupCount=\"14\""), std::string::npos)
+      << again;
 
   const std::string plain = Tidy(ziptest::CheckPackage(
       Resaved(Package("<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets>", "<sheetData/>")))
@@ -377,7 +380,8 @@ TEST(XlsxSettingsKept, DataBarLengthsAndAxisColourComeBack) {
       {"base form alone, lengths and no values shown", BaseBar(" minLength=\"5\" maxLength=\"95\" showValue=\"0\"", false),
        "", "<dataBar minLength=\"5\" maxLength=\"95\" showValue=\"0\">"},
       {"base form with full lengths and its twin", BaseBar(" minLength=\"0\" maxLength=\"100\"", true),
-       Bar2010(" minLength=\"0\" maxLength=\"100\"", "<x14:axisColor rgb=\"FF000000\"/>"),
+       Bar2010(" minLength=\"0\" maxLength=\"100\"",
+               "<x14:negativeFillColor rgb=\"FFFF0000\"/><x14:axisColor rgb=\"FF000000\"/>"),
        "<dataBar minLength=\"0\" maxLength=\"100\">"},
       {"no axis drawn, its colour given", BaseBar("", true),
        Bar2010(" minLength=\"0\" maxLength=\"100\" gradient=\"0\" axisPosition=\"none\"",

@@ -270,9 +270,15 @@ void ForEachChart(DAziZada& workbook, bool (*holds)(const TZozChart*), const TCh
   const size_t window = size_t(std::max(workbook.Get_ActiveWindow() - 1, 0));
   auto& windows = book.Globals().Window1;
   const int32_t windowSheet = window < windows.size() && windows[window] ? windows[window]->Get_ActiveSheet() : -1;
+  // Making a sheet active scrolls the tabs back to the first: the first tab
+  // shown is put back too.
+  const int32_t firstTab = windowSheet >= 0 ? windows[window]->Get_FirstSheetVisible() : 0;
   const auto restore = [&] {
     if (activeSheet >= 1 && activeSheet != workbook.Get_ActiveSheet()) workbook.Set_ActiveSheet(activeSheet);
-    if (windowSheet >= 0 && window < windows.size() && windows[window]) windows[window]->Set_ActiveSheet(windowSheet);
+    if (windowSheet >= 0 && window < windows.size() && windows[window]) {
+      windows[window]->Set_ActiveSheet(windowSheet);
+      windows[window]->Set_FirstSheetVisible(firstTab);
+    }
   };
   try {
     for (int32_t s = 0; s < book.Sheets().Count(); ++s) {

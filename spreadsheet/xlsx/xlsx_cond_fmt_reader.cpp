@@ -493,6 +493,12 @@ std::unique_ptr<TConditionalFormatRuleDXF> ToRule(const TXlsxCfRule& x, const TC
     def->Colors.AxisColor = b.AxisColor;
     def->MinLength = b.MinLength;
     def->MaxLength = b.MaxLength;
+    // The base form's lengths go back as read, also those a new bar leaves
+    // out of it (a 2010 twin read later gives the bar its own).
+    if (!is2010) {
+      def->BaseMinLength = b.MinLength;
+      def->BaseMaxLength = b.MaxLength;
+    }
     def->ShowValues = b.ShowValues;
     def->HasBorders = b.HasBorders;
     def->IsGradient = b.IsGradient;

@@ -200,7 +200,9 @@ struct TCfWriter {
       W.WriteStartElement(u"dataBar", false);
       const int32_t minLength = bar.BaseMinLength >= 0 ? bar.BaseMinLength : bar.MinLength;
       const int32_t maxLength = bar.BaseMaxLength >= 0 ? bar.BaseMaxLength : bar.MaxLength;
-      if (minLength != 0 || maxLength != 100) {
+      // A new bar's lengths of 0 and 100 are the 2010 form's alone; the
+      // base form states lengths a file gave it.
+      if (bar.BaseMinLength >= 0 || minLength != 0 || maxLength != 100) {
         W.WriteAtt(u"minLength", minLength, 10);
         W.WriteAtt(u"maxLength", maxLength, 90);
       }
@@ -235,7 +237,9 @@ struct TCfWriter {
     if (!bar.IsNegativeBarColorSameAsPositive) Color(u"negativeFillColor", bar.Colors.NegativeFillColor);
     if (bar.HasBorders && !bar.IsNegativeBarBorderColorSameAsPositive)
       Color(u"negativeBorderColor", bar.Colors.NegativeBorderColor);
-    if (bar.AxisPosition != TDataBarAxisPosition::None) Color(u"axisColor", bar.Colors.AxisColor);
+    // A bar drawn without an axis keeps the colour the file gave its axis.
+    if (bar.AxisPosition != TDataBarAxisPosition::None || !bar.Colors.AxisColor.IsAutomatic())
+      Color(u"axisColor", bar.Colors.AxisColor);
     W.WriteEndElement();
   }
 

@@ -65,6 +65,15 @@ struct TXlsxKeptParts {
   // without the word.
   std::vector<TGUID> PrinterDefaultsUnused;
   bool UsesPrinterDefaults(const TGUID& sheet) const;
+  // The hash of the password that reserves the workbook for writing, in the
+  // form the file-sharing record has no place for (algorithm, hash and salt
+  // as Base64, spin count), with the legacy hash read beside it: it is
+  // written back while the record still holds that legacy hash.
+  struct TSharingHash {
+    UString AlgorithmName, HashValue, SaltValue, SpinCount;
+    uint16_t LegacyHash = 0;
+  };
+  TSharingHash FileSharingHash;
   // The macro project part with everything it relates to.
   TPartsAndRelationshipsList MacroData;
   bool HasMacros() const { return !MacroData.empty(); }

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/model/hyperlinks.h"
@@ -109,13 +110,18 @@ void TXlsxRecordWriter::WritePageMargins(const TPageSetup* pageSetup, std::u16st
   for (double m : {pageSetup->LeftMargin, pageSetup->RightMargin, pageSetup->TopMargin, pageSetup->BottomMargin,
                    header, footer})
     if (!(m >= 0)) return;
+  // Each margin reads back as the same number (1.6666666666666667 keeps
+  // its seventeen digits).
+  const auto margin = [this](std::u16string_view name, double inches) {
+    DataStream.WriteAtt(name, Convert::ToStringRoundtrip(inches, CultureInfo::InvariantCulture));
+  };
   DataStream.WriteStartElement(u"pageMargins", false);
-  DataStream.WriteAtt(left, pageSetup->LeftMargin);
-  DataStream.WriteAtt(right, pageSetup->RightMargin);
-  DataStream.WriteAtt(top, pageSetup->TopMargin);
-  DataStream.WriteAtt(bottom, pageSetup->BottomMargin);
-  DataStream.WriteAtt(u"header", header);
-  DataStream.WriteAtt(u"footer", footer);
+  margin(left, pageSetup->LeftMargin);
+  margin(right, pageSetup->RightMargin);
+  margin(top, pageSetup->TopMargin);
+  margin(bottom, pageSetup->BottomMargin);
+  margin(u"header", header);
+  margin(u"footer", footer);
   DataStream.WriteEndElement();
 }
 

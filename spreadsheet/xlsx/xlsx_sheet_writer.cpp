@@ -184,6 +184,20 @@ class TKeptSheetElements {
   size_t FNext = 0;
 };
 
+// An unprotected sheet's protection still holds what the next protection
+// takes over: a password, or which actions stay allowed. Both stay in the
+// file, as an element whose sheet flag is off.
+bool SaysMoreThanUnprotected(const TSheetProtection& protection, const TSheetProtectionOptions& o) {
+  if (protection.Password && protection.Password->Get_HasAnyValue()) return true;
+  TSheetProtectionOptions none;  // what a reader takes from no element
+  none.SelectLockedCells = true;
+  none.SelectUnlockedCells = true;
+  none.Contents = o.Contents;
+  none.Objects = o.Objects;
+  none.Scenarios = o.Scenarios;
+  return !(o == none);
+}
+
 }  // namespace
 
 void TXlsxRecordWriter::WriteActualSheet(TSheet& sheet, int32_t sheetPosition, const TNoteAuthorList* authors,
@@ -522,7 +536,7 @@ void TXlsxRecordWriter::WriteSheetProtection(const TSheet& sheet) {
   const TSheetProtection* protection = sheet.SheetProtection.get();
   if (protection == nullptr) return;
   const TSheetProtectionOptions o = protection->GetSheetProtectionOptions();
-  if (!o.Contents) return;
+  if (!o.Contents && !SaysMoreThanUnprotected(*protection, o)) return;
   DataStream.WriteStartElement(u"sheetProtection", false);
   if (const TPasswordRecord* pass = protection->Password.get()) {
     if (pass->Get_HasXlsValue()) {

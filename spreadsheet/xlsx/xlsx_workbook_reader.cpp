@@ -267,7 +267,13 @@ void TXlsxRecordLoader::ReadFileSharing(TWorkbookGlobals& Globals) {
   const bool readOnly = r.GetAttributeAsBool(u"readOnlyRecommended", false);
   const UString password = r.GetAttribute(u"reservationPassword");
   const UString userName = r.GetAttribute(u"userName");
-  Globals.FileEncryption->SetFileSharing(std::make_unique<TFileSharingRecord>(readOnly, password, userName, true));
+  auto sharing = std::make_unique<TFileSharingRecord>(readOnly, password, userName, true);
+  if (Settings.KeptParts && !r.GetAttribute(u"hashValue").empty()) {
+    Settings.KeptParts->FileSharingHash = {r.GetAttribute(u"algorithmName"), r.GetAttribute(u"hashValue"),
+                                           r.GetAttribute(u"saltValue"), r.GetAttribute(u"spinCount"),
+                                           sharing->Get_HashedPass()};
+  }
+  Globals.FileEncryption->SetFileSharing(std::move(sharing));
   if (!password.empty()) Globals.FileEncryption->SetWriteProt(std::make_unique<TWriteProtRecord>());
   r.FinishTag();
 }

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <string_view>
+#include <vector>
 
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
@@ -72,6 +73,42 @@ bool IsPlacedWorkbookChild(std::u16string_view name) {
   return name == u"functionGroups" || name == u"oleSize" || name == u"customWorkbookViews";
 }
 
+// The function categories a binary file states (FNGROUPCOUNT and
+// FNGROUPNAME records), for a workbook that holds no kept element of an
+// xlsx file's.
+void WriteFunctionGroups(TOpenXmlWriter& w, const TMiscRecordList& records) {
+  constexpr int32_t FnGroupCount = 0x009C, FnGroupName = 0x009A;
+  constexpr int32_t DefaultBuiltInGroups = 16;  // what a reader takes when the element is missing
+  int32_t builtIn = DefaultBuiltInGroups;
+  std::vector<UString> names;
+  for (int32_t i = 0; i < records.Count(); ++i) {
+    const auto* record = dynamic_cast<const TxBaseRecord*>(records.Item(i));
+    if (record == nullptr) continue;
+    if (record->Id == FnGroupCount && record->DataSize() >= 2) {
+      builtIn = record->GetWord(0);
+    } else if (record->Id == FnGroupName && record->DataSize() >= 3) {
+      // A unicode string: character count, option byte (bit 0: two bytes a
+      // character), characters; one cut short is left out.
+      const int32_t count = record->GetWord(0);
+      const bool wide = (record->Data[2] & 1) != 0;
+      if (3 + count * (wide ? 2 : 1) > record->DataSize()) continue;
+      UString name;
+      for (int32_t c = 0; c < count; ++c)
+        name += wide ? char16_t(record->GetWord(3 + 2 * c)) : char16_t(record->Data[size_t(3 + c)]);
+      names.push_back(std::move(name));
+    }
+  }
+  if (builtIn == DefaultBuiltInGroups && names.empty()) return;
+  w.WriteStartElement(u"functionGroups", false);
+  w.WriteAtt(u"builtInGroupCount", builtIn, DefaultBuiltInGroups);
+  for (const UString& name : names) {
+    w.WriteStartElement(u"functionGroup", false);
+    w.WriteAtt(u"name", name);
+    w.WriteEndElement();
+  }
+  w.WriteEndElement();
+}
+
 }  // namespace
 
 UString TXlsxRecordWriter::SheetRelationshipKey(int32_t position) {
@@ -120,6 +157,10 @@ void TXlsxRecordWriter::WriteActualWorkbook() {
   WriteBookViews();
   WriteBoundSheets();
   writeKept({u"functionGroups"});
+  if (kept == nullptr || std::ranges::none_of(kept->Records, [](const TFutureStorageRecord& record) {
+        return KeptWorkbookChildName(record.Xml) == u"functionGroups";
+      }))
+    WriteFunctionGroups(DataStream, Get_Globals().FnGroups);
   WriteExternalReferences();
   WriteDefinedNames();
   WriteCalcPr();
@@ -153,6 +194,16 @@ void TXlsxRecordWriter::WriteFileSharing() {
     if (user.empty()) user = u" ";
   }
   DataStream.WriteAtt(u"userName", user, true);
+  // The stronger hash read with the record, while no other password took
+  // its place.
+  if (KeptParts && !KeptParts->FileSharingHash.HashValue.empty() &&
+      KeptParts->FileSharingHash.LegacyHash == sharing->Get_HashedPass()) {
+    const TXlsxKeptParts::TSharingHash& hash = KeptParts->FileSharingHash;
+    DataStream.WriteAtt(u"algorithmName", hash.AlgorithmName, true);
+    DataStream.WriteAtt(u"hashValue", hash.HashValue, true);
+    DataStream.WriteAtt(u"saltValue", hash.SaltValue, true);
+    DataStream.WriteAtt(u"spinCount", hash.SpinCount, true);
+  }
   DataStream.WriteEndElement();
 }
 

@@ -408,6 +408,10 @@ IGNORED_XML = {
     "xf@applyNumberFormat": "hints of which parts of a format differ from its style, made anew",
     "Choice": "a wrapper written where a reader needs it",
     "Fallback": "a wrapper written where a reader needs it",
+    "calcPr@fullCalcOnLoad": "a request to recalculate on load, made anew: a copy whose results were calculated "
+                             "when it was saved does not ask",
+    "v@t": "no attribute of a cell's value in the schema (the type is the cell's)",
+    "workbook@conformance": "the conformance class the copy is written in (a strict file may come back transitional)",
 }
 
 
@@ -431,7 +435,13 @@ ELEMENT_DEFAULTS = {"b@val": "1", "i@val": "1", "strike@val": "1", "outline@val"
                     "condense@val": "1", "extend@val": "1", "u@val": "single", "table@headerRowCount": "1",
                     "dataValidation@operator": "between", "dataValidation@errorStyle": "stop",
                     "dataValidation@type": "none", "pageSetup@horizontalDpi": "600", "pageSetup@verticalDpi": "600",
-                    "workbookView@visibility": "visible"}
+                    "workbookView@visibility": "visible",
+                    # A data bar of either form: lengths 10 and 90, values shown, a gradient fill, an
+                    # automatic axis and direction, the negative bar's border as the positive one's.
+                    "dataBar@minLength": "10", "dataBar@maxLength": "90", "dataBar@showValue": "1",
+                    "dataBar@gradient": "1", "dataBar@axisPosition": "automatic", "dataBar@direction": "context",
+                    "dataBar@negativeBarBorderColorSameAsPositive": "1", "iconSet@showValue": "1",
+                    "iconSet@iconSet": "3TrafficLights1", "table@totalsRowShown": "1"}
 # Colours: a writer may give an indexed colour as its RGB value, and the system colour (indexed 64) as
 # the automatic one.
 COLOUR_ATTRIBUTES = {"indexed", "rgb", "auto"}
@@ -456,6 +466,8 @@ SWITCHES_OFF = {"b": ("0", "false"), "i": ("0", "false"), "strike": ("0", "false
 BORDER_SIDES = {"left", "right", "top", "bottom", "diagonal", "vertical", "horizontal", "start", "end"}
 SIDE_NAMES = {"start": "left", "end": "right"}
 XML_SPACE = "{http://www.w3.org/XML/1998/namespace}space"
+PERCENT = re.compile(r"^-?[0-9]+(\.[0-9]+)?%$")
+ZERO_WITH_FRACTION = re.compile(r"^-?0+\.0+$")
 VML_NS = "urn:schemas-microsoft-com:vml"
 
 
@@ -464,7 +476,8 @@ def is_default(name, value):
         return value == VALUE_DEFAULTS[name]
     if name in TRUE_BY_DEFAULT:
         return value in ("1", "true")
-    return value in ("0", "false")
+    # A zero written with a fraction ("0.0") is the zero.
+    return value in ("0", "false") or ZERO_WITH_FRACTION.match(value) is not None
 
 
 def local(tag):
@@ -581,6 +594,9 @@ def attribute_keys(el, tag, context):
         if attr.startswith("{http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac}"):
             name = "x14ac:" + name
         key = "%s@%s" % (tag, name)
+        # A percentage of the strict schema ("35%") is the thousandths of a percent of the transitional one.
+        if PERCENT.match(value):
+            value = str(int(round(float(value[:-1]) * 1000)))
         if tag == "cfRule" and name in CF_RULE_ATTRIBUTES:
             if el.get("type") not in CF_RULE_ATTRIBUTES[name]:
                 continue
@@ -589,9 +605,13 @@ def attribute_keys(el, tag, context):
                     continue
                 keys.append(key)
                 continue
-        if key in IGNORED_XML or "@" + name in IGNORED_XML or is_default(name, value) or value == "":
-            continue
-        if ELEMENT_DEFAULTS.get(key) == value or (ELEMENT_DEFAULTS.get(key) == "1" and value == "true"):
+        # An attribute with a default of its own element says something at any other value (a data bar's
+        # minLength="0" is not its default).
+        if key in ELEMENT_DEFAULTS:
+            if ELEMENT_DEFAULTS[key] == value or (ELEMENT_DEFAULTS[key] == "1" and value == "true") or \
+                    key in IGNORED_XML or "@" + name in IGNORED_XML or value == "":
+                continue
+        elif key in IGNORED_XML or "@" + name in IGNORED_XML or is_default(name, value) or value == "":
             continue
         # Text with no space at its ends keeps it without being told to.
         if attr == XML_SPACE and value == "preserve" and (el.text or "") == (el.text or "").strip():
@@ -697,6 +717,10 @@ def part_elements(root, st, elements, empty_links=frozenset()):
     # A VML shadow is off unless it says it is on: what an off shadow sets is not drawn.
     skipped |= {id(el) for el in root.iter() if el.tag == "{%s}shadow" % VML_NS and
                 el.get("on", "f") not in ("t", "true", "1")}
+    # The first two fills of a styles part are the reserved "none" and "gray125" ones whatever a file gives
+    # there: a writer writes those, and no format draws with another fill at those places.
+    skipped |= {id(d) for fills in root.iter() if local(fills.tag) == "fills" and
+                namespace(fills.tag) in SPREADSHEET_NS for fill in list(fills)[:2] for d in fill.iter()}
     # A border side with no line: its colour is not drawn.
     skipped |= {id(d) for side in root.iter() if local(side.tag) in BORDER_SIDES and
                 namespace(side.tag) in SPREADSHEET_NS and side.get("style", "none") == "none" for d in side.iter()}
@@ -745,6 +769,9 @@ def read_xlsx(path):
     census = collections.Counter()
     bad_xml = []
     for name, ct in types.items():
+        # The trash folder holds what a writer deleted from the package: it is no part of it.
+        if name.startswith("[trash]/"):
+            continue
         st = short_type(ct)
         data = package.read(name)
         if not (st.endswith("xml") or name.endswith((".xml", ".rels", ".vml"))):
@@ -943,6 +970,7 @@ DRAWING = ('xmlns:xdr="http://schemas.openxmlformats.org/drawingml/2006/spreadsh
 CHART = ('xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart" '
          'xmlns:c15="http://schemas.microsoft.com/office/drawing/2012/chart"')
 LABEL_EXT = '<c:ext uri="{CE6537A1-D6FC-4f65-9D91-7224C49458BB}">'
+DML = 'xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main"'
 SELF_TEST_CASES = [
     ("vmlDrawing",
      '<xml %s><v:shapetype id="_x0000_t202" coordsize="21600,21600" o:spt="202" path="m,l,21600r21600,l21600,xe">'
@@ -993,6 +1021,45 @@ SELF_TEST_CASES = [
      '<cfRule type="cellIs" operator="greaterThan"/><cfRule type="aboveAverage"/><cfRule type="aboveAverage"/>'
      '<cfRule type="containsText" operator="containsText"/></conditionalFormatting></worksheet>' % MAIN,
      ["row", "row", "row@r", "row@r", "row@hidden", "row@ht", "row@ht", "cfRule@aboveAverage", "cfRule@text"]),
+    ("theme+xml",
+     '<a:theme %s><a:gsLst><a:gs pos="0%%"><a:srgbClr val="FF0000"/></a:gs><a:gs pos="35%%"><a:srgbClr '
+     'val="FF0000"/></a:gs><a:gs pos="100%%"><a:srgbClr val="FF0000"/></a:gs></a:gsLst></a:theme>' % DML,
+     '<a:theme %s><a:gsLst><a:gs pos="0"><a:srgbClr val="FF0000"/></a:gs><a:gs pos="35000"><a:srgbClr '
+     'val="FF0000"/></a:gs><a:gs><a:srgbClr val="FF0000"/></a:gs></a:gsLst></a:theme>' % DML,
+     ["gs@pos"]),
+    ("worksheet+xml",
+     '<worksheet %s xmlns:x14="http://schemas.microsoft.com/office/spreadsheetml/2009/9/main">'
+     '<conditionalFormatting sqref="A1"><cfRule type="dataBar"><dataBar showValue="1" minLength="10" '
+     'maxLength="90"><cfvo type="min"/></dataBar></cfRule><cfRule type="dataBar"><dataBar minLength="0" '
+     'maxLength="100" showValue="0"><cfvo type="min"/></dataBar></cfRule></conditionalFormatting>'
+     '<x14:dataBar minLength="10" maxLength="90" gradient="true" axisPosition="automatic"><cfvo type="min"/>'
+     '</x14:dataBar><x14:dataBar minLength="0" maxLength="100" gradient="0" axisPosition="none">'
+     '<cfvo type="min"/></x14:dataBar></worksheet>' % MAIN,
+     '<worksheet %s xmlns:x14="http://schemas.microsoft.com/office/spreadsheetml/2009/9/main">'
+     '<conditionalFormatting sqref="A1"><cfRule type="dataBar"><dataBar><cfvo type="min"/></dataBar></cfRule>'
+     '<cfRule type="dataBar"><dataBar><cfvo type="min"/></dataBar></cfRule></conditionalFormatting>'
+     '<x14:dataBar><cfvo type="min"/></x14:dataBar><x14:dataBar><cfvo type="min"/></x14:dataBar>'
+     '</worksheet>' % MAIN,
+     ["dataBar@minLength", "dataBar@maxLength", "dataBar@showValue", "dataBar@minLength", "dataBar@maxLength",
+      "dataBar@gradient", "dataBar@axisPosition"]),
+    ("styles+xml",
+     '<styleSheet %s><fills><fill><patternFill patternType="none"/></fill><fill><patternFill patternType="solid">'
+     '<fgColor rgb="FFFFFF"/></patternFill></fill><fill><patternFill patternType="solid"><fgColor rgb="808080"/>'
+     '</patternFill></fill><fill><patternFill patternType="solid"><fgColor rgb="C0C0C0"/></patternFill></fill>'
+     '</fills></styleSheet>' % MAIN,
+     '<styleSheet %s><fills><fill><patternFill patternType="none"/></fill><fill><patternFill '
+     'patternType="gray125"/></fill><fill><patternFill patternType="solid"><fgColor rgb="FF808080"/>'
+     '</patternFill></fill><fill><patternFill patternType="solid"/></fill></fills></styleSheet>' % MAIN,
+     ["fgColor", "fgColor@(colour)"]),
+    ("worksheet+xml",
+     '<worksheet %s><pageMargins left="0.0" right="0.5" top="1" header="0.0"/><conditionalFormatting sqref="A1">'
+     '<cfRule type="iconSet"><iconSet iconSet="3TrafficLights1"><cfvo type="min"/></iconSet></cfRule>'
+     '<cfRule type="iconSet"><iconSet iconSet="3Arrows"><cfvo type="min"/></iconSet></cfRule>'
+     '</conditionalFormatting></worksheet>' % MAIN,
+     '<worksheet %s><pageMargins left="0" right="0" top="1" header="0"/><conditionalFormatting sqref="A1">'
+     '<cfRule type="iconSet"><iconSet><cfvo type="min"/></iconSet></cfRule><cfRule type="iconSet"><iconSet>'
+     '<cfvo type="min"/></iconSet></cfRule></conditionalFormatting></worksheet>' % MAIN,
+     ["pageMargins@right", "iconSet@iconSet"]),
     ("worksheet+xml",
      '<worksheet %s><cols><col min="1" max="1" width="9.1" customWidth="1"/><col min="2" max="2" width="9.1" '
      'customWidth="1"/><col min="3" max="4" width="20" hidden="1"/></cols></worksheet>' % MAIN,
@@ -1083,6 +1150,22 @@ BIFF_SELF_TEST_CASES = [
 
 def self_test():
     failed = 0
+    # A deleted part in the trash folder is no part; a binary part elsewhere is.
+    with tempfile.TemporaryDirectory() as folder:
+        counts = []
+        for number, names in enumerate((["[trash]/0000.dat", "xl/printerSettings/printerSettings1.bin"], [])):
+            path = os.path.join(folder, "%d.xlsx" % number)
+            with zipfile.ZipFile(path, "w") as package:
+                package.writestr("[Content_Types].xml", '<Types xmlns="http://schemas.openxmlformats.org/package/'
+                                 '2006/content-types"><Default Extension="bin" ContentType="application/x-bin"/>'
+                                 '<Default Extension="dat" ContentType="application/x-dat"/></Types>')
+                for name in names:
+                    package.writestr(name, b"\0")
+            counts.append(read_xlsx(path)["elements"])
+        got = sorted(key for (_, key), n, m in losses(counts[0], counts[1]) for _ in range(n - m))
+        if got != ["(binary part)"]:
+            failed += 1
+            print("trash folder: lost %s, expected one binary part" % got)
     for what, original, copy, expected in BIFF_SELF_TEST_CASES:
         (before, _), (after, _) = count_biff(original), count_biff(copy)
         found = sorted("%s %s" % key for key, n, m in losses(before, after) for _ in range(n - m)

@@ -174,12 +174,21 @@ void TCellList::CopyCell(int32_t sourceSheetIndex, int32_t destSheetIndex, const
     copy = TCell::Create(destCol, xf,
                          TSST::CreateEntryFromOtherString(*FGlobals->SST, Get_Workbook(), from.GetValue(&source)));
   } else {
-    copy = from.Clone(&info, destCol, xf);
+    copy = from.Clone(&info);
   }
-  if (copy.Get_IsBlank() && xf == 0) return;  // the shared blank is never freed
-  const TXlsCellRange one = TXlsCellRange::Create(srcRow, srcCol, srcRow, srcCol);
-  ArrangeCopyCell(copy, one, destRow, destRow - srcRow, destCol - srcCol, &info);
-  AddRow(destRow);
+  // The copy owns its record until the row takes it: a formula whose
+  // references cannot be moved (a pasted workbook's broken external
+  // references) raises here, and the record goes with it.
+  try {
+    if (!from.Get_AsLabel()) copy = copy.ChangeCol(destCol).ChangeXF(xf);
+    if (copy.Get_IsBlank() && xf == 0) return;  // the shared blank is never freed
+    const TXlsCellRange one = TXlsCellRange::Create(srcRow, srcCol, srcRow, srcCol);
+    ArrangeCopyCell(copy, one, destRow, destRow - srcRow, destCol - srcCol, &info);
+    AddRow(destRow);
+  } catch (...) {
+    copy.FreeRec();
+    throw;
+  }
   Cells(destRow).Add(copy);
 }
 

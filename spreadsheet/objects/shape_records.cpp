@@ -381,7 +381,11 @@ void TEscherClientDataRecord::SaveToStream(IDataStream& dataStream, TSaveData& s
 
 void TEscherClientDataRecord::SplitRecords(TSplitState& state, TBreakList* breakList) const {
   TEscherDataRecord::SplitRecords(state, breakList);
-  if (ClientData) state.RealSize += ClientData->TotalSize();
+  // An atom that was read without its OBJ or TXO (the drawing bytes went on
+  // in its record) is written the same way: ending the record there would
+  // make the reader wait for a client record that never comes.
+  if (!ClientData) return;
+  state.RealSize += ClientData->TotalSize();
   // The next drawing bytes start a new MSODRAWING record after the client
   // records.
   state.NextDwg = Xlr::MSODRAWING;

@@ -471,17 +471,21 @@ TBytes Le32(std::initializer_list<uint32_t> values) {
 }
 
 // One sheet drawing: the patriarch and a check box over D2:E3 (0-based
-// columns 3 to 4), whose OBJ record follows the drawing record.
-TBytes CheckboxDrawing() {
+// columns 3 to 4), whose OBJ record follows the drawing record. With
+// textBoxAtom the shape also holds a text-box atom before its client-data
+// atom, in the same record and with no TXO record of its own, as a damaged
+// file has it.
+TBytes CheckboxDrawing(bool textBoxAtom = false) {
   const TBytes anchor{0, 0, 3, 0, 0, 0, 1, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0};
+  std::vector<TBytes> shape{Atom(0x0C92, Msofbt::Sp, Le32({1025, 0xA00})), Atom(0, Msofbt::ClientAnchor, anchor)};
+  if (textBoxAtom) shape.push_back(Atom(0, Msofbt::ClientTextbox, {}));
+  shape.push_back(Atom(0, Msofbt::ClientData, {}));
   return Container(Msofbt::DgContainer,
                    {Atom(0x10, Msofbt::Dg, Le32({2, 1025})),
                     Container(Msofbt::SpgrContainer,
                               {Container(Msofbt::SpContainer, {Atom(1, Msofbt::Spgr, TBytes(16)),
                                                                Atom(2, Msofbt::Sp, Le32({1024, 5}))}),
-                               Container(Msofbt::SpContainer,
-                                         {Atom(0x0C92, Msofbt::Sp, Le32({1025, 0xA00})),
-                                          Atom(0, Msofbt::ClientAnchor, anchor), Atom(0, Msofbt::ClientData, {})})})});
+                               Container(Msofbt::SpContainer, shape)})});
 }
 
 TBytes CheckboxObj() {
@@ -565,6 +569,28 @@ TEST(SheetDrawing, LoadsWithItsObjMovesCopiesDeletesAndWritesBack) {
   EXPECT_EQ(d.Drawing.FindObjId(2), nullptr);
   d.Drawing.ClearRange(TXlsCellRange::Create(0, 0, 10, 20));
   EXPECT_EQ(d.Drawing.Get_ObjectCount(), 0);
+}
+
+TEST(SheetDrawing, AnAtomReadWithoutItsClientRecordIsWrittenBackInItsRecord) {
+  // The text-box atom got no TXO: the drawing bytes went on in its record.
+  // Ending the record after it would make the copy's reader wait for a TXO
+  // and refuse the copy.
+  TSheetDrawing d;
+  d.Load(RecordsOf({{Xlr::MSODRAWING, CheckboxDrawing(true)}, {Xlr::OBJ, CheckboxObj()}}));
+  TPositionStream out;
+  TSaveData saveData;
+  d.Drawing.SaveToStream(out, saveData);
+  EXPECT_EQ(d.Drawing.TotalSize(), int64_t(out.Bytes.size()));
+  const auto records = SplitRecords(out.Bytes);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].first, Xlr::MSODRAWING);
+  EXPECT_EQ(records[0].second, CheckboxDrawing(true));
+  EXPECT_EQ(records[1].first, Xlr::OBJ);
+
+  TSheetDrawing again;
+  again.Load(RecordsOf({{records[0].first, records[0].second}, {records[1].first, records[1].second}}));
+  EXPECT_EQ(again.Drawing.Get_ObjectCount(), 1);
+  EXPECT_NE(again.Drawing.FindObjId(1), nullptr);
 }
 
 TEST(SheetDrawing, AWrongClientRecordIsRefusedAndAnEmptyDrawingWritesNothing) {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 #include "spreadsheet/chart/chart_values.h"
 #include "spreadsheet/chart/xlsx_chart_space.h"
@@ -38,19 +37,11 @@ struct TChartLineValues {
   size_t Points = 0;
   bool Numeric = true;
 
-  // The format FirstCellFormat gives for the reference, once asked.
-  std::optional<std::optional<UString>> FirstFormat;
-
   const TSingleFormulaValue& At(size_t p) const {
     static const TSingleFormulaValue kEmpty;
     const size_t r = Across ? 0 : p, c = Across ? p : 0;
     return c < Array[r].size() ? Array[r][c] : kEmpty;
   }
-};
-
-struct TXlsxChartWriter::TLineMemo {
-  // None for a reference that is no line.
-  std::map<UString, std::optional<TChartLineValues>> ByText;
 };
 
 namespace {
@@ -398,16 +389,15 @@ bool TXlsxChartWriter::Refreshes(const TXlsxChartFormulaRecord* f) const {
   return xls && f && f->Tokens && f->Tokens->Count() > 0;
 }
 
-UString TXlsxChartWriter::FormulaText(const TXlsxChartFormulaRecord* f) {
-  if (f && f->Tokens && f->Tokens->Count() > 0)
-    return TFormulaConvertInternalToText::AsString(*f->Tokens, 0, 0, nullptr, Print,
+void TXlsxChartWriter::WriteF(const TXlsxChartFormulaRecord* f, std::u16string_view prefix) {
+  UString text;
+  if (f && f->Tokens && f->Tokens->Count() > 0) {
+    text = TFormulaConvertInternalToText::AsString(*f->Tokens, 0, 0, nullptr, Print,
                                                    TZozConsts::Max_FormulaStringConstant(), true, false, false, true,
                                                    TWState());
-  return f ? f->Text : UString();
-}
-
-void TXlsxChartWriter::WriteF(const TXlsxChartFormulaRecord* f, std::u16string_view prefix) {
-  const UString text = FormulaText(f);
+  } else if (f) {
+    text = f->Text;
+  }
   if (prefix.empty()) StartElement(u"f", true);
   else DataStream.WriteStartElement(u"f", prefix, false, prefix == u"c15" ? kC15 : std::u16string_view{});
   DataStream.WriteString(text, false);
@@ -452,21 +442,17 @@ TChartValueAndFormat TXlsxChartWriter::GetValues(const TXlsxChartFormulaRecord& 
   return result;
 }
 
-TChartLineValues* TXlsxChartWriter::GetLineValues(const TXlsxChartFormulaRecord& f) {
-  if (!FLineMemo) FLineMemo = std::make_shared<TLineMemo>();
-  const auto [at, added] = FLineMemo->ByText.try_emplace(FormulaText(&f));
-  std::optional<TChartLineValues>& known = at->second;
-  if (!added) return known ? &*known : nullptr;
+std::optional<TChartLineValues> TXlsxChartWriter::GetLineValues(const TXlsxChartFormulaRecord& f) {
   TChartFormatList formats;
   bool squareDown = false, emptyArray = false;
   TFormulaOrCellArray values = TChartValues::CalcValues(*f.Tokens, xls, Sheet, false, formats, false, squareDown, false,
                                                         emptyArray, true, UString());
-  if (!values.FmlaArray || values.FmlaArray->empty()) return nullptr;
+  if (!values.FmlaArray || values.FmlaArray->empty()) return std::nullopt;
   TChartLineValues line;
   line.Array = std::move(*values.FmlaArray);
   const size_t rows = line.Array.size(), cols = line.Array[0].size();
   // As NormalizeCalculatedValues reads it: one level, across a single row.
-  if (rows > 1 && cols > 1) return nullptr;
+  if (rows > 1 && cols > 1) return std::nullopt;
   line.Across = rows <= 1;
   line.Points = line.Across ? cols : rows;
   for (size_t p = 0; p < line.Points && line.Numeric; ++p) {
@@ -475,14 +461,12 @@ TChartLineValues* TXlsxChartWriter::GetLineValues(const TXlsxChartFormulaRecord&
     const TCellValue cell(v);
     line.Numeric = cell.IsEmpty() || cell.IsNumber();
   }
-  known = std::move(line);
-  return &*known;
+  return line;
 }
 
-void TXlsxChartWriter::WriteLineNumCache(TChartLineValues& line, const TXlsxChartFormulaRecord& f) {
+void TXlsxChartWriter::WriteLineNumCache(const TChartLineValues& line, const TXlsxChartFormulaRecord& f) {
   StartElement(u"numCache", true);
-  if (!line.FirstFormat) line.FirstFormat = TChartValues::FirstCellFormat(*f.Tokens, xls, Sheet);
-  if (const std::optional<UString>& format = *line.FirstFormat) {
+  if (const std::optional<UString> format = TChartValues::FirstCellFormat(*f.Tokens, xls, Sheet)) {
     StartElement(u"formatCode", true);
     DataStream.WriteString(format->empty() ? UString(u"General") : *format, false);
     EndElement();
@@ -623,7 +607,7 @@ void TXlsxChartWriter::WriteNumRef(const TXlsxChartNumRef& ref) {
   StartElement(u"numRef", true);
   WriteF(ref.f.get());
   if (Refreshes(ref.f.get())) {
-    if (TChartLineValues* line = GetLineValues(*ref.f)) WriteLineNumCache(*line, *ref.f);
+    if (const std::optional<TChartLineValues> line = GetLineValues(*ref.f)) WriteLineNumCache(*line, *ref.f);
     else WriteRefreshedCache(u"numCache", {}, GetValues(*ref.f, false), true, false);
   } else {
     WriteNumCache(u"numCache", ref);
@@ -689,7 +673,7 @@ void TXlsxChartWriter::WriteAxDataSource(std::u16string_view name, const TXlsxCh
         WriteKeptRef(ref);
         break;
       }
-      if (TChartLineValues* line = GetLineValues(*ref.f); line && line->Numeric) {
+      if (const std::optional<TChartLineValues> line = GetLineValues(*ref.f); line && line->Numeric) {
         StartElement(u"numRef", true);
         WriteF(ref.f.get());
         WriteLineNumCache(*line, *ref.f);

@@ -14,7 +14,6 @@
 // written as 2. More than 255 series in one group raise ErrTooManySeries.
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -134,22 +133,13 @@ class TXlsxChartWriter {
   bool Refreshes(const TXlsxChartFormulaRecord* f) const;
   TChartValueAndFormat GetValues(const TXlsxChartFormulaRecord& f, bool multiLevel);
   // The values of a reference along one row or one column, as evaluated;
-  // null for any other (a block, one value, nothing). A reference of the
-  // same text as one written before in this part is not evaluated again
-  // (the series of a chart mostly share their categories): the values stay
-  // with the writer, which writes no cells.
-  TChartLineValues* GetLineValues(const TXlsxChartFormulaRecord& f);
+  // none for any other (a block, one value, nothing).
+  std::optional<TChartLineValues> GetLineValues(const TXlsxChartFormulaRecord& f);
   // The number cache of such a reference, as WriteRefreshedCache writes it
   // from GetValues, without a text or a value made a point.
-  void WriteLineNumCache(TChartLineValues& line, const TXlsxChartFormulaRecord& f);
-  // The text of a reference as written in its f element.
-  UString FormulaText(const TXlsxChartFormulaRecord* f);
+  void WriteLineNumCache(const TChartLineValues& line, const TXlsxChartFormulaRecord& f);
   void StartElement(std::u16string_view name, bool always);
   void EndElement();
-
-  // GetLineValues' answers by formula text.
-  struct TLineMemo;
-  std::shared_ptr<TLineMemo> FLineMemo;
 };
 
 }  // namespace dedodiv

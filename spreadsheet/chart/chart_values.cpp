@@ -45,7 +45,7 @@ TFormulaOrCellArray TChartValues::CalcValues(TParsedTokenList& tokens, TDrawingW
   TWorkbookInfo info(xls, sheet, 0, 0, 0, 0, 0, 0, true);
   TArrayAggregate filtered(false);
   TBaseAggregate* aggregate = dataValuesHidden ? &TArrayAggregate::Instance() : &filtered;
-  const TFormulaValue value = TFormulaRecord::EvaluateFormula(aggregate, tokens, info, false);
+  TFormulaValue value = TFormulaRecord::EvaluateFormula(aggregate, tokens, info, false);
   TFormulaValueArrayRef array = value.IsArray() ? value.AsArray() : nullptr;
   if (getFormats || IsSquare(array.get())) {
     TWorkbookInfo refInfo(xls, sheet, 0, 0, 0, 0, 0, 0, true);
@@ -57,8 +57,12 @@ TFormulaOrCellArray TChartValues::CalcValues(TParsedTokenList& tokens, TDrawingW
       return TFormulaOrCellArray::Empty();
     }
     if (returnRawValues) {
+      // The evaluation's own array is taken over; one shared elsewhere (a
+      // cell's array result) is copied.
+      value = TFormulaValue();
       TFormulaOrCellArray raw;
-      raw.FmlaArray = *array;
+      if (array.use_count() == 1) raw.FmlaArray = std::move(*array);
+      else raw.FmlaArray = *array;
       return raw;
     }
     return NormalizeCalculatedValues(xls, getFormats, formats, allowSquare, squareDown, *array, negativeDates);

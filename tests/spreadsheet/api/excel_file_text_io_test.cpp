@@ -340,6 +340,35 @@ TEST(TextIo, ExportWritesEachCellsShownText) {
   EXPECT_EQ(ExportDelimited(xls, TXlsCellRange::Create(1, 1, row, 1), u','), expected);
 }
 
+// Plain numbers under General take a short road to their text; it has to
+// give the shown text at every magnitude and where rounding to ten digits
+// changes the digits, the notation or the count of integral digits.
+TEST(TextIo, ExportWritesNumbersAsTheirShownTextAtEveryMagnitude) {
+  DAziZada xls;
+  xls.NewFile(1);
+  std::vector<double> values = {1e-4, 9.999999999999999e-5, 1.0000000001e-4, 0.00012345, 9999999999.0,
+                                9999999999.5, 9999999999.99999, 1e10, 1e10 - 1e-6, 0.1 + 0.2, 1234567.891,
+                                1234567.8912, 0.5, 100, 1e9, 120000, 2.5e-4, 1.25e-3, 0.1, 0.7, 1.0 / 7,
+                                4503599627370497.0, 123456789.0, 12345678.9, 1.234567891, 0.000123456789};
+  // Mantissas of 1, 9, 10, 11 and 16 digits over every decade from 1E-6 to 1E11.
+  for (const double mantissa : {1.0, 1.23456789, 1.234567891, 1.2345678912, 9.999999999, 9.9999999995, 1.234567890123456})
+    for (int decade = -6; decade <= 11; ++decade) values.push_back(mantissa * std::pow(10.0, decade));
+  int32_t row = 0;
+  for (const double v : values) {
+    xls.SetCellValue(++row, 1, TCellValue(v), -1);
+    xls.SetCellValue(row, 2, TCellValue(-v), -1);
+  }
+  UString expected;
+  for (int32_t r = 1; r <= row; ++r) {
+    for (int32_t c = 1; c <= 2; ++c) {
+      if (c > 1) expected += u',';
+      expected += xls.GetStringFromCell(r, c).Value();
+    }
+    expected += u"\r\n";
+  }
+  EXPECT_EQ(ExportDelimited(xls, TXlsCellRange::Create(1, 1, row, 2), u','), expected);
+}
+
 TEST(TextIo, FixedWidthExportPadsAndCutsFields) {
   DAziZada xls;
   xls.NewFile(1);

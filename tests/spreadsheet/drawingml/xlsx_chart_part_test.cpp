@@ -636,6 +636,39 @@ TEST(XlsxChartPart, NumberCachesOfOneLineFollowTheCells) {
       << out;
 }
 
+// Series sharing one category range (read once per part): every cache holds
+// its own range's cells, and the next save reads them anew.
+TEST(XlsxChartPart, SharedCategoriesFollowTheCellsInEverySeriesAndEverySave) {
+  std::unique_ptr<DAziZada> book = NewBook();
+  for (int32_t row = 2; row <= 3; ++row)
+    for (int32_t col = 2; col <= 4; ++col) book->SetCellValue(1, row, col, TCellValue(double(row * 10 + col)), -1);
+  DAziZada* xls = book.get();
+  auto parse = [xls](const UString& text) { return std::move(xlsx_chart_test::Parse(*xls, u"=" + text)->Tokens); };
+  std::string inner = "<c:chart><c:plotArea><c:lineChart>";
+  const char* values[] = {"$C$2:$C$3", "$D$2:$D$3", "$B$2:$B$3"};
+  for (int k = 0; k < 3; ++k)
+    inner += "<c:ser><c:idx val=\"" + std::to_string(k) + "\"/><c:order val=\"" + std::to_string(k) +
+             "\"/><c:cat><c:numRef><c:f>Data!$B$2:$B$3</c:f></c:numRef></c:cat><c:val><c:numRef><c:f>Data!" +
+             values[k] + "</c:f></c:numRef></c:val></c:ser>";
+  inner += "</c:lineChart></c:plotArea></c:chart>";
+  std::unique_ptr<TXlsxChartSpace> s = ReadPart(inner, parse);
+  auto cache = [](const std::string& range, const std::string& first, const std::string& second) {
+    return "<c:numRef><c:f>Data!" + range + "</c:f><c:numCache><c:formatCode>General</c:formatCode><c:ptCount val=\"2\"/>"
+           "<c:pt idx=\"0\"><c:v>" + first + "</c:v></c:pt><c:pt idx=\"1\"><c:v>" + second +
+           "</c:v></c:pt></c:numCache></c:numRef>";
+  };
+  xlsx_chart_test::TBookPrintCells cells(*book);
+  std::string out = Write(*s, book.get(), cells.PrintGlobals());
+  EXPECT_EQ(Count(out, "<c:cat>" + cache("$B$2:$B$3", "22", "32") + "</c:cat>"), 3u) << out;
+  EXPECT_TRUE(Has(out, "<c:val>" + cache("$C$2:$C$3", "23", "33") + "</c:val>")) << out;
+  EXPECT_TRUE(Has(out, "<c:val>" + cache("$D$2:$D$3", "24", "34") + "</c:val>")) << out;
+  EXPECT_TRUE(Has(out, "<c:val>" + cache("$B$2:$B$3", "22", "32") + "</c:val>")) << out;
+  book->SetCellValue(1, 3, 2, TCellValue(7.5), -1);
+  out = Write(*s, book.get(), cells.PrintGlobals());
+  EXPECT_EQ(Count(out, "<c:cat>" + cache("$B$2:$B$3", "22", "7.5") + "</c:cat>"), 3u) << out;
+  EXPECT_TRUE(Has(out, "<c:val>" + cache("$B$2:$B$3", "22", "7.5") + "</c:val>")) << out;
+}
+
 TEST(XlsxChartPart, LabelRangesAreWrittenAnewBeforeStoredExtensions) {
   std::unique_ptr<DAziZada> book = NewBook();
   book->SetCellValue(1, 2, 3, TCellValue(UString(u"first")), -1);

@@ -1,5 +1,6 @@
 #include "spreadsheet/objects/xlsx_shape_record.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "spreadsheet/core/messages.h"
@@ -161,40 +162,32 @@ void TEscherXlsxShapeRecord::Edited() {
 }
 
 void TEscherXlsxShapeRecord::SetProp(int32_t spo, const TBytes* bytes, int32_t extra) {
-  const std::vector<TEntry> entries = Entries();
-  const TEntry* nearest = nullptr;
-  for (const TEntry& e : entries) {
-    if (e.Id() == spo) {
-      const size_t at = size_t(e.DataOfs);
-      const size_t oldLength = size_t(e.DataLength());
-      if (bytes) {
-        // Replace: the data and the entry's length, the entry marked as
-        // one with data of its own.
-        TBytes value(*bytes);
-        value.insert(value.end(), size_t(extra), uint8_t(0));
-        Data.erase(Data.begin() + ptrdiff_t(at), Data.begin() + ptrdiff_t(at + oldLength));
-        Data.insert(Data.begin() + ptrdiff_t(at), value.begin(), value.end());
-        const size_t entry = size_t(e.Index) * 6;
-        Data[entry + 1] = uint8_t(Data[entry + 1] | 0xC0);
-        PutCardinal(Data.data() + entry + 2, uint32_t(value.size()));
-      } else {
-        if (e.Value < 2) return;
-        Data.erase(Data.begin() + ptrdiff_t(at), Data.begin() + ptrdiff_t(at + oldLength));
-        Data.erase(Data.begin() + ptrdiff_t(e.Index) * 6, Data.begin() + ptrdiff_t(e.Index) * 6 + 6);
-        SetInstance(Instance() - 1);
-      }
-      Edited();
-      return;
-    }
-    if (!nearest && e.Id() > spo) nearest = &e;
+  // A damaged table can name the property more than once, or after the shape
+  // definition where the reader no longer looks: every entry of it goes, and a
+  // new value gets one entry in its place by number, so that the record reads
+  // back what was set. A table that names it once keeps its layout.
+  for (;;) {
+    const std::vector<TEntry> entries = Entries();
+    const auto found =
+        std::find_if(entries.begin(), entries.end(), [spo](const TEntry& e) { return e.Id() == spo; });
+    if (found == entries.end()) break;
+    const size_t at = size_t(found->DataOfs);
+    const size_t length = size_t(found->DataLength());
+    Data.erase(Data.begin() + ptrdiff_t(at), Data.begin() + ptrdiff_t(at + length));
+    Data.erase(Data.begin() + ptrdiff_t(found->Index) * 6, Data.begin() + ptrdiff_t(found->Index) * 6 + 6);
+    SetInstance(Instance() - 1);
+    Edited();
   }
   if (!bytes) return;
+  const std::vector<TEntry> entries = Entries();
+  const auto nearest =
+      std::find_if(entries.begin(), entries.end(), [spo](const TEntry& e) { return e.Id() > spo; });
   // After the last property's data when no property comes after the new
   // one: bytes a record may hold past its properties stay behind them.
-  const size_t index = nearest ? size_t(nearest->Index) : entries.size();
-  const size_t dataOfs = nearest            ? size_t(nearest->DataOfs)
-                         : entries.empty() ? 0
-                                           : size_t(entries.back().DataOfs + entries.back().DataLength());
+  const size_t index = nearest != entries.end() ? size_t(nearest->Index) : entries.size();
+  const size_t dataOfs = nearest != entries.end() ? size_t(nearest->DataOfs)
+                         : entries.empty()        ? 0
+                                                  : size_t(entries.back().DataOfs + entries.back().DataLength());
   const TBytes one = OnePropertyBody(spo, *bytes, extra);
   // The data first (it lies after the table), then the entry.
   Data.insert(Data.begin() + ptrdiff_t(dataOfs), one.begin() + 6, one.end());

@@ -148,6 +148,35 @@ TEST(XlsxShapeRecord, BytesPastThePropertiesStayBehindThem) {
   EXPECT_EQ(r->Data, body);
 }
 
+TEST(XlsxShapeRecord, ATooltipNamedTwiceOrAfterTheDefinitionReadsBackWhatWasSet) {
+  // Damaged tables: the tooltip twice, and once after the shape definition,
+  // where reading stops. An edit leaves one entry, before the definition.
+  TBytes twice;
+  Entry(twice, 0xC38D, 4);
+  Entry(twice, 0xC38D, 4);
+  for (const int b : {0x61, 0, 0, 0, 0x62, 0, 0, 0}) twice.push_back(uint8_t(b));
+  TBytes afterDefinition;
+  Entry(afterDefinition, 0xC3A9, uint32_t(kPackage.size()));
+  Entry(afterDefinition, 0xC38D, 4);
+  afterDefinition.insert(afterDefinition.end(), kPackage.begin(), kPackage.end());
+  for (const int b : {0x63, 0, 0, 0}) afterDefinition.push_back(uint8_t(b));
+  for (const TBytes& body : {twice, afterDefinition}) {
+    const auto r = Record(2, body);
+    for (const UString& hint : {UString(u"tip"), UString(u"a longer tooltip"), UString()}) {
+      r->SetHint(hint);
+      EXPECT_EQ(r->HLinkHint(nullptr), hint);
+      EXPECT_EQ(r->TotalDataSize, int32_t(r->Data.size()));
+    }
+    const std::vector<TEscherXlsxShapeRecord::TEntry> left = r->Entries();
+    EXPECT_TRUE(std::none_of(left.begin(), left.end(), [](const auto& e) { return e.Id() == 909; }));
+  }
+  // The definition is untouched by the edits.
+  const auto r = Record(2, afterDefinition);
+  r->SetHint(u"x");
+  EXPECT_EQ(std::vector<uint8_t>(r->ShapeDefinition().begin(), r->ShapeDefinition().end()), kPackage);
+  EXPECT_EQ(r->Entries().front().Id(), 909);
+}
+
 TEST(XlsxShapeRecord, MalformedTablesAreRefused) {
   // More entries than bytes; a complex length past the record.
   TBytes shortTable;

@@ -407,7 +407,7 @@ TEST(XlsxSettingsKept, DataBarLengthsAndAxisColourComeBack) {
     ASSERT_FALSE(before.empty());
     for (const std::string& line : before)
       EXPECT_NE(std::find(after.begin(), after.end(), line), after.end()) << line << "\nnot in the copy's:\n"
-                                                                          << testing::PrintToString(after);
+                                                                          << ::testing::PrintToString(after);
   }
 }
 

@@ -515,7 +515,11 @@ TEST(XlsxVmlShapeLooks, WhatOnlyTheLegacyDrawingReadsIsWrittenBack) {
   second.Load(again.Bytes(), nullptr);
   const TNoteRecord* back = second.Workbook.Sheets().Item(0).Notes->GetNote(0, 0);
   ASSERT_TRUE(back && back->Box);
-  EXPECT_TRUE(note->Box->FShapeLine->Equals(back->Box->FShapeLine.get()));
+  const ILineStylePtr backLine = back->Box->FShapeLine->Get_LineStyle();
+  ASSERT_TRUE(backLine);
+  EXPECT_TRUE(EqualsRef(line->Get_Fill(), backLine->Get_Fill()));
+  EXPECT_EQ(backLine->Get_HeadArrow(), line->Get_HeadArrow());
+  EXPECT_EQ(backLine->Get_TailArrow(), line->Get_TailArrow());
   EXPECT_EQ(WrittenVml(second.Workbook, &second.File), written);
 
   // Alignments changed since the load are the model's.

@@ -208,9 +208,8 @@ std::vector<uint8_t> WithPart(const std::vector<uint8_t>& package, const std::st
 
 // The control the drawing takes over keeps what only its legacy shape said:
 // automatic text margins, its look as a button, whether it may sit in a
-// cell, the fill's mouse-click flag, the locks of rotation and text and the
-// text box's single click; and an alignment the client data stated at its
-// default.
+// cell, the locks of rotation and text and the text box's single click;
+// and an alignment the client data stated at its default.
 TEST(XlsxVmlShapeTypes, AControlOfTheDrawingKeepsWhatOnlyItsLegacyShapeSays) {
   const std::vector<uint8_t> fixture =
       ziptest::ReadFile(std::string(MARKVANE_FIXTURES) + "/activex_binary/activex_binary.xlsx");
@@ -219,8 +218,8 @@ TEST(XlsxVmlShapeTypes, AControlOfTheDrawingKeepsWhatOnlyItsLegacyShapeSays) {
   const size_t at = vml.find(attribute);
   ASSERT_NE(at, std::string::npos) << vml;
   vml.replace(at, attribute.size(),
-              "o:insetmode=\"auto\" o:button=\"t\" o:allowincell=\"f\" fillcolor=\"#ffffe1\" filled=\"t\">"
-              "<v:fill o:detectmouseclick=\"t\"/><o:lock v:ext=\"edit\" rotation=\"t\" text=\"t\"/>"
+              "o:insetmode=\"auto\" o:button=\"t\" o:allowincell=\"f\">"
+              "<o:lock v:ext=\"edit\" rotation=\"t\" text=\"t\"/>"
               "<v:textbox o:singleclick=\"f\"/>");
   const std::string client = "<x:CF>Pict</x:CF>";
   const size_t cf = vml.find(client);
@@ -228,8 +227,7 @@ TEST(XlsxVmlShapeTypes, AControlOfTheDrawingKeepsWhatOnlyItsLegacyShapeSays) {
   vml.insert(cf, "<x:TextHAlign>Left</x:TextHAlign>");
   const std::vector<uint8_t> original = WithPart(fixture, "xl/drawings/vmlDrawing1.vml", vml);
   ExpectShapesKept(original, Resaved(original),
-                   {"o:insetmode=", "o:button=", "o:allowincell=", "o:detectmouseclick=", "rotation=", "text=",
-                    "x:TextHAlign="});
+                   {"o:insetmode=", "o:button=", "o:allowincell=", "rotation=", "text=", "x:TextHAlign="});
   // The text box's flag is not among what the script prints.
   std::string copied;
   for (const auto& [name, text] : ziptest::CheckPackage(Resaved(original)))

@@ -69,6 +69,7 @@ std::shared_ptr<TShapeProperties> TShapeProperties::CloneProperties() const {
   copy->LegacyTextBoxXml = LegacyTextBoxXml;
   copy->LegacyShapeType = LegacyShapeType;
   copy->LegacyClipFormat = LegacyClipFormat;
+  copy->LegacyKept = LegacyKept;
   return copy;
 }
 

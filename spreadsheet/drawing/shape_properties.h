@@ -15,6 +15,7 @@
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/core/object_base.h"
 #include "spreadsheet/drawing/drawing_text.h"
+#include "spreadsheet/drawing/legacy_vml_kept.h"
 #include "spreadsheet/drawing/shape_font.h"
 #include "spreadsheet/drawing/shape_geom.h"
 #include "spreadsheet/drawing/shape_options.h"
@@ -238,11 +239,13 @@ class TShapeProperties : public IShapeProperties {
   // else: the shadow's colour when the shape casts one, the markup inside
   // its text box, the number of the shape type it was drawn with (75 a
   // picture frame, 201 a host control; 0 when it named none) and the
-  // clipboard format of its picture, written back as read.
+  // clipboard format of its picture, written back as read; and what else
+  // it said that only the legacy drawing reads.
   std::optional<TDrawingColor> ShadowColor;
   UString LegacyTextBoxXml;
   int32_t LegacyShapeType = 0;
   UString LegacyClipFormat;
+  TLegacyVmlKept LegacyKept;
 
  private:
   int64_t FShapeId = 0;

@@ -565,6 +565,9 @@ IObjectProperties TXlsxDrawingWriter::DescribeFromRecords(TSheet& sheet, TEscher
   props->FShapeFill = opt.ShapeFill ? opt.ShapeFill : opt.GetFillColor(workbook, std::nullopt, false);
   props->FShapeLine = opt.ShapeLine ? opt.ShapeLine : opt.GetLine(workbook, false, true, false, 0, false);
   props->FEffectStyle = opt.EffectProps;
+  // The theme's effect the shape's style names, with its line, fill and
+  // font references.
+  props->FShapeEffects = opt.GetRawShapeEffects(workbook);
   props->FText = opt.GetRawTxPr();
   if (props->FText.TextExt.IsNull() && shape->Get_Text().HasValue()) props->FText.TextExt = shape->Get_Text();
   props->FTextProperties = std::make_unique<TObjectTextProperties>();

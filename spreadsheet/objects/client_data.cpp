@@ -195,6 +195,7 @@ std::unique_ptr<ZUzObj> ZUzObj::CreateEmpty(int32_t& id, std::span<const uint8_t
     if (const auto* options = dynamic_cast<const TShapeProperties*>(image->FShapeOptions.get())) {
       obj->LegacyShapeType = options->LegacyShapeType;
       obj->LegacyClipFormat = options->LegacyClipFormat;
+      obj->LegacyKept = options->LegacyKept;
     }
   obj->ArrangeId(id);
   return obj;
@@ -268,6 +269,7 @@ std::unique_ptr<TBaseClientData> ZUzObj::DoCopyTo(TSheetInfo& sheetInfo) {
   copy->OleUpdate = OleUpdate;
   copy->LegacyShapeType = LegacyShapeType;
   copy->LegacyClipFormat = LegacyClipFormat;
+  copy->LegacyKept = LegacyKept;
   copy->XlsxNvPrExt = XlsxNvPrExt;
   copy->XlsxSpPrKept = XlsxSpPrKept;
   copy->XlsxSpPrExtKept = XlsxSpPrExtKept;

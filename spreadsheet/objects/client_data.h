@@ -27,6 +27,7 @@
 
 #include "spreadsheet/objects/chart_substream.h"
 #include "spreadsheet/core/core_enums.h"
+#include "spreadsheet/drawing/legacy_vml_kept.h"
 #include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/objects/escher_records.h"
 #include "spreadsheet/objects/obj_record.h"
@@ -311,9 +312,10 @@ class ZUzObj : public TBaseClientData {
   UString OleUpdate;
   // The shape type and clipboard format of the legacy VML shape an xlsx
   // file drew the object with (TShapeProperties' LegacyShapeType and
-  // LegacyClipFormat), written back with its legacy shape.
+  // LegacyClipFormat, LegacyKept), written back with its legacy shape.
   int32_t LegacyShapeType = 0;
   UString LegacyClipFormat;
+  TLegacyVmlKept LegacyKept;
 };
 
 // The text of a comment or text box.

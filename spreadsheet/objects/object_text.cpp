@@ -318,6 +318,7 @@ void TDrawing::SetExtendedProps(TDrawingWorkbook* workbook, const TSheet*, TImag
       SetShadow(workbook, opt, objProps->FEffectStyle);
     }
     opt->EffectProps = objProps->FEffectStyle ? objProps->FEffectStyle->Clone() : nullptr;
+    opt->ShapeEffects = std::move(objProps->FShapeEffects);
     objProps->FShapeEffects.reset();
     // The click hyperlink goes into the table too, so that xls files keep it.
     opt->SetHlinkClick(objProps->HLinkClick);

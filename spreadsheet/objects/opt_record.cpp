@@ -861,6 +861,7 @@ std::unique_ptr<TEscherRecord> TEscherOPTRecord::DoCopyTo(int32_t rowOffset, int
   r.ShapeFill = ShapeFill ? ShapeFill->Clone() : nullptr;
   r.ShapeLine = ShapeLine ? ShapeLine->Clone() : nullptr;
   r.EffectProps = EffectProps ? EffectProps->Clone() : nullptr;
+  r.ShapeEffects = ShapeEffects ? ShapeEffects->Clone() : nullptr;
   r.UpdateSizes();
   TOptNameIndex::NameKnown(r);
   TOptNameIndex::ShapeKnown(r);

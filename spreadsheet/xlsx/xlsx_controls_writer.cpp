@@ -209,6 +209,7 @@ void TXlsxRecordWriter::WriteObjectsAsLegacyShapes(TSheet& sheet) {
     if (auto* options = dynamic_cast<TShapeProperties*>(props->FShapeOptions.get())) {
       options->LegacyShapeType = obj.LegacyShapeType;
       options->LegacyClipFormat = obj.LegacyClipFormat;
+      options->LegacyKept = obj.LegacyKept;
     }
     // A picture object shows its picture.
     const int32_t storePos = opt.HasBlip() ? opt.BStorePos(PictureOption) : 0;

@@ -450,8 +450,9 @@ class TXlsxRecordWriter : public TDedoDivObject {
   void WriteLegacyImageAtts(const std::vector<uint8_t>& data, const UString& contentType,
                             const TBaseImageProperties* props);
   // The v:fill of a filled shape whose fill needs one: a see-through solid
-  // colour, a gradient or a picture; nothing for any other fill.
-  void WriteLegacyFill(const IFillStyle& fill, const TObjectProperties* props);
+  // colour, a gradient or a picture; nothing for any other fill. Whether it
+  // wrote one.
+  bool WriteLegacyFill(const IFillStyle& fill, const TObjectProperties* props);
   static UString GetColorFill(const TDrawingColor& color, const TDrawingWorkbook* xls);
   static UString GetColorString(const IFillStyle* fill, const TDrawingWorkbook* xls);
   static UString GetNameId(int32_t shapeId);

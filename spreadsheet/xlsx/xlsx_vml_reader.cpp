@@ -66,6 +66,47 @@ std::u16string_view ExcelLocal(const UString& name) {
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
+// Keeps the attributes of the current element that only the legacy drawing
+// reads, as the file wrote them.
+void KeepLegacyAttributes(TOpenXmlReader& r, TLegacyVmlKept& kept, TLegacyVmlElement element, bool office,
+                          std::initializer_list<std::u16string_view> names) {
+  for (const std::u16string_view name : names) {
+    const UString& value = office ? r.GetAttribute(name, OfficeNamespace) : r.GetAttribute(name);
+    if (value.empty() || kept.Find(element, office, name)) continue;
+    kept.Attributes.push_back({element, office, UString(name), value});
+  }
+}
+
+// The locks of a shape or group the model does not hold (it holds the
+// aspect ratio's).
+constexpr std::initializer_list<std::u16string_view> LegacyLockNames = {
+    u"position", u"selection", u"grouping", u"ungrouping", u"rotation", u"cropping", u"verticies",
+    u"adjusthandles", u"text", u"shapetype"};
+
+// The arrow head a stroke names at one end ("startarrow", "endarrow" with
+// their width and length); null for none or an unknown word.
+NullableTLineArrow ReadLegacyArrow(TOpenXmlReader& r, std::u16string_view end) {
+  const UString word = r.GetAttribute(UString(end) + u"arrow");
+  static constexpr std::pair<std::u16string_view, TArrowStyle> styles[] = {
+      {u"block", TArrowStyle::Normal}, {u"classic", TArrowStyle::Stealth}, {u"diamond", TArrowStyle::Diamond},
+      {u"oval", TArrowStyle::Oval},    {u"open", TArrowStyle::Open}};
+  TLineArrow arrow = TLineArrow::None();
+  bool found = false;
+  for (const auto& [w, style] : styles)
+    if (word == w) {
+      arrow.FStyle = style;
+      found = true;
+    }
+  if (!found) return NullableTLineArrow();
+  const UString width = r.GetAttribute(UString(end) + u"arrowwidth");
+  if (width == u"narrow") arrow.FWidth = TArrowWidth::Small;
+  else if (width == u"wide") arrow.FWidth = TArrowWidth::Large;
+  const UString length = r.GetAttribute(UString(end) + u"arrowlength");
+  if (length == u"short") arrow.FLen = TArrowLen::Small;
+  else if (length == u"long") arrow.FLen = TArrowLen::Large;
+  return NullableTLineArrow(arrow);
+}
+
 // The colour with the opacity as its alpha; a value outside 0..1 (-1 for
 // none) leaves it as it is.
 TDrawingColor WithLegacyOpacity(const TDrawingColor& color, double opacity) {
@@ -637,6 +678,8 @@ std::shared_ptr<TObjectProperties> TXlsxRecordLoader::ReadLegacyShapeElement(
   auto options = std::make_shared<TShapeProperties>();
   props->FShapeOptions = options;
   props->FAltText = r.GetAttribute(u"alt");
+  KeepLegacyAttributes(r, options->LegacyKept, TLegacyVmlElement::Shape, true,
+                       {u"button", u"allowincell", u"allowoverlap", u"insetmode"});
   // The shape type it is drawn with: its own number, else that of the
   // shape type it names, when one was read.
   int32_t spt = 0;
@@ -673,10 +716,13 @@ std::shared_ptr<TObjectProperties> TXlsxRecordLoader::ReadLegacyShapeElement(
     } else if (IsVml(name, u"stroke")) {
       ReadLegacyStroke(*props);
     } else if (IsVml(name, u"textbox")) {
+      KeepLegacyAttributes(r, options->LegacyKept, TLegacyVmlElement::TextBox, true, {u"singleclick"});
       ReadTextBox(*props);
     } else if (IsOffice(name, u"lock")) {
+      KeepLegacyAttributes(r, options->LegacyKept, TLegacyVmlElement::Lock, false, LegacyLockNames);
       props->FLockAspectRatio = ReadLock(shapeType.LockAspectRatio);
     } else if (IsVml(name, u"fill")) {
+      KeepLegacyAttributes(r, options->LegacyKept, TLegacyVmlElement::Fill, true, {u"detectmouseclick"});
       double opacity = -1;
       const IFillStylePtr current =
           props->FShapeFill && props->FShapeFill->Get_HasFill() &&
@@ -881,6 +927,9 @@ std::shared_ptr<TObjectProperties> TXlsxRecordLoader::ReadLegacyGroupElement(
       group->FGroupedShapes.push_back(std::move(nested));
     } else if (IsVml(name, u"shapetype")) {
       ReadLegacyShapeType(ShapeTypes);
+    } else if (IsOffice(name, u"lock")) {
+      KeepLegacyAttributes(r, options->LegacyKept, TLegacyVmlElement::Lock, false, LegacyLockNames);
+      r.GetXml();
     } else {
       // Other drawing elements (lines, ovals, pictures without a shape)
       // are not read.
@@ -945,8 +994,13 @@ void TXlsxRecordLoader::ReadActualClientData(TObjectType objectType, TObjectProp
     else if (n == u"Camera") props.FIsCameraObject = ReadLegacyBoolean();
     else if (n == u"FmlaMacro") props.FMacro = r.ReadValueAsString();
     else if (n == u"FmlaLink" || n == u"FmlaTxbx" || n == u"FmlaPict") props.FLinkedFmla = r.ReadValueAsString();
-    else if (n == u"TextHAlign") textProps().FHAlignment = ReadLegacyHAlignment();
-    else if (n == u"TextVAlign") textProps().FVAlignment = ReadLegacyVAlignment();
+    else if (n == u"TextHAlign") {
+      textProps().FHAlignment = ReadLegacyHAlignment();
+      if (auto* options = dynamic_cast<TShapeProperties*>(props.FShapeOptions.get())) options->LegacyKept.StatesHAlign = true;
+    } else if (n == u"TextVAlign") {
+      textProps().FVAlignment = ReadLegacyVAlignment();
+      if (auto* options = dynamic_cast<TShapeProperties*>(props.FShapeOptions.get())) options->LegacyKept.StatesVAlign = true;
+    }
     else if (n == u"LockText") textProps().FLockText = ReadLegacyBoolean();
     else if (n == u"Checked") {
       const int32_t v = r.ReadValueAsInt();
@@ -1379,14 +1433,18 @@ void TXlsxRecordLoader::ReadLegacyStroke(TObjectProperties& props) {
   TOpenXmlReader& r = DataStream;
   if (props.FShapeLine) {
     const ILineStylePtr old = props.FShapeLine->Get_LineStyle();
+    // The stroke's colour stands for the shape's.
+    IFillStylePtr color = old ? old->Get_Fill() : nullptr;
+    if (const UString text = r.GetAttribute(u"color"); !text.empty())
+      color = ReadLegacyFillColor(text, color, TDrawingColor::FromRgb(0, 0, 0));
     props.FShapeLine = TShapeLine_Create(
         props.FShapeLine->Get_HasLine(),
-        TLineStyle_Create(old ? old->Get_Fill() : nullptr, old ? old->Get_Width() : NullableInt32(),
+        TLineStyle_Create(color, old ? old->Get_Width() : NullableInt32(),
                           NullableTPenAlignment(), XlsxVml::GetLegacytLineCap(r.GetAttribute(u"endcap")),
                           XlsxVml::GetLegacyCompoundLineStyle(r.GetAttribute(u"linestyle")),
                           XlsxVml::GetLegacyLineDashing(r.GetAttribute(u"dashstyle")),
                           XlsxVml::GetLegacyJoinStyle(r.GetAttribute(u"joinstyle")), NullableRealNumber(),
-                          NullableTLineArrow(), NullableTLineArrow()));
+                          ReadLegacyArrow(r, u"start"), ReadLegacyArrow(r, u"end")));
   }
   r.FinishTagAndIgnoreChildren();
 }

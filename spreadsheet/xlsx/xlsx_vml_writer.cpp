@@ -124,6 +124,52 @@ UString Fraction(double v) {
   return Convert::ToString(std::nearbyint(v * 1e6) / 1e6, CultureInfo::InvariantCulture);
 }
 
+const TLegacyVmlKept* KeptOf(const TObjectProperties* props) {
+  const TShapeProperties* options = LegacyOptions(props);
+  return options && !options->LegacyKept.Empty() ? &options->LegacyKept : nullptr;
+}
+
+// The attributes kept for one element of the shape, but for those named in
+// skip (which the model wrote).
+void WriteKeptAttributes(TOpenXmlWriter& w, const TLegacyVmlKept* kept, TLegacyVmlElement element,
+                         std::initializer_list<std::u16string_view> skip = {}) {
+  if (!kept) return;
+  for (const TLegacyVmlAttribute& a : kept->Attributes) {
+    if (a.Element != element || std::find(skip.begin(), skip.end(), a.Name) != skip.end()) continue;
+    if (a.Office)
+      w.WriteAtt(u"o", a.Name, OfficeNs, a.Value);
+    else
+      w.WriteAtt(a.Name, a.Value);
+  }
+}
+
+// The words of a stroke's arrow heads: style, width and length.
+const char16_t* LegacyArrowWord(TArrowStyle style) {
+  switch (style) {
+    case TArrowStyle::Normal: return u"block";
+    case TArrowStyle::Stealth: return u"classic";
+    case TArrowStyle::Diamond: return u"diamond";
+    case TArrowStyle::Oval: return u"oval";
+    case TArrowStyle::Open: return u"open";
+    default: return nullptr;
+  }
+}
+
+void WriteLegacyArrow(TOpenXmlWriter& w, std::u16string_view end, const NullableTLineArrow& arrow) {
+  if (!arrow.HasValue()) return;
+  const TLineArrow a = arrow.Value();
+  const char16_t* word = LegacyArrowWord(a.FStyle);
+  if (!word) return;
+  const UString name = UString(end) + u"arrow";
+  w.WriteAtt(name, word);
+  w.WriteAtt(name + u"width", a.FWidth == TArrowWidth::Small   ? u"narrow"
+                              : a.FWidth == TArrowWidth::Large ? u"wide"
+                                                               : u"medium");
+  w.WriteAtt(name + u"length", a.FLen == TArrowLen::Small   ? u"short"
+                               : a.FLen == TArrowLen::Large ? u"long"
+                                                            : u"medium");
+}
+
 bool IsLegacyGroup(const TObjectProperties* props) {
   const TShapeProperties* options = LegacyOptions(props);
   return options && options->Get_ObjectType() == TObjectType::Group;
@@ -430,6 +476,12 @@ void TXlsxRecordWriter::WriteLegacyGroup(const TSheet& sheet, const TObjectPrope
   DataStream.WriteAtt(u"coordorigin",
                       SpaceNumber(double(origin.Fx.FEmu)) + u"," + SpaceNumber(double(origin.Fy.FEmu)));
   DataStream.WriteAtt(u"coordsize", SpaceNumber(size.FWidth) + u"," + SpaceNumber(size.FHeight));
+  if (const TLegacyVmlKept* kept = KeptOf(&group); kept && kept->Has(TLegacyVmlElement::Lock)) {
+    DataStream.WriteStartElement(u"lock", u"o", false, OfficeNs);
+    DataStream.WriteAtt(u"v", u"ext", VmlNs, u"edit");
+    WriteKeptAttributes(DataStream, kept, TLegacyVmlElement::Lock);
+    DataStream.WriteEndElement();
+  }
   for (const IObjectProperties& member : group.FGroupedShapes) {
     if (!member) continue;
     if (IsLegacyGroup(member.get())) {
@@ -510,10 +562,22 @@ void TXlsxRecordWriter::WriteLegacyObject(int32_t row, int32_t col, TObjectType 
   }
   if (shapeType == PictureFrameType && props && !props->FPreferRelativeSize)
     DataStream.WriteAtt(u"o", u"preferrelative", OfficeNs, u"f");
-  if (!props || props->FForceAutoMargins) DataStream.WriteAtt(u"o", u"insetmode", OfficeNs, u"auto");
+  const TLegacyVmlKept* kept = KeptOf(props);
+  const bool autoMargins = !props || props->FForceAutoMargins;
+  if (autoMargins) DataStream.WriteAtt(u"o", u"insetmode", OfficeNs, u"auto");
+  WriteKeptAttributes(DataStream, kept, TLegacyVmlElement::Shape,
+                      autoMargins ? std::initializer_list<std::u16string_view>{u"insetmode"}
+                                  : std::initializer_list<std::u16string_view>{});
   if (!name.empty() && shapeId >= 0) DataStream.WriteAtt(u"o", u"spid", OfficeNs, GetNameId(shapeId));
 
-  if (fill && fill->Get_HasFill() && fill->Get_FillStyle()) WriteLegacyFill(*fill->Get_FillStyle(), props);
+  const bool filled = fill && fill->Get_HasFill() && fill->Get_FillStyle() &&
+                      fill->Get_FillStyle()->Get_FillStyleType() != TFillStyleType::NoFill;
+  const bool fillWritten = filled && WriteLegacyFill(*fill->Get_FillStyle(), props);
+  if (filled && !fillWritten && kept && kept->Has(TLegacyVmlElement::Fill)) {
+    DataStream.WriteStartElement(u"fill", u"v", false, VmlNs);
+    WriteKeptAttributes(DataStream, kept, TLegacyVmlElement::Fill);
+    DataStream.WriteEndElement();
+  }
   // The join always; dashes, caps and compound lines of a visible line.
   DataStream.WriteStartElement(u"stroke", u"v", false, VmlNs);
   DataStream.WriteAtt(u"joinstyle", XlsxVml::GetLegacyJoinStyle(lineStyle ? lineStyle->Get_Join() : NullableTLineJoin()));
@@ -524,6 +588,8 @@ void TXlsxRecordWriter::WriteLegacyObject(int32_t row, int32_t col, TObjectType 
       DataStream.WriteAtt(u"endcap", XlsxVml::GetLegacyEndCapStyle(lineStyle->Get_LineCap().Value()));
     if (lineStyle->Get_CompoundLineType().HasValue())
       DataStream.WriteAtt(u"linestyle", XlsxVml::GetLegacyCompoundLineStyle(lineStyle->Get_CompoundLineType().Value()));
+    WriteLegacyArrow(DataStream, u"start", lineStyle->Get_HeadArrow());
+    WriteLegacyArrow(DataStream, u"end", lineStyle->Get_TailArrow());
   }
   DataStream.WriteEndElement();
   if (props && props->BlipFill)
@@ -562,10 +628,11 @@ void TXlsxRecordWriter::WriteLegacyObject(int32_t row, int32_t col, TObjectType 
     }
     DataStream.WriteEndElement();
   }
-  if (props && props->FLockAspectRatio) {
+  if ((props && props->FLockAspectRatio) || (kept && kept->Has(TLegacyVmlElement::Lock))) {
     DataStream.WriteStartElement(u"lock", u"o", false, OfficeNs);
     DataStream.WriteAtt(u"v", u"ext", VmlNs, u"edit");
-    DataStream.WriteAtt(u"aspectratio", u"t");
+    WriteKeptAttributes(DataStream, kept, TLegacyVmlElement::Lock);
+    if (props && props->FLockAspectRatio) DataStream.WriteAtt(u"aspectratio", u"t");
     DataStream.WriteEndElement();
   }
 
@@ -579,6 +646,7 @@ void TXlsxRecordWriter::WriteLegacyObject(int32_t row, int32_t col, TObjectType 
       default: break;
     }
   DataStream.WriteAtt(u"style", style);
+  WriteKeptAttributes(DataStream, kept, TLegacyVmlElement::TextBox);
   // A note's text lives in the comments part; other objects keep the text
   // their box held.
   const UString textBox = !isNote && options && !options->LegacyTextBoxXml.empty() &&
@@ -610,15 +678,17 @@ void TXlsxRecordWriter::WriteLegacyObject(int32_t row, int32_t col, TObjectType 
   DataStream.WriteEndElement();
 }
 
-void TXlsxRecordWriter::WriteLegacyFill(const IFillStyle& fill, const TObjectProperties* props) {
+bool TXlsxRecordWriter::WriteLegacyFill(const IFillStyle& fill, const TObjectProperties* props) {
+  const TLegacyVmlKept* kept = KeptOf(props);
   if (auto* solid = dynamic_cast<const TSolidFill*>(&fill)) {
     // A see-through solid fill keeps its opacity.
     const double opacity = LegacyOpacityOf(solid->Get_Color());
-    if (!(opacity >= 0 && opacity < 1)) return;
+    if (!(opacity >= 0 && opacity < 1)) return false;
     DataStream.WriteStartElement(u"fill", u"v", false, VmlNs);
     DataStream.WriteAtt(u"opacity", Convert::ToString(opacity, CultureInfo::InvariantCulture));
+    WriteKeptAttributes(DataStream, kept, TLegacyVmlElement::Fill);
     DataStream.WriteEndElement();
-    return;
+    return true;
   }
   if (auto* gradient = dynamic_cast<const TGradientFill*>(&fill)) {
     // Written with a focus of 100%, as other programs write their
@@ -654,16 +724,20 @@ void TXlsxRecordWriter::WriteLegacyFill(const IFillStyle& fill, const TObjectPro
                           Fraction(1 - r.FLeft - r.FRight) + u"," + Fraction(1 - r.FTop - r.FBottom));
     }
     DataStream.WriteAtt(u"type", path ? u"gradientRadial" : u"gradient");
+    WriteKeptAttributes(DataStream, kept, TLegacyVmlElement::Fill);
     DataStream.WriteEndElement();
-    return;
+    return true;
   }
   if (auto* blip = dynamic_cast<const TBlipFill*>(&fill); blip && blip->Get_Blip()) {
     DataStream.WriteStartElement(u"fill", u"v", false, VmlNs);
     WriteLegacyImageAtts(blip->Get_Blip()->Get_PictureData(), blip->Get_Blip()->Get_ContentType(), props);
     DataStream.WriteAtt(u"rotate", blip->Get_RotateWithShape() ? u"t" : u"f");
     DataStream.WriteAtt(u"type", blip->IsTiled() ? u"tile" : u"frame");
+    WriteKeptAttributes(DataStream, kept, TLegacyVmlElement::Fill);
     DataStream.WriteEndElement();
+    return true;
   }
+  return false;
 }
 
 void TXlsxRecordWriter::WriteClientData(int32_t row, int32_t col, TObjectType objectType,
@@ -754,6 +828,10 @@ void TXlsxRecordWriter::WriteClientData(int32_t row, int32_t col, TObjectType ob
     if (activeX) empty(u"MapOCX");
     if (props->FIsCameraObject) empty(u"Camera");
     if (const TObjectTextProperties* t = props->FTextProperties.get()) {
+      // The defaults too where the file stated them.
+      const TLegacyVmlKept* kept = KeptOf(props);
+      if (kept && kept->StatesHAlign && t->FHAlignment == THZozAlignment::left) element(u"TextHAlign", u"Left");
+      if (kept && kept->StatesVAlign && t->FVAlignment == TVZozAlignment::top) element(u"TextVAlign", u"Top");
       switch (t->FHAlignment) {
         case THZozAlignment::center: element(u"TextHAlign", u"Center"); break;
         case THZozAlignment::right: element(u"TextHAlign", u"Right"); break;

@@ -558,6 +558,34 @@ def inline_vml_shape_types(root):
                 el.append(child)
 
 
+VML_SHAPES = {"shape", "rect", "roundrect", "oval", "line", "polyline", "curve", "arc", "image"}
+
+
+def vml_defaults_and_aliases(root):
+    """Takes away what a VML shape states that readers assume unsaid (on, after its shape type is joined
+    to it: a shape is filled and stroked, a stroke's ends are flat, a fill is solid), and moves a stroke's
+    or a fill's colour onto its shape, where a writer may name the same colour (strokecolor, fillcolor)."""
+    for el in root.iter():
+        if namespace(el.tag) != VML_NS or local(el.tag) not in VML_SHAPES:
+            continue
+        for attr in ("filled", "stroked"):
+            if el.get(attr) in ("t", "true", "on"):
+                del el.attrib[attr]
+        for child in el:
+            if namespace(child.tag) != VML_NS:
+                continue
+            if local(child.tag) == "stroke":
+                if child.get("endcap") == "flat":
+                    del child.attrib["endcap"]
+                if child.get("color"):
+                    el.set("strokecolor", child.attrib.pop("color"))
+            elif local(child.tag) == "fill":
+                if child.get("type") == "solid":
+                    del child.attrib["type"]
+                if child.get("color"):
+                    el.set("fillcolor", child.attrib.pop("color"))
+
+
 def says_nothing_set(root, keys_of, skipped=frozenset()):
     """The elements that set nothing: no attribute that counts, no text, and only children that set
     nothing (or are not compared). A writer may leave them out, as a reader takes what they would say
@@ -699,6 +727,7 @@ def part_elements(root, st, elements, empty_links=frozenset()):
     `empty_links` are relationship ids of drawings that hold nothing."""
     if st.startswith("vmlDrawing") or st == "unknown":
         inline_vml_shape_types(root)
+        vml_defaults_and_aliases(root)
     if st == "chart+xml":
         chart_categories_as_text(root)
         chart_leader_lines_of_the_extension(root)
@@ -987,6 +1016,16 @@ SELF_TEST_CASES = [
      '<xml %s><v:shape><v:fill color2="#ffffe1"/><v:fill type="gradient" color2="#ff0000"/></v:shape></xml>' % VML,
      '<xml %s><v:shape><v:fill type="gradient"/></v:shape></xml>' % VML,
      ["fill@color2"]),
+    # Filled, stroked, flat ends and a solid fill said or unsaid; a stroke's colour on the shape. Turned
+    # off against the default, or a gradient turned solid, they are lost.
+    ("vmlDrawing",
+     '<xml %s><v:shape filled="t" stroked="t"><v:fill type="solid" color="#ffffe1"/>'
+     '<v:stroke color="black" endcap="flat"/></v:shape>'
+     '<v:shape style="top:1pt" stroked="f" filled="f"><v:fill type="gradient" color2="red"/>'
+     '<v:stroke joinstyle="round" endcap="round"/></v:shape></xml>' % VML,
+     '<xml %s><v:shape fillcolor="#ffffe1" strokecolor="#000000"><v:stroke joinstyle="miter"/></v:shape>'
+     '<v:shape style="top:1pt"><v:fill color2="red"/><v:stroke joinstyle="round"/></v:shape></xml>' % VML,
+     ["shape@stroked", "shape@filled", "fill", "fill@type", "fill@color2", "stroke@endcap"]),
     ("styles+xml",
      '<styleSheet %s><fonts><font><b val="0"/><u val="none"/><vertAlign val="baseline"/><sz val="10"/></font>'
      '<font><b/><i val="1"/><u/><vertAlign val="superscript"/></font></fonts><borders><border>'

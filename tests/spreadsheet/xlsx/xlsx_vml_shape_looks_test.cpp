@@ -448,6 +448,89 @@ TEST(XlsxVmlShapeLooks, BoxesKeepTheirLookThroughTheScoringCycle) {
   std::filesystem::remove_all(dir);
 }
 
+// What a box states that only the legacy drawing reads goes back as it was
+// stated: the shape's click and cell flags, the fill's mouse-click flag, the
+// locks of rotation and text, the text box's single click, and alignments
+// the client data named although they are the defaults (as one spreadsheet
+// program writes every note). The stroke's arrow head and colour are read
+// into the line and written from it. A changed alignment is written from
+// the model.
+TEST(XlsxVmlShapeLooks, WhatOnlyTheLegacyDrawingReadsIsWrittenBack) {
+  const std::string vml =
+      VmlHead + "<v:shape id=\"_x0000_s1025\" fillcolor=\"#ffffe1\" stroked=\"t\" o:allowincell=\"f\" o:button=\"t\" "
+                "style=\"position:absolute;visibility:hidden\">"
+                "<v:fill o:detectmouseclick=\"t\" type=\"solid\" color2=\"#00001e\"/>"
+                "<v:stroke color=\"#3366ff\" startarrow=\"block\" startarrowwidth=\"wide\" startarrowlength=\"short\" "
+                "endarrow=\"oval\" joinstyle=\"miter\" endcap=\"flat\"/>"
+                "<o:lock v:ext=\"edit\" rotation=\"t\" text=\"t\"/>"
+                "<v:textbox o:singleclick=\"f\" style=\"mso-direction-alt:auto\"><div style=\"text-align:left\"></div>"
+                "</v:textbox><x:ClientData ObjectType=\"Note\"><x:Anchor>1, 15, 0, 2, 3, 15, 3, 16</x:Anchor>"
+                "<x:AutoFill>False</x:AutoFill><x:TextVAlign>Top</x:TextVAlign><x:TextHAlign>Left</x:TextHAlign>"
+                "<x:Row>0</x:Row><x:Column>0</x:Column></x:ClientData></v:shape></xml>";
+  TMiniPackage package = BoxesPackage({{"A1", 0, 0, {}, {}, {}, {}}});
+  package.Parts["xl/drawings/vmlDrawing1.vml"].second = vml;
+  TBookWithFile book;
+  book.Load(package.Bytes(), nullptr);
+  const TNoteRecord* note = book.Workbook.Sheets().Item(0).Notes->GetNote(0, 0);
+  ASSERT_TRUE(note && note->Box);
+  const ILineStylePtr line = note->Box->FShapeLine->Get_LineStyle();
+  ASSERT_TRUE(line && dynamic_cast<const TSolidFill*>(line->Get_Fill().get()));
+  EXPECT_EQ(Rgb(static_cast<const TSolidFill&>(*line->Get_Fill()).Get_Color()), 0x3366FFu);
+  EXPECT_EQ(line->Get_HeadArrow(),
+            NullableTLineArrow(TLineArrow::Create(TArrowStyle::Normal, TArrowLen::Small, TArrowWidth::Large)));
+  EXPECT_EQ(line->Get_TailArrow(),
+            NullableTLineArrow(TLineArrow::Create(TArrowStyle::Oval, TArrowLen::Medium, TArrowWidth::Medium)));
+
+  const std::string written = WrittenVml(book.Workbook, &book.File);
+  ExpectWellFormed(written);
+  const size_t start = written.find("<v:shape ");
+  ASSERT_NE(start, std::string::npos) << written;
+  const std::string shape = written.substr(start, written.find("</v:shape>", start) - start);
+  auto element = [&](const std::string& name) {
+    const size_t at = shape.find("<" + name + " ");
+    return at == std::string::npos ? TAtts{} : AttributesOf(shape.substr(at, shape.find('>', at) - at));
+  };
+  const TAtts own = element("v:shape");
+  EXPECT_EQ(own.count("o:allowincell") ? own.at("o:allowincell") : "", "f");
+  EXPECT_EQ(own.count("o:button") ? own.at("o:button") : "", "t");
+  EXPECT_EQ(own.count("strokecolor") ? own.at("strokecolor") : "", "#3366ff");
+  EXPECT_EQ(element("v:fill"), (TAtts{{"o:detectmouseclick", "t"}}));
+  EXPECT_EQ(element("v:stroke"), (TAtts{{"joinstyle", "miter"},
+                                        {"startarrow", "block"},
+                                        {"startarrowwidth", "wide"},
+                                        {"startarrowlength", "short"},
+                                        {"endarrow", "oval"},
+                                        {"endarrowwidth", "medium"},
+                                        {"endarrowlength", "medium"}}));
+  EXPECT_EQ(element("o:lock"), (TAtts{{"v:ext", "edit"}, {"rotation", "t"}, {"text", "t"}}));
+  const TAtts box = element("v:textbox");
+  EXPECT_EQ(box.count("o:singleclick") ? box.at("o:singleclick") : "", "f");
+  EXPECT_NE(shape.find("<x:TextHAlign>Left</x:TextHAlign>"), std::string::npos) << shape;
+  EXPECT_NE(shape.find("<x:TextVAlign>Top</x:TextVAlign>"), std::string::npos) << shape;
+
+  // Read again, the copy holds the same arrows, colour and kept words.
+  TMiniPackage again = package;
+  again.Parts["xl/drawings/vmlDrawing1.vml"].second = written;
+  TBookWithFile second;
+  second.Load(again.Bytes(), nullptr);
+  const TNoteRecord* back = second.Workbook.Sheets().Item(0).Notes->GetNote(0, 0);
+  ASSERT_TRUE(back && back->Box);
+  const ILineStylePtr backLine = back->Box->FShapeLine->Get_LineStyle();
+  ASSERT_TRUE(backLine);
+  EXPECT_TRUE(EqualsRef(line->Get_Fill(), backLine->Get_Fill()));
+  EXPECT_EQ(backLine->Get_HeadArrow(), line->Get_HeadArrow());
+  EXPECT_EQ(backLine->Get_TailArrow(), line->Get_TailArrow());
+  EXPECT_EQ(WrittenVml(second.Workbook, &second.File), written);
+
+  // Alignments changed since the load are the model's.
+  TObjectProperties& changed = *book.Workbook.Sheets().Item(0).Notes->GetNote(0, 0)->Box;
+  changed.FTextProperties->FHAlignment = THZozAlignment::center;
+  const std::string centred = WrittenVml(book.Workbook, &book.File);
+  EXPECT_NE(centred.find("<x:TextHAlign>Center</x:TextHAlign>"), std::string::npos) << centred;
+  EXPECT_EQ(centred.find("<x:TextHAlign>Left</x:TextHAlign>"), std::string::npos) << centred;
+  EXPECT_NE(centred.find("<x:TextVAlign>Top</x:TextVAlign>"), std::string::npos) << centred;
+}
+
 
 // A shadow's offset (right, down) as distance and direction, and the text
 // written back for them.

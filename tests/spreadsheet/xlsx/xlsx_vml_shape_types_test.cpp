@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -192,6 +193,48 @@ TEST(XlsxVmlShapeTypes, AControlOfTheDrawingKeepsItsShapeType) {
                     "o:connecttype=", "shapetype=", "x:CF=", "x:AutoPict="});
 }
 
+// The package with one part's text replaced.
+std::vector<uint8_t> WithPart(const std::vector<uint8_t>& package, const std::string& name,
+                              const std::string& text) {
+  std::map<std::string, std::string> parts = ziptest::CheckPackage(package);
+  parts[name] = text;
+  std::vector<ziptest::RawEntry> entries;
+  // The content types first, as packages hold them.
+  entries.emplace_back("[Content_Types].xml", parts.at("[Content_Types].xml"), 8);
+  for (const auto& [part, bytes] : parts)
+    if (part != "[Content_Types].xml") entries.emplace_back(part, bytes, 8);
+  return ziptest::BuildRawZip(entries);
+}
+
+// The control the drawing takes over keeps what only its legacy shape said:
+// automatic text margins, its look as a button, whether it may sit in a
+// cell, the locks of rotation and text and the text box's single click;
+// and an alignment the client data stated at its default.
+TEST(XlsxVmlShapeTypes, AControlOfTheDrawingKeepsWhatOnlyItsLegacyShapeSays) {
+  const std::vector<uint8_t> fixture =
+      ziptest::ReadFile(std::string(MARKVANE_FIXTURES) + "/activex_binary/activex_binary.xlsx");
+  std::string vml = ziptest::CheckPackage(fixture).at("xl/drawings/vmlDrawing1.vml");
+  const std::string attribute = "o:insetmode=\"auto\">";
+  const size_t at = vml.find(attribute);
+  ASSERT_NE(at, std::string::npos) << vml;
+  vml.replace(at, attribute.size(),
+              "o:insetmode=\"auto\" o:button=\"t\" o:allowincell=\"f\">"
+              "<o:lock v:ext=\"edit\" rotation=\"t\" text=\"t\"/>"
+              "<v:textbox o:singleclick=\"f\"/>");
+  const std::string client = "<x:CF>Pict</x:CF>";
+  const size_t cf = vml.find(client);
+  ASSERT_NE(cf, std::string::npos) << vml;
+  vml.insert(cf, "<x:TextHAlign>Left</x:TextHAlign>");
+  const std::vector<uint8_t> original = WithPart(fixture, "xl/drawings/vmlDrawing1.vml", vml);
+  ExpectShapesKept(original, Resaved(original),
+                   {"o:insetmode=", "o:button=", "o:allowincell=", "rotation=", "text=", "x:TextHAlign="});
+  // The text box's flag is not among what the script prints.
+  std::string copied;
+  for (const auto& [name, text] : ziptest::CheckPackage(Resaved(original)))
+    if (name.ends_with(".vml")) copied = text;
+  EXPECT_NE(copied.find("o:singleclick=\"f\""), std::string::npos) << copied;
+}
+
 // The black-and-white mode "auto" of a group and of its shapes, as files
 // of another program carry it everywhere, goes back on each.
 TEST(XlsxDrawingBwMode, GroupsAndShapesKeepTheirAutomaticMode) {
@@ -231,6 +274,99 @@ TEST(XlsxDrawingBwMode, GroupsAndShapesKeepTheirAutomaticMode) {
     ++modes;
   EXPECT_EQ(modes, 3u) << written;
   EXPECT_NE(written.find("<xdr:grpSpPr bwMode=\"auto\">"), std::string::npos) << written;
+}
+
+// A group's locks go back with the group, and its shapes' with them.
+TEST(XlsxVmlShapeTypes, GroupsKeepTheirLocks) {
+  const std::string shapes =
+      "<v:group id=\"_x0000_s1030\" style=\"position:absolute;margin-left:18pt;margin-top:37.5pt;width:150pt;"
+      "height:30pt\" coordorigin=\"9,1206\" coordsize=\"494,183\"><o:lock v:ext=\"edit\" text=\"t\" "
+      "grouping=\"t\"/><v:shape o:spid=\"_x0000_s1025\" style=\"position:absolute;left:9;top:1206;width:22;"
+      "height:23\"><o:lock v:ext=\"edit\" rotation=\"t\"/><x:ClientData ObjectType=\"Checkbox\"/></v:shape>"
+      "<v:shape o:spid=\"_x0000_s1026\" style=\"position:absolute;left:100;top:1206;width:22;height:23\">"
+      "<x:ClientData ObjectType=\"Radio\"/></v:shape></v:group>";
+  const std::vector<uint8_t> original = Package(shapes);
+  ExpectShapesKept(original, Resaved(original), {"rotation="});
+  std::string vml;
+  for (const auto& [name, text] : ziptest::CheckPackage(Resaved(original)))
+    if (name.ends_with(".vml")) vml = text;
+  const size_t group = vml.find("<v:group ");
+  ASSERT_NE(group, std::string::npos) << vml;
+  const size_t lock = vml.find("<o:lock ", group);
+  ASSERT_LT(lock, vml.find("<v:shape ", group)) << vml;
+  const std::string element = vml.substr(lock, vml.find('>', lock) - lock);
+  for (const char* att : {"v:ext=\"edit\"", "text=\"t\"", "grouping=\"t\""})
+    EXPECT_NE(element.find(att), std::string::npos) << att << " in " << element;
+}
+
+// The style a drawing shape names (theme references of its line, fill,
+// effects and font, each with its colour) goes back as read: on a text
+// box, on a shape whose references name the theme's columns, and on one
+// whose colours are transformed.
+TEST(XlsxDrawingShapeStyle, ShapesKeepTheStyleTheyName) {
+  struct TCase {
+    const char* Name;
+    const char* Kind;  // the shape's non-visual properties
+    const char* Style;
+  };
+  const TCase cases[] = {
+      {"TextBox 1", "<xdr:cNvSpPr txBox=\"1\"/>",
+       "<a:lnRef idx=\"0\"><a:scrgbClr r=\"0\" g=\"0\" b=\"0\"/></a:lnRef><a:fillRef idx=\"0\"><a:scrgbClr "
+       "r=\"0\" g=\"0\" b=\"0\"/></a:fillRef><a:effectRef idx=\"0\"><a:scrgbClr r=\"0\" g=\"0\" b=\"0\"/>"
+       "</a:effectRef><a:fontRef idx=\"minor\"><a:schemeClr val=\"dk1\"/></a:fontRef>"},
+      {"Rectangle 2", "<xdr:cNvSpPr/>",
+       "<a:lnRef idx=\"2\"><a:schemeClr val=\"accent1\"><a:shade val=\"50000\"/></a:schemeClr></a:lnRef>"
+       "<a:fillRef idx=\"1\"><a:schemeClr val=\"accent1\"/></a:fillRef><a:effectRef idx=\"0\"><a:schemeClr "
+       "val=\"accent1\"/></a:effectRef><a:fontRef idx=\"minor\"><a:schemeClr val=\"lt1\"/></a:fontRef>"},
+      {"Oval 3", "<xdr:cNvSpPr/>",
+       "<a:lnRef idx=\"1\"><a:schemeClr val=\"accent2\"/></a:lnRef><a:fillRef idx=\"3\"><a:schemeClr "
+       "val=\"accent2\"/></a:fillRef><a:effectRef idx=\"2\"><a:schemeClr val=\"accent2\"/></a:effectRef>"
+       "<a:fontRef idx=\"major\"><a:schemeClr val=\"lt1\"/></a:fontRef>"},
+  };
+  std::string anchors;
+  int row = 1, id = 2;
+  for (const TCase& c : cases) {
+    anchors += "<xdr:twoCellAnchor><xdr:from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>" +
+               std::to_string(row) + "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>4</xdr:col>"
+               "<xdr:colOff>0</xdr:colOff><xdr:row>" + std::to_string(row + 3) + "</xdr:row><xdr:rowOff>0"
+               "</xdr:rowOff></xdr:to><xdr:sp macro=\"\" textlink=\"\"><xdr:nvSpPr><xdr:cNvPr id=\"" +
+               std::to_string(id++) + "\" name=\"" + c.Name + "\"/>" + c.Kind + "</xdr:nvSpPr><xdr:spPr><a:xfrm>"
+               "<a:off x=\"609600\" y=\"190500\"/><a:ext cx=\"1828800\" cy=\"571500\"/></a:xfrm><a:prstGeom "
+               "prst=\"" + (std::string(c.Name).starts_with("Oval") ? "ellipse" : "rect") + "\"><a:avLst/>"
+               "</a:prstGeom></xdr:spPr><xdr:style>" + c.Style + "</xdr:style><xdr:txBody><a:bodyPr/><a:lstStyle/>"
+               "<a:p><a:r><a:rPr lang=\"en-US\" sz=\"1100\"/><a:t>" + c.Name + "</a:t></a:r></a:p></xdr:txBody>"
+               "</xdr:sp><xdr:clientData/></xdr:twoCellAnchor>";
+    row += 4;
+  }
+  TMiniPackage p;
+  p.WorkbookXml = TMiniPackage::Workbook("<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets>");
+  p.WorkbookRels["rId1"] = {"worksheet", "worksheets/sheet1.xml"};
+  p.Parts["xl/worksheets/sheet1.xml"] = {
+      "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml",
+      std::string("<worksheet xmlns=\"") + MainNsText + "\" xmlns:r=\"" + RelNsText +
+          "\"><sheetData/><drawing r:id=\"rD\"/></worksheet>"};
+  p.OtherRels["xl/worksheets/_rels/sheet1.xml.rels"] =
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+      "Id=\"rD\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/drawing\" "
+      "Target=\"../drawings/drawing1.xml\"/></Relationships>";
+  p.Parts["xl/drawings/drawing1.xml"] = {
+      "application/vnd.openxmlformats-officedocument.drawing+xml",
+      "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+      "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">" + anchors + "</xdr:wsDr>"};
+  const std::vector<uint8_t> copy = Resaved(p.Bytes());
+  std::string written;
+  for (const auto& [name, text] : ziptest::CheckPackage(copy))
+    if (name.starts_with("xl/drawings/drawing")) written = text;
+  // Written with a space before the end of an empty element.
+  const std::string plain = std::regex_replace(written, std::regex(" />"), "/>");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const size_t shape = plain.find(std::string("name=\"") + c.Name + "\"");
+    ASSERT_NE(shape, std::string::npos) << plain;
+    const size_t start = plain.find("<xdr:style>", shape), end = plain.find("</xdr:sp>", shape);
+    ASSERT_LT(start, end) << plain.substr(shape, end - shape);
+    EXPECT_EQ(plain.substr(start, plain.find("</xdr:style>", start) - start), "<xdr:style>" + std::string(c.Style));
+  }
 }
 
 } }  // namespace

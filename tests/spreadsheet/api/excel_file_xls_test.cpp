@@ -375,8 +375,11 @@ TEST(ExcelFileXls, ADamagedRecordLengthAndAStreamSizePastTheFileOpen) {
   TDedoDivTrace::Set_OnError(nullptr);
   TDedoDivTrace::Set_Enabled(wasEnabled);
   ASSERT_EQ(traced.size(), 2u);
-  EXPECT_NE(traced[0].find(u"38932"), UString::npos);
-  EXPECT_NE(traced[1].find(u"SummaryInformation"), UString::npos);
+  auto tracedWith = [&](const char16_t* text) {
+    return std::count_if(traced.begin(), traced.end(), [&](const UString& t) { return t.find(text) != UString::npos; });
+  };
+  EXPECT_EQ(tracedWith(u"states 38932 bytes"), 1);
+  EXPECT_EQ(tracedWith(u"SummaryInformation\" states more bytes than the file holds"), 1);
   int32_t cellXf = -1;
   EXPECT_EQ(xls.GetCellValue(1, 2, 1, cellXf).ToString().ToString(), u"Aiko");
 

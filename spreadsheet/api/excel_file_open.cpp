@@ -384,12 +384,21 @@ void DAziZada::KeepOtherStreams(TOle2File& file, const UString& workbookName) {
   // cannot be made of (a workbook stream inside a storage) is not kept, and
   // the save writes a container of its own, and says so: whatever else the
   // container held is not in the copies.
+  // A stream that states more bytes than the file holds cannot be read or
+  // copied: it is left out, and the others are kept.
   try {
+    const std::vector<UString> unreadable = file.StreamsPastTheFile();
     TMemoryStream kept;
-    file.PrepareForWrite(kept, workbookName, {});
+    file.PrepareForWrite(kept, workbookName, unreadable);
     file.FinishStream();
     FOtherStreams = std::make_shared<const std::vector<uint8_t>>(kept.Data());
     FOtherStreamsWorkbookName = workbookName;
+    if (TDedoDivTrace::Get_HasListeners())
+      for (const UString& name : unreadable)
+        TDedoDivTrace::Write(std::make_unique<TXlsxPartNotSavedError>(
+            u"The file's stream \"" + name +
+                u"\" states more bytes than the file holds: it cannot be read, and a save leaves it out.",
+            UString(), UString()));
   } catch (const EDedoDivZizAduzuviException& e) {
     FOtherStreams.reset();
     if (TDedoDivTrace::Get_HasListeners())

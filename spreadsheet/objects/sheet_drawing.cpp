@@ -191,8 +191,27 @@ void TDrawing::LoadFromStream(TCoreBaseRecordLoader* loader, TWorkbookGlobals* g
     if (!skipped.empty()) BitOpsXls::ReadMem(record, pos, skipped, 0, int32_t(skipped.size()), nullptr);
     TBytes head(TEscherRecordHeader::Len);
     BitOpsXls::ReadMem(record, pos, head, 0, TEscherRecordHeader::Len, nullptr);
-    FDgContainer = std::make_unique<TEscherContainerRecord>(TEscherRecordHeader::FromBytes(head), groupCache, cache,
-                                                            nullptr);
+    TEscherRecordHeader first = TEscherRecordHeader::FromBytes(head);
+    // Plain records ahead of the container hold nothing of the drawing (a
+    // drawing is its container); when the container follows them in the
+    // same record they are left out, and the drawing is read from there.
+    int32_t strays = 0;
+    const int32_t start = pos;
+    while (!TEscherLoader::IsContainer(first.Pre) && first.Id != Msofbt::DgContainer &&
+           first.Size <= int64_t(record->DataSize()) - pos - TEscherRecordHeader::Len) {
+      pos += int32_t(first.Size);
+      BitOpsXls::ReadMem(record, pos, head, 0, TEscherRecordHeader::Len, nullptr);
+      first = TEscherRecordHeader::FromBytes(head);
+      ++strays;
+    }
+    if (strays > 0 && first.Id != Msofbt::DgContainer) LoadingEscher();
+    if (strays > 0 && TDedoDivTrace::Get_HasListeners())
+      TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+          TDedoDivError::RecoveryInvalidFormat,
+          u"The drawing of a sheet starts with " + IntToString(strays) +
+              (strays == 1 ? u" record" : u" records") + u" outside its container (" +
+              IntToString(pos - start) + u" bytes): left out."));
+    FDgContainer = std::make_unique<TEscherContainerRecord>(first, groupCache, cache, nullptr);
     // Some writers give the drawing's container the version of a plain
     // record; its type says it is the container, and other programs read
     // it as one, so it is taken as one (and written back as one).

@@ -21,4 +21,10 @@ void TMemoryRecordInput::SeekForward(int64_t position) {
   Read(nullptr, position - FPos);
 }
 
+bool TMemoryRecordInput::PeekAt(int64_t position, uint8_t* buffer, int64_t count) {
+  if (position < 0 || count < 0 || position > int64_t(FBytes.size()) - count) return false;
+  if (count > 0) std::memcpy(buffer, FBytes.data() + position, size_t(count));
+  return true;
+}
+
 }  // namespace dedodiv

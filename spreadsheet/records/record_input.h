@@ -18,6 +18,11 @@ class TRecordInput {
   virtual bool NextEof(int64_t count) const = 0;
   // Moves forward to an absolute position; backwards raises ErrExcelInvalid.
   virtual void SeekForward(int64_t position) = 0;
+  // The stream's length in bytes.
+  virtual int64_t Size() const = 0;
+  // Copies count bytes from an absolute position without moving; false,
+  // with nothing copied, when they run past the end.
+  virtual bool PeekAt(int64_t position, uint8_t* buffer, int64_t count) = 0;
 };
 
 // A record stream in memory (not copied: it must outlive the input).
@@ -28,6 +33,8 @@ class TMemoryRecordInput : public TRecordInput {
   int64_t Position() const override { return FPos; }
   bool NextEof(int64_t count) const override { return FPos + count >= int64_t(FBytes.size()); }
   void SeekForward(int64_t position) override;
+  int64_t Size() const override { return int64_t(FBytes.size()); }
+  bool PeekAt(int64_t position, uint8_t* buffer, int64_t count) override;
 
  private:
   std::span<const uint8_t> FBytes;

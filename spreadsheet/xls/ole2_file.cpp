@@ -405,6 +405,19 @@ std::unique_ptr<TOle2Directory> TOle2File::FindDirWithPath(const UString& path) 
   return std::move(dirs[size_t(sid)].Ole2Dir);
 }
 
+std::vector<UString> TOle2File::StreamsPastTheFile() {
+  const TDirEntryList dirs = ListDirs(true);
+  const int64_t fileBytes = FHeader->FileSectors * int64_t(FHeader->SectorSize);
+  std::vector<UString> past;
+  std::vector<UString> sound;
+  for (size_t i = 1; i < dirs.size(); ++i) {
+    if (dirs[i].DirType != STGTY::STREAM || !dirs[i].Ole2Dir) continue;
+    (int64_t(dirs[i].Ole2Dir->ulSize) > fileBytes ? past : sound).push_back(dirs[i].Name);
+  }
+  std::erase_if(past, [&](const UString& name) { return std::find(sound.begin(), sound.end(), name) != sound.end(); });
+  return past;
+}
+
 std::vector<UString> TOle2File::ListStreams() {
   TDirEntryList dirs = ListDirs(false);
   std::vector<UString> result;
@@ -458,6 +471,20 @@ void TOle2File::SeekForward(int64_t position) {
   if (position < StreamPos) Invalid();
   if (position == StreamPos) return;
   Read(nullptr, position - StreamPos);
+}
+
+bool TOle2File::PeekAt(int64_t position, uint8_t* buffer, int64_t count) {
+  if (position < 0 || count < 0 || position > Length() - count) return false;
+  const int64_t saved = StreamPos;
+  StreamPos = position;
+  try {
+    Read(buffer, count);
+  } catch (...) {
+    StreamPos = saved;
+    throw;
+  }
+  StreamPos = saved;
+  return true;
 }
 
 void TOle2File::Read(uint8_t* buffer, int64_t count) {

@@ -239,7 +239,13 @@ class TOle2File : public TRecordInput, public IDataStream {
   void Read(uint8_t* buffer, int64_t count) override;
   bool NextEof(int64_t count) const override { return StreamPos + count >= Length(); }
   void SeekForward(int64_t position) override;
+  int64_t Size() const override { return Length(); }
+  bool PeekAt(int64_t position, uint8_t* buffer, int64_t count) override;
 
+  // The names of the streams whose stated size is more than the whole file
+  // holds: their bytes cannot be known, and a copy of the file can only
+  // leave them out. A name that a sound entry shares is not listed.
+  std::vector<UString> StreamsPastTheFile();
   // Full paths of every stream, in directory-walk order.
   std::vector<UString> ListStreams();
   // The whole directory, indexed by entry number.

@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/string_ops.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/formats/xf_ext.h"
 #include "spreadsheet/model/encryption_settings.h"
 #include "spreadsheet/xls/encrypting_data_stream.h"
@@ -31,6 +33,55 @@ void TBinRecordLoader::SetWorkbookLoader(TWorkbookLoader* workbookLoader) {
 }
 
 // --- TXlsRecordLoader ---
+
+namespace {
+
+// The data size of records whose size the format fixes (0 for the others).
+int32_t FixedRecordSize(uint16_t id) {
+  switch (id) {
+    case Xlr::BOF: return 16;
+    case Xlr::WINDOW1: return 18;
+    case Xlr::XF: return 20;
+    case Xlr::DIMENSIONS: return 14;
+    case Xlr::ROW: return 16;
+    case Xlr::NUMBER: return 14;
+    case Xlr::RK: return 10;
+    case Xlr::LABELSST: return 10;
+    case Xlr::BLANK: return 6;
+    case Xlr::BOOLERR: return 8;
+    case Xlr::COLINFO: return 12;
+    default: return 0;
+  }
+}
+
+// True when the records from `at` follow one another to the end of the
+// stream (fewer than a header's bytes after the last are padding) and the
+// last of them is an EOF.
+bool RecordsWalkToEnd(TRecordInput& input, int64_t at) {
+  const int64_t end = input.Size();
+  uint16_t lastId = 0;
+  bool any = false;
+  while (end - at >= TRecordHeader::Len) {
+    uint8_t head[TRecordHeader::Len];
+    if (!input.PeekAt(at, head, TRecordHeader::Len)) return false;
+    const uint16_t size = uint16_t(head[2] | (head[3] << 8));
+    if (size > TRecordHeader::MaxDataSize) return false;
+    at += TRecordHeader::Len + size;
+    if (at > end) return false;
+    lastId = uint16_t(head[0] | (head[1] << 8));
+    any = true;
+  }
+  return any && lastId == Xlr::EOF_;
+}
+
+UString HexId(uint16_t id) {
+  static constexpr char16_t digits[] = u"0123456789ABCDEF";
+  UString out = u"0x";
+  for (int shift = 12; shift >= 0; shift -= 4) out += digits[(id >> shift) & 0xF];
+  return out;
+}
+
+}  // namespace
 
 bool TXlsRecordLoader::IsContinueId(uint16_t id) {
   switch (id) {
@@ -64,6 +115,26 @@ void TXlsRecordLoader::ReadHeader() {
   FHeader.Id = uint16_t(head[0] | (head[1] << 8));
   FHeader.Set_Size(uint16_t(head[2] | (head[3] << 8)));
   FEof = false;
+  const uint16_t size = FHeader.FSize;
+  if (size > TRecordHeader::MaxDataSize || (size > 0 && FInput.NextEof(size - 1))) MendRecordSize();
+}
+
+void TXlsRecordLoader::MendRecordSize() {
+  // A length no record may have, or one past the end of the stream, is
+  // wrong; for a record whose size the format fixes it is taken as that
+  // size when the records after it, read from there, lead to the stream's
+  // last EOF. Otherwise the length stands and the read refuses it.
+  const int32_t fixed = FixedRecordSize(FHeader.Id);
+  if (fixed == 0 || fixed >= FHeader.FSize) return;
+  if (!RecordsWalkToEnd(FInput, FInput.Position() + fixed)) return;
+  const uint16_t stated = FHeader.FSize;
+  FHeader.Set_Size(uint16_t(fixed));
+  if (TDedoDivTrace::Get_HasListeners())
+    TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+        TDedoDivError::RecoveryInvalidFormat,
+        u"A record (id " + HexId(FHeader.Id) + u") states " + IntToString(stated) +
+            u" bytes of data, past the end of the workbook stream: it was read with its fixed " +
+            IntToString(fixed) + u" bytes, and the records after it from there."));
 }
 
 void TXlsRecordLoader::NextHeader() {

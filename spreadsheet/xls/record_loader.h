@@ -69,6 +69,9 @@ class TXlsRecordLoader : public TBinRecordLoader {
   // The header after a record: the next one, or a synthetic EOF when the
   // stream ends without one.
   void NextHeader();
+  // The held header states a data size that cannot be right: mended when
+  // the record's kind has a fixed size and the stream reads on from there.
+  void MendRecordSize();
 
   TRecordInput& FInput;
   TRecordHeader FHeader;

@@ -336,6 +336,88 @@ TEST(ExcelFileXls, TheWorkbookStreamIsFoundInsideTheCompoundFile) {
   EXPECT_EQ(xls.GetCellValue(1, 2, 1, xf).ToString().ToString(), u"Aiko");
 }
 
+// A damaged .xls: an XF record states 38932 bytes of data (one byte of its
+// length changed) and the summary information stream states more bytes
+// than the file holds. The XF is read with its fixed size, the stream that
+// cannot be read is left out of the copies and every other stream is kept,
+// each with a trace entry; xlrd reads the copy's cells as it reads the
+// undamaged file's, and olefile finds the kept streams unchanged.
+TEST(ExcelFileXls, ADamagedRecordLengthAndAStreamSizePastTheFileOpen) {
+  const std::vector<uint8_t> original = ReadBytes(Fixture("xls_writeback_libreoffice.xls"));
+  std::vector<uint8_t> workbook;
+  {
+    auto source = TMemoryStream_Create(original);
+    TOle2File ole(*source);
+    ole.SelectStream(u"Workbook");
+    workbook.resize(size_t(ole.Length()));
+    ole.Read(workbook.data(), int64_t(workbook.size()));
+  }
+  size_t xf = 0;
+  while (xf + 4 <= workbook.size() && !(workbook[xf] == 0xE0 && workbook[xf + 1] == 0 && workbook[xf + 2] == 20))
+    xf += 4 + size_t(workbook[xf + 2] | (workbook[xf + 3] << 8));
+  ASSERT_LT(xf + 4, workbook.size());
+  workbook[xf + 3] = 0x98;
+  cfb_test::TImage image = cfb_test::Build({{u"Workbook", 2, 0, workbook},
+                                            {u"\x05SummaryInformation", 2, 0, cfb_test::Pattern(200)},
+                                            {u"Foreign", 2, 0, cfb_test::Pattern(300)},
+                                            {u"Big", 2, 0, cfb_test::Pattern(5000, 3)}});
+  const std::vector<uint8_t> sound = image.Write();
+  cfb_test::Put32(image.Sectors[image.DirStart], 2 * 128 + 120, 0xF30000C8u);
+  const std::vector<uint8_t> file = image.Write();
+
+  std::vector<UString> traced;
+  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
+  TDedoDivTrace::Set_Enabled(true);
+  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) { traced.push_back(e.Get_Message()); });
+  DAziZada xls;
+  auto stream = TMemoryStream_Create(file);
+  xls.Open(*stream, TFileFormats::Xls);
+  TDedoDivTrace::Set_OnError(nullptr);
+  TDedoDivTrace::Set_Enabled(wasEnabled);
+  ASSERT_EQ(traced.size(), 2u);
+  auto tracedWith = [&](const char16_t* text) {
+    return std::count_if(traced.begin(), traced.end(), [&](const UString& t) { return t.find(text) != UString::npos; });
+  };
+  EXPECT_EQ(tracedWith(u"states 38932 bytes"), 1);
+  EXPECT_EQ(tracedWith(u"SummaryInformation\" states more bytes than the file holds"), 1);
+  int32_t cellXf = -1;
+  EXPECT_EQ(xls.GetCellValue(1, 2, 1, cellXf).ToString().ToString(), u"Aiko");
+
+  TMemoryStream copy;
+  xls.Save(copy, TFileFormats::Xls);
+  DAziZada again;
+  auto reread = TMemoryStream_Create(copy.Data());
+  again.Open(*reread, TFileFormats::Xls);
+  EXPECT_EQ(again.GetCellValue(1, 2, 1, cellXf).ToString().ToString(), u"Aiko");
+  if (!::testing_support::PythonHasModule("/usr/bin/python3", "olefile") ||
+      !::testing_support::PythonHasModule("/usr/bin/python3", "xlrd"))
+    GTEST_SKIP() << "python3-olefile or xlrd missing";
+  std::string theirs, ours, streams, source;
+  ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "xlrd_cells", original, theirs));
+  ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "xlrd_cells", copy.Data(), ours));
+  EXPECT_EQ(ours, theirs);
+  ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "olefile_streams", sound, source));
+  ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "olefile_streams", copy.Data(), streams));
+  // The kept streams' lines (path, size, digest) are those of the file before its stream size was damaged.
+  auto lineOf = [](const std::string& listing, const std::string& hexName) {
+    const size_t at = listing.find(hexName);
+    if (at == std::string::npos) return std::string();
+    const size_t start = listing.rfind('\n', at);
+    return listing.substr(start == std::string::npos ? 0 : start + 1, listing.find('\n', at) - (start + 1));
+  };
+  for (const char16_t* name : {u"Foreign", u"Big"}) {
+    std::string hexName;
+    for (const char16_t* c = name; *c; ++c) {
+      static const char digits[] = "0123456789abcdef";
+      for (const uint8_t b : {uint8_t(*c), uint8_t(*c >> 8)}) hexName += {digits[b >> 4], digits[b & 15]};
+    }
+    EXPECT_NE(lineOf(source, hexName), "") << streams;
+    EXPECT_EQ(lineOf(streams, hexName), lineOf(source, hexName));
+  }
+  EXPECT_EQ(streams.find("0500530075006d006d0061007200790049006e0066006f0072006d006100740069006f006e"),
+            std::string::npos);
+}
+
 // A compound file whose header puts the mini-stream cutoff far past the
 // standard size and past the file itself cannot be copied around a new
 // workbook stream: it still opens and saves, and the open says that the

@@ -309,5 +309,40 @@ TEST(SheetObjects, ASheetDrawingNotStartingWithAContainer) {
   }
 }
 
+// A sheet drawing whose first record is a plain record (a copy of the
+// drawing's Dg record, put before the container of a LibreOffice file):
+// the plain record is left out with a trace entry, the note and cells are
+// read, and the copy's drawing starts with its container again (xlrd reads
+// the same cells from the copy as from LibreOffice's undamaged file).
+TEST(SheetObjects, APlainRecordBeforeASheetDrawingsContainerIsLeftOut) {
+  const std::vector<uint8_t> damaged = api_test::ReadBytes(api_test::Fixture("xls_drawing_stray_record.xls"));
+  ASSERT_LT(SheetDrawingHeader(damaged, 0x0F, 0xF002), 0);
+  std::vector<UString> traced;
+  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& info) { traced.push_back(info.Get_Message()); });
+  DAziZada xls;
+  auto in = TMemoryStream_Create(damaged);
+  const std::string error = api_test::MessageOf([&] { xls.Open(*in, TFileFormats::Xls); });
+  TDedoDivTrace::Set_OnError(nullptr);
+  ASSERT_EQ(error, "");
+  ASSERT_EQ(traced.size(), 1u);
+  EXPECT_NE(traced[0].find(u"outside its container (16 bytes)"), UString::npos);
+  EXPECT_EQ(xls.GetComment(2, 2).Value(), u"Check the spelling");
+
+  TMemoryStream copy;
+  xls.Save(copy, TFileFormats::Xls);
+  EXPECT_GE(SheetDrawingHeader(copy.Data(), 0x0F, 0xF002), 0);
+  DAziZada again;
+  auto reread = TMemoryStream_Create(copy.Data());
+  again.Open(*reread, TFileFormats::Xls);
+  EXPECT_EQ(again.GetComment(2, 2).Value(), u"Check the spelling");
+  if (!::testing_support::PythonHasModule("/usr/bin/python3", "xlrd")) GTEST_SKIP() << "xlrd missing";
+  const std::vector<uint8_t> source = api_test::ReadBytes(api_test::Fixture("xls_drawing_stray_record_source.xls"));
+  std::string theirs, ours;
+  ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "xlrd_cells", source, theirs));
+  ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "xlrd_cells", copy.Data(), ours));
+  EXPECT_EQ(std::count(theirs.begin(), theirs.end(), '\n'), 309) << theirs;  // the sheet and its 308 cells
+  EXPECT_EQ(ours, theirs);
+}
+
 } }  // namespace
 }  // namespace dedodiv

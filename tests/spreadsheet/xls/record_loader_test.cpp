@@ -9,6 +9,7 @@
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/streams.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/records/name_records.h"
 #include "spreadsheet/formula/test_biff8_converter.h"
 #include "spreadsheet/records/name_list.h"
@@ -111,6 +112,57 @@ TEST(XlsRecordLoader, AStreamThatEndsWithoutItsEofReadsOneMadeUp) {
     EXPECT_EQ(eof->DataSize(), 0);
     EXPECT_TRUE(on.Loader.Eof());
     EXPECT_EQ(on.Loader.LoadxBaseRecord(), nullptr);
+  }
+}
+
+// A record whose stated length cannot be right (more than a record holds, or
+// past the end of the stream) is read with its kind's fixed size when the
+// records after that lead to the stream's closing EOF, with a trace entry;
+// any other such record is refused as before.
+TEST(XlsRecordLoader, AFixedSizeRecordStatingTooManyBytesIsReadWithItsSize) {
+  const TBytes xf(20, 3);
+  const TBytes number = Cat({CellHead(1, 1, 15), BitConverter::GetBytes(2.5)});
+  auto stream = [&](uint16_t id, uint16_t stated, bool closed, const TBytes& after) {
+    TBytes bytes = Cat({Word(0x0123), Word(1), {9}, Word(id), Word(stated), xf, after});
+    if (closed) bytes = Cat({bytes, Word(Xlr::EOF_), Word(0)});
+    return bytes;
+  };
+  const TBytes numberRecord = Cat({Word(Xlr::NUMBER), Word(14), number});
+  const TBytes cutNumber = Cat({Word(Xlr::NUMBER), Word(400), number});
+  const struct {
+    const char* Name;
+    TBytes Bytes;
+    bool Mended;
+  } cases[] = {
+      {"an XF stating more than any record holds", stream(Xlr::XF, 0x9814, true, numberRecord), true},
+      {"an XF stating bytes past the end", stream(Xlr::XF, 60, true, numberRecord), true},
+      {"the records after it reach no EOF", stream(Xlr::XF, 0x9814, false, numberRecord), false},
+      {"a record after it also runs past the end", stream(Xlr::XF, 0x9814, true, cutNumber), false},
+      {"a FONT, whose size the format does not fix", stream(0x0031, 0x9814, true, numberRecord), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<UString> traced;
+    TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) { traced.push_back(e.Get_Message()); });
+    TLoaderOn on(c.Bytes);
+    ASSERT_EQ(on.Loader.LoadxBaseRecord()->Id, 0x0123);
+    if (!c.Mended) {
+      EXPECT_EQ(XlsErrorOf([&] { on.Loader.LoadxBaseRecord(); }), TXlsErr::ErrExcelInvalid);
+      TDedoDivTrace::Set_OnError(nullptr);
+      EXPECT_TRUE(traced.empty());
+      continue;
+    }
+    std::unique_ptr<TxBaseRecord> mended = on.Loader.LoadxBaseRecord();
+    std::unique_ptr<TxBaseRecord> cell = on.Loader.LoadxBaseRecord();
+    std::unique_ptr<TxBaseRecord> eof = on.Loader.LoadxBaseRecord();
+    TDedoDivTrace::Set_OnError(nullptr);
+    EXPECT_EQ(mended->Data, xf);
+    EXPECT_EQ(cell->Id, Xlr::NUMBER);
+    EXPECT_EQ(cell->Data, number);
+    EXPECT_EQ(eof->Id, Xlr::EOF_);
+    EXPECT_TRUE(on.Loader.Eof());
+    ASSERT_EQ(traced.size(), 1u);
+    EXPECT_NE(traced[0].find(u"0x00E0"), UString::npos);
   }
 }
 

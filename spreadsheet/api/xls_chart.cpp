@@ -520,6 +520,18 @@ IChartSeries TXlsChart::GetSeries(int32_t index, bool getDefinitions, bool getVa
                                                      FShowDataInHiddenRowsAndCols);
 }
 
+IChartTrendline TXlsChart::GetTrendline(int32_t subchart, int32_t index) {
+  CheckRange(subchart, 1, 1, TZozParam::SeriesIndex);
+  if (ChartGone()) {
+    CheckRange(index, 1, FLastSeriesCount, TZozParam::SeriesIndex);
+    return nullptr;
+  }
+  CheckConnected();
+  CheckRange(index, 1, Get_SeriesCount(), TZozParam::SeriesIndex);
+  std::vector<IChartTrendline> trendlines = SeriesRecord(index)->GetTrendlines();
+  return trendlines.empty() ? nullptr : trendlines.front();
+}
+
 IChartSeries TXlsChart::GetSeriesInSubchart(int32_t, int32_t, bool, bool, bool) {
   throw EGeneralException(u"This method is not implemented in xls charts.");
 }

@@ -64,7 +64,9 @@ class TXlsChart : public TXlsBaseChart {
   IDataLabel GetTitle() override { return FTitle; }
   std::vector<IDataLabel> GetDataLabels() override { return FDataLabels; }
   TDataLabelsRange GetDataLabelsRange(int32_t seriesIndex, int32_t pointIndex) override;
-  IChartTrendline GetTrendline(int32_t, int32_t) override { return nullptr; }
+  // The first trendline of series index of the chart's one subchart (as a
+  // chart part holds one a series), none when the series has none.
+  IChartTrendline GetTrendline(int32_t subchart, int32_t index) override;
 
   // --- Changing the records ---
   int32_t AddSeries(const IChartSeries& series) override;

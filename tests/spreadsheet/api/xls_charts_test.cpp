@@ -1291,38 +1291,51 @@ TEST(XlsCharts, TrendlinesAndErrorBarsReachAnXlsCopy) {
       }
     }
   }
-  // The records' trendlines, as the copy's own xlsx copy carries them.
+  // The records' trendlines, as the .xls chart answers them and as the
+  // copy's own xlsx copy carries them.
   TMemoryStream again;
   EXPECT_EQ(SavedTraced(reread, again, TFileFormats::Xlsx), std::vector<std::string>());
   DAziZada back;
   again.Seek(0, TSeekOrigin::soBeginning);
   back.Open(again, TFileFormats::Xlsx);
-  const std::vector<std::shared_ptr<IExcelChart>> charts = AllCharts(back);
-  ASSERT_EQ(charts.size(), 2u);
-  struct TTrend {
-    size_t Chart;
-    int32_t Series;
-    TChartTrendlineType Kind;
-    int32_t Order;
-    int64_t Period;
-    double Forward, Backward;
-    bool Equation;
-  };
-  for (const TTrend& want : {TTrend{0, 1, TChartTrendlineType::Linear, 0, 0, 0, 0, true},
-                             TTrend{0, 2, TChartTrendlineType::Polynomial, 3, 0, 1, 0.5, false},
-                             TTrend{0, 3, TChartTrendlineType::MovingAverage, 0, 2, 0, 0, false},
-                             TTrend{1, 1, TChartTrendlineType::Exponential, 0, 0, 0, 0, false},
-                             TTrend{1, 2, TChartTrendlineType::Power, 0, 0, 0, 0, false},
-                             TTrend{1, 3, TChartTrendlineType::Logarithmic, 0, 0, 0, 0, false}}) {
-    const IChartTrendline trendline = charts[want.Chart]->GetTrendline(1, want.Series);
-    ASSERT_TRUE(trendline) << want.Chart << " " << want.Series;
-    EXPECT_EQ(trendline->Get_TrendlineType(), want.Kind) << want.Chart << " " << want.Series;
-    if (want.Order > 0) EXPECT_EQ(trendline->Get_Order(), want.Order);
-    if (want.Period > 0) EXPECT_EQ(trendline->Get_Period(), want.Period);
-    EXPECT_EQ(trendline->Get_Forward(), want.Forward) << want.Chart << " " << want.Series;
-    EXPECT_EQ(trendline->Get_Backward(), want.Backward) << want.Chart << " " << want.Series;
-    EXPECT_EQ(trendline->Get_DisplayEquation(), want.Equation) << want.Chart << " " << want.Series;
-    EXPECT_EQ(trendline->Get_DisplayRSquared(), want.Equation) << want.Chart << " " << want.Series;
+  for (DAziZada* book : {&reread, &back}) {
+    SCOPED_TRACE(book == &reread ? "xls" : "xlsx copy");
+    const std::vector<std::shared_ptr<IExcelChart>> charts = AllCharts(*book);
+    ASSERT_EQ(charts.size(), 2u);
+    struct TTrend {
+      size_t Chart;
+      int32_t Series;
+      TChartTrendlineType Kind;
+      int32_t Order;
+      int64_t Period;
+      double Forward, Backward;
+      bool Equation;
+    };
+    for (const TTrend& want : {TTrend{0, 1, TChartTrendlineType::Linear, 0, 0, 0, 0, true},
+                               TTrend{0, 2, TChartTrendlineType::Polynomial, 3, 0, 1, 0.5, false},
+                               TTrend{0, 3, TChartTrendlineType::MovingAverage, 0, 2, 0, 0, false},
+                               TTrend{1, 1, TChartTrendlineType::Exponential, 0, 0, 0, 0, false},
+                               TTrend{1, 2, TChartTrendlineType::Power, 0, 0, 0, 0, false},
+                               TTrend{1, 3, TChartTrendlineType::Logarithmic, 0, 0, 0, 0, false}}) {
+      const IChartTrendline trendline = charts[want.Chart]->GetTrendline(1, want.Series);
+      ASSERT_TRUE(trendline) << want.Chart << " " << want.Series;
+      EXPECT_EQ(trendline->Get_TrendlineType(), want.Kind) << want.Chart << " " << want.Series;
+      if (want.Order > 0) EXPECT_EQ(trendline->Get_Order(), want.Order);
+      if (want.Period > 0) EXPECT_EQ(trendline->Get_Period(), want.Period);
+      EXPECT_EQ(trendline->Get_Forward(), want.Forward) << want.Chart << " " << want.Series;
+      EXPECT_EQ(trendline->Get_Backward(), want.Backward) << want.Chart << " " << want.Series;
+      EXPECT_EQ(trendline->Get_DisplayEquation(), want.Equation) << want.Chart << " " << want.Series;
+      EXPECT_EQ(trendline->Get_DisplayRSquared(), want.Equation) << want.Chart << " " << want.Series;
+    }
+    // One subchart of the series there are; a series with no trendline has none.
+    EXPECT_THROW(charts[0]->GetTrendline(2, 1), Exception);
+    EXPECT_THROW(charts[0]->GetTrendline(1, 4), Exception);
+    EXPECT_THROW(charts[0]->GetTrendline(1, 0), Exception);
+  }
+  {
+    const std::vector<std::shared_ptr<IExcelChart>> charts = AllCharts(reread);
+    EXPECT_EQ(charts[0]->AddSeries(charts[0]->GetSeries(1, true, false, false)), 4);
+    EXPECT_EQ(charts[0]->GetTrendline(1, 4), nullptr);
   }
 
   const std::string python = "/usr/bin/python3";
@@ -1488,6 +1501,9 @@ TEST(XlsCharts, DeletingASeriesTakesItsTrendlinesAndErrorBarsAndRenumbersTheOthe
     const std::shared_ptr<IExcelChart> chart = AllCharts(reread).at(c.Chart);
     ASSERT_EQ(chart->Get_SeriesCount(), 1);
     if (c.Chart == 3) {
+      const IChartTrendline read = chart->GetTrendline(1, 1);
+      ASSERT_TRUE(read);
+      EXPECT_EQ(read->Get_TrendlineType(), c.Trend);
       // The records' trendlines, as the copy's own xlsx copy carries them.
       TMemoryStream again;
       reread.Save(again, TFileFormats::Xlsx);

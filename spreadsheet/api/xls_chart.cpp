@@ -357,9 +357,13 @@ bool TXlsChart::OptionsHaveAreaChartsOnly() const {
   return area;
 }
 
+// An area leaves no gap where a cell is empty: it drops to zero there, so a
+// chart of area groups that says "not plotted" plots zero. Interpolation
+// is what it says for every kind.
 TPlotEmptyCells TXlsChart::Get_PlotEmptyCells() {
   if (FPlotEmptyCellsChartML) return *FPlotEmptyCellsChartML;
-  if (OptionsHaveAreaChartsOnly()) return TPlotEmptyCells::Zero;
+  if (FPlotEmptyCellsShtProps == TPlotEmptyCells::NotPlotted && OptionsHaveAreaChartsOnly())
+    return TPlotEmptyCells::Zero;
   return FPlotEmptyCellsShtProps;
 }
 

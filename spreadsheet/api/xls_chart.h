@@ -100,6 +100,11 @@ class TXlsChart : public TXlsBaseChart {
   static void GetStartWithNoEnd(const TChartBaseRecord& record, std::map<int32_t, int32_t>& open);
   // True only when an AREA group is met and no LINE, SCATTER or PIE group.
   bool OptionsHaveAreaChartsOnly() const;
+  // How the records say empty cells are plotted, before what a chart of
+  // area groups makes of "not plotted".
+  TPlotEmptyCells StatedPlotEmptyCells() const {
+    return FPlotEmptyCellsChartML ? *FPlotEmptyCellsChartML : FPlotEmptyCellsShtProps;
+  }
 
  private:
   double FontScale() const { return std::min(FVerticalFontScaling, FHorizontalFontScaling); }

@@ -1524,5 +1524,58 @@ TEST(XlsCharts, DeletingASeriesTakesItsTrendlinesAndErrorBarsAndRenumbersTheOthe
   }
 }
 
+// How empty cells are plotted and whether hidden cells are plotted travel
+// between the records' sheet properties and a chart part's dispBlanksAs and
+// plotVisOnly, both ways (the LibreOffice fixture plots visible cells only
+// and leaves gaps; each case sets both on every chart first). openpyxl reads
+// the xlsx copy, olefile the records of the .xls copy of that.
+TEST(XlsCharts, HowEmptyAndHiddenCellsArePlottedReachTheOtherFormat) {
+  const std::string python = "/usr/bin/python3";
+  if (!::testing_support::PythonHasModule(python, "olefile") || !::testing_support::PythonHasModule(python, "openpyxl"))
+    GTEST_SKIP() << "python3 with olefile and openpyxl not available";
+  using P = TPlotEmptyCells;
+  const struct {
+    std::optional<P> Empty;
+    bool ShowHidden;
+    const char* Blanks;  // dispBlanksAs
+    int Empties;         // the records' value
+  } cases[] = {{std::nullopt, false, "gap", 0}, {P::Zero, true, "zero", 1}, {P::Interpolated, false, "span", 2},
+               {P::NotPlotted, true, "gap", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Blanks + std::string(c.ShowHidden ? " hidden shown" : ""));
+    DAziZada xls;
+    xls.Open(U16(Fixture("xls_chart_kinds_libreoffice.xls")));
+    if (c.Empty)
+      for (const std::shared_ptr<IExcelChart>& chart : AllCharts(xls)) {
+        chart->Set_PlotEmptyCells(*c.Empty);
+        chart->Set_ShowDataInHiddenRowsAndCols(c.ShowHidden);
+      }
+    TMemoryStream copy;
+    xls.Save(copy, TFileFormats::Xlsx);
+    std::string out;
+    ASSERT_TRUE(::testing_support::RunPeerScript(python, "openpyxl_chart_blanks", copy.Data(), out));
+    const std::vector<std::string> parts = SplitLines(out);
+    ASSERT_EQ(parts.size(), 5u) << out;
+    for (const std::string& line : parts)
+      EXPECT_NE(line.find(std::string("\t") + c.Blanks + "\t" + (c.ShowHidden ? "0" : "1")), std::string::npos)
+          << line;
+
+    DAziZada xlsx;
+    copy.Seek(0, TSeekOrigin::soBeginning);
+    xlsx.Open(copy, TFileFormats::Xlsx);
+    for (const std::shared_ptr<IExcelChart>& chart : AllCharts(xlsx)) {
+      EXPECT_EQ(chart->Get_PlotEmptyCells(), c.Empty.value_or(P::NotPlotted));
+      EXPECT_EQ(chart->Get_ShowDataInHiddenRowsAndCols(), c.ShowHidden);
+    }
+    TMemoryStream back;
+    xlsx.Save(back, TFileFormats::Xls);
+    ASSERT_TRUE(::testing_support::RunPeerScript(python, "olefile_chart_shtprops", back.Data(), out));
+    const std::vector<std::string> records = SplitLines(out);
+    ASSERT_EQ(records.size(), 5u) << out;
+    for (size_t i = 0; i < records.size(); ++i)
+      EXPECT_EQ(records[i], std::to_string(i) + (c.ShowHidden ? " 0 " : " 1 ") + std::to_string(c.Empties));
+  }
+}
+
 } }  // namespace
 }  // namespace dedodiv

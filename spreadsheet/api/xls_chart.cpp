@@ -357,9 +357,13 @@ bool TXlsChart::OptionsHaveAreaChartsOnly() const {
   return area;
 }
 
+// An area leaves no gap where a cell is empty: it drops to zero there, so a
+// chart of area groups that says "not plotted" plots zero. Interpolation
+// is what it says for every kind.
 TPlotEmptyCells TXlsChart::Get_PlotEmptyCells() {
   if (FPlotEmptyCellsChartML) return *FPlotEmptyCellsChartML;
-  if (OptionsHaveAreaChartsOnly()) return TPlotEmptyCells::Zero;
+  if (FPlotEmptyCellsShtProps == TPlotEmptyCells::NotPlotted && OptionsHaveAreaChartsOnly())
+    return TPlotEmptyCells::Zero;
   return FPlotEmptyCellsShtProps;
 }
 
@@ -518,6 +522,18 @@ IChartSeries TXlsChart::GetSeries(int32_t index, bool getDefinitions, bool getVa
   return SeriesRecord(index)->GetValuesAndDefinition(Workbook(), nullptr, printGlobals.get(), sheet, getDefinitions,
                                                      getValues, getOptions, FontScale(), WState(),
                                                      FShowDataInHiddenRowsAndCols);
+}
+
+IChartTrendline TXlsChart::GetTrendline(int32_t subchart, int32_t index) {
+  CheckRange(subchart, 1, 1, TZozParam::SeriesIndex);
+  if (ChartGone()) {
+    CheckRange(index, 1, FLastSeriesCount, TZozParam::SeriesIndex);
+    return nullptr;
+  }
+  CheckConnected();
+  CheckRange(index, 1, Get_SeriesCount(), TZozParam::SeriesIndex);
+  std::vector<IChartTrendline> trendlines = SeriesRecord(index)->GetTrendlines();
+  return trendlines.empty() ? nullptr : trendlines.front();
 }
 
 IChartSeries TXlsChart::GetSeriesInSubchart(int32_t, int32_t, bool, bool, bool) {

@@ -64,7 +64,9 @@ class TXlsChart : public TXlsBaseChart {
   IDataLabel GetTitle() override { return FTitle; }
   std::vector<IDataLabel> GetDataLabels() override { return FDataLabels; }
   TDataLabelsRange GetDataLabelsRange(int32_t seriesIndex, int32_t pointIndex) override;
-  IChartTrendline GetTrendline(int32_t, int32_t) override { return nullptr; }
+  // The first trendline of series index of the chart's one subchart (as a
+  // chart part holds one a series), none when the series has none.
+  IChartTrendline GetTrendline(int32_t subchart, int32_t index) override;
 
   // --- Changing the records ---
   int32_t AddSeries(const IChartSeries& series) override;
@@ -98,6 +100,11 @@ class TXlsChart : public TXlsBaseChart {
   static void GetStartWithNoEnd(const TChartBaseRecord& record, std::map<int32_t, int32_t>& open);
   // True only when an AREA group is met and no LINE, SCATTER or PIE group.
   bool OptionsHaveAreaChartsOnly() const;
+  // How the records say empty cells are plotted, before what a chart of
+  // area groups makes of "not plotted".
+  TPlotEmptyCells StatedPlotEmptyCells() const {
+    return FPlotEmptyCellsChartML ? *FPlotEmptyCellsChartML : FPlotEmptyCellsShtProps;
+  }
 
  private:
   double FontScale() const { return std::min(FVerticalFontScaling, FHorizontalFontScaling); }

@@ -91,6 +91,8 @@ struct TChartContent {
   std::vector<IChartAxis> Axes;
   std::vector<IDataLabel> Labels;
   std::vector<std::vector<IChartTrendline>> Trendlines;  // beside Series
+  TPlotEmptyCells EmptyCells = TPlotEmptyCells::NotPlotted;  // as stated, whatever the groups make of it
+  bool ShowHidden = false;
 };
 
 // The radar groups of a chart's records, which the chart object reports as
@@ -155,6 +157,9 @@ TChartContent ReadContent(IExcelChart& source, const TZozChart& chart) {
     }
     content.Trendlines.push_back(std::move(trendlines));
   }
+  const auto* records = dynamic_cast<const TXlsChart*>(&source);
+  content.EmptyCells = records ? records->StatedPlotEmptyCells() : source.Get_PlotEmptyCells();
+  content.ShowHidden = source.Get_ShowDataInHiddenRowsAndCols();
   content.Title = source.GetTitle();
   content.Legend = source.GetChartLegend();
   content.Axes = source.GetChartAxis();
@@ -233,6 +238,8 @@ void BuildChartSpace(DAziZada& workbook, TZozChart& chart, TCellList* cells, con
     }
   }
   if (std::find(placed.begin(), placed.end(), false) != placed.end()) leftOut.push_back(u"series of no chart group");
+  target->Set_PlotEmptyCells(content.EmptyCells);
+  target->Set_ShowDataInHiddenRowsAndCols(content.ShowHidden);
   if (content.Title) Refine(leftOut, u"the title", [&] { target->SetTitle(content.Title); });
   if (content.Legend) Refine(leftOut, u"the legend", [&] { target->SetChartLegend(content.Legend); });
   else Refine(leftOut, u"the absence of a legend", [&] { target->RemoveChartLegend(); });
@@ -675,7 +682,9 @@ TBytes ChartRecordsFor(const TRecordBuild& build, const std::vector<IChartOption
   // The chart's place on its page in points (16.16), 480 by 288.
   out.Add(XlrChart::CHART, {0, 0, 0, 0, 0, 480, 0, 288});
   out.Begin();
-  out.Add(XlrChart::SHTPROPS, {0x0002, 0});
+  // Flags (only the visible cells plotted, or hidden ones too) and how
+  // empty cells are plotted.
+  out.Add(XlrChart::SHTPROPS, {uint16_t(content.ShowHidden ? 0 : 0x0002), uint16_t(content.EmptyCells)});
   const bool secondary = groups.back()->Get_AxisNumber() > 0;
   out.Add(AXESUSED, {uint16_t(secondary ? 2 : 1)});
   size_t next = 0;

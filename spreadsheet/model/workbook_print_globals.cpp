@@ -19,6 +19,8 @@ namespace dedodiv {
 namespace {
 const UString kNoName = u"#NAME?";
 const UString kXlnm = u"_xlnm.";
+// The sheet of a reference entry that names the book itself, no sheet of it.
+constexpr int32_t kBookItself = 65534;
 }  // namespace
 
 int32_t TWorkbookPrintGlobals::ExternRefsCount() const { return FGlobals.References->ExternRefsCount(); }
@@ -57,8 +59,16 @@ UString TWorkbookPrintGlobals::GetName(int32_t externSheet, int32_t nameIndex, b
   return FGlobals.References->GetExternName(externSheet, nameIndex + 1, book, sheetInOtherFile);
 }
 
+// A name of this workbook that a token reaches through the workbook's own
+// book entry (a chart's "[0]!Total") keeps that book number in a package;
+// elsewhere it is the bare name.
 UString TWorkbookPrintGlobals::GetNameXPrefix(int32_t externSheet, int32_t, bool writingXlsx) const {
-  if (IsLocal(externSheet)) return UString();
+  if (externSheet < 0) return UString();
+  if (FGlobals.References->IsLocalSheet(externSheet)) {
+    if (!writingXlsx) return UString();
+    const auto& ref = FGlobals.References->ExternRef(externSheet);
+    if (ref.FirstSheet != kBookItself || ref.LastSheet != kBookItself) return UString();
+  }
   return GetBookPrefix(externSheet, writingXlsx);
 }
 

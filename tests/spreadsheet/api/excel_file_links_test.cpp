@@ -147,9 +147,9 @@ TEST(ExcelFileLinks, APeersLinksAreReadAsLinksAndWrittenBack) {
 }
 
 // A chart of a package names workbook names through the book's own number,
-// "[0]!graph_names": the copy names the same names of the same book (as
-// workbook names, without the number), gains no link, and keeps the cached
-// points the series were read with.
+// "[0]!graph_names": the copy names them the same way, gains no link and keeps
+// the cached points the series were read with; an .xls copy saves and gains
+// no link either.
 TEST(ExcelFileLinks, TheBooksOwnNumberIsNoLink) {
   if (!::testing_support::PythonHasModule("/usr/bin/python3", "openpyxl")) GTEST_SKIP() << "no python3-openpyxl";
   const std::vector<uint8_t> original = ReadBytes(Fixture("../corpus/poi/dataValidationTableRange.xlsx"));
@@ -166,14 +166,21 @@ TEST(ExcelFileLinks, TheBooksOwnNumberIsNoLink) {
   std::string copy;
   ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "openpyxl_chart_refs",
                                                ReadBytes(folder.Path / "copy.xlsx"), copy));
-  std::string expected = asRead;
-  for (size_t at = expected.find("[0]!"); at != std::string::npos; at = expected.find("[0]!", at))
-    expected.erase(at, 4);
-  EXPECT_EQ(copy, expected);
+  EXPECT_EQ(copy, asRead);
+  xls.Save(folder.File("copy.xls"));
 
   DAziZada again;
   again.Open(folder.File("copy.xlsx"));
   EXPECT_EQ(again.LinkCount(), 0);
+
+  DAziZada binary;
+  binary.Open(folder.File("copy.xls"));
+  EXPECT_EQ(binary.LinkCount(), 0);
+  binary.Save(folder.File("from_xls.xlsx"));
+  std::string fromXls;
+  ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "openpyxl_chart_refs",
+                                               ReadBytes(folder.Path / "from_xls.xlsx"), fromXls));
+  EXPECT_EQ(fromXls.rfind("links 0\n", 0), 0u) << fromXls;
 }
 
 } }  // namespace

@@ -593,14 +593,25 @@ TEST(XlsChartApi, GroupsSortByZOrderAndEmptyCellsFollowTheKinds) {
     EXPECT_EQ(groups[0]->Get_ChartType(), TChartType::Line);
     EXPECT_EQ(groups[1]->Get_ChartType(), TChartType::Bar);
   }
-  // Area groups alone plot empty cells as zero unless told otherwise.
+  // Area groups alone leave no gaps: "not plotted" plots them as zero; the
+  // other modes are what the sheet properties say, as set and as read again.
+  using P = TPlotEmptyCells;
   const struct {
     int32_t Other;
-    TPlotEmptyCells Expected;
-  } cases[] = {{XlrChart::BAR, TPlotEmptyCells::Zero}, {XlrChart::LINE, TPlotEmptyCells::NotPlotted}};
+    std::optional<P> Set;
+    P Expected;
+  } cases[] = {
+      {XlrChart::BAR, std::nullopt, P::Zero},      {XlrChart::LINE, std::nullopt, P::NotPlotted},
+      {XlrChart::BAR, P::Interpolated, P::Interpolated}, {XlrChart::BAR, P::Zero, P::Zero},
+      {XlrChart::BAR, P::NotPlotted, P::Zero},     {XlrChart::LINE, P::Interpolated, P::Interpolated},
+      {XlrChart::LINE, P::Zero, P::Zero},
+  };
   for (const auto& one : cases) {
+    SCOPED_TRACE(std::to_string(one.Other) + " " + (one.Set ? std::to_string(int(*one.Set)) : "-"));
     TGroupsChart book({{XlrChart::AREA, Words({0}), 0, {}}, {one.Other, Words({0, 0, 0}), 1, {}}});
+    if (one.Set) book.Chart->Set_PlotEmptyCells(*one.Set);
     EXPECT_EQ(book.Chart->Get_PlotEmptyCells(), one.Expected);
+    EXPECT_EQ(CreateChartContainer(&book.Xls, book.Sheet.get(), nullptr, false)->Get_PlotEmptyCells(), one.Expected);
   }
 }
 

@@ -1291,38 +1291,51 @@ TEST(XlsCharts, TrendlinesAndErrorBarsReachAnXlsCopy) {
       }
     }
   }
-  // The records' trendlines, as the copy's own xlsx copy carries them.
+  // The records' trendlines, as the .xls chart answers them and as the
+  // copy's own xlsx copy carries them.
   TMemoryStream again;
   EXPECT_EQ(SavedTraced(reread, again, TFileFormats::Xlsx), std::vector<std::string>());
   DAziZada back;
   again.Seek(0, TSeekOrigin::soBeginning);
   back.Open(again, TFileFormats::Xlsx);
-  const std::vector<std::shared_ptr<IExcelChart>> charts = AllCharts(back);
-  ASSERT_EQ(charts.size(), 2u);
-  struct TTrend {
-    size_t Chart;
-    int32_t Series;
-    TChartTrendlineType Kind;
-    int32_t Order;
-    int64_t Period;
-    double Forward, Backward;
-    bool Equation;
-  };
-  for (const TTrend& want : {TTrend{0, 1, TChartTrendlineType::Linear, 0, 0, 0, 0, true},
-                             TTrend{0, 2, TChartTrendlineType::Polynomial, 3, 0, 1, 0.5, false},
-                             TTrend{0, 3, TChartTrendlineType::MovingAverage, 0, 2, 0, 0, false},
-                             TTrend{1, 1, TChartTrendlineType::Exponential, 0, 0, 0, 0, false},
-                             TTrend{1, 2, TChartTrendlineType::Power, 0, 0, 0, 0, false},
-                             TTrend{1, 3, TChartTrendlineType::Logarithmic, 0, 0, 0, 0, false}}) {
-    const IChartTrendline trendline = charts[want.Chart]->GetTrendline(1, want.Series);
-    ASSERT_TRUE(trendline) << want.Chart << " " << want.Series;
-    EXPECT_EQ(trendline->Get_TrendlineType(), want.Kind) << want.Chart << " " << want.Series;
-    if (want.Order > 0) EXPECT_EQ(trendline->Get_Order(), want.Order);
-    if (want.Period > 0) EXPECT_EQ(trendline->Get_Period(), want.Period);
-    EXPECT_EQ(trendline->Get_Forward(), want.Forward) << want.Chart << " " << want.Series;
-    EXPECT_EQ(trendline->Get_Backward(), want.Backward) << want.Chart << " " << want.Series;
-    EXPECT_EQ(trendline->Get_DisplayEquation(), want.Equation) << want.Chart << " " << want.Series;
-    EXPECT_EQ(trendline->Get_DisplayRSquared(), want.Equation) << want.Chart << " " << want.Series;
+  for (DAziZada* book : {&reread, &back}) {
+    SCOPED_TRACE(book == &reread ? "xls" : "xlsx copy");
+    const std::vector<std::shared_ptr<IExcelChart>> charts = AllCharts(*book);
+    ASSERT_EQ(charts.size(), 2u);
+    struct TTrend {
+      size_t Chart;
+      int32_t Series;
+      TChartTrendlineType Kind;
+      int32_t Order;
+      int64_t Period;
+      double Forward, Backward;
+      bool Equation;
+    };
+    for (const TTrend& want : {TTrend{0, 1, TChartTrendlineType::Linear, 0, 0, 0, 0, true},
+                               TTrend{0, 2, TChartTrendlineType::Polynomial, 3, 0, 1, 0.5, false},
+                               TTrend{0, 3, TChartTrendlineType::MovingAverage, 0, 2, 0, 0, false},
+                               TTrend{1, 1, TChartTrendlineType::Exponential, 0, 0, 0, 0, false},
+                               TTrend{1, 2, TChartTrendlineType::Power, 0, 0, 0, 0, false},
+                               TTrend{1, 3, TChartTrendlineType::Logarithmic, 0, 0, 0, 0, false}}) {
+      const IChartTrendline trendline = charts[want.Chart]->GetTrendline(1, want.Series);
+      ASSERT_TRUE(trendline) << want.Chart << " " << want.Series;
+      EXPECT_EQ(trendline->Get_TrendlineType(), want.Kind) << want.Chart << " " << want.Series;
+      if (want.Order > 0) EXPECT_EQ(trendline->Get_Order(), want.Order);
+      if (want.Period > 0) EXPECT_EQ(trendline->Get_Period(), want.Period);
+      EXPECT_EQ(trendline->Get_Forward(), want.Forward) << want.Chart << " " << want.Series;
+      EXPECT_EQ(trendline->Get_Backward(), want.Backward) << want.Chart << " " << want.Series;
+      EXPECT_EQ(trendline->Get_DisplayEquation(), want.Equation) << want.Chart << " " << want.Series;
+      EXPECT_EQ(trendline->Get_DisplayRSquared(), want.Equation) << want.Chart << " " << want.Series;
+    }
+    // One subchart of the series there are; a series with no trendline has none.
+    EXPECT_THROW(charts[0]->GetTrendline(2, 1), Exception);
+    EXPECT_THROW(charts[0]->GetTrendline(1, 4), Exception);
+    EXPECT_THROW(charts[0]->GetTrendline(1, 0), Exception);
+  }
+  {
+    const std::vector<std::shared_ptr<IExcelChart>> charts = AllCharts(reread);
+    EXPECT_EQ(charts[0]->AddSeries(charts[0]->GetSeries(1, true, false, false)), 4);
+    EXPECT_EQ(charts[0]->GetTrendline(1, 4), nullptr);
   }
 
   const std::string python = "/usr/bin/python3";
@@ -1488,6 +1501,9 @@ TEST(XlsCharts, DeletingASeriesTakesItsTrendlinesAndErrorBarsAndRenumbersTheOthe
     const std::shared_ptr<IExcelChart> chart = AllCharts(reread).at(c.Chart);
     ASSERT_EQ(chart->Get_SeriesCount(), 1);
     if (c.Chart == 3) {
+      const IChartTrendline read = chart->GetTrendline(1, 1);
+      ASSERT_TRUE(read);
+      EXPECT_EQ(read->Get_TrendlineType(), c.Trend);
       // The records' trendlines, as the copy's own xlsx copy carries them.
       TMemoryStream again;
       reread.Save(again, TFileFormats::Xlsx);
@@ -1505,6 +1521,60 @@ TEST(XlsCharts, DeletingASeriesTakesItsTrendlinesAndErrorBarsAndRenumbersTheOthe
       ASSERT_TRUE(bars);
       EXPECT_EQ(bars->FErrorType, c.BarKind);
     }
+  }
+}
+
+// How empty cells are plotted and whether hidden cells are plotted travel
+// between the records' sheet properties and a chart part's dispBlanksAs and
+// plotVisOnly, both ways (the LibreOffice fixture plots visible cells only
+// and leaves gaps; each case sets both on every chart first). openpyxl reads
+// the xlsx copy, olefile the records of the .xls copy of that.
+TEST(XlsCharts, HowEmptyAndHiddenCellsArePlottedReachTheOtherFormat) {
+  const std::string python = "/usr/bin/python3";
+  if (!::testing_support::PythonHasModule(python, "olefile") || !::testing_support::PythonHasModule(python, "openpyxl"))
+    GTEST_SKIP() << "python3 with olefile and openpyxl not available";
+  using P = TPlotEmptyCells;
+  const struct {
+    std::optional<P> Empty;
+    bool ShowHidden;
+    const char* Blanks;  // dispBlanksAs
+    int Empties;         // the records' value
+  } cases[] = {{std::nullopt, false, "gap", 0}, {P::Zero, true, "zero", 1}, {P::Interpolated, false, "span", 2},
+               {P::NotPlotted, true, "gap", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Blanks + std::string(c.ShowHidden ? " hidden shown" : ""));
+    DAziZada xls;
+    xls.Open(U16(Fixture("xls_chart_kinds_libreoffice.xls")));
+    if (c.Empty)
+      for (const std::shared_ptr<IExcelChart>& chart : AllCharts(xls)) {
+        chart->Set_PlotEmptyCells(*c.Empty);
+        chart->Set_ShowDataInHiddenRowsAndCols(c.ShowHidden);
+      }
+    TMemoryStream copy;
+    xls.Save(copy, TFileFormats::Xlsx);
+    std::string out;
+    ASSERT_TRUE(::testing_support::RunPeerScript(python, "openpyxl_chart_blanks", copy.Data(), out));
+    const std::vector<std::string> parts = SplitLines(out);
+    ASSERT_EQ(parts.size(), 5u) << out;
+    for (const std::string& line : parts)
+      EXPECT_NE(line.find(std::string("\t") + c.Blanks + "\t" + (c.ShowHidden ? "0" : "1")), std::string::npos)
+          << line;
+
+    DAziZada xlsx;
+    copy.Seek(0, TSeekOrigin::soBeginning);
+    xlsx.Open(copy, TFileFormats::Xlsx);
+    for (const std::shared_ptr<IExcelChart>& chart : AllCharts(xlsx)) {
+      EXPECT_EQ(chart->Get_PlotEmptyCells(), c.Empty.value_or(P::NotPlotted));
+      EXPECT_EQ(chart->Get_ShowDataInHiddenRowsAndCols(), c.ShowHidden);
+    }
+    TMemoryStream back;
+    xlsx.Save(back, TFileFormats::Xls);
+    ASSERT_TRUE(::testing_support::RunPeerScript(python, "olefile_chart_shtprops", back.Data(), out));
+    // (Three of the five charts reach the records of this copy.)
+    const std::vector<std::string> records = SplitLines(out);
+    ASSERT_EQ(records.size(), 3u) << out;
+    for (size_t i = 0; i < records.size(); ++i)
+      EXPECT_EQ(records[i], std::to_string(i) + (c.ShowHidden ? " 0 " : " 1 ") + std::to_string(c.Empties));
   }
 }
 

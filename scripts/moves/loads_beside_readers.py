@@ -32,7 +32,7 @@ import os
 import re
 import sys
 
-from file_moves import read, rewrite, root_of, text_files, write
+from file_moves import add_include, read, rewrite, root_of, text_files, write
 
 NAME = 'loads_beside_readers'
 END_OF_BODY = '\n}\n'
@@ -178,22 +178,6 @@ def apply(block, renames):
     for pattern, replacement in renames:
         block = pattern.sub(replacement, block)
     return block
-
-
-def add_include(text, include, path=''):
-    """text with include among its library includes, in name order; a
-    source's own header, which stands first, stays first."""
-    if include in text:
-        return text
-    stem = os.path.splitext(os.path.basename(path))[0]
-    lines = text.split('\n')
-    includes = [i for i, line in enumerate(lines) if line.startswith('#include "spreadsheet/')]
-    if not includes:
-        includes = [i for i, line in enumerate(lines) if line.startswith('#include')]
-    others = [i for i in includes if not lines[i].endswith(f'/{stem}.h"')] or includes
-    at = next((i for i in others if lines[i] > include.rstrip('\n')), others[-1] + 1)
-    lines.insert(at, include.rstrip('\n'))
-    return '\n'.join(lines)
 
 
 def move_load(root):

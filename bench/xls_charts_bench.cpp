@@ -17,6 +17,7 @@
 #include "spreadsheet/records/counting_stream.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/xls/record_writer.h"
+#include "spreadsheet/xls/workbook_load.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ void Cycle(benchmark::State& state, int charts) {
   int64_t written = 0;
   for (auto _ : state) {
     TWorkbook book(nullptr);
-    book.LoadFromStream(std::span<const uint8_t>(bytes));
+    LoadBiff8WorkbookStream(book, std::span<const uint8_t>(bytes));
     book.InsertAndCopyRange(0, TXlsCellRange::Create(0, 3, TZozConsts::Max_Rows(), 3), 0, 3, 0, 1,
                             TRangeCopyMode::None, TZozInsertMode::ShiftColRight, false);
     TCountingStream out;

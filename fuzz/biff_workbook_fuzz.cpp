@@ -10,13 +10,14 @@
 #include "spreadsheet/records/counting_stream.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/xls/record_writer.h"
+#include "spreadsheet/xls/workbook_load.h"
 
 using namespace dedodiv;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TWorkbook book(nullptr);
   try {
-    book.LoadFromStream(std::span<const uint8_t>(data, size));
+    LoadBiff8WorkbookStream(book, std::span<const uint8_t>(data, size));
   } catch (const EDedoDivException&) {
     return 0;
   }

@@ -32,6 +32,7 @@
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/values/formula_contents.h"
 #include "spreadsheet/xls/record_writer.h"
+#include "spreadsheet/xls/workbook_load.h"
 
 using namespace dedodiv;
 
@@ -231,7 +232,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   TWorkbook book(nullptr);
   try {
-    book.LoadFromStream(std::span<const uint8_t>(stream));
+    LoadBiff8WorkbookStream(book, std::span<const uint8_t>(stream));
   } catch (const EDedoDivException&) {
     return 0;
   }
@@ -253,7 +254,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Rec(other, 0x000A, {});
   try {
     TWorkbook dest(nullptr);
-    dest.LoadFromStream(std::span<const uint8_t>(other));
+    LoadBiff8WorkbookStream(dest, std::span<const uint8_t>(other));
     dest.InsertSheets(1, dest.Sheets().Count(), 1, &book, nullptr, false);
     TCountingStream out;
     TSaveData saveData;

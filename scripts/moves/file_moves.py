@@ -84,6 +84,22 @@ def swap_include(text, old, new, drop=False):
     return text.replace(old, new)
 
 
+def add_include(text, include, path=''):
+    """text with include among its library includes, in name order; a
+    source's own header, which stands first, stays first."""
+    if include in text:
+        return text
+    stem = os.path.splitext(os.path.basename(path))[0]
+    lines = text.split('\n')
+    includes = [i for i, line in enumerate(lines) if line.startswith('#include "spreadsheet/')]
+    if not includes:
+        includes = [i for i, line in enumerate(lines) if line.startswith('#include')]
+    others = [i for i in includes if not lines[i].endswith(f'/{stem}.h"')] or includes
+    at = next((i for i in others if lines[i] > include.rstrip('\n')), others[-1] + 1)
+    lines.insert(at, include.rstrip('\n'))
+    return '\n'.join(lines)
+
+
 def rewrite(path, change):
     """Writes change(text) back to path when it differs; whether it did."""
     try:

@@ -30,7 +30,7 @@ import re
 import subprocess
 import sys
 
-from file_moves import read, rewrite, root_of, write
+from file_moves import add_include, read, rewrite, root_of, write
 
 NAME = 'xls_writer'
 
@@ -221,19 +221,6 @@ def drop_declarations(root):
     return int(rewrite(os.path.join(root, HEADER), change))
 
 
-def add_include(text):
-    """text with the writer's include among its library includes, in name order."""
-    if INCLUDE in text:
-        return text
-    lines = text.split('\n')
-    includes = [i for i, line in enumerate(lines) if line.startswith('#include "spreadsheet/')]
-    if not includes:
-        includes = [i for i, line in enumerate(lines) if line.startswith('#include')]
-    at = next((i for i in includes if lines[i] > INCLUDE.rstrip('\n')), includes[-1] + 1)
-    lines.insert(at, INCLUDE.rstrip('\n'))
-    return '\n'.join(lines)
-
-
 def callers(root):
     """The files of CALLERS, and every source of the library that calls the
     workbook object's model (FWorkbook) to save."""
@@ -264,7 +251,7 @@ def point_callers(root):
             new = text
             for pattern, replacement in patterns:
                 new = pattern.sub(replacement, new)
-            return add_include(new) if new != text else text
+            return add_include(new, INCLUDE) if new != text else text
         changed += rewrite(full, change)
     return changed
 

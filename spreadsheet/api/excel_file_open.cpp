@@ -51,6 +51,7 @@
 #include "spreadsheet/xls/encrypted_package.h"
 #include "spreadsheet/xls/ole2_file.h"
 #include "spreadsheet/xls/pxl_record_loader.h"
+#include "spreadsheet/xls/sheet_template.h"
 #include "spreadsheet/xls/xls2_4_record_loader.h"
 #include "spreadsheet/xls/xls95_record_loader.h"
 #include "spreadsheet/xls/record_loader.h"
@@ -225,7 +226,7 @@ void DAziZada::NewFile(int32_t sheetCount, TExcelFileFormat fileFormat) {
     OpenXls(*empty, false);
     // The further sheets come from the same version's workbook.
     for (int32_t i = 1; i < sheetCount; ++i)
-      FWorkbook->InsertSheets(-1, i, 1, nullptr, TWorkSheet::CreateFromData(&FWorkbook->Globals(), fileFormat));
+      FWorkbook->InsertSheets(-1, i, 1, nullptr, CreateWorkSheetFromTemplate(&FWorkbook->Globals(), fileFormat));
     Set_ActiveSheet(1);
   } catch (...) {
     Disconnect();

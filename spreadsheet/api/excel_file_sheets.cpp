@@ -16,6 +16,7 @@
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/records/sst.h"
+#include "spreadsheet/xls/sheet_template.h"
 
 namespace dedodiv {
 
@@ -87,7 +88,7 @@ void DAziZada::InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32
     // version, with its defaults.
     const TExcelFileFormat format = Get_ExcelFileFormat();
     for (int32_t i = 0; i < aSheetCount; ++i) {
-      std::unique_ptr<TWorkSheet> sheet = TWorkSheet::CreateFromData(&FWorkbook->Globals(), format);
+      std::unique_ptr<TWorkSheet> sheet = CreateWorkSheetFromTemplate(&FWorkbook->Globals(), format);
       FWorkbook->InsertSheets(-1, insertBefore - 1 + i, 1, nullptr, std::move(sheet));
     }
   }

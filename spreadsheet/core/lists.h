@@ -564,8 +564,6 @@ class Int32List : public TFList<int32_t> {
   Int32List() = default;
 };
 
-class TFormulaValue;
-
 class TDoubleList : public TDedoDivObject {
  public:
   int32_t Add(double value) { return FList.Add(value); }
@@ -574,9 +572,6 @@ class TDoubleList : public TDedoDivObject {
   std::vector<double> ToArray() const { return ListHelper::ToArray(FList); }
   // Ascending numeric order.
   void Sort() { ListHelper::Sort(FList); }
-  // The numbers as a formula array of Count rows and one column (no rows
-  // when the list is empty); defined with the formula values.
-  TFormulaValue ToFormulaValue() const;
   const char* ClassName() const noexcept override { return "TDoubleList"; }
 
  private:

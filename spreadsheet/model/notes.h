@@ -33,7 +33,6 @@ class TEscherClientDataRecord;
 class TEncoding;
 class TAbsoluteAnchorRect;
 class TDrawing;
-class TDrawingWorkbook;
 
 class TNoteRecord : public TBaseRowColRecord, public IArrangeCopyRange {
  public:

@@ -34,7 +34,6 @@ class TOpenXmlReader;
 class TOpenXmlWriter;
 class TSheetInfo;
 class TWorkbook;
-class TWorkbookGlobals;
 class TXlsxPivotCacheList;
 class TDeletedRanges;
 class IDeletedRangesNames;

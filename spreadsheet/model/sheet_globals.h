@@ -9,7 +9,6 @@
 
 #include "spreadsheet/model/page_breaks.h"
 #include "spreadsheet/model/record_clone.h"
-#include "spreadsheet/records/raw_records.h"
 #include "spreadsheet/records/sheet_option_records.h"
 #include "spreadsheet/records/sheet_view_records.h"
 

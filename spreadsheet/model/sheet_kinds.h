@@ -30,14 +30,6 @@ class TWorkSheet : public TSheet {
   static std::unique_ptr<TMemoryStream> GetEmptyWorkbook(TExcelFileFormat fileFormat);
   // The member name of EmptyFiles_zip GetEmptyWorkbook reads for the format.
   static UString EmptyWorkbookName(TExcelFileFormat fileFormat);
-  // A new empty worksheet of `globals`, read from the first sheet of the
-  // empty workbook of that Excel version (its default row height, column
-  // width and window settings) with the template's printer settings
-  // dropped; selected in no window. The body lives with the loaders
-  // (xls/sheet_template.cpp).
-  static std::unique_ptr<TWorkSheet> CreateFromData(TWorkbookGlobals* globals, TExcelFileFormat fileFormat);
-  // Fills this sheet so.
-  void DoCreateFromData(TExcelFileFormat fileFormat);
 
   // Dialog when the sheet globals' WSBOOL has its dialog bit.
   TSheetType SheetType() const override;

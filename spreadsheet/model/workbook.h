@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <vector>
 
 #include "spreadsheet/model/sheet.h"
@@ -155,8 +154,6 @@ class TWorkbook : public INameListWorkbook {
   // declare are read. Structural faults raise ErrExcelInvalid; what was
   // read stays in the workbook.
   void LoadFromStream(TBaseRecordLoader& loader);
-  // The same over a BIFF8 workbook stream in memory.
-  void LoadFromStream(std::span<const uint8_t> workbookStream);
   // Appends empty worksheets until the list holds n sheets.
   void AddEmptySheets(int32_t n);
   // The end of any load: the shared strings' load index is dropped, every

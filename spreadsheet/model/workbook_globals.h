@@ -16,7 +16,6 @@
 
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/objects/drawing_workbook.h"
-#include "spreadsheet/values/ui_color.h"
 #include "spreadsheet/formats/style_store.h"
 #include "spreadsheet/model/base_section.h"
 #include "spreadsheet/model/calc_options.h"
@@ -28,33 +27,24 @@
 #include "spreadsheet/records/workbook_option_records.h"
 #include "spreadsheet/records/workbook_records.h"
 #include "spreadsheet/records/copied_gen.h"
-#include "spreadsheet/records/workbook_names.h"
 
 namespace dedodiv {
 
 using UString = std::u16string;
 
 class TDrawingGroup;
-class TFontRecordList;
-class TFormatRecordList;
 class TXFRecordList;
-class TStyleRecordList;
-class TBorderList;
-class TPatternList;
 class TBiff8XFMap;
-class TDXFRecordList;
 class TXlsxTableStyleRecordList;
 class TTableStyleRecordList;
 class TXlsxTableCache;
 class TThemeRecord;
 class IDataStream;
 struct TSaveData;
-class TPaletteRecord;
 class TSST;
 class TFutureStorage;
 class TXlsxPivotCacheList;
 class TReferences;
-struct TZozFormat;
 class TBaseRecordLoader;
 class TNameRecordList;
 class TNameRecord;

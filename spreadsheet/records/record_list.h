@@ -9,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-#include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/records/base_record.h"
 

@@ -16,23 +16,17 @@
 
 #include <cstdint>
 #include <memory>
-#include <span>
 
 #include "spreadsheet/records/base_record.h"
 #include "spreadsheet/records/record_list.h"
 #include "spreadsheet/records/core_base_record_loader.h"
 #include "spreadsheet/formats/xf_ext.h"
-#include "spreadsheet/records/record_input.h"
 
 namespace dedodiv {
 
-class RecordDispatcher;
 class TBOFRecord;
-class TEncryptionData;
 class TSheet;
-class TSST;
 class TVirtualReader;
-class TWorkbookGlobals;
 
 // What the globals' load collects for after their EOF.
 class TWorkbookLoader {

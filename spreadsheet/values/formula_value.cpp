@@ -534,10 +534,11 @@ TFormulaValueArrayRef TFormulaValue::FormulaValueArrayClone(const TFormulaValueA
   return copy;
 }
 
-TFormulaValue TDoubleList::ToFormulaValue() const {
+TFormulaValue ToFormulaColumn(const TDoubleList& list) {
   auto array = std::make_shared<TFormulaValueArray>();
-  array->reserve(static_cast<size_t>(Get_Count()));
-  for (int32_t i = 0; i < Get_Count(); ++i) array->push_back(TFormulaValueRow{TSingleFormulaValue(Item(i))});
+  array->reserve(static_cast<size_t>(list.Get_Count()));
+  for (int32_t i = 0; i < list.Get_Count(); ++i)
+    array->push_back(TFormulaValueRow{TSingleFormulaValue(list.Item(i))});
   return TFormulaValue(std::move(array));
 }
 

@@ -39,6 +39,8 @@ UString FormulaValueTypeName(TFormulaValueType type);
 // number is no code at all (the error table shows "#N/A" for it).
 int32_t ErrorCodeFromNumber(double n);
 
+class TDoubleList;
+
 class TSingleFormulaValue {
  public:
   // Empty.
@@ -263,6 +265,10 @@ int32_t GetArrayLength(const std::vector<std::vector<T>>& array, int32_t dimensi
 // The number form over doubles: rows (0 allowed), first-row length, and 0
 // for any other dimension.
 int32_t GetArrayLength(const std::vector<std::vector<double>>& array, int32_t dimension);
+
+// The numbers of the list as a formula array of Count rows and one column
+// (no rows when the list is empty).
+TFormulaValue ToFormulaColumn(const TDoubleList& list);
 
 extern template int32_t GetArrayLength(const std::vector<std::vector<TSingleFormulaValue>>&, int32_t);
 extern template int32_t GetArrayLength(const std::vector<std::vector<TFormulaValue>>&, int32_t);

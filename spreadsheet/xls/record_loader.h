@@ -13,6 +13,9 @@
 
 namespace dedodiv {
 
+class RecordDispatcher;
+class TWorkbookGlobals;
+
 // A loader of a binary record stream: owns the dispatcher that places the
 // records it reads.
 class TBinRecordLoader : public TBaseRecordLoader {

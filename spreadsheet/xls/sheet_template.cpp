@@ -3,6 +3,8 @@
 // is read by the BIFF8 loader into the target workbook's tables, so the new
 // sheet has the version's defaults (row height, column width, windows).
 
+#include "spreadsheet/xls/sheet_template.h"
+
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/formats/xf_record_list.h"
@@ -14,16 +16,12 @@
 
 namespace dedodiv {
 
-std::unique_ptr<TWorkSheet> TWorkSheet::CreateFromData(TWorkbookGlobals* globals, TExcelFileFormat fileFormat) {
-  auto sheet = std::make_unique<TWorkSheet>(globals);
-  sheet->DoCreateFromData(fileFormat);
-  return sheet;
-}
+namespace {
 
-void TWorkSheet::DoCreateFromData(TExcelFileFormat fileFormat) {
-  if (FWorkbookGlobals == nullptr) XlsMessages::ThrowException(TXlsErr::ErrInternal);
-  TWorkbookGlobals& globals = *FWorkbookGlobals;
-  std::unique_ptr<TMemoryStream> stream = GetEmptyWorkbook(fileFormat);
+void FillFromTemplate(TWorkSheet& sheet, TExcelFileFormat fileFormat) {
+  if (sheet.FWorkbookGlobals == nullptr) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+  TWorkbookGlobals& globals = *sheet.FWorkbookGlobals;
+  std::unique_ptr<TMemoryStream> stream = TWorkSheet::GetEmptyWorkbook(fileFormat);
   TOle2File file(*stream);
   file.SelectStream(u"Workbook");
   // The template's format numbers are read through a map of their own,
@@ -49,10 +47,18 @@ void TWorkSheet::DoCreateFromData(TExcelFileFormat fileFormat) {
   if (loader.Eof() || loader.RecordHeader().Id != Xlr::BOF) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
   std::unique_ptr<TBOFRecord> bof = loader.LoadBOFRecord();
   if (!bof) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
-  LoadFromStream(loader, std::move(bof));
-  ResetSheetSettings();
-  Windows->FixWindows(int32_t(globals.Window1.size()), false);
-  for (int32_t w = 0; w < int32_t(globals.Window1.size()); ++w) Windows->SetSelected(w, false);
+  sheet.LoadFromStream(loader, std::move(bof));
+  sheet.ResetSheetSettings();
+  sheet.Windows->FixWindows(int32_t(globals.Window1.size()), false);
+  for (int32_t w = 0; w < int32_t(globals.Window1.size()); ++w) sheet.Windows->SetSelected(w, false);
+}
+
+}  // namespace
+
+std::unique_ptr<TWorkSheet> CreateWorkSheetFromTemplate(TWorkbookGlobals* globals, TExcelFileFormat fileFormat) {
+  auto sheet = std::make_unique<TWorkSheet>(globals);
+  FillFromTemplate(*sheet, fileFormat);
+  return sheet;
 }
 
 }  // namespace dedodiv

@@ -1,5 +1,4 @@
-// A workbook read from the bytes of a BIFF8 record stream, through the
-// BIFF8 record loader (the load itself is model/workbook_load.cpp).
+#include "spreadsheet/xls/workbook_load.h"
 
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/records/record_input.h"
@@ -7,10 +6,10 @@
 
 namespace dedodiv {
 
-void TWorkbook::LoadFromStream(std::span<const uint8_t> workbookStream) {
+void LoadBiff8WorkbookStream(TWorkbook& workbook, std::span<const uint8_t> workbookStream) {
   TMemoryRecordInput input(workbookStream);
-  TXlsRecordLoader loader(input, *FGlobals);
-  LoadFromStream(loader);
+  TXlsRecordLoader loader(input, workbook.Globals());
+  workbook.LoadFromStream(loader);
 }
 
 }  // namespace dedodiv

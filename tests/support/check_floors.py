@@ -38,18 +38,7 @@ import tempfile
 STILL_TO_MOVE = set()
 
 # (file defining the bodies, class), the file relative to spreadsheet/.
-BODIES_STILL_TO_MOVE = {
-    # The load from bytes makes the BIFF8 record loader, which owns the
-    # record dispatcher of xls/; model tests, benchmarks and fuzz targets
-    # call it on the workbook.
-    ('xls/workbook_load.cpp', 'TWorkbook'),
-    # A new worksheet is read from an embedded empty workbook through the
-    # compound-file reader and the BIFF8 record loader.
-    ('xls/sheet_template.cpp', 'TWorkSheet'),
-    # A list of numbers made a formula array: the list is of core/, its
-    # formula value of values/.
-    ('values/formula_value.cpp', 'TDoubleList'),
-}
+BODIES_STILL_TO_MOVE = set()
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"(spreadsheet|platform)/([^"]+)"')
 

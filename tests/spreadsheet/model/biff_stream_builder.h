@@ -14,6 +14,7 @@
 #include "spreadsheet/records/records_test_support.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/xls/record_writer.h"
+#include "spreadsheet/xls/workbook_load.h"
 
 namespace dedodiv::testing_support {
 
@@ -63,7 +64,7 @@ struct TStream {
 
 inline std::unique_ptr<TWorkbook> Load(const std::vector<uint8_t>& bytes) {
   auto book = std::make_unique<TWorkbook>(nullptr);
-  book->LoadFromStream(bytes);
+  LoadBiff8WorkbookStream(*book, bytes);
   return book;
 }
 

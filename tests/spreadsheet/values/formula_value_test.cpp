@@ -238,12 +238,12 @@ TEST(FormulaValueArrays, LengthsOfEachElementType) {
 
 TEST(FormulaValueArrays, DoubleListBecomesOneColumn) {
   TDoubleList list;
-  EXPECT_TRUE(list.ToFormulaValue().IsEmpty());
-  EXPECT_TRUE(list.ToFormulaValue().IsArray());
+  EXPECT_TRUE(ToFormulaColumn(list).IsEmpty());
+  EXPECT_TRUE(ToFormulaColumn(list).IsArray());
   list.Add(3);
   list.Add(-1.5);
   list.Add(3);
-  const TFormulaValue v = list.ToFormulaValue();
+  const TFormulaValue v = ToFormulaColumn(list);
   EXPECT_EQ(v.GetLength(0), 3);
   EXPECT_EQ(v.GetLength(1), 1);
   EXPECT_EQ(v.GetItems(1, 0).AsNumber(), -1.5);

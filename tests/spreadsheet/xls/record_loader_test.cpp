@@ -19,6 +19,7 @@
 #include "spreadsheet/xls/cfb_builder.h"
 #include "spreadsheet/xls/ole2_file.h"
 #include "spreadsheet/xls/record_loader.h"
+#include "spreadsheet/xls/workbook_load.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -180,7 +181,7 @@ TEST(XlsRecordLoader, ANameRecordIsReadWithItsContinuation) {
   st.Rec(Xlr::NAME, TBytes(body.begin(), body.begin() + 18)).Rec(Xlr::CONTINUE, TBytes(body.begin() + 18, body.end()));
   st.Rec(Xlr::EOF_).Rec(Xlr::BOF, Bof(0x0010)).Rec(Xlr::EOF_);
   TWorkbook book(nullptr);
-  book.LoadFromStream(st.Bytes);
+  LoadBiff8WorkbookStream(book, st.Bytes);
   ASSERT_EQ(book.Names().Count(), 1);
   EXPECT_EQ(book.Names().Item(0).Name, u"LongName");
   EXPECT_EQ(book.Names().Item(0).FormulaData()->Count(), 3);

@@ -8,6 +8,7 @@
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/model/sheet_kinds.h"
 #include "spreadsheet/model/workbook.h"
+#include "spreadsheet/xls/sheet_template.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -48,7 +49,7 @@ TEST(SheetTemplate, ASheetFromTheTemplateJoinsAReadWorkbook) {
   DAziZada xls;
   xls.Open(U16(Fixture("xls_props_gnumeric.xls")));
   std::unique_ptr<TWorkSheet> sheet =
-      TWorkSheet::CreateFromData(&xls.Workbook().Globals(), TExcelFileFormat::v2019);
+      CreateWorkSheetFromTemplate(&xls.Workbook().Globals(), TExcelFileFormat::v2019);
   EXPECT_EQ(sheet->SheetType(), TSheetType::Worksheet);
   xls.Workbook().InsertSheets(-1, 1, 1, nullptr, std::move(sheet));
   ASSERT_EQ(xls.Get_SheetCount(), 2);

@@ -226,9 +226,10 @@ void TXlsRecordWriter::SaveGenericSheet(TSheet& sheet, IDataStream& dataStream, 
       SaveIfPresent(sheet.LRng.get(), dataStream, saveData);
       sheet.QueryTables.SaveToStream(dataStream, saveData);
       if (sheet.XlsxConditionalFormats)
-        TXlsConditionalFormatWriter::SaveToStream(*sheet.XlsxConditionalFormats, &dataStream, saveData, range,
-                                                  sheet.FWorkbookGlobals ? sheet.FWorkbookGlobals->References.get() : nullptr,
-                                                  PositionInWorkbook(sheet, sheet.FWorkbookGlobals));
+        TXlsConditionalFormatWriter::SaveToStream(
+            *sheet.XlsxConditionalFormats, &dataStream, saveData, range,
+            sheet.FWorkbookGlobals ? sheet.FWorkbookGlobals->References.get() : nullptr,
+            PositionInWorkbook(sheet, sheet.FWorkbookGlobals));
     }
     SaveIfPresent(sheet.Phonetic.get(), dataStream, saveData);
     if (worksheet) {

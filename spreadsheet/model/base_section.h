@@ -1,8 +1,7 @@
 #pragma once
 // One substream of a binary workbook: the globals or a sheet, opened by a
-// BOF record and closed by an EOF record. Sizes are the bytes the section's
-// writer produces, record headers and CONTINUE records included; the
-// workbook places every sheet by them, so they must match the writer.
+// BOF record and closed by an EOF record. The .xls writer (xls/) writes
+// each section in its record order.
 
 #include <cstdint>
 #include <memory>
@@ -31,12 +30,6 @@ class TBaseSection {
   // xlsx fragments of the section no reader interprets.
   std::unique_ptr<TFutureStorage> FutureStorage;
 
-  // The save context carries the encryption and repeatable options.
-  virtual int64_t TotalSize(TSaveData& saveData) = 0;
-  virtual int64_t TotalRangeSize(int32_t sheetIndex, const TXlsCellRange& range, TSaveData& saveData) = 0;
-  virtual void SaveToStream(IDataStream& dataStream, TSaveData& saveData) = 0;
-  virtual void SaveRangeToStream(IDataStream& dataStream, TSaveData& saveData, int32_t sheetIndex,
-                                 const TXlsCellRange& range) = 0;
   // The section in the Pocket Excel form.
   virtual void SaveToPxl(TPxlStream& pxlStream, TPxlSaveData& saveData) = 0;
 };

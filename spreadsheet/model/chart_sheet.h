@@ -174,15 +174,14 @@ class TZozChart : public TSheet, public IChartSubstream {
   // the record is none of them (the record stays with the caller).
   bool LoadChartRecord(TBaseRecordLoader* loader, uint16_t id, TBytes& data, std::unique_ptr<TContinueRecord>& chain);
 
-  int64_t TotalSize(TSaveData& saveData) override { return TotalChartSize(saveData, TXlsCellRange::Null()); }
-  int64_t TotalRangeSize(int32_t, const TXlsCellRange& range, TSaveData& saveData) override {
+  // The chart substream, BOF to EOF: a chart sheet's section, and the bytes
+  // of an embedded chart after its drawing object.
+  int64_t TotalSize(TSaveData& saveData) { return TotalChartSize(saveData, TXlsCellRange::Null()); }
+  int64_t TotalRangeSize(int32_t, const TXlsCellRange& range, TSaveData& saveData) {
     return TotalChartSize(saveData, range);
   }
-  void SaveToStream(IDataStream& dataStream, TSaveData& saveData) override {
-    Save(dataStream, saveData, TXlsCellRange::Null());
-  }
-  void SaveRangeToStream(IDataStream& dataStream, TSaveData& saveData, int32_t,
-                         const TXlsCellRange& range) override {
+  void SaveToStream(IDataStream& dataStream, TSaveData& saveData) { Save(dataStream, saveData, TXlsCellRange::Null()); }
+  void SaveRangeToStream(IDataStream& dataStream, TSaveData& saveData, int32_t, const TXlsCellRange& range) {
     Save(dataStream, saveData, range);
   }
 

@@ -121,21 +121,13 @@ class TSheet : public TBaseSection {
   TMiscRecordList BigNames, RRSort, WebPub, CellWatches, Feat, Feat11;
 
   // --- Saving ---
-  // The section of a worksheet, dialog sheet or macro sheet, BOF to EOF. A
-  // null range writes the whole sheet; any other range limits the cells,
-  // rows, columns, merged cells, hyperlinks, validations and page breaks to
-  // it and leaves out drawings and notes.
-  void SaveGenericSheet(IDataStream& dataStream, TSaveData& saveData, const TXlsCellRange& range);
-  // The bytes SaveGenericSheet writes for the range, BOF and EOF included.
-  int64_t TotalSheetSize(TSaveData& saveData, const TXlsCellRange& range);
+  // The bytes write puts out, counted with this sheet as the one being
+  // saved (the cell list reads the sheet's parts from the save context).
+  int64_t MeasureSection(TSaveData& saveData, const std::function<void(IDataStream&)>& write);
   // Before a save: GUTS takes the outline levels when marked for it, and
   // row records that hold only defaults (and no cells or notes) go.
   void FixGuts();
   void DeleteEmptyRowRecords();
-  int64_t TotalSize(TSaveData& saveData) override { return TotalSheetSize(saveData, TXlsCellRange::Null()); }
-  int64_t TotalRangeSize(int32_t /*sheetIndex*/, const TXlsCellRange& range, TSaveData& saveData) override {
-    return TotalSheetSize(saveData, range);
-  }
   // Only worksheets have a Pocket Excel form; the other kinds write nothing.
   void SaveToPxl(TPxlStream& /*pxlStream*/, TPxlSaveData& /*saveData*/) override {}
   // After a Pocket Excel file was read into source (sheet for sheet): its
@@ -273,9 +265,6 @@ class TSheet : public TBaseSection {
   void EnsureRequiredRecordsSheet();
 
  protected:
-  // The bytes write puts out, counted with this sheet as the one being
-  // saved (the cell list reads the sheet's parts from the save context).
-  int64_t MeasureSection(TSaveData& saveData, const std::function<void(IDataStream&)>& write);
   // Copies the parts only a sheet kind has; full as for the copy.
   virtual void DoExtraCopy(TSheet& /*dest*/, TSheetInfo& /*sheetInfo*/, bool /*full*/) const {}
 

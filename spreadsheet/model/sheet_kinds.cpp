@@ -71,15 +71,6 @@ std::unique_ptr<TSheet> TWorkSheet::CreateSheet(TWorkbookGlobals* globals) const
   return std::make_unique<TWorkSheet>(globals);
 }
 
-void TWorkSheet::SaveToStream(IDataStream& dataStream, TSaveData& saveData) {
-  SaveGenericSheet(dataStream, saveData, TXlsCellRange::Null());
-}
-
-void TWorkSheet::SaveRangeToStream(IDataStream& dataStream, TSaveData& saveData, int32_t,
-                                   const TXlsCellRange& range) {
-  SaveGenericSheet(dataStream, saveData, range);
-}
-
 // --- Macro sheet ---
 
 TMacroSheet::TMacroSheet(TWorkbookGlobals* globals) : TWorkSheet(globals, true) {}
@@ -106,28 +97,6 @@ void TZozUnsupportedSheet::LoadFromStream(TBaseRecordLoader& loader, std::unique
   }
   EnsureRequiredRecords();
   sBOF = std::move(bof);
-}
-
-int64_t TZozUnsupportedSheet::TotalSize(TSaveData& saveData) {
-  TCountingStream counter;
-  SaveToStream(counter, saveData);
-  return counter.Count;
-}
-
-int64_t TZozUnsupportedSheet::TotalRangeSize(int32_t, const TXlsCellRange&, TSaveData& saveData) {
-  return TotalSize(saveData);
-}
-
-void TZozUnsupportedSheet::SaveToStream(IDataStream& dataStream, TSaveData& saveData) {
-  if (!sBOF) XlsMessages::ThrowException(TXlsErr::ErrSectionNotLoaded);
-  sBOF->SaveToStream(dataStream, saveData, 0);
-  // The EOF read is the last carried record; the section's own is not written.
-  FutureRecords.SaveToStream(dataStream, saveData, 0);
-}
-
-void TZozUnsupportedSheet::SaveRangeToStream(IDataStream& dataStream, TSaveData& saveData, int32_t,
-                                             const TXlsCellRange&) {
-  SaveToStream(dataStream, saveData);
 }
 
 std::unique_ptr<TSheet> CreateSheetForBOFType(uint16_t bofType, TWorkbookGlobals* globals) {

@@ -5,8 +5,9 @@
 // other substream (VBA modules, workspaces) record for record from load to
 // save. Chart sheets are their own kind (chart_sheet.h).
 //
-// Worksheets and macro sheets are written by the generic sheet writer; the
-// unsupported sheet writes its BOF and exactly the records it read.
+// The .xls writer writes worksheets and macro sheets in the worksheet
+// record order, and the unsupported sheet as its BOF and exactly the
+// records it read.
 
 #include <memory>
 
@@ -35,9 +36,6 @@ class TWorkSheet : public TSheet {
   TSheetType SheetType() const override;
   std::unique_ptr<TSheet> CreateSheet(TWorkbookGlobals* globals) const override;
 
-  void SaveToStream(IDataStream& dataStream, TSaveData& saveData) override;
-  void SaveRangeToStream(IDataStream& dataStream, TSaveData& saveData, int32_t sheetIndex,
-                         const TXlsCellRange& range) override;
   // BOF, the default row height, the columns, the cells, the first window
   // with its selection, EOF; without BOF or EOF: ErrSectionNotLoaded.
   void SaveToPxl(TPxlStream& pxlStream, TPxlSaveData& saveData) override;
@@ -71,13 +69,6 @@ class TZozUnsupportedSheet : public TSheet {
   // Keeps every record up to and including the matching EOF (nested
   // substreams included) in FutureRecords.
   void LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr<TBOFRecord> bof) override;
-  // The BOF and the records read, its final EOF included; no BOF raises
-  // ErrSectionNotLoaded.
-  int64_t TotalSize(TSaveData& saveData) override;
-  int64_t TotalRangeSize(int32_t sheetIndex, const TXlsCellRange& range, TSaveData& saveData) override;
-  void SaveToStream(IDataStream& dataStream, TSaveData& saveData) override;
-  void SaveRangeToStream(IDataStream& dataStream, TSaveData& saveData, int32_t sheetIndex,
-                         const TXlsCellRange& range) override;
 };
 
 // The kind a BOF's substream type asks for (0x0010 worksheet, 0x0040 macro

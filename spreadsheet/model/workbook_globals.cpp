@@ -72,22 +72,7 @@ void TWorkbookGlobals::MergeFromPxlGlobals(TWorkbookGlobals& other) {
   Country = std::move(other.Country);
 }
 
-// --- The section ---
-
-namespace {
-
-void SaveIfPresent(TBaseRecord* record, IDataStream& dataStream, TSaveData& saveData) {
-  if (record) record->SaveToStream(dataStream, saveData, 0);
-}
-
-}  // namespace
-
-void TWorkbookGlobals::SaveFilePass(IDataStream& dataStream, TSaveData& saveData) {
-  if (!saveData.Encryption || !saveData.Encryption->Engine) return;
-  // The record that tells a reader how to decipher cannot be enciphered itself.
-  const std::vector<uint8_t> filePass = saveData.Encryption->Engine->GetFilePassRecord();
-  dataStream.WriteRaw(filePass.data(), filePass.size());
-}
+// --- Windows, required records, sheet entries ---
 
 TWindow1Record& TWorkbookGlobals::WindowAt(int32_t w) const {
   if (w < 0 || w >= int32_t(Window1.size()) || !Window1[size_t(w)]) throw ERangeError(u"Range check error");
@@ -140,104 +125,6 @@ void TWorkbookGlobals::MakeXFsUnique(TXFRecordList& xfList) {
 void TWorkbookGlobals::MakeXFUnique() {
   MakeXFsUnique(*CellXF);
   MakeXFsUnique(*StyleXF);
-}
-
-void TWorkbookGlobals::SaveToStream(IDataStream& dataStream, TSaveData& saveData, int32_t sheetIndex) {
-  if (!sBOF || !sEOF) XlsMessages::ThrowException(TXlsErr::ErrSectionNotLoaded);
-  const bool whole = sheetIndex < 0;
-  // Refused before the first byte, so no partial section is written.
-  if (!whole && sheetIndex >= Get_SheetCount())
-    XlsMessages::ThrowException(TXlsErr::ErrInvalidSheetNo, {sheetIndex, 0, Get_SheetCount() - 1});
-  sBOF->SaveToStream(dataStream, saveData, 0);
-  FileEncryption->SaveFirstPart(dataStream, saveData);
-  SaveFilePass(dataStream, saveData);
-  if (IsXltTemplate) TTemplateRecord::SaveNewRecord(dataStream);
-  FileEncryption->SaveSecondPart(dataStream, saveData);
-  SaveIfPresent(CodePage.get(), dataStream, saveData);
-  Lel.SaveToStream(dataStream, saveData, 0);
-  TDSFRecord::SaveDSF(dataStream);
-  SaveIfPresent(Excel9File.get(), dataStream, saveData);
-  if (whole) BoundSheets->SaveTabIds(dataStream);
-  SaveIfPresent(ObjProj.get(), dataStream, saveData);
-  SaveIfPresent(ObNoMacros.get(), dataStream, saveData);
-  SaveIfPresent(CodeNameRecord.get(), dataStream, saveData);
-  FnGroups.SaveToStream(dataStream, saveData, 0);
-  SaveIfPresent(OleObjectSize.get(), dataStream, saveData);
-  WorkbookProtection->SaveToStream(dataStream, saveData);
-  if (whole) {
-    for (const auto& w : Window1) SaveIfPresent(w.get(), dataStream, saveData);
-  } else {
-    TWindow1Record window;
-    window.SaveToStream(dataStream, saveData, 0);
-  }
-  TBackupRecord::SaveRecord(dataStream, Backup);
-  THideObjRecord::SaveRecord(dataStream, HideObj);
-  T1904Record::SaveRecord(dataStream, Dates1904);
-  TPrecisionRecord::SaveRecord(dataStream, PrecisionAsDisplayed);
-  TRefreshAllRecord::SaveRecord(dataStream, RefreshAll);
-  SaveIfPresent(BookBool.get(), dataStream, saveData);
-  Fonts->SaveToStream(dataStream, saveData, 0);
-  Formats->SaveToStream(dataStream, saveData, 0);
-  saveData.Styles = this;
-  if (StyleXF->SaveAllToStream(dataStream, saveData, *CellXF) && TDedoDivTrace::Get_HasListeners() &&
-      dynamic_cast<const TCountingStream*>(&dataStream) == nullptr)
-    TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
-        TDedoDivError::XlsxPartNotSaved,
-        u"The format extension records the file held for another set of cell formats (their checksum did not "
-        u"match, so they were not read) were not saved: the cell formats saved need extension records of their "
-        u"own."));
-  DXF->SaveToStream(dataStream, saveData, 0);
-  Styles->SaveToStream(dataStream, saveData, 0);
-  TableStyles->SaveToStream(dataStream, saveData, 0);
-  SaveIfPresent(Palette.get(), dataStream, saveData);
-  SaveIfPresent(ClrtClient.get(), dataStream, saveData);
-  PivotCache.SaveToStream(dataStream, saveData, 0);
-  DocRoute.SaveToStream(dataStream, saveData, 0);
-  UserBView.SaveToStream(dataStream, saveData, 0);
-  TUsesELFsRecord::SaveRecord(dataStream, UsesELFs);
-  if (whole) {
-    BoundSheets->SaveToStream(dataStream, saveData);
-    MetaData.SaveToStream(dataStream, saveData, 0);
-  } else {
-    BoundSheets->SaveRangeToStream(dataStream, saveData, sheetIndex);
-  }
-  SaveIfPresent(MTRSettings.get(), dataStream, saveData);
-  SaveIfPresent(ForceFullCalculation.get(), dataStream, saveData);
-  if (Country) {
-    Country->SaveToStream(dataStream, saveData, 0);
-  } else {
-    dataStream.WriteHeader(0x008C, 4);
-    dataStream.Write(USACountry, 4);
-  }
-  References->SaveToStream(dataStream, saveData);
-  if (Names) Names->SaveToStream(dataStream, saveData);
-  RealTimeData.SaveToStream(dataStream, saveData, 0);
-  if (RecalcVersion == TRecalcVersion::SameAsInputFile)
-    SaveIfPresent(RecalcId.get(), dataStream, saveData);
-  else if (RecalcVersion != TRecalcVersion::AlwaysRecalc)
-    TRecalcIdRecord::SaveToStream(dataStream, saveData, RecalcVersion);
-  if (whole) {
-    HeaderImages->SaveToStream(dataStream, saveData);
-    DrawingGroup->SaveToStream(dataStream, saveData);
-  }
-  SST->SaveToStream(dataStream, saveData);
-  WebPub.SaveToStream(dataStream, saveData, 0);
-  SaveIfPresent(WOpt.get(), dataStream, saveData);
-  SaveIfPresent(BookExt.get(), dataStream, saveData);
-  FeatHdr.SaveToStream(dataStream, saveData, 0);
-  DConn.SaveToStream(dataStream, saveData, 0);
-  SaveIfPresent(ThemeRecord.get(), dataStream, saveData);
-  SaveIfPresent(CompressPictures.get(), dataStream, saveData);
-  SaveIfPresent(Compat12.get(), dataStream, saveData);
-  SaveIfPresent(GUIDTypeLib.get(), dataStream, saveData);
-  FutureRecords.SaveToStream(dataStream, saveData, 0);
-  sEOF->SaveToStream(dataStream, saveData, 0);
-}
-
-int64_t TWorkbookGlobals::TotalSize(TSaveData& saveData, int32_t sheetIndex) {
-  TCountingStream counter;
-  SaveToStream(counter, saveData, sheetIndex);
-  return counter.Count;
 }
 
 void TWorkbookGlobals::InsertSheets(int32_t position, uint16_t optionFlags, const UString& baseName, int32_t count) {

@@ -148,19 +148,6 @@ class TWorkbookGlobals : public TBaseSection, public TStyleStore {
   void MakeXFsUnique(TXFRecordList& xfList);
   void MakeXFUnique();
 
-  // The section; sheetIndex < 0 writes the whole workbook, otherwise the
-  // one-sheet form. Without BOF or EOF: ErrSectionNotLoaded.
-  void SaveToStream(IDataStream& dataStream, TSaveData& saveData, int32_t sheetIndex);
-  int64_t TotalSize(TSaveData& saveData, int32_t sheetIndex);
-  void SaveToStream(IDataStream& dataStream, TSaveData& saveData) override { SaveToStream(dataStream, saveData, -1); }
-  void SaveRangeToStream(IDataStream& dataStream, TSaveData& saveData, int32_t sheetIndex,
-                         const TXlsCellRange& /*range*/) override {
-    SaveToStream(dataStream, saveData, sheetIndex);
-  }
-  int64_t TotalSize(TSaveData& saveData) override { return TotalSize(saveData, -1); }
-  int64_t TotalRangeSize(int32_t sheetIndex, const TXlsCellRange& /*range*/, TSaveData& saveData) override {
-    return TotalSize(saveData, sheetIndex);
-  }
   // BOF, every WINDOW1, the fonts, the number formats, the cell XFs, the
   // sheet entries, the names, EOF; without BOF or EOF: ErrSectionNotLoaded.
   void SaveToPxl(TPxlStream& pxlStream, TPxlSaveData& saveData) override;
@@ -274,8 +261,6 @@ class TWorkbookGlobals : public TBaseSection, public TStyleStore {
   bool LoadingInterfaceHdr = false;
 
  private:
-  // FILEPASS of the engine that enciphers the stream, written unenciphered.
-  static void SaveFilePass(IDataStream& dataStream, TSaveData& saveData);
   TWindow1Record& WindowAt(int32_t w) const;
 };
 

@@ -21,11 +21,11 @@ TXlsRecordWriter::TXlsRecordWriter(TWorkbook& workbook)
 
 void TXlsRecordWriter::FixBoundSheetsOffset(TSaveData& saveData) {
   FGlobals->SST->FixRefs();
-  int64_t offset = FGlobals->TotalSize(saveData);
+  int64_t offset = GlobalsSize(*FGlobals, saveData, -1);
   FWorkbook.CheckSheetCount();
   for (int32_t i = 0; i < FSheets->Count(); ++i) {
     FGlobals->SheetSetOffset(i, offset);
-    offset += FSheets->Item(i).TotalSize(saveData);
+    offset += SheetSize(FSheets->Item(i), saveData, TXlsCellRange::Null());
   }
 }
 
@@ -39,11 +39,11 @@ void TXlsRecordWriter::Save(IDataStream& dataStream, TSaveData& saveData) {
   }
   FWorkbook.PrepareToSave();
   FixBoundSheetsOffset(saveData);
-  FGlobals->SaveToStream(dataStream, saveData);
+  SaveGlobals(*FGlobals, dataStream, saveData, -1);
   for (int32_t i = 0; i < FSheets->Count(); ++i) {
     TSheet& sheet = FSheets->Item(i);
     saveData.SavingSheet = &sheet;
-    sheet.SaveToStream(dataStream, saveData);
+    SaveSheet(sheet, dataStream, saveData, TXlsCellRange::Null());
   }
 }
 
@@ -54,13 +54,13 @@ void TXlsRecordWriter::SaveRange(IDataStream& dataStream, TSaveData& saveData, i
   FWorkbook.FixCodeNames();
   FWorkbook.FixSheets();
   FGlobals->SST->FixRefs();
-  const int64_t offset = FGlobals->TotalRangeSize(sheetIndex, range, saveData);
+  const int64_t offset = GlobalsSize(*FGlobals, saveData, sheetIndex);
   FWorkbook.CheckSheetCount();
   FGlobals->SheetSetOffset(sheetIndex, offset);
-  FGlobals->SaveRangeToStream(dataStream, saveData, sheetIndex, range);
+  SaveGlobals(*FGlobals, dataStream, saveData, sheetIndex);
   TSheet& sheet = FSheets->Item(sheetIndex);
   saveData.SavingSheet = &sheet;
-  sheet.SaveRangeToStream(dataStream, saveData, sheetIndex, range);
+  SaveSheet(sheet, dataStream, saveData, range);
 }
 
 void TXlsRecordWriter::SavePxl(TPxlStream& pxlStream) {

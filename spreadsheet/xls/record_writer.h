@@ -1,8 +1,8 @@
 #pragma once
 // The .xls writer: writes a workbook as the records of a BIFF8 workbook
 // stream, the globals section first and then one section per sheet, after
-// the fix-ups every save makes (TWorkbook::PrepareToSave). Each section
-// writes its records in their order, and each record its own bytes.
+// the fix-ups every save makes (TWorkbook::PrepareToSave). The writer
+// holds each section's record order; each record writes its own bytes.
 
 #include <cstdint>
 
@@ -12,9 +12,11 @@ namespace dedodiv {
 
 class IDataStream;
 class TPxlStream;
+class TSheet;
 class TSheetList;
 class TWorkbook;
 class TWorkbookGlobals;
+class TZozUnsupportedSheet;
 struct TSaveData;
 
 class TXlsRecordWriter {
@@ -31,9 +33,28 @@ class TXlsRecordWriter {
   // records dropped, a visible first tab).
   void SavePxl(TPxlStream& pxlStream);
 
+  // The globals section; sheetIndex < 0 writes the whole workbook's, any
+  // other the one-sheet form. Without BOF or EOF: ErrSectionNotLoaded; a
+  // sheet index past the last sheet: ErrInvalidSheetNo, before any byte.
+  static void SaveGlobals(TWorkbookGlobals& globals, IDataStream& dataStream, TSaveData& saveData, int32_t sheetIndex);
+  static int64_t GlobalsSize(TWorkbookGlobals& globals, TSaveData& saveData, int32_t sheetIndex);
+  // A sheet's section, BOF to EOF, in the record order of its kind. A null
+  // range writes the whole sheet; any other range limits the cells, rows,
+  // columns, merged cells, hyperlinks, validations and page breaks to it
+  // and leaves out drawings and notes. A chart sheet writes its chart
+  // substream; a sheet of a kind not read, its BOF and the records read
+  // (its final EOF among them). Without BOF (or EOF where one is written):
+  // ErrSectionNotLoaded.
+  static void SaveSheet(TSheet& sheet, IDataStream& dataStream, TSaveData& saveData, const TXlsCellRange& range);
+  // The bytes SaveSheet writes, measured with the sheet as the one saved.
+  static int64_t SheetSize(TSheet& sheet, TSaveData& saveData, const TXlsCellRange& range);
+
  private:
   // Each sheet entry gets the offset its sheet's BOF will have.
   void FixBoundSheetsOffset(TSaveData& saveData);
+  static void SaveGenericSheet(TSheet& sheet, IDataStream& dataStream, TSaveData& saveData,
+                               const TXlsCellRange& range);
+  static void SaveCarriedSheet(TZozUnsupportedSheet& sheet, IDataStream& dataStream, TSaveData& saveData);
 
   TWorkbook& FWorkbook;
   TWorkbookGlobals* FGlobals;

@@ -70,8 +70,7 @@ struct TFormulaBuilderGuard {
   TFormulaRecordBuilder Previous;
 };
 
-// A worksheet section of BOF, the column records, the cells and EOF; the
-// sheet writers proper come with the sheet saving.
+// A worksheet with BOF and EOF and no other required record.
 class TCellsOnlySheet : public TSheet {
  public:
   explicit TCellsOnlySheet(TWorkbookGlobals* globals) : TSheet(globals, false) {
@@ -81,30 +80,6 @@ class TCellsOnlySheet : public TSheet {
   TSheetType SheetType() const override { return TSheetType::Worksheet; }
   std::unique_ptr<TSheet> CreateSheet(TWorkbookGlobals* globals) const override {
     return std::make_unique<TCellsOnlySheet>(globals);
-  }
-  int64_t TotalSize(TSaveData& saveData) override { return Measure(saveData, TXlsCellRange::Null()); }
-  int64_t TotalRangeSize(int32_t, const TXlsCellRange& range, TSaveData& saveData) override {
-    return Measure(saveData, range);
-  }
-  void SaveToStream(IDataStream& dataStream, TSaveData& saveData) override {
-    Write(dataStream, saveData, TXlsCellRange::Null());
-  }
-  void SaveRangeToStream(IDataStream& dataStream, TSaveData& saveData, int32_t,
-                         const TXlsCellRange& range) override {
-    Write(dataStream, saveData, range);
-  }
-
- private:
-  void Write(IDataStream& dataStream, TSaveData& saveData, const TXlsCellRange& range) {
-    sBOF->SaveToStream(dataStream, saveData, 0);
-    Columns->SaveToStream(dataStream, saveData, range);
-    Cells->SaveToStream(dataStream, saveData, range);
-    sEOF->SaveToStream(dataStream, saveData, 0);
-  }
-  int64_t Measure(TSaveData& saveData, const TXlsCellRange& range) {
-    TPositionStream s;
-    Write(s, saveData, range);
-    return int64_t(s.Bytes.size());
   }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
-// A sheet of any kind that writes itself with the generic sheet writer, for
-// tests that need a whole section before the sheet kinds exist; and a
+// A sheet of any kind, which the .xls writer writes in the worksheet record
+// order, for tests that need a whole section before the sheet kinds exist;
+// and a
 // formula cell that points at one cell of a sheet and follows insertions,
 // deletions and moves there the way a formula's reference does.
 
@@ -29,13 +30,6 @@ class TKindSheet : public TSheet {
   bool Get_International() const override { return FInternational; }
   std::unique_ptr<TSheet> CreateSheet(TWorkbookGlobals* globals) const override {
     return std::make_unique<TKindSheet>(globals, FType, FInternational);
-  }
-  void SaveToStream(IDataStream& dataStream, TSaveData& saveData) override {
-    SaveGenericSheet(dataStream, saveData, TXlsCellRange::Null());
-  }
-  void SaveRangeToStream(IDataStream& dataStream, TSaveData& saveData, int32_t,
-                         const TXlsCellRange& range) override {
-    SaveGenericSheet(dataStream, saveData, range);
   }
 
  private:

@@ -18,6 +18,7 @@
 #include "spreadsheet/records/records_test_support.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/values/hyperlink.h"
+#include "spreadsheet/xls/record_writer.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -69,9 +70,9 @@ TEST(SheetSave, SizeToldIsBytesWrittenForEveryKindAndRange) {
         if (filled) Fill(sheet);
         TSaveData saveData;
         saveData.SavingSheet = &sheet;
-        const int64_t size = sheet.TotalSheetSize(saveData, range);
+        const int64_t size = TXlsRecordWriter::SheetSize(sheet, saveData, range);
         TPositionStream out;
-        sheet.SaveGenericSheet(out, saveData, range);
+        TXlsRecordWriter::SaveSheet(sheet, out, saveData, range);
         SCOPED_TRACE(::testing::Message() << int(kind) << " filled " << filled << " range " << !range.IsNull());
         EXPECT_EQ(size, int64_t(out.Bytes.size()));
         const std::vector<uint16_t> ids = Ids(SplitRecords(out.Bytes));
@@ -91,7 +92,7 @@ TEST(SheetSave, EachKindWritesItsRecordsInOrder) {
     Fill(sheet);
     TSaveData saveData;
     TPositionStream out;
-    sheet.SaveGenericSheet(out, saveData, TXlsCellRange::Null());
+    TXlsRecordWriter::SaveSheet(sheet, out, saveData, TXlsCellRange::Null());
     const std::vector<uint16_t> ids = Ids(SplitRecords(out.Bytes));
 
     // BOF, then INTL only for the international macro sheet.
@@ -128,7 +129,7 @@ TEST(SheetSave, WsBoolWordAndMissingSection) {
       sheet.SheetGlobals->WsBool.ColSumsRight = true;
   TSaveData saveData;
   TPositionStream out;
-  sheet.SaveGenericSheet(out, saveData, TXlsCellRange::Null());
+  TXlsRecordWriter::SaveSheet(sheet, out, saveData, TXlsCellRange::Null());
   bool seen = false;
   for (const auto& r : SplitRecords(out.Bytes)) {
     if (r.first != 0x0081) continue;
@@ -139,7 +140,7 @@ TEST(SheetSave, WsBoolWordAndMissingSection) {
 
   sheet.sEOF.reset();
   TPositionStream none;
-  EXPECT_EQ(testing_support::XlsErrorOf([&] { sheet.SaveGenericSheet(none, saveData, TXlsCellRange::Null()); }),
+  EXPECT_EQ(testing_support::XlsErrorOf([&] { TXlsRecordWriter::SaveSheet(sheet, none, saveData, TXlsCellRange::Null()); }),
             TXlsErr::ErrSectionNotLoaded);
   EXPECT_TRUE(none.Bytes.empty());
 }
@@ -269,9 +270,9 @@ TEST(GlobalsSave, FileProtectionReferencesAndNamesInTheirPlaces) {
   saveData.Globals = &g;
   saveData.Encryption = &encryption;
 
-  const int64_t size = g.TotalSize(saveData);
+  const int64_t size = TXlsRecordWriter::GlobalsSize(g, saveData, -1);
   TPositionStream out;
-  g.SaveToStream(out, saveData);
+  TXlsRecordWriter::SaveGlobals(g, out, saveData, -1);
   EXPECT_EQ(size, int64_t(out.Bytes.size()));
   const std::vector<uint16_t> ids = Ids(SplitRecords(out.Bytes));
   // BOF, WRITEPROT, then FILEPASS written as it is, never enciphered.

@@ -13,6 +13,7 @@
 #include "spreadsheet/records/records_test_support.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/records/sst.h"
+#include "spreadsheet/xls/record_writer.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -34,8 +35,8 @@ class WorkbookGlobals : public ::testing::Test {
   }
   Records Save(int32_t sheetIndex = -1) {
     TPositionStream s;
-    G.SaveToStream(s, SaveData, sheetIndex);
-    EXPECT_EQ(int64_t(s.Bytes.size()), G.TotalSize(SaveData, sheetIndex));
+    TXlsRecordWriter::SaveGlobals(G, s, SaveData, sheetIndex);
+    EXPECT_EQ(int64_t(s.Bytes.size()), TXlsRecordWriter::GlobalsSize(G, SaveData, sheetIndex));
     return SplitRecords(s.Bytes);
   }
   static int32_t CountOf(const Records& r, uint16_t id) {
@@ -86,7 +87,7 @@ TEST_F(WorkbookGlobals, OneSheetFormWritesOnlyThatSheetAndOneDefaultWindow) {
   EXPECT_EQ(CountOf(r, 0x003D), 1);
   EXPECT_EQ(CountOf(Save(), 0x003D), 2);
   TPositionStream s;
-  EXPECT_EQ(XlsErrorOf([&] { G.SaveToStream(s, SaveData, 3); }), TXlsErr::ErrInvalidSheetNo);
+  EXPECT_EQ(XlsErrorOf([&] { TXlsRecordWriter::SaveGlobals(G, s, SaveData, 3); }), TXlsErr::ErrInvalidSheetNo);
   EXPECT_TRUE(s.Bytes.empty());
 }
 
@@ -105,7 +106,7 @@ TEST_F(WorkbookGlobals, RecalcIdFollowsTheVersion) {
 TEST_F(WorkbookGlobals, SectionWithoutBofIsNotSaved) {
   TWorkbookGlobals fresh(nullptr);
   TPositionStream s;
-  EXPECT_EQ(XlsErrorOf([&] { fresh.SaveToStream(s, SaveData); }), TXlsErr::ErrSectionNotLoaded);
+  EXPECT_EQ(XlsErrorOf([&] { TXlsRecordWriter::SaveGlobals(fresh, s, SaveData, -1); }), TXlsErr::ErrSectionNotLoaded);
   EXPECT_TRUE(s.Bytes.empty());
 }
 

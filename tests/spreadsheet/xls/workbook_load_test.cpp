@@ -30,6 +30,7 @@
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/records/shared_formulas.h"
 #include "spreadsheet/records/sst.h"
+#include "spreadsheet/xls/record_writer.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -254,11 +255,11 @@ TEST(WorkbookLoad, UnsupportedSubstreamIsCarriedByteForByte) {
   TSheet& s = book->Sheets().Item(0);
   // The BOF is written as this library writes BOFs; everything behind it
   // comes back as read.
-  s.SaveToStream(out, saveData);
+  TXlsRecordWriter::SaveSheet(s, out, saveData, TXlsCellRange::Null());
   const std::vector<uint8_t> tail(sheet.Bytes.begin() + 20, sheet.Bytes.end());
   ASSERT_GE(out.Bytes.size(), 20u);
   EXPECT_EQ(std::vector<uint8_t>(out.Bytes.begin() + 20, out.Bytes.end()), tail);
-  EXPECT_EQ(s.TotalSize(saveData), int64_t(out.Bytes.size()));
+  EXPECT_EQ(TXlsRecordWriter::SheetSize(s, saveData, TXlsCellRange::Null()), int64_t(out.Bytes.size()));
 }
 
 // --- Where records go ---

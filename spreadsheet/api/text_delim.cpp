@@ -12,7 +12,6 @@
 #include "spreadsheet/api/text_delim.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -20,8 +19,6 @@
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/typed_text_shortcut.h"
 #include "spreadsheet/apivalues/number_format.h"
-#include "spreadsheet/core/convert.h"
-#include "spreadsheet/core/format_settings.h"
 #include "spreadsheet/core/string_format.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/core/zoz_consts.h"
@@ -59,55 +56,6 @@ UString ShownText(DAziZada& workbook, int32_t row, int32_t col) {
   return workbook.GetStringFromCell(workbook.Get_ActiveSheet(), row, col, color, false).Value();
 }
 
-// The General text of a number under the default digits, as
-// FormatGeneralNumber gives it, for the numbers most cells hold: zero, and
-// numbers from 1E-4 up to 1E10 whose shortest exact form has at most ten
-// significant digits, which General shows in full and without an exponent.
-// Those digits are what rounding to ten digits gives (the number lies far
-// closer to them than half a unit of the tenth digit), so only the point
-// and the leading zeros are placed here. Every other number answers false.
-bool ShortGeneralNumber(double value, char16_t decimalSeparator, UString& out) {
-  constexpr int kPrecision = 10;  // TGeneralDigits' default digits below 1E10
-  out.clear();
-  if (value == 0) {
-    out += u'0';
-    return true;
-  }
-  const double a = std::fabs(value);
-  if (!(a >= 1e-4 && a < 1e10)) return false;
-  char text[40];
-  const auto [end, ec] = std::to_chars(text, text + sizeof text, a, std::chars_format::scientific);
-  if (ec != std::errc()) return false;
-  char digits[24];
-  int count = 0;
-  const char* at = text;
-  for (; at < end && *at != 'e'; ++at) {
-    if (*at == '.') continue;
-    if (count == kPrecision) return false;
-    digits[count++] = *at;
-  }
-  if (at == end) return false;
-  ++at;
-  if (at < end && *at == '+') ++at;
-  int exponent = 0;
-  if (std::from_chars(at, end, exponent).ec != std::errc()) return false;
-  while (count > 1 && digits[count - 1] == '0') --count;
-  if (value < 0) out += u'-';
-  if (exponent >= 0) {
-    for (int i = 0; i <= exponent; ++i) out += char16_t(i < count ? digits[i] : '0');
-    if (count > exponent + 1) {
-      out += decimalSeparator;
-      for (int i = exponent + 1; i < count; ++i) out += char16_t(digits[i]);
-    }
-    return true;
-  }
-  out += u'0';
-  out += decimalSeparator;
-  out.append(size_t(-exponent - 1), u'0');
-  for (int i = 0; i < count; ++i) out += char16_t(digits[i]);
-  return true;
-}
-
 // The shown text of the commonest cells of an export, found without the
 // number-format renderer: under the General format (or none) a text shows
 // itself and a number its General form, as GetStringFromCell renders them;
@@ -116,8 +64,7 @@ class TShownTextShortcut {
  public:
   explicit TShownTextShortcut(DAziZada& workbook)
       : FCells(*workbook.Workbook().Sheets().Item(workbook.Get_ActiveSheet() - 1).Cells),
-        FGlobals(workbook.Workbook().Globals()),
-        FDecimalSeparator(NumberCharsOf(TDedoDivFormatSettings::Current().Get_Format()).DecimalSeparator) {}
+        FGlobals(workbook.Workbook().Globals()) {}
 
   // text is a view into the cell store or into buffer.
   bool Read(int32_t row, int32_t col, UString& buffer, std::u16string_view& text) {
@@ -138,8 +85,7 @@ class TShownTextShortcut {
       number = static_cast<const TNumberRecord*>(record)->NumValue;
     else
       return false;
-    if (!ShortGeneralNumber(number, FDecimalSeparator, buffer))
-      buffer = FormatGeneralNumber(number, TGeneralDigits::Create());
+    buffer = FormatGeneralNumber(number, TGeneralDigits::Create());
     text = buffer;
     return true;
   }
@@ -161,8 +107,6 @@ class TShownTextShortcut {
 
   const TCellList& FCells;
   const TWorkbookGlobals& FGlobals;
-  // The current settings' point, which FormatGeneralNumber writes.
-  char16_t FDecimalSeparator;
   // Per XF: -1 not looked at yet, 1 General, 0 another format.
   std::vector<int8_t> FGeneral;
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/string_format.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/formats/xf_ext.h"
@@ -74,13 +75,6 @@ bool RecordsWalkToEnd(TRecordInput& input, int64_t at) {
   return any && lastId == Xlr::EOF_;
 }
 
-UString HexId(uint16_t id) {
-  static constexpr char16_t digits[] = u"0123456789ABCDEF";
-  UString out = u"0x";
-  for (int shift = 12; shift >= 0; shift -= 4) out += digits[(id >> shift) & 0xF];
-  return out;
-}
-
 }  // namespace
 
 bool TXlsRecordLoader::IsContinueId(uint16_t id) {
@@ -132,7 +126,7 @@ void TXlsRecordLoader::MendRecordSize() {
   if (TDedoDivTrace::Get_HasListeners())
     TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
         TDedoDivError::RecoveryInvalidFormat,
-        u"A record (id " + HexId(FHeader.Id) + u") states " + IntToString(stated) +
+        u"A record (id 0x" + FormatInt(u"X4", FHeader.Id) + u") states " + IntToString(stated) +
             u" bytes of data, past the end of the workbook stream: it was read with its fixed " +
             IntToString(fixed) + u" bytes, and the records after it from there."));
 }

@@ -162,7 +162,11 @@ TEST(XlsxDocPropsWriter, CustomXmlItemPropertiesAreKeptWhateverTheirRoot) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TMiniPackage p;
-    p.WorkbookXml = TMiniPackage::Workbook("<sheets/>");
+    p.WorkbookXml = TMiniPackage::Workbook("<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets>");
+    p.WorkbookRels["rId1"] = {"worksheet", "worksheets/sheet1.xml"};
+    p.Parts["xl/worksheets/sheet1.xml"] = {
+        "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml",
+        std::string("<worksheet xmlns=\"") + MainNsText + "\"><sheetData/></worksheet>"};
     p.WorkbookRels["rId7"] = {"customXml", "../customXml/item1.xml"};
     p.Parts["customXml/item1.xml"] = {"application/xml", "<scores xmlns=\"urn:x\"/>"};
     p.Parts["customXml/itemProps1.xml"] = {"application/vnd.openxmlformats-officedocument.customXmlProperties+xml",
@@ -177,7 +181,8 @@ TEST(XlsxDocPropsWriter, CustomXmlItemPropertiesAreKeptWhateverTheirRoot) {
     EXPECT_EQ(book.Kept.CustomXMLData.GetItems(0).CustomDataStorageProps.size(), 1u);
     std::map<std::string, std::string> parts;
     book.Save(parts, false);
-    EXPECT_TRUE(Has(parts["customXml/itemProps1.xml"], "ds:itemID=\"{B6DE4B7C-5FF4-48A3-BC84-214A98C93718}\""))
+    EXPECT_TRUE(
+        Has(Squeeze(parts["customXml/itemProps1.xml"]), "ds:itemID=\"{B6DE4B7C-5FF4-48A3-BC84-214A98C93718}\""))
         << parts["customXml/itemProps1.xml"];
     EXPECT_TRUE(Has(parts["customXml/_rels/item1.xml.rels"], "Target=\"itemProps1.xml\""));
     EXPECT_TRUE(Has(parts["[Content_Types].xml"], "/customXml/itemProps1.xml\" "

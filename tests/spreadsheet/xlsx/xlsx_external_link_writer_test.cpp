@@ -287,7 +287,12 @@ TEST(XlsxExternalLinkWriter, ACacheWhoseRefreshFailedKeepsItsMark) {
 TEST(XlsxExternalLinkWriter, ListedCachesComeBackEmptyOnesToo) {
   TMiniPackage p;
   p.WorkbookXml = TMiniPackage::Workbook(
-      "<sheets/><externalReferences><externalReference r:id=\"rId3\"/></externalReferences>");
+      "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets><externalReferences>"
+      "<externalReference r:id=\"rId3\"/></externalReferences>");
+  p.WorkbookRels["rId1"] = {"worksheet", "worksheets/sheet1.xml"};
+  p.Parts["xl/worksheets/sheet1.xml"] = {
+      "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml",
+      std::string("<worksheet xmlns=\"") + MainNsText + "\"><sheetData/></worksheet>"};
   p.WorkbookRels["rId3"] = {"externalLink", "externalLinks/externalLink1.xml"};
   p.Parts["xl/externalLinks/externalLink1.xml"] = {
       "application/vnd.openxmlformats-officedocument.spreadsheetml.externalLink+xml",

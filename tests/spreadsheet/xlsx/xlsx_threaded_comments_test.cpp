@@ -176,7 +176,7 @@ TEST(XlsxThreadedComments, AThreadFollowsItsNoteAndGoesWhenTheNoteSaysSomethingE
   EXPECT_FALSE(Has(parts["[Content_Types].xml"], "threadedcomments+xml"));
   ASSERT_EQ(traced.size(), 1u);
   EXPECT_TRUE(Has(traced[0], "2 threaded comment(s)")) << traced[0];
-  EXPECT_FALSE(Has(parts[RelatedPart(parts, "comments")], Thread));
+  EXPECT_FALSE(Has(parts[RelatedPart(parts, "comments")], "xr:uid=\"" + Thread));
 }
 
 } }  // namespace

@@ -178,15 +178,19 @@ void DAziZada::SetComment(int32_t row, int32_t col, const TRichString& value, co
     text = found->Text;
     noteAuthor = found->Author;
   }
+  // A threaded comment a note stands beside (its uid) says what the note
+  // says: a note that comes to say something else stands alone.
+  const UString uid = found && found->Text == text ? found->Uid : UString();
   if (commentProperties) {
     // The box is made before anything changes, so a failure leaves the
     // comment as it was.
     IObjectProperties box = BoxForModel(*this, sheet, row, col, commentProperties);
-    notes.AddNewComment(row - 1, col - 1, text, noteAuthor, std::move(box));
+    notes.AddNewComment(row - 1, col - 1, text, noteAuthor, std::move(box)).Uid = uid;
     return;
   }
   if (found) {
     found->Text = text;
+    found->Uid = uid;
     return;
   }
   ICommentProperties box = StandardBox(*this, sheet, row, col);
@@ -205,14 +209,17 @@ void DAziZada::SetCommentRow(int32_t row, int32_t commentIndex, const TRichStrin
     RemoveNoteAt(notes, row - 1, commentIndex - 1);
     return;
   }
+  // The link to a threaded comment stays while the note says the same.
+  const UString uid = note.Text == value ? note.Uid : UString();
   if (commentProperties) {
     // Same cell, so the same position; the author stays with the comment.
     IObjectProperties box = BoxForModel(*this, sheet, row, col0 + 1, commentProperties);
     const UString author = note.Author;
-    notes.AddNewComment(row - 1, col0, value, author, std::move(box));
+    notes.AddNewComment(row - 1, col0, value, author, std::move(box)).Uid = uid;
     return;
   }
   note.Text = value;
+  note.Uid = uid;
 }
 
 void DAziZada::SetCommentPropertiesRow(int32_t row, int32_t commentIndex,

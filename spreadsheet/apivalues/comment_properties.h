@@ -76,6 +76,7 @@ class TXlsxCommentInfo : public TDedoDivObject {
   TCellAddress CellRef;  // counted from 1
   TRichString CommentText;
   UString Author;  // empty when the author index is missing or outside the author list
+  UString Uid;     // the comment's own id, linking a threaded comment to it; empty for none
   const char* ClassName() const noexcept override { return "TXlsxCommentInfo"; }
 };
 

@@ -189,8 +189,10 @@ void TXlsxDrawingLoader::ReadCellAnchor(TSheet& sheet, int32_t sheetIndex, TCell
   // with the standard box as one no drawing claimed.
   if (comments && sheet.Notes && comments->FindComment(props->XlsxId)) {
     const std::unique_ptr<TXlsxCommentInfo> comment = comments->TakeComment(props->XlsxId);
-    sheet.Notes->AddNewComment(comment->CellRef.Get_Row() - 1, comment->CellRef.Get_Col() - 1, comment->CommentText,
-                               comment->Author, props);
+    sheet.Notes
+        ->AddNewComment(comment->CellRef.Get_Row() - 1, comment->CellRef.Get_Col() - 1, comment->CommentText,
+                        comment->Author, props)
+        .Uid = comment->Uid;
     return;
   }
 

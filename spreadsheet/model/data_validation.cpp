@@ -403,6 +403,19 @@ void TDataValidationList::AddRange(const TXlsCellRange& range, std::unique_ptr<T
   FList.push_back(std::move(validation));
 }
 
+void TDataValidationList::AddRule(std::unique_ptr<TDataValidation> validation,
+                                  const std::vector<TXlsCellRange>& ranges, const TNameRecordList* names,
+                                  const TCellAddress& base) {
+  if (ranges.empty()) return;
+  for (const TXlsCellRange& range : ranges) ClearRange(range, false, names);
+  EnsureHeader();
+  validation->FRanges.clear();
+  for (const TXlsCellRange& range : ranges)
+    validation->FRanges.push_back(TXlsCellRange::Create(range.Top, range.Left, range.Bottom, range.Right));
+  if (!base.IsNull()) validation->RebaseFormulas(names, base, validation->BaseCell());
+  FList.push_back(std::move(validation));
+}
+
 void TDataValidationList::ClearRange(const TXlsCellRange& range, bool clearHeaderWhenEmpty,
                                      const TNameRecordList* names) {
   bool touched = false;

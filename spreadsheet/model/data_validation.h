@@ -149,6 +149,13 @@ class TDataValidationList {
   // referring to the same cells. names: the workbook's, for the converter.
   void AddRange(const TXlsCellRange& range, std::unique_ptr<TDataValidation> validation, bool clearHeaderWhenEmpty,
                 const TNameRecordList* names = nullptr, const TCellAddress& base = TCellAddress());
+  // Appends a rule as a file states it: its cells lose any other
+  // validation, and the rule takes the rectangles as listed, joined with no
+  // other rule, even one of an equal definition (rules a file keeps apart
+  // stay apart). The formulas are written at base (the rectangles' base
+  // cell when null).
+  void AddRule(std::unique_ptr<TDataValidation> validation, const std::vector<TXlsCellRange>& ranges,
+               const TNameRecordList* names = nullptr, const TCellAddress& base = TCellAddress());
   void ClearRange(const TXlsCellRange& range, bool clearHeaderWhenEmpty, const TNameRecordList* names = nullptr);
   void Clear();
   void ClearObjId();

@@ -447,7 +447,8 @@ void TExternalSheetData::Add(int32_t row, int32_t col, TCellHolder record) {
   FCells.insert_or_assign(Key(row, col), std::move(record));
 }
 
-TExternalSheetData::TExternalSheetData(const TExternalSheetData& source) : RefreshError(source.RefreshError) {
+TExternalSheetData::TExternalSheetData(const TExternalSheetData& source)
+    : RefreshError(source.RefreshError), Listed(source.Listed) {
   for (const auto& [key, record] : source.FCells)
     FCells.emplace(key, TCellHolder(record ? record->DoCopyTo(nullptr).release() : nullptr));
 }

@@ -77,6 +77,9 @@ class TExternalSheetData {
   // Whether the last refresh of the cached cells failed (as an xlsx file
   // says it): the sheet's cache is kept then even when it holds no cell.
   bool RefreshError = false;
+  // Whether an xlsx file listed the sheet's cache (a sheetData element, an
+  // empty one too): the cache is written back then, as read.
+  bool Listed = false;
   // Calls action(row, col, record) for every stored cell, row by row and
   // left to right; the record may be none.
   template <class F>

@@ -60,6 +60,10 @@ class TNoteRecord : public TBaseRowColRecord, public IArrangeCopyRange {
   // The box's corners with rows and columns counted from the note's cell
   // (offsets as in any client anchor); no value without a box.
   TClientAnchor BoxAnchor = TClientAnchor::Null();
+  // The comment's own id in an xlsx package, which links it to the threaded
+  // comment it stands beside (TNoteList::ThreadedComments); empty for none.
+  // A copy is a comment of its own and goes without it.
+  UString Uid;
 
   // The box's anchor on the sheet for a note at (row, col), 0-based; rows
   // and columns are kept inside the sheet. Without a box, none.
@@ -162,6 +166,11 @@ class TNoteList : public TBaseRowColList {
 
   // Kept xlsx comments data.
   std::unique_ptr<TFutureStorage> FutureStorage;
+  // The threaded comments parts of an xlsx sheet with the parts below them,
+  // kept as read. A thread is written beside the note whose Uid is its id,
+  // at that note's cell; the thread of a note that is gone goes with it. A
+  // copied sheet goes without them, as its notes have no Uid.
+  std::vector<std::unique_ptr<TPartsAndRelationships>> ThreadedComments;
 
   TNoteRecordList* Notes(int32_t row) const { return static_cast<TNoteRecordList*>(RowAt(row)); }
   bool HasNotes(int32_t row) const;

@@ -5,7 +5,9 @@
 // A comment whose cell has no note box (a producer that wrote no VML, or a
 // VML that lacks the box's row and column, or one that could not be read)
 // is kept with no box of its own: it is shown with the standard box. Its
-// text and author are never dropped for want of a box.
+// text and author are never dropped for want of a box. A comment keeps its
+// uid, the link of the threaded comment beside it; the threaded comments
+// parts are kept as read.
 
 #include <utility>
 
@@ -13,10 +15,13 @@
 #include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
+#include "spreadsheet/package/package_reader.h"
 #include "spreadsheet/apivalues/comment_properties.h"
 #include "spreadsheet/xlsx/xlsx_record_loader.h"
 #include "spreadsheet/xlsx/xlsx_shared_string.h"
+#include "spreadsheet/xlsx/xlsx_ext_namespaces.h"
 #include "spreadsheet/xlsx/xlsx_style_records.h"
+#include "spreadsheet/xlsx/xlsx_threaded_comments.h"
 
 namespace dedodiv {
 
@@ -26,14 +31,34 @@ void TXlsxRecordLoader::AddOneComment(TCommentLocator& Locator, std::shared_ptr<
   Locator.AddBox(cellRow, cellCol, std::move(props));
 }
 
+namespace {
+
+// The threaded comments parts the sheet part relates to, with the parts
+// below them, kept beside the notes.
+void KeepThreadedComments(TOpenXmlReader& r, TNoteList& notes) {
+  const TPackagePartReader* sheetPart = r.CurrentPart();
+  if (!sheetPart) return;
+  for (const TRelationship& rel : sheetPart->GetAllRelations()) {
+    if (rel.RelType != XlsxThreadedComments::RelationshipType || rel.TargetMode != TTargetMode::Internal) continue;
+    std::unique_ptr<TPartsAndRelationships> parts = r.ReadAllParts(rel.Id);
+    // A missing part was reported by the reader; there is nothing to keep.
+    if (!parts || parts->ParentRelation.Target.empty() || parts->ContentType.empty()) continue;
+    notes.ThreadedComments.push_back(std::move(parts));
+  }
+}
+
+}  // namespace
+
 void TXlsxRecordLoader::ReadComments(TSheet* Sheet, TCommentLocator& Locator) {
   if (!Sheet) return;
   TOpenXmlReader& r = DataStream;
   const std::vector<UString> names = r.GetUrisForCurrentPartRelationship(OpenXmlNamespaces->CommentsRelationshipType);
-  if (names.empty()) return;
-  r.PushPart();
-  for (const UString& name : names) ReadCommentPart(*Sheet, name, Locator);
-  r.PopPart();
+  if (!names.empty()) {
+    r.PushPart();
+    for (const UString& name : names) ReadCommentPart(*Sheet, name, Locator);
+    r.PopPart();
+  }
+  KeepThreadedComments(r, *Sheet->Notes);
 }
 
 void TXlsxRecordLoader::ReadCommentPart(TSheet& Sheet, const UString& PartName, TCommentLocator& Locator) {
@@ -85,6 +110,7 @@ void TXlsxRecordLoader::ReadComment(const std::vector<UString>& Authors, TSheet&
   const UString refText = r.GetAttribute(u"ref");
   const int32_t authorId = r.GetAttributeAsInt(u"authorId", -1);
   const int32_t shapeId = r.GetAttributeAsInt(u"shapeId", -1);
+  const UString uid = r.GetAttribute(u"uid", RevisionNamespace);
   const UString author =
       authorId >= 0 && authorId < int32_t(Authors.size()) ? Authors[size_t(authorId)] : UString();
   if (r.IsSimpleTag()) {
@@ -100,14 +126,18 @@ void TXlsxRecordLoader::ReadComment(const std::vector<UString>& Authors, TSheet&
   if (refText.empty()) return;
   const int32_t row = ref.Get_Row(), col = ref.Get_Col();
   if (OpenXmlNamespaces->IsStrict) {
-    if (shapeId >= 0) Locator.AddComment(shapeId, std::make_unique<TXlsxCommentInfo>(ref, text, author));
+    if (shapeId >= 0) {
+      auto info = std::make_unique<TXlsxCommentInfo>(ref, text, author);
+      info->Uid = uid;
+      Locator.AddComment(shapeId, std::move(info));
+    }
     return;
   }
   if (row < 1 || col < 1) return;
   std::shared_ptr<TObjectProperties> box;
   // The box's anchor was read with rows and columns counted from 1.
   if (IObjectProperties found = Locator.FindBox(row, col)) box = std::static_pointer_cast<TObjectProperties>(found->Dec());
-  Sheet.Notes->AddNewComment(row - 1, col - 1, text, author, std::move(box));
+  Sheet.Notes->AddNewComment(row - 1, col - 1, text, author, std::move(box)).Uid = uid;
 }
 
 }  // namespace dedodiv

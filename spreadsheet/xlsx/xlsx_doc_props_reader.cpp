@@ -42,9 +42,11 @@ constexpr char16_t CorePropertiesRelationshipType[] =
 bool AtRoot(TOpenXmlReader& r) {
   if (r.CurrentPart() == nullptr) return false;
   if (r.RecordLocalName().empty() && !r.NextTag()) return false;
-  while (!r.Eof() && r.AtEndElement())
-    if (!r.NextTag()) return false;
-  return !r.Eof();
+  // The reader may stand on the root with all of the input read (a root
+  // written empty at the very end of the part): that is no end.
+  while (r.AtEndElement())
+    if (r.Eof() || !r.NextTag()) return false;
+  return !r.RecordLocalName().empty();
 }
 
 // The children of the root element of a part just selected.

@@ -14,6 +14,9 @@ namespace dedodiv {
 inline constexpr char16_t X14Namespace[] = u"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main";
 inline constexpr char16_t X15Namespace[] = u"http://schemas.microsoft.com/office/spreadsheetml/2010/11/main";
 inline constexpr char16_t XmNamespace[] = u"http://schemas.microsoft.com/office/excel/2006/main";
+// The revision namespace, whose "uid" attributes give comments (and other
+// elements) ids of their own.
+inline constexpr char16_t RevisionNamespace[] = u"http://schemas.microsoft.com/office/spreadsheetml/2014/revision";
 
 class TDefaultNamespaceGuard {
  public:

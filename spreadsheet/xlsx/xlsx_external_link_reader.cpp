@@ -156,6 +156,7 @@ void TXlsxRecordLoader::ReadExternalSheetData(TSupBookRecord& link, bool Dates19
     return;
   }
   data->RefreshError = r.GetAttributeAsBool(u"refreshError", false);
+  data->Listed = true;
   ReadXlsxList(r, u"row", [&] { ReadExternalRow(link, sheetId, Dates1904); });
 }
 

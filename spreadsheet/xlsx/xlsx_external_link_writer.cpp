@@ -53,13 +53,13 @@ void WriteLinkItems(TOpenXmlWriter& w, const TSupBookRecord& record, std::u16str
   w.WriteEndElement();
 }
 
-// The cached cells of every sheet of the book that has some or whose last
-// refresh failed, as read.
+// The cached cells of every sheet of the book that has some, whose last
+// refresh failed, or whose cache the file listed (empty too), as read.
 void WriteExternalSheetDataSet(TOpenXmlWriter& w, const TSupBookRecord& record) {
   w.WriteStartElement(u"sheetDataSet");
   for (int32_t sheet = 0; sheet < record.ExternalSheetDataCount(); ++sheet) {
     const TExternalSheetData* data = record.SheetData(sheet);
-    if (data == nullptr || (data->Count() == 0 && !data->RefreshError)) continue;
+    if (data == nullptr || (data->Count() == 0 && !data->RefreshError && !data->Listed)) continue;
     w.WriteStartElement(u"sheetData", false);
     w.WriteAtt(u"sheetId", sheet);
     w.WriteAtt(u"refreshError", data->RefreshError, false);

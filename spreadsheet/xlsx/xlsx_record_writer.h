@@ -410,6 +410,8 @@ class TXlsxRecordWriter : public TDedoDivObject {
   bool WriteCommentPart(TSheet& sheet, int32_t n, const TSheetRelationship& sheetRel,
                         const TNoteAuthorList& authors);
   void WriteActualComments(TSheet& sheet, const TNoteAuthorList& authors);
+  // The threaded comments kept beside the notes, related from the sheet.
+  void WriteThreadedCommentParts(const TSheet& sheet, const TSheetRelationship& sheetRel);
   void WriteAuthors(const TNoteAuthorList& authors);
   void WriteActualAuthors(const TNoteAuthorList& authors);
   void WriteCommentList(TSheet& sheet, const TNoteAuthorList& authors);

@@ -113,6 +113,7 @@ void TXlsxRecordWriter::WriteRelatedParts(TSheet& sheet, int32_t sheetPosition, 
   WritePivotTableParts(sheet, sheetRel.Uri, partCount.Pivot);
   WriteQueryTableParts(sheet, sheetPosition, sheetRel, partCount.Query);
   if (hasComments) WriteCommentPart(sheet, sheetPosition, sheetRel, *authors);
+  WriteThreadedCommentParts(sheet, sheetRel);
   WriteTableSingleCellsParts(sheet, sheetRel, partCount.TableSingleCell);
 }
 

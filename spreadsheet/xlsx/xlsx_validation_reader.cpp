@@ -176,8 +176,9 @@ void TXlsxValidationReader::ApplyValidations(const std::vector<TXlsxDataValidati
     dv.FInputBoxText = info.FInputBoxText;
     dv.FErrorIcon = info.FErrorIcon;
     dv.FImeMode = info.FImeMode;
-    // The formulas are written at the base cell of the element's cells.
-    for (const TXlsCellRange& range : v.Ranges) List.AddRange(range, dv.Clone(), false, nullptr, v.Base);
+    // One rule per element, even beside an equal one: the file keeps them
+    // apart. The formulas are written at the base cell of its cells.
+    List.AddRule(dv.Clone(), v.Ranges, nullptr, v.Base);
   }
 }
 

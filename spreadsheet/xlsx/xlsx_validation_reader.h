@@ -49,7 +49,7 @@ TDataValidationImeMode GetImeMode(std::u16string_view word);
 // rule in the source); null for none.
 TCellAddress GetMinCellBase0(const std::vector<TXlsCellRange>& ranges);
 
-// Adds every validation read to the list, range by range.
+// Adds every validation read to the list, one rule an element.
 void ApplyValidations(const std::vector<TXlsxDataValidation>& Validations, TDataValidationList& List,
                       const TDvFormulaConverter& Convert);
 

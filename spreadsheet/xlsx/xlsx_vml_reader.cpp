@@ -495,7 +495,8 @@ void TXlsxRecordLoader::ReadLegacyObjects(TSheet& Sheet, TLegacyInfo& Legacy,
   // no drawing took them, rather than lost.
   for (auto& [shapeId, info] : locator.TakeComments()) {
     const int32_t row = info->CellRef.Get_Row() - 1, col = info->CellRef.Get_Col() - 1;
-    if (row >= 0 && col >= 0) Sheet.Notes->AddNewComment(row, col, info->CommentText, info->Author, nullptr);
+    if (row >= 0 && col >= 0)
+      Sheet.Notes->AddNewComment(row, col, info->CommentText, info->Author, nullptr).Uid = info->Uid;
   }
   // Every shape no other drawing claimed joins the sheet's drawing, with
   // its control definition when the sheet part listed one. A shape the

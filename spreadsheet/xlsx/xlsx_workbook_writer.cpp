@@ -33,6 +33,7 @@
 #include "spreadsheet/xlsx/xlsx_kept_parts.h"
 #include "spreadsheet/model/workbook_print_globals.h"
 #include "spreadsheet/package/future_storage.h"
+#include "spreadsheet/package/kept_xml_text.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_writer.h"
 #include "spreadsheet/records/name_list.h"
@@ -66,6 +67,25 @@ std::u16string_view KeptWorkbookChildName(std::u16string_view xml) {
   std::u16string_view name = xml.substr(start + 1, end == std::u16string_view::npos ? end : end - start - 1);
   const size_t colon = name.find(u':');
   return colon == std::u16string_view::npos ? name : name.substr(colon + 1);
+}
+
+// A kept child as it goes into the workbook element: the declaration of
+// its root that makes the namespace the workbook element is written in the
+// default again says nothing there, and goes.
+TFutureStorageRecord InWorkbookElement(const TFutureStorageRecord& record, std::u16string_view mainNamespace) {
+  std::vector<KeptXml::TKeptTag> tags;
+  if (!KeptXml::ScanTags(record.Xml, tags) || tags.empty() || tags.front().Closing) return record;
+  const KeptXml::TKeptAtt* att = tags.front().Att(u"xmlns");
+  if (att == nullptr ||
+      std::u16string_view(record.Xml).substr(att->ValueBegin, att->ValueEnd - att->ValueBegin) != mainNamespace)
+    return record;
+  size_t begin = size_t(att->Name.data() - record.Xml.data());
+  while (begin > 0 && (record.Xml[begin - 1] == u' ' || record.Xml[begin - 1] == u'\t' ||
+                       record.Xml[begin - 1] == u'\r' || record.Xml[begin - 1] == u'\n'))
+    --begin;
+  TFutureStorageRecord copy = record;
+  copy.Xml = KeptXml::ApplyEdits(record.Xml, {{begin, att->ValueEnd + 1, UString()}});
+  return copy;
 }
 
 // Kept children written before the pivot caches, at their own place.
@@ -148,7 +168,7 @@ void TXlsxRecordWriter::WriteActualWorkbook() {
     if (kept == nullptr) return;
     for (const TFutureStorageRecord& record : kept->Records)
       if (std::ranges::find(names, KeptWorkbookChildName(record.Xml)) != names.end())
-        record.WriteFutureStorage(DataStream);
+        InWorkbookElement(record, OpenXmlNamespaces.MainNamespace).WriteFutureStorage(DataStream);
   };
   WriteFileVersion();
   WriteFileSharing();
@@ -168,7 +188,8 @@ void TXlsxRecordWriter::WriteActualWorkbook() {
   WritePivotCaches();
   if (kept != nullptr)
     for (const TFutureStorageRecord& record : kept->Records)
-      if (!IsPlacedWorkbookChild(KeptWorkbookChildName(record.Xml))) record.WriteFutureStorage(DataStream);
+      if (!IsPlacedWorkbookChild(KeptWorkbookChildName(record.Xml)))
+        InWorkbookElement(record, OpenXmlNamespaces.MainNamespace).WriteFutureStorage(DataStream);
   WriteWorkbook_ExtLst();
 }
 

@@ -141,6 +141,56 @@ TEST(XlsxDocPropsWriter, CustomXmlConnectionsAndUnknownPartsAreKept) {
       << parts["_rels/.rels"];
 }
 
+// The properties part of a custom XML item comes back however its root is
+// written: with children, empty (no schema references, as a file whose
+// items were emptied has them) or with a BOM; a copy names the same id.
+TEST(XlsxDocPropsWriter, CustomXmlItemPropertiesAreKeptWhateverTheirRoot) {
+  const std::string ds = "xmlns:ds=\"http://schemas.openxmlformats.org/officeDocument/2006/customXml\"";
+  const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n";
+  struct Case {
+    const char* name;
+    std::string props;
+  } cases[] = {
+      {"children", decl + "<ds:datastoreItem ds:itemID=\"{B6DE4B7C-5FF4-48A3-BC84-214A98C93718}\" " + ds +
+                       "><ds:schemaRefs><ds:schemaRef ds:uri=\"urn:x\"/></ds:schemaRefs></ds:datastoreItem>"},
+      {"empty root", decl + "<ds:datastoreItem ds:itemID=\"{B6DE4B7C-5FF4-48A3-BC84-214A98C93718}\" " + ds + "/>"},
+      {"empty schema list", decl + "<ds:datastoreItem ds:itemID=\"{B6DE4B7C-5FF4-48A3-BC84-214A98C93718}\" " +
+                                ds + "><ds:schemaRefs/></ds:datastoreItem>"},
+      {"bom", "\xEF\xBB\xBF" + decl + "<ds:datastoreItem ds:itemID=\"{B6DE4B7C-5FF4-48A3-BC84-214A98C93718}\" " +
+                  ds + "/>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TMiniPackage p;
+    p.WorkbookXml = TMiniPackage::Workbook("<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets>");
+    p.WorkbookRels["rId1"] = {"worksheet", "worksheets/sheet1.xml"};
+    p.Parts["xl/worksheets/sheet1.xml"] = {
+        "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml",
+        std::string("<worksheet xmlns=\"") + MainNsText + "\"><sheetData/></worksheet>"};
+    p.WorkbookRels["rId7"] = {"customXml", "../customXml/item1.xml"};
+    p.Parts["customXml/item1.xml"] = {"application/xml", "<scores xmlns=\"urn:x\"/>"};
+    p.Parts["customXml/itemProps1.xml"] = {"application/vnd.openxmlformats-officedocument.customXmlProperties+xml",
+                                           c.props};
+    p.OtherRels["customXml/_rels/item1.xml.rels"] =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+        "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/customXmlProps\" "
+        "Target=\"itemProps1.xml\"/></Relationships>";
+    TLoadedBook book(p.Bytes());
+    ASSERT_EQ(book.Kept.CustomXMLData.Get_Count(), 1);
+    EXPECT_EQ(book.Kept.CustomXMLData.GetItems(0).CustomDataStorageProps.size(), 1u);
+    std::map<std::string, std::string> parts;
+    book.Save(parts, false);
+    EXPECT_TRUE(
+        Has(Squeeze(parts["customXml/itemProps1.xml"]), "ds:itemID=\"{B6DE4B7C-5FF4-48A3-BC84-214A98C93718}\""))
+        << parts["customXml/itemProps1.xml"];
+    EXPECT_TRUE(Has(parts["customXml/_rels/item1.xml.rels"], "Target=\"itemProps1.xml\""));
+    EXPECT_TRUE(Has(parts["[Content_Types].xml"], "/customXml/itemProps1.xml\" "
+                                                  "ContentType=\"application/vnd.openxmlformats-officedocument."
+                                                  "customXmlProperties+xml\""));
+  }
+}
+
 // An item made in memory is numbered after the highest item read, and its
 // property part gets the same number; a kept item's property part without
 // a name of its own never becomes number 0.

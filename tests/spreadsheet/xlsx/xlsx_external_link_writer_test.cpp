@@ -281,5 +281,51 @@ TEST(XlsxExternalLinkWriter, ACacheWhoseRefreshFailedKeepsItsMark) {
   }
 }
 
+// Caches the file lists come back, empty ones too (a book whose sheets
+// were read empty); a sheet the file lists no cache for gets none. openpyxl
+// reads the same caches from the file and from the copy.
+TEST(XlsxExternalLinkWriter, ListedCachesComeBackEmptyOnesToo) {
+  TMiniPackage p;
+  p.WorkbookXml = TMiniPackage::Workbook(
+      "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets><externalReferences>"
+      "<externalReference r:id=\"rId3\"/></externalReferences>");
+  p.WorkbookRels["rId1"] = {"worksheet", "worksheets/sheet1.xml"};
+  p.Parts["xl/worksheets/sheet1.xml"] = {
+      "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml",
+      std::string("<worksheet xmlns=\"") + MainNsText + "\"><sheetData/></worksheet>"};
+  p.WorkbookRels["rId3"] = {"externalLink", "externalLinks/externalLink1.xml"};
+  p.Parts["xl/externalLinks/externalLink1.xml"] = {
+      "application/vnd.openxmlformats-officedocument.spreadsheetml.externalLink+xml",
+      std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><externalLink xmlns=\"") + MainNsText +
+          "\"><externalBook xmlns:r=\"" + RelNsText + "\" r:id=\"rId1\"><sheetNames><sheetName val=\"A\"/>"
+          "<sheetName val=\"B\"/><sheetName val=\"C\"/></sheetNames><sheetDataSet><sheetData sheetId=\"0\">"
+          "</sheetData><sheetData sheetId=\"2\"/></sheetDataSet></externalBook></externalLink>"};
+  p.OtherRels["xl/externalLinks/_rels/externalLink1.xml.rels"] =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+      "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+      "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/externalLinkPath\" "
+      "Target=\"other.xlsx\" TargetMode=\"External\"/></Relationships>";
+  TWorkbook book{nullptr};
+  LoadBytes(p.Bytes(), book);
+  std::map<std::string, std::string> parts;
+  TSaveOptions options;
+  options.More = [](TXlsxRecordWriter& w, bool before) {
+    if (!before) w.WriteExternalLinks();
+  };
+  const std::vector<uint8_t> bytes = SavePackage(book, parts, options);
+  std::string link;
+  for (const auto& [name, text] : parts)
+    if (name.starts_with("xl/externalLinks/externalLink") && name.ends_with(".xml")) link = text;
+  EXPECT_TRUE(Has(link, "<sheetDataSet><sheetData sheetId=\"0\"/><sheetData sheetId=\"2\"/></sheetDataSet>"))
+      << link;
+  if (::testing_support::PythonHasModule(ziptest::Python(), "openpyxl")) {
+    std::string original, copy;
+    ASSERT_TRUE(::testing_support::RunPeerScript(ziptest::Python(), "openpyxl_external_caches", p.Bytes(), original));
+    ASSERT_TRUE(::testing_support::RunPeerScript(ziptest::Python(), "openpyxl_external_caches", bytes, copy));
+    EXPECT_EQ(original, "cache|1|0|0|0\ncache|1|2|0|0\n");
+    EXPECT_EQ(copy, original);
+  }
+}
+
 } }  // namespace
 }  // namespace dedodiv

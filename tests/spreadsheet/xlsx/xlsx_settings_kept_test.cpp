@@ -283,8 +283,9 @@ TEST(XlsxSettingsKept, PageMarginsComeBackExactly) {
 
 // The function categories of a binary workbook (here 14 built in, the
 // macro function "square" in the 14th) go into its xlsx copy before the
-// names, and come back when the copy is saved again; a workbook that states
-// none gets none.
+// names, and come back when the copy is saved again (without a second
+// declaration of the workbook's namespace); a workbook that states none gets
+// none.
 TEST(XlsxSettingsKept, FunctionCategoriesOfABinaryWorkbookComeBack) {
   std::ifstream f(std::string(MARKVANE_FIXTURES) + "/../corpus/poi/SquareMacro.xls", std::ios::binary);
   const std::vector<uint8_t> xlsBytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
@@ -310,6 +311,9 @@ TEST(XlsxSettingsKept, FunctionCategoriesOfABinaryWorkbookComeBack) {
   EXPECT_EQ(again.find("<functionGroups", kept + 1), std::string::npos) << again;
   EXPECT_NE(again.substr(kept, again.find('>', kept) - kept).find("builtInGroupCount=\"14\""), std::string::npos)
       << again;
+  // The kept element is in the workbook element's namespace, which it does
+  // not declare again.
+  EXPECT_EQ(again.substr(kept, again.find('>', kept) - kept).find("xmlns"), std::string::npos) << again;
 
   const std::string plain = Tidy(ziptest::CheckPackage(
       Resaved(Package("<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets>", "<sheetData/>")))

@@ -146,5 +146,33 @@ TEST(XlsxValidation, AppliedValidationsConvertTheirFormulasAgainstTheBaseCell) {
   ASSERT_TRUE(list.Item(0)->SecondFormula);
 }
 
+// Each element stays a rule of its own, as the file keeps it: equal
+// definitions on neighbouring cells are not joined, a rule's ranges stay as
+// listed, and a later element takes its cells from an earlier one.
+TEST(XlsxValidation, AppliedElementsStayRulesOfTheirOwn) {
+  TRead t;
+  t.Body("<dataValidation type=\"list\" sqref=\"B1\"><formula1>\"a,b\"</formula1></dataValidation>"
+         "<dataValidation type=\"list\" sqref=\"C1\"><formula1>\"a,b\"</formula1></dataValidation>"
+         "<dataValidation type=\"whole\" sqref=\"F1 G1\"><formula1>1</formula1><formula2>2</formula2>"
+         "</dataValidation>"
+         "<dataValidation type=\"list\" sqref=\"A1:B1\"><formula1>\"a,b\"</formula1></dataValidation>");
+  TDataValidationList list;
+  V::ApplyValidations(t.Target.Validations, list, [](const UString& text, const TCellAddress&) {
+    return TDvFormula{TBytes(text.begin(), text.end())};
+  });
+  const auto cells = [&](int32_t i) {
+    std::string out;
+    for (const TXlsCellRange& r : list.Item(i)->Ranges())
+      out += (out.empty() ? "" : " ") + std::to_string(r.Top) + "," + std::to_string(r.Left) + ":" +
+             std::to_string(r.Bottom) + "," + std::to_string(r.Right);
+    return out;
+  };
+  ASSERT_EQ(list.Count(), 3) << "B1 went to the last element, which holds it too";
+  EXPECT_EQ(cells(0), "0,2:0,2");
+  EXPECT_EQ(cells(1), "0,5:0,5 0,6:0,6") << "the ranges of one element as listed";
+  EXPECT_EQ(cells(2), "0,0:0,1");
+  EXPECT_TRUE(list.HasHeader());
+}
+
 } }  // namespace
 }  // namespace dedodiv

@@ -214,11 +214,13 @@ std::string Fixture(const std::string& name) {
   return ss.str();
 }
 
-// The rules as xlsxwriter wrote them, and as LibreOffice wrote them again
-// (with every default written out).
+// The rules as xlsxwriter wrote them, as LibreOffice wrote them again
+// (with every default written out), and equal rules a file keeps apart
+// (neighbouring cells, formulas equal as seen from each rule's cell, two
+// neighbouring ranges of one rule).
 TEST(XlsxValidationWriter, OpenpyxlReadsTheWrittenRulesAsItReadTheOriginal) {
   if (!::testing_support::PythonHasModule(ziptest::Python(), "openpyxl")) GTEST_SKIP() << "no openpyxl";
-  for (const std::string name : {"xlsx_validations", "xlsx_validations_libreoffice"}) {
+  for (const std::string name : {"xlsx_validations", "xlsx_validations_libreoffice", "xlsx_validations_apart"}) {
     SCOPED_TRACE(name);
     const std::string element = Fixture(name + ".xml");
     ASSERT_FALSE(element.empty());

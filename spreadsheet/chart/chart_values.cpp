@@ -47,10 +47,7 @@ TFormulaOrCellArray TChartValues::CalcValues(TParsedTokenList& tokens, TDrawingW
   TBaseAggregate* aggregate = dataValuesHidden ? &TArrayAggregate::Instance() : &filtered;
   TFormulaValue value = TFormulaRecord::EvaluateFormula(aggregate, tokens, info, false);
   TFormulaValueArrayRef array = value.IsArray() ? value.AsArray() : nullptr;
-  if (getFormats || IsSquare(array.get())) {
-    TWorkbookInfo refInfo(xls, sheet, 0, 0, 0, 0, 0, 0, true);
-    formats = GetCellFormats(xls, TFormulaRecord::EvaluateFormula(nullptr, tokens, refInfo, true));
-  }
+  if (getFormats || IsSquare(array.get())) formats = CellFormats(tokens, xls, sheet);
   if (array) {
     if (GetArrayLength(*array, 0) == 0 || GetArrayLength(*array, 1) == 0) {
       emptyArray = true;
@@ -148,6 +145,11 @@ TChartFormatList TChartValues::GetOneRange(TDrawingWorkbook* xls, const TAddress
   return out;
 }
 
+TChartFormatList TChartValues::CellFormats(TParsedTokenList& tokens, TDrawingWorkbook* xls, int32_t sheet) {
+  TWorkbookInfo refInfo(xls, sheet, 0, 0, 0, 0, 0, 0, true);
+  return GetCellFormats(xls, TFormulaRecord::EvaluateFormula(nullptr, tokens, refInfo, true));
+}
+
 std::optional<UString> TChartValues::FirstCellFormat(TParsedTokenList& tokens, TDrawingWorkbook* xls, int32_t sheet) {
   if (tokens.Count() == 0) return std::nullopt;
   TWorkbookInfo refInfo(xls, sheet, 0, 0, 0, 0, 0, 0, true);
@@ -213,6 +215,101 @@ std::vector<std::vector<UString>> TChartValues::Make2Dim(bool transpose, const T
       if (index < int64_t(formats.size())) out[size_t(j)][size_t(k)] = formats[size_t(index)];
     }
   return out;
+}
+
+// --- the cache of one save ---
+
+struct TChartRangeCache::TEntry {
+  TDrawingWorkbook* Xls = nullptr;
+  int32_t Sheet = 0;
+  std::unique_ptr<TParsedTokenList> Tokens;  // a copy: the chart's own may go first
+  std::shared_ptr<const TFormulaOrCellArray> Values;
+  bool EmptyArray = false;
+  std::shared_ptr<const TChartFormatList> Formats;
+  bool FirstFormatKnown = false;
+  std::optional<UString> FirstFormat;
+};
+
+namespace {
+
+size_t CountOf(const TFormulaOrCellArray& values) {
+  size_t count = 0;
+  if (values.FmlaArray)
+    for (const TFormulaValueRow& row : *values.FmlaArray) count += row.size() + 1;
+  if (values.CellArray) count += values.CellArray->size();
+  return count;
+}
+
+}  // namespace
+
+TChartRangeCache::TChartRangeCache(size_t budget) : FBudget(budget) {}
+
+TChartRangeCache::~TChartRangeCache() = default;
+
+bool TChartRangeCache::Take(size_t count) {
+  if (count > FBudget - FHeld) return false;
+  FHeld += count;
+  return true;
+}
+
+TChartRangeCache::TEntry* TChartRangeCache::Find(std::u16string_view key, TParsedTokenList& tokens,
+                                                 TDrawingWorkbook* xls, int32_t sheet) {
+  if (FBudget == 0) return nullptr;
+  auto found = FEntries.find(UString(key));
+  if (found != FEntries.end())
+    for (const std::unique_ptr<TEntry>& entry : found->second)
+      if (entry->Xls == xls && entry->Sheet == sheet && entry->Tokens->SameTokens(&tokens)) return entry.get();
+  // A reference counts as one more, so that references without values
+  // cannot grow the cache without end either.
+  if (!Take(1)) return nullptr;
+  auto entry = std::make_unique<TEntry>();
+  entry->Xls = xls;
+  entry->Sheet = sheet;
+  entry->Tokens = tokens.Clone(false, nullptr);
+  TEntry* made = entry.get();
+  if (found == FEntries.end()) found = FEntries.emplace(UString(key), std::vector<std::unique_ptr<TEntry>>()).first;
+  found->second.push_back(std::move(entry));
+  return made;
+}
+
+std::shared_ptr<const TFormulaOrCellArray> TChartRangeCache::Values(std::u16string_view key, TParsedTokenList& tokens,
+                                                                    TDrawingWorkbook* xls, int32_t sheet,
+                                                                    bool& emptyArray) {
+  TEntry* entry = Find(key, tokens, xls, sheet);
+  if (entry && entry->Values) {
+    emptyArray = entry->EmptyArray;
+    return entry->Values;
+  }
+  TChartFormatList formats;
+  bool squareDown = false;
+  auto values = std::make_shared<const TFormulaOrCellArray>(TChartValues::CalcValues(
+      tokens, xls, sheet, false, formats, false, squareDown, false, emptyArray, true, UString()));
+  if (entry && Take(CountOf(*values))) {
+    entry->Values = values;
+    entry->EmptyArray = emptyArray;
+  }
+  return values;
+}
+
+std::shared_ptr<const TChartFormatList> TChartRangeCache::Formats(std::u16string_view key, TParsedTokenList& tokens,
+                                                                  TDrawingWorkbook* xls, int32_t sheet) {
+  TEntry* entry = Find(key, tokens, xls, sheet);
+  if (entry && entry->Formats) return entry->Formats;
+  auto formats = std::make_shared<const TChartFormatList>(TChartValues::CellFormats(tokens, xls, sheet));
+  if (entry && Take(formats->size())) entry->Formats = formats;
+  return formats;
+}
+
+std::optional<UString> TChartRangeCache::FirstFormat(std::u16string_view key, TParsedTokenList& tokens,
+                                                     TDrawingWorkbook* xls, int32_t sheet) {
+  TEntry* entry = Find(key, tokens, xls, sheet);
+  if (entry && entry->FirstFormatKnown) return entry->FirstFormat;
+  std::optional<UString> format = TChartValues::FirstCellFormat(tokens, xls, sheet);
+  if (entry) {
+    entry->FirstFormat = format;
+    entry->FirstFormatKnown = true;
+  }
+  return format;
 }
 
 }  // namespace dedodiv

@@ -5,8 +5,12 @@
 // more than one cell wide and high. Shared by the charts over BIFF8
 // records and over chart parts, which pass their links' tokens.
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "spreadsheet/values/cell_value.h"
@@ -65,11 +69,58 @@ struct TChartValues {
   // The first of the formats CalcValues fills for the tokens (asking for
   // that one alone); none where it fills none.
   static std::optional<UString> FirstCellFormat(TParsedTokenList& tokens, TDrawingWorkbook* xls, int32_t sheet);
+  // The formats CalcValues fills when asked for them: those of every cell
+  // the tokens refer to.
+  static TChartFormatList CellFormats(TParsedTokenList& tokens, TDrawingWorkbook* xls, int32_t sheet);
   // One row per point, one column per level.
   static TFormulaValueArray WrapMultiArray(bool multiDown, const TFormulaOrCellArray& values);
   // The formats laid out like the values.
   static std::vector<std::vector<UString>> Make2Dim(bool transpose, const TFormulaValueArray& values,
                                                    const TChartFormatList& formats);
+};
+
+// The references of the charts written in one save, each evaluated once for
+// all of them: a range that many series name (one category column under
+// every chart, a value column that several charts show) is walked once
+// instead of once per series. A reference is the same when its tokens are
+// and it is evaluated on the same sheet of the same workbook; the answers
+// hold only while the cells do not change, so a cache lives for one save.
+// Past the budget of values and formats held, an answer is computed anew
+// on every request and not kept, as without a cache (a budget of 0 keeps
+// nothing). The answers are those of TChartValues, to the byte.
+class TChartRangeCache {
+ public:
+  explicit TChartRangeCache(size_t budget);
+  ~TChartRangeCache();
+  TChartRangeCache(const TChartRangeCache&) = delete;
+  TChartRangeCache& operator=(const TChartRangeCache&) = delete;
+
+  // key is a text that the same tokens always give (their printed formula):
+  // it finds the candidates, and the tokens decide among them.
+
+  // The values of CalcValues asked for the evaluated array as it is,
+  // without formats and with hidden cells left out; emptyArray as it sets it.
+  std::shared_ptr<const TFormulaOrCellArray> Values(std::u16string_view key, TParsedTokenList& tokens,
+                                                    TDrawingWorkbook* xls, int32_t sheet, bool& emptyArray);
+  // TChartValues::CellFormats of the tokens.
+  std::shared_ptr<const TChartFormatList> Formats(std::u16string_view key, TParsedTokenList& tokens,
+                                                  TDrawingWorkbook* xls, int32_t sheet);
+  // TChartValues::FirstCellFormat of the tokens.
+  std::optional<UString> FirstFormat(std::u16string_view key, TParsedTokenList& tokens, TDrawingWorkbook* xls,
+                                     int32_t sheet);
+
+  // The values, formats and references held, counted against the budget.
+  size_t Held() const { return FHeld; }
+
+ private:
+  struct TEntry;
+  // The entry of the tokens; a new one when there is room, else none.
+  TEntry* Find(std::u16string_view key, TParsedTokenList& tokens, TDrawingWorkbook* xls, int32_t sheet);
+  bool Take(size_t count);
+
+  size_t FBudget;
+  size_t FHeld = 0;
+  std::unordered_map<UString, std::vector<std::unique_ptr<TEntry>>> FEntries;
 };
 
 }  // namespace dedodiv

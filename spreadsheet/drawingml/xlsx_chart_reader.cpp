@@ -437,6 +437,19 @@ std::unique_ptr<TXlsxChartFormulaRecord> TXlsxChartReader::ReadF() {
   return f;
 }
 
+namespace {
+
+// Room for the points a cache states it holds, at most 8 MiB of it: a part
+// may state any count, and points beyond the room grow the array as they
+// come.
+template <class TPoint>
+size_t StatedRoom(int64_t stated) {
+  constexpr int64_t kMost = (int64_t(8) << 20) / int64_t(sizeof(TPoint));
+  return size_t(std::clamp<int64_t>(stated, 0, kMost));
+}
+
+}  // namespace
+
 std::unique_ptr<TXlsxChartStrData> TXlsxChartReader::ReadStrCache() {
   auto cache = std::make_unique<TXlsxChartStrData>();
   ReadXlsxChildren(DataStream, [&] {
@@ -450,8 +463,10 @@ std::unique_ptr<TXlsxChartStrData> TXlsxChartReader::ReadStrCache() {
       });
       cache->Pt.push_back(std::move(v));
     } else if (name == u"extLst") cache->AddFutureStorage(Take());
-    else if (name == u"ptCount") cache->PtCount = std::max<int64_t>(ReadChartLong(), 0);
-    else Keep(cache->FutureStorage);
+    else if (name == u"ptCount") {
+      cache->PtCount = std::max<int64_t>(ReadChartLong(), 0);
+      if (cache->Pt.empty()) cache->Pt.reserve(StatedRoom<TXlsxChartStrVal>(cache->PtCount));
+    } else Keep(cache->FutureStorage);
   });
   return cache;
 }
@@ -474,8 +489,7 @@ std::unique_ptr<TXlsxChartNumData> TXlsxChartReader::ReadNumCache() {
     } else if (name == u"extLst") cache->AddFutureStorage(Take());
     else if (name == u"ptCount") {
       cache->PtCount = std::max<int64_t>(ReadChartLong(), 0);
-      // Room for the points stated, within what a part can hold.
-      if (cache->Pt.empty()) cache->Pt.reserve(size_t(std::min<int64_t>(cache->PtCount, 1 << 20)));
+      if (cache->Pt.empty()) cache->Pt.reserve(StatedRoom<double>(cache->PtCount));
     } else Keep(cache->FutureStorage);
   });
   cache->Pt.SortByIdx();

@@ -30,17 +30,19 @@ struct TChartValueAndFormat {
 };
 
 // The values of a reference along one row or one column: point p is
-// At(p); Numeric when every point is a number or blank.
+// At(p); Numeric when every point is a number or blank. The array may be
+// shared with the other charts of the save.
 struct TChartLineValues {
-  TFormulaValueArray Array;
+  std::shared_ptr<const TFormulaOrCellArray> Values;
   bool Across = false;
   size_t Points = 0;
   bool Numeric = true;
 
   const TSingleFormulaValue& At(size_t p) const {
     static const TSingleFormulaValue kEmpty;
+    const TFormulaValueArray& array = *Values->FmlaArray;
     const size_t r = Across ? 0 : p, c = Across ? p : 0;
-    return c < Array[r].size() ? Array[r][c] : kEmpty;
+    return c < array[r].size() ? array[r][c] : kEmpty;
   }
 };
 
@@ -389,15 +391,21 @@ bool TXlsxChartWriter::Refreshes(const TXlsxChartFormulaRecord* f) const {
   return xls && f && f->Tokens && f->Tokens->Count() > 0;
 }
 
-void TXlsxChartWriter::WriteF(const TXlsxChartFormulaRecord* f, std::u16string_view prefix) {
-  UString text;
-  if (f && f->Tokens && f->Tokens->Count() > 0) {
-    text = TFormulaConvertInternalToText::AsString(*f->Tokens, 0, 0, nullptr, Print,
+UString TXlsxChartWriter::FormulaText(const TXlsxChartFormulaRecord* f) const {
+  if (f && f->Tokens && f->Tokens->Count() > 0)
+    return TFormulaConvertInternalToText::AsString(*f->Tokens, 0, 0, nullptr, Print,
                                                    TZozConsts::Max_FormulaStringConstant(), true, false, false, true,
                                                    TWState());
-  } else if (f) {
-    text = f->Text;
-  }
+  return f ? f->Text : UString();
+}
+
+TChartRangeCache& TXlsxChartWriter::RangeCache(std::optional<TChartRangeCache>& none) {
+  if (Ranges) return *Ranges;
+  return none.emplace(0);
+}
+
+void TXlsxChartWriter::WriteF(const TXlsxChartFormulaRecord* f, std::u16string_view prefix) {
+  const UString text = FormulaText(f);
   if (prefix.empty()) StartElement(u"f", true);
   else DataStream.WriteStartElement(u"f", prefix, false, prefix == u"c15" ? kC15 : std::u16string_view{});
   DataStream.WriteString(text, false);
@@ -406,10 +414,13 @@ void TXlsxChartWriter::WriteF(const TXlsxChartFormulaRecord* f, std::u16string_v
 
 TChartValueAndFormat TXlsxChartWriter::GetValues(const TXlsxChartFormulaRecord& f, bool multiLevel) {
   TChartValueAndFormat result;
-  TChartFormatList formats;
-  bool squareDown = false, emptyArray = false;
-  TFormulaOrCellArray values = TChartValues::CalcValues(*f.Tokens, xls, Sheet, true, formats, false, squareDown, false,
-                                                        emptyArray, true, UString());
+  std::optional<TChartRangeCache> none;
+  TChartRangeCache& cache = RangeCache(none);
+  const UString key = FormulaText(&f);
+  bool emptyArray = false;
+  const std::shared_ptr<const TFormulaOrCellArray> evaluated = cache.Values(key, *f.Tokens, xls, Sheet, emptyArray);
+  const TFormulaOrCellArray& values = *evaluated;
+  TChartFormatList formats = *cache.Formats(key, *f.Tokens, xls, Sheet);
   if (values.FmlaArray) {
     const TFormulaValueArray& a = *values.FmlaArray;
     const size_t rows = a.size(), cols = rows ? a[0].size() : 0;
@@ -437,20 +448,20 @@ TChartValueAndFormat TXlsxChartWriter::GetValues(const TXlsxChartFormulaRecord& 
     result.Formats = std::move(formats);
     return result;
   }
-  if (values.CellArray) result.Cells = std::move(*values.CellArray);
+  if (values.CellArray) result.Cells = *values.CellArray;
   result.Formats = std::move(formats);
   return result;
 }
 
 std::optional<TChartLineValues> TXlsxChartWriter::GetLineValues(const TXlsxChartFormulaRecord& f) {
-  TChartFormatList formats;
-  bool squareDown = false, emptyArray = false;
-  TFormulaOrCellArray values = TChartValues::CalcValues(*f.Tokens, xls, Sheet, false, formats, false, squareDown, false,
-                                                        emptyArray, true, UString());
-  if (!values.FmlaArray || values.FmlaArray->empty()) return std::nullopt;
+  std::optional<TChartRangeCache> none;
+  bool emptyArray = false;
+  std::shared_ptr<const TFormulaOrCellArray> values =
+      RangeCache(none).Values(FormulaText(&f), *f.Tokens, xls, Sheet, emptyArray);
+  if (!values->FmlaArray || values->FmlaArray->empty()) return std::nullopt;
+  const size_t rows = values->FmlaArray->size(), cols = (*values->FmlaArray)[0].size();
   TChartLineValues line;
-  line.Array = std::move(*values.FmlaArray);
-  const size_t rows = line.Array.size(), cols = line.Array[0].size();
+  line.Values = std::move(values);
   // As NormalizeCalculatedValues reads it: one level, across a single row.
   if (rows > 1 && cols > 1) return std::nullopt;
   line.Across = rows <= 1;
@@ -466,7 +477,8 @@ std::optional<TChartLineValues> TXlsxChartWriter::GetLineValues(const TXlsxChart
 
 void TXlsxChartWriter::WriteLineNumCache(const TChartLineValues& line, const TXlsxChartFormulaRecord& f) {
   StartElement(u"numCache", true);
-  if (const std::optional<UString> format = TChartValues::FirstCellFormat(*f.Tokens, xls, Sheet)) {
+  std::optional<TChartRangeCache> none;
+  if (const std::optional<UString> format = RangeCache(none).FirstFormat(FormulaText(&f), *f.Tokens, xls, Sheet)) {
     StartElement(u"formatCode", true);
     DataStream.WriteString(format->empty() ? UString(u"General") : *format, false);
     EndElement();

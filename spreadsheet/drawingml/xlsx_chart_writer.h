@@ -23,6 +23,7 @@
 namespace dedodiv {
 
 class IFormulaPrintGlobals;
+class TChartRangeCache;
 class TDrawingWorkbook;
 class TOpenXmlWriter;
 class TXlsxChartSpace;
@@ -72,6 +73,9 @@ class TXlsxChartWriter {
   // part to it in place of a userShapes element kept as read. The caller
   // writes the part.
   UString UserShapesUri;
+  // The references evaluated for the charts of the save so far, shared by
+  // their writers; none evaluates each reference where it is written.
+  TChartRangeCache* Ranges = nullptr;
 
   // Whether the chart space keeps a userShapes element as read.
   static bool KeepsUserShapes(const TXlsxChartSpace& chartSpace);
@@ -131,6 +135,10 @@ class TXlsxChartWriter {
   void WriteRefreshedCache(std::u16string_view name, std::u16string_view prefix, const TChartValueAndFormat& values,
                            bool numeric, bool multiLevel);
   bool Refreshes(const TXlsxChartFormulaRecord* f) const;
+  // The text of a reference as "f" holds it.
+  UString FormulaText(const TXlsxChartFormulaRecord* f) const;
+  // Ranges, else a cache that keeps nothing, made in none.
+  TChartRangeCache& RangeCache(std::optional<TChartRangeCache>& none);
   TChartValueAndFormat GetValues(const TXlsxChartFormulaRecord& f, bool multiLevel);
   // The values of a reference along one row or one column, as evaluated;
   // none for any other (a block, one value, nothing).

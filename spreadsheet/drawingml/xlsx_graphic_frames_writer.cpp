@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "spreadsheet/chart/chart_values.h"
 #include "spreadsheet/chart/xlsx_chart_space.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/core/string_ops.h"
@@ -44,6 +45,11 @@ int32_t SheetNumberOf(const TWorkbook* workbook, const TSheet* sheet) {
       if (&workbook->Sheets().Item(i) == sheet) return i + 1;
   return 1;
 }
+
+// The values and formats the charts of one save keep of the references they
+// share, at most (about 50 MiB of evaluated cells): ranges beyond it are
+// evaluated where they are written.
+constexpr size_t kChartRangeBudget = size_t(1) << 20;
 
 // The key under which a frame's relationship id waits for its chart part.
 UString PendingChartKey(const UString& uri) {
@@ -156,6 +162,9 @@ void TXlsxDrawingWriter::WriteChartDef(const TSheetAndId& sheetAndId, TXlsxChart
 void TXlsxDrawingWriter::WriteCharts(IFormulaPrintGlobals* print) {
   TOpenXmlWriter& w = DataStream;
   const size_t count = PendingCharts.size();
+  // The cells do not change while the parts are written: a reference that
+  // several series name is evaluated once for all the charts.
+  TChartRangeCache ranges(kChartRangeBudget);
   for (size_t i = 0; i < count; ++i) {
     const TXlsxChartAndUri entry = PendingCharts[i];
     InitImages();
@@ -179,6 +188,7 @@ void TXlsxDrawingWriter::WriteCharts(IFormulaPrintGlobals* print) {
     w.CreatePart(uri, u"application/vnd.openxmlformats-officedocument.drawingml.chart+xml");
     TXlsxChartWriter writer(w, const_cast<TDrawingWorkbook*>(xls), SheetNumberOf(Workbook, entry.SheetAndId.Sheet),
                             print ? print : Print);
+    writer.Ranges = &ranges;
     // The user-shape part takes the chart's number unless a part kept as
     // read holds that name already.
     if (userShapes) writer.UserShapesUri = w.CreateUniqueUri(ChartDrawingName(ExtraChartDrawingFileId));

@@ -2,7 +2,8 @@
 // corpus through the cycle (nothing they hold is lost, a second cycle
 // writes the same text), the reading and writing rules of single elements
 // (defaults, alternate content, ranges brought into the schema's bounds),
-// references that do not parse, and caches computed anew from the cells.
+// references that do not parse, caches computed anew from the cells, and
+// the evaluated ranges the charts of one save share.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 
 #include "../chart/xlsx_chart_test_support.h"
 #include "platform/utf.h"
+#include "spreadsheet/chart/chart_values.h"
 #include "spreadsheet/chart/xlsx_chart_space.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/streams.h"
@@ -57,12 +59,15 @@ std::unique_ptr<TXlsxChartSpace> ReadPart(const std::string& inner, TXlsxChartRe
   return ReadText("<?xml version=\"1.0\"?>" + kRoot + inner + "</c:chartSpace>", std::move(parse));
 }
 
-// The part as the writer writes it.
-std::string Write(const TXlsxChartSpace& space, TDrawingWorkbook* xls = nullptr, IFormulaPrintGlobals* print = nullptr) {
+// The part as the writer writes it; ranges are the references evaluated
+// for the save's charts written before it.
+std::string Write(const TXlsxChartSpace& space, TDrawingWorkbook* xls = nullptr, IFormulaPrintGlobals* print = nullptr,
+                  TChartRangeCache* ranges = nullptr) {
   TMemoryStream stream;
   TOpenXmlWriter w(nullptr, true, TOpenXmlNamespaces::GetNamespaces(false));
   w.CreatePart(stream, false);
   TXlsxChartWriter writer(w, xls, 1, print);
+  writer.Ranges = ranges;
   writer.WriteChartPart(space);
   w.Flush();
   // Empty elements compare in their short form.
@@ -667,6 +672,90 @@ TEST(XlsxChartPart, SharedCategoriesFollowTheCellsInEverySeriesAndEverySave) {
   out = Write(*s, book.get(), cells.PrintGlobals());
   EXPECT_EQ(Count(out, "<c:cat>" + cache("$B$2:$B$3", "22", "7.5") + "</c:cat>"), 3u) << out;
   EXPECT_TRUE(Has(out, "<c:val>" + cache("$B$2:$B$3", "22", "7.5") + "</c:val>")) << out;
+}
+
+// Charts of one save that name the same ranges in every role (values,
+// categories of one and two levels, names, label ranges; numbers, texts,
+// errors, blanks and formats in the cells) share their evaluation: each part
+// is written as it is alone, whatever the budget leaves held.
+TEST(XlsxChartPart, ChartsSharingTheirRangesAreWrittenAsAlone) {
+  std::unique_ptr<DAziZada> book = NewBook();
+  TZozFormat percent = book->GetFormat(0);
+  percent.Format = u"0.0%";
+  const int32_t pct = book->AddFormat(percent);
+  book->SetCellValue(1, 2, 2, TCellValue(3.0), pct);
+  book->SetCellValue(1, 3, 2, TCellValue(0.1), -1);
+  book->SetCellValue(1, 5, 2, TCellValue(1e15), -1);
+  book->SetCellValue(1, 2, 3, TCellValue(UString(u"a")), -1);
+  book->SetCellValue(1, 3, 3, TCellValue(UString(u"b")), -1);
+  book->SetCellValue(1, 4, 3, TCellValue(TZozFormulaErrorValue::ErrNA), -1);
+  book->SetCellValue(1, 2, 4, TCellValue(UString(u"East")), -1);
+  book->SetCellValue(1, 2, 5, TCellValue(UString(u"x")), -1);
+  book->SetCellValue(1, 3, 5, TCellValue(2.5), pct);
+  book->SetCellValue(1, 4, 5, TCellValue(UString(u"z")), -1);
+  DAziZada* xls = book.get();
+  auto parse = [xls](const UString& text) { return std::move(xlsx_chart_test::Parse(*xls, u"=" + text)->Tokens); };
+  auto series = [](int k, const std::string& tx, const std::string& cat, const std::string& val) {
+    const std::string n = std::to_string(k);
+    return "<c:ser><c:idx val=\"" + n + "\"/><c:order val=\"" + n + "\"/><c:tx><c:strRef><c:f>Data!" + tx +
+           "</c:f></c:strRef></c:tx><c:cat><c:numRef><c:f>Data!" + cat + "</c:f></c:numRef></c:cat><c:val><c:numRef>"
+           "<c:f>Data!" + val + "</c:f></c:numRef></c:val><c:extLst><c:ext uri=\"{02D57815-91ED-43cb-92C2-25804820EDAC}\" "
+           "xmlns:c15=\"http://schemas.microsoft.com/office/drawing/2012/chart\"><c15:datalabelsRange><c15:f>Data!" +
+           cat + "</c15:f></c15:datalabelsRange></c:ext></c:extLst></c:ser>";
+  };
+  const std::string first = "<c:chart><c:plotArea><c:lineChart>" + series(0, "$C$2", "$C$2:$C$5", "$B$2:$B$5") +
+                            series(1, "$D$2", "$D$2:$E$4", "$B$2:$B$5") + series(2, "$C$3", "$B$2:$B$5", "$E$2:$E$4") +
+                            "</c:lineChart></c:plotArea></c:chart>";
+  const std::string second = "<c:chart><c:plotArea><c:lineChart>" + series(0, "$C$3", "$B$2:$B$5", "$C$2:$C$5") +
+                             series(1, "$C$2", "$E$2:$E$4", "$D$2:$E$4") + series(2, "$D$2", "$C$2:$C$5", "$B$2:$B$5") +
+                             "</c:lineChart></c:plotArea></c:chart>";
+  const std::unique_ptr<TXlsxChartSpace> a = ReadPart(first, parse), b = ReadPart(second, parse);
+  xlsx_chart_test::TBookPrintCells cells(*book);
+  const std::string aloneA = Write(*a, xls, cells.PrintGlobals()), aloneB = Write(*b, xls, cells.PrintGlobals());
+  ASSERT_TRUE(Has(aloneA, "<c:multiLvlStrRef>")) << aloneA;
+  ASSERT_TRUE(Has(aloneB, "<c:formatCode>0.0%</c:formatCode>")) << aloneB;
+  for (const size_t budget : {size_t(0), size_t(1), size_t(9), size_t(1) << 20}) {
+    SCOPED_TRACE(budget);
+    TChartRangeCache ranges(budget);
+    EXPECT_EQ(Write(*a, xls, cells.PrintGlobals(), &ranges), aloneA);
+    EXPECT_EQ(Write(*b, xls, cells.PrintGlobals(), &ranges), aloneB);
+    EXPECT_EQ(Write(*a, xls, cells.PrintGlobals(), &ranges), aloneA);
+    EXPECT_LE(ranges.Held(), budget);
+  }
+}
+
+// A range is found again by its tokens and its sheet, never by its key
+// text alone, and one the budget has no room for is evaluated anew.
+TEST(XlsxChartPart, RangeCacheTellsRangesApartByTokensAndSheet) {
+  std::unique_ptr<DAziZada> book = NewBook();
+  book->SetCellValue(1, 2, 2, TCellValue(1.0), -1);
+  book->SetCellValue(1, 3, 2, TCellValue(2.0), -1);
+  book->SetCellValue(1, 2, 3, TCellValue(3.0), -1);
+  DAziZada* xls = book.get();
+  auto tokens = [xls](const char16_t* text) { return std::move(xlsx_chart_test::Parse(*xls, text)->Tokens); };
+  auto first = [](const std::shared_ptr<const TFormulaOrCellArray>& values) {
+    return values->FmlaArray ? (*values->FmlaArray)[0][0].AsNumber() : -1.0;
+  };
+  const std::unique_ptr<TParsedTokenList> column = tokens(u"=Data!$B$2:$B$3"), same = tokens(u"=Data!$B$2:$B$3"),
+                                          other = tokens(u"=Data!$C$2:$C$3");
+  TChartRangeCache ranges(size_t(1) << 20);
+  bool empty = false;
+  const auto held = ranges.Values(u"k", *column, xls, 1, empty);
+  EXPECT_EQ(ranges.Values(u"k", *same, xls, 1, empty), held);
+  EXPECT_EQ(first(held), 1.0);
+  const auto collision = ranges.Values(u"k", *other, xls, 1, empty);
+  EXPECT_NE(collision, held);
+  EXPECT_EQ(first(collision), 3.0);
+  EXPECT_NE(ranges.Values(u"k", *same, xls, 2, empty), held);
+  EXPECT_EQ(ranges.Values(u"k", *same, xls, 1, empty), held);
+  // Room for the reference, not for its two rows.
+  TChartRangeCache small(3);
+  const auto once = small.Values(u"k", *column, xls, 1, empty);
+  const auto again = small.Values(u"k", *column, xls, 1, empty);
+  EXPECT_NE(once, again);
+  EXPECT_EQ(first(again), 1.0);
+  EXPECT_EQ(small.FirstFormat(u"k", *column, xls, 1), TChartValues::FirstCellFormat(*column, xls, 1));
+  EXPECT_EQ(small.Held(), 1u);
 }
 
 TEST(XlsxChartPart, LabelRangesAreWrittenAnewBeforeStoredExtensions) {

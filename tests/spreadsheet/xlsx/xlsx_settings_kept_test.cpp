@@ -180,8 +180,9 @@ TEST(XlsxSettingsKept, DefinedNamesOfDeletedReferencesOpenAndComeBack) {
 }
 
 // The protection of a sheet that is not protected keeps what the next
-// protection takes over: the actions it allows and its password. An element
-// that says only "not protected" is left out. openpyxl reads the copy's
+// protection takes over: the actions it allows, the locks of objects and
+// scenarios, and its password. An element that says only "not protected",
+// or none, is left out. openpyxl reads the copy's
 // protection as it read the file's.
 TEST(XlsxSettingsKept, ProtectionOfAnUnprotectedSheetComesBack) {
   const struct {
@@ -195,8 +196,13 @@ TEST(XlsxSettingsKept, ProtectionOfAnUnprotectedSheetComesBack) {
        "<sheetProtection deleteColumns=\"0\" deleteRows=\"0\"/>"},
       {"<sheetProtection sheet=\"0\" autoFilter=\"0\"/>", "<sheetProtection autoFilter=\"0\"/>"},
       {"<sheetProtection password=\"CC3D\"/>", "<sheetProtection password=\"CC3D\"/>"},
+      {"<sheetProtection objects=\"1\" scenarios=\"1\"/>", "<sheetProtection objects=\"1\" scenarios=\"1\"/>"},
+      {"<sheetProtection sheet=\"0\" objects=\"1\"/>", "<sheetProtection objects=\"1\"/>"},
+      {"<sheetProtection scenarios=\"1\" selectLockedCells=\"1\"/>",
+       "<sheetProtection scenarios=\"1\" selectLockedCells=\"1\"/>"},
       {"<sheetProtection sheet=\"0\"/>", ""},
       {"<sheetProtection/>", ""},
+      {"", ""},
   };
   const bool openpyxl = ::testing_support::PythonHasModule("/usr/bin/python3", "openpyxl");
   for (const auto& c : cases) {

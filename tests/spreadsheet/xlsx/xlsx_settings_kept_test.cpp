@@ -403,10 +403,10 @@ TEST(XlsxSettingsKept, DataBarLengthsAndAxisColourComeBack) {
       // The 2010 form shows the values, the base form does not, and the
       // other way round: each form keeps its own.
       {"values hidden by the base form alone", BaseBar(" showValue=\"0\"", true),
-       Bar2010(" minLength=\"0\" maxLength=\"100\"", "<x14:negativeFillColor rgb=\"FFFF0000\"/>"),
+       Bar2010(" minLength=\"0\" maxLength=\"100\"", "<x14:negativeFillColor rgb=\"FFFF0000\"/><x14:axisColor rgb=\"FF000000\"/>"),
        "<x14:dataBar minLength=\"0\" maxLength=\"100\"><x14:cfvo"},
       {"values hidden by the 2010 form alone", BaseBar("", true),
-       Bar2010(" minLength=\"0\" maxLength=\"100\" showValue=\"0\"", "<x14:negativeFillColor rgb=\"FFFF0000\"/>"),
+       Bar2010(" minLength=\"0\" maxLength=\"100\" showValue=\"0\"", "<x14:negativeFillColor rgb=\"FFFF0000\"/><x14:axisColor rgb=\"FF000000\"/>"),
        "<x14:dataBar minLength=\"0\" maxLength=\"100\" showValue=\"0\""},
   };
   const bool openpyxl = ::testing_support::PythonHasModule("/usr/bin/python3", "openpyxl");

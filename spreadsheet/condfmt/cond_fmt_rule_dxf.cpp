@@ -491,6 +491,8 @@ void Rule::MixWith2010(TConditionalFormatRuleDXF* twin) {
     }
     a.MinLength = b.MinLength;
     a.MaxLength = b.MaxLength;
+    if (a.ShowValues != b.ShowValues) a.BaseShowValues = a.ShowValues ? 1 : 0;
+    a.ShowValues = b.ShowValues;
   } else if (Kind == K::IconSet && IconSetFormat && twin->IconSetFormat) {
     IconSetFormat->IconSet = twin->IconSetFormat->IconSet;
     IconSetFormat->CustomIcons = twin->IconSetFormat->CustomIcons;

@@ -358,6 +358,7 @@ std::unique_ptr<TConditionalFormatDefDataBarDXF> TConditionalFormatDefDataBarDXF
   r->AxisPosition = AxisPosition;
   r->BaseMinLength = BaseMinLength;
   r->BaseMaxLength = BaseMaxLength;
+  r->BaseShowValues = BaseShowValues;
   return r;
 }
 

@@ -168,6 +168,9 @@ class TConditionalFormatDefDataBarDXF : public TDedoDivObject {
   // (programs reading only the base form show these); -1: none apart.
   int32_t BaseMinLength = -1;
   int32_t BaseMaxLength = -1;
+  // Whether the base form showed the cell values, when its 2010 form said
+  // otherwise; -1: none apart.
+  int32_t BaseShowValues = -1;
 
   static std::unique_ptr<TConditionalFormatDefDataBarDXF> FromPublicDataBar(const TCondFmtContext& ctx,
                                                                            const TConditionalFormatDef* def);

@@ -206,7 +206,7 @@ struct TCfWriter {
         W.WriteAtt(u"minLength", minLength, 10);
         W.WriteAtt(u"maxLength", maxLength, 90);
       }
-      W.WriteAtt(u"showValue", bar.ShowValues, true);
+      W.WriteAtt(u"showValue", bar.BaseShowValues >= 0 ? bar.BaseShowValues != 0 : bar.ShowValues, true);
       Cfvos(bar.Values);
       Color(u"color", bar.Colors.FillColor);
       W.WriteEndElement();

@@ -185,16 +185,21 @@ class TKeptSheetElements {
 };
 
 // An unprotected sheet's protection still holds what the next protection
-// takes over: a password, or which actions stay allowed. Both stay in the
-// file, as an element whose sheet flag is off.
+// takes over: a password, which actions stay allowed, and whether objects
+// and scenarios are locked. All stay in the file, as an element whose sheet
+// flag is off. The locks of objects and scenarios count when a file or a
+// setter stated them (their flag records hold them): a sheet with no
+// protection at all answers them locked, and that alone says nothing.
 bool SaysMoreThanUnprotected(const TSheetProtection& protection, const TSheetProtectionOptions& o) {
   if (protection.Password && protection.Password->Get_HasAnyValue()) return true;
   TSheetProtectionOptions none;  // what a reader takes from no element
   none.SelectLockedCells = true;
   none.SelectUnlockedCells = true;
   none.Contents = o.Contents;
-  none.Objects = o.Objects;
-  none.Scenarios = o.Scenarios;
+  const bool objectsStated = protection.ObjProtect && protection.ObjProtect->Get_Protected();
+  const bool scenariosStated = protection.ScenProtect && protection.ScenProtect->Get_Protected();
+  none.Objects = objectsStated ? false : o.Objects;
+  none.Scenarios = scenariosStated ? false : o.Scenarios;
   return !(o == none);
 }
 

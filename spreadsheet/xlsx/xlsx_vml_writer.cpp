@@ -573,7 +573,10 @@ void TXlsxRecordWriter::WriteLegacyObject(int32_t row, int32_t col, TObjectType 
   const bool filled = fill && fill->Get_HasFill() && fill->Get_FillStyle() &&
                       fill->Get_FillStyle()->Get_FillStyleType() != TFillStyleType::NoFill;
   const bool fillWritten = filled && WriteLegacyFill(*fill->Get_FillStyle(), props);
-  if (filled && !fillWritten && kept && kept->Has(TLegacyVmlElement::Fill)) {
+  // What the fill element said beside the fill goes back also when the
+  // shape has none (a control's mouse-click flag): the element without an
+  // "on" leaves the shape's own "filled" in force.
+  if (!fillWritten && kept && kept->Has(TLegacyVmlElement::Fill)) {
     DataStream.WriteStartElement(u"fill", u"v", false, VmlNs);
     WriteKeptAttributes(DataStream, kept, TLegacyVmlElement::Fill);
     DataStream.WriteEndElement();

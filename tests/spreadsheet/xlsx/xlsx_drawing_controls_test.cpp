@@ -627,6 +627,89 @@ TEST(XlsxDrawingControls, LegacyGroupsMoveAsAWhole) {
   }
 }
 
+// FormControlsWithDrawing() with the two controls in one group of the
+// legacy drawing (locked against text edits), the button's fill element
+// holding only the mouse-click flag of a shape without fill; the drawing
+// holds their shapes loose, or in a group of its own that names the legacy
+// group, as newer files have.
+std::vector<uint8_t> FormControlsGroupedWithDrawing(bool drawingGroup) {
+  TParts parts = Members(FormControlsWithDrawing());
+  std::string& vml = parts.at("xl/drawings/vmlDrawing1.vml");
+  auto shape = [&](const std::string& spid, const std::string& place) {
+    const size_t at = vml.find("<v:shape id=", vml.find("o:spid=\"" + spid + "\"") - 40);
+    std::string text = vml.substr(at, vml.find("</v:shape>", at) + 10 - at);
+    text = std::regex_replace(text, std::regex("style=\"[^\"]*\""), "style=\"position:absolute;" + place + "\"",
+                              std::regex_constants::format_first_only);
+    return std::regex_replace(text, std::regex("<x:Anchor>[^<]*</x:Anchor>"), "");
+  };
+  const std::string box = shape("_x0000_s1025", "left:0;top:0;width:1000;height:400");
+  std::string button = shape("_x0000_s1026", "left:0;top:600;width:1000;height:400");
+  button.replace(button.find("<v:textbox"), 0, "<v:fill o:detectmouseclick=\"t\"/>");
+  vml = vml.substr(0, vml.find("<v:shape id=")) +
+        "<v:group id=\"_x0000_s1027\" style=\"position:absolute;margin-left:192pt;margin-top:15pt;width:96pt;"
+        "height:75pt;z-index:1\" coordorigin=\"0,0\" coordsize=\"1000,1000\"><o:lock v:ext=\"edit\" text=\"t\"/>" +
+        box + button + "</v:group></xml>";
+  if (drawingGroup) {
+    std::string& dml = parts.at("xl/drawings/drawing1.xml");
+    const std::string compat = "<a:extLst><a:ext uri=\"{63B3BB69-23CF-44E3-9099-C40C66FF867C}\"><a14:compatExt spid=\"";
+    auto sp = [&](const std::string& id, const std::string& name) {
+      return "<xdr:sp macro=\"\" textlink=\"\"><xdr:nvSpPr><xdr:cNvPr id=\"" + id + "\" name=\"" + name + "\" hidden=\"1\">" +
+             compat + "_x0000_s" + id + "\"/></a:ext></a:extLst></xdr:cNvPr><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr>"
+             "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/>"
+             "</a:prstGeom></xdr:spPr></xdr:sp>";
+    };
+    dml = dml.substr(0, dml.find("<mc:AlternateContent")) +
+          "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+          "<mc:Choice xmlns:a14=\"http://schemas.microsoft.com/office/drawing/2010/main\" Requires=\"a14\">"
+          "<xdr:twoCellAnchor><xdr:from><xdr:col>4</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>1</xdr:row>"
+          "<xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>6</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>6</xdr:row>"
+          "<xdr:rowOff>0</xdr:rowOff></xdr:to><xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"1027\" name=\"Group 3\">" +
+          compat + "_x0000_s1027\"/></a:ext></a:extLst></xdr:cNvPr><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr><xdr:grpSpPr>"
+          "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/><a:chOff x=\"0\" y=\"0\"/>"
+          "<a:chExt cx=\"0\" cy=\"0\"/></a:xfrm></xdr:grpSpPr>" +
+          sp("1025", "Check Box 1") + sp("1026", "Button 2") +
+          "</xdr:grpSp><xdr:clientData/></xdr:twoCellAnchor></mc:Choice><mc:Fallback/></mc:AlternateContent></xdr:wsDr>";
+  }
+  std::vector<ziptest::RawEntry> entries;
+  for (const auto& [name, data] : parts) entries.emplace_back(name, data, 8);
+  return ziptest::BuildRawZip(entries);
+}
+
+// A group of the legacy drawing whose shapes the drawing's objects take
+// over goes back as the group, once, whether the drawing goes back as read
+// or is written from the objects: its lock and its shapes in it, each shape
+// once, and the fill element of the button that has no fill with its
+// mouse-click flag.
+TEST(XlsxDrawingControls, ALegacyGroupTheDrawingTakesOverStaysAGroup) {
+  for (const bool drawingGroup : {false, true}) {
+    const std::vector<uint8_t> package = FormControlsGroupedWithDrawing(drawingGroup);
+    for (const bool changed : {false, true}) {
+      SCOPED_TRACE(std::string(drawingGroup ? "drawing group" : "drawing shapes loose") +
+                   (changed ? ", objects changed" : ", unchanged"));
+      DAziZada xls;
+      TMemoryStream in;
+      StreamWriteAll(in, package.data(), int64_t(package.size()));
+      in.Seek(0, TSeekOrigin::soBeginning);
+      xls.Open(in, TFileFormats::Xlsx);
+      if (changed) MarkObjectsChanged(xls);
+      const std::vector<uint8_t> saved = SavedXlsx(xls);
+      const TParts copy = Members(saved);
+      const std::string vml = LegacyDrawingOf(copy);
+      const std::vector<std::smatch> groups = All(vml, "<v:group\\s[\\s\\S]*?</v:group>");
+      ASSERT_EQ(groups.size(), 1u) << vml;
+      const std::string group = groups[0].str();
+      EXPECT_NE(group.find("_x0000_s1027"), std::string::npos) << vml;
+      EXPECT_EQ(First(group, "<o:lock\\s[^>]*text=\"([^\"]*)\""), "t") << vml;
+      for (const char* spid : {"_x0000_s1025", "_x0000_s1026"}) {
+        EXPECT_EQ(All(vml, std::string("\"") + spid + "\"").size(), 1u) << spid << "\n" << vml;
+        EXPECT_NE(group.find(spid), std::string::npos) << spid << "\n" << vml;
+      }
+      EXPECT_EQ(First(group, "_x0000_s1026\"[\\s\\S]*?<v:fill\\s[^>]*o:detectmouseclick=\"([^\"]*)\""), "t") << vml;
+      ExpectPeersRead(saved, changed ? "changed" : "unchanged");
+    }
+  }
+}
+
 // Rows inserted above the embedded objects of a sheet whose drawing goes
 // back as read: the kept entries' anchors move with the drawing's anchors
 // and the legacy shapes; objects below the rows only.

@@ -180,8 +180,9 @@ TEST(XlsxSettingsKept, DefinedNamesOfDeletedReferencesOpenAndComeBack) {
 }
 
 // The protection of a sheet that is not protected keeps what the next
-// protection takes over: the actions it allows and its password. An element
-// that says only "not protected" is left out. openpyxl reads the copy's
+// protection takes over: the actions it allows, the locks of objects and
+// scenarios, and its password. An element that says only "not protected",
+// or none, is left out. openpyxl reads the copy's
 // protection as it read the file's.
 TEST(XlsxSettingsKept, ProtectionOfAnUnprotectedSheetComesBack) {
   const struct {
@@ -195,8 +196,13 @@ TEST(XlsxSettingsKept, ProtectionOfAnUnprotectedSheetComesBack) {
        "<sheetProtection deleteColumns=\"0\" deleteRows=\"0\"/>"},
       {"<sheetProtection sheet=\"0\" autoFilter=\"0\"/>", "<sheetProtection autoFilter=\"0\"/>"},
       {"<sheetProtection password=\"CC3D\"/>", "<sheetProtection password=\"CC3D\"/>"},
+      {"<sheetProtection objects=\"1\" scenarios=\"1\"/>", "<sheetProtection objects=\"1\" scenarios=\"1\"/>"},
+      {"<sheetProtection sheet=\"0\" objects=\"1\"/>", "<sheetProtection objects=\"1\"/>"},
+      {"<sheetProtection scenarios=\"1\" selectLockedCells=\"1\"/>",
+       "<sheetProtection scenarios=\"1\" selectLockedCells=\"1\"/>"},
       {"<sheetProtection sheet=\"0\"/>", ""},
       {"<sheetProtection/>", ""},
+      {"", ""},
   };
   const bool openpyxl = ::testing_support::PythonHasModule("/usr/bin/python3", "openpyxl");
   for (const auto& c : cases) {
@@ -369,8 +375,9 @@ std::string Bar2010(const std::string& attributes, const std::string& colours) {
          "><x14:cfvo type=\"autoMin\"/><x14:cfvo type=\"autoMax\"/>" + colours + "</x14:dataBar></x14:cfRule>";
 }
 
-// Data bars: the base form keeps the lengths the file gave it, and the 2010
-// form keeps the colour of an axis the bar does not draw. Every line the
+// Data bars: the base form keeps the lengths and the showing of values the
+// file gave it, and the 2010 form keeps the colour of an axis the bar does
+// not draw. Every line the
 // peers' view of the conditional formats gives of the file (openpyxl for the
 // base form, the sheet part's XML for the 2010 block) is one of the copy's.
 TEST(XlsxSettingsKept, DataBarLengthsAndAxisColourComeBack) {
@@ -397,6 +404,14 @@ TEST(XlsxSettingsKept, DataBarLengthsAndAxisColourComeBack) {
                "<x14:borderColor rgb=\"FF112233\"/><x14:negativeFillColor rgb=\"FFFF0000\"/>"
                "<x14:negativeBorderColor rgb=\"FF445566\"/><x14:axisColor rgb=\"FF778899\"/>"),
        "<x14:axisColor rgb=\"FF778899\"/>"},
+      // The 2010 form shows the values, the base form does not, and the
+      // other way round: each form keeps its own.
+      {"values hidden by the base form alone", BaseBar(" showValue=\"0\"", true),
+       Bar2010(" minLength=\"0\" maxLength=\"100\"", "<x14:negativeFillColor rgb=\"FFFF0000\"/><x14:axisColor rgb=\"FF000000\"/>"),
+       "<x14:dataBar minLength=\"0\" maxLength=\"100\"><x14:cfvo"},
+      {"values hidden by the 2010 form alone", BaseBar("", true),
+       Bar2010(" minLength=\"0\" maxLength=\"100\" showValue=\"0\"", "<x14:negativeFillColor rgb=\"FFFF0000\"/><x14:axisColor rgb=\"FF000000\"/>"),
+       "<x14:dataBar minLength=\"0\" maxLength=\"100\" showValue=\"0\""},
   };
   const bool openpyxl = ::testing_support::PythonHasModule("/usr/bin/python3", "openpyxl");
   for (const auto& c : cases) {

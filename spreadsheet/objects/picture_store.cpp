@@ -79,6 +79,7 @@ TBlipExtra& TBlipExtra::operator=(const TBlipExtra& other) {
   PhotoLayer = other.PhotoLayer ? other.PhotoLayer->Clone() : nullptr;
   SVGBlip = other.SVGBlip.Clone();
   FutureStorage = other.FutureStorage;
+  Compression = other.Compression;
   Link = other.Link;
   LinkOnly = other.LinkOnly;
   return *this;

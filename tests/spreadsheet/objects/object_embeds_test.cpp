@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/excel_file_test_support.h"
@@ -28,6 +30,7 @@
 #include "spreadsheet/apivalues/control_definition.h"
 #include "spreadsheet/apivalues/legacy_info.h"
 #include "spreadsheet/package/parts_and_relationships.h"
+#include "support/peer_script.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -173,6 +176,39 @@ TEST(EmbeddedControls, AControlWithoutPictureShowsThePlaceholder) {
     EXPECT_EQ(obj->Get_ObjType(), 8) << i;
     EXPECT_EQ(obj->Get_IsActiveX(), i == activeX) << i;
   }
+}
+
+// 58325_db.xlsx: four OLE objects whose legacy shapes are filled with the
+// window colour and outlined, and whose drawing shapes give a rectangle.
+// An xlsx copy says the same of fill, outline and geometry (zipfile and
+// ElementTree read both); the drawing shape, which gave no fill, may state
+// the legacy shape's, never "no fill".
+TEST(EmbeddedControls, OleObjectsKeepTheirFillOutlineAndGeometryInAnXlsxCopy) {
+  const std::string python = "/usr/bin/python3";
+  if (!::testing_support::PythonHasModule(python, "xml.etree.ElementTree")) GTEST_SKIP() << "python3 missing";
+  const std::string file =
+      (std::filesystem::path(MARKVANE_FIXTURES) / ".." / "corpus" / "poi" / "58325_db.xlsx").string();
+  api_test::TTempFolder folder;
+  DAziZada xls;
+  xls.Open(api_test::U16(file));
+  xls.Save(folder.File("copy.xlsx"));
+  // The drawing shape's fill, the last field, apart.
+  auto read = [&](const std::filesystem::path& path, std::vector<std::string>& fills) {
+    std::string out;
+    EXPECT_TRUE(::testing_support::RunPeerScript(python, "xml_object_fills", api_test::ReadBytes(path), out));
+    std::vector<std::string> lines = api_test::SplitLines(out);
+    for (std::string& line : lines)
+      if (line.rfind("dml|", 0) == 0) {
+        fills.push_back(line.substr(line.rfind('|') + 1));
+        line.resize(line.rfind('|'));
+      }
+    return lines;
+  };
+  std::vector<std::string> fillsBefore, fillsAfter;
+  const std::vector<std::string> before = read(file, fillsBefore);
+  ASSERT_EQ(before.size(), 8u) << ::testing::PrintToString(before);
+  EXPECT_EQ(read(folder.Path / "copy.xlsx", fillsAfter), before);
+  for (const std::string& fill : fillsAfter) EXPECT_TRUE(fill == "-" || fill == "solidFill") << fill;
 }
 
 TEST(ShapeOptions, HyperlinksAreKeptForBothFileKinds) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "spreadsheet/api/excel_file.h"
@@ -179,19 +180,14 @@ TEST(EmbeddedControls, AControlWithoutPictureShowsThePlaceholder) {
 }
 
 // 58325_db.xlsx: four OLE objects whose legacy shapes are filled with the
-// window colour and outlined, and whose drawing shapes give a rectangle.
-// An xlsx copy says the same of fill, outline and geometry (zipfile and
-// ElementTree read both); the drawing shape, which gave no fill, may state
-// the legacy shape's, never "no fill".
+// window colour and outlined, and whose drawing shapes give a rectangle;
+// bug64512_embed.xlsx: two more, whose drawing shapes give fill and outline
+// colours too. An xlsx copy says the same of fill, outline and geometry
+// (zipfile and ElementTree read both); a drawing shape that gave no fill
+// may state the legacy shape's, never "no fill".
 TEST(EmbeddedControls, OleObjectsKeepTheirFillOutlineAndGeometryInAnXlsxCopy) {
   const std::string python = "/usr/bin/python3";
   if (!::testing_support::PythonHasModule(python, "xml.etree.ElementTree")) GTEST_SKIP() << "python3 missing";
-  const std::string file =
-      (std::filesystem::path(MARKVANE_FIXTURES) / ".." / "corpus" / "poi" / "58325_db.xlsx").string();
-  api_test::TTempFolder folder;
-  DAziZada xls;
-  xls.Open(api_test::U16(file));
-  xls.Save(folder.File("copy.xlsx"));
   // The drawing shape's fill, the last field, apart.
   auto read = [&](const std::filesystem::path& path, std::vector<std::string>& fills) {
     std::string out;
@@ -204,11 +200,23 @@ TEST(EmbeddedControls, OleObjectsKeepTheirFillOutlineAndGeometryInAnXlsxCopy) {
       }
     return lines;
   };
-  std::vector<std::string> fillsBefore, fillsAfter;
-  const std::vector<std::string> before = read(file, fillsBefore);
-  ASSERT_EQ(before.size(), 8u) << ::testing::PrintToString(before);
-  EXPECT_EQ(read(folder.Path / "copy.xlsx", fillsAfter), before);
-  for (const std::string& fill : fillsAfter) EXPECT_TRUE(fill == "-" || fill == "solidFill") << fill;
+  const std::pair<const char*, size_t> files[] = {{"58325_db.xlsx", 8}, {"bug64512_embed.xlsx", 4}};
+  for (const auto& [name, count] : files) {
+    SCOPED_TRACE(name);
+    const std::string file = (std::filesystem::path(MARKVANE_FIXTURES) / ".." / "corpus" / "poi" / name).string();
+    api_test::TTempFolder folder;
+    DAziZada xls;
+    xls.Open(api_test::U16(file));
+    xls.Save(folder.File("copy.xlsx"));
+    std::vector<std::string> fillsBefore, fillsAfter;
+    const std::vector<std::string> before = read(file, fillsBefore);
+    ASSERT_EQ(before.size(), count) << ::testing::PrintToString(before);
+    EXPECT_EQ(read(folder.Path / "copy.xlsx", fillsAfter), before);
+    ASSERT_EQ(fillsAfter.size(), fillsBefore.size());
+    for (size_t i = 0; i < fillsAfter.size(); ++i)
+      EXPECT_TRUE(fillsAfter[i] == fillsBefore[i] || (fillsBefore[i] == "-" && fillsAfter[i] == "solidFill"))
+          << fillsBefore[i] << " -> " << fillsAfter[i];
+  }
 }
 
 TEST(ShapeOptions, HyperlinksAreKeptForBothFileKinds) {

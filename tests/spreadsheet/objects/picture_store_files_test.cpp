@@ -214,7 +214,9 @@ TEST(PictureStoreFiles, AMetafileThatDoesNotInflateGoesIntoTheXlsxCopyAsStored) 
   if (::testing_support::PythonHasModule(python, "uno") && access("/usr/bin/soffice", X_OK) == 0) {
     std::string lo;
     ASSERT_TRUE(::testing_support::RunPeerScript(python, "libreoffice_cell_texts", bytes, lo));
-    EXPECT_NE(lo.find("\ndone"), std::string::npos) << lo;
+    // It opens the copy: the script ends with "done" (the first cells are empty).
+    const std::vector<std::string> lines = api_test::SplitLines(lo);
+    EXPECT_TRUE(!lines.empty() && lines.back() == "done") << lo;
   }
 }
 

@@ -91,7 +91,7 @@ std::shared_ptr<TBlipFill> TXlsxDrawingWriter::GetBlipFill(const TEscherOPTRecor
   // A linked picture the file held no bytes for names only its link: the
   // stored picture stands in for it in the workbook alone.
   const bool linkOnly = opt.BlipExtra.LinkOnly && !opt.BlipExtra.Link.empty();
-  const IBlipPtr blip = TBlip_Create(TBlipCompression::None, TBytes(), linkOnly ? UString() : opt.FileName(),
+  const IBlipPtr blip = TBlip_Create(opt.BlipExtra.Compression, TBytes(), linkOnly ? UString() : opt.FileName(),
                                      linkOnly ? UString() : GetContentTypeOrEmpty(opt.ImageType(picture)),
                                      transforms.get(), linkOnly ? -1 : opt.BStorePos(picture),
                                      opt.BlipExtra.PhotoLayer.get(), opt.BlipExtra.FutureStorage,

@@ -334,9 +334,19 @@ int32_t AddEmbeddedObjectOf(TDrawing& drawing, bool activeX, const TClientAnchor
                                            std::move(linkFmla), std::move(rangeFmla))
               : ZUzObj::CreateEmptyOleObject(cache->MaxObjId, &objProps, std::move(parts), std::move(linkFmla),
                                              std::move(rangeFmla));
+  TEscherOPTRecord* optRecord = opt.get();
   TEscherClientDataRecord* record = nullptr;
-  return AddFormsObjectOf(drawing, anchor, TRichString(), false, workbook, sheet, &objProps, std::move(container),
-                          std::move(opt), std::move(obj), TVZozAlignment::center, nullptr, parent, record);
+  const int32_t index =
+      AddFormsObjectOf(drawing, anchor, TRichString(), false, workbook, sheet, &objProps, std::move(container),
+                       std::move(opt), std::move(obj), TVZozAlignment::center, nullptr, parent, record);
+  // Whether the file fills and outlines the object, and the geometry it
+  // gives it; the record's own colours (the window's, its text's) stand.
+  if (objProps.FShapeFill) optRecord->SetBoolFillProp(objProps.FShapeFill->Get_HasFill(), 447, 4);
+  if (objProps.FShapeLine) optRecord->SetBoolFillProp(objProps.FShapeLine->Get_HasLine(), 511, 3);
+  if (const auto* shape = dynamic_cast<const TShapeProperties*>(objProps.FShapeOptions.get());
+      shape && shape->Get_ShapeGeom())
+    optRecord->SetShapeGeom(workbook, true, shape->Get_ShapeGeom());
+  return index;
 }
 
 }  // namespace

@@ -137,6 +137,7 @@ TEscherSpContainerRecord* TDrawing::AddImage(TDrawingWorkbook* workbook, TBytes 
       optRecord->SetBlipPhotoLayer(blip->Get_PhotoLayer());
       optRecord->SetBlipSVG(blip->Get_SVGBlip());
       optRecord->SetBlipFutureStorage(blip->Get_FutureStorage());
+      optRecord->BlipExtra.Compression = blip->Get_CompressionState();
       optRecord->BlipExtra.Link = blip->Get_Link();
       optRecord->BlipExtra.LinkOnly = !blip->Get_Link().empty() && !blip->HasPictureData();
     }

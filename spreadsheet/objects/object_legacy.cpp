@@ -74,6 +74,11 @@ void TDrawing::MixShapeWithLegacy(const TObjectProperties& shape, TObjectPropert
   if (shape.FIsCameraObject && legacy.FLinkedFmla.empty()) legacy.FLinkedFmla = shape.FLinkedFmla;
   if (shape.FShapeFill) legacy.FShapeFill = shape.FShapeFill;
   if (shape.FShapeLine) legacy.FShapeLine = shape.FShapeLine;
+  // The drawing's outline of the object: the legacy shape has none.
+  const auto* shapeOptions = dynamic_cast<const TShapeProperties*>(shape.FShapeOptions.get());
+  TShapeProperties* legacyOptions = LegacyShapeOptions(legacy);
+  if (shapeOptions && shapeOptions->Get_ShapeGeom() && legacyOptions && !legacyOptions->Get_ShapeGeom())
+    legacyOptions->Set_ShapeGeom(shapeOptions->Get_ShapeGeom());
 }
 
 TEscherRecord* TDrawing::AddObject(TDrawingWorkbook* workbook, const TSheet* sheet, int32_t sheetIndex,

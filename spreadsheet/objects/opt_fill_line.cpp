@@ -79,6 +79,7 @@ void TEscherOPTRecord::SetFillColor(const TDrawingWorkbook* workbook, const ISha
       SetBgTransforms(workbook, blip->Get_BlipTransforms());
       SetBgPhotoLayer(blip->Get_PhotoLayer());
       SetBgFutureStorage(blip->Get_FutureStorage());
+      BgExtra.Compression = blip->Get_CompressionState();
     }
   }
   ShapeFill = shapeFill;
@@ -234,7 +235,7 @@ IShapeFill TEscherOPTRecord::GetTextureBrush(const TDrawingWorkbook* workbook, T
                         TDrawing::ContentTypeOf(type), transforms.get(), BgExtra.PhotoLayer.get(),
                         BgExtra.FutureStorage, BgExtra.SVGBlip);
   } else {
-    blip = TBlip_Create(TBlipCompression::None, TBytes(), UString(), TDrawing::ContentTypeOf(ImageType(FillPictureId)),
+    blip = TBlip_Create(BgExtra.Compression, TBytes(), UString(), TDrawing::ContentTypeOf(ImageType(FillPictureId)),
                         transforms.get(), BStorePos(FillPictureId), BgExtra.PhotoLayer.get(), BgExtra.FutureStorage,
                         BgExtra.SVGBlip);
   }

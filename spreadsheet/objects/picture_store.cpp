@@ -11,6 +11,8 @@
 #include "spreadsheet/core/md5_stream.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/streams.h"
+#include "spreadsheet/core/string_ops.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/drawing/image_utils.h"
 #include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/package/compressor.h"
@@ -77,6 +79,7 @@ TBlipExtra& TBlipExtra::operator=(const TBlipExtra& other) {
   PhotoLayer = other.PhotoLayer ? other.PhotoLayer->Clone() : nullptr;
   SVGBlip = other.SVGBlip.Clone();
   FutureStorage = other.FutureStorage;
+  Compression = other.Compression;
   Link = other.Link;
   LinkOnly = other.LinkOnly;
   return *this;
@@ -584,6 +587,25 @@ void XlsMetafiles::ToWMF(const TBytes& body, int64_t q, TStream& out, bool isEMF
   // and goes out as it came.
   const bool bounded = byte_fields::GetCardinal(body, q + 4) != 0 || byte_fields::GetCardinal(body, q + 8) != 0 ||
                        byte_fields::GetCardinal(body, q + 12) != 0 || byte_fields::GetCardinal(body, q + 16) != 0;
+  // Compressed data that does not inflate (a damaged file) is written as
+  // the entry stores it: the picture is then no metafile a reader draws,
+  // but nothing of it is lost and the save goes on.
+  const int64_t stored = int64_t(body.size()) - q - 34;
+  TMemoryStream inflated;
+  if (body[size_t(q + 32)] == 0) {
+    try {
+      TCompressor().Inflate(body, int32_t(q + 34), inflated);
+    } catch (const EZDecompressionError& e) {
+      if (TDedoDivTrace::Get_HasListeners())
+        TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+            TDedoDivError::RecoveryInvalidFormat,
+            UString(isEMF ? u"An EMF" : u"A WMF") + u" picture of the picture store holds compressed data that " +
+                u"cannot be inflated (" + e.Message() + u"): its " + IntToString(int32_t(stored)) +
+                u" stored bytes are written as they are."));
+      Write(&out, body.data() + q + 34, stored);
+      return;
+    }
+  }
   if (!isEMF && bounded) {
     WmfHeader header;
     header.SetLeft(int16_t(byte_fields::GetCardinal(body, q + 4)));
@@ -595,9 +617,9 @@ void XlsMetafiles::ToWMF(const TBytes& body, int64_t q, TStream& out, bool isEMF
     StreamWriteAll(out, header.Data().data(), int64_t(header.Data().size()));
   }
   if (body[size_t(q + 32)] == 0) {
-    TCompressor().Inflate(body, int32_t(q + 34), out);
+    StreamWriteAll(out, inflated.Data().data(), int64_t(inflated.Data().size()));
   } else {
-    Write(&out, body.data() + q + 34, int64_t(body.size()) - q - 34);
+    Write(&out, body.data() + q + 34, stored);
   }
 }
 

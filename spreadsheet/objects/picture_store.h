@@ -57,7 +57,7 @@ struct TBackupImage {
 };
 
 // What only DrawingML says of a picture: transforms, photo layer, SVG
-// picture and kept-aside XML.
+// picture, the compression state it was saved for and kept-aside XML.
 struct TBlipExtra {
   TBlipExtra() = default;
   TBlipExtra(const TBlipExtra& other) { *this = other; }
@@ -75,6 +75,8 @@ struct TBlipExtra {
   std::unique_ptr<TBlipPhotoLayer> PhotoLayer;
   TSVGBlip SVGBlip;
   std::vector<UString> FutureStorage;
+  // What the picture was compressed for ("cstate": email, screen, print).
+  TBlipCompression Compression = TBlipCompression::None;
   // The address of a linked picture; LinkOnly when the file held no bytes
   // for it (the stored picture then only stands in for the linked one).
   UString Link;

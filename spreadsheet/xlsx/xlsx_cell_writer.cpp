@@ -46,7 +46,10 @@ void TXlsxValueWriter::WriteElement(const UString& name, const UString& text) {
     TXlsxRichStringWriter::WriteT(FWriter, text);
     return;
   }
-  FWriter.WriteElement(name, std::u16string_view(text), false);
+  // So does a text value ("v" of a formula's text result): " " is a common
+  // result, and a reader that drops white space it is not told to keep
+  // reads an empty one.
+  FWriter.WriteElement(name, std::u16string_view(text), true);
 }
 
 void TXlsxValueWriter::WriteElement(const UString& name, double value) { FWriter.WriteElement(name, value); }

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -300,6 +302,42 @@ TEST(WorkbookImages, PicturesSurviveAnXlsSaveAndReopening) {
     DAziZada reread;
     reread.Open(file);
     EXPECT_TRUE(PicturesOf(reread) == before) << c.What;
+  }
+}
+
+// The compression state of every picture of the drawing parts, in part and
+// document order, as python's zipfile and ElementTree read them ("-" for a
+// picture that names none).
+std::vector<std::string> CompressionStates(const std::filesystem::path& file) {
+  const std::string cmd =
+      "/usr/bin/python3 -c 'import sys, re, zipfile, xml.etree.ElementTree as E\n"
+      "z = zipfile.ZipFile(sys.argv[1])\n"
+      "for n in sorted(n for n in z.namelist() if re.match(r\"xl/drawings/drawing[0-9]+[.]xml$\", n)):\n"
+      "  for b in E.fromstring(z.read(n)).iter(\"{http://schemas.openxmlformats.org/drawingml/2006/main}blip\"):\n"
+      "    print(b.get(\"cstate\", \"-\"))' '" +
+      file.string() + "'";
+  std::string out;
+  if (FILE* pipe = popen(cmd.c_str(), "r")) {
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return api_test::SplitLines(out);
+}
+
+// What a picture was compressed for (print, email...) is kept through an
+// xlsx copy, the picture changed or not.
+TEST(WorkbookImages, PicturesKeepTheirCompressionStateInAnXlsxCopy) {
+  api_test::TTempFolder folder;
+  for (const char* name : {"53568.xlsx", "45540_form_Footer.xlsx"}) {
+    SCOPED_TRACE(name);
+    const std::vector<std::string> before = CompressionStates(CorpusPath(name));
+    ASSERT_NE(std::find(before.begin(), before.end(), "print"), before.end());
+    DAziZada xls;
+    xls.Open(api_test::U16(CorpusPath(name)));
+    const std::u16string file = folder.File(std::string("copy_") + name);
+    xls.Save(file);
+    EXPECT_EQ(CompressionStates(std::filesystem::path(file)), before);
   }
 }
 

@@ -166,6 +166,38 @@ TEST(ExcelFileSave, AManualWorkbookAsksForRecalculationOnLoad) {
   EXPECT_NE(out.find("|True|"), std::string::npos) << out;  // fullCalcOnLoad
 }
 
+TEST(ExcelFileSave, TextResultsOfBlanksComeBackAsBlanks) {
+  // " " is the commonest text result of a lookup that found nothing; its
+  // value element must say its blanks are kept, or a reader that drops
+  // white space reads an empty result.
+  TTempFolder folder;
+  DAziZada xls;
+  xls.NewFile(1);
+  xls.SetCellValue(1, 1, Formula(u"=\" \""), -1);
+  xls.SetCellValue(1, 2, Formula(u"=\" x \""), -1);
+  xls.SetCellValue(1, 3, Formula(u"=\"x\""), -1);
+  xls.Recalc();
+  xls.Save(folder.File("blanks.xlsx"));
+  const std::string sheet = ZipMember(folder.Path / "blanks.xlsx", "xl/worksheets/sheet1.xml");
+  EXPECT_NE(sheet.find("<v xml:space=\"preserve\"> </v>"), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find("<v xml:space=\"preserve\"> x </v>"), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find("<v>x</v>"), std::string::npos) << sheet;
+  DAziZada copy;
+  copy.Open(U16((folder.Path / "blanks.xlsx").string()));
+  const char16_t* results[] = {u" ", u" x ", u"x"};
+  for (int32_t col = 1; col <= 3; ++col) {
+    EXPECT_EQ(xls.GetCellValue(1, col).AsFormula().FormulaResult(), TSingleFormulaValue(UString(results[col - 1])));
+    EXPECT_EQ(copy.GetCellValue(1, col).AsFormula().FormulaResult(), TSingleFormulaValue(UString(results[col - 1])))
+        << "column " << col;
+  }
+  if (!::testing_support::PythonHasModule(kPython, "openpyxl")) GTEST_SKIP() << "python3-openpyxl missing";
+  std::string out;
+  ASSERT_TRUE(::testing_support::RunPeerScript(kPython, "openpyxl_array_formulas",
+                                               ReadBytes(folder.Path / "blanks.xlsx"), out));
+  EXPECT_NE(out.find("Sheet1!A1|\" \""), std::string::npos) << out;
+  EXPECT_NE(out.find("Sheet1!B1|\" x \""), std::string::npos) << out;
+}
+
 TEST(ExcelFileSave, SavingToAStreamLeavesTheFileNameAlone) {
   DAziZada xls;
   xls.Open(U16(Fixture("workbook_api_libreoffice.xlsx")));

@@ -6,6 +6,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/excel_file_test_support.h"
@@ -28,6 +31,7 @@
 #include "spreadsheet/apivalues/control_definition.h"
 #include "spreadsheet/apivalues/legacy_info.h"
 #include "spreadsheet/package/parts_and_relationships.h"
+#include "support/peer_script.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -172,6 +176,46 @@ TEST(EmbeddedControls, AControlWithoutPictureShowsThePlaceholder) {
     ASSERT_NE(obj, nullptr) << i;
     EXPECT_EQ(obj->Get_ObjType(), 8) << i;
     EXPECT_EQ(obj->Get_IsActiveX(), i == activeX) << i;
+  }
+}
+
+// 58325_db.xlsx: four OLE objects whose legacy shapes are filled with the
+// window colour and outlined, and whose drawing shapes give a rectangle;
+// bug64512_embed.xlsx: two more, whose drawing shapes give fill and outline
+// colours too. An xlsx copy says the same of fill, outline and geometry
+// (zipfile and ElementTree read both); a drawing shape that gave no fill
+// may state the legacy shape's, never "no fill".
+TEST(EmbeddedControls, OleObjectsKeepTheirFillOutlineAndGeometryInAnXlsxCopy) {
+  const std::string python = "/usr/bin/python3";
+  if (!::testing_support::PythonHasModule(python, "xml.etree.ElementTree")) GTEST_SKIP() << "python3 missing";
+  // The drawing shape's fill, the last field, apart.
+  auto read = [&](const std::filesystem::path& path, std::vector<std::string>& fills) {
+    std::string out;
+    EXPECT_TRUE(::testing_support::RunPeerScript(python, "xml_object_fills", api_test::ReadBytes(path), out));
+    std::vector<std::string> lines = api_test::SplitLines(out);
+    for (std::string& line : lines)
+      if (line.rfind("dml|", 0) == 0) {
+        fills.push_back(line.substr(line.rfind('|') + 1));
+        line.resize(line.rfind('|'));
+      }
+    return lines;
+  };
+  const std::pair<const char*, size_t> files[] = {{"58325_db.xlsx", 8}, {"bug64512_embed.xlsx", 4}};
+  for (const auto& [name, count] : files) {
+    SCOPED_TRACE(name);
+    const std::string file = (std::filesystem::path(MARKVANE_FIXTURES) / ".." / "corpus" / "poi" / name).string();
+    api_test::TTempFolder folder;
+    DAziZada xls;
+    xls.Open(api_test::U16(file));
+    xls.Save(folder.File("copy.xlsx"));
+    std::vector<std::string> fillsBefore, fillsAfter;
+    const std::vector<std::string> before = read(file, fillsBefore);
+    ASSERT_EQ(before.size(), count) << ::testing::PrintToString(before);
+    EXPECT_EQ(read(folder.Path / "copy.xlsx", fillsAfter), before);
+    ASSERT_EQ(fillsAfter.size(), fillsBefore.size());
+    for (size_t i = 0; i < fillsAfter.size(); ++i)
+      EXPECT_TRUE(fillsAfter[i] == fillsBefore[i] || (fillsBefore[i] == "-" && fillsAfter[i] == "solidFill"))
+          << fillsBefore[i] << " -> " << fillsAfter[i];
   }
 }
 

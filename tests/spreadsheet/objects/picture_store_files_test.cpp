@@ -4,7 +4,9 @@
 // inserted, saved, read again) keeping one entry per picture.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -21,6 +23,7 @@
 #include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/objects/shape_records.h"
+#include "support/peer_script.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -155,6 +158,66 @@ TEST(PictureStoreFiles, ScoringCycleKeepsOnePictureEach) {
     EXPECT_EQ(store->Entry(i)->Get_References(), found->second) << i;
   }
   std::filesystem::remove_all(dir);
+}
+
+// 61300.xls: an embedded object's preview picture is an EMF whose stored
+// data does not inflate. The xlsx copy is written all the same, its media
+// part holding the stored bytes as olefile reads them from the file, and
+// openpyxl and LibreOffice open it.
+TEST(PictureStoreFiles, AMetafileThatDoesNotInflateGoesIntoTheXlsxCopyAsStored) {
+  api_test::TTempFolder folder;
+  DAziZada xls;
+  xls.Open(CorpusFile("61300.xls"));
+  xls.Save(folder.File("61300.xlsx"));
+  const std::string python = "/usr/bin/python3";
+  if (!::testing_support::PythonHasModule(python, "olefile")) GTEST_SKIP() << "python3-olefile missing";
+  // The stored data of each metafile entry of the store that zlib cannot
+  // inflate, against the copy's metafile parts, by MD5.
+  const std::string script =
+      "import hashlib, struct, sys, zipfile, zlib, olefile\n"
+      "d = olefile.OleFileIO(sys.argv[1]).openstream(\"Workbook\").read()\n"
+      "at = 0\n"
+      "while True:\n"
+      "  at = d.find(b\"\\x07\\xf0\", at + 1)\n"
+      "  if at < 2: break\n"
+      "  if struct.unpack_from(\"<H\", d, at - 2)[0] & 15 != 2: continue\n"
+      "  b = d[at + 6:at + 6 + struct.unpack_from(\"<I\", d, at + 2)[0]]\n"
+      "  p = 36 + b[33]\n"
+      "  if struct.unpack_from(\"<H\", b, p + 2)[0] not in (0xF01A, 0xF01B): continue\n"
+      "  q = p + 8 + 16\n"
+      "  try: zlib.decompress(b[q + 34:])\n"
+      "  except zlib.error: print(\"stored\", hashlib.md5(b[q + 34:]).hexdigest())\n"
+      "z = zipfile.ZipFile(sys.argv[2])\n"
+      "for n in sorted(z.namelist()):\n"
+      "  if n.endswith((\".emf\", \".wmf\")): print(\"part\", hashlib.md5(z.read(n)).hexdigest())\n";
+  std::ofstream(folder.Path / "stored.py") << script;
+  const std::string cmd = "'" + python + "' '" + (folder.Path / "stored.py").string() + "' '" +
+                          std::filesystem::path(CorpusFile("61300.xls")).string() + "' '" +
+                          (folder.Path / "61300.xlsx").string() + "'";
+  std::string out;
+  if (FILE* pipe = popen(cmd.c_str(), "r")) {
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    pclose(pipe);
+  }
+  const size_t stored = out.find("stored ");
+  ASSERT_NE(stored, std::string::npos) << out;
+  const std::string md5 = out.substr(stored + 7, 32);
+  EXPECT_NE(out.find("part " + md5), std::string::npos) << out;
+
+  const std::vector<uint8_t> bytes = api_test::ReadBytes(folder.Path / "61300.xlsx");
+  if (::testing_support::PythonHasModule(python, "openpyxl")) {
+    std::string loaded;
+    ASSERT_TRUE(::testing_support::RunPeerScript(python, "openpyxl_workbook", bytes, loaded));
+    EXPECT_NE(loaded.find("active="), std::string::npos) << loaded;
+  }
+  if (::testing_support::PythonHasModule(python, "uno") && access("/usr/bin/soffice", X_OK) == 0) {
+    std::string lo;
+    ASSERT_TRUE(::testing_support::RunPeerScript(python, "libreoffice_cell_texts", bytes, lo));
+    // It opens the copy: the script ends with "done" (the first cells are empty).
+    const std::vector<std::string> lines = api_test::SplitLines(lo);
+    EXPECT_TRUE(!lines.empty() && lines.back() == "done") << lo;
+  }
 }
 
 } }  // namespace

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <functional>
+#include <vector>
+
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/md5_stream.h"
 #include "spreadsheet/core/streams.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/objects/picture_store.h"
 #include "spreadsheet/records/base_record.h"
@@ -187,6 +191,58 @@ TEST(PictureStore, MetafilesDeflatedAndRestored) {
   EXPECT_EQ(Extract(*e, type), emf);
   EXPECT_EQ(type, TXlsImgType::Emf);
   EXPECT_THROW(s.Convert(TBytes(20, 0), TXlsImgType::Emf), EDedoDivCoreException);
+}
+
+// A metafile whose stored data does not inflate (a damaged file) comes out
+// as the entry stores it, so that a copy keeps it whole, with a trace entry
+// naming what; its digest is taken from those bytes.
+TEST(PictureStore, MetafilesThatDoNotInflateComeOutAsStored) {
+  TStore s;
+  TBytes wmf(22 + 400, 0);
+  Put32(wmf, 0, 0x9AC6CDD7);
+  Put16(wmf, 10, 300);
+  Put16(wmf, 12, 200);
+  for (size_t i = 22; i < wmf.size(); ++i) wmf[i] = uint8_t(i * 7);
+  TBytes emf(88 + 400, 0);
+  Put32(emf, 0, 1);
+  Put32(emf, 16, 3);
+  Put32(emf, 20, 4);
+  for (size_t i = 88; i < emf.size(); ++i) emf[i] = uint8_t(i * 13);
+  const size_t q = 36 + 8 + 16;
+  struct Case {
+    const char* what;
+    TXlsImgType type;
+    std::function<void(TBytes&)> damage;
+    const char16_t* traced;
+  };
+  const Case cases[] = {
+      // Block type 3 does not exist.
+      {"a WMF with a bad block", TXlsImgType::Wmf, [&](TBytes& d) { d[q + 34 + 2] |= 0x06; }, u"A WMF picture"},
+      {"an EMF with a bad block", TXlsImgType::Emf, [&](TBytes& d) { d[q + 34 + 2] |= 0x06; }, u"An EMF picture"},
+      {"an EMF cut short", TXlsImgType::Emf, [&](TBytes& d) { d.resize(q + 34 + 10); }, u"An EMF picture"},
+  };
+  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
+  TDedoDivTrace::Set_Enabled(true);
+  std::vector<UString> traced;
+  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) { traced.push_back(e.Get_Message()); });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    traced.clear();
+    auto entry = s.Convert(c.type == TXlsImgType::Wmf ? wmf : emf, c.type);
+    c.damage(entry->Data);
+    const TBytes stored(entry->Data.begin() + q + 34, entry->Data.end());
+    TXlsImgType type = TXlsImgType::Unknown;
+    EXPECT_EQ(Extract(*entry, type), stored);
+    EXPECT_EQ(type, c.type);
+    ASSERT_EQ(traced.size(), 1u);
+    EXPECT_NE(traced[0].find(c.traced), UString::npos);
+    EXPECT_NE(traced[0].find(u"cannot be inflated"), UString::npos);
+    int64_t size = 0;
+    entry->GraphicDigest(size);
+    EXPECT_EQ(size, int64_t(stored.size()));
+  }
+  TDedoDivTrace::Set_OnError(nullptr);
+  TDedoDivTrace::Set_Enabled(wasEnabled);
 }
 
 TEST(PictureStore, OrderEqualityAndPositions) {

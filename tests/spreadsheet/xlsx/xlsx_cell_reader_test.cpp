@@ -253,6 +253,25 @@ TEST(XlsxCellReader, FormulasWithTheirCachedResults) {
 
 }
 
+// Blanks of a text value are its own whether or not the element says so,
+// and the mark (or any other attribute of "v") takes nothing away.
+TEST(XlsxCellReader, TextValuesKeepTheirBlanks) {
+  SheetRead s;
+  s.ReadData(
+      "<row>"
+      "<c t=\"str\"><f>\" \"</f><v xml:space=\"preserve\"> </v></c>"
+      "<c t=\"str\"><f>\" \"</f><v> </v></c>"
+      "<c t=\"str\"><f>\" a \"</f><v xml:space=\"preserve\" x:other=\"1\" xmlns:x=\"urn:x\"> a </v></c>"
+      "<c t=\"str\"><v xml:space=\"preserve\">  </v></c>"
+      "<c t=\"str\"><v xml:space=\"preserve\">b </v></c>"
+      "</row>");
+  EXPECT_EQ(Utf8(s.Formula(0, 0)->Value.AsString()), " ");
+  EXPECT_EQ(Utf8(s.Formula(0, 1)->Value.AsString()), " ");
+  EXPECT_EQ(Utf8(s.Formula(0, 2)->Value.AsString()), " a ");
+  EXPECT_EQ(Utf8(s.Value(0, 3).ToSimpleString()), "  ");
+  EXPECT_EQ(Utf8(s.Value(0, 4).ToSimpleString()), "b ");
+}
+
 // gnumeric gives a formula's text result as an index into the shared strings
 // (t="s"); the file opened to nothing but an error before.
 TEST(XlsxCellReader, AFormulaResultMayBeASharedString) {

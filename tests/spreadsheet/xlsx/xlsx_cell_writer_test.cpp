@@ -81,6 +81,24 @@ TEST(XlsxCellWriter, SharedStringCellsWriteTheirIndex) {
   EXPECT_EQ(f.Inner(), "<c r=\"B10\" t=\"s\"><v>4000000000</v></c>");
 }
 
+TEST(XlsxCellWriter, TextValuesKeepTheirBlanks) {
+  // A formula's text result goes out in "v": blanks at its ends or doubled
+  // are marked to be kept, as the strings' own texts are.
+  struct Case {
+    const char16_t* text;
+    const char* xml;
+  };
+  for (const Case& c : {Case{u" ", "<v xml:space=\"preserve\"> </v>"},
+                        Case{u" lead", "<v xml:space=\"preserve\"> lead</v>"},
+                        Case{u"trail\t", "<v xml:space=\"preserve\">trail\t</v>"},
+                        Case{u"a  b", "<v xml:space=\"preserve\">a  b</v>"},
+                        Case{u"a b", "<v>a b</v>"}, Case{u"#N/A", "<v>#N/A</v>"}, Case{u"", "<v />"}}) {
+    Fragment f;
+    TXlsxValueWriter(f.W()).WriteElement(u"v", UString(c.text));
+    EXPECT_EQ(f.Inner(), c.xml) << Utf8(c.text);
+  }
+}
+
 std::string Rich(std::span<const TRTFRun> runs, std::u16string_view text) {
   Fragment f;
   f.W().WriteStartElement(u"si", false);

@@ -9,6 +9,7 @@
 // they are, but for the two times the save patches.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "spreadsheet/api/excel_file.h"
@@ -16,6 +17,7 @@
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/streams.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/xls/file_props.h"
 #include "spreadsheet/xls/ole2_file.h"
 #include "spreadsheet/xls/ole2_properties.h"
@@ -267,7 +269,28 @@ std::vector<TPropertyId> DAziZada::GetUsedStandardProperties(bool returnOnlySete
 }
 
 void DAziZada::EnsurePackageProps() {
-  const TOlePropertyReader ole = [this](TPropertyId id) { return GetStandardOLEProperty(id); };
+  // A property set that cannot be read gives the package store nothing: the
+  // package's parts go without its properties, with a trace entry, while an
+  // .xls save still carries its stream as read.
+  std::array<bool, 2> unreadable{false, false};
+  if (!FFileProps->Core || !FFileProps->Extended) {
+    for (const bool isExtended : {false, true}) {
+      try {
+        LoadOleProps(isExtended);
+      } catch (const EDedoDivException& e) {
+        unreadable[isExtended ? 1 : 0] = true;
+        if (TDedoDivTrace::Get_HasListeners())
+          TDedoDivTrace::Write(std::make_unique<TXlsxPartNotSavedError>(
+              u"The file's " + UString(isExtended ? u"document summary" : u"summary") +
+                  u" information property set cannot be read (" + e.Message() +
+                  u"): an xlsx copy goes without its properties; an .xls copy carries the stream as it was.",
+              UString(), UString()));
+      }
+    }
+  }
+  const TOlePropertyReader ole = [this, unreadable](TPropertyId id) {
+    return unreadable[int32_t(id) >= 65535 ? 1 : 0] ? UString() : GetStandardOLEProperty(id);
+  };
   if (!FFileProps->Core) FFileProps->Core = TCoreFileProps::FromOle2(ole);
   if (!FFileProps->Extended) {
     TDocumentCustomProperty linkBase;

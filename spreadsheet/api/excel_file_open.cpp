@@ -34,6 +34,7 @@
 #include "spreadsheet/api/workbook_row_col_size.h"
 #include "spreadsheet/drawing/excel_metrics.h"
 #include "spreadsheet/formats/xf_record_list.h"
+#include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/read_source.h"
 #include "spreadsheet/core/streams.h"
@@ -399,6 +400,14 @@ void DAziZada::KeepOtherStreams(TOle2File& file, const UString& workbookName) {
         TDedoDivTrace::Write(std::make_unique<TXlsxPartNotSavedError>(
             u"The file's stream \"" + name +
                 u"\" states more bytes than the file holds: it cannot be read, and a save leaves it out.",
+            UString(), UString()));
+    if (TDedoDivTrace::Get_HasListeners())
+      for (const TOle2File::TCutStream& cut : file.CutStreams())
+        TDedoDivTrace::Write(std::make_unique<TXlsxPartNotSavedError>(
+            u"The file's stream \"" + cut.Name + u"\" states " +
+                Convert::ToString(cut.StatedSize, CultureInfo::InvariantCulture) + u" bytes but its sectors end after " +
+                Convert::ToString(cut.CopiedSize, CultureInfo::InvariantCulture) +
+                u": a save keeps the bytes it has and states their size.",
             UString(), UString()));
   } catch (const EDedoDivZizAduzuviException& e) {
     FOtherStreams.reset();

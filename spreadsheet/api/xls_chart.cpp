@@ -524,20 +524,88 @@ IChartSeries TXlsChart::GetSeries(int32_t index, bool getDefinitions, bool getVa
                                                      FShowDataInHiddenRowsAndCols);
 }
 
-IChartTrendline TXlsChart::GetTrendline(int32_t subchart, int32_t index) {
-  CheckRange(subchart, 1, 1, TZozParam::SeriesIndex);
+// --- Subcharts ---
+
+namespace {
+
+// The chart group a series record names (its SERTOCRT record; the first
+// group when it names none).
+int32_t GroupOfSeries(const TChartSeriesRecord& series) {
+  if (const TChartRecordList* children = series.Children())
+    for (int32_t i = 0; i < children->Count(); ++i) {
+      const auto* link = dynamic_cast<const TxBaseRecord*>(children->Item(i));
+      if (link && link->GetId() == 0x1045 && link->DataSize() >= 2) return link->GetWord(0);
+    }
+  return 0;
+}
+
+}  // namespace
+
+std::vector<int32_t> TXlsChart::SubchartGroups() const {
+  std::vector<int32_t> groups;
+  const TChartBaseRecord* chart = ChartRecord();
+  if (!chart || !chart->Children()) return groups;
+  const TChartRecordList& top = *chart->Children();
+  for (int32_t p = 0; p < top.Count(); ++p) {
+    const auto* parent = dynamic_cast<const TChartAxisParentRecord*>(top.Item(p));
+    if (!parent || !parent->Children()) continue;
+    const TChartRecordList& formats = *parent->Children();
+    for (int32_t g = 0; g < formats.Count(); ++g)
+      if (const auto* format = dynamic_cast<const TChartChartFormatRecord*>(formats.Item(g)))
+        groups.push_back(format->Get_ZOrder());
+  }
+  std::stable_sort(groups.begin(), groups.end());
+  return groups;
+}
+
+int32_t TXlsChart::Get_SubchartCount() {
+  if (ChartGone()) return 1;
+  return std::max<int32_t>(1, int32_t(SubchartGroups().size()));
+}
+
+std::vector<int32_t> TXlsChart::SeriesOfSubchart(int32_t subchart) {
+  const std::vector<int32_t> groups = SubchartGroups();
+  CheckRange(subchart, 1, std::max<int32_t>(1, int32_t(groups.size())), TZozParam::SubchartPos);
+  const int32_t count = Get_SeriesCount();
+  std::vector<int32_t> series;
+  for (int32_t i = 1; i <= count; ++i)
+    if (groups.empty() || GroupOfSeries(*SeriesRecord(i)) == groups[size_t(subchart - 1)]) series.push_back(i);
+  return series;
+}
+
+int32_t TXlsChart::SeriesInSubchart(int32_t subchart) {
   if (ChartGone()) {
+    CheckRange(subchart, 1, 1, TZozParam::SubchartPos);
+    return FLastSeriesCount;
+  }
+  if (!CurrentChart()) return 0;
+  return int32_t(SeriesOfSubchart(subchart).size());
+}
+
+IChartSeries TXlsChart::GetSeriesInSubchart(int32_t subchart, int32_t index, bool getDefinitions, bool getValues,
+                                            bool getOptions) {
+  if (ChartGone()) {
+    CheckRange(subchart, 1, 1, TZozParam::SubchartPos);
+    return GetSeries(index, getDefinitions, getValues, getOptions);
+  }
+  CheckConnected();
+  const std::vector<int32_t> series = SeriesOfSubchart(subchart);
+  CheckRange(index, 1, int32_t(series.size()), TZozParam::SeriesIndex);
+  return GetSeries(series[size_t(index - 1)], getDefinitions, getValues, getOptions);
+}
+
+IChartTrendline TXlsChart::GetTrendline(int32_t subchart, int32_t index) {
+  if (ChartGone()) {
+    CheckRange(subchart, 1, 1, TZozParam::SeriesIndex);
     CheckRange(index, 1, FLastSeriesCount, TZozParam::SeriesIndex);
     return nullptr;
   }
   CheckConnected();
-  CheckRange(index, 1, Get_SeriesCount(), TZozParam::SeriesIndex);
-  std::vector<IChartTrendline> trendlines = SeriesRecord(index)->GetTrendlines();
+  CheckRange(subchart, 1, Get_SubchartCount(), TZozParam::SeriesIndex);
+  const std::vector<int32_t> series = SeriesOfSubchart(subchart);
+  CheckRange(index, 1, int32_t(series.size()), TZozParam::SeriesIndex);
+  std::vector<IChartTrendline> trendlines = SeriesRecord(series[size_t(index - 1)])->GetTrendlines();
   return trendlines.empty() ? nullptr : trendlines.front();
-}
-
-IChartSeries TXlsChart::GetSeriesInSubchart(int32_t, int32_t, bool, bool, bool) {
-  throw EGeneralException(u"This method is not implemented in xls charts.");
 }
 
 IChartBubbleSeries TXlsChart::GetBubbleSeries(int32_t index, bool getDefinitions, bool getValues) {

@@ -5,8 +5,9 @@
 // A few top-level settings are read once, when the object is made (default
 // fonts, title and free-standing labels, background, sheet properties, font
 // scaling, plot-area layout flags, style); everything else is built from the
-// records on request. An .xls chart has one subchart, whose chart groups
-// are its CHARTFORMAT records. Series can be added, deleted and redefined
+// records on request. The subcharts of an .xls chart are its chart groups
+// (CHARTFORMAT records) in drawing order, each holding the series that name
+// it, as in the chart part an xlsx copy writes. Series can be added, deleted and redefined
 // and the legend removed; changes go to the records and reach the file when
 // the workbook is saved. Setters the records cannot carry raise a plain
 // exception with a fixed message.
@@ -44,7 +45,7 @@ class TXlsChart : public TXlsBaseChart {
   bool Get_IsXlsxChart() override { return false; }
   IChartFrameOptions Get_Background() override { return FBackground; }
   TChartStyle Get_Style() override { return FStyle; }
-  int32_t Get_SubchartCount() override { return 1; }
+  int32_t Get_SubchartCount() override;
   std::vector<IChartOptions> Get_ChartOptions() override;
   IChartPlotArea Get_PlotArea() override;
   TPlotEmptyCells Get_PlotEmptyCells() override;
@@ -54,7 +55,7 @@ class TXlsChart : public TXlsBaseChart {
   std::unique_ptr<TChartWallOptions> Get_SideWall() override;
   std::unique_ptr<TChartWallOptions> Get_BackWall() override;
   std::unique_ptr<TChartWallOptions> Get_Floor() override;
-  int32_t SeriesInSubchart(int32_t) override { return 0; }
+  int32_t SeriesInSubchart(int32_t subchart) override;
   IChartSeries GetSeries(int32_t index, bool getDefinitions, bool getValues, bool getOptions) override;
   IChartSeries GetSeriesInSubchart(int32_t subchart, int32_t index, bool getDefinitions, bool getValues,
                                    bool getOptions) override;
@@ -64,8 +65,8 @@ class TXlsChart : public TXlsBaseChart {
   IDataLabel GetTitle() override { return FTitle; }
   std::vector<IDataLabel> GetDataLabels() override { return FDataLabels; }
   TDataLabelsRange GetDataLabelsRange(int32_t seriesIndex, int32_t pointIndex) override;
-  // The first trendline of series index of the chart's one subchart (as a
-  // chart part holds one a series), none when the series has none.
+  // The first trendline of series index of the subchart (as a chart part
+  // holds one a series), none when the series has none.
   IChartTrendline GetTrendline(int32_t subchart, int32_t index) override;
 
   // --- Changing the records ---
@@ -111,6 +112,10 @@ class TXlsChart : public TXlsBaseChart {
   // The CHART record of the live chart, or none.
   TChartBaseRecord* ChartRecord() const;
   TChartSeriesRecord* SeriesRecord(int32_t index) const;
+  // The drawing orders of the chart groups, one a subchart, in order.
+  std::vector<int32_t> SubchartGroups() const;
+  // The chart-wide indexes (from 1) of the series of a subchart (from 1).
+  std::vector<int32_t> SeriesOfSubchart(int32_t subchart);
   // The chart's sheet properties record, or none.
   TChartShtPropsRecord* ShtProps() const;
   TWState WState() const;

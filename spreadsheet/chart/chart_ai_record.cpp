@@ -222,6 +222,7 @@ void TChartAIRecord::SetFormulaDefinition(TDrawingWorkbook* xls, const UString& 
   const UString sheetName = xls && active > 0 ? xls->GetSheetName(active) : UString();
   TFormulaConvertTextToInternal parser(xls, active, true, text, true, false, true, sheetName, TFmReturnType::Ref,
                                        true);
+  parser.SetNamesThroughTheBook();
   parser.Parse();
   std::unique_ptr<TParsedTokenList> parsed = parser.GetTokens();
   Tokens = parsed ? std::move(parsed) : std::make_unique<TParsedTokenList>();

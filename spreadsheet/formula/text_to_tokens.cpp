@@ -152,6 +152,8 @@ void TFormulaConvertTextToInternal::AddParsedArray(const std::vector<std::vector
 
 void TFormulaConvertTextToInternal::AddParsedName(int32_t namePos) {
   if (EnteringMacros && FXls != nullptr) return AddParsedExternName(FXls->AddSheetRef(MacroSheetRef), namePos);
+  if (NamesThroughTheBook && FXls != nullptr && CanModifyXls)
+    return AddParsedExternName(FXls->GetExternSheet(std::u16string(), std::u16string(), std::u16string()), namePos);
   Push(new TNameToken(GetRealPtg(Ptg::Name, TFmReturnType::Ref), namePos + 1));
 }
 

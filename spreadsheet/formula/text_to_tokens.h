@@ -63,6 +63,9 @@ class TFormulaConvertTextToInternal : public TBaseFormulaParser {
   void SetEnteringMacros() { EnteringMacros = true; }
   void SetReadingCFsOrDVs() { ReadingCFsOrDVs = true; }
   void SetInMacroSheet() { InMacroSheet = true; }
+  // A name goes in as an extern name through the workbook's own entry (a
+  // chart's series formulas have no plain name token).
+  void SetNamesThroughTheBook() { NamesThroughTheBook = true; }
 
   // Converts the whole text; raises EDedoDivCoreException on a syntax error
   // (no list is made then).
@@ -128,6 +131,7 @@ class TFormulaConvertTextToInternal : public TBaseFormulaParser {
   void DoError(TZozErr err, int32_t argCount);
 
   const UString FormulaText;
+  bool NamesThroughTheBook = false;
   const bool FThrowExceptions;
   int32_t LastRefOp = -1;
   bool Force3D = false;

@@ -241,6 +241,10 @@ void TDrawing::LoadFromStream(TCoreBaseRecordLoader* loader, TWorkbookGlobals* g
     if (waiting) {
       if (!UsedUp(record, pos)) InvalidDrawing();
       if (!loader) InvalidDrawing();
+      // A record that cannot be the client data is left to the sheet.
+      const int32_t coming = loader->PeekRecordId();
+      const int32_t wanted = clientType == TClientType::ZUzObj ? Xlr::OBJ : Xlr::TXO;
+      if (coming >= 0 && coming != wanted) XlsMessages::ThrowException(TXlsErr::ErrInvalidDrawing);
       std::unique_ptr<TxBaseRecord> next = loader->LoadxBaseRecord();
       if (!next) InvalidDrawing();
       std::unique_ptr<TBaseClientData> client;
@@ -263,6 +267,8 @@ void TDrawing::LoadFromStream(TCoreBaseRecordLoader* loader, TWorkbookGlobals* g
     }
     if (UsedUp(record, pos)) {
       if (!loader) InvalidDrawing();
+      const int32_t coming = loader->PeekRecordId();
+      if (coming >= 0 && coming != expectedId) InvalidDrawing();
       std::unique_ptr<TxBaseRecord> next = loader->LoadxBaseRecord();
       if (!next || next->Id != expectedId) InvalidDrawing();
       held = std::move(next);

@@ -271,6 +271,14 @@ class TOle2File : public TRecordInput, public IDataStream {
   // long, padded with zeros), the DIFAT, the FAT and the header.
   void FinishStream();
   bool PreparedForWrite() const { return FPrepared; }
+  // The streams the last PrepareForWrite copied shorter than their entries
+  // said (their chains end early): the copy's entries state what they hold.
+  struct TCutStream {
+    UString Name;
+    int64_t StatedSize = 0;
+    int64_t CopiedSize = 0;
+  };
+  const std::vector<TCutStream>& CutStreams() const { return FCutStreams; }
   // Writes to `output` (from its position) a new compound file whose root
   // holds what the storage at `path` (a full path, as SelectStream takes
   // it) holds: an .xls's macro project "\0Root Entry\0_VBA_PROJECT_CUR"
@@ -329,6 +337,7 @@ class TOle2File : public TRecordInput, public IDataStream {
   std::vector<uint8_t> FNewStream;  // the replaced stream's new bytes
   std::array<uint8_t, Ole2::HeaderDataSize> FNewHeader{};
   int64_t FDirEntryPos = -1;  // the replaced entry's offset in FImage
+  std::vector<TCutStream> FCutStreams;
 };
 
 }  // namespace dedodiv

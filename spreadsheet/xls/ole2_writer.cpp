@@ -145,6 +145,7 @@ void TOle2File::PrepareForWrite(TStream& output, const UString& streamName, cons
   FImage.clear();
   FNewFAT.clear();
   FNewStream.clear();
+  FCutStreams.clear();
   FDirEntryPos = -1;
   DIR.reset();
 
@@ -203,9 +204,20 @@ void TOle2File::PrepareForWrite(TStream& output, const UString& streamName, cons
     FImage.insert(FImage.end(), bytes.begin(), bytes.end());
     FNewFAT.push_back(next);
   };
-  // Copies the chain of a large stream and gives its new first sector.
-  auto copyChain = [&](uint32_t start, int64_t size) -> uint32_t {
-    if (start == Ole2::ENDOFCHAIN || size <= 0) return Ole2::ENDOFCHAIN;
+  // Copies the chain of a large stream; gives its new first sector and the
+  // size the copy holds. A chain that ends before the stated size is copied
+  // as far as it goes, and its size is what was copied: whole sectors (none
+  // when there is no chain), and for a stream at least the cutoff (zero
+  // sectors follow), since a shorter size would send readers to the mini
+  // stream.
+  struct TCopied {
+    uint32_t First;
+    int64_t Size;
+  };
+  const int64_t cutoff = FHeader->ulMiniSectorCutoff;
+  auto copyChain = [&](uint32_t start, int64_t size, bool stream) -> TCopied {
+    if (size <= 0) return {Ole2::ENDOFCHAIN, size};
+    if (start == Ole2::ENDOFCHAIN) return {Ole2::ENDOFCHAIN, 0};
     if (size > fileBytes) InvalidCopy();
     const uint32_t first = uint32_t(FNewFAT.size());
     uint32_t sector = start;
@@ -216,14 +228,18 @@ void TOle2File::PrepareForWrite(TStream& output, const UString& streamName, cons
       copied += SectorSize;
       const bool last = copied >= size;
       append(sectorBytes, last ? Ole2::ENDOFCHAIN : uint32_t(FNewFAT.size() + 1));
-      if (!last) sector = FAT->GetNextSector(sector);
-      if (!last && sector == Ole2::ENDOFCHAIN) {
-        // The chain ends before the size: the stream is cut there.
-        FNewFAT.back() = Ole2::ENDOFCHAIN;
-        break;
-      }
+      if (last) return {first, size};
+      sector = FAT->GetNextSector(sector);
+      if (sector == Ole2::ENDOFCHAIN) break;
     }
-    return first;
+    sectorBytes.fill(0);
+    while (stream && copied < cutoff) {
+      FNewFAT.back() = uint32_t(FNewFAT.size());
+      append(sectorBytes, Ole2::ENDOFCHAIN);
+      copied += SectorSize;
+    }
+    FNewFAT.back() = Ole2::ENDOFCHAIN;
+    return {first, copied};
   };
 
   FNewHeader = FHeader->Data;
@@ -263,9 +279,14 @@ void TOle2File::PrepareForWrite(TStream& output, const UString& streamName, cons
         targetPos = pos;
         continue;
       }
-      const bool large = type == STGTY::STREAM && size >= int64_t(FHeader->ulMiniSectorCutoff);
+      const bool large = type == STGTY::STREAM && size >= cutoff;
       if (!large && type != STGTY::ROOT) continue;
-      PutCardinal(e + 116, copyChain(start, size));
+      const TCopied copy = copyChain(start, size, type == STGTY::STREAM);
+      PutCardinal(e + 116, copy.First);
+      if (copy.Size != size) {
+        PutCardinal(e + 120, uint32_t(copy.Size));
+        FCutStreams.push_back({entry.Name, size, copy.Size});
+      }
     }
     if (targetPos >= 0) FDirEntryPos = int64_t(FImage.size()) + targetPos;
     const uint32_t here = uint32_t(FNewFAT.size());

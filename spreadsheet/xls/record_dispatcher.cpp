@@ -667,14 +667,19 @@ void RecordDispatcher::LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::u
       LoadIntoCustomView(s, *Loader.CustomView, id, data, chain);
     return;
   }
+  // The shapes of a drawing left out go with it: their OBJ and TXO
+  // records, and the substreams of embedded charts.
+  if (Loader.DrawingDamaged && (id == Xlr::OBJ || id == Xlr::TXO)) return;
   if (id == Xlr::BOF) {
     // A substream inside the sheet (an embedded chart) is carried whole, up
     // to its own EOF, so its records never reach the sheet's parts.
-    s.FutureRecords.Add(std::make_unique<TxBaseRecord>(id, std::move(data), chain));
+    TMiscRecordList passedOver;
+    TMiscRecordList& kept = Loader.DrawingDamaged ? passedOver : s.FutureRecords;
+    kept.Add(std::make_unique<TxBaseRecord>(id, std::move(data), chain));
     int32_t level = 1;
     while (level > 0) {
       if (!RecordLoader || RecordLoader->Eof()) InvalidRecord();
-      RecordLoader->LoadUnsupportedRecord(s.FutureRecords, level);
+      RecordLoader->LoadUnsupportedRecord(kept, level);
     }
     return;
   }
@@ -733,9 +738,20 @@ void RecordDispatcher::LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::u
       const auto* chart = kind == TSheetType::Chart ? dynamic_cast<const TZozChart*>(&s) : nullptr;
       const bool chartSheetObjects = chart && !chart->Embedded && id == Xlr::MSODRAWING;
       if (kind != TSheetType::Chart || chartSheetObjects) {
+        if (id == Xlr::MSODRAWING && Loader.DrawingDamaged) return;
         TDrawing& drawing = id == Xlr::MSODRAWING ? s.Notes->EnsureDrawing() : s.Notes->EnsureHeaderImages();
-        drawing.LoadFromStream(RecordLoader, Globals, std::make_unique<TxBaseRecord>(id, std::move(data), chain),
-                               chartSheetObjects);
+        // A drawing whose records cannot be read is left out whole, with
+        // its shapes' OBJ and TXO records; the rest of the sheet reads on.
+        try {
+          drawing.LoadFromStream(RecordLoader, Globals, std::make_unique<TxBaseRecord>(id, std::move(data), chain),
+                                 chartSheetObjects);
+        } catch (const EDedoDivException& e) {
+          drawing.Clear();
+          if (id == Xlr::MSODRAWING) Loader.DrawingDamaged = true;
+          TraceLoad(UString(id == Xlr::MSODRAWING ? u"The drawing" : u"The header and footer pictures") +
+                    u" of a sheet cannot be read (" + e.Message() +
+                    u"): its objects were left out.");
+        }
         return;
       }
       break;

@@ -61,6 +61,9 @@ struct TLoaderInfo {
   // After a QSI, while the records that follow belong to the query
   // table's family.
   bool InQueryTable = false;
+  // After the sheet's drawing could not be read: its drawing records and
+  // the OBJ and TXO records of its shapes are passed over.
+  bool DrawingDamaged = false;
   // From the sheet's first conditional-format record to its end.
   std::unique_ptr<TXlsConditionalFormatLoader> CondFmt;
 };

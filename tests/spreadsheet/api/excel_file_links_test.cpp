@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/utf.h"
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/model/references.h"
@@ -181,6 +182,47 @@ TEST(ExcelFileLinks, TheBooksOwnNumberIsNoLink) {
   ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "openpyxl_chart_refs",
                                                ReadBytes(folder.Path / "from_xls.xlsx"), fromXls));
   EXPECT_EQ(fromXls.rfind("links 0\n", 0), 0u) << fromXls;
+}
+
+// The points of a chart's first series: its categories, then its values, as
+// texts.
+std::vector<std::string> SeriesPoints(DAziZada& book) {
+  book.Set_ActiveSheet(1);
+  const std::shared_ptr<IExcelChart> chart = book.GetChart(1, UString());
+  if (!chart || chart->Get_SeriesCount() < 1) return {};
+  const auto series = chart->GetSeries(1, true, true, false);
+  std::vector<std::string> points;
+  for (const auto* values : {&series->Get_CategoriesValues(), &series->Get_DataValues()})
+    for (const TCellValue& v : *values) points.push_back(platform::Utf16ToUtf8(v.ToString().ToString()));
+  return points;
+}
+
+// A chart of a package whose series take their points through workbook
+// names reached by the book's own number ("[0]!amounts"): an .xls copy's
+// series reach the same names (extern names through the workbook's own
+// entry, as chart formulas have no plain name), so the library reads the
+// same points from both, and LibreOffice finds the names behind the copy's
+// series (it found no reference there before).
+TEST(ExcelFileLinks, AnXlsCopysSeriesReachTheNamesThroughTheBooksOwnEntry) {
+  DAziZada xlsx;
+  xlsx.Open(U16(Fixture("xlsx_chart_book_names_openpyxl.xlsx")));
+  const std::vector<std::string> points = SeriesPoints(xlsx);
+  EXPECT_EQ(points, (std::vector<std::string>{"north", "south", "east", "west", "12.5", "7", "3.25", "20"}));
+  TMemoryStream copy;
+  xlsx.Save(copy, TFileFormats::Xls);
+  DAziZada xls;
+  auto reread = TMemoryStream_Create(copy.Data());
+  xls.Open(*reread, TFileFormats::Xls);
+  EXPECT_EQ(SeriesPoints(xls), points);
+  const auto series = xls.GetChart(1, UString())->GetSeries(1, true, false, false);
+  EXPECT_EQ(series->Get_DataDefinition(), u"=amounts");
+  EXPECT_EQ(series->Get_CategoriesDefinition(), u"=regions");
+  EXPECT_EQ(xls.LinkCount(), 0);
+
+  if (!::testing_support::PythonHasModule("/usr/bin/python3", "xlrd")) GTEST_SKIP() << "no python3-xlrd";
+  std::string out;
+  ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "libreoffice_xls_charts", copy.Data(), out));
+  EXPECT_NE(out.find("\tser\t0\t\"Amounts\"\t[0]!regions\t[0]!amounts\t"), std::string::npos) << out;
 }
 
 } }  // namespace

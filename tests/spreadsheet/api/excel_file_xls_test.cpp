@@ -418,6 +418,80 @@ TEST(ExcelFileXls, ADamagedRecordLengthAndAStreamSizePastTheFileOpen) {
             std::string::npos);
 }
 
+// A fuzzed .xls whose two property-set streams are damaged: the xlsx copy is
+// written without their properties, and says so in the trace; its cells are
+// those of the workbook, and openpyxl loads it.
+TEST(ExcelFileXls, ADamagedPropertySetDoesNotStopTheXlsxCopy) {
+  std::vector<UString> traced;
+  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
+  TDedoDivTrace::Set_Enabled(true);
+  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) { traced.push_back(e.Get_Message()); });
+  DAziZada xls;
+  xls.Open(U16(Fixture("../corpus/poi/clusterfuzz-testcase-minimized-POIHSSFFuzzer-4657005060816896.xls")));
+  TMemoryStream copy;
+  xls.Save(copy, TFileFormats::Xlsx);
+  TDedoDivTrace::Set_OnError(nullptr);
+  TDedoDivTrace::Set_Enabled(wasEnabled);
+  for (const char16_t* set : {u"file's summary information property set cannot be read",
+                              u"file's document summary information property set cannot be read"})
+    EXPECT_EQ(std::count_if(traced.begin(), traced.end(),
+                            [&](const UString& t) { return t.find(set) != UString::npos; }),
+              1)
+        << platform::Utf16ToUtf8(set);
+  DAziZada again;
+  auto reread = TMemoryStream_Create(copy.Data());
+  again.Open(*reread, TFileFormats::Xlsx);
+  const std::vector<std::string> cells = Describe(xls, {});
+  EXPECT_GT(cells.size(), 1u);
+  EXPECT_EQ(Describe(again, {}), cells);
+  if (!::testing_support::PythonHasModule("/usr/bin/python3", "openpyxl")) GTEST_SKIP() << "openpyxl missing";
+  std::string text;
+  ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "openpyxl_sheet_cells", copy.Data(), text));
+  EXPECT_EQ(text.find("Traceback"), std::string::npos) << text;
+  EXPECT_NE(text.find("sheet="), std::string::npos) << text;
+}
+
+// A fuzzed .xls whose sheet drawing is damaged in several places (a shape's
+// record type, a missing OBJ, drawing records stored as CONTINUE records):
+// the workbook opens without that drawing and its shapes, and says so; the
+// cells are those xlrd reads of the file, and xlrd and LibreOffice read the
+// same cells of the .xls copy as of the file.
+TEST(ExcelFileXls, ADamagedSheetDrawingIsLeftOutAndTheRestOpens) {
+  const std::string path = Fixture("../corpus/poi/clusterfuzz-testcase-minimized-POIHSSFFuzzer-4977868385681408.xls");
+  std::vector<UString> traced;
+  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
+  TDedoDivTrace::Set_Enabled(true);
+  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) { traced.push_back(e.Get_Message()); });
+  DAziZada xls;
+  xls.Open(U16(path));
+  TDedoDivTrace::Set_OnError(nullptr);
+  TDedoDivTrace::Set_Enabled(wasEnabled);
+  EXPECT_EQ(std::count_if(traced.begin(), traced.end(),
+                          [](const UString& t) { return t.find(u"The drawing of a sheet cannot be read") == 0; }),
+            1);
+  EXPECT_EQ(xls.Get_ObjectCount(), 0);
+  TMemoryStream copy;
+  xls.Save(copy, TFileFormats::Xls);
+  DAziZada again;
+  auto reread = TMemoryStream_Create(copy.Data());
+  again.Open(*reread, TFileFormats::Xls);
+  EXPECT_EQ(Describe(again, {}), Describe(xls, {}));
+
+  const std::vector<uint8_t> original = ReadBytes(path);
+  if (!::testing_support::PythonHasModule("/usr/bin/python3", "xlrd")) GTEST_SKIP() << "xlrd missing";
+  std::string theirs, ours;
+  ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "xlrd_cells", original, theirs));
+  ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "xlrd_cells", copy.Data(), ours));
+  EXPECT_EQ(ours, theirs);
+  EXPECT_EQ(std::count(theirs.begin(), theirs.end(), '\n'), 5) << theirs;  // the sheet and its 4 cells
+  if (!::testing_support::PythonHasModule("/usr/bin/python3", "uno")) GTEST_SKIP() << "LibreOffice missing";
+  std::string loTheirs, loOurs;
+  ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "libreoffice_cell_texts", original, loTheirs));
+  ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "libreoffice_cell_texts", copy.Data(), loOurs));
+  EXPECT_NE(loOurs.find("done"), std::string::npos) << loOurs;
+  EXPECT_EQ(loOurs, loTheirs);
+}
+
 // A compound file whose header puts the mini-stream cutoff far past the
 // standard size and past the file itself cannot be copied around a new
 // workbook stream: it still opens and saves, and the open says that the

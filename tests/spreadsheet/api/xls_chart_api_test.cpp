@@ -280,7 +280,6 @@ TEST(XlsChartApi, SettersAnXlsChartCannotCarryAreRefusedEvenWithNullArguments) {
       {"AddSubchart is not supported in xls files.", [&] { c->AddSubchart(TChartType::Bar, 0); }},
       {"SetChartOptions is not supported in xls charts.", [&] { c->SetChartOptions(1, nullptr); }},
       {"This method is not implemented in xls charts.", [&] { c->SetSeriesInSubchart(1, 1, nullptr); }},
-      {"This method is not implemented in xls charts.", [&] { c->GetSeriesInSubchart(-1, 0, true, true, true); }},
       {"SetBubbleSeries is not implemented for xls files.", [&] { c->SetBubbleSeries(0, nullptr); }},
       {"SetChartAxis is not implemented for xls files.", [&] { c->SetChartAxis(nullptr); }},
       {"Setting the chart legend is not implemented for xls files.", [&] { c->SetChartLegend(nullptr); }},
@@ -318,9 +317,10 @@ TEST(XlsChartApi, IndexesCountFromOneAndAreChecked) {
   // A new one comes back at the next index with its definitions.
   EXPECT_EQ(pie->AddSeries(chart_edits::SeriesOver(u"D")), 1);
   EXPECT_EQ(Ref(pie->GetSeries(1, true, false, false)->Get_DataDefinition()), "Data!$D$2:$D$8");
-  // Answers that are fixed for .xls charts.
+  // The pie's one chart group is its one subchart.
   EXPECT_EQ(pie->Get_SubchartCount(), 1);
-  EXPECT_EQ(pie->SeriesInSubchart(1), 0);
+  EXPECT_EQ(pie->SeriesInSubchart(1), 1);
+  EXPECT_EQ(Ref(pie->GetSeriesInSubchart(1, 1, true, false, false)->Get_DataDefinition()), "Data!$D$2:$D$8");
   EXPECT_FALSE(pie->GetTrendline(1, 1));
   EXPECT_TRUE(pie->GetDataLabelsRange(7, -3).FFormula.empty());
   EXPECT_EQ(pie->Get_PlotArea(), pie->Get_PlotArea());

@@ -571,6 +571,64 @@ TEST(XlsCharts, EveryChartOfTheCorpusReachesAnXlsxCopy) {
   }
 }
 
+// Every chart's subcharts (its chart groups in drawing order) with the
+// series each holds, as GetSeriesInSubchart gives them; a subchart past the
+// last is refused.
+std::multiset<std::string> LibrarySubcharts(DAziZada& xls) {
+  std::multiset<std::string> all;
+  for (int32_t sheet = 1; sheet <= xls.Get_SheetCount(); ++sheet) {
+    xls.Set_ActiveSheet(sheet);
+    const std::string name = platform::Utf16ToUtf8(xls.Get_SheetName());
+    std::vector<std::shared_ptr<IExcelChart>> found;
+    if (xls.Get_SheetType() == TSheetType::Chart) found.push_back(xls.GetChart(1, UString()));
+    else
+      for (int32_t object = 1; object <= xls.Get_ObjectCount(); ++object)
+        if (std::shared_ptr<IExcelChart> chart = xls.GetChart(object, UString())) found.push_back(chart);
+    for (const auto& chart : found) {
+      if (!chart) continue;
+      const int32_t subcharts = chart->Get_SubchartCount();
+      std::string line = name + "\t" + std::to_string(subcharts);
+      int32_t total = 0;
+      for (int32_t k = 1; k <= subcharts; ++k) {
+        const int32_t count = chart->SeriesInSubchart(k);
+        total += count;
+        line += "\t[" + std::to_string(k) + ":" + std::to_string(count);
+        for (int32_t i = 1; i <= count; ++i)
+          line += " " + SeriesRefs("", *chart->GetSeriesInSubchart(k, i, true, false, false));
+        line += "]";
+      }
+      EXPECT_LE(total, chart->Get_SeriesCount()) << line;
+      EXPECT_THROW(chart->SeriesInSubchart(subcharts + 1), Exception) << line;
+      EXPECT_THROW(chart->GetSeriesInSubchart(1, chart->SeriesInSubchart(1) + 1, true, false, false), Exception)
+          << line;
+      all.insert(line);
+    }
+  }
+  return all;
+}
+
+// An .xls chart answers its subcharts from its records as the chart parts
+// of its xlsx copy answer them: one a chart group, each with its series
+// (the combined charts of the kinds fixture hold two groups).
+TEST(XlsCharts, SubchartsAndTheirSeriesAreThoseOfTheXlsxCopy) {
+  for (const char* name : {"xls_chart_kinds_libreoffice.xls", "12843-1.xls", "26100.xls", "45784.xls",
+                           "49096.xls", "50939.xls", "WithTwoCharts.xls"}) {
+    SCOPED_TRACE(name);
+    DAziZada xls;
+    const std::string path = std::string(name).rfind("xls_", 0) == 0 ? Fixture(name)
+                                                                      : Fixture(std::string("../corpus/poi/") + name);
+    xls.Open(U16(path));
+    const std::multiset<std::string> subcharts = LibrarySubcharts(xls);
+    ASSERT_FALSE(subcharts.empty());
+    TMemoryStream copy;
+    xls.Save(copy, TFileFormats::Xlsx);
+    DAziZada reread;
+    copy.Seek(0, TSeekOrigin::soBeginning);
+    reread.Open(copy, TFileFormats::Xlsx);
+    EXPECT_EQ(LibrarySubcharts(reread), subcharts);
+  }
+}
+
 // The kinds and extras a chart part holds otherwise than the records reach
 // an xlsx copy of an .xls (fixture made through LibreOffice,
 // make_xls_chart_kinds.py): a doughnut stays a doughnut with its hole, a

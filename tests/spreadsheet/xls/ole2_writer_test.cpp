@@ -11,6 +11,7 @@
 #include "spreadsheet/records/records_test_support.h"
 #include "spreadsheet/xls/cfb_builder.h"
 #include "spreadsheet/xls/ole2_file.h"
+#include "support/peer_script.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -206,6 +207,54 @@ TEST(Ole2Writer, ADroppedLeftoverEntryTakesNothingOfTheTree) {
   EXPECT_EQ(streams[Path(u"Foreign")], Pattern(50));
   auto in = TMemoryStream_Create(rewritten);
   EXPECT_EQ(TOle2File(*in).FindDir(u"VBA"), nullptr);
+}
+
+// A large stream whose chain ends before its stated size is copied as far as
+// the chain goes, and the copy's entry states what it holds: whole sectors,
+// padded with zero sectors to the cutoff (a shorter size would be read from
+// the mini stream), nothing when there is no chain. python3-olefile reads
+// the same bytes from the copy.
+TEST(Ole2Writer, AStreamWhoseChainEndsEarlyIsCopiedWithTheSizeItHolds) {
+  const Bytes big = Pattern(10000, 5);
+  struct {
+    int32_t Sectors;  // kept of the chain's 20; -1: no chain at all
+    size_t Size;      // of the copy
+    size_t Real;      // bytes of the source in it, zeros after
+  } cases[] = {{12, 6144, 6144}, {8, 4096, 4096}, {3, 4096, 1536}, {1, 4096, 512}, {-1, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Sectors);
+    TImage image = Build({{u"Workbook", 2, 0, Pattern(10)}, {u"Big", 2, 0, big}});
+    const uint32_t first = 0;  // Big's chain comes first: Workbook is in the mini stream
+    if (c.Sectors < 0)
+      Put32(image.Sectors[image.DirStart], 2 * 128 + 116, 0xFFFFFFFE);
+    else
+      image.Fat[first + uint32_t(c.Sectors) - 1] = 0xFFFFFFFE;
+    auto in = TMemoryStream_Create(image.Write());
+    TOle2File file(*in);
+    TMemoryStream out;
+    file.PrepareForWrite(out, u"Workbook", {});
+    file.Write(Pattern(100).data(), 100);
+    file.FinishStream();
+    ASSERT_EQ(file.CutStreams().size(), 1u);
+    EXPECT_EQ(file.CutStreams()[0].Name, u"Big");
+    EXPECT_EQ(file.CutStreams()[0].StatedSize, 10000);
+    EXPECT_EQ(file.CutStreams()[0].CopiedSize, int64_t(c.Size));
+    Bytes expected(big.begin(), big.begin() + std::ptrdiff_t(c.Real));
+    expected.resize(c.Size, 0);
+    EXPECT_EQ(Streams(out.Data())[Path(u"Big")], expected);
+
+    const std::string python = "/usr/bin/python3";
+    if (!::testing_support::PythonHasModule(python, "olefile")) continue;
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (uint8_t b : expected) h = (h ^ b) * 0x100000001b3ull;
+    char digest[17];
+    std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(h));
+    std::string text;
+    ASSERT_TRUE(::testing_support::RunPeerScript(python, "olefile_streams", out.Data(), text));
+    const std::string line = "stream " + ::testing_support::Utf16Hex(Path(u"Big")) + " " +
+                             std::to_string(c.Size) + " " + digest + "\n";
+    EXPECT_NE(text.find(line), std::string::npos) << text;
+  }
 }
 
 // 109 FAT sectors fit in the header; the 110th needs a DIFAT sector.

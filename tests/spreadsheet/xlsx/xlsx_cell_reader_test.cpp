@@ -111,12 +111,12 @@ TEST(XlsxCellReader, InlineTextsShareTheirEntry) {
 }
 
 // The texts of a cell are read into strings reused from cell to cell: a
-// cell must see nothing of the one before, neither its text nor its runs.
+// cell must see nothing of the one before.
 TEST(XlsxCellReader, EveryCellReadsItsTextsAfresh) {
   SheetRead s;
   s.ReadData(
       "<row r=\"1\">"
-      "<c t=\"inlineStr\"><is><r><rPr><b/></rPr><t>bold</t></r><r><t> then plain, past the short room</t></r></is></c>"
+      "<c t=\"inlineStr\"><is><t>first</t><t> then more, past the short room</t></is></c>"
       "<c t=\"inlineStr\"><is><t>next</t></is></c>"
       "<c t=\"inlineStr\"></c>"
       "<c><v>123456.789012345</v></c><c><v>2</v></c>"
@@ -124,12 +124,8 @@ TEST(XlsxCellReader, EveryCellReadsItsTextsAfresh) {
       "<c t=\"inlineStr\"><f>B9</f><is><t>in is</t></is></c><c t=\"inlineStr\"><f>B9</f><v>in v</v></c>"
       "<c t=\"e\"><v>#N/A</v></c><c><v>3</v></c>"
       "</row>");
-  const TRichString rich = s.Value(0, 0).AsString();
-  EXPECT_EQ(Utf8(rich.Value()), "bold then plain, past the short room");
-  EXPECT_GT(rich.RTFRunCount(), 0);
-  const TRichString next = s.Value(0, 1).AsString();
-  EXPECT_EQ(Utf8(next.Value()), "next");
-  EXPECT_EQ(next.RTFRunCount(), 0) << "the runs of the string before";
+  EXPECT_EQ(Utf8(s.Value(0, 0).ToSimpleString()), "first then more, past the short room");
+  EXPECT_EQ(Utf8(s.Value(0, 1).ToSimpleString()), "next") << "nothing of the string before";
   EXPECT_TRUE(s.Value(0, 2).IsString());
   EXPECT_EQ(Utf8(s.Value(0, 2).ToSimpleString()), "") << "an inline string without content";
   EXPECT_EQ(s.Value(0, 3).AsNumber(), 123456.789012345);

@@ -12,6 +12,7 @@
 #include "spreadsheet/api/text_delim.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -35,6 +36,8 @@
 #include "spreadsheet/records/sst.h"
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/rich_string.h"
+#include "spreadsheet/values/value_text.h"
+#include "spreadsheet/values/zoz_utils.h"
 
 namespace dedodiv {
 
@@ -64,9 +67,10 @@ class TShownTextShortcut {
  public:
   explicit TShownTextShortcut(DAziZada& workbook)
       : FCells(*workbook.Workbook().Sheets().Item(workbook.Get_ActiveSheet() - 1).Cells),
-        FGlobals(workbook.Workbook().Globals()) {}
+        FGlobals(workbook.Workbook().Globals()),
+        FDecimalSeparator(TDedoDivFormatSettings::Current().Get_Format().DecimalSeparator) {}
 
-  // text is a view into the cell store or into buffer.
+  // text is a view into the cell store, into the shortcut or into buffer.
   bool Read(int32_t row, int32_t col, UString& buffer, std::u16string_view& text) {
     const TCell cell = FCells.GetCell(row - 1, col - 1);
     if (!cell.Get_HasValue() || cell.Get_IsBlank()) {
@@ -85,6 +89,13 @@ class TShownTextShortcut {
       number = static_cast<const TNumberRecord*>(record)->NumValue;
     else
       return false;
+    // The commonest numbers are written into the shortcut's own buffer.
+    if (std::isfinite(number) && !ZozUtils::IsSubnormal(number)) {
+      if (const size_t length = ShortGeneralNumberText(number, FDecimalSeparator, FNumber)) {
+        text = std::u16string_view(FNumber.data(), length);
+        return true;
+      }
+    }
     buffer = FormatGeneralNumber(number, TGeneralDigits::Create());
     text = buffer;
     return true;
@@ -107,6 +118,8 @@ class TShownTextShortcut {
 
   const TCellList& FCells;
   const TWorkbookGlobals& FGlobals;
+  const char16_t FDecimalSeparator;
+  std::array<char16_t, 24> FNumber;
   // Per XF: -1 not looked at yet, 1 General, 0 another format.
   std::vector<int8_t> FGeneral;
 };

@@ -4,6 +4,7 @@
 
 #include "spreadsheet/apivalues/number_format.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <mutex>
@@ -395,66 +396,14 @@ const UString& TZozNumberFormat::DefaultNegativeDates() {
   return text;
 }
 
-namespace {
-
-// The General text of a number under the default digits for the numbers
-// most cells hold, without the general float printer: zero, and
-// numbers from 1E-4 up to 1E10 whose shortest exact form has at most ten
-// significant digits, which General shows in full and without an exponent.
-// Those digits are what rounding to ten digits gives (the number lies far
-// closer to them than half a unit of the tenth digit), so only the point
-// and the leading zeros are placed here. Every other number answers false.
-bool ShortGeneralNumber(double value, char16_t decimalSeparator, UString& out) {
-  constexpr int kPrecision = 10;  // TGeneralDigits' default digits below 1E10
-  out.clear();
-  if (value == 0) {
-    out += u'0';
-    return true;
-  }
-  const double a = std::fabs(value);
-  if (!(a >= 1e-4 && a < 1e10)) return false;
-  char text[40];
-  const auto [end, ec] = std::to_chars(text, text + sizeof text, a, std::chars_format::scientific);
-  if (ec != std::errc()) return false;
-  char digits[24];
-  int count = 0;
-  const char* at = text;
-  for (; at < end && *at != 'e'; ++at) {
-    if (*at == '.') continue;
-    if (count == kPrecision) return false;
-    digits[count++] = *at;
-  }
-  if (at == end) return false;
-  ++at;
-  if (at < end && *at == '+') ++at;
-  int exponent = 0;
-  if (std::from_chars(at, end, exponent).ec != std::errc()) return false;
-  while (count > 1 && digits[count - 1] == '0') --count;
-  if (value < 0) out += u'-';
-  if (exponent >= 0) {
-    for (int i = 0; i <= exponent; ++i) out += char16_t(i < count ? digits[i] : '0');
-    if (count > exponent + 1) {
-      out += decimalSeparator;
-      for (int i = exponent + 1; i < count; ++i) out += char16_t(digits[i]);
-    }
-    return true;
-  }
-  out += u'0';
-  out += decimalSeparator;
-  out.append(size_t(-exponent - 1), u'0');
-  for (int i = 0; i < count; ++i) out += char16_t(digits[i]);
-  return true;
-}
-
-}  // namespace
-
 UString FormatGeneralNumber(double value, TGeneralDigits digits) {
   if (!std::isfinite(value)) return ErrorText(TPrintErrors::AsDisplayed, kErrNum);
   if (ZozUtils::IsSubnormal(value)) return u"0";
   if (digits.Digits() == 10) {
-    UString text;
-    if (ShortGeneralNumber(value, TDedoDivFormatSettings::Current().Get_Format().DecimalSeparator, text))
-      return text;
+    std::array<char16_t, 24> text;
+    if (const size_t length =
+            ShortGeneralNumberText(value, TDedoDivFormatSettings::Current().Get_Format().DecimalSeparator, text))
+      return UString(text.data(), length);
   }
   const double a = std::fabs(value);
   int32_t precision = digits.Digits();

@@ -1,5 +1,6 @@
 #include "spreadsheet/core/convert.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -31,19 +32,26 @@ UString TrimBlanks(const UString& s) {
 // the process locale never changes the text; the buffer holds every digit
 // asked for, however many.
 void SignificantDigits(double x, int count, std::string& digits, int& exponent) {
-  std::string text(static_cast<size_t>(count) + 32, '\0');
-  const auto [end, ec] =
-      std::to_chars(text.data(), text.data() + text.size(), std::fabs(x), std::chars_format::scientific, count - 1);
-  text.resize(ec == std::errc() ? static_cast<size_t>(end - text.data()) : 0);
-  const size_t e = text.find('e');
+  // The usual counts fit on the stack: numbers are written a cell at a time.
+  char small[64];
+  std::string large;
+  const size_t room = static_cast<size_t>(count) + 32;
+  char* text = small;
+  if (room > sizeof small) {
+    large.resize(room);
+    text = large.data();
+  }
+  const auto [end, ec] = std::to_chars(text, text + room, std::fabs(x), std::chars_format::scientific, count - 1);
   digits.clear();
   exponent = 0;
-  if (e == std::string::npos) return;
-  for (size_t i = 0; i < e; ++i)
-    if (text[i] >= '0' && text[i] <= '9') digits += text[i];
-  const char* first = text.data() + e + 1;
+  if (ec != std::errc()) return;
+  const char* e = std::find(text, end, 'e');
+  if (e == end) return;
+  for (const char* p = text; p < e; ++p)
+    if (*p >= '0' && *p <= '9') digits += *p;
+  const char* first = e + 1;
   if (*first == '+') ++first;
-  std::from_chars(first, text.data() + text.size(), exponent);
+  std::from_chars(first, end, exponent);
 }
 
 // |v| with `decimals` digits after the point ("1234.50"), whatever the

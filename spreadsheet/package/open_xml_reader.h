@@ -193,6 +193,9 @@ class TOpenXmlReader : public TOpenXmlManager {
   std::u16string_view RecordNamespace();
 
   UString ReadValueAsString();
+  // The text of the element in the reader's reused buffer, for callers that
+  // only parse it: valid until the next ReadValueText.
+  const UString& ReadValueText();
   int32_t ReadValueAsInt();
   double ReadValueAsDouble();
   TCellValue ReadValueAsDoubleOrError();

@@ -406,12 +406,23 @@ std::u16string_view TXmlReader::FindAttNamespace(std::u16string_view prefix) {
 }
 
 UString TXmlReader::ReadElementContentAsString() {
+  UString text;
+  AppendElementContent(text);
+  return text;
+}
+
+const UString& TXmlReader::ReadElementContent() {
+  FContent.clear();
+  AppendElementContent(FContent);
+  return FContent;
+}
+
+void TXmlReader::AppendElementContent(UString& text) {
   if (FIsEmpty) {
     Read();
-    return UString();
+    return;
   }
   TXmlStreamReader& r = *FReader;
-  UString text;
   while (true) {
     if (r.BuffPos >= r.BuffLen && !r.Refill()) ThrowXml(xml_messages::InvalidXml);
     const char16_t* start = r.Buffer + r.BuffPos;
@@ -436,7 +447,7 @@ UString TXmlReader::ReadElementContentAsString() {
           r.Backup(u'<');
           Read();  // the end tag
           Read();  // the node after it
-          return text;
+          return;
         }
         r.MoveNext();
         if (next == u'!') {
@@ -452,10 +463,11 @@ UString TXmlReader::ReadElementContentAsString() {
 }
 
 int32_t TXmlReader::ReadElementContentAsInt() {
-  const UString text = ReadElementContentAsString();
+  const UString& text = ReadElementContent();
   size_t a = 0, b = text.size();
   while (a < b && text[a] <= u' ') ++a;
   while (b > a && text[b - 1] <= u' ') --b;
+  if (a == 0 && b == text.size()) return Convert::ToInt32(text, CultureInfo::InvariantCulture);
   return Convert::ToInt32(text.substr(a, b - a), CultureInfo::InvariantCulture);
 }
 

@@ -9,7 +9,8 @@
 // Speed: names and values are scanned in place in the decoder's buffer and
 // copied once per run into strings that are reused from tag to tag; the first
 // eleven attributes of a tag live in a fixed array. Every string reference
-// returned here stays valid until the reader moves.
+// returned here stays valid until the reader moves, but ReadElementContent's,
+// which stays valid until its next call.
 //
 // Untrusted input: elements nest at most `MaxDepth` deep, at most
 // `MaxBindings` namespace declarations are in scope, there are no
@@ -84,6 +85,9 @@ class TXmlReader {
   // The text of the current element; the reader then stands on the node
   // after its end tag.
   UString ReadElementContentAsString();
+  // The same text in the reader's own reused buffer, for callers that only
+  // parse it: valid until the next ReadElementContent or the reader's end.
+  const UString& ReadElementContent();
   int32_t ReadElementContentAsInt();
   // "Invalid XML file." unless Name() is `element`; then Read.
   void ReadStartElement(std::u16string_view element);
@@ -112,6 +116,7 @@ class TXmlReader {
   void ReadAttValue(char16_t quote, UString& value);
   void AppendReference(UString& out);
   void AppendEscape(UString& out);
+  void AppendElementContent(UString& text);
   void SkipWhitespace() {
     // Most calls find no whitespace at all.
     const TXmlStreamReader& r = *FReader;
@@ -142,6 +147,7 @@ class TXmlReader {
   std::unordered_map<UString, size_t> FExtraIndex;
   TXmlAtt FScratchAtt;
   UString FScratch;
+  UString FContent;  // ReadElementContent's text
 };
 
 }  // namespace dedodiv

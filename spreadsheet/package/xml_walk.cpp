@@ -265,17 +265,22 @@ UString TOpenXmlReader::ReadValueAsString() {
   return xlReader->ReadElementContentAsString();
 }
 
+const UString& TOpenXmlReader::ReadValueText() {
+  if (!xlReader) ThrowInvalid();
+  return xlReader->ReadElementContent();
+}
+
 int32_t TOpenXmlReader::ReadValueAsInt() {
   if (!xlReader) ThrowInvalid();
   return xlReader->ReadElementContentAsInt();
 }
 
 double TOpenXmlReader::ReadValueAsDouble() {
-  return Convert::ToDouble(ReadValueAsString(), CultureInfo::InvariantCulture);
+  return Convert::ToDouble(ReadValueText(), CultureInfo::InvariantCulture);
 }
 
 TCellValue TOpenXmlReader::ReadValueAsDoubleOrError() {
-  const UString text = ReadValueAsString();
+  const UString& text = ReadValueText();
   double value = 0;
   if (ConvertToNumber(text, CultureInfo::InvariantCulture, value)) return TCellValue::Create(value);
   TZozFormulaErrorValue error;

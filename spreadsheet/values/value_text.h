@@ -4,6 +4,8 @@
 // date / long time patterns of a format settings record (the calling
 // thread's current settings unless given). Independent of the C locale.
 
+#include <cstddef>
+#include <span>
 #include <string>
 
 #include "spreadsheet/core/format_settings.h"
@@ -24,6 +26,20 @@ UString GeneralNumberText(double value);
 // and of at least two digits, as spreadsheet programs write it: "1E+20",
 // "1E-07", "1.23456789012346E+17".
 UString FormulaNumberText(double value);
+
+// Convert::ToStringRoundtrip's text of a number under the invariant
+// culture, written into a caller's buffer without allocating, for the
+// numbers most cells hold: 1E-3 < |x| < 1E14 with at most 15 significant
+// digits in their shortest exact form. The text's length, or 0 for every
+// other number (whole numbers included), which ToStringRoundtrip writes.
+size_t RoundtripNumberText(double x, std::span<char16_t, 24> out);
+
+// The General text of a number under the default digits, for the numbers
+// most cells hold: zero, and 1E-4 <= |x| < 1E10 with at most ten
+// significant digits in their shortest exact form, which General shows in
+// full and without an exponent. The length written, or 0 for every other
+// number.
+size_t ShortGeneralNumberText(double x, char16_t decimalSeparator, std::span<char16_t, 24> out);
 
 class TCellValue;
 class TSingleFormulaValue;

@@ -6,7 +6,6 @@
 #include "spreadsheet/xlsx/xlsx_cell_reader.h"
 
 #include <cmath>
-#include <optional>
 
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/dedodiv_exception.h"
@@ -187,7 +186,7 @@ void TXlsxCellReader::ReadRow(const TXlsxCellReadContext& ctx, TOpenXmlReader& r
       }
       TArrayAndTableFmlaData ranges;
       const TXlsxCellMetadataRef metadata{MetadataIndex(r, u"cm"), MetadataIndex(r, u"vm")};
-      const TCell cell = GetCell(ctx, r, row, lastCol, state.SharedFormulas, ranges);
+      const TCell cell = GetCell(ctx, r, row, lastCol, state, ranges);
       if (cell.Get_NullValue()) continue;  // dropped in recovery mode
       if (ctx.VirtualReader) {
         ReadVirtually(ctx, sheet, row, cell, ranges);
@@ -221,7 +220,7 @@ void TXlsxCellReader::ReadRow(const TXlsxCellReadContext& ctx, TOpenXmlReader& r
 }
 
 TCell TXlsxCellReader::GetCell(const TXlsxCellReadContext& ctx, TOpenXmlReader& r, int32_t row, int32_t& lastCol,
-                               TSharedFormulaTable& shared, TArrayAndTableFmlaData& ranges) {
+                               TXlsxSheetDataState& state, TArrayAndTableFmlaData& ranges) {
   ranges = TArrayAndTableFmlaData::Create();
   const UString& ref = r.GetAttribute(u"r");
   int32_t col = 0;
@@ -253,17 +252,21 @@ TCell TXlsxCellReader::GetCell(const TXlsxCellReadContext& ctx, TOpenXmlReader& 
   if (!r.NextTag()) ThrowInvalid();
 
   std::unique_ptr<TCellRecord> formula;
-  UString valueText;
+  // The texts are read into the state's strings, whose room stays from cell
+  // to cell.
+  UString& valueText = state.ValueText;
+  valueText.clear();
   bool hasValue = false;
-  std::optional<TRichString> inlineText;
+  const TxSSTRecord* inlineText = nullptr;
   while (!r.AtEndElement(start)) {
     if (IsName(r, u'f')) {
-      formula = GetFormula(ctx, r, row, lastCol, shared, ranges);
+      formula = GetFormula(ctx, r, row, lastCol, state.SharedFormulas, ranges);
     } else if (IsName(r, u'v')) {
-      valueText = r.ReadValueAsString();
+      valueText = r.ReadValueText();
       hasValue = true;
     } else if (r.RecordName() == u"is") {
-      inlineText.emplace(TxSSTRecord::LoadRichStringFromXml(r, ctx.xls));
+      TxSSTRecord::LoadInto(r, ctx.xls, state.InlineText);
+      inlineText = &state.InlineText;
     } else {
       // Value records have no place for kept XML: the element is passed over.
       r.FinishTagAndIgnoreChildren();
@@ -284,7 +287,7 @@ TCell TXlsxCellReader::GetCell(const TXlsxCellReadContext& ctx, TOpenXmlReader& 
         return TCell::Create(lastCol, xf, new TNumberRecord(value));
       }
     }
-    TCellRecord* rec = GetSimpleCell(valueText, hasValue, inlineText ? &*inlineText : nullptr, type, ctx.SST,
+    TCellRecord* rec = GetSimpleCell(valueText, hasValue, inlineText, type, ctx.SST,
                                      ctx.xls, ctx.Dates1904);
     if (type.empty() && rec->Get_GetId() == TBoolErrRecord::RecordId)
       TraceCell(ctx, u"The value \"" + valueText + u"\" of a cell of row " + Convert::ToString(row + 1, CultureInfo::InvariantCulture) +
@@ -293,7 +296,7 @@ TCell TXlsxCellReader::GetCell(const TXlsxCellReadContext& ctx, TOpenXmlReader& 
   }
   // A text result may also come as an inline string, in "v" or in "is".
   if (type == u"inlineStr" && !hasValue && inlineText) {
-    valueText = inlineText->Value();
+    valueText = inlineText->Text;
     hasValue = true;
   }
   UString resultType = type;
@@ -317,7 +320,7 @@ TCell TXlsxCellReader::GetCell(const TXlsxCellReadContext& ctx, TOpenXmlReader& 
   return TCell::Create(lastCol, xf, std::unique_ptr<TBaseRowColRecord>(formula.release()));
 }
 
-TCellRecord* TXlsxCellReader::GetSimpleCell(const UString& valueText, bool hasValue, const TRichString* inlineText,
+TCellRecord* TXlsxCellReader::GetSimpleCell(const UString& valueText, bool hasValue, const TxSSTRecord* inlineText,
                                             const UString& type, TSST* SST, TLoaderWorkbook* xls, bool Dates1904) {
   if ((!hasValue || valueText.empty()) && type != u"inlineStr") return TBlankRecord::Instance();
   if (type.empty()) {
@@ -340,7 +343,7 @@ TCellRecord* TXlsxCellReader::GetSimpleCell(const UString& valueText, bool hasVa
     // The text and runs are handed over as they are: a conditional
     // between the text and an empty one would copy the text per cell.
     if (!inlineText) return SST->AddString(std::u16string_view());
-    return SST->AddString(xls, inlineText->Value(), inlineText->GetRuns());
+    return SST->AddString(xls, inlineText->Text, inlineText->RTFRuns);
   }
   if (type == u"str") return new TxLabelRecord(valueText);
   return NumberRecord(Convert::ToDouble(valueText, CultureInfo::InvariantCulture));

@@ -22,6 +22,7 @@
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/formula_value.h"
 #include "spreadsheet/xls/loader_workbook.h"
+#include "spreadsheet/xlsx/xlsx_shared_string.h"
 
 namespace dedodiv {
 
@@ -105,6 +106,10 @@ struct TXlsxSheetDataState {
   int32_t LastRow = -1;
   TSharedFormulaTable SharedFormulas;
   bool HasMultiCellArrays = false;
+  // Reused from cell to cell, so that a cell's texts cost no allocation:
+  // the text of its "v" element and its inline string.
+  UString ValueText;
+  TxSSTRecord InlineText;
 };
 
 namespace TXlsxCellReader {
@@ -117,9 +122,9 @@ void ReadRow(const TXlsxCellReadContext& ctx, TOpenXmlReader& DataStream, TSheet
 // column of the previous cell of the row (-1 before the first) and becomes
 // this cell's. Raises ErrExcelInvalid for a column past the last one.
 TCell GetCell(const TXlsxCellReadContext& ctx, TOpenXmlReader& DataStream, int32_t row, int32_t& lastCol,
-              TSharedFormulaTable& shared, TArrayAndTableFmlaData& ranges);
+              TXlsxSheetDataState& state, TArrayAndTableFmlaData& ranges);
 // The record of a cell without formula; the shared blank for no value.
-TCellRecord* GetSimpleCell(const UString& valueText, bool hasValue, const TRichString* inlineText,
+TCellRecord* GetSimpleCell(const UString& valueText, bool hasValue, const TxSSTRecord* inlineText,
                            const UString& type, TSST* SST, TLoaderWorkbook* xls, bool Dates1904);
 
 // --- Formulas ---

@@ -4,6 +4,7 @@
 #include "spreadsheet/xlsx/xlsx_cell_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 
 #include "spreadsheet/objects/drawing_workbook.h"
@@ -13,6 +14,7 @@
 #include "spreadsheet/records/row_records.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/values/cell_address.h"
+#include "spreadsheet/values/value_text.h"
 #include "spreadsheet/model/cell_metadata.h"
 #include "spreadsheet/xlsx/xlsx_style_records.h"
 
@@ -52,7 +54,20 @@ void TXlsxValueWriter::WriteElement(const UString& name, const UString& text) {
   FWriter.WriteElement(name, std::u16string_view(text), true);
 }
 
-void TXlsxValueWriter::WriteElement(const UString& name, double value) { FWriter.WriteElement(name, value); }
+void TXlsxValueWriter::WriteElement(const UString& name, double value) {
+  // Whole numbers and numbers of up to 15 significant digits are written
+  // from a buffer on the stack, in the text the part writer would give them.
+  if (value > -2147483648.0 && value < 2147483647.0 && value == static_cast<int64_t>(value)) {
+    FWriter.WriteElement(name, DecimalText(static_cast<int64_t>(value)).View(), false);
+    return;
+  }
+  std::array<char16_t, 24> text;
+  if (const size_t length = RoundtripNumberText(value, text)) {
+    FWriter.WriteElement(name, std::u16string_view(text.data(), length), false);
+    return;
+  }
+  FWriter.WriteElement(name, value);
+}
 
 void TXlsxValueWriter::WriteElement(const UString& name, int64_t value) {
   FWriter.WriteElement(name, DecimalText(value).View(), false);

@@ -24,15 +24,6 @@ TZozFont PlainRunFont(const TStyleWorkbook* workbook) {
   return TZozFont::Create();
 }
 
-// The first piece of a string's text is taken over, not copied: most
-// strings are one t element.
-void AppendText(UString& text, UString&& piece) {
-  if (text.empty())
-    text = std::move(piece);
-  else
-    text += piece;
-}
-
 // The children of a string item read into result (empty before).
 void LoadStringItem(TOpenXmlReader& r, const TStyleWorkbook* workbook, TxSSTRecord& result) {
   std::vector<TRichTextRun> runs;
@@ -53,7 +44,7 @@ void LoadStringItem(TOpenXmlReader& r, const TStyleWorkbook* workbook, TxSSTReco
         if (!(runs.back().Font == plainFont)) runs.push_back({run.FirstChar, plainFont});
       }
     } else if (name.size() == 1 && name[0] == u't') {
-      AppendText(result.Text, r.ReadValueAsString());
+      result.Text += r.ReadValueText();
     } else {
       r.FinishTagAndIgnoreChildren();
     }
@@ -70,7 +61,7 @@ void TxSSTRecord::LoadRichTextRun(TOpenXmlReader& r, TRichTextRun& run, TxSSTRec
   ReadXlsxChildren(r, [&] {
     const UString& name = r.RecordLocalName();
     if (name == u"t") {
-      AppendText(Result.Text, r.ReadValueAsString());
+      Result.Text += r.ReadValueText();
     } else if (name == u"rPr") {
       run.Font = TZozFont::Create();
       TZozApplyFont none;
@@ -91,6 +82,12 @@ TRichString TxSSTRecord::LoadRichStringFromXml(TOpenXmlReader& r, const TStyleWo
   TxSSTRecord record;
   LoadStringItem(r, FontList, record);
   return TRichString::CreateWithoutCopy(std::move(record.Text), std::move(record.RTFRuns));
+}
+
+void TxSSTRecord::LoadInto(TOpenXmlReader& r, const TStyleWorkbook* FontList, TxSSTRecord& reused) {
+  reused.Text.clear();
+  reused.RTFRuns.clear();
+  LoadStringItem(r, FontList, reused);
 }
 
 std::unique_ptr<TBaseRecord> TxSSTRecord::MemberwiseClone() const {

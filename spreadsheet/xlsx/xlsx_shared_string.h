@@ -37,6 +37,9 @@ class TxSSTRecord : public TXlsxBaseRecord {
   // when null).
   static std::unique_ptr<TxSSTRecord> LoadFromXml(TOpenXmlReader& DataStream, const TStyleWorkbook* workbook);
   static TRichString LoadRichStringFromXml(TOpenXmlReader& DataStream, const TStyleWorkbook* FontList);
+  // The same into a record reused from string to string: its text and runs
+  // are replaced, their room kept.
+  static void LoadInto(TOpenXmlReader& DataStream, const TStyleWorkbook* FontList, TxSSTRecord& reused);
   // One "r" element: its text is appended to `Result.Text`, its properties
   // fill `run.Font` (left null without properties).
   static void LoadRichTextRun(TOpenXmlReader& DataStream, TRichTextRun& run, TxSSTRecord& Result);

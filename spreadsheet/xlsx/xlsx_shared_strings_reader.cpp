@@ -30,11 +30,14 @@ int64_t StatedUniqueCount(TOpenXmlReader& r) {
 
 void TXlsxSharedStringsReader::ReadActualSST(TOpenXmlReader& r, TSST& SST, TStyleWorkbook* xls) {
   SST.Reserve(SST.Count() + StatedUniqueCount(r));
+  // Each string is read into one reused record: only the table's entry
+  // keeps a copy of its text.
+  TxSSTRecord item;
   ReadXlsxChildren(r, [&] {
     const UString& name = r.RecordLocalName();
     if (name.size() == 2 && name[0] == u's' && name[1] == u'i') {
-      const TRichString text = TxSSTRecord::LoadRichStringFromXml(r, xls);
-      SST.LoadXml(xls, text.Value(), text.GetRuns());
+      TxSSTRecord::LoadInto(r, xls, item);
+      SST.LoadXml(xls, item.Text, item.RTFRuns);
     } else {
       const TFutureStorageRecord kept = TFutureStorageRecord::Create(r);
       SST.AddFutureStorage(&kept);

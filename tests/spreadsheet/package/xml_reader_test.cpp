@@ -122,6 +122,27 @@ TEST(TXmlReaderTest, ElementTextNormalisesLineBreaksAndKeepsCdataVerbatim) {
   EXPECT_EQ(r.Name(), u"n");
 }
 
+// The text handed out in the reader's own buffer decodes as the copied text
+// does, and each read replaces the one before: a long text followed by a
+// short or an empty one leaves nothing of it behind.
+TEST(TXmlReaderTest, ElementTextInTheReadersBufferIsReplacedByTheNext) {
+  OwnedReader o(
+      u"<r><t>a text past the short-string room &amp; _x0041_\r\n</t><t>ab</t><t/><t></t>"
+      u"<t><![CDATA[x]]>y<!-- z --></t><i> 7 </i><t>last</t></r>");
+  TXmlReader& r = o.Reader;
+  MoveTo(r, u"t");
+  EXPECT_EQ(r.ReadElementContent(), u"a text past the short-string room & A\n");
+  EXPECT_EQ(r.ReadElementContent(), u"ab");
+  EXPECT_EQ(r.ReadElementContent(), u"") << "an empty element";
+  EXPECT_EQ(r.ReadElementContent(), u"") << "an element with no text";
+  EXPECT_EQ(r.ReadElementContent(), u"xy");
+  EXPECT_EQ(r.ReadElementContentAsInt(), 7);
+  const UString& last = r.ReadElementContent();
+  EXPECT_EQ(last, u"last");
+  EXPECT_FALSE(r.Read()) << "the end of the document";
+  EXPECT_EQ(last, u"last") << "the text outlives the reader's moves";
+}
+
 TEST(TXmlReaderTest, ElementContentAsIntTrimsAndRefusesText) {
   OwnedReader o(u"<r><i>\t-17\r\n</i><i>12x</i></r>");
   TXmlReader& r = o.Reader;

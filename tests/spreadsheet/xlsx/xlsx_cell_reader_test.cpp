@@ -110,6 +110,34 @@ TEST(XlsxCellReader, InlineTextsShareTheirEntry) {
   EXPECT_EQ(Utf8(s.Value(0, 3).ToSimpleString()), "another");
 }
 
+// The texts of a cell are read into strings reused from cell to cell: a
+// cell must see nothing of the one before.
+TEST(XlsxCellReader, EveryCellReadsItsTextsAfresh) {
+  SheetRead s;
+  s.ReadData(
+      "<row r=\"1\">"
+      "<c t=\"inlineStr\"><is><t>first</t><t> then more, past the short room</t></is></c>"
+      "<c t=\"inlineStr\"><is><t>next</t></is></c>"
+      "<c t=\"inlineStr\"></c>"
+      "<c><v>123456.789012345</v></c><c><v>2</v></c>"
+      "<c t=\"str\"><v>a text result past the short room</v></c><c t=\"str\"><v>ab</v></c>"
+      "<c t=\"inlineStr\"><f>B9</f><is><t>in is</t></is></c><c t=\"inlineStr\"><f>B9</f><v>in v</v></c>"
+      "<c t=\"e\"><v>#N/A</v></c><c><v>3</v></c>"
+      "</row>");
+  EXPECT_EQ(Utf8(s.Value(0, 0).ToSimpleString()), "first then more, past the short room");
+  EXPECT_EQ(Utf8(s.Value(0, 1).ToSimpleString()), "next") << "nothing of the string before";
+  EXPECT_TRUE(s.Value(0, 2).IsString());
+  EXPECT_EQ(Utf8(s.Value(0, 2).ToSimpleString()), "") << "an inline string without content";
+  EXPECT_EQ(s.Value(0, 3).AsNumber(), 123456.789012345);
+  EXPECT_EQ(s.Value(0, 4).AsNumber(), 2);
+  EXPECT_EQ(Utf8(s.Value(0, 5).ToSimpleString()), "a text result past the short room");
+  EXPECT_EQ(Utf8(s.Value(0, 6).ToSimpleString()), "ab");
+  EXPECT_EQ(Utf8(s.Formula(0, 7)->Value.AsString()), "in is");
+  EXPECT_EQ(Utf8(s.Formula(0, 8)->Value.AsString()), "in v");
+  EXPECT_EQ(s.Value(0, 9).AsError(), TZozFormulaErrorValue::ErrNA);
+  EXPECT_EQ(s.Value(0, 10).AsNumber(), 3);
+}
+
 // Numbers are read straight into the cell, in the entry when RK holds them;
 // with and without t="n" the value is the nearest double to the text, the
 // blanks around it passed over, whatever the length of the text.

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <vector>
 
 #include "spreadsheet/records/biff_string.h"
 #include "spreadsheet/records/row_records.h"
@@ -70,6 +72,43 @@ TEST(XlsxCellWriter, CellsWithReferencesFormatsAndValues) {
             "<row r=\"1\"><c r=\"A1\"><v>1.5</v></c><c r=\"AB1\" s=\"3\" t=\"d\"><v>2023-03-15T06:00:00.000</v></c>"
             "<c r=\"AC1\"><v>45000</v></c><c r=\"AD1\" s=\"4\" t=\"b\"><v>1</v></c>"
             "<c r=\"AE1\" t=\"e\"><v>#DIV/0!</v></c><c r=\"ZZ1\" s=\"2\" /><c r=\"XFD1\" /></row>");
+}
+
+// Numbers of a cell are written from a buffer on the stack where their
+// shortest form has at most 15 digits; the text must be the one the part
+// writer gives any number (15 digits when they read back, else 17), at every
+// magnitude, across the bounds of the short road and for the numbers whose
+// 15-digit text reads back as another number.
+TEST(XlsxCellWriter, NumbersTakeThePartWritersTextAtEveryMagnitude) {
+  std::vector<double> values = {0.1 + 0.2, 0.1 + 0.7, 1.0 / 3, 2.0 / 3, 0.001, 0.0010000000000000002,
+                                0.0009999999999999998, 1e14, 99999999999999.98, 1e14 + 0.5, 12345678901234.5,
+                                123456789012345.6, 2147483647.0, 2147483647.5, -2147483648.0, -2147483648.5,
+                                2147483648.0, 4503599627370497.0, 9007199254740993.0, 1e-5, 1.5e-300, 1e300,
+                                0.5, 712.343, 194095.48, 0.1826, -0.0};
+  // Mantissas of 1 to 17 digits over every decade from 1E-6 to 1E16, with
+  // their neighbouring doubles.
+  const double mantissas[] = {1.0, 1.5, 9.99, 1.2345678, 1.23456789012345, 9.99999999999999, 1.234567890123456,
+                              1.2345678901234567, 9.999999999999999};
+  for (const double mantissa : mantissas)
+    for (int decade = -6; decade <= 16; ++decade) {
+      const double v = mantissa * std::pow(10.0, decade);
+      values.insert(values.end(), {v, std::nextafter(v, 0.0), std::nextafter(v, 1e300)});
+    }
+  for (size_t i = 0, count = values.size(); i < count; ++i) values.push_back(-values[i]);
+  Cells cells;
+  std::string expected;
+  for (size_t i = 0; i < values.size(); ++i) {
+    cells.Add(TCell::Create(int32_t(i), 0, std::make_unique<TNumberRecord>(values[i])));
+    Fragment f;
+    f.W().WriteElement(u"v", values[i]);
+    expected += f.Inner();
+  }
+  TRowRecord row(255, true);
+  const std::string written = Row(&row, cells.List);
+  std::string texts;
+  for (size_t at = written.find("<v>"); at != std::string::npos; at = written.find("<v>", at + 1))
+    texts += written.substr(at, written.find("</v>", at) + 4 - at);
+  EXPECT_EQ(texts, expected);
 }
 
 TEST(XlsxCellWriter, SharedStringCellsWriteTheirIndex) {

@@ -53,6 +53,34 @@ TEST(XlsxSharedStringsReader, PositionsSharingAndKeptChildren) {
   sst.ClearIndexData();
 }
 
+// The strings are read one after another into one reused record: none may
+// take the text or the runs of the one before.
+TEST(XlsxSharedStringsReader, NoStringKeepsTheTextOrRunsOfTheOneBefore) {
+  Doc d("<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<si><r><rPr><b/></rPr><t>bold, past the short-string room</t></r><r><t> plain</t></r></si>"
+        "<si><t>x</t></si><si/><si><r><t>run without properties</t></r></si></sst>");
+  testing::FakeFontWorkbook book;
+  book.Fonts = {testing::NamedFont(u"Calibri"), testing::NamedFont(u"Calibri"), testing::NamedFont(u"Calibri"),
+                testing::NamedFont(u"Calibri")};
+  TSST sst;
+  TXlsxSharedStringsReader::ReadSST(d.R(), sst, &book);
+  ASSERT_EQ(sst.Count(), 4);
+  TSSTEntry* rich = sst.AttachToSST(0);
+  EXPECT_TRUE(rich->StringData().HasRichText());
+  rich->ReleaseRef();
+  const struct {
+    int Index;
+    const char* Text;
+  } plain[] = {{1, "x"}, {2, ""}, {3, "run without properties"}};
+  for (const auto& c : plain) {
+    TSSTEntry* entry = sst.AttachToSST(c.Index);
+    EXPECT_EQ(Utf8(entry->StringData().Data), c.Text) << c.Index;
+    EXPECT_FALSE(entry->StringData().HasRichText()) << c.Index;
+    entry->ReleaseRef();
+  }
+  sst.ClearIndexData();
+}
+
 TEST(XlsxSharedStringsReader, OtherRootsAndEmptyParts) {
   Doc d("<other><si><t>no</t></si></other>");
   TSST sst;

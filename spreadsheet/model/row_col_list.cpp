@@ -30,6 +30,19 @@ TCell CopyOfCell(const TCell& cell, int32_t col, TRangeCopyMode copyMode, TSheet
   return cell.Clone(sheetInfo, col);
 }
 
+// Runs the steps that re-base a cell's fresh copy and store it in a row.
+// The copy owns its record until a row takes it: a formula whose references
+// cannot be moved raises while it is re-based, and the record goes with it.
+template <typename Steps>
+void PlaceCopy(const TCell& copy, Steps&& steps) {
+  try {
+    steps();
+  } catch (...) {
+    copy.FreeRec();
+    throw;
+  }
+}
+
 }  // namespace
 
 TBaseRowColList::TBaseRowColList() { FList.reserve(4); }
@@ -204,15 +217,17 @@ void TBaseRowColList::InsertAndCopyRange(const TXlsCellRange& sourceRange, TZozI
             const TCell& cell = source->Item(i);
             const int32_t col = cell.Get_Col();
             if (col < sourceRange.Left || col > sourceRange.Right || !CopiesInMode(cell, copyMode)) continue;
-            const TCell c = CopyOfCell(cell, col + colOffset, copyMode, sheetInfo);
             const bool moved = sourceMoves && col + colOffset >= inserted.Left && col + colOffset <= inserted.Right;
             const int64_t standsAt = r + (moved ? int64_t(rowCount) * blockRows : 0);
             // The copied block as it stands now, where the offsets count from.
             TXlsCellRange standing = sourceRange;
             standing.Top += int32_t(standsAt - r);
             standing.Bottom += int32_t(standsAt - r);
-            ArrangeCopyCell(c, standing, int32_t(at), int32_t(counter - standsAt), colOffset, sheetInfo);
-            copy->Add(c);
+            const TCell c = CopyOfCell(cell, col + colOffset, copyMode, sheetInfo);
+            PlaceCopy(c, [&] {
+              ArrangeCopyCell(c, standing, int32_t(at), int32_t(counter - standsAt), colOffset, sheetInfo);
+              copy->Add(c);
+            });
           }
         }
         if (copy->HasData() || counter < Count()) {
@@ -240,14 +255,16 @@ void TBaseRowColList::InsertAndCopyRange(const TXlsCellRange& sourceRange, TZozI
           if (!source || !source->Find(c + shift, index)) continue;
           const TCell& cell = source->Item(index);
           if (!CopiesInMode(cell, copyMode)) continue;
-          const TCell copy = CopyOfCell(cell, dest, copyMode, sheetInfo);
           TXlsCellRange standing = sourceRange;
           standing.Left += shift;
           standing.Right += shift;
-          ArrangeCopyCell(copy, standing, r, destRow - sourceRange.Top, dest - (c + shift), sheetInfo);
           const int32_t target = r + destRow - sourceRange.Top;
-          if (target >= Count()) FList.resize(size_t(target) + 1);
-          PutCell(Item(target), copy);
+          const TCell copy = CopyOfCell(cell, dest, copyMode, sheetInfo);
+          PlaceCopy(copy, [&] {
+            ArrangeCopyCell(copy, standing, r, destRow - sourceRange.Top, dest - (c + shift), sheetInfo);
+            if (target >= Count()) FList.resize(size_t(target) + 1);
+            PutCell(Item(target), copy);
+          });
         }
       }
     }

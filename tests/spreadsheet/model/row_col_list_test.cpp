@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "spreadsheet/core/exceptions.h"
+#include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/model/model_test_support.h"
 #include "spreadsheet/records/records_test_support.h"
@@ -210,6 +211,47 @@ TEST_F(RowColList, FormatsModeCopiesBlanksWithTheSourceFormat) {
   EXPECT_TRUE(Cells.GetCell(0, 1).Get_IsBlank());
   EXPECT_EQ(Cells.GetXFFormat(0, 1, -1), 9);
   EXPECT_EQ(Cells.GetValue(0, 0), TCellValue(12.0));
+}
+
+// A formula whose copies cannot be re-based, as a pasted formula with a
+// broken external reference: re-basing raises.
+class TUnmovableFormula : public TFormulaDouble {
+ public:
+  using TFormulaDouble::TFormulaDouble;
+  void ArrangeCopyRange(const TXlsCellRange&, int32_t, int32_t, int32_t, TSheetInfo*) override {
+    XlsMessages::ThrowException(TXlsErr::ErrCantMovePartOfArrayFormula);
+  }
+  std::unique_ptr<TBaseRecord> DoCopyTo(TSheetInfo*) const override {
+    return std::make_unique<TUnmovableFormula>(Text);
+  }
+};
+
+TEST_F(RowColList, ACopyThatCannotBeRebasedIsFreedWhenTheInsertRaises) {
+  // The copies of rows and of columns: each raises while its copy is
+  // re-based, and the sanitizer build's leak check fails on a lost copy.
+  struct TCase {
+    const char* name;
+    TXlsCellRange source;
+    TZozInsertMode mode;
+    int32_t destRow, destCol, rowCount, colCount;
+  };
+  const TCase cases[] = {
+      {"rows", Range(0, 0, 0, 16383), TZozInsertMode::ShiftRowDown, 2, 0, 1, 0},
+      {"band of rows", Range(0, 0, 0, 2), TZozInsertMode::ShiftRangeDown, 2, 0, 1, 0},
+      {"columns", Range(0, 0, 1, 2), TZozInsertMode::ShiftColRight, 0, 4, 0, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TSheetCells t;
+    t.Cells.SetValue(0, 0, 1.0, -1);
+    t.Cells.AddRecord(TCell::Create(1, 0, new TUnmovableFormula(u"=[1]Gone!A1")), 0);
+    EXPECT_EQ(XlsErrorOf([&] {
+                t.Cells.InsertAndCopyRange(c.source, c.mode, c.destRow, c.destCol, c.rowCount, c.colCount,
+                                           TRangeCopyMode::All, &Info);
+              }),
+              TXlsErr::ErrCantMovePartOfArrayFormula);
+    EXPECT_TRUE(t.Cells.GetValue(0, 1).IsFormula());  // the source stays
+  }
 }
 
 TEST_F(RowColList, TooManyRowsIsRefused) {

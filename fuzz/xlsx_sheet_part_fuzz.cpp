@@ -35,7 +35,6 @@ class TFuzzFormula : public TCellRecord {
   uint8_t GetPxlId() const override { return 6; }
   bool IsFormula() const override { return true; }
   void SaveToStream(IDataStream&, TSaveData&, int32_t) override {}
-  void SaveToXlsx(IXlsxValueWriter&, int32_t, const TCellList*, const TXlsxSaveData&) const override {}
 };
 
 class TFuzzBuilder : public TXlsxFormulaBuilder {

@@ -11,7 +11,6 @@
 
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/trace.h"
-#include "spreadsheet/core/zoz_date_time.h"
 #include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/records/sst.h"
@@ -34,33 +33,9 @@ void WritePxlDouble(TPxlStream& pxlStream, double value) {
   pxlStream.Write(b, 8);
 }
 
-// xlsx value of a number: an error for what no number can hold, a date
-// text when asked for one, else the number.
-void NumberToXlsx(IXlsxValueWriter& writer, double value, const TXlsxSaveData& saveData, bool fromNumberRecord) {
-  if (fromNumberRecord && !std::isfinite(value)) {
-    writer.WriteAtt(u"t", u"e");
-    writer.WriteElement(u"v", TFormulaMessages::ErrString(int32_t(TZozFormulaErrorValue::ErrNum)));
-    return;
-  }
-  if (fromNumberRecord && ZozUtils::IsSubnormal(value)) {
-    writer.WriteElement(u"v", int64_t(0));
-    return;
-  }
-  if (saveData.SaveNumbersAsDates && value >= 0 && value < TZozDateTime::OADateMaxAsDouble) {
-    writer.WriteAtt(u"t", u"d");
-    writer.WriteElement(u"v", TZozDateTime::ToISO8601Local(value, saveData.Dates1904));
-    return;
-  }
-  writer.WriteElement(u"v", value);
-}
-
 }  // namespace
 
 TCellValue TCellRecord::GetValue(const TCellList*) const { return TCellValue(); }
-
-void IXlsxValueWriter::WriteStartElement(const UString&) { TZozMessages::ThrowException(TZozErr::ErrInternal); }
-void IXlsxValueWriter::WriteEndElement() { TZozMessages::ThrowException(TZozErr::ErrInternal); }
-void IXlsxValueWriter::WriteString(const UString&) { TZozMessages::ThrowException(TZozErr::ErrInternal); }
 
 // --- NUMBER ---
 
@@ -81,11 +56,6 @@ double TNumberRecord::GetNumericValue(TCellValueType& kind, TZozFormulaErrorValu
 
 void TNumberRecord::SaveToStream(IDataStream& dataStream, TSaveData&, int32_t) {
   WriteDouble(dataStream, ZozUtils::IsSubnormal(NumValue) ? 0.0 : NumValue);
-}
-
-void TNumberRecord::SaveToXlsx(IXlsxValueWriter& writer, int32_t, const TCellList*,
-                               const TXlsxSaveData& saveData) const {
-  NumberToXlsx(writer, NumValue, saveData, true);
 }
 
 void TNumberRecord::SavePxlValue(TPxlStream& pxlStream) const { WritePxlDouble(pxlStream, NumValue); }
@@ -153,10 +123,6 @@ double TRKRecord::GetNumericValue(TCellValueType& kind, TZozFormulaErrorValue& e
 
 void TRKRecord::SaveToStream(IDataStream& dataStream, TSaveData&, int32_t) { dataStream.Write32(uint32_t(RK)); }
 
-void TRKRecord::SaveToXlsx(IXlsxValueWriter& writer, int32_t, const TCellList*, const TXlsxSaveData& saveData) const {
-  NumberToXlsx(writer, GetValue(RK), saveData, false);
-}
-
 // --- BOOLERR ---
 
 TBoolErrRecord::TBoolErrRecord(const TBytes& data)
@@ -187,16 +153,6 @@ double TBoolErrRecord::GetNumericValue(TCellValueType& kind, TZozFormulaErrorVal
 void TBoolErrRecord::SaveToStream(IDataStream& dataStream, TSaveData&, int32_t) {
   const uint8_t bytes[2] = {SavedValue(), ErrFlag};
   dataStream.Write(bytes, 2);
-}
-
-void TBoolErrRecord::SaveToXlsx(IXlsxValueWriter& writer, int32_t, const TCellList*, const TXlsxSaveData&) const {
-  if (ErrFlag != 0) {
-    writer.WriteAtt(u"t", u"e");
-    writer.WriteElement(u"v", TFormulaMessages::ErrString(int32_t(ErrCodeToZozFormulaErrorValue(BoolErr, false))));
-  } else {
-    writer.WriteAtt(u"t", u"b");
-    writer.WriteElement(u"v", UString(BoolErr == 1 ? u"1" : u"0"));
-  }
 }
 
 void TBoolErrRecord::SavePxlValue(TPxlStream& pxlStream) const {
@@ -417,15 +373,6 @@ void TCell::SaveLastMul(IDataStream& dataStream, TSaveData& saveData) const {
   } else if (TCellRecord* rec = Get_AsCell()) {
     rec->SaveLastMul(dataStream, Get_Col(), Get_XF(), saveData);
   }
-}
-
-void TCell::SaveToXlsx(IXlsxValueWriter& writer, int32_t row, const TCellList* cells,
-                       const TXlsxSaveData& saveData) const {
-  if (IsRK()) {
-    NumberToXlsx(writer, TRKRecord::GetValue(RecOrRK.RK), saveData, false);
-    return;
-  }
-  if (TCellRecord* rec = Get_AsCell()) rec->SaveToXlsx(writer, row, cells, saveData);
 }
 
 void TCell::SaveToPxl(TPxlStream& pxlStream, int32_t row, TPxlSaveData& saveData, bool writeCol,

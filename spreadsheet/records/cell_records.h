@@ -27,25 +27,6 @@ class TBiff8XFMap;   // loaded XF index to the workbook's (cell formats)
 class TSSTEntry;
 class TCellRecord;
 class TFormulaRecord;
-struct TXlsxSaveData;
-
-// What the cell records need of the xlsx writer: the attributes and the
-// element of a cell's value part, inside the "c" element it opened. The
-// writer formats numbers its own way.
-class IXlsxValueWriter {
- public:
-  virtual ~IXlsxValueWriter() = default;
-  virtual void WriteAtt(const UString& name, const UString& text) = 0;
-  virtual void WriteElement(const UString& name, const UString& text) = 0;
-  virtual void WriteElement(const UString& name, double value) = 0;
-  virtual void WriteElement(const UString& name, int64_t value) = 0;
-
-  // --- Elements with attributes and text (formula cells' "f") ---
-  // A writer that cannot write them raises "DedoDiv: Internal Error".
-  virtual void WriteStartElement(const UString& name);
-  virtual void WriteEndElement();
-  virtual void WriteString(const UString& text);
-};
 
 // Anything a row list holds: cells and the ROW record.
 class TBaseRowColRecord : public TBaseRecord {
@@ -89,8 +70,6 @@ class TCellRecord : public TBaseRowColRecord {
   virtual int32_t TotalSizeMid() const { return TotalSize(); }
   virtual int32_t TotalSizeLast() const { return TotalSize(); }
 
-  virtual void SaveToXlsx(IXlsxValueWriter& writer, int32_t row, const TCellList* cells,
-                          const TXlsxSaveData& saveData) const = 0;
   // The value part of the cell in a Pocket Excel file; nothing here.
   virtual void SavePxlValue(TPxlStream&) const {}
   // A record that writes its whole Pocket Excel cell itself (a formula may
@@ -122,8 +101,6 @@ class TNumberRecord : public TCellRecord {
   double GetNumericValue(TCellValueType& kind, TZozFormulaErrorValue& error) const override;
   // A subnormal number is written as +0.
   void SaveToStream(IDataStream& dataStream, TSaveData& saveData, int32_t row) override;
-  void SaveToXlsx(IXlsxValueWriter& writer, int32_t row, const TCellList* cells,
-                  const TXlsxSaveData& saveData) const override;
   void SavePxlValue(TPxlStream& pxlStream) const override;
   // An infinite or NaN number is written as a #NUM! BOOLERR of 8 bytes.
   int32_t TotalSizeNoHeaders() const override { return Get_IsNaN() ? 8 : 14; }
@@ -153,8 +130,6 @@ class TRKRecord : public TCellRecord {
   TCellValue GetValue(const TCellList* cells) const override;
   double GetNumericValue(TCellValueType& kind, TZozFormulaErrorValue& error) const override;
   void SaveToStream(IDataStream& dataStream, TSaveData& saveData, int32_t row) override;
-  void SaveToXlsx(IXlsxValueWriter& writer, int32_t row, const TCellList* cells,
-                  const TXlsxSaveData& saveData) const override;
   int32_t TotalSizeNoHeaders() const override { return 10; }
 
  private:
@@ -185,8 +160,6 @@ class TBoolErrRecord : public TCellRecord {
   TCellValue GetValue(const TCellList* cells) const override;
   double GetNumericValue(TCellValueType& kind, TZozFormulaErrorValue& error) const override;
   void SaveToStream(IDataStream& dataStream, TSaveData& saveData, int32_t row) override;
-  void SaveToXlsx(IXlsxValueWriter& writer, int32_t row, const TCellList* cells,
-                  const TXlsxSaveData& saveData) const override;
   void SavePxlValue(TPxlStream& pxlStream) const override;
   int32_t TotalSizeNoHeaders() const override { return 8; }
 
@@ -210,7 +183,6 @@ class TBlankRecord : public TCellRecord {
   uint8_t GetPxlId() const override { return 1; }
   double GetNumericValue(TCellValueType& kind, TZozFormulaErrorValue& error) const override;
   void SaveToStream(IDataStream&, TSaveData&, int32_t) override {}
-  void SaveToXlsx(IXlsxValueWriter&, int32_t, const TCellList*, const TXlsxSaveData&) const override {}
 
   void SaveFirstMul(IDataStream& dataStream, TSaveData& saveData, int32_t row, int32_t col, int32_t xf,
                     int32_t totalSize) override;
@@ -288,8 +260,6 @@ struct TCell {
   void SaveFirstMul(IDataStream& dataStream, TSaveData& saveData, int32_t row, int32_t totalSize) const;
   void SaveMidMul(IDataStream& dataStream, TSaveData& saveData) const;
   void SaveLastMul(IDataStream& dataStream, TSaveData& saveData) const;
-  void SaveToXlsx(IXlsxValueWriter& writer, int32_t row, const TCellList* cells,
-                  const TXlsxSaveData& saveData) const;
   bool PxlRecordIsValid(int32_t row) const { return row >= 0 && row <= 16383 && Get_Col() <= 255; }
   // Cells the Pocket Excel format cannot hold are left out and reported
   // through the trace.

@@ -13,7 +13,6 @@
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"
-#include "spreadsheet/core/zoz_date_time.h"
 #include "spreadsheet/formula/attr_tokens.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/records/formula_cache.h"
@@ -439,6 +438,12 @@ TCellValue TFormulaRecord::GetValue(const TCellList* cells, const TWState& state
   return TCellValue(TFormula::Create(text, FFormulaValue, GetSpan(cells)));
 }
 
+UString TFormulaRecord::XlsxFormulaText(TParsedTokenList& tokens, const TCellList* cells) const {
+  TCellListPrintCells printCells(cells);
+  return TFormulaConvertInternalToText::AsString(tokens, FRow, FCol, &printCells, printCells.PrintGlobals(),
+                                                 Max_FormulaStringConstant, true, TWState());
+}
+
 TSingleFormulaValue TFormulaRecord::WhatIfFormulaValue() const {
   if (const TWhatIfData* w = WhatIf()) return w->FormulaValue.ToSingleFormulaValue();
   return FFormulaValue;
@@ -808,68 +813,6 @@ void TFormulaRecord::SaveToPxl(TPxlStream& pxlStream, int32_t row, int32_t col, 
   pxlStream.Write16(static_cast<uint16_t>(converted.size()));
   if (!converted.empty()) pxlStream.Write(converted.data(), converted.size());
   if (HasStringRecord()) StringRecord()->SaveToPxl(pxlStream);
-}
-
-void TFormulaRecord::WriteTableDef(IXlsxValueWriter& writer, const TTableRecord& table) {
-  auto flag = [&](const char16_t* name, bool on) {
-    if (on) writer.WriteAtt(name, u"1");
-  };
-  flag(u"dtr", table.CellInputIsRow());
-  flag(u"dt2D", table.Has2Entries());
-  flag(u"del1", table.IsDeleted1());
-  flag(u"del2", table.IsDeleted2());
-  auto a1 = [](int32_t row, int32_t col) { return TFormulaResults::ArrayRef(row, col, 1, 1); };
-  if (!table.IsDeleted1() && table.RwInpRw >= 0 && table.ColInpRw >= 0)
-    writer.WriteAtt(u"r1", a1(table.RwInpRw, table.ColInpRw));
-  if (table.Has2Entries() && !table.IsDeleted2() && table.RwInpCol >= 0 && table.ColInpCol >= 0)
-    writer.WriteAtt(u"r2", a1(table.RwInpCol, table.ColInpCol));
-}
-
-void TFormulaRecord::SaveToXlsx(IXlsxValueWriter& writer, int32_t, const TCellList* cells,
-                                const TXlsxSaveData& saveData) const {
-  const UString type = TFormulaResults::XlsxType(FFormulaValue, saveData.SaveNumbersAsDates);
-  if (!type.empty()) writer.WriteAtt(u"t", type);
-
-  const bool arrayCell = Get_IsArrayFormula();
-  const bool tableCell = Get_IsTableFormula();
-  const bool anchor = (!arrayCell || ArrayRecord() != nullptr) && (!tableCell || TableRecord() != nullptr);
-  if (anchor) {
-    UString text;
-    writer.WriteStartElement(u"f");
-    if (const TArrayRecord* a = ArrayRecord(); arrayCell && a != nullptr) {
-      writer.WriteAtt(u"t", u"array");
-      writer.WriteAtt(u"ref", TFormulaResults::ArrayRef(FRow, FCol, a->RowCount(), a->ColCount()));
-      if ((a->OptionFlags & TArrayRecord::OptionAlwaysCalc) != 0) writer.WriteAtt(u"aca", u"1");
-      TCellListPrintCells printCells(cells);
-      text = TFormulaConvertInternalToText::AsString(*a->Data, FRow, FCol, &printCells, printCells.PrintGlobals(),
-                                                     Max_FormulaStringConstant, true, TWState());
-    } else if (const TTableRecord* t = TableRecord(); tableCell && t != nullptr) {
-      writer.WriteAtt(u"t", u"dataTable");
-      writer.WriteAtt(u"ref", TFormulaResults::ArrayRef(t->FirstRow, t->FirstCol, t->LastRow - t->FirstRow + 1,
-                                                        t->LastCol - t->FirstCol + 1));
-      WriteTableDef(writer, *t);
-    } else {
-      TCellListPrintCells printCells(cells);
-      text = TFormulaConvertInternalToText::AsString(*Data, FRow, FCol, &printCells, printCells.PrintGlobals(),
-                                                     Max_FormulaStringConstant, true, TWState());
-    }
-    if ((OptionFlags & TFormulaResults::OptionAlwaysCalc) != 0) writer.WriteAtt(u"ca", u"1");
-    if (bx()) writer.WriteAtt(u"bx", u"1");
-    if (!text.empty()) writer.WriteString(text);
-    writer.WriteEndElement();
-  }
-
-  if (FFormulaValue.IsNumber() || FFormulaValue.IsDateTime()) {
-    const double d = FFormulaValue.IsNumber() ? FFormulaValue.AsNumber() : FFormulaValue.AsDateTime();
-    if (saveData.SaveNumbersAsDates && std::isfinite(d)) {
-      const double serial = FFormulaValue.IsDateTime() && saveData.Dates1904 ? d - 1462 : d;
-      writer.WriteElement(u"v", TZozDateTime::ToISO8601Local(serial, saveData.Dates1904));
-      return;
-    }
-  }
-  bool hasValue = false;
-  const UString v = TFormulaResults::XlsxValueText(FFormulaValue, saveData.Dates1904, hasValue);
-  if (hasValue) writer.WriteElement(u"v", v);
 }
 
 void TFormulaRecord::RegisterFormulaRecordBuilder() {

@@ -329,6 +329,10 @@ class TFormulaRecord : public TCellRecord, public IFormulaCell, public IArrangeC
   void SetCachedResult(const TCellValue& value) override;
   // The STRING record of a text result, rebuilt from the current value.
   const TStringRecordData* StringRecord() const;
+  // The tokens (the cell's own or its array's) printed at the cell as an
+  // xlsx part holds a formula: no "=", names and array anchors read through
+  // the cell list.
+  UString XlsxFormulaText(TParsedTokenList& tokens, const TCellList* cells) const;
   bool HasStringRecord() const { return TFormulaResults::NeedsStringRecord(FFormulaValue); }
 
   // The value of tokens evaluated outside a cell (conditional formats,
@@ -398,10 +402,6 @@ class TFormulaRecord : public TCellRecord, public IFormulaCell, public IArrangeC
     SaveToPxl(pxlStream, row, col, xf, saveData);
     return true;
   }
-  void SaveToXlsx(IXlsxValueWriter& writer, int32_t row, const TCellList* cells,
-                  const TXlsxSaveData& saveData) const override;
-  // The "dataTable" attributes of a what-if table anchor.
-  static void WriteTableDef(IXlsxValueWriter& writer, const TTableRecord& table);
 
   // Makes the cell store build formula cells with these records: the text
   // is parsed for the workbook's active sheet with relative references from

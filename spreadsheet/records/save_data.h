@@ -1,8 +1,7 @@
 #pragma once
 // State of one binary or Pocket Excel save, handed to every record's
-// SaveToStream / SaveToPxl, and the xlsx value-writing options. The
-// workbook writer fills it; records only read it (the XF writers also keep
-// their positions in it).
+// SaveToStream / SaveToPxl. The workbook writer fills it; records only read
+// it (the XF writers also keep their positions in it).
 
 #include <cstddef>
 #include <cstdint>
@@ -70,12 +69,6 @@ struct TPxlSaveData {
   int32_t GetBiff8FromCellXF(int32_t xf) const {
     return xf >= 0 && (CellXFCount < 0 || xf < CellXFCount) ? xf : 0;
   }
-};
-
-struct TXlsxSaveData {
-  bool Dates1904 = false;
-  bool SaveNumbersAsDates = false;
-  bool ConvertIndexedColorsToRGB = false;
 };
 
 }  // namespace dedodiv

@@ -119,11 +119,6 @@ double TSSTEntry::GetNumericValue(TCellValueType& kind, TZozFormulaErrorValue& e
 
 void TSSTEntry::SaveToStream(IDataStream& dataStream, TSaveData&, int32_t) { dataStream.Write32(PosInTable); }
 
-void TSSTEntry::SaveToXlsx(IXlsxValueWriter& writer, int32_t, const TCellList*, const TXlsxSaveData&) const {
-  writer.WriteAtt(u"t", u"s");
-  writer.WriteElement(u"v", int64_t(PosInTable));
-}
-
 void TSSTEntry::SavePxlValue(TPxlStream& pxlStream) const { WritePxlCellText(pxlStream, FData.Data); }
 
 // --- TSST ---
@@ -500,14 +495,6 @@ void TLabelRecord::SaveToStream(IDataStream& dataStream, TSaveData&, int32_t) {
   if (Data.size() > 6) dataStream.Write(Data.data() + 6, Data.size() - 6);
 }
 
-void TLabelRecord::SaveToXlsx(IXlsxValueWriter& writer, int32_t, const TCellList* cells, const TXlsxSaveData&) const {
-  writer.WriteAtt(u"t", u"inlineStr");
-  // An inline string holds its text in a "t" element of "is".
-  writer.WriteStartElement(u"is");
-  writer.WriteElement(u"t", GetValue(cells).ToSimpleString());
-  writer.WriteEndElement();
-}
-
 TCellValue TRStringRecord::GetValue(const TCellList* cells) const {
   UString text;
   int32_t size = 0;
@@ -528,9 +515,5 @@ double TxLabelRecord::GetNumericValue(TCellValueType& kind, TZozFormulaErrorValu
 }
 
 void TxLabelRecord::SaveToStream(IDataStream&, TSaveData&, int32_t) { XlsMessages::ThrowException(TXlsErr::ErrInternal); }
-
-void TxLabelRecord::SaveToXlsx(IXlsxValueWriter&, int32_t, const TCellList*, const TXlsxSaveData&) const {
-  XlsMessages::ThrowException(TXlsErr::ErrInternal);
-}
 
 }  // namespace dedodiv

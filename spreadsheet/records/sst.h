@@ -64,8 +64,6 @@ class TSSTEntry : public TCellRecord {
   double GetNumericValue(TCellValueType& kind, TZozFormulaErrorValue& error) const override;
   // The 4-byte index of the string in the table, behind the cell header.
   void SaveToStream(IDataStream& dataStream, TSaveData& saveData, int32_t row) override;
-  void SaveToXlsx(IXlsxValueWriter& writer, int32_t row, const TCellList* cells,
-                  const TXlsxSaveData& saveData) const override;
   // The text cut to 255 characters (a cut is reported through the trace).
   void SavePxlValue(TPxlStream& pxlStream) const override;
   int32_t TotalSizeNoHeaders() const override { return 10; }
@@ -198,8 +196,6 @@ class TLabelRecord : public TCellRecord {
   TCellValue GetValue(const TCellList* cells) const override;
   double GetNumericValue(TCellValueType& kind, TZozFormulaErrorValue& error) const override;
   void SaveToStream(IDataStream& dataStream, TSaveData& saveData, int32_t row) override;
-  void SaveToXlsx(IXlsxValueWriter& writer, int32_t row, const TCellList* cells,
-                  const TXlsxSaveData& saveData) const override;
   int32_t TotalSizeNoHeaders() const override { return int32_t(std::max<size_t>(Data.size(), 6)); }
 };
 
@@ -227,8 +223,6 @@ class TxLabelRecord : public TCellRecord {
   TCellValue GetValue(const TCellList*) const override { return TCellValue(Value); }
   double GetNumericValue(TCellValueType& kind, TZozFormulaErrorValue& error) const override;
   void SaveToStream(IDataStream& dataStream, TSaveData& saveData, int32_t row) override;
-  void SaveToXlsx(IXlsxValueWriter& writer, int32_t row, const TCellList* cells,
-                  const TXlsxSaveData& saveData) const override;
 };
 
 }  // namespace dedodiv

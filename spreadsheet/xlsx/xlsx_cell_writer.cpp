@@ -16,6 +16,7 @@
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/value_text.h"
 #include "spreadsheet/model/cell_metadata.h"
+#include "spreadsheet/xlsx/xlsx_cell_values.h"
 #include "spreadsheet/xlsx/xlsx_style_records.h"
 
 namespace dedodiv {
@@ -38,7 +39,7 @@ struct DecimalText {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// The cell records' writer
+// The cell values' writer
 
 void TXlsxValueWriter::WriteAtt(const UString& name, const UString& text) { FWriter.WriteAtt(name, text); }
 
@@ -143,7 +144,7 @@ void TXlsxCellWriter::WriteCell(TOpenXmlWriter& w, int32_t Row, const TCell& Cel
   saveData.ConvertIndexedColorsToRGB = ConvertIndexedColorsToRGB;
   saveData.SaveNumbersAsDates = xf > 0 && size_t(xf) < FormatHasDate.size() && FormatHasDate[size_t(xf)];
   TXlsxValueWriter values(w);
-  Cell.SaveToXlsx(values, Row, CellList, saveData);
+  WriteCellValue(values, Cell, CellList, saveData);
   w.WriteEndElement();
 }
 

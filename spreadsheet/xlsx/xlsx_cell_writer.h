@@ -13,6 +13,7 @@
 
 #include "spreadsheet/records/cell_records.h"
 #include "spreadsheet/values/rich_string.h"
+#include "spreadsheet/xlsx/xlsx_cell_values.h"
 
 namespace dedodiv {
 
@@ -23,7 +24,7 @@ class TRowRecord;
 class TXlsxCellMetadataList;
 struct TExcelString;
 
-// The cell records' view of the part writer, inside an open "c": an inline
+// The cell values' view of the part writer, inside an open "c": an inline
 // string ("is") is written with its "t" child.
 class TXlsxValueWriter final : public IXlsxValueWriter {
  public:

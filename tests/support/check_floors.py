@@ -16,6 +16,11 @@ The folders must also include each other without a cycle: the listed pairs may
 not form one, and the includes the check lets through (every one but those
 of STILL_TO_MOVE) may not close one either.
 
+Some folders write no file markup of their own and may not include the
+writers of it, whatever their floor: records/ neither the XML part writer
+nor any header of xlsx/ (MARKUP_FREE), so a record can never write its own
+xlsx markup again; the xlsx writer writes the records' values.
+
 A method body stands on the floor of its class or below it, never above:
 a file that defines `TClass::Method(...)` at the start of a line, where the
 class is defined in a header of a lower floor, is reported (a newcomer who
@@ -39,6 +44,10 @@ STILL_TO_MOVE = set()
 
 # (file defining the bodies, class), the file relative to spreadsheet/.
 BODIES_STILL_TO_MOVE = set()
+
+# Folder: the headers (a path, or a folder ending in "/", relative to
+# spreadsheet/) of the markup writers its files may not include.
+MARKUP_FREE = {'records': ('package/open_xml_writer.h', 'xlsx/')}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"(spreadsheet|platform)/([^"]+)"')
 
@@ -203,8 +212,9 @@ def floor_of(floors, path):
     return floors.get(unit_of(floors, path))
 
 
-def check(root, still_to_move=None, quiet=False, bodies_still_to_move=None):
+def check(root, still_to_move=None, quiet=False, bodies_still_to_move=None, markup_free=None):
     """The faults of the tree at root, as lines."""
+    markup_free = MARKUP_FREE if markup_free is None else markup_free
     still_to_move = STILL_TO_MOVE if still_to_move is None else still_to_move
     bodies_still_to_move = BODIES_STILL_TO_MOVE if bodies_still_to_move is None else bodies_still_to_move
     floors = read_floors(root)
@@ -229,6 +239,11 @@ def check(root, still_to_move=None, quiet=False, bodies_still_to_move=None):
                             continue
                         target = m.group(1) + '/' + m.group(2)
                         theirs = floor_of(floors, target)
+                        writers = markup_free.get(folder_of(path), ())
+                        if m.group(1) == 'spreadsheet' and m.group(2).startswith(writers):
+                            faults.append(f'{path}:{number}: includes {target}, a writer of markup, and '
+                                          f'{folder_of(path)}/ writes none: the writer of the format (xlsx/) '
+                                          'writes what its records hold')
                         key = (path.split('/', 1)[1], target.split('/', 1)[1])
                         if theirs is not None and folder_of(path) != folder_of(target) \
                                 and key not in still_to_move:
@@ -358,6 +373,30 @@ def self_test():
         if find_cycle(graph) != expected:
             failed += 1
             print(f'self-test: cycle of {graph} found as {find_cycle(graph)}, expected {expected}')
+    # Markup writers: (files, faults expected); "low" may include no writer of core/.
+    markup_cases = [
+        ({'spreadsheet/low/a.cpp': '#include "spreadsheet/core/writer.h"\n'}, 1),
+        ({'spreadsheet/low/base.h': '#include "spreadsheet/core/writer.h"\n'}, 1),
+        # An upward include of a writer fails twice: above its floor, and a writer.
+        ({'spreadsheet/low/a.cpp': '#include "spreadsheet/high/x.h"\n'}, 2),
+        ({'spreadsheet/low/a.cpp': '#include "spreadsheet/core/reader.h"\n',
+          'spreadsheet/high/a.cpp': '#include "spreadsheet/core/writer.h"\n'}, 0),
+    ]
+    for files, expected in markup_cases:
+        with tempfile.TemporaryDirectory() as root:
+            os.makedirs(os.path.join(root, 'spreadsheet'))
+            with open(os.path.join(root, 'spreadsheet', 'README.md'), 'w', encoding='utf-8') as f:
+                f.write(readme)
+            for path, text in files.items():
+                os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
+                with open(os.path.join(root, path), 'w', encoding='utf-8') as f:
+                    f.write(text)
+            faults = check(root, set(), quiet=True, bodies_still_to_move=set(),
+                           markup_free={'low': ('core/writer.h', 'high/')})
+            if len(faults) != expected:
+                failed += 1
+                print(f'self-test: markup writers of {sorted(files)} gave {len(faults)} fault(s), '
+                      f'expected {expected}: {faults}')
     for files, expected, listed, *own_readme in cases:
         with tempfile.TemporaryDirectory() as root:
             os.makedirs(os.path.join(root, 'spreadsheet'))

@@ -55,7 +55,6 @@ class TFormulaDouble : public TCellRecord, public IFormulaCell, public IArrangeC
   int32_t Get_GetId() const override { return 0x0006; }
   uint8_t GetPxlId() const override { return 6; }
   void SaveToStream(IDataStream&, TSaveData&, int32_t) override {}
-  void SaveToXlsx(IXlsxValueWriter&, int32_t, const TCellList*, const TXlsxSaveData&) const override {}
 };
 
 // Registers a builder of formula doubles for the life of the guard; the

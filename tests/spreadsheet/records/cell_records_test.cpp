@@ -11,6 +11,7 @@
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/records/records_test_support.h"
 #include "spreadsheet/records/save_data.h"
+#include "spreadsheet/xlsx/xlsx_cell_values.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -276,13 +277,13 @@ TEST(CellXlsx, ValueParts) {
   };
   for (const Case& c : cases) {
     FakeXlsxWriter w;
-    c.cell.SaveToXlsx(w, 0, nullptr, *c.save);
+    WriteCellValue(w, c.cell, nullptr, *c.save);
     EXPECT_EQ(w.Text, c.text);
     c.cell.FreeRec();
   }
   FakeXlsxWriter w;
   TCell d = TCell::Create(0, 0, std::make_unique<TNumberRecord>(2958465.9));
-  d.SaveToXlsx(w, 0, nullptr, dates);
+  WriteCellValue(w, d, nullptr, dates);
   EXPECT_EQ(w.Text.substr(0, 4), u"t=d;");
   d.FreeRec();
 }

@@ -15,6 +15,7 @@
 #include "spreadsheet/formula/formula_errors.h"
 #include "spreadsheet/records/formula_records.h"
 #include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/xlsx/xlsx_cell_values.h"
 #include "tests/spreadsheet/formula/fake_workbook.h"
 #include "tests/spreadsheet/formula/test_biff8_converter.h"
 #include "tests/spreadsheet/formula/test_tokens.h"
@@ -276,7 +277,7 @@ class TTextXlsxWriter : public IXlsxValueWriter {
 
 UString Xlsx(const TFormulaRecord& record, const TCellList* cells = nullptr) {
   TTextXlsxWriter w;
-  record.SaveToXlsx(w, record.Row(), cells, TXlsxSaveData());
+  WriteCellValue(w, record, cells, TXlsxSaveData());
   return w.Text;
 }
 

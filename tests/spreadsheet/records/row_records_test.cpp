@@ -35,7 +35,6 @@ class TFakeFormula : public TCellRecord {
     return 0;
   }
   void SaveToStream(IDataStream& s, TSaveData&, int32_t) override { s.Write32(0xF0F0F0F0); }
-  void SaveToXlsx(IXlsxValueWriter&, int32_t, const TCellList*, const TXlsxSaveData&) const override {}
   int32_t TotalSizeNoHeaders() const override { return 10; }
 
  private:

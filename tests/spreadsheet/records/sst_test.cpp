@@ -7,6 +7,7 @@
 #include "spreadsheet/records/records_test_support.h"
 #include "spreadsheet/values/fake_font_workbook.h"
 #include "spreadsheet/records/save_data.h"
+#include "spreadsheet/xlsx/xlsx_cell_values.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -468,7 +469,7 @@ TEST(LabelRecord, AnInlineStringHoldsItsTextInAT) {
   for (char c : std::string(" a b ")) data.push_back(uint8_t(c));
   const TLabelRecord label(data);
   TXmlTextWriter writer;
-  label.SaveToXlsx(writer, 1, nullptr, TXlsxSaveData());
+  WriteCellValue(writer, label, nullptr, TXlsxSaveData());
   EXPECT_EQ(writer.Text, u"@t=inlineStr<is><t> a b </t></is>");
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "spreadsheet/records/biff_string.h"
+#include "spreadsheet/records/records_test_support.h"
 #include "spreadsheet/records/row_records.h"
 #include "spreadsheet/records/sst.h"
 #include "spreadsheet/values/fake_font_workbook.h"
@@ -136,6 +137,34 @@ TEST(XlsxCellWriter, TextValuesKeepTheirBlanks) {
     TXlsxValueWriter(f.W()).WriteElement(u"v", UString(c.text));
     EXPECT_EQ(f.Inner(), c.xml) << Utf8(c.text);
   }
+}
+
+// LABEL and RSTRING records the loader kept as such are written as inline
+// strings; a text kept outside the string table for an external reference
+// is never a cell of a sheet part, and a cell holding one is refused rather
+// than written without its value.
+TEST(XlsxCellWriter, KeptLabelsAreInlineStringsAndKeptTextsAreRefused) {
+  // Row, column, XF, then the text "ab" in one byte per character.
+  const TBytes label = {0, 0, 0, 0, 0, 0, 2, 0, 0, 'a', 'b'};
+  TBytes rstring = label;
+  rstring.insert(rstring.end(), {0, 0});  // no runs
+  Cells cells;
+  cells.Add(TCell::Create(0, 0, std::make_unique<TLabelRecord>(label)));
+  cells.Add(TCell::Create(1, 0, std::make_unique<TRStringRecord>(rstring)));
+  for (const TCell& cell : cells.List) {
+    Fragment f;
+    TXlsxCellWriter::WriteCell(f.W(), 0, cell, nullptr, false, {}, false);
+    EXPECT_EQ(f.Inner(), "<c r=\"" + std::string(cell.Get_Col() == 0 ? "A1" : "B1") +
+                             "\" t=\"inlineStr\"><is><t>ab</t></is></c>");
+  }
+
+  Cells kept;
+  kept.Add(TCell::Create(0, 0, std::make_unique<TxLabelRecord>(u"cached")));
+  Fragment f;
+  EXPECT_EQ(testing_support::XlsErrorOf([&] {
+              TXlsxCellWriter::WriteCell(f.W(), 0, kept.List[0], nullptr, false, {}, false);
+            }),
+            TXlsErr::ErrInternal);
 }
 
 std::string Rich(std::span<const TRTFRun> runs, std::u16string_view text) {

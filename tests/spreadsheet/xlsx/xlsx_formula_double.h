@@ -57,7 +57,6 @@ class TFormulaTextRecord : public TCellRecord, public IFormulaCell {
   int32_t Get_GetId() const override { return 0x0006; }
   uint8_t GetPxlId() const override { return 6; }
   void SaveToStream(IDataStream&, TSaveData&, int32_t) override {}
-  void SaveToXlsx(IXlsxValueWriter&, int32_t, const TCellList*, const TXlsxSaveData&) const override {}
 
   // Reads what a token list of the builder holds.
   void Take(const TParsedTokenList& tokens) {

@@ -252,8 +252,8 @@ std::ptrdiff_t SheetDrawingHeader(const std::vector<uint8_t>& file, uint8_t vers
 // writers set the version of a plain record there, and other programs
 // read it), with a trace entry; the copy keeps the comment and the cells
 // (xlrd reads the same cells from it as from the file before the damage)
-// and marks its container again. Any other first record is refused with
-// the library's error.
+// and marks its container again. With any other first record the drawing
+// cannot be read: it is left out with a trace entry and the cells open.
 TEST(SheetObjects, ASheetDrawingNotStartingWithAContainer) {
   DAziZada made;
   made.NewFile(1);
@@ -271,7 +271,7 @@ TEST(SheetObjects, ASheetDrawingNotStartingWithAContainer) {
   const struct {
     const char* Name;
     uint16_t Type;  // the record type the damaged header states
-    bool Opens;
+    bool Opens;  // the drawing opens (else it is left out)
   } cases[] = {
       {"the drawing's container with a plain record's version", 0xF002, true},
       {"a plain drawing record first", 0xF008, false},
@@ -289,7 +289,11 @@ TEST(SheetObjects, ASheetDrawingNotStartingWithAContainer) {
     const std::string error = api_test::MessageOf([&] { xls.Open(*in, TFileFormats::Xls); });
     TDedoDivTrace::Set_OnError(nullptr);
     if (!c.Opens) {
-      EXPECT_FALSE(error.empty());
+      // The drawing is left out with a trace entry; the cells open.
+      ASSERT_EQ(error, "");
+      ASSERT_EQ(traced.size(), 1u);
+      EXPECT_NE(traced[0].find(u"drawing"), UString::npos);
+      EXPECT_EQ(xls.GetComment(2, 2).Value(), u"");
       continue;
     }
     ASSERT_EQ(error, "");

@@ -491,25 +491,32 @@ std::string SeriesRefs(const std::string& sheet, const TChartSeries& series) {
          ref(series.Get_DataDefinition());
 }
 
+// Every chart of the workbook with its sheet's name: a chart sheet's own,
+// then each embedded one in object order.
+std::vector<std::pair<std::string, std::shared_ptr<IExcelChart>>> ChartsOf(DAziZada& xls) {
+  std::vector<std::pair<std::string, std::shared_ptr<IExcelChart>>> found;
+  for (int32_t sheet = 1; sheet <= xls.Get_SheetCount(); ++sheet) {
+    xls.Set_ActiveSheet(sheet);
+    const std::string name = platform::Utf16ToUtf8(xls.Get_SheetName());
+    if (xls.Get_SheetType() == TSheetType::Chart) {
+      if (std::shared_ptr<IExcelChart> chart = xls.GetChart(1, UString())) found.emplace_back(name, chart);
+      continue;
+    }
+    for (int32_t object = 1; object <= xls.Get_ObjectCount(); ++object)
+      if (std::shared_ptr<IExcelChart> chart = xls.GetChart(object, UString())) found.emplace_back(name, chart);
+  }
+  return found;
+}
+
 // Every series of every chart (chart sheets' and embedded ones) as the
 // library reads them, and how many charts hold them.
 std::multiset<std::string> LibrarySeries(DAziZada& xls, int32_t& charts) {
   std::multiset<std::string> all;
   charts = 0;
-  for (int32_t sheet = 1; sheet <= xls.Get_SheetCount(); ++sheet) {
-    xls.Set_ActiveSheet(sheet);
-    const std::string name = platform::Utf16ToUtf8(xls.Get_SheetName());
-    std::vector<std::shared_ptr<IExcelChart>> found;
-    if (xls.Get_SheetType() == TSheetType::Chart) found.push_back(xls.GetChart(1, UString()));
-    else
-      for (int32_t object = 1; object <= xls.Get_ObjectCount(); ++object)
-        if (std::shared_ptr<IExcelChart> chart = xls.GetChart(object, UString())) found.push_back(chart);
-    for (const auto& chart : found) {
-      if (!chart) continue;
-      ++charts;
-      for (int32_t i = 1; i <= chart->Get_SeriesCount(); ++i)
-        all.insert(SeriesRefs(name, *chart->GetSeries(i, true, false, false)));
-    }
+  for (const auto& [name, chart] : ChartsOf(xls)) {
+    ++charts;
+    for (int32_t i = 1; i <= chart->Get_SeriesCount(); ++i)
+      all.insert(SeriesRefs(name, *chart->GetSeries(i, true, false, false)));
   }
   return all;
 }
@@ -576,33 +583,23 @@ TEST(XlsCharts, EveryChartOfTheCorpusReachesAnXlsxCopy) {
 // last is refused.
 std::multiset<std::string> LibrarySubcharts(DAziZada& xls) {
   std::multiset<std::string> all;
-  for (int32_t sheet = 1; sheet <= xls.Get_SheetCount(); ++sheet) {
-    xls.Set_ActiveSheet(sheet);
-    const std::string name = platform::Utf16ToUtf8(xls.Get_SheetName());
-    std::vector<std::shared_ptr<IExcelChart>> found;
-    if (xls.Get_SheetType() == TSheetType::Chart) found.push_back(xls.GetChart(1, UString()));
-    else
-      for (int32_t object = 1; object <= xls.Get_ObjectCount(); ++object)
-        if (std::shared_ptr<IExcelChart> chart = xls.GetChart(object, UString())) found.push_back(chart);
-    for (const auto& chart : found) {
-      if (!chart) continue;
-      const int32_t subcharts = chart->Get_SubchartCount();
-      std::string line = name + "\t" + std::to_string(subcharts);
-      int32_t total = 0;
-      for (int32_t k = 1; k <= subcharts; ++k) {
-        const int32_t count = chart->SeriesInSubchart(k);
-        total += count;
-        line += "\t[" + std::to_string(k) + ":" + std::to_string(count);
-        for (int32_t i = 1; i <= count; ++i)
-          line += " " + SeriesRefs("", *chart->GetSeriesInSubchart(k, i, true, false, false));
-        line += "]";
-      }
-      EXPECT_LE(total, chart->Get_SeriesCount()) << line;
-      EXPECT_THROW(chart->SeriesInSubchart(subcharts + 1), Exception) << line;
-      EXPECT_THROW(chart->GetSeriesInSubchart(1, chart->SeriesInSubchart(1) + 1, true, false, false), Exception)
-          << line;
-      all.insert(line);
+  for (const auto& [name, chart] : ChartsOf(xls)) {
+    const int32_t subcharts = chart->Get_SubchartCount();
+    std::string line = name + "\t" + std::to_string(subcharts);
+    int32_t total = 0;
+    for (int32_t k = 1; k <= subcharts; ++k) {
+      const int32_t count = chart->SeriesInSubchart(k);
+      total += count;
+      line += "\t[" + std::to_string(k) + ":" + std::to_string(count);
+      for (int32_t i = 1; i <= count; ++i)
+        line += " " + SeriesRefs("", *chart->GetSeriesInSubchart(k, i, true, false, false));
+      line += "]";
     }
+    EXPECT_LE(total, chart->Get_SeriesCount()) << line;
+    EXPECT_THROW(chart->SeriesInSubchart(subcharts + 1), Exception) << line;
+    EXPECT_THROW(chart->GetSeriesInSubchart(1, chart->SeriesInSubchart(1) + 1, true, false, false), Exception)
+        << line;
+    all.insert(line);
   }
   return all;
 }
@@ -911,24 +908,14 @@ std::string ChartLine(const std::string& sheet, std::vector<std::string> kinds, 
 // sheet.
 std::multiset<std::string> LibraryCharts(DAziZada& xls) {
   std::multiset<std::string> all;
-  for (int32_t sheet = 1; sheet <= xls.Get_SheetCount(); ++sheet) {
-    xls.Set_ActiveSheet(sheet);
-    const std::string name = platform::Utf16ToUtf8(xls.Get_SheetName());
-    std::vector<std::shared_ptr<IExcelChart>> found;
-    if (xls.Get_SheetType() == TSheetType::Chart) found.push_back(xls.GetChart(1, UString()));
-    else
-      for (int32_t object = 1; object <= xls.Get_ObjectCount(); ++object)
-        if (std::shared_ptr<IExcelChart> chart = xls.GetChart(object, UString())) found.push_back(chart);
-    for (const auto& chart : found) {
-      if (!chart) continue;
-      std::vector<std::string> kinds;
-      for (const IChartOptions& group : chart->Get_ChartOptions()) kinds.push_back(KindName(group));
-      std::sort(kinds.begin(), kinds.end());
-      std::vector<std::string> series;
-      for (int32_t i = 1; i <= chart->Get_SeriesCount(); ++i)
-        series.push_back(SeriesRefs(name, *chart->GetSeries(i, true, false, false)).substr(name.size() + 1));
-      all.insert(ChartLine(name, kinds, series));
-    }
+  for (const auto& [name, chart] : ChartsOf(xls)) {
+    std::vector<std::string> kinds;
+    for (const IChartOptions& group : chart->Get_ChartOptions()) kinds.push_back(KindName(group));
+    std::sort(kinds.begin(), kinds.end());
+    std::vector<std::string> series;
+    for (int32_t i = 1; i <= chart->Get_SeriesCount(); ++i)
+      series.push_back(SeriesRefs(name, *chart->GetSeries(i, true, false, false)).substr(name.size() + 1));
+    all.insert(ChartLine(name, kinds, series));
   }
   return all;
 }

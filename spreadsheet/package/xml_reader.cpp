@@ -6,7 +6,6 @@
 #include "spreadsheet/package/xml_reader.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "spreadsheet/core/convert.h"
 #include "platform/utf.h"
@@ -501,9 +500,6 @@ UString TXmlReader::ReadUntilCloseTagInternal(bool ReturnString, UString& AddedP
   UString raw;
   UString name;
   int64_t depth = 1;
-  // A copy is written back as it stands, so its tags must nest: the names
-  // of the elements open inside it, innermost last.
-  std::vector<UString> open;
   auto next = [&]() {
     const char16_t c = r.NextChar();
     if (ReturnString) raw.push_back(c);
@@ -534,21 +530,10 @@ UString TXmlReader::ReadUntilCloseTagInternal(bool ReturnString, UString& AddedP
     if (c == u'/') {
       next();
       nameRun();
+      const bool same = name == FTagName;
       char16_t d = next();
       while (IsXmlSpace(d)) d = next();
-      if (ReturnString) {
-        if (d != u'>') ThrowXml(xml_messages::InvalidXml);
-        if (!open.empty()) {
-          if (open.back() != name) ThrowXml(xml_messages::InvalidXml);
-          open.pop_back();
-          continue;
-        }
-        if (name != FTagName) ThrowXml(xml_messages::InvalidXml);
-        depth = 0;
-        raw.resize(tagStart);
-        continue;
-      }
-      if (name == FTagName && d == u'>') --depth;
+      if (same && d == u'>' && --depth == 0) raw.resize(tagStart);
       continue;
     }
     if (c == u'!') {
@@ -578,9 +563,7 @@ UString TXmlReader::ReadUntilCloseTagInternal(bool ReturnString, UString& AddedP
       }
       last = d;
     }
-    if (last == u'/') continue;
-    if (ReturnString) open.push_back(name);
-    else if (same) ++depth;
+    if (same && last != u'/') ++depth;
   }
   FEndTag = true;
   FIsEmpty = false;

@@ -6,6 +6,7 @@
 #include "spreadsheet/package/xml_reader.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "spreadsheet/core/convert.h"
 #include "platform/utf.h"
@@ -36,6 +37,14 @@ void SplitName(std::u16string_view qname, std::u16string_view& prefix, std::u16s
     prefix = qname.substr(0, colon);
     local = qname.substr(colon + 1);
   }
+}
+
+// Legacy drawing markup is HTML-like (a text box's line break is often an
+// unclosed <br>, which its writer closes): copies of it, and of elements in
+// no namespace, are kept as they stand. Every other element kept as read is
+// written back as XML, so its tags must nest.
+bool CopyMustNest(std::u16string_view ns) {
+  return !ns.empty() && ns.rfind(u"urn:schemas-microsoft-com:", 0) != 0;
 }
 
 }  // namespace
@@ -500,6 +509,10 @@ UString TXmlReader::ReadUntilCloseTagInternal(bool ReturnString, UString& AddedP
   UString raw;
   UString name;
   int64_t depth = 1;
+  // A copy is written back as it stands, so its tags must nest: the names
+  // of the elements open inside it, innermost last.
+  const bool nest = ReturnString && CopyMustNest(GetNamespace());
+  std::vector<UString> open;
   auto next = [&]() {
     const char16_t c = r.NextChar();
     if (ReturnString) raw.push_back(c);
@@ -530,10 +543,21 @@ UString TXmlReader::ReadUntilCloseTagInternal(bool ReturnString, UString& AddedP
     if (c == u'/') {
       next();
       nameRun();
-      const bool same = name == FTagName;
       char16_t d = next();
       while (IsXmlSpace(d)) d = next();
-      if (same && d == u'>' && --depth == 0) raw.resize(tagStart);
+      if (nest) {
+        if (d != u'>') ThrowXml(xml_messages::InvalidXml);
+        if (!open.empty()) {
+          if (open.back() != name) ThrowXml(xml_messages::InvalidXml);
+          open.pop_back();
+          continue;
+        }
+        if (name != FTagName) ThrowXml(xml_messages::InvalidXml);
+        depth = 0;
+        raw.resize(tagStart);
+        continue;
+      }
+      if (name == FTagName && d == u'>' && --depth == 0) raw.resize(tagStart);
       continue;
     }
     if (c == u'!') {
@@ -563,7 +587,9 @@ UString TXmlReader::ReadUntilCloseTagInternal(bool ReturnString, UString& AddedP
       }
       last = d;
     }
-    if (same && last != u'/') ++depth;
+    if (last == u'/') continue;
+    if (nest) open.push_back(name);
+    else if (same) ++depth;
   }
   FEndTag = true;
   FIsEmpty = false;

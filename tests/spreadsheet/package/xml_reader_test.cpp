@@ -263,6 +263,39 @@ TEST(TXmlReaderTest, OuterXmlStandsOnItsOwn) {
   EXPECT_EQ(d.Reader.ReadOuterXml(), u"<a xmlns=\"urn:d\" />");
 }
 
+// A copy is written back as it stands: markup whose tags do not nest, or an
+// end tag with more than its name, is refused instead of being carried into
+// a part no reader could open. Passing over the same markup unread stays
+// lenient, and legacy drawing markup, HTML-like with its unclosed line
+// breaks, is kept as it stands.
+TEST(TXmlReaderTest, ACopyWhoseTagsDoNotNestIsRefused) {
+  for (const char16_t* doc :
+       {u"<r xmlns='urn:t'><k><a></b></k><after/></r>", u"<r xmlns='urn:t'><k><a></k></a></k><after/></r>",
+        u"<r xmlns='urn:t'><k><a>x</a amount=\"1\"/></k><after/></r>", u"<r xmlns='urn:t'><k></b></k><after/></r>",
+        u"<r xmlns='urn:t'><k><k></k></r>"}) {
+    OwnedReader o(doc);
+    MoveTo(o.Reader, u"k");
+    EXPECT_THROW(o.Reader.ReadOuterXml(), EXmlException) << platform::Utf16ToUtf8(doc);
+  }
+  for (const char16_t* doc :
+       {u"<r xmlns='urn:t'><k><a></b></k><after/></r>", u"<r xmlns='urn:t'><k><a>x</a amount=\"1\"/></k><after/></r>"}) {
+    OwnedReader o(doc);
+    MoveTo(o.Reader, u"k");
+    o.Reader.Skip();
+    EXPECT_EQ(o.Reader.Name(), u"after");
+  }
+  OwnedReader o(u"<r xmlns='urn:t'><k><a><k/><k>t</k></a ><b/></k><after/></r>");
+  MoveTo(o.Reader, u"k");
+  EXPECT_EQ(o.Reader.ReadOuterXml(), u"<k xmlns=\"urn:t\"><a><k/><k>t</k></a ><b/></k>");
+  EXPECT_EQ(o.Reader.Name(), u"after");
+
+  OwnedReader vml(u"<r xmlns:v='urn:schemas-microsoft-com:vml'><v:textbox><div>a<br>b</div></v:textbox><after/></r>");
+  MoveTo(vml.Reader, u"v:textbox");
+  EXPECT_EQ(vml.Reader.ReadOuterXml(),
+            u"<v:textbox xmlns:v=\"urn:schemas-microsoft-com:vml\"><div>a<br>b</div></v:textbox>");
+  EXPECT_EQ(vml.Reader.Name(), u"after");
+}
+
 TEST(TXmlReaderTest, CopyWithRelatedPartsReplacesRelationshipIds) {
   OwnedReader o(
       u"<x:ext xmlns:x=\"urn:x\" xmlns:r=\"urn:rel\"><x:a r:id='rId5' other=\"1\"/>"

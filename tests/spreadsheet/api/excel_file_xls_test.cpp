@@ -12,6 +12,7 @@
 #include <cmath>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -29,6 +30,24 @@
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
+
+// The trace entries `run` makes, tracing switched on for it alone.
+std::vector<UString> TracesOf(const std::function<void()>& run) {
+  std::vector<UString> traced;
+  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
+  TDedoDivTrace::Set_Enabled(true);
+  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) { traced.push_back(e.Get_Message()); });
+  try {
+    run();
+  } catch (...) {
+    TDedoDivTrace::Set_OnError(nullptr);
+    TDedoDivTrace::Set_Enabled(wasEnabled);
+    throw;
+  }
+  TDedoDivTrace::Set_OnError(nullptr);
+  TDedoDivTrace::Set_Enabled(wasEnabled);
+  return traced;
+}
 
 using namespace api_test;
 using ::testing_support::Utf16Hex;
@@ -365,15 +384,9 @@ TEST(ExcelFileXls, ADamagedRecordLengthAndAStreamSizePastTheFileOpen) {
   cfb_test::Put32(image.Sectors[image.DirStart], 2 * 128 + 120, 0xF30000C8u);
   const std::vector<uint8_t> file = image.Write();
 
-  std::vector<UString> traced;
-  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
-  TDedoDivTrace::Set_Enabled(true);
-  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) { traced.push_back(e.Get_Message()); });
   DAziZada xls;
   auto stream = TMemoryStream_Create(file);
-  xls.Open(*stream, TFileFormats::Xls);
-  TDedoDivTrace::Set_OnError(nullptr);
-  TDedoDivTrace::Set_Enabled(wasEnabled);
+  const std::vector<UString> traced = TracesOf([&] { xls.Open(*stream, TFileFormats::Xls); });
   ASSERT_EQ(traced.size(), 2u);
   auto tracedWith = [&](const char16_t* text) {
     return std::count_if(traced.begin(), traced.end(), [&](const UString& t) { return t.find(text) != UString::npos; });
@@ -422,16 +435,12 @@ TEST(ExcelFileXls, ADamagedRecordLengthAndAStreamSizePastTheFileOpen) {
 // written without their properties, and says so in the trace; its cells are
 // those of the workbook, and openpyxl loads it.
 TEST(ExcelFileXls, ADamagedPropertySetDoesNotStopTheXlsxCopy) {
-  std::vector<UString> traced;
-  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
-  TDedoDivTrace::Set_Enabled(true);
-  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) { traced.push_back(e.Get_Message()); });
   DAziZada xls;
-  xls.Open(U16(Fixture("../corpus/poi/clusterfuzz-testcase-minimized-POIHSSFFuzzer-4657005060816896.xls")));
   TMemoryStream copy;
-  xls.Save(copy, TFileFormats::Xlsx);
-  TDedoDivTrace::Set_OnError(nullptr);
-  TDedoDivTrace::Set_Enabled(wasEnabled);
+  const std::vector<UString> traced = TracesOf([&] {
+    xls.Open(U16(Fixture("../corpus/poi/clusterfuzz-testcase-minimized-POIHSSFFuzzer-4657005060816896.xls")));
+    xls.Save(copy, TFileFormats::Xlsx);
+  });
   for (const char16_t* set : {u"file's summary information property set cannot be read",
                               u"file's document summary information property set cannot be read"})
     EXPECT_EQ(std::count_if(traced.begin(), traced.end(),
@@ -458,14 +467,8 @@ TEST(ExcelFileXls, ADamagedPropertySetDoesNotStopTheXlsxCopy) {
 // same cells of the .xls copy as of the file.
 TEST(ExcelFileXls, ADamagedSheetDrawingIsLeftOutAndTheRestOpens) {
   const std::string path = Fixture("../corpus/poi/clusterfuzz-testcase-minimized-POIHSSFFuzzer-4977868385681408.xls");
-  std::vector<UString> traced;
-  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
-  TDedoDivTrace::Set_Enabled(true);
-  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) { traced.push_back(e.Get_Message()); });
   DAziZada xls;
-  xls.Open(U16(path));
-  TDedoDivTrace::Set_OnError(nullptr);
-  TDedoDivTrace::Set_Enabled(wasEnabled);
+  const std::vector<UString> traced = TracesOf([&] { xls.Open(U16(path)); });
   EXPECT_EQ(std::count_if(traced.begin(), traced.end(),
                           [](const UString& t) { return t.find(u"The drawing of a sheet cannot be read") == 0; }),
             1);
@@ -508,15 +511,9 @@ TEST(ExcelFileXls, OtherStreamsThatCannotBeKeptAreTracedNotDroppedSilently) {
   const std::vector<uint8_t> file =
       cfb_test::Build({{u"Workbook", 2, 0, workbook}, {u"Foreign", 2, 0, cfb_test::Pattern(300)}}, 0xFFFFF000u)
           .Write();
-  std::vector<UString> traced;
-  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
-  TDedoDivTrace::Set_Enabled(true);
-  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) { traced.push_back(e.Get_Message()); });
   DAziZada xls;
   auto stream = TMemoryStream_Create(file);
-  xls.Open(*stream, TFileFormats::Xls);
-  TDedoDivTrace::Set_OnError(nullptr);
-  TDedoDivTrace::Set_Enabled(wasEnabled);
+  const std::vector<UString> traced = TracesOf([&] { xls.Open(*stream, TFileFormats::Xls); });
   ASSERT_EQ(traced.size(), 1u);
   EXPECT_NE(traced[0].find(u"other streams cannot be kept"), UString::npos);
 

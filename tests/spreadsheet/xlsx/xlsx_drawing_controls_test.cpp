@@ -828,7 +828,7 @@ TEST(XlsxDrawingControls, ControlsOfALegacyGroupKeepTheirDrawingShapes) {
       for (const std::string& id : drawingIds) EXPECT_EQ(drawingIds.count(id), 1u) << id << "\n" << dml;
       const std::string group = First(dml, "(<xdr:grpSp>[\\s\\S]*</xdr:grpSp>)");
       for (const std::string& id : entryIds) {
-        const std::string shape = First(group, "(<xdr:sp\\s[^>]*>(?:(?!</xdr:sp>)[\\s\\S])*<xdr:cNvPr\\s[^>]*id=\"" +
+        const std::string shape = First(group, "(<xdr:sp[\\s>](?:(?!</xdr:sp>)[\\s\\S])*<xdr:cNvPr\\s[^>]*id=\"" +
                                                    id + "\"(?:(?!</xdr:sp>)[\\s\\S])*</xdr:sp>)");
         EXPECT_NE(shape, "(none)") << id << "\n" << dml;
         EXPECT_EQ(First(shape, "<a14:compatExt\\s[^>]*spid=\"([^\"]*)\""), "_x0000_s" + id) << dml;
@@ -842,14 +842,21 @@ TEST(XlsxDrawingControls, ControlsOfALegacyGroupKeepTheirDrawingShapes) {
           << "no shape outside the group\n"
           << vml;
       // The copy opens with the same objects, and saved again writes the
-      // same legacy drawing.
+      // same groups, locks and shapes into its legacy drawing.
       DAziZada again;
       TMemoryStream copyIn;
       StreamWriteAll(copyIn, saved.data(), int64_t(saved.size()));
       copyIn.Seek(0, TSeekOrigin::soBeginning);
       again.Open(copyIn, TFileFormats::Xlsx);
       EXPECT_EQ(again.Get_ObjectCount(), xls.Get_ObjectCount());
-      if (road == TRoad::ObjectsChanged) EXPECT_EQ(LegacyDrawingOf(Members(SavedXlsx(again))), vml);
+      const auto skeleton = [](const std::string& legacy) {
+        std::string tags;
+        for (const std::smatch& m : All(legacy, "<v:group\\s[^>]*>|</v:group>|<o:lock\\s[^>]*>|o:spid=\"[^\"]*\""))
+          tags += m.str() + "\n";
+        return tags;
+      };
+      // (A copy of the drawing as read gets the ids the objects number anew.)
+      if (road != TRoad::KeptAsRead) EXPECT_EQ(skeleton(LegacyDrawingOf(Members(SavedXlsx(again)))), skeleton(vml));
       ExpectPeersRead(saved, "copy");
     }
   }

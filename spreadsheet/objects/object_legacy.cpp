@@ -175,11 +175,19 @@ void TDrawing::AddLegacyObject(TDrawingWorkbook* workbook, TEscherContainerRecor
   TRichString text = objProps.GetRichText(workbook);
   // A control's caption stands in its legacy shape's text box when the
   // drawing's shape that took the legacy shape over had no text.
-  if (fromLegacy && text.Length() == 0 && workbook && !options->LegacyTextBoxXml.empty())
+  bool captionFromLegacy = false;
+  if (fromLegacy && text.Length() == 0 && workbook && !options->LegacyTextBoxXml.empty()) {
     text.SetFromHtml(options->LegacyTextBoxXml, workbook->GetFormat(0), workbook, true);
+    captionFromLegacy = text.Length() > 0;
+  }
   switch (options->Get_ObjectType()) {
     case TObjectType::Button:
       AddButton(anchor, workbook, sheet, &objProps, parent, record);
+      // A button takes the text of the description, none here: the caption
+      // of its legacy text box goes in after.
+      if (captionFromLegacy && record)
+        if (auto* shape = dynamic_cast<TEscherContainerRecord*>(record->Parent()))
+          SetObjectText(shape, text, workbook, objProps.FTextProperties.get());
       SetMacro(workbook, sheetIndex, &objProps, record);
       break;
     case TObjectType::CheckBox:

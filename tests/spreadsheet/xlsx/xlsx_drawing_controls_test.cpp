@@ -836,6 +836,10 @@ TEST(XlsxDrawingControls, ControlsOfALegacyGroupKeepTheirDrawingShapes) {
       }
       const std::vector<std::smatch> groups = All(vml, "<v:group\\s[^>]*>");
       ASSERT_EQ(groups.size(), nested ? 2u : 1u) << vml;
+      // The captions: the drawing's shapes hold no text, the legacy text
+      // boxes do.
+      for (const char* caption : {">Done<", ">Mark<"})
+        EXPECT_NE(vml.find(caption), std::string::npos) << caption << "\n" << vml;
       EXPECT_EQ(First(vml, "<v:group\\s[^>]*>\\s*<o:lock\\s[^>]*text=\"([^\"]*)\""), "t") << vml;
       EXPECT_EQ(First(vml.substr(0, vml.find("<v:group")) + vml.substr(vml.rfind("</v:group>")), "(<v:shape\\s)"),
                 "(none)")

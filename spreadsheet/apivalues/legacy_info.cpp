@@ -18,12 +18,52 @@ int32_t TObjPropLoader::ShapeIdOf(const UString& legacyId) {
   return id < 0 ? -1 : id;
 }
 
+namespace {
+
+bool IsGroup(const TObjectProperties& props) {
+  return props.FShapeOptions && props.FShapeOptions->Get_ObjectType() == TObjectType::Group;
+}
+
+// Every shape of the group, nested groups' too, taken.
+bool AllTaken(const TObjectProperties& group, int32_t depth) {
+  for (const IObjectProperties& member : group.FGroupedShapes) {
+    if (!member) continue;
+    if (IsGroup(*member)) {
+      if (depth < TObjPropLoader::MaxGroupDepth && !AllTaken(*member, depth + 1)) return false;
+    } else if (!member->Loaded) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 void TObjPropLoader::Add(IObjectProperties ObjProps) {
   if (!ObjProps) return;
   ++UsedCount;
   const int32_t id = ShapeIdOf(ObjProps->LegacyId);
-  if (id >= 0) ObjPropLocator[id] = ObjProps;
+  if (id >= 0) {
+    ObjPropLocator[id] = ObjProps;
+    FMembers.erase(id);
+  }
+  if (IsGroup(*ObjProps)) FileMembers(ObjProps, ObjProps, 0);
   ObjPropList.push_back(std::move(ObjProps));
+}
+
+void TObjPropLoader::FileMembers(const IObjectProperties& group, const IObjectProperties& listed, int32_t depth) {
+  for (const IObjectProperties& member : group->FGroupedShapes) {
+    if (!member) continue;
+    FGrouped.push_back(member);
+    if (IsGroup(*member)) {
+      if (depth + 1 < MaxGroupDepth) FileMembers(member, listed, depth + 1);
+      continue;
+    }
+    const int32_t id = ShapeIdOf(member->LegacyId);
+    if (id < 0) continue;
+    ObjPropLocator[id] = member;
+    FMembers[id] = TMemberOf{group, listed};
+  }
 }
 
 const IObjectProperties& TObjPropLoader::GetFromList(int32_t index) const {
@@ -34,8 +74,42 @@ const IObjectProperties& TObjPropLoader::GetFromList(int32_t index) const {
 void TObjPropLoader::MarkAlreadyLoaded(int32_t shapeId) {
   auto it = ObjPropLocator.find(shapeId);
   if (it == ObjPropLocator.end()) throw EDedoDivException(u"Key not found in uDictionary");
-  --UsedCount;
+  auto member = FMembers.find(shapeId);
+  if (member == FMembers.end()) {
+    --UsedCount;
+    it->second->Loaded = true;
+    return;
+  }
+  if (it->second->Loaded) return;
   it->second->Loaded = true;
+  TObjectProperties& listed = *member->second.Listed;
+  if (!listed.Loaded && AllTaken(listed, 0)) {
+    listed.Loaded = true;
+    --UsedCount;
+  }
+}
+
+IObjectProperties TObjPropLoader::GroupOf(int32_t shapeId) const {
+  auto it = FMembers.find(shapeId);
+  return it == FMembers.end() ? nullptr : it->second.Group;
+}
+
+std::vector<bool> TObjPropLoader::LoadedMarks() const {
+  std::vector<bool> marks;
+  for (const IObjectProperties& p : ObjPropList) marks.push_back(p->Loaded);
+  for (const IObjectProperties& p : FGrouped) marks.push_back(p->Loaded);
+  return marks;
+}
+
+void TObjPropLoader::RestoreLoadedMarks(const std::vector<bool>& marks) {
+  size_t at = 0;
+  for (const IObjectProperties& p : ObjPropList)
+    if (at < marks.size()) p->Loaded = marks[at++];
+  for (const IObjectProperties& p : FGrouped)
+    if (at < marks.size()) p->Loaded = marks[at++];
+  UsedCount = 0;
+  for (const IObjectProperties& p : ObjPropList)
+    if (!p->Loaded) ++UsedCount;
 }
 
 bool TObjPropLoader::TryGetValue(int32_t shapeId, IObjectProperties& ObjProps) const {

@@ -37,22 +37,47 @@ class TObjPropLoader : public TDedoDivObject {
   // integer of 0 or more; -1 for any other id.
   static int32_t ShapeIdOf(const UString& legacyId);
 
+  // How deep the shapes of nested groups are filed.
+  static constexpr int32_t MaxGroupDepth = 64;
+
   int32_t UsedCount = 0;
   std::vector<IObjectProperties> ObjPropList;
   std::map<int32_t, IObjectProperties> ObjPropLocator;
 
   // Lists the shape, and files it by its shape id when it has one (a
-  // later shape with the same id takes its place there).
+  // later shape with the same id takes its place there). The shapes of a
+  // group, nested groups' too, are filed by their ids as well (groups
+  // themselves are not), each with the group that holds it and the listed
+  // group it is part of; only the listed shape counts as unclaimed.
   void Add(IObjectProperties ObjProps);
   bool HasRemaining() const { return UsedCount > 0; }
   // "Index out of bounds" outside 0 .. Count - 1.
   const IObjectProperties& GetFromList(int32_t index) const;
   bool AlreadyLoaded(int32_t index) const { return GetFromList(index)->Loaded; }
-  // The id must be filed ("Key not found in uDictionary" otherwise).
+  // Marks the shape of the id taken ("Key not found in uDictionary" when
+  // it is not filed). A listed group is taken once every shape in it is.
   void MarkAlreadyLoaded(int32_t shapeId);
   bool TryGetValue(int32_t shapeId, IObjectProperties& ObjProps) const;
+  // The group that holds the filed shape of the id, or none for a listed
+  // shape and an id not filed.
+  IObjectProperties GroupOf(int32_t shapeId) const;
+  // The taken marks of every shape, listed and filed, and setting them
+  // back to such marks (with the count of unclaimed shapes).
+  std::vector<bool> LoadedMarks() const;
+  void RestoreLoadedMarks(const std::vector<bool>& marks);
   int32_t Get_Count() const { return int32_t(ObjPropList.size()); }
   const char* ClassName() const noexcept override { return "TObjPropLoader"; }
+
+ private:
+  struct TMemberOf {
+    IObjectProperties Group;  // the group holding the shape
+    IObjectProperties Listed;  // the listed group it is part of
+  };
+  std::map<int32_t, TMemberOf> FMembers;
+  // Every shape of the listed groups (groups included), for the marks.
+  std::vector<IObjectProperties> FGrouped;
+
+  void FileMembers(const IObjectProperties& group, const IObjectProperties& listed, int32_t depth);
 };
 
 // One object found: its 1-based position in the sheet's object list and

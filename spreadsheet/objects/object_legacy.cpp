@@ -27,6 +27,20 @@ TShapeProperties* LegacyShapeOptions(TObjectProperties& props) {
   return dynamic_cast<TShapeProperties*>(props.FShapeOptions.get());
 }
 
+const TShapeProperties* LegacyShapeOptions(const IObjectProperties& props) {
+  return props ? dynamic_cast<const TShapeProperties*>(props->FShapeOptions.get()) : nullptr;
+}
+
+// The legacy group that holds the first shape of the group that names a
+// legacy shape; none when no shape does.
+IObjectProperties LegacyGroupOf(const TObjectProperties& group, const TObjPropLoader& legacy) {
+  for (const IObjectProperties& member : group.FGroupedShapes) {
+    if (!member || member->LegacyId.empty()) continue;
+    if (IObjectProperties found = legacy.GroupOf(TObjPropLoader::ShapeIdOf(member->LegacyId))) return found;
+  }
+  return nullptr;
+}
+
 bool HasPictureFill(const TObjectProperties& props) {
   const auto* fill = dynamic_cast<const TBlipFill*>(props.BlipFill.get());
   return fill && fill->Get_Blip();
@@ -84,9 +98,14 @@ void TDrawing::MixShapeWithLegacy(const TObjectProperties& shape, TObjectPropert
 TEscherRecord* TDrawing::AddObject(TDrawingWorkbook* workbook, const TSheet* sheet, int32_t sheetIndex,
                                    TObjectProperties& objProps, TEscherContainerRecord* parent, bool readingXlsx,
                                    const TLegacyControls* legacyControls, TObjPropLoader* legacyObjProps) {
-  const TShapeProperties* options = LegacyShapeOptions(objProps);
+  TShapeProperties* options = LegacyShapeOptions(objProps);
   if (options && options->Get_ObjectType() == TObjectType::Group) {
     if (objProps.FGroupedShapes.empty()) return nullptr;
+    // A group whose shapes are those of a legacy group keeps that group's
+    // locks, written back with it.
+    if (legacyObjProps && options->LegacyKept.Empty())
+      if (const TShapeProperties* legacyGroup = LegacyShapeOptions(LegacyGroupOf(objProps, *legacyObjProps)))
+        options->LegacyKept = legacyGroup->LegacyKept;
     TEscherContainerRecord* group = AddGroup(workbook, sheet, sheetIndex, objProps, parent, readingXlsx);
     for (const IObjectProperties& member : objProps.FGroupedShapes)
       if (member) AddObject(workbook, sheet, sheetIndex, *member, group, readingXlsx, legacyControls, legacyObjProps);
@@ -98,8 +117,15 @@ TEscherRecord* TDrawing::AddObject(TDrawingWorkbook* workbook, const TSheet* she
     const int32_t id = !objProps.LegacyId.empty() ? GetLegacyId(objProps.LegacyId) : objProps.XlsxId;
     TObjectProperties* described = &objProps;
     IObjectProperties legacy;
-    const bool fromLegacy = legacyObjProps && legacyObjProps->TryGetValue(id, legacy) && legacy;
+    // A shape of a legacy group is taken by a shape of a group alone: a
+    // loose shape of the drawing leaves the legacy group whole.
+    const bool inLegacyGroup = legacyObjProps && legacyObjProps->GroupOf(id);
+    const bool fromLegacy = legacyObjProps && (parent || !inLegacyGroup) &&
+                            legacyObjProps->TryGetValue(id, legacy) && legacy;
     if (fromLegacy) {
+      // A shape of a legacy group stays as read in its group, which a
+      // drawing kept as read writes back whole.
+      if (inLegacyGroup) legacy = std::static_pointer_cast<TObjectProperties>(legacy->Clone());
       legacyObjProps->MarkAlreadyLoaded(id);
       MixShapeWithLegacy(objProps, *legacy);
       described = legacy.get();
@@ -149,11 +175,19 @@ void TDrawing::AddLegacyObject(TDrawingWorkbook* workbook, TEscherContainerRecor
   TRichString text = objProps.GetRichText(workbook);
   // A control's caption stands in its legacy shape's text box when the
   // drawing's shape that took the legacy shape over had no text.
-  if (fromLegacy && text.Length() == 0 && workbook && !options->LegacyTextBoxXml.empty())
+  bool captionFromLegacy = false;
+  if (fromLegacy && text.Length() == 0 && workbook && !options->LegacyTextBoxXml.empty()) {
     text.SetFromHtml(options->LegacyTextBoxXml, workbook->GetFormat(0), workbook, true);
+    captionFromLegacy = text.Length() > 0;
+  }
   switch (options->Get_ObjectType()) {
     case TObjectType::Button:
       AddButton(anchor, workbook, sheet, &objProps, parent, record);
+      // A button takes the text of the description, none here: the caption
+      // of its legacy text box goes in after.
+      if (captionFromLegacy && record)
+        if (auto* shape = dynamic_cast<TEscherContainerRecord*>(record->Parent()))
+          SetObjectText(shape, text, workbook, objProps.FTextProperties.get());
       SetMacro(workbook, sheetIndex, &objProps, record);
       break;
     case TObjectType::CheckBox:

@@ -8,9 +8,11 @@
 // writes for the object, so the two meet again when the file is read.
 
 #include <cmath>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
@@ -150,6 +152,19 @@ bool ShownInLegacyDrawing(const TEscherOPTRecord& opt) {
   return TDrawing::LegacyMustBeSaved(*obj) && (EntryKindOf(opt) != TEntryKind::None || obj->Get_IsCamera());
 }
 
+// A group whose shapes, or its nested groups' shapes, the legacy drawing
+// shows: it is a group there as well.
+bool HoldsShownShapes(TEscherOPTRecord& opt) {
+  const ZUzObj* obj = opt.GetObj();
+  if (!obj || obj->Get_ObjType() != int32_t(TObjectType::Group) || int32_t(opt.ShapeId()) <= 0) return false;
+  bool shown = false;
+  auto visit = [&](TEscherOPTRecord& member) {
+    if (&member != &opt && ShownInLegacyDrawing(member)) shown = true;
+  };
+  VisitShapeAndMembers(opt, visit);
+  return shown;
+}
+
 }  // namespace
 
 std::vector<int32_t> TXlsxRecordWriter::LegacyShapeIdsOfObjects(const TSheet& sheet) const {
@@ -157,7 +172,7 @@ std::vector<int32_t> TXlsxRecordWriter::LegacyShapeIdsOfObjects(const TSheet& sh
   if (HasKeptDrawing(sheet)) return ids;
   if (TDrawing* drawing = SheetDrawing(sheet))
     ForEachDrawingShape(*drawing, [&](TEscherOPTRecord& opt) {
-      if (ShownInLegacyDrawing(opt)) ids.push_back(int32_t(opt.ShapeId()));
+      if (ShownInLegacyDrawing(opt) || HoldsShownShapes(opt)) ids.push_back(int32_t(opt.ShapeId()));
     });
   return ids;
 }
@@ -179,13 +194,10 @@ void TXlsxRecordWriter::WriteObjectsAsLegacyShapes(TSheet& sheet) {
   if (!drawing) return;
   TDrawingSheetSizes sizes(const_cast<TDrawingWorkbook*>(xls), sheet);
   TWorkbookPrintGlobals print(Get_Globals());
-  ForEachDrawingShape(*drawing, [&](TEscherOPTRecord& opt) {
-    if (!ShownInLegacyDrawing(opt)) return;
+  // The drawing part's description of a shape the legacy drawing shows,
+  // with what the VML client data says of a control.
+  const auto describe = [&](TEscherOPTRecord& opt) {
     const ZUzObj& obj = *opt.GetObj();
-    const TClientAnchor anchor = TDrawing::GetObjectAnchorAbsolute(&opt, &sizes);
-    if (!anchor.HasValue()) return;
-    // The drawing part's description of the shape, with what the VML
-    // client data says of a control.
     IObjectProperties props = DrawingWriter().DescribeFromRecords(sheet, opt);
     const auto type = TObjectType(obj.Get_ObjType());
     props->FDefaultSize = obj.Get_IsDefaultSize();
@@ -221,8 +233,71 @@ void TXlsxRecordWriter::WriteObjectsAsLegacyShapes(TSheet& sheet) {
         props->BlipFill = TBlipFill_Create(0, true, blip.get(), NullableTDrawingRelativeRect(), nullptr);
       }
     }
-    WriteLegacyObject(-1, -1, type, props.get(), anchor, int32_t(opt.ShapeId()));
-  });
+    return props;
+  };
+  // A group of the drawing that holds shapes the legacy drawing shows is a
+  // group there too, with its locks, holding those shapes (and the nested
+  // groups that hold some) placed in its own space.
+  const std::function<IObjectProperties(TEscherOPTRecord&, int32_t)> describeGroup = [&](TEscherOPTRecord& opt,
+                                                                                         int32_t depth) {
+    IObjectProperties group;
+    const TEscherSpContainerRecord* own = opt.GetSP();
+    const TEscherContainerRecord* container = own ? own->Parent() : nullptr;
+    if (!container || depth > MaxWalkedGroupDepth) return group;
+    std::vector<IObjectProperties> members;
+    const TEscherRecordList& records = container->ContainedRecords();
+    for (int32_t i = 1; i < records.Count(); ++i) {
+      const TEscherRecord* record = records.Item(i);
+      if (const auto* nested = dynamic_cast<const TEscherSpgrContainerRecord*>(record)) {
+        const auto* shape = nested->ContainedRecords().Count() > 0
+                                ? dynamic_cast<const TEscherSpContainerRecord*>(nested->ContainedRecords().Item(0))
+                                : nullptr;
+        if (shape && shape->Opt())
+          if (IObjectProperties inner = describeGroup(*shape->Opt(), depth + 1)) members.push_back(inner);
+        continue;
+      }
+      const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(record);
+      TEscherOPTRecord* memberOpt = shape ? shape->Opt() : nullptr;
+      if (!memberOpt || !ShownInLegacyDrawing(*memberOpt)) continue;
+      IObjectProperties member = describe(*memberOpt);
+      member->LegacyId = UString(1, u'\0') + u"s" + NumberText(int64_t(memberOpt->ShapeId()));
+      members.push_back(member);
+    }
+    if (members.empty()) return group;
+    group = DrawingWriter().DescribeFromRecords(sheet, opt);
+    group->_XlsxAsRead.reset();
+    group->LegacyId = UString(1, u'\0') + u"s" + NumberText(int64_t(opt.ShapeId()));
+    auto options = std::make_shared<TShapeProperties>();
+    options->Set_ObjectType(TObjectType::Group);
+    if (const ZUzObj* obj = opt.GetObj()) options->LegacyKept = obj->LegacyKept;
+    group->FShapeOptions = options;
+    group->FGroupedShapes = std::move(members);
+    return group;
+  };
+  for (int32_t i = 0; i < drawing->Get_ObjectCount(); ++i) {
+    TEscherOPTRecord* opt = drawing->GetOPT(i);
+    const ZUzObj* obj = opt ? opt->GetObj() : nullptr;
+    if (!obj) continue;
+    // A shape on its own place over the sheet.
+    const auto writeAlone = [&](TEscherOPTRecord& shape) {
+      if (!ShownInLegacyDrawing(shape)) return;
+      const TClientAnchor anchor = TDrawing::GetObjectAnchorAbsolute(&shape, &sizes);
+      if (!anchor.HasValue()) return;
+      WriteLegacyObject(-1, -1, TObjectType(shape.GetObj()->Get_ObjType()), describe(shape).get(), anchor,
+                        int32_t(shape.ShapeId()));
+    };
+    if (obj->Get_ObjType() == int32_t(TObjectType::Group)) {
+      IObjectProperties group = describeGroup(*opt, 0);
+      if (!group) continue;
+      group->FAnchor = TDrawing::GetObjectAnchorAbsolute(opt, &sizes);
+      // A group without a place over the sheet leaves its shapes each on
+      // its own.
+      if (group->FAnchor.HasValue()) WriteLegacyGroup(sheet, *group, false, 0);
+      else VisitShapeAndMembers(*opt, writeAlone);
+      continue;
+    }
+    writeAlone(*opt);
+  }
 }
 
 namespace {

@@ -403,8 +403,7 @@ void TXlsxRecordLoader::ReadModelDrawings(const UString& relationshipId, TSheet&
   for (const UString& uri : uris) {
     TDrawing* drawing = sheet.Notes->Drawing.get();
     const int32_t before = drawing && drawing->HasTree() ? drawing->Get_ObjectCount() : 0;
-    std::vector<bool> taken;
-    for (int32_t i = 0; i < legacy.ObjProps.Get_Count(); ++i) taken.push_back(legacy.ObjProps.AlreadyLoaded(i));
+    const std::vector<bool> taken = legacy.ObjProps.LoadedMarks();
     try {
       loader.ReadDrawing(uri, sheet, sheetNumber - 1, &legacy, &comments, nullptr);
     } catch (const Exception& e) {
@@ -413,8 +412,7 @@ void TXlsxRecordLoader::ReadModelDrawings(const UString& relationshipId, TSheet&
       drawing = sheet.Notes->Drawing.get();
       if (drawing && drawing->HasTree())
         for (int32_t i = drawing->Get_ObjectCount() - 1; i >= before; --i) drawing->DeleteObject(i);
-      for (int32_t i = 0; i < legacy.ObjProps.Get_Count() && size_t(i) < taken.size(); ++i)
-        legacy.ObjProps.GetFromList(i)->Loaded = taken[size_t(i)];
+      legacy.ObjProps.RestoreLoadedMarks(taken);
       if (sheet.KeptDrawings) sheet.KeptDrawings->ObjectsIncomplete = true;
       if (TDedoDivTrace::Get_HasListeners())
         TDedoDivTrace::Write(std::make_unique<TXlsxPartNotSavedError>(

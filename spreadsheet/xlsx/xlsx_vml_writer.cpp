@@ -482,8 +482,11 @@ void TXlsxRecordWriter::WriteLegacyGroup(const TSheet& sheet, const TObjectPrope
     WriteKeptAttributes(DataStream, kept, TLegacyVmlElement::Lock);
     DataStream.WriteEndElement();
   }
+  // A shape a drawing written from the objects took over is written by
+  // its object.
+  const bool keptDrawing = HasKeptDrawing(sheet);
   for (const IObjectProperties& member : group.FGroupedShapes) {
-    if (!member) continue;
+    if (!member || (member->Loaded && !keptDrawing)) continue;
     if (IsLegacyGroup(member.get())) {
       if (depth < 64) WriteLegacyGroup(sheet, *member, true, depth + 1);
       continue;
@@ -791,7 +794,10 @@ void TXlsxRecordWriter::WriteClientData(int32_t row, int32_t col, TObjectType ob
     if (objectType == TObjectType::CheckBox || objectType == TObjectType::OptionButton)
       element(u"Checked", Int(int32_t(props->FCheckboxState)));
     if (!props->FLinkedFmla.empty()) element(u"FmlaLink", props->FLinkedFmla);
-    if (props->FSpinProperties.HasValue()) {
+    // Scroll settings belong to the kinds that scroll.
+    if (props->FSpinProperties.HasValue() &&
+        (objectType == TObjectType::Spinner || objectType == TObjectType::ScrollBar ||
+         objectType == TObjectType::ListBox || objectType == TObjectType::ComboBox)) {
       const TSpinProperties& s = props->FSpinProperties;
       element(u"Val", Int(s.FVal));
       element(u"Min", Int(s.Min));

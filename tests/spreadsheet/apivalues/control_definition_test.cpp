@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/apivalues/legacy_info.h"
 
@@ -18,6 +19,8 @@ std::shared_ptr<TObjectProperties> Shape(TObjectType type, bool withAnchor = tru
   if (withAnchor) p->FAnchor = TClientAnchor::Create(TZozAnchorType::MoveAndResize, 1, 0, 1, 0, 2, 0, 2, 0);
   return p;
 }
+
+int32_t ShapeIdOfProps(const TObjectProperties& p) { return TObjPropLoader::ShapeIdOf(p.LegacyId); }
 
 TEST(ControlDefinition, FormControlStateWinsWhereGivenAndLeavesTheRest) {
   auto p = Shape(TObjectType::Undefined);
@@ -94,6 +97,69 @@ TEST(ObjPropLoader, ShapesAreFoundByTheirNumericId) {
   EXPECT_EQ(loader.UsedCount, 3);
   EXPECT_THROW(loader.MarkAlreadyLoaded(7), EDedoDivException);
   EXPECT_THROW(loader.GetFromList(4), EDedoDivException);
+}
+
+// A listed group files its shapes, nested groups' too, by their ids: each
+// shape knows the group holding it, and the listed group counts as taken
+// once its last shape is (once, however often a shape is marked). Marks
+// taken and set back reach the filed shapes; groups nested past the bound
+// file nothing.
+TEST(ObjPropLoader, ShapesOfGroupsAreFiledWithTheirGroup) {
+  const UString nul(1, u'\0');
+  auto named = [&](TObjectType type, int id) {
+    auto p = Shape(type, false);
+    p->LegacyId = nul + u"s" + IntToString(id);
+    return p;
+  };
+  auto outer = named(TObjectType::Group, 1027), inner = named(TObjectType::Group, 1028);
+  auto box = named(TObjectType::CheckBox, 1025), button = named(TObjectType::Button, 1026);
+  inner->FGroupedShapes = {button};
+  outer->FGroupedShapes = {box, inner, nullptr};
+  TObjPropLoader loader;
+  loader.Add(named(TObjectType::Spinner, 1030));
+  loader.Add(outer);
+  EXPECT_EQ(loader.Get_Count(), 2);
+  EXPECT_EQ(loader.UsedCount, 2);
+  IObjectProperties found;
+  ASSERT_TRUE(loader.TryGetValue(1026, found));
+  EXPECT_EQ(found, button);
+  EXPECT_EQ(loader.GroupOf(1026), inner);
+  EXPECT_EQ(loader.GroupOf(1025), outer);
+  EXPECT_EQ(loader.GroupOf(1030), nullptr) << "a listed shape";
+  EXPECT_FALSE(loader.TryGetValue(1028, found)) << "groups are not filed";
+
+  const std::vector<bool> before = loader.LoadedMarks();
+  loader.MarkAlreadyLoaded(1025);
+  loader.MarkAlreadyLoaded(1025);
+  EXPECT_TRUE(box->Loaded);
+  EXPECT_FALSE(outer->Loaded) << "the button is not taken";
+  EXPECT_EQ(loader.UsedCount, 2);
+  loader.MarkAlreadyLoaded(1026);
+  EXPECT_TRUE(outer->Loaded);
+  EXPECT_EQ(loader.UsedCount, 1);
+  loader.RestoreLoadedMarks(before);
+  EXPECT_FALSE(box->Loaded);
+  EXPECT_FALSE(button->Loaded);
+  EXPECT_FALSE(outer->Loaded);
+  EXPECT_EQ(loader.UsedCount, 2);
+
+  // A chain of groups deeper than the bound: the shape at its end is not
+  // filed, one just inside it is.
+  auto top = named(TObjectType::Group, 2000);
+  auto at = top;
+  IObjectProperties deepest, insideBound;
+  for (int32_t depth = 1; depth <= TObjPropLoader::MaxGroupDepth + 2; ++depth) {
+    auto next = named(TObjectType::Group, 2000 + depth);
+    auto leaf = named(TObjectType::CheckBox, 3000 + depth);
+    at->FGroupedShapes = {leaf, next};
+    at = next;
+    if (depth == TObjPropLoader::MaxGroupDepth - 1) insideBound = leaf;
+    deepest = leaf;
+  }
+  TObjPropLoader deep;
+  deep.Add(top);
+  EXPECT_TRUE(deep.TryGetValue(ShapeIdOfProps(*insideBound), found));
+  EXPECT_FALSE(deep.TryGetValue(ShapeIdOfProps(*deepest), found));
 }
 
 TEST(ExcelObjectList, CopiesAreRecordedInOrder) {

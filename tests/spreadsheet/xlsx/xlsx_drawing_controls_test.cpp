@@ -710,6 +710,201 @@ TEST(XlsxDrawingControls, ALegacyGroupTheDrawingTakesOverStaysAGroup) {
   }
 }
 
+// FormControlsWithDrawing() with its two controls in a group of the legacy
+// drawing, locked against text edits, and the drawing holding their shapes
+// in a group of its own, as newer files write them. Nested: the second
+// control sits in a group inside the group, on both sides. Spinner: the
+// second control is a spinner with its scroll settings (linked to B3).
+std::vector<uint8_t> GroupedControlsWithDrawing(bool nested, bool spinner) {
+  TParts parts = Members(FormControlsWithDrawing());
+  std::string& vml = parts.at("xl/drawings/vmlDrawing1.vml");
+  auto shape = [&](const std::string& spid, const std::string& place) {
+    const size_t at = vml.find("<v:shape id=", vml.find("o:spid=\"" + spid + "\"") - 40);
+    std::string text = vml.substr(at, vml.find("</v:shape>", at) + 10 - at);
+    text = std::regex_replace(text, std::regex("style=\"[^\"]*\""), "style=\"position:absolute;" + place + "\"",
+                              std::regex_constants::format_first_only);
+    return std::regex_replace(text, std::regex("<x:Anchor>[^<]*</x:Anchor>"), "");
+  };
+  const std::string box = shape("_x0000_s1025", "left:0;top:0;width:1000;height:400");
+  std::string second = shape("_x0000_s1026", nested ? "left:10;top:20;width:100;height:50"
+                                                    : "left:0;top:600;width:1000;height:400");
+  if (spinner) {
+    second = std::regex_replace(second, std::regex("<v:textbox[\\s\\S]*</v:textbox>"), "");
+    second = std::regex_replace(second, std::regex("<x:ClientData[\\s\\S]*</x:ClientData>"),
+                                "<x:ClientData ObjectType=\"Spin\"><x:FmlaLink>$B$3</x:FmlaLink><x:Val>4</x:Val>"
+                                "<x:Min>1</x:Min><x:Max>20</x:Max><x:Inc>2</x:Inc><x:Page>5</x:Page><x:Dx>16</x:Dx>"
+                                "</x:ClientData>");
+    parts.at("xl/ctrlProps/ctrlProp2.xml") =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><formControlPr "
+        "xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\" objectType=\"Spin\" dx=\"16\" "
+        "fmlaLink=\"$B$3\" inc=\"2\" max=\"20\" min=\"1\" page=\"5\" val=\"4\"/>";
+  }
+  vml = vml.substr(0, vml.find("<v:shape id=")) +
+        "<v:group id=\"_x0000_s1027\" style=\"position:absolute;margin-left:192pt;margin-top:15pt;width:96pt;"
+        "height:75pt;z-index:1\" coordorigin=\"0,0\" coordsize=\"1000,1000\"><o:lock v:ext=\"edit\" text=\"t\"/>" +
+        box +
+        (nested ? "<v:group id=\"_x0000_s1028\" style=\"position:absolute;left:0;top:600;width:1000;height:400\" "
+                  "coordorigin=\"10,20\" coordsize=\"100,50\">" + second + "</v:group>"
+                : second) +
+        "</v:group></xml>";
+  std::string& dml = parts.at("xl/drawings/drawing1.xml");
+  const std::string compat = "<a:extLst><a:ext uri=\"{63B3BB69-23CF-44E3-9099-C40C66FF867C}\"><a14:compatExt spid=\"";
+  auto sp = [&](const std::string& id, const std::string& name, int64_t y) {
+    return "<xdr:sp macro=\"\" textlink=\"\"><xdr:nvSpPr><xdr:cNvPr id=\"" + id + "\" name=\"" + name +
+           "\" hidden=\"1\">" + compat + "_x0000_s" + id +
+           "\"/></a:ext></a:extLst></xdr:cNvPr><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr><a:xfrm><a:off x=\"0\" y=\"" +
+           std::to_string(y) + "\"/><a:ext cx=\"1219200\" cy=\"381000\"/></a:xfrm><a:prstGeom prst=\"rect\">"
+           "<a:avLst/></a:prstGeom></xdr:spPr></xdr:sp>";
+  };
+  auto grpSp = [](const std::string& id, const std::string& name, int64_t y, int64_t cy, const std::string& body) {
+    return "<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"" + id + "\" name=\"" + name +
+           "\"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr><xdr:grpSpPr><a:xfrm><a:off x=\"0\" y=\"" + std::to_string(y) +
+           "\"/><a:ext cx=\"1219200\" cy=\"" + std::to_string(cy) + "\"/><a:chOff x=\"0\" y=\"" + std::to_string(y) +
+           "\"/><a:chExt cx=\"1219200\" cy=\"" + std::to_string(cy) + "\"/></a:xfrm></xdr:grpSpPr>" + body +
+           "</xdr:grpSp>";
+  };
+  const std::string secondName = spinner ? "Spinner 2" : "Button 2";
+  const std::string secondSp = sp("1026", secondName, 571500);
+  dml = dml.substr(0, dml.find("<mc:AlternateContent")) +
+        "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+        "<mc:Choice xmlns:a14=\"http://schemas.microsoft.com/office/drawing/2010/main\" Requires=\"a14\">"
+        "<xdr:twoCellAnchor><xdr:from><xdr:col>4</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>1</xdr:row>"
+        "<xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>6</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>6</xdr:row>"
+        "<xdr:rowOff>0</xdr:rowOff></xdr:to>" +
+        grpSp("1027", "Group 3", 0, 952500,
+              sp("1025", "Check Box 1", 0) +
+                  (nested ? grpSp("1028", "Group 4", 571500, 381000, secondSp) : secondSp)) +
+        "<xdr:clientData/></xdr:twoCellAnchor></mc:Choice><mc:Fallback/></mc:AlternateContent></xdr:wsDr>";
+  if (spinner)
+    for (auto& [name, data] : parts) {
+      data = std::regex_replace(data, std::regex("Button 2"), "Spinner 2");
+      data = std::regex_replace(data, std::regex("Button_x0020_2"), "Spinner_x0020_2");
+    }
+  std::vector<ziptest::RawEntry> entries;
+  for (const auto& [name, data] : parts) entries.emplace_back(name, data, 8);
+  return ziptest::BuildRawZip(entries);
+}
+
+// The drawing part of a sheet.
+std::string DrawingOf(const TParts& parts, const std::string& sheet) {
+  const std::string id = First(parts.at(sheet), "<drawing\\s[^>]*r:id=\"([^\"]*)\"");
+  const std::map<std::string, std::string> rels = Rels(parts, sheet);
+  return rels.count(id) && parts.count(rels.at(id)) ? parts.at(rels.at(id)) : "(no drawing)";
+}
+
+// The controls of a group of the legacy drawing whose shapes the drawing
+// holds in a group of its own: on every road the copy's drawing holds, in
+// its group, the shape of each control under the id the control's entry
+// names, each shape naming its legacy shape, every shape id once; the
+// legacy drawing holds the group once, with its lock, each shape once; the
+// copy opens with the objects of the file and peers read it.
+TEST(XlsxDrawingControls, ControlsOfALegacyGroupKeepTheirDrawingShapes) {
+  enum class TRoad { Unchanged, ObjectsChanged, KeptAsRead };
+  for (const bool nested : {false, true}) {
+    const std::vector<uint8_t> package = GroupedControlsWithDrawing(nested, false);
+    for (const TRoad road : {TRoad::Unchanged, TRoad::ObjectsChanged, TRoad::KeptAsRead}) {
+      SCOPED_TRACE(std::string(nested ? "nested groups" : "one group") +
+                   (road == TRoad::Unchanged        ? ", unchanged"
+                    : road == TRoad::ObjectsChanged ? ", objects changed"
+                                                    : ", kept as read"));
+      DAziZada xls;
+      TMemoryStream in;
+      StreamWriteAll(in, package.data(), int64_t(package.size()));
+      in.Seek(0, TSeekOrigin::soBeginning);
+      xls.Open(in, TFileFormats::Xlsx);
+      TSheet& sheet = xls.Workbook().Sheets().Item(0);
+      if (road == TRoad::ObjectsChanged) MarkObjectsChanged(xls);
+      if (road == TRoad::KeptAsRead && sheet.KeptDrawings) sheet.KeptDrawings->ObjectsIncomplete = true;
+      const std::vector<uint8_t> saved = SavedXlsx(xls);
+      const TParts copy = Members(saved);
+      const std::string& body = copy.at("xl/worksheets/sheet1.xml");
+      const std::string dml = DrawingOf(copy, "xl/worksheets/sheet1.xml");
+      const std::string vml = LegacyDrawingOf(copy);
+      std::set<std::string> entryIds;
+      for (const std::smatch& m : All(body, "<control\\s[^>]*shapeId=\"([0-9]+)\"")) entryIds.insert(m[1].str());
+      ASSERT_EQ(entryIds.size(), 2u) << body;
+      std::multiset<std::string> drawingIds;
+      for (const std::smatch& m : All(dml, "<xdr:cNvPr\\s[^>]*id=\"([0-9]+)\"")) drawingIds.insert(m[1].str());
+      for (const std::string& id : drawingIds) EXPECT_EQ(drawingIds.count(id), 1u) << id << "\n" << dml;
+      const std::string group = First(dml, "(<xdr:grpSp>[\\s\\S]*</xdr:grpSp>)");
+      for (const std::string& id : entryIds) {
+        const std::string shape = First(group, "(<xdr:sp[\\s>](?:(?!</xdr:sp>)[\\s\\S])*<xdr:cNvPr\\s[^>]*id=\"" +
+                                                   id + "\"(?:(?!</xdr:sp>)[\\s\\S])*</xdr:sp>)");
+        EXPECT_NE(shape, "(none)") << id << "\n" << dml;
+        EXPECT_EQ(First(shape, "<a14:compatExt\\s[^>]*spid=\"([^\"]*)\""), "_x0000_s" + id) << dml;
+        EXPECT_EQ(All(vml, "o:spid=\"_x0000_s" + id + "\"").size(), 1u) << id << "\n" << vml;
+      }
+      const std::vector<std::smatch> groups = All(vml, "<v:group\\s[^>]*>");
+      ASSERT_EQ(groups.size(), nested ? 2u : 1u) << vml;
+      // The captions: the drawing's shapes hold no text, the legacy text
+      // boxes do.
+      for (const char* caption : {">Done<", ">Mark<"})
+        EXPECT_NE(vml.find(caption), std::string::npos) << caption << "\n" << vml;
+      EXPECT_EQ(First(vml, "<v:group\\s[^>]*>\\s*<o:lock\\s[^>]*text=\"([^\"]*)\""), "t") << vml;
+      EXPECT_EQ(First(vml.substr(0, vml.find("<v:group")) + vml.substr(vml.rfind("</v:group>")), "(<v:shape\\s)"),
+                "(none)")
+          << "no shape outside the group\n"
+          << vml;
+      // The copy opens with the same objects, and saved again writes the
+      // same groups, locks and shapes into its legacy drawing.
+      DAziZada again;
+      TMemoryStream copyIn;
+      StreamWriteAll(copyIn, saved.data(), int64_t(saved.size()));
+      copyIn.Seek(0, TSeekOrigin::soBeginning);
+      again.Open(copyIn, TFileFormats::Xlsx);
+      EXPECT_EQ(again.Get_ObjectCount(), xls.Get_ObjectCount());
+      const auto skeleton = [](const std::string& legacy) {
+        std::string tags;
+        for (const std::smatch& m : All(legacy, "<v:group\\s[^>]*>|</v:group>|<o:lock\\s[^>]*>|o:spid=\"[^\"]*\""))
+          tags += m.str() + "\n";
+        return tags;
+      };
+      // (A copy of the drawing as read gets the ids the objects number anew.)
+      if (road != TRoad::KeptAsRead) EXPECT_EQ(skeleton(LegacyDrawingOf(Members(SavedXlsx(again)))), skeleton(vml));
+      ExpectPeersRead(saved, "copy");
+    }
+  }
+}
+
+// A check box and a spinner in a group: each legacy shape of the copy holds
+// its own kind's client data only, the check box no scroll settings, the
+// spinner its own, whether the group goes back from the legacy shapes (no
+// drawing takes them) or from the drawing's objects.
+TEST(XlsxDrawingControls, GroupedControlsKeepTheirOwnClientData) {
+  for (const bool drawing : {false, true}) {
+    SCOPED_TRACE(drawing ? "drawing group" : "legacy group alone");
+    TParts parts = Members(GroupedControlsWithDrawing(false, true));
+    if (!drawing) {
+      std::string& body = parts.at("xl/worksheets/sheet1.xml");
+      body.erase(body.find("<drawing "), std::string("<drawing r:id=\"rId9\"/>").size());
+    }
+    std::vector<ziptest::RawEntry> entries;
+    for (const auto& [name, data] : parts) entries.emplace_back(name, data, 8);
+    const std::vector<uint8_t> package = ziptest::BuildRawZip(entries);
+    DAziZada xls;
+    TMemoryStream in;
+    StreamWriteAll(in, package.data(), int64_t(package.size()));
+    in.Seek(0, TSeekOrigin::soBeginning);
+    xls.Open(in, TFileFormats::Xlsx);
+    MarkObjectsChanged(xls);
+    const std::string vml = LegacyDrawingOf(Members(SavedXlsx(xls)));
+    const std::string box = First(vml, "(<x:ClientData ObjectType=\"Checkbox\">[\\s\\S]*?</x:ClientData>)");
+    const std::string spin = First(vml, "(<x:ClientData ObjectType=\"Spin\">[\\s\\S]*?</x:ClientData>)");
+    ASSERT_NE(box, "(none)") << vml;
+    ASSERT_NE(spin, "(none)") << vml;
+    for (const char* field : {"Val", "Min", "Max", "Inc", "Page", "Dx", "Horiz"})
+      EXPECT_EQ(First(box, std::string("<x:") + field + "[ />]"), "(none)") << field << "\n" << box;
+    const struct {
+      const char* Field;
+      const char* Value;
+    } values[] = {{"Val", "4"}, {"Min", "1"}, {"Max", "20"}, {"Inc", "2"}, {"Page", "5"}, {"Dx", "16"},
+                  {"FmlaLink", "$B$3"}};
+    for (const auto& v : values)
+      EXPECT_EQ(First(spin, std::string("<x:") + v.Field + ">([^<]*)<"), v.Value) << v.Field << "\n" << spin;
+    EXPECT_EQ(First(box, "<x:FmlaLink>([^<]*)<"), "$B$2") << box;
+  }
+}
+
 // Rows inserted above the embedded objects of a sheet whose drawing goes
 // back as read: the kept entries' anchors move with the drawing's anchors
 // and the legacy shapes; objects below the rows only.

@@ -518,6 +518,7 @@ void TXlsxChartWriter::WriteLineNumCache(const TChartLineValues& line, const TXl
     }
     WriteNumberPoint(int64_t(p), number);
   }
+  FlushPoints();
   EndElement();
 }
 
@@ -525,6 +526,7 @@ void TXlsxChartWriter::WriteNumberPoint(int64_t idx, double number) {
   std::array<char16_t, 24> text;
   const size_t length = NumberText(number, text);
   if (length == 0) {
+    FlushPoints();
     StartElement(u"pt", true);
     DataStream.WriteAtt(u"idx", Convert::ToString(idx, CultureInfo::InvariantCulture));
     StartElement(u"v", true);
@@ -535,12 +537,12 @@ void TXlsxChartWriter::WriteNumberPoint(int64_t idx, double number) {
   }
   // The markup the element writers give the point: no namespace is
   // declared on it, and a number's text needs no escape. (It declares no
-  // prefix either, which is all WriteRaw looks at in it.)
+  // prefix either, which is all WriteRaw looks at in it.) Points go out
+  // together, in pieces of a bounded size.
   char idxDigits[24];
   const auto idxEnd = std::to_chars(idxDigits, idxDigits + sizeof idxDigits, idx).ptr;
   const std::u16string_view prefix = DataStream.DefaultNamespacePrefix;
   UString& m = FPointMarkup;
-  m.clear();
   const auto tag = [&m, prefix](std::u16string_view opening, std::u16string_view name) {
     m += opening;
     if (!prefix.empty()) {
@@ -556,7 +558,13 @@ void TXlsxChartWriter::WriteNumberPoint(int64_t idx, double number) {
   m.append(text.data(), length);
   tag(u"</", u"v>");
   tag(u"</", u"pt>");
-  DataStream.WriteRaw(m);
+  if (m.size() >= kPointMarkupPiece) FlushPoints();
+}
+
+void TXlsxChartWriter::FlushPoints() {
+  if (FPointMarkup.empty()) return;
+  DataStream.WriteRaw(FPointMarkup);
+  FPointMarkup.clear();
 }
 
 void TXlsxChartWriter::WriteRefreshedCache(std::u16string_view name, std::u16string_view prefix,
@@ -603,6 +611,7 @@ void TXlsxChartWriter::WriteRefreshedCache(std::u16string_view name, std::u16str
       EndElement();
       EndElement();
     }
+    FlushPoints();
     if (multiLevel) EndElement();
   }
   EndElement();

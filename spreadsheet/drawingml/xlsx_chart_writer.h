@@ -152,12 +152,17 @@ class TXlsxChartWriter {
   // The number cache of such a reference, as WriteRefreshedCache writes it
   // from GetValues, without a text or a value made a point.
   void WriteLineNumCache(const TChartLineValues& line, const TXlsxChartFormulaRecord& f);
-  // One point of a number cache: "pt" with its idx and "v".
+  // One point of a number cache: "pt" with its idx and "v". The markup of
+  // such points waits in FPointMarkup until FlushPoints writes it, which
+  // must come before anything else is written.
   void WriteNumberPoint(int64_t idx, double number);
+  void FlushPoints();
   void StartElement(std::u16string_view name, bool always);
   void EndElement();
 
-  // The markup of a point, made afresh in the same room for each.
+  // The markup of the points not yet written, in the same room for every
+  // cache, written whenever it holds a piece of this many units.
+  static constexpr size_t kPointMarkupPiece = 16384;
   UString FPointMarkup;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/utf.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace platform {
 
@@ -94,8 +95,18 @@ std::string Utf16ToUtf8(std::u16string_view text) {
 }
 
 bool IsValidUtf8(std::string_view text) {
+  const size_t n = text.size();
   size_t i = 0;
-  while (i < text.size()) {
+  while (i < n) {
+    // Markup is mostly ASCII: eight bytes at a time while no byte has its
+    // high bit set.
+    uint64_t word;
+    while (i + 8 <= n) {
+      std::memcpy(&word, text.data() + i, 8);
+      if (word & 0x8080808080808080ULL) break;
+      i += 8;
+    }
+    if (i >= n) break;
     char32_t cp;
     if (!DecodeOne(text, i, cp)) return false;
   }

@@ -3,6 +3,7 @@
 #include "spreadsheet/drawingml/xlsx_chart_reader.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "spreadsheet/chart/xlsx_chart_space.h"
 #include "spreadsheet/core/convert.h"
@@ -450,8 +451,9 @@ size_t StatedRoom(int64_t stated) {
 
 }  // namespace
 
-std::unique_ptr<TXlsxChartStrData> TXlsxChartReader::ReadStrCache() {
+std::unique_ptr<TXlsxChartStrData> TXlsxChartReader::ReadStrCache(int64_t stated) {
   auto cache = std::make_unique<TXlsxChartStrData>();
+  cache->Pt.reserve(StatedRoom<TXlsxChartStrVal>(stated));
   ReadXlsxChildren(DataStream, [&] {
     const UString name = DataStream.RecordLocalName();
     if (name == u"pt") {
@@ -481,7 +483,8 @@ std::unique_ptr<TXlsxChartNumData> TXlsxChartReader::ReadNumCache() {
       v.idx = DataStream.GetAttributeAsLong(u"idx", 0);
       v.FormatCode = DataStream.GetAttribute(u"formatCode");
       ReadXlsxChildren(DataStream, [&] {
-        if (DataStream.RecordLocalName() == u"v") v.Value = NumCacheValue(DataStream.ReadValueAsString());
+        // The text is parsed from the reader's buffer: most points are numbers.
+        if (DataStream.RecordLocalName() == u"v") v.Value = NumCacheValue(DataStream.ReadValueText());
         else Skip();
       });
       if (v.Value.IsNumber() && v.FormatCode.empty()) cache->Pt.PushNumber(v.idx, v.Value.AsNumber());
@@ -536,11 +539,16 @@ std::unique_ptr<TXlsxChartMultiLvlStrRef> TXlsxChartReader::ReadMultiLvlStrRef()
     else if (name == u"multiLvlStrCache") {
       ref->MultiLvlStrCache = std::make_unique<TXlsxChartMultiLvlStrData>();
       TXlsxChartMultiLvlStrData* cache = ref->MultiLvlStrCache.get();
+      // The count comes before the levels: each level gets room for it, all
+      // of them within the room one cache may take, however many there are.
+      size_t roomLeft = StatedRoom<TXlsxChartStrVal>(std::numeric_limits<int64_t>::max());
       ReadXlsxChildren(DataStream, [&] {
         const UString n = DataStream.RecordLocalName();
         if (n == u"lvl") {
           auto lvl = std::make_unique<TXlsxChartLvl>();
-          std::unique_ptr<TXlsxChartStrData> pts = ReadStrCache();
+          const size_t room = std::min(StatedRoom<TXlsxChartStrVal>(cache->PtCount), roomLeft);
+          roomLeft -= room;
+          std::unique_ptr<TXlsxChartStrData> pts = ReadStrCache(int64_t(room));
           lvl->Pt = std::move(pts->Pt);
           cache->Lvl.push_back(std::move(lvl));
         } else if (n == u"extLst") cache->AddFutureStorage(Take());

@@ -101,7 +101,9 @@ class TXlsxChartReader {
   std::unique_ptr<TXlsxChartStrRef> ReadStrRef(bool literal);
   std::unique_ptr<TXlsxChartNumRef> ReadNumRef(bool literal);
   std::unique_ptr<TXlsxChartMultiLvlStrRef> ReadMultiLvlStrRef();
-  std::unique_ptr<TXlsxChartStrData> ReadStrCache();
+  // stated: the points the element around it states (a level of a
+  // multi-level cache states none of its own), for room made ahead.
+  std::unique_ptr<TXlsxChartStrData> ReadStrCache(int64_t stated = 0);
   std::unique_ptr<TXlsxChartNumData> ReadNumCache();
   std::unique_ptr<TXlsxChartAxDataSource> ReadAxDataSource();
   std::unique_ptr<TXlsxChartNumDataSource> ReadNumDataSource();

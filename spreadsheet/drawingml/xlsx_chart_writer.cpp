@@ -3,6 +3,8 @@
 #include "spreadsheet/drawingml/xlsx_chart_writer.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 
 #include "spreadsheet/chart/chart_values.h"
@@ -16,6 +18,7 @@
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/package/open_xml_writer.h"
+#include "spreadsheet/values/value_text.h"
 #include "spreadsheet/drawingml/xlsx_chart_kept_xml.h"
 
 namespace dedodiv {
@@ -113,6 +116,22 @@ bool TXlsxChartWriter::KeepsUserShapes(const TXlsxChartSpace& chartSpace) {
 }
 
 UString TXlsxChartWriter::NumberText(double value) { return Convert::ToString(value, CultureInfo::InvariantCulture); }
+
+size_t TXlsxChartWriter::NumberText(double value, std::span<char16_t, 24> out) {
+  // A whole number below 1E14 is its digits; zero is left to NumberText,
+  // whose text of a negative zero is its own.
+  if (value != 0 && value > -1e14 && value < 1e14 && value == std::trunc(value)) {
+    char digits[24];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, static_cast<int64_t>(value));
+    if (ec != std::errc()) return 0;
+    const size_t length = static_cast<size_t>(end - digits);
+    for (size_t i = 0; i < length; ++i) out[i] = char16_t(digits[i]);
+    return length;
+  }
+  // Where 15 digits read back as the number, NumberText's text is the
+  // shortest one that does.
+  return RoundtripNumberText(value, out);
+}
 
 TXlsxChartWriter::TXlsxChartWriter(TOpenXmlWriter& dataStream, TDrawingWorkbook* aXls, int32_t sheet,
                                    IFormulaPrintGlobals* print)
@@ -497,14 +516,55 @@ void TXlsxChartWriter::WriteLineNumCache(const TChartLineValues& line, const TXl
       if (point.IsEmpty()) continue;
       if (point.IsNumber()) number = point.AsNumber();
     }
+    WriteNumberPoint(int64_t(p), number);
+  }
+  FlushPoints();
+  EndElement();
+}
+
+void TXlsxChartWriter::WriteNumberPoint(int64_t idx, double number) {
+  std::array<char16_t, 24> text;
+  const size_t length = NumberText(number, text);
+  if (length == 0) {
+    FlushPoints();
     StartElement(u"pt", true);
-    DataStream.WriteAtt(u"idx", Convert::ToString(int64_t(p), CultureInfo::InvariantCulture));
+    DataStream.WriteAtt(u"idx", Convert::ToString(idx, CultureInfo::InvariantCulture));
     StartElement(u"v", true);
     DataStream.WriteString(NumberText(number), false);
     EndElement();
     EndElement();
+    return;
   }
-  EndElement();
+  // The markup the element writers give the point: no namespace is
+  // declared on it, and a number's text needs no escape. (It declares no
+  // prefix either, which is all WriteRaw looks at in it.) Points go out
+  // together, in pieces of a bounded size.
+  char idxDigits[24];
+  const auto idxEnd = std::to_chars(idxDigits, idxDigits + sizeof idxDigits, idx).ptr;
+  const std::u16string_view prefix = DataStream.DefaultNamespacePrefix;
+  UString& m = FPointMarkup;
+  const auto tag = [&m, prefix](std::u16string_view opening, std::u16string_view name) {
+    m += opening;
+    if (!prefix.empty()) {
+      m += prefix;
+      m += u':';
+    }
+    m += name;
+  };
+  tag(u"<", u"pt idx=\"");
+  for (const char* c = idxDigits; c < idxEnd; ++c) m += char16_t(*c);
+  m += u'"';
+  tag(u"><", u"v>");
+  m.append(text.data(), length);
+  tag(u"</", u"v>");
+  tag(u"</", u"pt>");
+  if (m.size() >= kPointMarkupPiece) FlushPoints();
+}
+
+void TXlsxChartWriter::FlushPoints() {
+  if (FPointMarkup.empty()) return;
+  DataStream.WriteRaw(FPointMarkup);
+  FPointMarkup.clear();
 }
 
 void TXlsxChartWriter::WriteRefreshedCache(std::u16string_view name, std::u16string_view prefix,
@@ -533,10 +593,12 @@ void TXlsxChartWriter::WriteRefreshedCache(std::u16string_view name, std::u16str
       if (values.Levels) v = (*values.Levels)[l][p];
       else v = (*values.Cells)[p].ToSingleFormulaValue();
       if (v.IsEmpty()) continue;
-      UString text;
       if (numeric) {
-        text = NumberText(v.IsNumber() ? v.AsNumber() : 0.0);
-      } else if (v.IsError()) {
+        WriteNumberPoint(int64_t(p), v.IsNumber() ? v.AsNumber() : 0.0);
+        continue;
+      }
+      UString text;
+      if (v.IsError()) {
         text = TFormulaMessages::ErrString(v.AsError());
       } else {
         text = TChartValues::GetFormattedString(xls, v, values.Formats, int32_t(l), int32_t(p), int32_t(points),
@@ -549,6 +611,7 @@ void TXlsxChartWriter::WriteRefreshedCache(std::u16string_view name, std::u16str
       EndElement();
       EndElement();
     }
+    FlushPoints();
     if (multiLevel) EndElement();
   }
   EndElement();

@@ -15,6 +15,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "spreadsheet/core/object_base.h"
@@ -109,6 +111,10 @@ class TXlsxChartWriter {
 
   // The number text of a cache point or a value leaf.
   static UString NumberText(double value);
+  // The same text written into a buffer, for the numbers most points hold
+  // (whole numbers below 1E14, and numbers of at most 15 significant digits
+  // from 1E-3 to 1E14); 0 for the others, which only NumberText writes.
+  static size_t NumberText(double value, std::span<char16_t, 24> out);
 
  private:
   void WriteSeriesDefinition(const TXlsxChartDefinition& group);
@@ -146,8 +152,18 @@ class TXlsxChartWriter {
   // The number cache of such a reference, as WriteRefreshedCache writes it
   // from GetValues, without a text or a value made a point.
   void WriteLineNumCache(const TChartLineValues& line, const TXlsxChartFormulaRecord& f);
+  // One point of a number cache: "pt" with its idx and "v". The markup of
+  // such points waits in FPointMarkup until FlushPoints writes it, which
+  // must come before anything else is written.
+  void WriteNumberPoint(int64_t idx, double number);
+  void FlushPoints();
   void StartElement(std::u16string_view name, bool always);
   void EndElement();
+
+  // The markup of the points not yet written, in the same room for every
+  // cache, written whenever it holds a piece of this many units.
+  static constexpr size_t kPointMarkupPiece = 16384;
+  UString FPointMarkup;
 };
 
 }  // namespace dedodiv

@@ -461,10 +461,19 @@ void TOpenXmlWriter::WriteRaw(std::u16string_view xml) {
   if (!DefaultNamespacePrefix.empty()) {
     // A declaration of the prefix the output already binds to the same
     // namespace (in either form) would only repeat it: cut it out.
-    const UString decl = u" xmlns:" + DefaultNamespacePrefix + u"=\"";
-    const size_t at = xml.find(decl, 1);
+    // Looked for without a string made: markup written a point at a time
+    // comes this way.
+    constexpr std::u16string_view lead = u" xmlns:";
+    const std::u16string_view prefix = DefaultNamespacePrefix;
+    const size_t declSize = lead.size() + prefix.size() + 2;
+    const auto declares = [&](size_t at) {
+      const std::u16string_view rest = xml.substr(at + lead.size());
+      return rest.starts_with(prefix) && rest.substr(prefix.size()).starts_with(u"=\"");
+    };
+    size_t at = xml.find(lead, 1);
+    while (at != std::u16string_view::npos && !declares(at)) at = xml.find(lead, at + 1);
     if (at != std::u16string_view::npos) {
-      const size_t uriStart = at + decl.size();
+      const size_t uriStart = at + declSize;
       const size_t uriEnd = xml.find(u'"', uriStart);
       if (uriEnd != std::u16string_view::npos) {
         const UString uri(xml.substr(uriStart, uriEnd - uriStart));

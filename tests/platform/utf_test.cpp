@@ -26,6 +26,29 @@ TEST(Utf, IllFormedInputBecomesReplacementCharacters) {
   }
 }
 
+// Runs of ASCII are passed over a word at a time: a sequence is judged
+// wherever it stands against the words, at the start, across a word's end
+// and in the tail that fills no word.
+TEST(Utf, SequencesAreJudgedAtEveryPlaceInLongAsciiText) {
+  struct Case { std::string sequence; bool valid; };
+  const Case cases[] = {
+      {"\xFF", false}, {"\xC3\xA9", true}, {"\xE6\x97\xA5", true}, {"\xF0\x9F\x98\x80", true},
+      {"\xC0\xAF", false}, {"\xE6\x97", false}, {"\x80", false},
+  };
+  for (const auto& c : cases)
+    for (size_t at = 0; at <= 24; ++at) {
+      std::string text(24, 'x');
+      text.insert(at, c.sequence);
+      EXPECT_EQ(platform::IsValidUtf8(text), c.valid) << at;
+      // A sequence of several bytes cut short by the end of the text is
+      // ill-formed; a one-byte case cut leaves plain ASCII.
+      const std::string cut = std::string(at, 'y') + c.sequence.substr(0, c.sequence.size() - 1);
+      EXPECT_EQ(platform::IsValidUtf8(cut), c.sequence.size() == 1) << at;
+    }
+  EXPECT_TRUE(platform::IsValidUtf8(std::string(1000, 'a')));
+  EXPECT_TRUE(platform::IsValidUtf8(""));
+}
+
 TEST(Utf, LoneSurrogateIsWrittenAsReplacementCharacter) {
   EXPECT_EQ(platform::Utf16ToUtf8(u"x\xD800y"), "x\xEF\xBF\xBDy");
 }

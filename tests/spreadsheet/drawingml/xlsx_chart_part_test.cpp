@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -303,6 +305,39 @@ TEST(XlsxChartPart, FixtureChartsFollowAnInsertedColumnWithFreshCaches) {
   }
   EXPECT_GE(refs, 60);
   EXPECT_GE(caches, 20);
+}
+
+// A cache point's number is written from a buffer where it can be: whole
+// numbers and numbers whose shortest form has at most 15 digits. Its text
+// must be the one NumberText gives, at every magnitude, across the bounds of
+// that road (1E-3, 1E14, zero and its sign) and for numbers whose 15-digit
+// text reads back as another number; the road must be taken by the common
+// ones.
+TEST(XlsxChartPart, PointNumbersTakeTheTextOfEveryNumberAtEveryMagnitude) {
+  std::vector<double> values = {0.1 + 0.2, 1.0 / 3, 0.001, 0.0010000000000000002, 0.0009999999999999998, 1e14,
+                                99999999999999.0, 99999999999999.98, 1e14 + 0.5, 123456789012345.6, 2147483648.0,
+                                4503599627370497.0, 9007199254740993.0, 1e-5, 1.5e-300, 1e300, 0.0, -0.0,
+                                std::nan(""), HUGE_VAL, 5e-324};
+  const double mantissas[] = {1.0, 1.5, 9.99, 1.23456789012345, 9.99999999999999, 1.234567890123456,
+                              1.2345678901234567};
+  for (const double mantissa : mantissas)
+    for (int decade = -6; decade <= 16; ++decade) {
+      const double v = mantissa * std::pow(10.0, decade);
+      values.insert(values.end(), {v, std::nextafter(v, 0.0), std::nextafter(v, 1e300)});
+    }
+  for (size_t i = 0, count = values.size(); i < count; ++i) values.push_back(-values[i]);
+  for (const double v : values) {
+    std::array<char16_t, 24> text;
+    const size_t length = TXlsxChartWriter::NumberText(v, text);
+    if (length == 0) continue;
+    EXPECT_EQ(platform::Utf16ToUtf8(std::u16string(text.data(), length)),
+              platform::Utf16ToUtf8(TXlsxChartWriter::NumberText(v)))
+        << v;
+  }
+  for (const double common : {1.0, 10000.0, -7.0, 0.5, 194095.48, -2.5, 0.1826, 99999999999999.0}) {
+    std::array<char16_t, 24> text;
+    EXPECT_GT(TXlsxChartWriter::NumberText(common, text), 0u) << common;
+  }
 }
 
 // --- the frame ---

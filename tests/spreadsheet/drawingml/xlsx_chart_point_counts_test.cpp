@@ -73,6 +73,11 @@ TEST(XlsxChartPointCounts, StatedCountsSurviveCachesKeptAsRead) {
       {"names stating billions", "<c:tx><c:strRef><c:f>Sheet1!$B$1:$D$1</c:f><c:strCache><c:ptCount val=\"4000000000\"/>"
                                  "<c:pt idx=\"0\"><c:v>Marks</c:v></c:pt></c:strCache></c:strRef></c:tx>",
        "strCache", "4000000000"},
+      {"levels stating billions", "<c:cat><c:multiLvlStrRef><c:f>Sheet1!$A$2:$B$9</c:f><c:multiLvlStrCache>"
+                                  "<c:ptCount val=\"4000000000\"/><c:lvl><c:pt idx=\"0\"><c:v>a</c:v></c:pt></c:lvl>"
+                                  "<c:lvl><c:pt idx=\"2\"><c:v>b</c:v></c:pt></c:lvl></c:multiLvlStrCache>"
+                                  "</c:multiLvlStrRef></c:cat>",
+       "multiLvlStrCache", "4000000000"},
       {"values stating billions", "<c:val><c:numRef><c:f>Sheet1!$B$2:$B$9</c:f><c:numCache><c:formatCode>General"
                                   "</c:formatCode><c:ptCount val=\"4000000000\"/>" + numPts + "</c:numCache></c:numRef></c:val>",
        "numCache", "4000000000"},

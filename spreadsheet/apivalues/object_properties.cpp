@@ -178,7 +178,8 @@ TObjectProperties::TObjectProperties(const TObjectProperties& o)
       _XlsxSpPrExtKept(o._XlsxSpPrExtKept),
       _XlsxCNvKindPr(o._XlsxCNvKindPr),
       _XlsxNvPr(o._XlsxNvPr),
-      _XlsxAsRead(o._XlsxAsRead) {}
+      _XlsxAsRead(o._XlsxAsRead),
+      _XlsxLookAsRead(o._XlsxLookAsRead) {}
 
 std::shared_ptr<TBaseImageProperties> TObjectProperties::MemberwiseClone() const {
   return std::shared_ptr<TBaseImageProperties>(new TObjectProperties(*this));

@@ -223,6 +223,18 @@ struct TXlsxObjectAsRead {
   std::optional<TXlsxAnchorAsRead> Anchor;
 };
 
+// How a DrawingML shape standing for a legacy shape (an embedded object's,
+// an ActiveX control's) looked as the file wrote it: the children of its
+// shape properties past the transform and the geometry (fills, outline,
+// effects, scene) and the extensions of their extLst, each as read. The
+// object's records hold the look in their own terms; a copy of an object
+// whose look did not change since says the file's words again. Shared
+// between copies of the object: never changed after the read.
+struct TXlsxLookAsRead {
+  std::vector<UString> Items;
+  std::vector<UString> Extensions;
+};
+
 class TObjectProperties : public TImageProperties {
  public:
   // Default text properties and effect style, no fill or line.
@@ -290,6 +302,8 @@ class TObjectProperties : public TImageProperties {
   UString _XlsxNvPr;
   // Made by the xlsx reader only; none for an object made in code.
   std::shared_ptr<const TXlsxObjectAsRead> _XlsxAsRead;
+  // Made by the xlsx reader for a shape that names a legacy shape only.
+  std::shared_ptr<const TXlsxLookAsRead> _XlsxLookAsRead;
 
   std::shared_ptr<TBaseImageProperties> MemberwiseClone() const override;
   std::shared_ptr<TBaseImageProperties> Clone() const override;

@@ -123,6 +123,12 @@ bool WholeNumber(const UString& text, int64_t& value) {
   return true;
 }
 
+// Whether a legacy colour index names a colour of its own: below 0
+// transparent black, 0..7 the basic presets, 8..63 the workbook palette.
+// Past the palette are the system's foreground (64) and background (65)
+// and the automatic colours: the element's own value stands for those.
+bool IsLegacyIndexColor(int64_t n) { return n <= 7 + TPaletteRecord::Count; }
+
 // 0..7 the basic presets, above the workbook palette (index n - 7), below 0
 // transparent black.
 TDrawingColor LegacyIndexColor(int64_t n, const TDrawingWorkbook* xls) {
@@ -130,10 +136,8 @@ TDrawingColor LegacyIndexColor(int64_t n, const TDrawingWorkbook* xls) {
   if (n <= 7) return TDrawingColor::IndexedSolidPalette(int32_t(n));
   const int64_t index = n - 7;
   TUIColor c;
-  if (index <= TPaletteRecord::Count) {
-    if (xls) c = TExcelColor::FromIndex(int32_t(index)).ToColor(xls);
-    if (c.IsEmpty()) c = TPaletteRecord::StandardPalette().GetRgbColor(int32_t(index - 1));
-  }
+  if (xls) c = TExcelColor::FromIndex(int32_t(index)).ToColor(xls);
+  if (c.IsEmpty()) c = TPaletteRecord::StandardPalette().GetRgbColor(int32_t(index - 1));
   return TDrawingColor::FromColor(c);
 }
 
@@ -143,7 +147,8 @@ bool ReadBaseColor(TOpenXmlReader& r, TDrawingColor& color, const TDrawingWorkbo
   const UString& name = r.RecordName();
   if (name == u"srgbClr") {
     int64_t legacy = 0;
-    if (WholeNumber(r.GetAttribute(u"legacySpreadsheetColorIndex", kDrawing2010Namespace), legacy)) {
+    if (WholeNumber(r.GetAttribute(u"legacySpreadsheetColorIndex", kDrawing2010Namespace), legacy) &&
+        IsLegacyIndexColor(legacy)) {
       color = LegacyIndexColor(legacy, xls);
       return true;
     }

@@ -130,6 +130,11 @@ class TXlsxDrawingLoader {
   // interpret (and extensions of unknown uri) are kept as XML on the
   // object, except those the context leaves out.
   void ReadSpPr(const IObjectProperties& props, TSpPrType context);
+  // One child of "spPr".
+  void ReadSpPrChild(const IObjectProperties& props, TSpPrType context);
+  // Reads an element kept as read with a loader of the same settings,
+  // standing on the element.
+  void ReadKeptFragment(const UString& xml, const std::function<void(TXlsxDrawingLoader&)>& read);
   void ReadXfrm(const IObjectProperties& props);
   TDrawingPoint ReadPoint();
   TUISize ReadSize();

@@ -445,7 +445,12 @@ void TXlsxDrawingWriter::WriteComment(const TSheetAndId& sheetAndId, TEscherOPTR
 }
 
 void TXlsxDrawingWriter::WriteActiveXDrawing(const TSheetAndId& sheetAndId, TEscherOPTRecord& opt) {
-  WriteShape(*DescribeFromRecords(*sheetAndId.Sheet, opt), true);
+  const IObjectProperties props = DescribeFromRecords(*sheetAndId.Sheet, opt);
+  // The drawing's shape as the file wrote it; the legacy shape, written from
+  // the same description, keeps the table's look.
+  if (const ZUzObj* obj = opt.GetObj(); obj && obj->XlsxLookAsRead)
+    GiveLookAsRead(*obj->XlsxLookAsRead, obj->XlsxLookEntries, opt, *props);
+  WriteShape(*props, true);
 }
 
 void TXlsxDrawingWriter::WriteOfficeDrawing(const TSheetAndId& sheetAndId, TEscherOPTRecord& opt, const ZUzObj* obj) {
@@ -527,6 +532,50 @@ void TXlsxDrawingWriter::WriteGroup(const TSheetAndId& sheetAndId, TEscherOPTRec
     }
   }
   w.WriteEndElement();
+}
+
+namespace {
+
+// The local name of the element a kept XML text starts with.
+std::u16string_view KeptElementName(std::u16string_view xml) {
+  size_t start = xml.find(u'<');
+  if (start == std::u16string_view::npos) return {};
+  ++start;
+  size_t end = start;
+  while (end < xml.size() && xml[end] != u' ' && xml[end] != u'/' && xml[end] != u'>' && xml[end] != u'\t' &&
+         xml[end] != u'\r' && xml[end] != u'\n')
+    ++end;
+  std::u16string_view name = xml.substr(start, end - start);
+  if (const size_t colon = name.find(u':'); colon != std::u16string_view::npos) name.remove_prefix(colon + 1);
+  return name;
+}
+
+// What the shape table holds of a shape's look.
+bool IsLookOfTable(std::u16string_view name) {
+  return name == u"noFill" || name == u"solidFill" || name == u"gradFill" || name == u"pattFill" ||
+         name == u"grpFill" || name == u"ln" || name == u"effectLst" || name == u"effectDag";
+}
+
+}  // namespace
+
+void TXlsxDrawingWriter::GiveLookAsRead(const TXlsxLookAsRead& look, const TBytes& entries,
+                                        const TEscherOPTRecord& opt, TObjectProperties& props) {
+  if (!opt.ShapeFill && !opt.ShapeLine && !opt.EffectProps && opt.LookEntries() == entries) {
+    props.FShapeFill = nullptr;
+    props.FShapeLine = nullptr;
+    props.FEffectStyle = nullptr;
+    props._XlsxSpPrKept = look.Items;
+    props._XlsxSpPrExtKept = look.Extensions;
+    return;
+  }
+  // The look changed: the table's fill, line and effects stand, with what
+  // the table does not hold of the file's (a scene, other extensions).
+  for (const UString& xml : look.Items)
+    if (!IsLookOfTable(KeptElementName(xml))) props._XlsxSpPrKept.push_back(xml);
+  for (const UString& xml : look.Extensions)
+    if (xml.find(drawingml_xml::kHiddenFillUri) == UString::npos &&
+        xml.find(drawingml_xml::kHiddenLineUri) == UString::npos)
+      props._XlsxSpPrExtKept.push_back(xml);
 }
 
 IObjectProperties TXlsxDrawingWriter::DescribeFromRecords(TSheet& sheet, TEscherOPTRecord& opt) {

@@ -387,6 +387,11 @@ class TXlsxDrawingWriter {
   // object writers take: shape id as its id, transform from its child
   // anchor (and its own space for a group).
   IObjectProperties DescribeFromRecords(TSheet& sheet, TEscherOPTRecord& opt);
+  // The look the object's shape was read with, given to its description
+  // while the shape table's look is still the one made of it (entries);
+  // else what the table does not hold of it.
+  static void GiveLookAsRead(const TXlsxLookAsRead& look, const TBytes& entries, const TEscherOPTRecord& opt,
+                             TObjectProperties& props);
 
   // --- graphic frames ---
   // Chart parts, named when their frame is written and written after the

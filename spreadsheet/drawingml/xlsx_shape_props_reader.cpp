@@ -3,7 +3,11 @@
 // are read back by the fill and line references of the style that follows.
 
 #include <cmath>
+#include <functional>
+#include <memory>
 
+#include "spreadsheet/core/encodings.h"
+#include "spreadsheet/core/streams.h"
 #include "spreadsheet/drawing/shape_presets.h"
 #include "spreadsheet/drawing/shape_xml_reader.h"
 #include "spreadsheet/drawingml/drawingml_scopes.h"
@@ -49,36 +53,79 @@ void TXlsxDrawingLoader::ReadSpPr(const IObjectProperties& props, TSpPrType cont
   TDrawingMLNamespaceScope scope(r);
   TShapeProperties& shape = EnsureShapeOptions(*props);
   shape.Get_ShapeOptions()->SetLong(TShapeOption::bWMode, int64_t(GetBwMode(r.GetAttribute(u"bwMode"))), 0);
-  const bool c15 = context == TSpPrType::C15Chart;
+  // A shape standing for a legacy shape keeps its look as read as well: its
+  // object's records hold it in their own terms only.
+  std::shared_ptr<TXlsxLookAsRead> look;
+  if (context == TSpPrType::All && !props->LegacyId.empty()) look = std::make_shared<TXlsxLookAsRead>();
   ReadXlsxChildren(r, [&] {
-    if (!c15) {
-      IFillStylePtr fill;
-      if (ReadEG_Fill(fill)) {
-        if (fill) props->FShapeFill = TShapeFill_Create(!IsNoFill(fill), fill);
-        return;
-      }
-      if (ParseEffectStyle(props->FEffectStyle)) return;
+    const UString name = r.RecordName();
+    // The transform and the geometry are the model's; a picture fill names
+    // a part of the package, which a kept copy does not follow.
+    if (!look || name == u"xfrm" || name == u"custGeom" || name == u"prstGeom") {
+      ReadSpPrChild(props, context);
+      return;
     }
-    const UString& name = r.RecordName();
-    if (name == u"xfrm") {
-      if (context == TSpPrType::All) ReadXfrm(props);
-      else r.FinishTagAndIgnoreChildren();
-    } else if (name == u"custGeom" || name == u"prstGeom") {
-      if (context == TSpPrType::Chart) r.FinishTagAndIgnoreChildren();
-      else if (name == u"custGeom") ReadCustGeom(props);
-      else ReadPrstGeom(props);
-    } else if (name == u"ln") {
-      if (c15) r.FinishTagAndIgnoreChildren();
-      else ReadLn(props->FShapeLine, true);
-    } else if (name == u"extLst") {
-      if (c15) r.FinishTagAndIgnoreChildren();
-      else ReadSpPr_ExtLst(props);
-    } else if (c15) {
-      r.FinishTagAndIgnoreChildren();
-    } else {
-      props->_XlsxSpPrKept.push_back(r.GetXml());
+    if (name == u"blipFill") {
+      look.reset();
+      ReadSpPrChild(props, context);
+      return;
     }
+    const UString xml = r.GetXml();
+    if (name == u"extLst")
+      ReadKeptFragment(xml, [&](TXlsxDrawingLoader& kept) {
+        TOpenXmlReader& k = kept.DataStream;
+        ReadXlsxChildren(k, [&] { look->Extensions.push_back(k.GetXml()); });
+      });
+    else
+      look->Items.push_back(xml);
+    ReadKeptFragment(xml, [&](TXlsxDrawingLoader& kept) { kept.ReadSpPrChild(props, context); });
   });
+  if (look) props->_XlsxLookAsRead = std::move(look);
+}
+
+void TXlsxDrawingLoader::ReadKeptFragment(const UString& xml, const std::function<void(TXlsxDrawingLoader&)>& read) {
+  auto stream = TMemoryStream_Create(TUTF8EncodingNoBom::Instance().GetBytes(xml));
+  std::unique_ptr<TOpenXmlReader> reader =
+      TOpenXmlReader::CreateFromSimpleStream(*stream, DataStream.OpenXmlNamespaces->IsStrict);
+  reader->DefaultNamespace = DataStream.DefaultNamespace;
+  if (!reader->NextTag() || reader->Eof()) return;
+  TXlsxDrawingLoader loader(*reader, xls);
+  loader.HyperlinkBase = HyperlinkBase;
+  loader.ErrorOnInvalidHyperlink = ErrorOnInvalidHyperlink;
+  loader.RecoveryMode = RecoveryMode;
+  read(loader);
+}
+
+void TXlsxDrawingLoader::ReadSpPrChild(const IObjectProperties& props, TSpPrType context) {
+  TOpenXmlReader& r = DataStream;
+  const bool c15 = context == TSpPrType::C15Chart;
+  if (!c15) {
+    IFillStylePtr fill;
+    if (ReadEG_Fill(fill)) {
+      if (fill) props->FShapeFill = TShapeFill_Create(!IsNoFill(fill), fill);
+      return;
+    }
+    if (ParseEffectStyle(props->FEffectStyle)) return;
+  }
+  const UString& name = r.RecordName();
+  if (name == u"xfrm") {
+    if (context == TSpPrType::All) ReadXfrm(props);
+    else r.FinishTagAndIgnoreChildren();
+  } else if (name == u"custGeom" || name == u"prstGeom") {
+    if (context == TSpPrType::Chart) r.FinishTagAndIgnoreChildren();
+    else if (name == u"custGeom") ReadCustGeom(props);
+    else ReadPrstGeom(props);
+  } else if (name == u"ln") {
+    if (c15) r.FinishTagAndIgnoreChildren();
+    else ReadLn(props->FShapeLine, true);
+  } else if (name == u"extLst") {
+    if (c15) r.FinishTagAndIgnoreChildren();
+    else ReadSpPr_ExtLst(props);
+  } else if (c15) {
+    r.FinishTagAndIgnoreChildren();
+  } else {
+    props->_XlsxSpPrKept.push_back(r.GetXml());
+  }
 }
 
 void TXlsxDrawingLoader::ReadXfrm(const IObjectProperties& props) {

@@ -276,6 +276,8 @@ std::unique_ptr<TBaseClientData> ZUzObj::DoCopyTo(TSheetInfo& sheetInfo) {
   copy->XlsxCNvKindPr = XlsxCNvKindPr;
   copy->XlsxNvPr = XlsxNvPr;
   copy->XlsxAsRead = XlsxAsRead;
+  copy->XlsxLookAsRead = XlsxLookAsRead;
+  copy->XlsxLookEntries = XlsxLookEntries;
   copy->IsCopied = IsCopied || sheetInfo.DestGlobals != sheetInfo.SourceGlobals ||
                    (FObjRecord && FObjRecord->IsOleObject());
   if (FChart) copy->FChart = FChart->CloneChartSubstream(sheetInfo);

@@ -303,6 +303,13 @@ class ZUzObj : public TBaseClientData {
   // What the xlsx file said of the object beyond the model (TObjectProperties'
   // _XlsxAsRead); none for an object made in code.
   std::shared_ptr<const TXlsxObjectAsRead> XlsxAsRead;
+  // The look the DrawingML shape standing for the object's legacy shape was
+  // read with (an embedded object's, an ActiveX control's), and the fill,
+  // line and shadow entries the object's shape table had once made of it
+  // (TEscherOPTRecord::LookEntries): while the table holds those still, an
+  // xlsx save writes the look as read.
+  std::shared_ptr<const TXlsxLookAsRead> XlsxLookAsRead;
+  TBytes XlsxLookEntries;
   // Takes the kept DrawingML and the cNvPr extensions of the description;
   // GiveXlsxKept hands them to a description made from this object.
   void TakeXlsxKept(const TObjectProperties& props);

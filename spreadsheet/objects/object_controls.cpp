@@ -335,6 +335,7 @@ int32_t AddEmbeddedObjectOf(TDrawing& drawing, bool activeX, const TClientAnchor
               : ZUzObj::CreateEmptyOleObject(cache->MaxObjId, &objProps, std::move(parts), std::move(linkFmla),
                                              std::move(rangeFmla));
   TEscherOPTRecord* optRecord = opt.get();
+  ZUzObj* msObj = obj.get();
   TEscherClientDataRecord* record = nullptr;
   const int32_t index =
       AddFormsObjectOf(drawing, anchor, TRichString(), false, workbook, sheet, &objProps, std::move(container),
@@ -343,9 +344,17 @@ int32_t AddEmbeddedObjectOf(TDrawing& drawing, bool activeX, const TClientAnchor
   // gives it; the record's own colours (the window's, its text's) stand.
   if (objProps.FShapeFill) optRecord->SetBoolFillProp(objProps.FShapeFill->Get_HasFill(), 447, 4);
   if (objProps.FShapeLine) optRecord->SetBoolFillProp(objProps.FShapeLine->Get_HasLine(), 511, 3);
-  if (const auto* shape = dynamic_cast<const TShapeProperties*>(objProps.FShapeOptions.get());
-      shape && shape->Get_ShapeGeom())
-    optRecord->SetShapeGeom(workbook, true, shape->Get_ShapeGeom());
+  const auto* shape = dynamic_cast<const TShapeProperties*>(objProps.FShapeOptions.get());
+  if (shape && shape->Get_ShapeGeom()) optRecord->SetShapeGeom(workbook, true, shape->Get_ShapeGeom());
+  if (const IShapeOptionList options = shape ? shape->Get_ShapeOptions() : nullptr)
+    optRecord->SetIntProperty(772, options->AsInt32(TShapeOption::bWMode, 0), 0);
+  // The drawing's shape as the file wrote it: its look, kept for as long as
+  // the table's look stays the one made of it, and its extensions.
+  if (objProps._XlsxLookAsRead) {
+    msObj->XlsxLookAsRead = objProps._XlsxLookAsRead;
+    msObj->XlsxLookEntries = optRecord->LookEntries();
+  }
+  if (!objProps._XlsxNvPrExt.empty()) msObj->XlsxNvPrExt = objProps._XlsxNvPrExt;
   return index;
 }
 

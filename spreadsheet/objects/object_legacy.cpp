@@ -93,6 +93,17 @@ void TDrawing::MixShapeWithLegacy(const TObjectProperties& shape, TObjectPropert
   TShapeProperties* legacyOptions = LegacyShapeOptions(legacy);
   if (shapeOptions && shapeOptions->Get_ShapeGeom() && legacyOptions && !legacyOptions->Get_ShapeGeom())
     legacyOptions->Set_ShapeGeom(shapeOptions->Get_ShapeGeom());
+  // What the drawing's shape says of itself beyond the legacy shape: its
+  // black-and-white mode, its look as read and its extensions (an id of its
+  // own among them).
+  const IShapeOptionList shapeList = shapeOptions ? shapeOptions->Get_ShapeOptions() : nullptr;
+  const int32_t bwMode = shapeList ? shapeList->AsInt32(TShapeOption::bWMode, 0) : 0;
+  if (bwMode != 0 && legacyOptions) {
+    if (!legacyOptions->Get_ShapeOptions()) legacyOptions->Set_ShapeOptions(std::make_shared<TShapeOptionList>());
+    legacyOptions->Get_ShapeOptions()->SetLong(TShapeOption::bWMode, bwMode, 0);
+  }
+  if (shape._XlsxLookAsRead) legacy._XlsxLookAsRead = shape._XlsxLookAsRead;
+  if (!shape._XlsxNvPrExt.empty()) legacy._XlsxNvPrExt = shape._XlsxNvPrExt;
 }
 
 TEscherRecord* TDrawing::AddObject(TDrawingWorkbook* workbook, const TSheet* sheet, int32_t sheetIndex,

@@ -49,6 +49,31 @@ TXlsImgType EmbeddedFillPicture(const TBytes& blip, TBytes& picture) {
 
 }  // namespace
 
+TBytes TEscherOPTRecord::LookEntries() const {
+  TBytes out;
+  auto put32 = [&](uint32_t v) {
+    for (int32_t shift = 0; shift < 32; shift += 8) out.push_back(uint8_t(v >> shift));
+  };
+  for (const TEntry& entry : FRecords) {
+    if (entry.first < 384 || entry.first > 575) continue;
+    const TEscherSubRecordValue& value = entry.second;
+    put32(uint32_t(entry.first));
+    put32(uint32_t(value.ValueType()));
+    if (value.IsNumber()) {
+      put32(uint32_t(value.AsNumber()));
+    } else if (value.IsBSE()) {
+      // The store entry by its place: the entry itself is shared.
+      const TEscherBSERecord* blip = value.AsBSE();
+      put32(blip ? uint32_t(blip->BStorePos) : 0u);
+    } else if (value.IsComplexData() && value.AsComplexDataArray()) {
+      const TBytes& bytes = *value.AsComplexDataArray();
+      put32(uint32_t(bytes.size()));
+      out.insert(out.end(), bytes.begin(), bytes.end());
+    }
+  }
+  return out;
+}
+
 void TEscherOPTRecord::SetBoolFillProp(bool value, int32_t id, int32_t bit) {
   const uint32_t current = GetUInt(id, 0);
   const bool used = (current & (0x10000u << bit)) != 0;

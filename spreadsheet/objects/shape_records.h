@@ -570,6 +570,10 @@ class TEscherOPTRecord : public TEscherDataRecord {
   // Degrees.
   double GetShadowDirection() const;
 
+  // The fill, line and shadow entries of the table (ids 384 to 575), as
+  // bytes that stay equal while none of them changes.
+  TBytes LookEntries() const;
+
   // What a DrawingML shape was given, kept for xlsx round trips; setting
   // the fill colour (385) drops the fill.
   IShapeFill ShapeFill;

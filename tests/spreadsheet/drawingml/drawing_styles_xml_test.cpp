@@ -330,6 +330,12 @@ TEST(DrawingColorXml, ColourKindsAndTransforms) {
        "<a:srgbClr val=\"000000\"><a:alpha val=\"0\" /></a:srgbClr>"},
       {"<a:srgbClr a14:legacySpreadsheetColorIndex=\"10\"/>", "<a:srgbClr val=\"FF0000\" />"},
       {"<a:srgbClr a14:legacySpreadsheetColorIndex=\"x\" val=\"123456\"/>", "<a:srgbClr val=\"123456\" />"},
+      // Past the palette: the system's foreground (64) and background (65)
+      // and the automatic colours keep the element's own value.
+      {"<a:srgbClr a14:legacySpreadsheetColorIndex=\"63\" val=\"123456\"/>", "<a:srgbClr val=\"333333\" />"},
+      {"<a:srgbClr a14:legacySpreadsheetColorIndex=\"64\" val=\"000000\"/>", "<a:srgbClr val=\"000000\" />"},
+      {"<a:srgbClr a14:legacySpreadsheetColorIndex=\"65\" val=\"FFFFFF\"/>", "<a:srgbClr val=\"FFFFFF\" />"},
+      {"<a:srgbClr a14:legacySpreadsheetColorIndex=\"81\" val=\"123456\"/>", "<a:srgbClr val=\"123456\" />"},
       // Hue offsets keep their sign, hues wrap into one turn.
       {"<a:srgbClr val=\"000000\"><a:hueOff val=\"-5400000\"/><a:hue val=\"24000000\"/><a:gamma/><a:invGamma/>"
        "<a:inv/><a:gray/></a:srgbClr>",

@@ -219,6 +219,73 @@ TEST(EmbeddedControls, OleObjectsKeepTheirFillOutlineAndGeometryInAnXlsxCopy) {
   }
 }
 
+// The drawing shapes of those OLE objects, saved unchanged: their shape
+// properties (black-and-white mode, fill and outline colours with their
+// legacy indexes, outline width, joins and ends, effects, the hidden shadow
+// extension) and their own extensions (a creation id) come back as the file
+// wrote them; 58325_db's, which give a geometry alone, give nothing more.
+TEST(EmbeddedControls, OleObjectShapesKeepTheirLookInAnXlsxCopy) {
+  const std::string python = "/usr/bin/python3";
+  if (!::testing_support::PythonHasModule(python, "xml.etree.ElementTree")) GTEST_SKIP() << "python3 missing";
+  auto read = [&](const std::filesystem::path& path) {
+    std::string out;
+    EXPECT_TRUE(::testing_support::RunPeerScript(python, "xml_object_shape_props", api_test::ReadBytes(path), out));
+    return api_test::SplitLines(out);
+  };
+  const std::pair<const char*, size_t> files[] = {{"58325_db.xlsx", 4}, {"bug64512_embed.xlsx", 14}};
+  for (const auto& [name, count] : files) {
+    SCOPED_TRACE(name);
+    const std::string file = (std::filesystem::path(MARKVANE_FIXTURES) / ".." / "corpus" / "poi" / name).string();
+    api_test::TTempFolder folder;
+    DAziZada xls;
+    xls.Open(api_test::U16(file));
+    xls.Save(folder.File("copy.xlsx"));
+    const std::vector<std::string> before = read(file);
+    ASSERT_EQ(before.size(), count) << ::testing::PrintToString(before);
+    EXPECT_EQ(read(folder.Path / "copy.xlsx"), before);
+  }
+}
+
+// An object whose outline is changed after the load: the drawing shape
+// states the new outline (and no longer the file's), keeps what the shape
+// table does not hold (the hidden shadow, the creation id), and the other
+// object stays as read.
+TEST(EmbeddedControls, AChangedOleObjectShapeStatesTheChange) {
+  const std::string python = "/usr/bin/python3";
+  if (!::testing_support::PythonHasModule(python, "xml.etree.ElementTree")) GTEST_SKIP() << "python3 missing";
+  auto read = [&](const std::filesystem::path& path, const std::string& shape) {
+    std::string out;
+    EXPECT_TRUE(::testing_support::RunPeerScript(python, "xml_object_shape_props", api_test::ReadBytes(path), out));
+    std::vector<std::string> lines;
+    for (const std::string& line : api_test::SplitLines(out))
+      if (line.rfind(shape + "|", 0) == 0) lines.push_back(line);
+    return lines;
+  };
+  const std::string file =
+      (std::filesystem::path(MARKVANE_FIXTURES) / ".." / "corpus" / "poi" / "bug64512_embed.xlsx").string();
+  api_test::TTempFolder folder;
+  DAziZada xls;
+  xls.Open(api_test::U16(file));
+  ASSERT_EQ(xls.GetObjectName(1), u"Object 1");
+  // Line colour (0x00BBGGRR): red.
+  xls.SetObjectProperty(1, u"", 448, int64_t(0x0000FF));
+  xls.Save(folder.File("copy.xlsx"));
+  const std::filesystem::path copy = folder.Path / "copy.xlsx";
+  EXPECT_EQ(read(copy, "_x0000_s1026"), read(file, "_x0000_s1026"));
+  const std::vector<std::string> changed = read(copy, "_x0000_s1025");
+  const std::string a = "{http://schemas.openxmlformats.org/drawingml/2006/main}";
+  auto has = [&](const std::string& text) {
+    for (const std::string& line : changed)
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(has(a + "ln[")) << ::testing::PrintToString(changed);
+  EXPECT_TRUE(has("srgbClr[val=FF0000]")) << ::testing::PrintToString(changed);
+  EXPECT_FALSE(has("legacySpreadsheetColorIndex=64")) << ::testing::PrintToString(changed);
+  EXPECT_TRUE(has("hiddenEffects")) << ::testing::PrintToString(changed);
+  EXPECT_TRUE(has("creationId[id={9DCA3E33-884B-4A36-8BF1-CD9FAA135AEB}]")) << ::testing::PrintToString(changed);
+}
+
 TEST(ShapeOptions, HyperlinksAreKeptForBothFileKinds) {
   TEmbedSheet s;
   s.Dwg->AddShape(&s.Xls, s.Sheet, 0, *Described(TObjectType::Rectangle, TShapeType::Rectangle, At(0, 0, 2, 2)),

@@ -22,6 +22,7 @@
 namespace dedodiv {
 class IRowColSize;
 class TOpenXmlReader;
+class TStyleWorkbook;
 }
 
 namespace dedodiv::XlsxVml {
@@ -56,6 +57,18 @@ bool HtmlColor(const UString& text, TUIColor& color);
 // (Window for the indexes without one), and back (0 for none).
 TSystemColor SysColorFromBiff8(int32_t index);
 int32_t Biff8IndexOfSysColor(TSystemColor color);
+// The colour a VML colour text names: "#rgb", "#rrggbb", an HTML colour
+// name or a system colour word, any of them followed by " [n]", the legacy
+// palette index (0-63 of the workbook's palette, 64 and more a system
+// colour) that stands for the colour when the name before it is "none". An
+// unknown word gives defaultColor; empty text and "none" give false.
+bool LegacyColorOfText(const UString& text, const TStyleWorkbook* palette, TDrawingColor& color,
+                       const TDrawingColor& defaultColor);
+// The parts of it: a text with a palette index, and a system colour word
+// (defaultColor for empty text and unknown words, false for "none").
+bool LegacyIndexedColor(const UString& text, const TStyleWorkbook* palette, TDrawingColor& color,
+                        const TDrawingColor& defaultColor);
+bool LegacySysColor(const UString& text, TDrawingColor& color, const TDrawingColor& defaultColor);
 // Pixels into a column or row (from 0) as anchor units (1/1024 of the
 // column's width, 1/255 of the row's height, as every anchor of the model
 // holds them), and back. A column or row of no size, or no sizes at all,

@@ -143,6 +143,20 @@ void WriteKeptAttributes(TOpenXmlWriter& w, const TLegacyVmlKept* kept, TLegacyV
   }
 }
 
+// The text a colour of an element is written as: the text the file named
+// it by (a palette word, a system word with its palette index) while that
+// still names the colour, else the writer's own.
+UString KeptColorText(const TLegacyVmlKept* kept, TLegacyVmlElement element, std::u16string_view name,
+                      const TDrawingColor& color, const TDrawingWorkbook* xls) {
+  const UString written = TXlsxRecordWriter::GetColorFill(color, xls);
+  const std::u16string* read = kept ? kept->Find(element, false, name) : nullptr;
+  TDrawingColor named;
+  if (read && XlsxVml::LegacyColorOfText(*read, xls, named, TDrawingColor::FromRgb(255, 255, 255)) &&
+      TXlsxRecordWriter::GetColorFill(named, xls) == written)
+    return *read;
+  return written;
+}
+
 // The words of a stroke's arrow heads: style, width and length.
 const char16_t* LegacyArrowWord(TArrowStyle style) {
   switch (style) {
@@ -704,7 +718,8 @@ bool TXlsxRecordWriter::WriteLegacyFill(const IFillStyle& fill, const TObjectPro
     if (!stops.empty()) {
       const double opacity = LegacyOpacityOf(stops.front().Get_Color());
       if (opacity >= 0 && opacity < 1) DataStream.WriteAtt(u"opacity", Fraction(opacity));
-      DataStream.WriteAtt(u"color2", GetColorFill(stops.back().Get_Color(), xls));
+      DataStream.WriteAtt(u"color2",
+                          KeptColorText(kept, TLegacyVmlElement::Fill, u"color2", stops.back().Get_Color(), xls));
       const double opacity2 = LegacyOpacityOf(stops.back().Get_Color());
       if (opacity2 >= 0 && opacity2 < 1) DataStream.WriteAtt(u"o", u"opacity2", OfficeNs, Fraction(opacity2));
       if (stops.size() > 2) {
@@ -727,7 +742,9 @@ bool TXlsxRecordWriter::WriteLegacyFill(const IFillStyle& fill, const TObjectPro
                           Fraction(1 - r.FLeft - r.FRight) + u"," + Fraction(1 - r.FTop - r.FBottom));
     }
     DataStream.WriteAtt(u"type", path ? u"gradientRadial" : u"gradient");
-    WriteKeptAttributes(DataStream, kept, TLegacyVmlElement::Fill);
+    WriteKeptAttributes(DataStream, kept, TLegacyVmlElement::Fill,
+                        stops.empty() ? std::initializer_list<std::u16string_view>{}
+                                      : std::initializer_list<std::u16string_view>{u"color2"});
     DataStream.WriteEndElement();
     return true;
   }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -98,6 +99,38 @@ UString GetLegacyEndCapStyle(TLineCap cap);
 UString GetLegacyCompoundLineStyle(TCompoundLineType type);
 UString GetLegacyDashStyle(TLineDashing dashing);
 UString GetLegacyJoinStyle(NullableTLineJoin join);
+
+// The words of a v:stroke's arrow heads ("startarrow" and "endarrow", their
+// "...width" and "...length") beside the values of the line's end they stand
+// for: the reader and the writer go by the same tables.
+template <class T>
+struct TLegacyWord {
+  std::u16string_view Word;
+  T Value;
+};
+inline constexpr TLegacyWord<TArrowStyle> LegacyArrowStyles[] = {{u"block", TArrowStyle::Normal},
+                                                                  {u"classic", TArrowStyle::Stealth},
+                                                                  {u"diamond", TArrowStyle::Diamond},
+                                                                  {u"oval", TArrowStyle::Oval},
+                                                                  {u"open", TArrowStyle::Open}};
+inline constexpr TLegacyWord<TArrowWidth> LegacyArrowWidths[] = {
+    {u"narrow", TArrowWidth::Small}, {u"medium", TArrowWidth::Medium}, {u"wide", TArrowWidth::Large}};
+inline constexpr TLegacyWord<TArrowLen> LegacyArrowLengths[] = {
+    {u"short", TArrowLen::Small}, {u"medium", TArrowLen::Medium}, {u"long", TArrowLen::Large}};
+// The value of a word of the table (exact, case-sensitive), or null.
+template <class T, size_t N>
+const T* LegacyValueOf(const TLegacyWord<T> (&table)[N], std::u16string_view word) {
+  for (const TLegacyWord<T>& w : table)
+    if (w.Word == word) return &w.Value;
+  return nullptr;
+}
+// The word of a value of the table, or empty.
+template <class T, size_t N>
+std::u16string_view LegacyWordOf(const TLegacyWord<T> (&table)[N], T value) {
+  for (const TLegacyWord<T>& w : table)
+    if (w.Value == value) return w.Word;
+  return {};
+}
 
 // The stops of a linear VML gradient laid out by its focus (a fraction
 // from -1 to 1): 0 keeps them; 1 and -1 turn them round; between 0 and 1

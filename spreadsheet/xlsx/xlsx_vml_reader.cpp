@@ -86,24 +86,17 @@ constexpr std::initializer_list<std::u16string_view> LegacyLockNames = {
 // The arrow head a stroke names at one end ("startarrow", "endarrow" with
 // their width and length); null for none or an unknown word.
 NullableTLineArrow ReadLegacyArrow(TOpenXmlReader& r, std::u16string_view end) {
-  const UString word = r.GetAttribute(UString(end) + u"arrow");
-  static constexpr std::pair<std::u16string_view, TArrowStyle> styles[] = {
-      {u"block", TArrowStyle::Normal}, {u"classic", TArrowStyle::Stealth}, {u"diamond", TArrowStyle::Diamond},
-      {u"oval", TArrowStyle::Oval},    {u"open", TArrowStyle::Open}};
+  const TArrowStyle* style =
+      XlsxVml::LegacyValueOf(XlsxVml::LegacyArrowStyles, r.GetAttribute(UString(end) + u"arrow"));
+  if (!style) return NullableTLineArrow();
   TLineArrow arrow = TLineArrow::None();
-  bool found = false;
-  for (const auto& [w, style] : styles)
-    if (word == w) {
-      arrow.FStyle = style;
-      found = true;
-    }
-  if (!found) return NullableTLineArrow();
-  const UString width = r.GetAttribute(UString(end) + u"arrowwidth");
-  if (width == u"narrow") arrow.FWidth = TArrowWidth::Small;
-  else if (width == u"wide") arrow.FWidth = TArrowWidth::Large;
-  const UString length = r.GetAttribute(UString(end) + u"arrowlength");
-  if (length == u"short") arrow.FLen = TArrowLen::Small;
-  else if (length == u"long") arrow.FLen = TArrowLen::Large;
+  arrow.FStyle = *style;
+  if (const TArrowWidth* width =
+          XlsxVml::LegacyValueOf(XlsxVml::LegacyArrowWidths, r.GetAttribute(UString(end) + u"arrowwidth")))
+    arrow.FWidth = *width;
+  if (const TArrowLen* length =
+          XlsxVml::LegacyValueOf(XlsxVml::LegacyArrowLengths, r.GetAttribute(UString(end) + u"arrowlength")))
+    arrow.FLen = *length;
   return NullableTLineArrow(arrow);
 }
 

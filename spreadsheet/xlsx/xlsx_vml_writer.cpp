@@ -157,31 +157,19 @@ UString KeptColorText(const TLegacyVmlKept* kept, TLegacyVmlElement element, std
   return written;
 }
 
-// The words of a stroke's arrow heads: style, width and length.
-const char16_t* LegacyArrowWord(TArrowStyle style) {
-  switch (style) {
-    case TArrowStyle::Normal: return u"block";
-    case TArrowStyle::Stealth: return u"classic";
-    case TArrowStyle::Diamond: return u"diamond";
-    case TArrowStyle::Oval: return u"oval";
-    case TArrowStyle::Open: return u"open";
-    default: return nullptr;
-  }
-}
-
+// A stroke's arrow head at one end: its style, width and length (medium
+// for a width or length without a word).
 void WriteLegacyArrow(TOpenXmlWriter& w, std::u16string_view end, const NullableTLineArrow& arrow) {
   if (!arrow.HasValue()) return;
   const TLineArrow a = arrow.Value();
-  const char16_t* word = LegacyArrowWord(a.FStyle);
-  if (!word) return;
+  const std::u16string_view word = XlsxVml::LegacyWordOf(XlsxVml::LegacyArrowStyles, a.FStyle);
+  if (word.empty()) return;
   const UString name = UString(end) + u"arrow";
   w.WriteAtt(name, word);
-  w.WriteAtt(name + u"width", a.FWidth == TArrowWidth::Small   ? u"narrow"
-                              : a.FWidth == TArrowWidth::Large ? u"wide"
-                                                               : u"medium");
-  w.WriteAtt(name + u"length", a.FLen == TArrowLen::Small   ? u"short"
-                               : a.FLen == TArrowLen::Large ? u"long"
-                                                            : u"medium");
+  const std::u16string_view width = XlsxVml::LegacyWordOf(XlsxVml::LegacyArrowWidths, a.FWidth);
+  w.WriteAtt(name + u"width", width.empty() ? std::u16string_view(u"medium") : width);
+  const std::u16string_view length = XlsxVml::LegacyWordOf(XlsxVml::LegacyArrowLengths, a.FLen);
+  w.WriteAtt(name + u"length", length.empty() ? std::u16string_view(u"medium") : length);
 }
 
 bool IsLegacyGroup(const TObjectProperties* props) {

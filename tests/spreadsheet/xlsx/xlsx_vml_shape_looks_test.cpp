@@ -405,6 +405,37 @@ TEST(XlsxVmlShapeLooks, GradientStopListsAndStrokeWords) {
   }
 }
 
+// Arrow heads: every style, width and length word reads into the line's
+// ends and is written back as it was read; a width or length of a word no
+// table holds is medium, a style word in other capitals no arrow at all.
+TEST(XlsxVmlShapeLooks, ArrowWordsAreReadAndWrittenBack) {
+  struct TCase {
+    TAtts Stroke, Written;
+  };
+  const char* widths[] = {"narrow", "medium", "wide"};
+  const char* lengths[] = {"short", "medium", "long"};
+  std::vector<TCase> cases;
+  for (const char* style : {"block", "classic", "diamond", "oval", "open"})
+    for (int i = 0; i < 3; ++i) {
+      const TAtts arrows = {{"startarrow", style},          {"startarrowwidth", widths[i]},
+                            {"startarrowlength", lengths[i]}, {"endarrow", style},
+                            {"endarrowwidth", widths[2 - i]}, {"endarrowlength", lengths[i]}};
+      cases.push_back({arrows, arrows});
+    }
+  cases.push_back({{{"endarrow", "block"}, {"endarrowwidth", "huge"}, {"endarrowlength", "Long"}},
+                   {{"endarrow", "block"}, {"endarrowwidth", "medium"}, {"endarrowlength", "medium"}}});
+  cases.push_back({{{"startarrow", "Block"}, {"startarrowwidth", "wide"}, {"endarrow", "none"}}, {}});
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(Element("v:stroke", c.Stroke));
+    TBookWithFile book;
+    book.Load(BoxesPackage({{"A1", 0, 0, {{"strokecolor", "#000000"}, {"stroked", "t"}}, {}, c.Stroke, {}}}).Bytes(),
+              nullptr);
+    TAtts written = WrittenAtts(WrittenVml(book.Workbook, &book.File), 0, 0, "v:stroke");
+    written.erase("joinstyle");
+    EXPECT_EQ(written, c.Written);
+  }
+}
+
 // The scoring cycle on a workbook whose comment boxes have their own look:
 // the column inserted before D moves the box of E3 to F3, and both boxes
 // keep their gradients, borders and shadows in the saved copy, which

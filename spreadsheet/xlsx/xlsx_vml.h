@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,7 @@
 namespace dedodiv {
 class IRowColSize;
 class TOpenXmlReader;
+class TStyleWorkbook;
 }
 
 namespace dedodiv::XlsxVml {
@@ -56,6 +58,18 @@ bool HtmlColor(const UString& text, TUIColor& color);
 // (Window for the indexes without one), and back (0 for none).
 TSystemColor SysColorFromBiff8(int32_t index);
 int32_t Biff8IndexOfSysColor(TSystemColor color);
+// The colour a VML colour text names: "#rgb", "#rrggbb", an HTML colour
+// name or a system colour word, any of them followed by " [n]", the legacy
+// palette index (0-63 of the workbook's palette, 64 and more a system
+// colour) that stands for the colour when the name before it is "none". An
+// unknown word gives defaultColor; empty text and "none" give false.
+bool LegacyColorOfText(const UString& text, const TStyleWorkbook* palette, TDrawingColor& color,
+                       const TDrawingColor& defaultColor);
+// The parts of it: a text with a palette index, and a system colour word
+// (defaultColor for empty text and unknown words, false for "none").
+bool LegacyIndexedColor(const UString& text, const TStyleWorkbook* palette, TDrawingColor& color,
+                        const TDrawingColor& defaultColor);
+bool LegacySysColor(const UString& text, TDrawingColor& color, const TDrawingColor& defaultColor);
 // Pixels into a column or row (from 0) as anchor units (1/1024 of the
 // column's width, 1/255 of the row's height, as every anchor of the model
 // holds them), and back. A column or row of no size, or no sizes at all,
@@ -85,6 +99,38 @@ UString GetLegacyEndCapStyle(TLineCap cap);
 UString GetLegacyCompoundLineStyle(TCompoundLineType type);
 UString GetLegacyDashStyle(TLineDashing dashing);
 UString GetLegacyJoinStyle(NullableTLineJoin join);
+
+// The words of a v:stroke's arrow heads ("startarrow" and "endarrow", their
+// "...width" and "...length") beside the values of the line's end they stand
+// for: the reader and the writer go by the same tables.
+template <class T>
+struct TLegacyWord {
+  std::u16string_view Word;
+  T Value;
+};
+inline constexpr TLegacyWord<TArrowStyle> LegacyArrowStyles[] = {{u"block", TArrowStyle::Normal},
+                                                                  {u"classic", TArrowStyle::Stealth},
+                                                                  {u"diamond", TArrowStyle::Diamond},
+                                                                  {u"oval", TArrowStyle::Oval},
+                                                                  {u"open", TArrowStyle::Open}};
+inline constexpr TLegacyWord<TArrowWidth> LegacyArrowWidths[] = {
+    {u"narrow", TArrowWidth::Small}, {u"medium", TArrowWidth::Medium}, {u"wide", TArrowWidth::Large}};
+inline constexpr TLegacyWord<TArrowLen> LegacyArrowLengths[] = {
+    {u"short", TArrowLen::Small}, {u"medium", TArrowLen::Medium}, {u"long", TArrowLen::Large}};
+// The value of a word of the table (exact, case-sensitive), or null.
+template <class T, size_t N>
+const T* LegacyValueOf(const TLegacyWord<T> (&table)[N], std::u16string_view word) {
+  for (const TLegacyWord<T>& w : table)
+    if (w.Word == word) return &w.Value;
+  return nullptr;
+}
+// The word of a value of the table, or empty.
+template <class T, size_t N>
+std::u16string_view LegacyWordOf(const TLegacyWord<T> (&table)[N], T value) {
+  for (const TLegacyWord<T>& w : table)
+    if (w.Value == value) return w.Word;
+  return {};
+}
 
 // The stops of a linear VML gradient laid out by its focus (a fraction
 // from -1 to 1): 0 keeps them; 1 and -1 turn them round; between 0 and 1

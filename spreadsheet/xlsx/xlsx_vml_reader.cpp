@@ -86,24 +86,17 @@ constexpr std::initializer_list<std::u16string_view> LegacyLockNames = {
 // The arrow head a stroke names at one end ("startarrow", "endarrow" with
 // their width and length); null for none or an unknown word.
 NullableTLineArrow ReadLegacyArrow(TOpenXmlReader& r, std::u16string_view end) {
-  const UString word = r.GetAttribute(UString(end) + u"arrow");
-  static constexpr std::pair<std::u16string_view, TArrowStyle> styles[] = {
-      {u"block", TArrowStyle::Normal}, {u"classic", TArrowStyle::Stealth}, {u"diamond", TArrowStyle::Diamond},
-      {u"oval", TArrowStyle::Oval},    {u"open", TArrowStyle::Open}};
+  const TArrowStyle* style =
+      XlsxVml::LegacyValueOf(XlsxVml::LegacyArrowStyles, r.GetAttribute(UString(end) + u"arrow"));
+  if (!style) return NullableTLineArrow();
   TLineArrow arrow = TLineArrow::None();
-  bool found = false;
-  for (const auto& [w, style] : styles)
-    if (word == w) {
-      arrow.FStyle = style;
-      found = true;
-    }
-  if (!found) return NullableTLineArrow();
-  const UString width = r.GetAttribute(UString(end) + u"arrowwidth");
-  if (width == u"narrow") arrow.FWidth = TArrowWidth::Small;
-  else if (width == u"wide") arrow.FWidth = TArrowWidth::Large;
-  const UString length = r.GetAttribute(UString(end) + u"arrowlength");
-  if (length == u"short") arrow.FLen = TArrowLen::Small;
-  else if (length == u"long") arrow.FLen = TArrowLen::Large;
+  arrow.FStyle = *style;
+  if (const TArrowWidth* width =
+          XlsxVml::LegacyValueOf(XlsxVml::LegacyArrowWidths, r.GetAttribute(UString(end) + u"arrowwidth")))
+    arrow.FWidth = *width;
+  if (const TArrowLen* length =
+          XlsxVml::LegacyValueOf(XlsxVml::LegacyArrowLengths, r.GetAttribute(UString(end) + u"arrowlength")))
+    arrow.FLen = *length;
   return NullableTLineArrow(arrow);
 }
 
@@ -247,6 +240,72 @@ int32_t Biff8IndexOfSysColor(TSystemColor color) {
     case TSystemColor::InfoBk: return 0x50;
     default: return 0;
   }
+}
+
+bool LegacySysColor(const UString& text, TDrawingColor& color, const TDrawingColor& defaultColor) {
+  color = defaultColor;
+  if (text.empty()) return true;
+  struct Sys {
+    const char16_t* Word;
+    TSystemColor Color;
+  };
+  static constexpr Sys words[] = {
+      {u"buttonface", TSystemColor::BtnFace},     {u"buttonhighlight", TSystemColor::BtnHighlight},
+      {u"buttonshadow", TSystemColor::BtnShadow}, {u"buttontext", TSystemColor::BtnText},
+      {u"highlight", TSystemColor::Highlight},    {u"infobackground", TSystemColor::InfoBk},
+      {u"scrollbar", TSystemColor::ScrollBar},    {u"window", TSystemColor::Window},
+      {u"windowframe", TSystemColor::WindowFrame}, {u"windowtext", TSystemColor::WindowText},
+  };
+  const UString lower = String_ToLowerInvariant(text);
+  if (lower == u"none") return false;
+  for (const Sys& s : words)
+    if (lower == s.Word) {
+      color = TDrawingColor::FromSystem(s.Color);
+      return true;
+    }
+  return true;
+}
+
+bool LegacyIndexedColor(const UString& text, const TStyleWorkbook* palette, TDrawingColor& color,
+                        const TDrawingColor& defaultColor) {
+  const size_t a = text.find(u'['), b = text.find(u']');
+  if (a == UString::npos || b == UString::npos || b < a) {
+    color = defaultColor;
+    return false;
+  }
+  const UString name = a > 0 ? text.substr(0, a - 1) : UString();
+  TUIColor ui;
+  if (HtmlColor(name, ui)) {
+    color = TDrawingColor::FromColor(ui);
+    return true;
+  }
+  if (LegacySysColor(name, color, defaultColor)) return true;
+  int32_t index = 0;
+  if (!TryParse(text.substr(a + 1, b - a - 1), NumberStyles::Integer, CultureInfo::InvariantCulture, index)) {
+    color = TDrawingColor::FromSystem(TSystemColor::Window);
+    return false;
+  }
+  if (index >= 0 && index < 64)
+    color = TDrawingColor::FromColor(TExcelColor::FromBiff8ColorIndex(index).ToColor(palette));
+  else
+    color = TDrawingColor::FromSystem(SysColorFromBiff8(index));
+  return true;
+}
+
+bool LegacyColorOfText(const UString& text, const TStyleWorkbook* palette, TDrawingColor& color,
+                       const TDrawingColor& defaultColor) {
+  const size_t bracket = text.find(u'[');
+  if (bracket != UString::npos && bracket > 0) return LegacyIndexedColor(text, palette, color, defaultColor);
+  TUIColor ui;
+  if (HtmlColor(text, ui)) {
+    color = TDrawingColor::FromColor(ui);
+    return true;
+  }
+  if (text.empty()) {
+    color = TDrawingColor();
+    return false;
+  }
+  return LegacySysColor(text, color, defaultColor);
 }
 
 namespace {
@@ -724,6 +783,10 @@ std::shared_ptr<TObjectProperties> TXlsxRecordLoader::ReadLegacyShapeElement(
       props->FLockAspectRatio = ReadLock(shapeType.LockAspectRatio);
     } else if (IsVml(name, u"fill")) {
       KeepLegacyAttributes(r, options->LegacyKept, TLegacyVmlElement::Fill, true, {u"detectmouseclick"});
+      // The second colour as the file names it (a system word with its
+      // palette index, a palette word): a gradient holds it as a colour, a
+      // pattern or a solid fill only as this text.
+      KeepLegacyAttributes(r, options->LegacyKept, TLegacyVmlElement::Fill, false, {u"color2"});
       double opacity = -1;
       const IFillStylePtr current =
           props->FShapeFill && props->FShapeFill->Get_HasFill() &&
@@ -1259,68 +1322,16 @@ bool TXlsxRecordLoader::ReadLegacyDouble(const UString& text, double& value) {
 
 bool TXlsxRecordLoader::ReadLegacyColor(const UString& text, TDrawingColor& color,
                                         const TDrawingColor& defaultColor) const {
-  const size_t bracket = text.find(u'[');
-  if (bracket != UString::npos && bracket > 0) return GetLegacyIndexedColor(text, color, defaultColor);
-  TUIColor ui;
-  if (XlsxVml::HtmlColor(text, ui)) {
-    color = TDrawingColor::FromColor(ui);
-    return true;
-  }
-  if (text.empty()) {
-    color = TDrawingColor();
-    return false;
-  }
-  return TryGetSysColor(text, color, defaultColor);
+  return XlsxVml::LegacyColorOfText(text, Settings.Xls, color, defaultColor);
 }
 
 bool TXlsxRecordLoader::TryGetSysColor(const UString& text, TDrawingColor& color, const TDrawingColor& defaultColor) {
-  color = defaultColor;
-  if (text.empty()) return true;
-  struct Sys {
-    const char16_t* Word;
-    TSystemColor Color;
-  };
-  static constexpr Sys words[] = {
-      {u"buttonface", TSystemColor::BtnFace},     {u"buttonhighlight", TSystemColor::BtnHighlight},
-      {u"buttonshadow", TSystemColor::BtnShadow}, {u"buttontext", TSystemColor::BtnText},
-      {u"highlight", TSystemColor::Highlight},    {u"infobackground", TSystemColor::InfoBk},
-      {u"scrollbar", TSystemColor::ScrollBar},    {u"window", TSystemColor::Window},
-      {u"windowframe", TSystemColor::WindowFrame}, {u"windowtext", TSystemColor::WindowText},
-  };
-  const UString lower = String_ToLowerInvariant(text);
-  if (lower == u"none") return false;
-  for (const Sys& s : words)
-    if (lower == s.Word) {
-      color = TDrawingColor::FromSystem(s.Color);
-      return true;
-    }
-  return true;
+  return XlsxVml::LegacySysColor(text, color, defaultColor);
 }
 
 bool TXlsxRecordLoader::GetLegacyIndexedColor(const UString& text, TDrawingColor& color,
                                               const TDrawingColor& defaultColor) const {
-  const size_t a = text.find(u'['), b = text.find(u']');
-  if (a == UString::npos || b == UString::npos || b < a) {
-    color = defaultColor;
-    return false;
-  }
-  const UString name = a > 0 ? text.substr(0, a - 1) : UString();
-  TUIColor ui;
-  if (XlsxVml::HtmlColor(name, ui)) {
-    color = TDrawingColor::FromColor(ui);
-    return true;
-  }
-  if (TryGetSysColor(name, color, defaultColor)) return true;
-  int32_t index = 0;
-  if (!TryParse(text.substr(a + 1, b - a - 1), NumberStyles::Integer, CultureInfo::InvariantCulture, index)) {
-    color = TDrawingColor::FromSystem(TSystemColor::Window);
-    return false;
-  }
-  if (index >= 0 && index < 64)
-    color = TDrawingColor::FromColor(TExcelColor::FromBiff8ColorIndex(index).ToColor(Settings.Xls));
-  else
-    color = TDrawingColor::FromSystem(XlsxVml::SysColorFromBiff8(index));
-  return true;
+  return XlsxVml::LegacyIndexedColor(text, Settings.Xls, color, defaultColor);
 }
 
 TDrawingColor TXlsxRecordLoader::ReadLegacyColorDef(const UString& text, const TDrawingColor& defaultColor) const {

@@ -143,31 +143,33 @@ void WriteKeptAttributes(TOpenXmlWriter& w, const TLegacyVmlKept* kept, TLegacyV
   }
 }
 
-// The words of a stroke's arrow heads: style, width and length.
-const char16_t* LegacyArrowWord(TArrowStyle style) {
-  switch (style) {
-    case TArrowStyle::Normal: return u"block";
-    case TArrowStyle::Stealth: return u"classic";
-    case TArrowStyle::Diamond: return u"diamond";
-    case TArrowStyle::Oval: return u"oval";
-    case TArrowStyle::Open: return u"open";
-    default: return nullptr;
-  }
+// The text a colour of an element is written as: the text the file named
+// it by (a palette word, a system word with its palette index) while that
+// still names the colour, else the writer's own.
+UString KeptColorText(const TLegacyVmlKept* kept, TLegacyVmlElement element, std::u16string_view name,
+                      const TDrawingColor& color, const TDrawingWorkbook* xls) {
+  const UString written = TXlsxRecordWriter::GetColorFill(color, xls);
+  const std::u16string* read = kept ? kept->Find(element, false, name) : nullptr;
+  TDrawingColor named;
+  if (read && XlsxVml::LegacyColorOfText(*read, xls, named, TDrawingColor::FromRgb(255, 255, 255)) &&
+      TXlsxRecordWriter::GetColorFill(named, xls) == written)
+    return *read;
+  return written;
 }
 
+// A stroke's arrow head at one end: its style, width and length (medium
+// for a width or length without a word).
 void WriteLegacyArrow(TOpenXmlWriter& w, std::u16string_view end, const NullableTLineArrow& arrow) {
   if (!arrow.HasValue()) return;
   const TLineArrow a = arrow.Value();
-  const char16_t* word = LegacyArrowWord(a.FStyle);
-  if (!word) return;
+  const std::u16string_view word = XlsxVml::LegacyWordOf(XlsxVml::LegacyArrowStyles, a.FStyle);
+  if (word.empty()) return;
   const UString name = UString(end) + u"arrow";
   w.WriteAtt(name, word);
-  w.WriteAtt(name + u"width", a.FWidth == TArrowWidth::Small   ? u"narrow"
-                              : a.FWidth == TArrowWidth::Large ? u"wide"
-                                                               : u"medium");
-  w.WriteAtt(name + u"length", a.FLen == TArrowLen::Small   ? u"short"
-                               : a.FLen == TArrowLen::Large ? u"long"
-                                                            : u"medium");
+  const std::u16string_view width = XlsxVml::LegacyWordOf(XlsxVml::LegacyArrowWidths, a.FWidth);
+  w.WriteAtt(name + u"width", width.empty() ? std::u16string_view(u"medium") : width);
+  const std::u16string_view length = XlsxVml::LegacyWordOf(XlsxVml::LegacyArrowLengths, a.FLen);
+  w.WriteAtt(name + u"length", length.empty() ? std::u16string_view(u"medium") : length);
 }
 
 bool IsLegacyGroup(const TObjectProperties* props) {
@@ -707,7 +709,8 @@ bool TXlsxRecordWriter::WriteLegacyFill(const IFillStyle& fill, const TObjectPro
     if (!stops.empty()) {
       const double opacity = LegacyOpacityOf(stops.front().Get_Color());
       if (opacity >= 0 && opacity < 1) DataStream.WriteAtt(u"opacity", Fraction(opacity));
-      DataStream.WriteAtt(u"color2", GetColorFill(stops.back().Get_Color(), xls));
+      DataStream.WriteAtt(u"color2",
+                          KeptColorText(kept, TLegacyVmlElement::Fill, u"color2", stops.back().Get_Color(), xls));
       const double opacity2 = LegacyOpacityOf(stops.back().Get_Color());
       if (opacity2 >= 0 && opacity2 < 1) DataStream.WriteAtt(u"o", u"opacity2", OfficeNs, Fraction(opacity2));
       if (stops.size() > 2) {
@@ -730,7 +733,9 @@ bool TXlsxRecordWriter::WriteLegacyFill(const IFillStyle& fill, const TObjectPro
                           Fraction(1 - r.FLeft - r.FRight) + u"," + Fraction(1 - r.FTop - r.FBottom));
     }
     DataStream.WriteAtt(u"type", path ? u"gradientRadial" : u"gradient");
-    WriteKeptAttributes(DataStream, kept, TLegacyVmlElement::Fill);
+    WriteKeptAttributes(DataStream, kept, TLegacyVmlElement::Fill,
+                        stops.empty() ? std::initializer_list<std::u16string_view>{}
+                                      : std::initializer_list<std::u16string_view>{u"color2"});
     DataStream.WriteEndElement();
     return true;
   }

@@ -24,6 +24,7 @@
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "support/peer_script.h"
+#include "support/trace_capture.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -120,16 +121,13 @@ TEST(ChartSheetViews, AChartSheetAddedThroughTheWorkbookIsSaved) {
   // The chart has no form in an .xls file: the sheet is saved without it,
   // and the trace says so once.
   std::vector<std::u16string> traced;
-  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
-  TDedoDivTrace::Set_Enabled(true);
-  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) {
+  ::testing_support::TTraceCapture capture([&](TDedoDivErrorInfo& e) {
     if (e.Get_Message().find(u"chart sheet made for xlsx files") != std::u16string::npos)
       traced.push_back(e.Get_Message());
   });
   TMemoryStream out;
   xls->Save(out, TFileFormats::Xls);
-  TDedoDivTrace::Set_OnError(nullptr);
-  TDedoDivTrace::Set_Enabled(wasEnabled);
+  capture.Stop();
   EXPECT_EQ(traced.size(), 0u);  // the chart goes to the copy as chart records
   DAziZada reread;
   out.Seek(0, TSeekOrigin::soBeginning);

@@ -25,6 +25,7 @@
 #include "spreadsheet/objects/kept_drawings.h"
 #include "spreadsheet/package/parts_and_relationships.h"
 #include "support/peer_script.h"
+#include "support/trace_capture.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -215,14 +216,11 @@ TEST(ExcelFileDrawings, ASheetTheSaveCannotWriteIsTracedNotDroppedSilently) {
   sheets.Delete(1);
   sheets.Insert(1, std::make_unique<TZozUnsupportedSheet>(&xls->Workbook().Globals()));
   std::vector<std::u16string> traced;
-  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
-  TDedoDivTrace::Set_Enabled(true);
-  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) {
+  ::testing_support::TTraceCapture capture([&](TDedoDivErrorInfo& e) {
     if (e.Get_Error() == TDedoDivError::XlsxPartNotSaved) traced.push_back(e.Get_Message());
   });
   const std::vector<std::string> lines = SavedLines(*xls, folder, "left_out.xlsx");
-  TDedoDivTrace::Set_OnError(nullptr);
-  TDedoDivTrace::Set_Enabled(wasEnabled);
+  capture.Stop();
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], "sheets=Data|Notes");
   ASSERT_EQ(traced.size(), 1u);

@@ -12,7 +12,6 @@
 #include <cmath>
 #include <ctime>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -27,27 +26,10 @@
 #include "spreadsheet/xls/cfb_builder.h"
 #include "spreadsheet/xls/ole2_file.h"
 #include "support/peer_script.h"
+#include "support/trace_capture.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
-
-// The trace entries `run` makes, tracing switched on for it alone.
-std::vector<UString> TracesOf(const std::function<void()>& run) {
-  std::vector<UString> traced;
-  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
-  TDedoDivTrace::Set_Enabled(true);
-  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) { traced.push_back(e.Get_Message()); });
-  try {
-    run();
-  } catch (...) {
-    TDedoDivTrace::Set_OnError(nullptr);
-    TDedoDivTrace::Set_Enabled(wasEnabled);
-    throw;
-  }
-  TDedoDivTrace::Set_OnError(nullptr);
-  TDedoDivTrace::Set_Enabled(wasEnabled);
-  return traced;
-}
 
 using namespace api_test;
 using ::testing_support::Utf16Hex;
@@ -386,7 +368,7 @@ TEST(ExcelFileXls, ADamagedRecordLengthAndAStreamSizePastTheFileOpen) {
 
   DAziZada xls;
   auto stream = TMemoryStream_Create(file);
-  const std::vector<UString> traced = TracesOf([&] { xls.Open(*stream, TFileFormats::Xls); });
+  const std::vector<UString> traced = ::testing_support::TracedMessages([&] { xls.Open(*stream, TFileFormats::Xls); });
   ASSERT_EQ(traced.size(), 2u);
   auto tracedWith = [&](const char16_t* text) {
     return std::count_if(traced.begin(), traced.end(), [&](const UString& t) { return t.find(text) != UString::npos; });
@@ -437,7 +419,7 @@ TEST(ExcelFileXls, ADamagedRecordLengthAndAStreamSizePastTheFileOpen) {
 TEST(ExcelFileXls, ADamagedPropertySetDoesNotStopTheXlsxCopy) {
   DAziZada xls;
   TMemoryStream copy;
-  const std::vector<UString> traced = TracesOf([&] {
+  const std::vector<UString> traced = ::testing_support::TracedMessages([&] {
     xls.Open(U16(Fixture("../corpus/poi/clusterfuzz-testcase-minimized-POIHSSFFuzzer-4657005060816896.xls")));
     xls.Save(copy, TFileFormats::Xlsx);
   });
@@ -468,7 +450,7 @@ TEST(ExcelFileXls, ADamagedPropertySetDoesNotStopTheXlsxCopy) {
 TEST(ExcelFileXls, ADamagedSheetDrawingIsLeftOutAndTheRestOpens) {
   const std::string path = Fixture("../corpus/poi/clusterfuzz-testcase-minimized-POIHSSFFuzzer-4977868385681408.xls");
   DAziZada xls;
-  const std::vector<UString> traced = TracesOf([&] { xls.Open(U16(path)); });
+  const std::vector<UString> traced = ::testing_support::TracedMessages([&] { xls.Open(U16(path)); });
   EXPECT_EQ(std::count_if(traced.begin(), traced.end(),
                           [](const UString& t) { return t.find(u"The drawing of a sheet cannot be read") == 0; }),
             1);
@@ -513,7 +495,7 @@ TEST(ExcelFileXls, OtherStreamsThatCannotBeKeptAreTracedNotDroppedSilently) {
           .Write();
   DAziZada xls;
   auto stream = TMemoryStream_Create(file);
-  const std::vector<UString> traced = TracesOf([&] { xls.Open(*stream, TFileFormats::Xls); });
+  const std::vector<UString> traced = ::testing_support::TracedMessages([&] { xls.Open(*stream, TFileFormats::Xls); });
   ASSERT_EQ(traced.size(), 1u);
   EXPECT_NE(traced[0].find(u"other streams cannot be kept"), UString::npos);
 

@@ -49,6 +49,7 @@
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "support/peer_script.h"
+#include "support/trace_capture.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -236,13 +237,10 @@ TEST(XlsCharts, SavedUnchangedEveryChartComesBackRecordForRecord) {
 // traced.
 std::vector<std::string> SavedTraced(DAziZada& xls, TMemoryStream& copy, TFileFormats format) {
   std::vector<std::string> traced;
-  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
-  TDedoDivTrace::Set_Enabled(true);
-  TDedoDivTrace::Set_OnError(
+  ::testing_support::TTraceCapture capture(
       [&](TDedoDivErrorInfo& info) { traced.push_back(platform::Utf16ToUtf8(info.Get_Message())); });
   xls.Save(copy, format);
-  TDedoDivTrace::Set_OnError({});
-  TDedoDivTrace::Set_Enabled(wasEnabled);
+  capture.Stop();
   return traced;
 }
 

@@ -36,6 +36,7 @@
 #include "spreadsheet/package/zip_reader.h"
 #include "spreadsheet/drawing/client_anchor.h"
 #include "support/peer_script.h"
+#include "support/trace_capture.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -123,25 +124,6 @@ std::vector<std::string> Peer(const char* script, const TBytes& xlsx) {
   std::string out;
   EXPECT_TRUE(::testing_support::RunPeerScript(kPython, script, xlsx, out));
   return api_test::SplitLines(out);
-}
-
-// The messages the trace got while the call ran.
-template <class F>
-std::vector<UString> Traced(F&& call) {
-  std::vector<UString> messages;
-  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
-  TDedoDivTrace::Set_Enabled(true);
-  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& info) { messages.push_back(info.Get_Message()); });
-  try {
-    call();
-  } catch (...) {
-    TDedoDivTrace::Set_OnError({});
-    TDedoDivTrace::Set_Enabled(wasEnabled);
-    throw;
-  }
-  TDedoDivTrace::Set_OnError({});
-  TDedoDivTrace::Set_Enabled(wasEnabled);
-  return messages;
 }
 
 bool AnyHas(const std::vector<UString>& messages, const UString& what) {
@@ -307,7 +289,8 @@ TEST(XlsxChartSheetsRead, TheSheetPartKeepsWhatTheFileSaid) {
 // workbook: it is carried whole, as read, and the load says so.
 TEST(XlsxChartSheetsRead, AChartSheetWithoutChartIsCarriedAsRead) {
   DAziZada xls;
-  const std::vector<UString> loading = Traced([&] { xls.Open(U16(Fixture("xlsx_chart_sheets/no_chart.xlsx"))); });
+  const std::vector<UString> loading =
+      ::testing_support::TracedMessages([&] { xls.Open(U16(Fixture("xlsx_chart_sheets/no_chart.xlsx"))); });
   EXPECT_TRUE(AnyHas(loading, u"The chart sheet \"Marks\" could not be read into the workbook (its drawing holds no "
                               u"chart); it is kept as read"));
   xls.Set_ActiveSheet(2);

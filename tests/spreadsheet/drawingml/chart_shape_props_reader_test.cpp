@@ -14,6 +14,7 @@
 #include "spreadsheet/drawing/fills.h"
 #include "spreadsheet/drawing/line_style.h"
 #include "spreadsheet/drawingml/chart_shape_props_reader.h"
+#include "support/trace_capture.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -39,15 +40,7 @@ int64_t Rgb(const IFillStylePtr& style) {
 
 struct TTraced {
   std::vector<UString> Messages;
-  bool WasEnabled = TDedoDivTrace::Get_Enabled();
-  TTraced() {
-    TDedoDivTrace::Set_Enabled(true);
-    TDedoDivTrace::Set_OnError([this](TDedoDivErrorInfo& e) { Messages.push_back(e.Get_Message()); });
-  }
-  ~TTraced() {
-    TDedoDivTrace::Set_OnError(nullptr);
-    TDedoDivTrace::Set_Enabled(WasEnabled);
-  }
+  ::testing_support::TTraceCapture Capture{[this](TDedoDivErrorInfo& e) { Messages.push_back(e.Get_Message()); }};
 };
 
 TEST(ChartShapePropsReader, TheRecordsReadTheirDrawingMLThroughTheRegisteredReader) {

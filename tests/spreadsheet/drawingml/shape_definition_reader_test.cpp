@@ -27,6 +27,7 @@
 #include "spreadsheet/objects/xlsx_shape_record.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_writer.h"
+#include "support/trace_capture.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -118,15 +119,7 @@ int64_t LineRgb(const IShapeLine& line) {
 
 struct TTraced {
   std::vector<UString> Messages;
-  bool WasEnabled = TDedoDivTrace::Get_Enabled();
-  TTraced() {
-    TDedoDivTrace::Set_Enabled(true);
-    TDedoDivTrace::Set_OnError([this](TDedoDivErrorInfo& e) { Messages.push_back(e.Get_Message()); });
-  }
-  ~TTraced() {
-    TDedoDivTrace::Set_OnError(nullptr);
-    TDedoDivTrace::Set_Enabled(WasEnabled);
-  }
+  ::testing_support::TTraceCapture Capture{[this](TDedoDivErrorInfo& e) { Messages.push_back(e.Get_Message()); }};
 };
 
 TEST(XlsShapeDefinition, TheDescriptionFillsTheRecordsFields) {

@@ -9,6 +9,7 @@
 #include "spreadsheet/records/base_record_test_support.h"
 #include "spreadsheet/records/records_test_support.h"
 #include "spreadsheet/records/encryption_engines.h"
+#include "support/trace_capture.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -233,16 +234,13 @@ TEST(ProtectedRangeList, TitlesAreCheckedBeforeAdding) {
 // copy of its sheet fail.
 TEST(ProtectedRangeList, LoadedTitlesAreKeptAndRepeatsDropped) {
   std::vector<UString> traced;
-  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
-  TDedoDivTrace::Set_Enabled(true);
-  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) { traced.push_back(e.Get_Message()); });
+  ::testing_support::TTraceCapture capture([&](TDedoDivErrorInfo& e) { traced.push_back(e.Get_Message()); });
   TProtectedRangeList list;
   EXPECT_TRUE(list.AddLoaded(Range(u"1 odd/title")));
   EXPECT_TRUE(list.AddLoaded(Range(u"Marks")));
   EXPECT_FALSE(list.AddLoaded(Range(u"MARKS")));
   EXPECT_FALSE(list.AddLoaded(Range(u"")));
-  TDedoDivTrace::Set_OnError(nullptr);
-  TDedoDivTrace::Set_Enabled(wasEnabled);
+  capture.Stop();
   EXPECT_EQ(traced.size(), 2u);
   auto copy = list.Clone();
   ASSERT_EQ(copy->Count(), 2);

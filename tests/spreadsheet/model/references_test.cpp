@@ -12,6 +12,7 @@
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/formula/named_range.h"
 #include "spreadsheet/records/records_test_support.h"
+#include "support/trace_capture.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -377,12 +378,9 @@ TEST(SupBook, UnreadableSheetNamesAreInvalidInRecoveryMode) {
   EXPECT_ANY_THROW(book.SheetName(1, &names));
   names.Recovery = true;
   std::vector<UString> traced;
-  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
-  TDedoDivTrace::Set_Enabled(true);
-  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) { traced.push_back(e.Get_Message()); });
+  ::testing_support::TTraceCapture capture([&](TDedoDivErrorInfo& e) { traced.push_back(e.Get_Message()); });
   EXPECT_EQ(book.SheetName(1, &names), u"INVALID");
-  TDedoDivTrace::Set_OnError(nullptr);
-  TDedoDivTrace::Set_Enabled(wasEnabled);
+  capture.Stop();
   EXPECT_EQ(traced, std::vector<UString>{u"The file has an invalid name."});
 }
 

@@ -38,6 +38,7 @@
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/package/zip_reader.h"
+#include "support/trace_capture.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -121,15 +122,7 @@ TZozChart* MemberChart(const TEscherContainerRecord& group, int32_t position) {
 
 struct TTraced {
   std::vector<UString> Messages;
-  bool WasEnabled = TDedoDivTrace::Get_Enabled();
-  TTraced() {
-    TDedoDivTrace::Set_Enabled(true);
-    TDedoDivTrace::Set_OnError([this](TDedoDivErrorInfo& e) { Messages.push_back(e.Get_Message()); });
-  }
-  ~TTraced() {
-    TDedoDivTrace::Set_OnError(nullptr);
-    TDedoDivTrace::Set_Enabled(WasEnabled);
-  }
+  ::testing_support::TTraceCapture Capture{[this](TDedoDivErrorInfo& e) { Messages.push_back(e.Get_Message()); }};
 };
 
 TEST(DescribedCharts, AChartSpaceBecomesAChartObjectHoldingIt) {

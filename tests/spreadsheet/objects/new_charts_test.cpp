@@ -23,6 +23,7 @@
 #include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/objects/sheet_drawing.h"
+#include "support/trace_capture.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -142,12 +143,9 @@ TEST(NewCharts, AChartHeldAsAnXlsxChartSpaceStaysOutOfXlsFiles) {
   n.Dwg->AddShape(nullptr, n.Sheet, 0, box, nullptr, false);
   const std::filesystem::path path = std::filesystem::temp_directory_path() / "new_chart_saved.xls";
   std::vector<UString> traced;
-  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
-  TDedoDivTrace::Set_Enabled(true);
-  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) { traced.push_back(e.Get_Message()); });
+  ::testing_support::TTraceCapture capture([&](TDedoDivErrorInfo& e) { traced.push_back(e.Get_Message()); });
   n.Xls.Save(api_test::U16(path.string()), TFileFormats::Xls);
-  TDedoDivTrace::Set_OnError(nullptr);
-  TDedoDivTrace::Set_Enabled(wasEnabled);
+  capture.Stop();
   // The chart goes to the copy as chart records lent for the save.
   for (const UString& message : traced) EXPECT_EQ(message.find(u"left out"), UString::npos);
   DAziZada back;

@@ -22,6 +22,7 @@
 #include "spreadsheet/objects/obj_record.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/xls/cfb_builder.h"
+#include "support/trace_capture.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -335,10 +336,8 @@ TEST(Obj95Record, Biff5PicturesJoinTheSheetsDrawing) {
       {"a metafile without data", {{0x5D, picture.Bytes()}, {0x7F, TBytes{2, 0, 1, 0, 0, 0, 0, 0}}}, 0,
        {u"metafile picture without data"}},
   };
-  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
-  TDedoDivTrace::Set_Enabled(true);
   std::vector<UString> traced;
-  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) { traced.push_back(e.Get_Message()); });
+  ::testing_support::TTraceCapture capture([&](TDedoDivErrorInfo& e) { traced.push_back(e.Get_Message()); });
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
     traced.clear();
@@ -353,8 +352,7 @@ TEST(Obj95Record, Biff5PicturesJoinTheSheetsDrawing) {
       EXPECT_NE(traced[i].find(u"(sheet 1, \"S1\")"), UString::npos) << i;
     }
   }
-  TDedoDivTrace::Set_OnError(nullptr);
-  TDedoDivTrace::Set_Enabled(wasEnabled);
+  capture.Stop();
   // The picture keeps the object's name and place.
   auto stream = TMemoryStream_Create(Book95({{0x5D, picture.Bytes()}, {0x7F, ImData()}}));
   DAziZada xls;

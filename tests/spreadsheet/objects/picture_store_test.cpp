@@ -15,6 +15,7 @@
 #include "spreadsheet/objects/picture_store.h"
 #include "spreadsheet/records/base_record.h"
 #include "spreadsheet/records/records_test_support.h"
+#include "support/trace_capture.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -221,10 +222,8 @@ TEST(PictureStore, MetafilesThatDoNotInflateComeOutAsStored) {
       {"an EMF with a bad block", TXlsImgType::Emf, [&](TBytes& d) { d[q + 34 + 2] |= 0x06; }, u"An EMF picture"},
       {"an EMF cut short", TXlsImgType::Emf, [&](TBytes& d) { d.resize(q + 34 + 10); }, u"An EMF picture"},
   };
-  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
-  TDedoDivTrace::Set_Enabled(true);
   std::vector<UString> traced;
-  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) { traced.push_back(e.Get_Message()); });
+  ::testing_support::TTraceCapture capture([&](TDedoDivErrorInfo& e) { traced.push_back(e.Get_Message()); });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     traced.clear();
@@ -241,8 +240,7 @@ TEST(PictureStore, MetafilesThatDoNotInflateComeOutAsStored) {
     entry->GraphicDigest(size);
     EXPECT_EQ(size, int64_t(stored.size()));
   }
-  TDedoDivTrace::Set_OnError(nullptr);
-  TDedoDivTrace::Set_Enabled(wasEnabled);
+  capture.Stop();
 }
 
 TEST(PictureStore, OrderEqualityAndPositions) {

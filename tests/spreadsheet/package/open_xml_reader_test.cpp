@@ -15,6 +15,7 @@
 #include "spreadsheet/package/package_reader.h"
 #include "spreadsheet/package/zip_test_support.h"
 #include "spreadsheet/values/cell_value.h"
+#include "support/trace_capture.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -216,16 +217,13 @@ TEST(OpenXmlReader, WholePartsAndRelationshipData) {
 
 TEST(OpenXmlReader, PartTreesStopAtCyclesAndKeepExternalTargets) {
   std::vector<UString> traced;
-  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
-  TDedoDivTrace::Set_Enabled(true);
-  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& info) {
+  ::testing_support::TTraceCapture capture([&](TDedoDivErrorInfo& info) {
     traced.push_back(static_cast<TXlsxMissingPartError&>(info).Get_PartName());
   });
   Opened o = Open(CyclicBook());
   o.Reader->SelectSheet(u"rId1");
   std::unique_ptr<TPartsAndRelationships> tree = o.Reader->ReadAllParts(u"rId5");
-  TDedoDivTrace::Set_OnError({});
-  TDedoDivTrace::Set_Enabled(wasEnabled);
+  capture.Stop();
 
   EXPECT_EQ(std::string(tree->Data.begin(), tree->Data.end()), "<wsDr><pic/></wsDr>");
   EXPECT_EQ(tree->ParentRelation.Id, u"rId5");

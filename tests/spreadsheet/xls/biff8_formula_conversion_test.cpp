@@ -28,6 +28,7 @@
 #include "spreadsheet/xls/biff8_formula_converters.h"
 #include "tests/spreadsheet/formula/fake_print_globals.h"
 #include "tests/spreadsheet/formula/test_biff8_converter.h"
+#include "support/trace_capture.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -586,12 +587,9 @@ TEST_F(Biff8FormulaTest, AnUnknownTokenFailsTheFormulaUnlessTheWorkbookRecovers)
   Book.RecoveryMode = true;
   Names.SetWorkbook(&workbook);
   std::vector<TDedoDivError> traced;
-  const bool enabled = TDedoDivTrace::Get_Enabled();
-  TDedoDivTrace::Set_Enabled(true);
-  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& info) { traced.push_back(info.Get_Error()); });
+  ::testing_support::TTraceCapture capture([&](TDedoDivErrorInfo& info) { traced.push_back(info.Get_Error()); });
   EXPECT_EQ(Read(FromHex("1e0100" "18" "03"))->Count(), 0);
-  TDedoDivTrace::Set_OnError(nullptr);
-  TDedoDivTrace::Set_Enabled(enabled);
+  capture.Stop();
   Names.SetWorkbook(nullptr);
   EXPECT_EQ(traced, std::vector<TDedoDivError>{TDedoDivError::RecoveryInvalidFormulaTokens});
   // Bytes that run past the data are refused even so.

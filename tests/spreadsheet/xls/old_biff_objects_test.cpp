@@ -24,6 +24,7 @@
 #include "spreadsheet/model/workbook_print_globals.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/xls/ole2_file.h"
+#include "support/trace_capture.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -159,10 +160,8 @@ TEST(OldBiffObjects, WhatIsLeftOutIsTracedWithTheSheet) {
       {"two pictures", {{0x5D, Obj(8, 0)}, {0x7F, ImData()}, {0x5D, Obj(8, 0)}, {0x7F, ImData()}}, 2, {}},
       {"a picture left waiting at the end", {{0x5D, Obj(8, 0)}}, 0, {noData}},
   };
-  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
-  TDedoDivTrace::Set_Enabled(true);
   std::vector<UString> traced;
-  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) { traced.push_back(e.Get_Message()); });
+  ::testing_support::TTraceCapture capture([&](TDedoDivErrorInfo& e) { traced.push_back(e.Get_Message()); });
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
     traced.clear();
@@ -176,8 +175,7 @@ TEST(OldBiffObjects, WhatIsLeftOutIsTracedWithTheSheet) {
       EXPECT_NE(traced[i].find(u"(sheet 1, \"Sheet\")"), UString::npos) << i;
     }
   }
-  TDedoDivTrace::Set_OnError(nullptr);
-  TDedoDivTrace::Set_Enabled(wasEnabled);
+  capture.Stop();
 }
 
 TBytes WorkbookStream(const TBytes& file) {
@@ -213,14 +211,11 @@ TEST(OldBiffObjects, SavedPicturesAsPeersSeeThem) {
                                                {0x7F, ImData()},
                                                {0x5D, Obj(8, 0, g2ToH4)},
                                                {0x7F, ImData()}}));
-  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
-  TDedoDivTrace::Set_Enabled(true);
   std::vector<UString> traced;
-  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) { traced.push_back(e.Get_Message()); });
+  ::testing_support::TTraceCapture capture([&](TDedoDivErrorInfo& e) { traced.push_back(e.Get_Message()); });
   DAziZada xls;
   xls.Open(*stream, TFileFormats::Automatic);
-  TDedoDivTrace::Set_OnError(nullptr);
-  TDedoDivTrace::Set_Enabled(wasEnabled);
+  capture.Stop();
   for (const UString& t : traced) ADD_FAILURE() << std::string(t.begin(), t.end());
   ASSERT_EQ(Pictures(xls), 2);
   TMemoryStream saved;

@@ -18,6 +18,7 @@
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/core/trace.h"
 #include "support/peer_script.h"
+#include "support/trace_capture.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -111,14 +112,11 @@ TEST(XlsSheetSettingsRecords, UnappliedFormatExtensionsGiveWayToTheSavedFormatsO
   xls.SetCellFormat(1, 1, xls.AddFormat(themed));
 
   std::vector<std::u16string> traced;
-  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
-  TDedoDivTrace::Set_Enabled(true);
-  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) {
+  ::testing_support::TTraceCapture capture([&](TDedoDivErrorInfo& e) {
     if (e.Get_Message().find(u"format extension records") != std::u16string::npos) traced.push_back(e.Get_Message());
   });
   const std::vector<uint8_t> copy = SavedAsXls(xls);
-  TDedoDivTrace::Set_OnError(nullptr);
-  TDedoDivTrace::Set_Enabled(wasEnabled);
+  capture.Stop();
   EXPECT_EQ(traced.size(), 1u);
 
   const std::vector<std::string> lines = PeerLines("olefile_record_bodies", copy);

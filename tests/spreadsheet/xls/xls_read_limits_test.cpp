@@ -16,6 +16,7 @@
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/xls/ole2_file.h"
 #include "support/peer_script.h"
+#include "support/trace_capture.h"
 #include "spreadsheet/xls/cfb_builder.h"
 
 namespace dedodiv {
@@ -212,14 +213,11 @@ TEST(XlsReadLimits, ColumnsOf65535InRecordsThatHoldColumnsSaveAsXls) {
 TEST(XlsReadLimits, ATextLongerThanACellHoldsIsCutOnOpen) {
   const Bytes file = WithSharedStrings("53404.xls", {std::string(40000, 'x')});
   std::vector<UString> traced;
-  const bool enabled = TDedoDivTrace::Get_Enabled();
-  TDedoDivTrace::Set_Enabled(true);
-  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& info) { traced.push_back(info.Get_Message()); });
+  ::testing_support::TTraceCapture capture([&](TDedoDivErrorInfo& info) { traced.push_back(info.Get_Message()); });
   DAziZada xls;
   auto in = TMemoryStream_Create(file);
   EXPECT_NO_THROW(xls.Open(*in, TFileFormats::Xls));
-  TDedoDivTrace::Set_OnError(nullptr);
-  TDedoDivTrace::Set_Enabled(enabled);
+  capture.Stop();
   int32_t xf = -1;
   int32_t longest = 0;
   for (int32_t r = 1; r <= xls.GetRowCount(1); ++r)

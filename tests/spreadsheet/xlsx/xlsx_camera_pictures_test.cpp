@@ -33,6 +33,7 @@
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/package/zip_reader.h"
 #include "support/peer_script.h"
+#include "support/trace_capture.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -146,19 +147,10 @@ TCameras CamerasOf(const TBytes& copy, const std::string& storedPicture) {
 
 std::vector<std::string> Traced(const std::function<void()>& f) {
   std::vector<std::string> traced;
-  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
-  TDedoDivTrace::Set_Enabled(true);
-  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) {
+  ::testing_support::TTraceCapture capture([&](TDedoDivErrorInfo& e) {
     const std::u16string& m = e.Get_Message();
     traced.emplace_back(m.begin(), m.end());
   });
-  struct TRestore {
-    bool Was;
-    ~TRestore() {
-      TDedoDivTrace::Set_OnError(nullptr);
-      TDedoDivTrace::Set_Enabled(Was);
-    }
-  } restore{wasEnabled};
   f();
   return traced;
 }

@@ -30,6 +30,7 @@
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/xlsx/xlsx_package_support.h"
+#include "support/trace_capture.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -223,21 +224,11 @@ std::string Drawing() {
 template <class F>
 std::vector<std::string> Traced(F&& f) {
   std::vector<std::string> traced;
-  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
-  TDedoDivTrace::Set_Enabled(true);
-  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) {
+  ::testing_support::TTraceCapture capture([&](TDedoDivErrorInfo& e) {
     const std::u16string& m = e.Get_Message();
     traced.emplace_back(m.begin(), m.end());
   });
-  try {
-    f();
-  } catch (...) {
-    TDedoDivTrace::Set_OnError(nullptr);
-    TDedoDivTrace::Set_Enabled(wasEnabled);
-    throw;
-  }
-  TDedoDivTrace::Set_OnError(nullptr);
-  TDedoDivTrace::Set_Enabled(wasEnabled);
+  f();
   return traced;
 }
 

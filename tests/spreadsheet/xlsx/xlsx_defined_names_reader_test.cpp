@@ -11,6 +11,7 @@
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/formula/literal_tokens.h"
 #include "spreadsheet/xlsx/xlsx_test_support.h"
+#include "support/trace_capture.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -38,15 +39,8 @@ TXlsxNameContext TwoSheets() {
 // Collects the trace entries for the life of the object.
 struct TTraceLog {
   std::vector<std::pair<TDedoDivError, UString>> Entries;
-  bool WasEnabled = TDedoDivTrace::Get_Enabled();
-  TTraceLog() {
-    TDedoDivTrace::Set_Enabled(true);
-    TDedoDivTrace::Set_OnError([this](TDedoDivErrorInfo& e) { Entries.emplace_back(e.Get_Error(), e.Get_Message()); });
-  }
-  ~TTraceLog() {
-    TDedoDivTrace::Set_OnError(nullptr);
-    TDedoDivTrace::Set_Enabled(WasEnabled);
-  }
+  ::testing_support::TTraceCapture Capture{
+      [this](TDedoDivErrorInfo& e) { Entries.emplace_back(e.Get_Error(), e.Get_Message()); }};
 };
 
 TEST(XlsxDefinedNames, OptionsScopeAndTextOfEachName) {

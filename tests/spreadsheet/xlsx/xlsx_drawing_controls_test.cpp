@@ -35,6 +35,7 @@
 #include "spreadsheet/package/zip_reader.h"
 #include "spreadsheet/package/zip_test_support.h"
 #include "support/peer_script.h"
+#include "support/trace_capture.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -980,9 +981,7 @@ TEST(XlsxDrawingControls, WhatAnXlsCopyCannotCarryIsTraced) {
       ASSERT_GT(renamed, 0);
     }
     std::vector<std::string> traced;
-    const bool wasEnabled = TDedoDivTrace::Get_Enabled();
-    TDedoDivTrace::Set_Enabled(true);
-    TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) {
+    ::testing_support::TTraceCapture capture([&](TDedoDivErrorInfo& e) {
       const std::u16string m = e.Get_Message();
       if (e.Get_Error() == TDedoDivError::XlsxPartNotSaved) traced.emplace_back(m.begin(), m.end());
     });
@@ -994,8 +993,7 @@ TEST(XlsxDrawingControls, WhatAnXlsCopyCannotCarryIsTraced) {
     const int32_t images = xls.Get_ImageCount();
     traced.clear();
     const TParts copy = Members(SavedXlsx(xls));
-    TDedoDivTrace::Set_OnError(nullptr);
-    TDedoDivTrace::Set_Enabled(wasEnabled);
+    capture.Stop();
     int32_t named = 0;
     for (const std::string& t : traced) named += t.find(c.Expected) != std::string::npos ? 1 : 0;
     EXPECT_GT(named, 0) << (traced.empty() ? "nothing traced" : traced[0]);

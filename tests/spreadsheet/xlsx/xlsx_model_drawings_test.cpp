@@ -43,6 +43,7 @@
 #include "spreadsheet/apivalues/image_properties.h"
 #include "spreadsheet/package/parts_and_relationships.h"
 #include "spreadsheet/values/xls_img_type.h"
+#include "support/trace_capture.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -409,24 +410,16 @@ TBytes PackageWithRefusedDrawing() {
 // object lives (those beginning with Prefix, when one is given).
 class TLeftOutTrace {
  public:
-  explicit TLeftOutTrace(std::u16string prefix = {}) : FWasEnabled(TDedoDivTrace::Get_Enabled()) {
-    TDedoDivTrace::Set_Enabled(true);
-    TDedoDivTrace::Set_OnError([this, prefix](TDedoDivErrorInfo& e) {
-      if (e.Get_Error() == TDedoDivError::XlsxPartNotSaved && e.Get_Message().rfind(prefix, 0) == 0)
-        Messages.push_back(e.Get_Message());
-    });
-  }
-  ~TLeftOutTrace() {
-    TDedoDivTrace::Set_OnError(nullptr);
-    TDedoDivTrace::Set_Enabled(FWasEnabled);
-  }
-  TLeftOutTrace(const TLeftOutTrace&) = delete;
-  TLeftOutTrace& operator=(const TLeftOutTrace&) = delete;
+  explicit TLeftOutTrace(std::u16string prefix = {})
+      : FCapture([this, prefix](TDedoDivErrorInfo& e) {
+          if (e.Get_Error() == TDedoDivError::XlsxPartNotSaved && e.Get_Message().rfind(prefix, 0) == 0)
+            Messages.push_back(e.Get_Message());
+        }) {}
 
   std::vector<std::u16string> Messages;
 
  private:
-  bool FWasEnabled;
+  ::testing_support::TTraceCapture FCapture;
 };
 
 TEST(XlsxModelDrawings, ADrawingTheModelRefusesIsKeptAndTraced) {

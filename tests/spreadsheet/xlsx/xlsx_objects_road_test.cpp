@@ -42,6 +42,7 @@
 #include "spreadsheet/package/zip_reader.h"
 #include "spreadsheet/xlsx/xlsx_package_support.h"
 #include "support/temp_path.h"
+#include "support/trace_capture.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -477,19 +478,10 @@ std::vector<std::filesystem::path> FilesWithDrawings() {
 template <class F>
 std::vector<std::string> Traced(F&& f) {
   std::vector<std::string> traced;
-  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
-  TDedoDivTrace::Set_Enabled(true);
-  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) {
+  ::testing_support::TTraceCapture capture([&](TDedoDivErrorInfo& e) {
     const std::u16string& m = e.Get_Message();
     traced.emplace_back(m.begin(), m.end());
   });
-  struct TRestore {
-    bool Was;
-    ~TRestore() {
-      TDedoDivTrace::Set_OnError(nullptr);
-      TDedoDivTrace::Set_Enabled(Was);
-    }
-  } restore{wasEnabled};
   f();
   return traced;
 }

@@ -26,6 +26,7 @@
 #include "spreadsheet/xlsx/xlsx_test_support.h"
 #include "spreadsheet/xlsx/xlsx_writer_test_support.h"
 #include "support/peer_script.h"
+#include "support/trace_capture.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -261,16 +262,13 @@ TEST(XlsxPrintWriter, TooManyBreaksAreAllWrittenAndTracedUnlessTheWorkbookAsksFo
   TWriterBook b;
   for (int32_t row = 1; row <= 1100; ++row) b.Sheet().SheetGlobals->HPageBreaks->AddBreak(row, 0, 0, false);
   std::vector<UString> traced;
-  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
-  TDedoDivTrace::Set_Enabled(true);
-  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) { traced.push_back(e.Get_Message()); });
+  ::testing_support::TTraceCapture capture([&](TDedoDivErrorInfo& e) { traced.push_back(e.Get_Message()); });
   std::map<std::string, std::string> parts;
   TErrorActionsFile quiet(b.W, {});
   TSaveOptions options;
   options.Xls = &quiet;
   SavePackage(b.W, parts, options);
-  TDedoDivTrace::Set_OnError(nullptr);
-  TDedoDivTrace::Set_Enabled(wasEnabled);
+  capture.Stop();
   const std::string body = SheetBody(parts);
   EXPECT_TRUE(Has(body, "<rowBreaks count=\"1100\" manualBreakCount=\"1100\">"));
   EXPECT_TRUE(Has(body, "<brk man=\"1\" id=\"1100\"/></rowBreaks>"));

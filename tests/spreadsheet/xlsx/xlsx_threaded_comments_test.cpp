@@ -19,6 +19,7 @@
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/package/zip_test_support.h"
+#include "support/trace_capture.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -90,16 +91,13 @@ std::unique_ptr<DAziZada> OpenBytes(const TBytes& bytes) {
 // The parts of the saved package (xmllint checks each), and the trace
 // entries of the save.
 std::map<std::string, std::string> SavedParts(DAziZada& xls, std::vector<std::string>& traced) {
-  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
-  TDedoDivTrace::Set_Enabled(true);
-  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) {
+  ::testing_support::TTraceCapture capture([&](TDedoDivErrorInfo& e) {
     const std::u16string& m = e.Get_Message();
     traced.emplace_back(m.begin(), m.end());
   });
   TMemoryStream out;
   xls.Save(out, TFileFormats::Xlsx);
-  TDedoDivTrace::Set_OnError(nullptr);
-  TDedoDivTrace::Set_Enabled(wasEnabled);
+  capture.Stop();
   return ziptest::CheckPackage(out.Data());
 }
 

@@ -22,6 +22,7 @@
 #include "spreadsheet/xlsx/xlsx_package_support.h"
 #include "spreadsheet/xlsx/xlsx_record_loader.h"
 #include "spreadsheet/xlsx/xlsx_vml.h"
+#include "support/trace_capture.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -266,12 +267,9 @@ TEST(XlsxVmlReader, GroupsKeepTheirShapesInTheirOwnSpace) {
                 "<sheetFormatPr defaultRowHeight=\"15\"/><cols><col min=\"2\" max=\"2\" width=\"17.7109375\" "
                 "customWidth=\"1\"/></cols>");
   std::vector<std::u16string> traced;
-  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
-  TDedoDivTrace::Set_Enabled(true);
-  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) { traced.push_back(e.Get_Message()); });
+  ::testing_support::TTraceCapture capture([&](TDedoDivErrorInfo& e) { traced.push_back(e.Get_Message()); });
   TLoaded l(p);
-  TDedoDivTrace::Set_OnError(nullptr);
-  TDedoDivTrace::Set_Enabled(wasEnabled);
+  capture.Stop();
   ASSERT_TRUE(l.Sheet().Notes->Drawing);
   const auto& objects = l.Sheet().Notes->Drawing->LegacyObjects();
   ASSERT_EQ(objects.size(), 1u);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -404,6 +405,37 @@ TEST(XlsxVmlShapeLooks, GradientStopListsAndStrokeWords) {
   }
 }
 
+// Arrow heads: every style, width and length word reads into the line's
+// ends and is written back as it was read; a width or length of a word no
+// table holds is medium, a style word in other capitals no arrow at all.
+TEST(XlsxVmlShapeLooks, ArrowWordsAreReadAndWrittenBack) {
+  struct TCase {
+    TAtts Stroke, Written;
+  };
+  const char* widths[] = {"narrow", "medium", "wide"};
+  const char* lengths[] = {"short", "medium", "long"};
+  std::vector<TCase> cases;
+  for (const char* style : {"block", "classic", "diamond", "oval", "open"})
+    for (int i = 0; i < 3; ++i) {
+      const TAtts arrows = {{"startarrow", style},          {"startarrowwidth", widths[i]},
+                            {"startarrowlength", lengths[i]}, {"endarrow", style},
+                            {"endarrowwidth", widths[2 - i]}, {"endarrowlength", lengths[i]}};
+      cases.push_back({arrows, arrows});
+    }
+  cases.push_back({{{"endarrow", "block"}, {"endarrowwidth", "huge"}, {"endarrowlength", "Long"}},
+                   {{"endarrow", "block"}, {"endarrowwidth", "medium"}, {"endarrowlength", "medium"}}});
+  cases.push_back({{{"startarrow", "Block"}, {"startarrowwidth", "wide"}, {"endarrow", "none"}}, {}});
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(Element("v:stroke", c.Stroke));
+    TBookWithFile book;
+    book.Load(BoxesPackage({{"A1", 0, 0, {{"strokecolor", "#000000"}, {"stroked", "t"}}, {}, c.Stroke, {}}}).Bytes(),
+              nullptr);
+    TAtts written = WrittenAtts(WrittenVml(book.Workbook, &book.File), 0, 0, "v:stroke");
+    written.erase("joinstyle");
+    EXPECT_EQ(written, c.Written);
+  }
+}
+
 // The scoring cycle on a workbook whose comment boxes have their own look:
 // the column inserted before D moves the box of E3 to F3, and both boxes
 // keep their gradients, borders and shadows in the saved copy, which
@@ -494,7 +526,7 @@ TEST(XlsxVmlShapeLooks, WhatOnlyTheLegacyDrawingReadsIsWrittenBack) {
   EXPECT_EQ(own.count("o:allowincell") ? own.at("o:allowincell") : "", "f");
   EXPECT_EQ(own.count("o:button") ? own.at("o:button") : "", "t");
   EXPECT_EQ(own.count("strokecolor") ? own.at("strokecolor") : "", "#3366ff");
-  EXPECT_EQ(element("v:fill"), (TAtts{{"o:detectmouseclick", "t"}}));
+  EXPECT_EQ(element("v:fill"), (TAtts{{"o:detectmouseclick", "t"}, {"color2", "#00001e"}}));
   EXPECT_EQ(element("v:stroke"), (TAtts{{"joinstyle", "miter"},
                                         {"startarrow", "block"},
                                         {"startarrowwidth", "wide"},
@@ -637,6 +669,80 @@ TEST(XlsxVmlShapeLooks, FillTypesReadAndWrittenBack) {
     if (kind == "solid")
       EXPECT_EQ(Rgb(static_cast<const TSolidFill*>(style)->Get_Color()), 0x00FF00u);
   }
+}
+
+// A fill's second colour goes back in the words the file named it by: on
+// a solid fill, a fill turned off or a shape type's fill the model holds no
+// second colour and the text is kept as read; a gradient holds it as its
+// last stop, and the text read is written while it still names that colour
+// (system words with their palette index, palette and HTML words, capital
+// hex digits), the model's colour once it was changed.
+TEST(XlsxVmlShapeLooks, TheSecondColourOfAFillKeepsItsWords) {
+  struct TCase {
+    TAtts Fill;
+    const char* Written;  // color2 as written
+  };
+  const std::vector<TCase> cases = {
+      {{{"color2", "window [65]"}}, "window [65]"},
+      {{{"color2", "infoBackground [80]"}}, "infoBackground [80]"},
+      {{{"color2", "buttonFace [67]"}, {"type", "solid"}}, "buttonFace [67]"},
+      {{{"color2", "#FFFFE1"}}, "#FFFFE1"},
+      {{{"color2", "silver [22]"}, {"on", "f"}}, "silver [22]"},
+      {{{"color2", "buttonFace [67]"}, {"focus", "100%"}, {"type", "gradient"}}, "buttonFace [67]"},
+      {{{"color2", "infoBackground [80]"}, {"focus", "100%"}, {"type", "gradient"}}, "infoBackground [80]"},
+      {{{"color2", "silver [22]"}, {"focus", "100%"}, {"type", "gradient"}}, "silver [22]"},
+      {{{"color2", "red"}, {"focus", "100%"}, {"type", "gradientRadial"}}, "red"},
+      {{{"color2", "#3366FF"}, {"focus", "100%"}, {"type", "gradient"}}, "#3366FF"},
+      // A word no reader knows stands for white in a gradient.
+      {{{"color2", "fuzzy"}, {"focus", "100%"}, {"type", "gradient"}}, "fuzzy"},
+      // A gradient without a second colour ends in white, written as such.
+      {{{"focus", "100%"}, {"type", "gradient"}}, "#ffffff"},
+      // Without a focus the gradient is written turned round (with a focus
+      // of 100%): its second colour is the shape's fill colour.
+      {{{"color2", "silver [22]"}, {"type", "gradient"}}, "#ff0000"},
+      {{{"color", "#00ff00"}}, ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(Element("v:fill", c.Fill));
+    TBookWithFile book;
+    book.Load(BoxesPackage({{"A1", 0, 0, {{"fillcolor", "#ff0000"}}, c.Fill, {}, {}}}).Bytes(), nullptr);
+    const std::string vml = WrittenVml(book.Workbook, &book.File);
+    ExpectWellFormed(vml);
+    TAtts fill = WrittenAtts(vml, 0, 0, "v:fill");
+    EXPECT_EQ(fill.count("color2") ? fill.at("color2") : std::string(), c.Written);
+    // Read again, the copy is written the same.
+    TMiniPackage again = BoxesPackage({{"A1", 0, 0, {}, {}, {}, {}}});
+    again.Parts["xl/drawings/vmlDrawing1.vml"].second = vml;
+    TBookWithFile second;
+    second.Load(again.Bytes(), nullptr);
+    EXPECT_EQ(WrittenVml(second.Workbook, &second.File), vml);
+  }
+
+  // A gradient whose end colour changed is written with the new colour.
+  TBookWithFile book;
+  book.Load(BoxesPackage({{"A1",
+                           0,
+                           0,
+                           {{"fillcolor", "#ff0000"}},
+                           {{"color2", "window [65]"}, {"focus", "100%"}, {"type", "gradient"}},
+                           {},
+                           {}}})
+                .Bytes(),
+            nullptr);
+  TObjectProperties& box = *book.Workbook.Sheets().Item(0).Notes->GetNote(0, 0)->Box;
+  const auto* gradient = dynamic_cast<const TGradientFill*>(box.FShapeFill->Get_FillStyle().get());
+  ASSERT_NE(gradient, nullptr);
+  std::vector<TDrawingGradientStop> stops = gradient->Get_GradientStops();
+  auto window = std::find_if(stops.begin(), stops.end(), [](const TDrawingGradientStop& stop) {
+    return stop.Get_Color() == TDrawingColor::FromSystem(TSystemColor::Window);
+  });
+  ASSERT_NE(window, stops.end());
+  *window = TDrawingGradientStop::Create(window->Get_Position(), TDrawingColor::FromRgb(0, 0, 255));
+  box.FShapeFill = TShapeFill_Create(
+      true, TGradientFill_Create(NullableTDrawingRelativeRect(), gradient->Get_RotateWithShape(), TFlipMode::None,
+                                 std::move(stops), gradient->Get_GradientDef()->Clone()));
+  TAtts fill = WrittenAtts(WrittenVml(book.Workbook, &book.File), 0, 0, "v:fill");
+  EXPECT_EQ(fill["color2"], "#0000ff");
 }
 
 std::vector<TBoxLook> AllBoxes() {

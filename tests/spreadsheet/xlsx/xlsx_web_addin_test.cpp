@@ -34,6 +34,7 @@
 #include "spreadsheet/package/open_xml_reader.h"
 #include "support/peer_script.h"
 #include "support/temp_path.h"
+#include "support/trace_capture.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -115,22 +116,13 @@ TBytes Saved(DAziZada& xls, bool objectsChanged) {
     if (sheet.KeptDrawings) sheet.KeptDrawings->ObjectsChanged = true;
   }
   std::vector<std::string> traced;
-  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
-  TDedoDivTrace::Set_Enabled(true);
-  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) {
+  ::testing_support::TTraceCapture capture([&](TDedoDivErrorInfo& e) {
     const std::u16string& m = e.Get_Message();
     traced.emplace_back(m.begin(), m.end());
   });
   TMemoryStream out;
-  try {
-    xls.Save(out, TFileFormats::Xlsx);
-  } catch (...) {
-    TDedoDivTrace::Set_OnError(nullptr);
-    TDedoDivTrace::Set_Enabled(wasEnabled);
-    throw;
-  }
-  TDedoDivTrace::Set_OnError(nullptr);
-  TDedoDivTrace::Set_Enabled(wasEnabled);
+  xls.Save(out, TFileFormats::Xlsx);
+  capture.Stop();
   EXPECT_EQ(traced, std::vector<std::string>{});
   return out.Data();
 }

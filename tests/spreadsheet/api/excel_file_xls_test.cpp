@@ -462,23 +462,29 @@ TEST(ExcelFileXls, ADamagedPropertySetDoesNotStopTheXlsxCopy) {
 
 // A fuzzed .xls whose sheet drawing is damaged in several places (a shape's
 // record type, a missing OBJ, drawing records stored as CONTINUE records):
-// the workbook opens without that drawing and its shapes, and says so; the
-// cells are those xlrd reads of the file, and xlrd and LibreOffice read the
-// same cells of the .xls copy as of the file.
-TEST(ExcelFileXls, ADamagedSheetDrawingIsLeftOutAndTheRestOpens) {
+// the workbook opens with the shapes read whole before the first damage (52
+// of them, in one group that holds the sheet's shapes) and leaves out the
+// rest, and says so; the copy holds those shapes with their OBJ and TXO
+// records where other readers look for them, and opens again with no trace
+// entry. The cells are those xlrd reads of the file, and xlrd and
+// LibreOffice read the same cells of the .xls copy as of the file.
+TEST(ExcelFileXls, ADamagedSheetDrawingKeepsTheShapesReadBeforeTheDamage) {
   const std::string path = Fixture("../corpus/poi/clusterfuzz-testcase-minimized-POIHSSFFuzzer-4977868385681408.xls");
   DAziZada xls;
   const std::vector<UString> traced = TracesOf([&] { xls.Open(U16(path)); });
-  EXPECT_EQ(std::count_if(traced.begin(), traced.end(),
-                          [](const UString& t) { return t.find(u"The drawing of a sheet cannot be read") == 0; }),
-            1);
-  EXPECT_EQ(xls.Get_ObjectCount(), 0);
+  ASSERT_EQ(traced.size(), 1u);
+  EXPECT_EQ(traced[0].find(u"The drawing of a sheet cannot be read"), 0u);
+  EXPECT_NE(traced[0].find(u"52 shapes read whole before the damage kept"), UString::npos);
+  EXPECT_EQ(xls.Get_ObjectCount(), 1);
   TMemoryStream copy;
   xls.Save(copy, TFileFormats::Xls);
   DAziZada again;
   auto reread = TMemoryStream_Create(copy.Data());
-  again.Open(*reread, TFileFormats::Xls);
+  EXPECT_TRUE(TracesOf([&] { again.Open(*reread, TFileFormats::Xls); }).empty());
   EXPECT_EQ(Describe(again, {}), Describe(xls, {}));
+  EXPECT_EQ(again.Get_ObjectCount(), 1);
+  TMemoryStream xlsxCopy;
+  EXPECT_TRUE(TracesOf([&] { again.Save(xlsxCopy, TFileFormats::Xlsx); }).empty());
 
   const std::vector<uint8_t> original = ReadBytes(path);
   if (!::testing_support::PythonHasModule("/usr/bin/python3", "xlrd")) GTEST_SKIP() << "xlrd missing";
@@ -487,6 +493,9 @@ TEST(ExcelFileXls, ADamagedSheetDrawingIsLeftOutAndTheRestOpens) {
   ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "xlrd_cells", copy.Data(), ours));
   EXPECT_EQ(ours, theirs);
   EXPECT_EQ(std::count(theirs.begin(), theirs.end(), '\n'), 5) << theirs;  // the sheet and its 4 cells
+  std::string objects;
+  ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "xls_objects", copy.Data(), objects));
+  EXPECT_NE(objects.find("clients 0 52 19 0\n"), std::string::npos) << objects;  // OBJ, TXO, none misplaced
   if (!::testing_support::PythonHasModule("/usr/bin/python3", "uno")) GTEST_SKIP() << "LibreOffice missing";
   std::string loTheirs, loOurs;
   ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "libreoffice_cell_texts", original, loTheirs));

@@ -9,6 +9,7 @@
 #include "spreadsheet/model/chart_sheet.h"
 
 #include "spreadsheet/condfmt/xls_cond_fmt.h"
+#include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/lists.h"
 #include "spreadsheet/core/messages.h"
@@ -42,6 +43,9 @@
 #include "spreadsheet/records/protection_records.h"
 #include "spreadsheet/records/raw_records.h"
 #include "spreadsheet/objects/drawing_group.h"
+#include "spreadsheet/objects/escher_records.h"
+#include "spreadsheet/objects/rule_records.h"
+#include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/records/shared_formulas.h"
 #include "spreadsheet/records/sst.h"
@@ -573,6 +577,73 @@ void RecordDispatcher::LoadFormula(TRCX& rcx, uint16_t id, TBytes& data) {
 // HEADERFOOTER record names the page setup it belongs to by view id.
 namespace {
 
+// Whether the record was read to its end, with the client records of its
+// shapes.
+bool ReadWhole(const TEscherRecord* record) {
+  TClientType clientType = TClientType::Null;
+  return record != nullptr && record->Loaded() && !record->WaitingClientData(clientType);
+}
+
+// Keeps the children of a container read whole and drops the rest (the
+// loader reads them in order, so the first one not read whole is where the
+// damage is, and nothing after it was read). A group whose own shape was
+// read keeps the objects read whole inside it, when it has any. The
+// container gets the size of the children kept.
+void CutAtDamage(TEscherContainerRecord& container) {
+  TEscherRecordList& children = container.ContainedRecords();
+  int32_t whole = 0;
+  while (whole < children.Count() && ReadWhole(children.Item(whole))) ++whole;
+  if (whole < children.Count()) {
+    auto* group = dynamic_cast<TEscherSpgrContainerRecord*>(children.Item(whole));
+    TEscherRecordList* inside = group ? &group->ContainedRecords() : nullptr;
+    if (inside && inside->Count() > 0 && ReadWhole(inside->Item(0))) {
+      CutAtDamage(*group);
+      if (inside->Count() > 1) ++whole;
+    }
+  }
+  while (children.Count() > whole) children.Delete(children.Count() - 1);
+  const int32_t size = int32_t(children.TotalSizeNoSplit());
+  container.TotalDataSize = size;
+  container.LoadedDataSize = size;
+}
+
+// The shapes below a container, group shapes included.
+int32_t ShapesBelow(const TEscherContainerRecord& container) {
+  int32_t count = 0;
+  const TEscherRecordList& children = container.ContainedRecords();
+  for (int32_t i = 0; i < children.Count(); ++i) {
+    const TEscherRecord* child = children.Item(i);
+    if (child && child->Id == Msofbt::SpContainer) ++count;
+    if (const auto* inner = dynamic_cast<const TEscherContainerRecord*>(child)) count += ShapesBelow(*inner);
+  }
+  return count;
+}
+
+// After a load of the drawing that failed part way: keeps the shapes read
+// whole before the damage (their records and client records complete) and
+// leaves out the shape being read, so the tree can be written again. The
+// number of shapes kept; with none the drawing is cleared.
+int32_t KeepWholeObjects(TDrawing& drawing) {
+  TEscherContainerRecord* root = drawing.DgContainer();
+  TEscherDwgCache* cache = drawing.DwgCache();
+  TEscherSpgrContainerRecord* patriarch = cache ? cache->Patriarch : nullptr;
+  // The shapes hang below the patriarch, the drawing's top group, whose
+  // first child is the group's own shape.
+  if (!root || !patriarch || patriarch->Parent() != root || !cache->Dg) {
+    drawing.Clear();
+    return 0;
+  }
+  CutAtDamage(*root);
+  const int32_t kept = cache->Patriarch == patriarch ? ShapesBelow(*patriarch) - 1 : 0;
+  if (kept <= 0) {
+    drawing.Clear();
+    return 0;
+  }
+  if (cache->Shape) cache->Shape->Sort();
+  if (cache->Solver) TSolverRules::FixPointers(*cache->Solver);
+  return kept;
+}
+
 // The page setup a HEADERFOOTER record of this view id belongs to. A sheet may
 // hold several custom views of one id, and their HEADERFOOTER records may
 // come together after the views, in the views' order: a record read inside a
@@ -740,17 +811,20 @@ void RecordDispatcher::LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::u
       if (kind != TSheetType::Chart || chartSheetObjects) {
         if (id == Xlr::MSODRAWING && Loader.DrawingDamaged) return;
         TDrawing& drawing = id == Xlr::MSODRAWING ? s.Notes->EnsureDrawing() : s.Notes->EnsureHeaderImages();
-        // A drawing whose records cannot be read is left out whole, with
-        // its shapes' OBJ and TXO records; the rest of the sheet reads on.
+        // A drawing whose records cannot be read keeps the objects read
+        // whole before the damage; the rest is left out, with the OBJ and
+        // TXO records of its shapes, and the rest of the sheet reads on.
         try {
           drawing.LoadFromStream(RecordLoader, Globals, std::make_unique<TxBaseRecord>(id, std::move(data), chain),
                                  chartSheetObjects);
         } catch (const EDedoDivException& e) {
-          drawing.Clear();
+          const int32_t kept = KeepWholeObjects(drawing);
           if (id == Xlr::MSODRAWING) Loader.DrawingDamaged = true;
-          TraceLoad(UString(id == Xlr::MSODRAWING ? u"The drawing" : u"The header and footer pictures") +
-                    u" of a sheet cannot be read (" + e.Message() +
-                    u"): its objects were left out.");
+          const UString what = id == Xlr::MSODRAWING ? u"The drawing" : u"The header and footer pictures";
+          TraceLoad(what + u" of a sheet cannot be read (" + e.Message() +
+                    (kept > 0 ? u"): " + IntToString(kept) + (kept == 1 ? u" shape" : u" shapes") +
+                                    u" read whole before the damage kept, the shapes from there on left out."
+                              : UString(u"): its objects were left out.")));
         }
         return;
       }

@@ -16,6 +16,7 @@
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/core/streams.h"
+#include "support/trace_capture.h"
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/package/zip_test_support.h"
@@ -310,6 +311,65 @@ TEST(ExcelFileSave, StructuredReferencesComeBackThroughTheTables) {
   EXPECT_EQ(copy.GetCellValue(1, 7, 3, xf).AsFormula().Text(), before);
   const std::vector<std::string> lines = OpenpyxlLines(folder.Path / "tables2.xlsx");
   ExpectHasLine(lines, "C7|f|=SUBTOTAL(109,Scores[Q1])");
+}
+
+// The definitions of a workbook's names, by name.
+std::map<UString, UString> NameDefinitions(DAziZada& book) {
+  std::map<UString, UString> out;
+  for (int32_t i = 1; i <= book.NamedRangeCount(); ++i) {
+    const TXlsNamedRange name = book.GetNamedRange(i);
+    out[name.Name] = name.RangeFormula;
+  }
+  return out;
+}
+
+// An .xls has no table references: a name defined by one is written as the
+// cells the reference covers when the copy is made, alone or inside a
+// formula (as the peers write it; it came out #REF! before, and a list
+// validation or chart series taking its values through the name lost them).
+// A reference that covers no cells (a totals row the table lacks) stays
+// #REF! and the trace names it. The workbook keeps its references: an xlsx
+// copy made after the .xls one holds them still. xlrd reads the areas of
+// the .xls copy.
+TEST(ExcelFileSave, NamesDefinedByTableReferencesKeepTheirCellsInAnXlsCopy) {
+  DAziZada book;
+  book.Open(U16(Fixture("xlsx_table_names_openpyxl.xlsx")));
+  const std::map<UString, UString> read = NameDefinitions(book);
+  TMemoryStream xlsCopy;
+  const std::vector<UString> traced =
+      ::testing_support::TracedMessages([&] { book.Save(xlsCopy, TFileFormats::Xls); });
+  ASSERT_EQ(traced.size(), 1u);
+  EXPECT_NE(traced[0].find(u"\"totals\""), UString::npos);
+
+  DAziZada xls;
+  auto reread = TMemoryStream_Create(xlsCopy.Data());
+  xls.Open(*reread, TFileFormats::Xls);
+  const std::map<UString, UString> expected = {
+      {u"pupils", u"Pupils!$B$4:$B$7"},
+      {u"whole", u"Pupils!$B$3:$D$7"},
+      {u"span", u"Pupils!$C$4:$D$7"},
+      {u"heads", u"Pupils!$B$3:$D$3"},
+      {u"pick", u"IF(Form!$A$1=1,Pupils!$B$4:$B$7,Pupils!$D$4:$D$7)"},
+      {u"totals", u"#REF!"},
+  };
+  EXPECT_EQ(NameDefinitions(xls), expected);
+
+  EXPECT_EQ(NameDefinitions(book), read);
+  TMemoryStream xlsxCopy;
+  book.Save(xlsxCopy, TFileFormats::Xlsx);
+  DAziZada xlsx;
+  auto rereadXlsx = TMemoryStream_Create(xlsxCopy.Data());
+  xlsx.Open(*rereadXlsx, TFileFormats::Xlsx);
+  EXPECT_EQ(NameDefinitions(xlsx), read);
+  EXPECT_EQ(read.at(u"pupils"), u"Marks[Pupil]");
+
+  if (!::testing_support::PythonHasModule(kPython, "xlrd")) GTEST_SKIP() << "no python3-xlrd";
+  std::string out;
+  ASSERT_TRUE(::testing_support::RunPeerScript(kPython, "xlrd_defined_names", xlsCopy.Data(), out));
+  const std::vector<std::string> lines = SplitLines(out);
+  for (const char* line : {"name pupils -1 ref 1:3:6:1:1", "name whole -1 ref 1:2:6:1:3",
+                           "name span -1 ref 1:3:6:2:3", "name heads -1 ref 1:2:2:1:3"})
+    ExpectHasLine(lines, line);
 }
 
 } }  // namespace

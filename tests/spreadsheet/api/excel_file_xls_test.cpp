@@ -444,23 +444,29 @@ TEST(ExcelFileXls, ADamagedPropertySetDoesNotStopTheXlsxCopy) {
 
 // A fuzzed .xls whose sheet drawing is damaged in several places (a shape's
 // record type, a missing OBJ, drawing records stored as CONTINUE records):
-// the workbook opens without that drawing and its shapes, and says so; the
-// cells are those xlrd reads of the file, and xlrd and LibreOffice read the
-// same cells of the .xls copy as of the file.
-TEST(ExcelFileXls, ADamagedSheetDrawingIsLeftOutAndTheRestOpens) {
+// the workbook opens with the shapes read whole before the first damage (52
+// of them, in one group that holds the sheet's shapes) and leaves out the
+// rest, and says so; the copy holds those shapes with their OBJ and TXO
+// records where other readers look for them, and opens again with no trace
+// entry. The cells are those xlrd reads of the file, and xlrd and
+// LibreOffice read the same cells of the .xls copy as of the file.
+TEST(ExcelFileXls, ADamagedSheetDrawingKeepsTheShapesReadBeforeTheDamage) {
   const std::string path = Fixture("../corpus/poi/clusterfuzz-testcase-minimized-POIHSSFFuzzer-4977868385681408.xls");
   DAziZada xls;
   const std::vector<UString> traced = ::testing_support::TracedMessages([&] { xls.Open(U16(path)); });
-  EXPECT_EQ(std::count_if(traced.begin(), traced.end(),
-                          [](const UString& t) { return t.find(u"The drawing of a sheet cannot be read") == 0; }),
-            1);
-  EXPECT_EQ(xls.Get_ObjectCount(), 0);
+  ASSERT_EQ(traced.size(), 1u);
+  EXPECT_EQ(traced[0].find(u"The drawing of a sheet cannot be read"), 0u);
+  EXPECT_NE(traced[0].find(u"52 shapes read whole before the damage kept"), UString::npos);
+  EXPECT_EQ(xls.Get_ObjectCount(), 1);
   TMemoryStream copy;
   xls.Save(copy, TFileFormats::Xls);
   DAziZada again;
   auto reread = TMemoryStream_Create(copy.Data());
-  again.Open(*reread, TFileFormats::Xls);
+  EXPECT_TRUE(::testing_support::TracedMessages([&] { again.Open(*reread, TFileFormats::Xls); }).empty());
   EXPECT_EQ(Describe(again, {}), Describe(xls, {}));
+  EXPECT_EQ(again.Get_ObjectCount(), 1);
+  TMemoryStream xlsxCopy;
+  EXPECT_TRUE(::testing_support::TracedMessages([&] { again.Save(xlsxCopy, TFileFormats::Xlsx); }).empty());
 
   const std::vector<uint8_t> original = ReadBytes(path);
   if (!::testing_support::PythonHasModule("/usr/bin/python3", "xlrd")) GTEST_SKIP() << "xlrd missing";
@@ -469,12 +475,77 @@ TEST(ExcelFileXls, ADamagedSheetDrawingIsLeftOutAndTheRestOpens) {
   ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "xlrd_cells", copy.Data(), ours));
   EXPECT_EQ(ours, theirs);
   EXPECT_EQ(std::count(theirs.begin(), theirs.end(), '\n'), 5) << theirs;  // the sheet and its 4 cells
+  std::string objects;
+  ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "xls_objects", copy.Data(), objects));
+  EXPECT_NE(objects.find("clients 0 52 19 0\n"), std::string::npos) << objects;  // OBJ, TXO, none misplaced
   if (!::testing_support::PythonHasModule("/usr/bin/python3", "uno")) GTEST_SKIP() << "LibreOffice missing";
   std::string loTheirs, loOurs;
   ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "libreoffice_cell_texts", original, loTheirs));
   ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "libreoffice_cell_texts", copy.Data(), loOurs));
   EXPECT_NE(loOurs.find("done"), std::string::npos) << loOurs;
   EXPECT_EQ(loOurs, loTheirs);
+}
+
+// The workbook stream of an .xls fixture.
+std::vector<uint8_t> WorkbookStream(const std::string& fixture) {
+  auto source = TMemoryStream_Create(ReadBytes(Fixture(fixture)));
+  TOle2File ole(*source);
+  ole.SelectStream(u"Workbook");
+  std::vector<uint8_t> workbook(size_t(ole.Length()));
+  ole.Read(workbook.data(), int64_t(workbook.size()));
+  return workbook;
+}
+
+// A LibreOffice drawing of 13 shapes (the first four the boxes of the
+// sheet's four notes) whose shape number `broken` lost its OBJ record (its
+// id made that of an index record): the shapes read whole before it stay,
+// with their OBJ and TXO records, and the rest is left out with a trace
+// entry; with nothing read whole the drawing goes and the notes get new
+// boxes. The copy opens again with no trace entry, and xlrd finds its OBJ
+// and TXO records where they belong.
+TEST(ExcelFileXls, ADrawingThatLostAnObjRecordKeepsTheShapesBeforeIt) {
+  struct TCase {
+    int32_t Broken;
+    const char16_t* Traced;
+    const char* Clients;  // what xls_objects counts in the copy's first sheet: OBJ, TXO, misplaced
+  } const cases[] = {
+      {1, u"): its objects were left out.", "clients 0 4 4 0"},
+      {2, u"): 1 shape read whole before the damage kept", "clients 0 4 4 0"},
+      {6, u"): 5 shapes read whole before the damage kept", "clients 0 5 4 0"},
+      {13, u"): 12 shapes read whole before the damage kept", "clients 0 12 9 0"},
+  };
+  const std::vector<uint8_t> workbook = WorkbookStream("xls_objects_libreoffice.xls");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Broken);
+    std::vector<uint8_t> damaged = workbook;
+    int32_t bofs = 0, objs = 0;
+    for (size_t at = 0; at + 4 <= damaged.size(); at += 4 + size_t(damaged[at + 2] | damaged[at + 3] << 8)) {
+      const int32_t id = damaged[at] | damaged[at + 1] << 8;
+      if (id == 0x0809) ++bofs;
+      if (id == 0x005D && bofs == 2 && ++objs == c.Broken) {
+        damaged[at] = 0xD7;  // DBCELL
+        break;
+      }
+    }
+    ASSERT_EQ(objs, c.Broken);
+    const std::vector<uint8_t> file = cfb_test::Build({{u"Workbook", 2, 0, damaged}}).Write();
+    DAziZada xls;
+    auto stream = TMemoryStream_Create(file);
+    const std::vector<UString> traced = ::testing_support::TracedMessages([&] { xls.Open(*stream, TFileFormats::Xls); });
+    ASSERT_EQ(traced.size(), 1u);
+    EXPECT_EQ(traced[0].find(u"The drawing of a sheet cannot be read"), 0u);
+    EXPECT_NE(traced[0].find(c.Traced), UString::npos) << platform::Utf16ToUtf8(traced[0]);
+    TMemoryStream copy;
+    xls.Save(copy, TFileFormats::Xls);
+    DAziZada again;
+    auto reread = TMemoryStream_Create(copy.Data());
+    EXPECT_TRUE(::testing_support::TracedMessages([&] { again.Open(*reread, TFileFormats::Xls); }).empty());
+    EXPECT_EQ(again.Get_ObjectCount(), xls.Get_ObjectCount());
+    if (!::testing_support::PythonHasModule("/usr/bin/python3", "xlrd")) continue;
+    std::string objects;
+    ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "xls_objects", copy.Data(), objects));
+    EXPECT_NE(objects.find(std::string(c.Clients) + "\n"), std::string::npos) << objects;
+  }
 }
 
 // A compound file whose header puts the mini-stream cutoff far past the

@@ -96,7 +96,7 @@ TEST(XlsxThreadedComments, AThreadLeftOutGoesWholeWithWhatItHolds) {
   EXPECT_EQ(nested->LeftOut, 2);
   // A thread closed by another element's end tag cannot be cut out whole:
   // the part is written as read.
-  EXPECT_FALSE(edit("<ThreadedComments><threadedComment id=\"{A}\"><text>a</ThreadedComments></threadedComment>",
+  EXPECT_FALSE(edit("<ThreadedComments><threadedComment id=\"{A}\"><text>a</threadedComment></text></ThreadedComments>",
                     {}));
 }
 

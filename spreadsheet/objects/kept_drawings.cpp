@@ -360,6 +360,12 @@ std::optional<UString> EditAnchorText(const UString& xml, bool controls, F&& cha
     if (a.To) WritePoint(*a.To, edits);
   }
   if (edits.empty()) return std::nullopt;
+  // Two points that read the same number (a point element left open reads
+  // on into the next one) cannot both be written: the text is not one the
+  // scanner follows.
+  std::sort(edits.begin(), edits.end(), [](const TKeptEdit& a, const TKeptEdit& b) { return a.Begin < b.Begin; });
+  for (size_t i = 1; i < edits.size(); ++i)
+    if (edits[i].Begin < edits[i - 1].End) return std::nullopt;
   return KeptXml::ApplyEdits(xml, std::move(edits));
 }
 

@@ -46,9 +46,16 @@ std::optional<TEdited> ForNotes(const std::vector<uint8_t>& data, const std::map
     ++result.LeftOut;
     size_t end = tag.End;
     if (!tag.SelfClosing) {
+      // The comment goes whole, up to the end tag that closes it: a reply
+      // nested in it goes with it.
       size_t j = i + 1;
-      while (j < tags.size() && !tags[j].Closes(u"threadedComment")) ++j;
-      if (j == tags.size()) return std::nullopt;
+      for (size_t depth = 1; j < tags.size(); ++j) {
+        if (tags[j].Opens(u"threadedComment")) ++result.LeftOut;
+        if (tags[j].SelfClosing) continue;
+        depth = tags[j].Closing ? depth - 1 : depth + 1;
+        if (depth == 0) break;
+      }
+      if (j == tags.size() || !tags[j].Closes(u"threadedComment")) return std::nullopt;
       end = tags[j].End;
       i = j;
     }

@@ -122,6 +122,10 @@ TEST(KeptDrawings, ObjectsLyingWhollyInAMovedRangeMoveAlong) {
 
 TEST(KeptDrawings, PartsTheScannerCannotFollowAreLeftAsRead) {
   const std::string anchor = TwoCell("", 6, 1, 13, 15);
+  std::string openFrom = Point("from", 6, 0, 1, 0);
+  openFrom.erase(openFrom.rfind("</xdr:from>"));
+  const std::string fromOpen = "<xdr:twoCellAnchor>" + openFrom + Point("to", 13, 0, 15, 0) + "</xdr:twoCellAnchor>";
+  const std::string toFirst = "<xdr:twoCellAnchor>" + Point("to", 13, 0, 15, 0) + openFrom + "</xdr:twoCellAnchor>";
   struct {
     const char* Name;
     std::string Data;
@@ -137,6 +141,11 @@ TEST(KeptDrawings, PartsTheScannerCannotFollowAreLeftAsRead) {
                                          "</xdr:twoCellAnchor>" + kTail,
        std::string(kHead) + "<xdr:twoCellAnchor>" + Point("from", 6, 0, 1, 0) +
            "<xdr:to><xdr:col>x</xdr:col><xdr:row>2</xdr:row></xdr:to>" + "</xdr:twoCellAnchor>" + kTail},
+      // The open point reads on into the next point's numbers: written
+      // twice over, they doubled the text at every edit.
+      {"a from never closed", std::string(kHead) + fromOpen + kTail, std::string(kHead) + fromOpen + kTail},
+      {"a from closed in the next anchor", std::string(kHead) + toFirst + anchor + kTail,
+       std::string(kHead) + toFirst + anchor + kTail},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -79,6 +79,28 @@ TEST(XlsxThreadedComments, EachThreadFollowsItsNoteOrGoesWithIt) {
   EXPECT_FALSE(T::ForNotes(std::vector<uint8_t>(broken.begin(), broken.end()), {}));
 }
 
+TEST(XlsxThreadedComments, AThreadLeftOutGoesWholeWithWhatItHolds) {
+  const auto edit = [](const std::string& part, const std::map<UString, UString>& cells) {
+    return T::ForNotes(std::vector<uint8_t>(part.begin(), part.end()), cells);
+  };
+  // A reply nested in its thread goes with it (and is counted), up to the
+  // thread's own end tag: no stray end tag is left behind.
+  const std::optional<T::TEdited> nested = edit(
+      "<ThreadedComments><threadedComment ref=\"C2\" id=\"{A}\">"
+      "<threadedComment ref=\"C2\" id=\"{R}\" parentId=\"{A}\"><text>r</text></threadedComment>"
+      "<text>a</text></threadedComment><threadedComment ref=\"D5\" id=\"{B}\"/></ThreadedComments>",
+      {{u"{B}", u"D6"}});
+  ASSERT_TRUE(nested);
+  EXPECT_EQ(std::string(nested->Data.begin(), nested->Data.end()),
+            "<ThreadedComments><threadedComment ref=\"D6\" id=\"{B}\"/></ThreadedComments>");
+  EXPECT_EQ(nested->Threads, 1);
+  EXPECT_EQ(nested->LeftOut, 2);
+  // A thread closed by another element's end tag cannot be cut out whole:
+  // the part is written as read.
+  EXPECT_FALSE(edit("<ThreadedComments><threadedComment id=\"{A}\"><text>a</threadedComment></text></ThreadedComments>",
+                    {}));
+}
+
 std::unique_ptr<DAziZada> OpenBytes(const TBytes& bytes) {
   auto xls = std::make_unique<DAziZada>();
   TMemoryStream in;

@@ -122,7 +122,7 @@ void DAziZada::ResetModel() {
   // The formulas of the old model point into the old function cache.
   FWorkbook.reset();
   FTableDefinitions.clear();
-  FFunctionCache = std::make_unique<TFunctionCache>();
+  if (!FKeepFunctionCache || !FFunctionCache) FFunctionCache = std::make_unique<TFunctionCache>();
   FRecalcCaches = std::make_unique<TRecalcCaches>();
   FWorkbook = std::make_unique<TWorkbook>(this);
   FFileProps = std::make_unique<TFileProps>();

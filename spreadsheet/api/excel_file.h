@@ -1786,6 +1786,10 @@ class DAziZada : public TExcelFile {
   // The function cache holds tokens the formulas point to, so it is made
   // before the model and outlives it.
   std::shared_ptr<TFunctionCache> FFunctionCache;
+  // Set while a Pocket Excel open builds the workbook its file was read
+  // for: the formulas read point into the function cache already, so
+  // ResetModel keeps it.
+  bool FKeepFunctionCache = false;
   // Answers the formula printer from the model of this object.
   std::shared_ptr<TRecalcCaches> FRecalcCaches;
   std::shared_ptr<TWorkbook> FWorkbook;

@@ -31,8 +31,6 @@
 
 #include "platform/utf.h"
 #include "spreadsheet/api/excel_file.h"
-#include "spreadsheet/api/workbook_row_col_size.h"
-#include "spreadsheet/drawing/excel_metrics.h"
 #include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/messages.h"
@@ -316,18 +314,33 @@ void DAziZada::OpenStream(TStream& stream, TFileFormats fileFormat, const TTextO
     // The sheets of the file are only known once it is read.
     if (FVirtualMode) RefuseVirtualMode(u"Pocket Excel");
     const UString fileName = FLoadingFileName;
-    NewFile(1);
-    FLoadingFileName = fileName;
+    // The file is read before the workbook it goes into is built, so that
+    // a file refused costs no workbook: the reader is told that workbook's
+    // cell formats and default font beforehand, and the formulas it reads
+    // go into the fresh function cache the workbook then keeps. An object
+    // that holds no workbook has that fresh model already: it was reset
+    // when the object was made or when it was last disconnected.
+    if (FActiveSheet > 0) {
+      FActiveSheet = 0;
+      ResetModel();
+    }
     TWorkbook read(this);
     TExternSheetList externSheets;
-    const int32_t mainXFCount = FWorkbook->Globals().CellXF->Count();
-    TWorkbookRowColSize sizes(*this);
-    const double colMult = TExcelMetrics::ColMult(sizes);
     {
-      TPxlRecordLoader loader(bytes, read.Globals(), externSheets, mainXFCount, colMult, fileName);
+      TPxlRecordLoader loader(bytes, read.Globals(), externSheets, TPxlRecordLoader::NewWorkbookXFCount,
+                              TPxlRecordLoader::NewWorkbookColMult(), fileName);
       read.LoadFromStream(loader);
     }
     if (read.Sheets().Count() < 1) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+    {
+      struct TKeepCache {
+        bool& Keep;
+        ~TKeepCache() { Keep = false; }
+      } keep{FKeepFunctionCache};
+      FKeepFunctionCache = true;
+      NewFile(1);
+    }
+    FLoadingFileName = fileName;
     // The 3-D references of the formulas, entry i at index i.
     TXls95RecordLoader::AddToReferences(read.Globals(), externSheets);
     FWorkbook->AddEmptySheets(read.Sheets().Count());

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/drawing/excel_metrics.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/sheet_entries.h"
@@ -98,6 +99,11 @@ uint16_t TPxlRecordLoader::Biff8Id(uint8_t pxlId) { return KindOf(pxlId).Biff8Id
 int32_t TPxlRecordLoader::FixedLength(uint8_t pxlId, TPxlVersion version) {
   const TPxlRecordKind& k = KindOf(pxlId);
   return version == TPxlVersion::v10 ? k.Length10 : k.Length20;
+}
+
+double TPxlRecordLoader::NewWorkbookColMult() {
+  // A new sheet shows values, not formula texts: no halving.
+  return 256 / TExcelMetrics::Font0WidthOf(TZozFont::Create(), 100);
 }
 
 TPxlRecordLoader::TPxlRecordLoader(std::span<const uint8_t> bytes, TWorkbookGlobals& globals,

@@ -38,6 +38,13 @@ class TPxlRecordLoader : public TBinRecordLoader {
   // A colour of the file as a BIFF8 palette index (64 for automatic).
   static int32_t GetColor(uint8_t color) { return (color & 0x80) ? 64 : (color + 8) % 128; }
 
+  // What the reader needs of the one-sheet workbook a file is read into
+  // (the workbook object's NewFile(1)), known before that workbook is
+  // built: its number of cell formats, after which the file's own come,
+  // and the colMult of its default font, Arial 10.
+  static constexpr int32_t NewWorkbookXFCount = 1;
+  static double NewWorkbookColMult();
+
   // bytes must outlive the loader. colMult turns the pixel widths of
   // version 1.0 columns into widths in 1/256 of a character; fileName fills
   // the message that refuses an encrypted file.

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/api/workbook_row_col_size.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/streams.h"
+#include "spreadsheet/drawing/excel_metrics.h"
 #include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/records/records_test_support.h"
@@ -185,6 +187,29 @@ TEST(PocketExcelLoad, AVersion20FileOpensWithFormulasAndNames) {
   EXPECT_EQ(xls.GetNamedRange(1).NameSheetIndex, 0) << "a workbook name";
   EXPECT_EQ(xls.GetNamedRange(2).Name, u"\u0416\u0438\u0442\u044C");
   EXPECT_EQ(xls.GetNamedRange(2).NameSheetIndex, 2);
+}
+
+// The reader is told the new workbook's cell formats and default font
+// before that workbook is built: they must be what NewFile builds. The
+// formulas read go into the function cache the workbook then keeps, also
+// in an object that held a workbook of formulas before.
+TEST(PocketExcelLoad, TheWorkbookTheFileGoesIntoIsKnownBeforeItIsBuilt) {
+  DAziZada xls;
+  xls.NewFile(1);
+  EXPECT_EQ(xls.Workbook().Globals().CellXF->Count(), TPxlRecordLoader::NewWorkbookXFCount);
+  TWorkbookRowColSize sizes(xls);
+  EXPECT_EQ(TExcelMetrics::ColMult(sizes), TPxlRecordLoader::NewWorkbookColMult());
+
+  xls.SetCellValue(1, 1, api_test::Formula(u"=SUM(1,2)"), -1);
+  TPxlBytes p = Globals20();
+  p.Eof();
+  // =SUM(A2) in B1, with its result 3: tFuncVarV with one argument.
+  p.Bof(271, 0x10).Number(1, 0, 0, 3).Formula(0, 1, 3.0, {0x44, 0x01, 0xC0, 0x00, 0x42, 0x01, 0x04, 0x00}).Eof();
+  OpenPxl(xls, p.B);
+  EXPECT_EQ(api_test::FormulaText(xls, 1, 1, 2), u"=SUM(A2)");
+  xls.SetCellValue(2, 1, 5.0, -1);
+  xls.Recalc();
+  EXPECT_EQ(api_test::FormulaNumber(xls, 1, 1, 2), 5.0);
 }
 
 TEST(PocketExcelLoad, MalformedFilesAreRefusedWithTheLibrarysErrors) {

@@ -83,12 +83,7 @@ class TShownTextShortcut {
       return true;
     }
     double number;
-    if (cell.IsRK())
-      number = TRKRecord::GetValue(cell.RecOrRK.RK);
-    else if (const TBaseRowColRecord* record = cell.Get_AsRecord(); record->Get_GetId() == TNumberRecord::RecordId)
-      number = static_cast<const TNumberRecord*>(record)->NumValue;
-    else
-      return false;
+    if (!cell.TryGetNumber(number)) return false;
     // The commonest numbers are written into the shortcut's own buffer.
     if (std::isfinite(number) && !ZozUtils::IsSubnormal(number)) {
       if (const size_t length = ShortGeneralNumberText(number, FDecimalSeparator, FNumber)) {

@@ -344,7 +344,7 @@ TEST(CellEntry, InlineNumbersAreTheirNumberRecords) {
   // record, saved as #NUM!.
   EXPECT_TRUE(TCell::CreateNumber(0, 0, 0.5).IsRK());
   EXPECT_TRUE(TCell::CreateNumber(0, 0, -0.0).IsRK());
-  for (const double bad : {std::nan(""), -INFINITY}) {
+  for (const double bad : {std::nan(""), -std::numeric_limits<double>::infinity()}) {
     const TCell c = TCell::CreateNumber(2, 0, bad);
     EXPECT_FALSE(c.IsInline());
     ASSERT_NE(c.Get_AsRecord(), nullptr);

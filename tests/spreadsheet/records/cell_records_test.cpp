@@ -294,7 +294,7 @@ TEST(CellEntry, InlineNumbersAreTheirNumberRecords) {
   const double sub = std::numeric_limits<double>::denorm_min() * 8;
   TXlsxSaveData plain, dates;
   dates.SaveNumbersAsDates = true;
-  for (const double v : {1e-300, sub, 0.123456789, -1e301, 1e10, 1073741825.0, 2958465.9}) {
+  for (const double v : {1e-300, sub, 0.123456789, -1e301, 1e10, 1073741825.0, 45000.123456789}) {
     const TCell inl = TCell::CreateNumber(1, 3, v);
     const TCell rec = TCell::Create(1, 3, std::make_unique<TNumberRecord>(v));
     EXPECT_TRUE(inl.IsNumber() && inl.IsInline() && !inl.IsRK()) << v;

@@ -70,25 +70,37 @@ class TShownTextShortcut {
         FGlobals(workbook.Workbook().Globals()),
         FDecimalSeparator(TDedoDivFormatSettings::Current().Get_Format().DecimalSeparator) {}
 
-  // text is a view into the cell store, into the shortcut or into buffer.
-  bool Read(int32_t row, int32_t col, UString& buffer, std::u16string_view& text) {
-    const TCell cell = FCells.GetCell(row - 1, col - 1);
+  // Moves to the cell of (1-based) row and column; the cells of the row are
+  // then read in increasing column order. The renderer may change the store,
+  // so the writer seeks again after it ran.
+  void Seek(int32_t row, int32_t col) {
+    FRow = FCells.CellsAt(row - 1);
+    FIndex = 0;
+    if (FRow) FRow->Find(col - 1, FIndex);
+  }
+
+  // The shown text of the cell in column col of the row sought, at or right
+  // of the last one read. text is a view into the cell store, into the
+  // shortcut or into buffer.
+  bool Read(int32_t col, UString& buffer, std::u16string_view& text) {
+    TCell cell;
+    if (FRow) {
+      const std::span<const TCell> cells = FRow->Items();
+      while (size_t(FIndex) < cells.size() && cells[size_t(FIndex)].Get_Col() < col - 1) ++FIndex;
+      if (size_t(FIndex) < cells.size() && cells[size_t(FIndex)].Get_Col() == col - 1) cell = cells[size_t(FIndex)];
+    }
     if (!cell.Get_HasValue() || cell.Get_IsBlank()) {
       text = {};
       return true;
     }
     if (!IsGeneral(cell.Get_XF())) return false;
-    if (const TSSTEntry* entry = cell.Get_AsLabel()) {
+    double number;
+    if (!cell.TryGetNumber(number)) {
+      const TSSTEntry* entry = cell.Get_AsLabel();
+      if (!entry) return false;
       text = entry->StringData().Data;
       return true;
     }
-    double number;
-    if (cell.IsRK())
-      number = TRKRecord::GetValue(cell.RecOrRK.RK);
-    else if (const TBaseRowColRecord* record = cell.Get_AsRecord(); record->Get_GetId() == TNumberRecord::RecordId)
-      number = static_cast<const TNumberRecord*>(record)->NumValue;
-    else
-      return false;
     // The commonest numbers are written into the shortcut's own buffer.
     if (std::isfinite(number) && !ZozUtils::IsSubnormal(number)) {
       if (const size_t length = ShortGeneralNumberText(number, FDecimalSeparator, FNumber)) {
@@ -119,6 +131,8 @@ class TShownTextShortcut {
   const TCellList& FCells;
   const TWorkbookGlobals& FGlobals;
   const char16_t FDecimalSeparator;
+  const TCellAndRowRecordList* FRow = nullptr;
+  int32_t FIndex = 0;
   std::array<char16_t, 24> FNumber;
   // Per XF: -1 not looked at yet, 1 General, 0 another format.
   std::vector<int8_t> FGeneral;
@@ -320,12 +334,14 @@ void TextDelim::Write(TXmlStreamWriter& writer, DAziZada& workbook, char16_t del
   UString buffer;
   for (int32_t r = range.Top; r <= range.Bottom; ++r) {
     if (!exportHiddenRowsOrColumns && workbook.GetRowHidden(r)) continue;
+    if (!columns.empty()) shortcut.Seek(r, columns[0]);
     for (size_t k = 0; k < columns.size(); ++k) {
       if (k > 0) writer.Write(delimiter);
       std::u16string_view text;
-      if (!shortcut.Read(r, columns[k], buffer, text)) {
+      if (!shortcut.Read(columns[k], buffer, text)) {
         buffer = ShownText(workbook, r, columns[k]);
         text = buffer;
+        if (k + 1 < columns.size()) shortcut.Seek(r, columns[k + 1]);
       }
       if (!ContainsDelims(delimiter, text)) {
         writer.Write(text);

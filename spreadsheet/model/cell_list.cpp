@@ -194,19 +194,18 @@ void TCellList::SetValue(int32_t row, int32_t col, const TCellValue& value, int3
 void TCellList::SetValue(int32_t row, int32_t col, double value, int32_t xf) {
   CheckRow(row);
   CheckCol(col);
-  int32_t rk;
-  if (!TRKRecord::EncodeRK(value, rk)) {
+  if (!std::isfinite(value)) {
     AddRow(row);
     StoreRecord(row, col, NumberRecord(value), xf, false);
     return;
   }
-  // Straight into the entry: no RK record is made only to be absorbed.
+  // Straight into the entry, RK or the double: no record is made.
   AddRow(row);
   TCellAndRowRecordList& r = Cells(row);
   int32_t index;
   const bool found = r.Find(col, index);
   if (xf < 0) xf = found ? r.Item(index).Get_XF() : DefaultXF(r, col);
-  const TCell cell = TCell::CreateRK(col, xf, rk);
+  const TCell cell = TCell::CreateNumber(col, xf, value);
   if (found)
     r.Replace(index, cell);
   else

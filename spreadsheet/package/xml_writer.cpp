@@ -164,10 +164,12 @@ void TXmlStreamWriter::AppendUnitsDirect(const char16_t* p, size_t n) {
   const char16_t* end = p + n;
   if (FCodePage == 65001) {
     while (p < end) {
+      // Runs of ASCII, the commonest text, go a unit a byte without the
+      // other forms' tests.
+      while (p < end && *p < 0x80) *out++ = static_cast<uint8_t>(*p++);
+      if (p == end) break;
       const char16_t c = *p++;
-      if (c < 0x80) {
-        *out++ = static_cast<uint8_t>(c);
-      } else if (c < 0x800) {
+      if (c < 0x800) {
         *out++ = static_cast<uint8_t>(0xC0 | (c >> 6));
         *out++ = static_cast<uint8_t>(0x80 | (c & 0x3F));
       } else if (c >= 0xD800 && c <= 0xDFFF) {

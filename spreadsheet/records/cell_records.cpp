@@ -230,8 +230,32 @@ TCell TCell::CreateRK(int32_t col, int32_t xf, int32_t rk) {
   return c;
 }
 
+TCell TCell::CreateNumber(int32_t col, int32_t xf, double value) {
+  int32_t rk = 0;
+  if (TRKRecord::EncodeRK(value, rk)) return CreateRK(col, xf, rk);
+  if (!std::isfinite(value)) return Create(col, xf, new TNumberRecord(value));
+  TCell c;
+  c.ColAndXF = PackColAndXF(col, xf) | IsNumberBit;
+  c.RecOrRK.Number = value;
+  return c;
+}
+
+bool TCell::TryGetNumber(double& value) const {
+  if (IsRK()) {
+    value = TRKRecord::GetValue(RecOrRK.RK);
+    return true;
+  }
+  if (IsNumber()) {
+    value = RecOrRK.Number;
+    return true;
+  }
+  if (!RecOrRK.Rec || RecOrRK.Rec->Get_GetId() != TNumberRecord::RecordId) return false;
+  value = static_cast<const TNumberRecord*>(RecOrRK.Rec)->NumValue;
+  return true;
+}
+
 TCell TCell::Clone(TSheetInfo* sheetInfo) const {
-  if (IsRK() || !RecOrRK.Rec) return *this;
+  if (IsInline() || !RecOrRK.Rec) return *this;
   TCell c = *this;
   c.RecOrRK.Rec = static_cast<TBaseRowColRecord*>(RecOrRK.Rec->DoCopyTo(sheetInfo).release());
   return c;
@@ -239,20 +263,21 @@ TCell TCell::Clone(TSheetInfo* sheetInfo) const {
 
 TCell TCell::ChangeXF(int32_t xf) const {
   TCell c = *this;
-  c.ColAndXF = (ColAndXF & IsRKBit) | PackColAndXF(Get_Col(), xf);
+  c.ColAndXF = (ColAndXF & InlineBits) | PackColAndXF(Get_Col(), xf);
   return c;
 }
 
 TCell TCell::ChangeCol(int32_t col) const {
   TCell c = *this;
-  c.ColAndXF = (ColAndXF & IsRKBit) | PackColAndXF(col, Get_XF());
+  c.ColAndXF = (ColAndXF & InlineBits) | PackColAndXF(col, Get_XF());
   return c;
 }
 
-TSSTEntry* TCell::Get_AsLabel() const { return IsRK() ? nullptr : dynamic_cast<TSSTEntry*>(RecOrRK.Rec); }
+TSSTEntry* TCell::Get_AsLabel() const { return IsInline() ? nullptr : dynamic_cast<TSSTEntry*>(RecOrRK.Rec); }
 
 TCellValue TCell::GetValue(const TCellList* cells) const {
   if (IsRK()) return TCellValue(TRKRecord::GetValue(RecOrRK.RK));
+  if (IsNumber()) return TCellValue(RecOrRK.Number);
   if (TCellRecord* rec = Get_AsCell()) return rec->GetValue(cells);
   return TCellValue();
 }
@@ -263,15 +288,23 @@ double TCell::GetNumericValue(TCellValueType& kind, TZozFormulaErrorValue& error
     error = NoZozError();
     return TRKRecord::GetValue(RecOrRK.RK);
   }
+  if (IsNumber()) {
+    kind = TCellValueType::Number;
+    error = NoZozError();
+    return RecOrRK.Number;
+  }
   if (TCellRecord* rec = Get_AsCell()) return rec->GetNumericValue(kind, error);
   kind = TCellValueType::Empty;
   error = NoZozError();
   return 0;
 }
 
-int32_t TCell::TotalSize() const { return IsRK() ? 14 : RecOrRK.Rec ? RecOrRK.Rec->TotalSize() : 0; }
+// An inline double is written as a NUMBER record: 14 bytes after the header.
+int32_t TCell::TotalSize() const {
+  return IsRK() ? 14 : IsNumber() ? 18 : RecOrRK.Rec ? RecOrRK.Rec->TotalSize() : 0;
+}
 int32_t TCell::TotalSizeNoHeaders() const {
-  return IsRK() ? 10 : RecOrRK.Rec ? RecOrRK.Rec->TotalSizeNoHeaders() : 0;
+  return IsRK() ? 10 : IsNumber() ? 14 : RecOrRK.Rec ? RecOrRK.Rec->TotalSizeNoHeaders() : 0;
 }
 int32_t TCell::TotalSizeFirst() const {
   if (IsRK()) return 14;
@@ -290,7 +323,7 @@ int32_t TCell::TotalSizeLast() const {
 }
 
 void TCell::FreeRec() const {
-  if (!IsRK() && RecOrRK.Rec) RecOrRK.Rec->FreeRec();
+  if (!IsInline() && RecOrRK.Rec) RecOrRK.Rec->FreeRec();
 }
 
 void TCell::WriteXF(IDataStream& dataStream, TSaveData& saveData, int32_t xfMode) const {
@@ -311,6 +344,8 @@ void TCell::SaveToStream(IDataStream& dataStream, TSaveData& saveData, int32_t r
   const int32_t noXF = xfMode == 0 ? 2 : 0;
   if (IsRK()) {
     dataStream.WriteHeader(TRKRecord::RecordId, uint16_t(10 - noXF));
+  } else if (IsNumber()) {
+    dataStream.WriteHeader(TNumberRecord::RecordId, uint16_t(14 - noXF));
   } else {
     TBaseRowColRecord* rec = RecOrRK.Rec;
     if (!rec) return;
@@ -325,6 +360,8 @@ void TCell::SaveToStream(IDataStream& dataStream, TSaveData& saveData, int32_t r
   WriteXF(dataStream, saveData, xfMode);
   if (IsRK())
     dataStream.Write32(uint32_t(RecOrRK.RK));
+  else if (IsNumber())
+    WriteDouble(dataStream, ZozUtils::IsSubnormal(RecOrRK.Number) ? 0.0 : RecOrRK.Number);
   else
     RecOrRK.Rec->SaveToStream(dataStream, saveData, row);
 }
@@ -387,14 +424,16 @@ void TCell::SaveToPxl(TPxlStream& pxlStream, int32_t row, TPxlSaveData& saveData
     return;
   }
   TCellRecord* rec = Get_AsCell();
-  if (!IsRK() && !rec) return;
-  if (!IsRK() && rec->SavePxlCell(pxlStream, row, Get_Col(), Get_XF(), saveData)) return;
-  pxlStream.WriteByte(IsRK() ? 3 : rec->GetPxlId());
+  if (!IsInline() && !rec) return;
+  if (!IsInline() && rec->SavePxlCell(pxlStream, row, Get_Col(), Get_XF(), saveData)) return;
+  pxlStream.WriteByte(IsInline() ? 3 : rec->GetPxlId());
   pxlStream.Write16(uint16_t(row));
   if (writeCol) pxlStream.WriteByte(uint8_t(Get_Col()));
   if (xfMode == 1) pxlStream.Write16(uint16_t(saveData.GetBiff8FromCellXF(Get_XF())));
   if (IsRK())
     WritePxlDouble(pxlStream, TRKRecord::GetValue(RecOrRK.RK));
+  else if (IsNumber())
+    WritePxlDouble(pxlStream, RecOrRK.Number);
   else
     rec->SavePxlValue(pxlStream);
 }

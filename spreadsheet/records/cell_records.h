@@ -6,8 +6,8 @@
 //
 // Ownership: a row list owns the record of each of its cells and frees it
 // through FreeRec, which shared records (the blank, the shared strings)
-// answer without being freed. An RK number lives inline in its TCell and
-// owns nothing. A cell's row, column and XF are never stored in its record.
+// answer without being freed. An RK number, and a finite number the cell
+// store or a reader puts in, live inline in their TCell and own nothing. A cell's row, column and XF are never stored in its record.
 //
 // Sizes: every writer has a size query answered by the same rules, so that
 // a sheet's size computed before a save equals the bytes written.
@@ -196,16 +196,21 @@ class TBlankRecord : public TCellRecord {
   TBlankRecord() = default;
 };
 
-// One entry of a row list: the column and XF packed with the IsRK bit, and
-// either the cell's record or an inline RK number.
+// One entry of a row list: the column and XF packed with the IsRK and
+// IsNumber bits, and either the cell's record, an inline RK number or an
+// inline double. An inline double is saved as a NUMBER record would be; a
+// cell without a record (RK or double) answers null to Get_AsRecord.
 struct TCell {
   static constexpr uint32_t IsRKBit = 0x80000000u;
+  static constexpr uint32_t IsNumberBit = 0x40000000u;
+  static constexpr uint32_t InlineBits = IsRKBit | IsNumberBit;
   static constexpr int32_t MaxCol = 16383;
 
   uint32_t ColAndXF = 0;
   union {
     TBaseRowColRecord* Rec;
     int32_t RK;
+    double Number;
   } RecOrRK = {nullptr};
 
   TCell() = default;
@@ -217,6 +222,9 @@ struct TCell {
     return Create(col, xf, record.release());
   }
   static TCell CreateRK(int32_t col, int32_t xf, int32_t rk);
+  // A number without a record: RK when it encodes, else the double inline.
+  // A value that is not finite gets a NUMBER record, which saves it as #NUM!.
+  static TCell CreateNumber(int32_t col, int32_t xf, double value);
   static TCell CreateBlank(int32_t col, int32_t xf) { return Create(col, xf, TBlankRecord::Instance()); }
 
   // The same cell with its record deep-copied (an RK number is copied as is).
@@ -229,18 +237,29 @@ struct TCell {
   TCell IncCol(int32_t delta) const { return ChangeCol(Get_Col() + delta); }
 
   bool IsRK() const { return (ColAndXF & IsRKBit) != 0; }
+  // An inline double (not RK).
+  bool IsNumber() const { return (ColAndXF & IsNumberBit) != 0; }
+  // RK or double: the entry holds its value and no record.
+  bool IsInline() const { return (ColAndXF & InlineBits) != 0; }
   int32_t Get_Col() const { return int32_t((ColAndXF >> 16) & 0x3FFF); }
   int32_t Get_XF() const { return int32_t(ColAndXF & 0xFFFF); }
-  bool Get_IsCell() const { return IsRK() || Get_AsCell() != nullptr; }
-  bool Get_IsBlank() const { return !IsRK() && RecOrRK.Rec && RecOrRK.Rec->CellType() == 2; }
-  bool Get_IsEmpty() const { return ColAndXF == 0 && (IsRK() || RecOrRK.Rec == nullptr); }
-  bool Get_HasValue() const { return IsRK() || RecOrRK.Rec != nullptr; }
+  bool Get_IsCell() const { return IsInline() || Get_AsCell() != nullptr; }
+  bool Get_IsBlank() const { return !IsInline() && RecOrRK.Rec && RecOrRK.Rec->CellType() == 2; }
+  bool Get_IsEmpty() const { return ColAndXF == 0 && RecOrRK.Rec == nullptr; }
+  bool Get_HasValue() const { return IsInline() || RecOrRK.Rec != nullptr; }
   bool Get_NullValue() const { return !Get_HasValue(); }
-  TBaseRowColRecord* Get_AsRecord() const { return IsRK() ? nullptr : RecOrRK.Rec; }
-  TCellRecord* Get_AsCell() const { return IsRK() || RecOrRK.Rec == nullptr ? nullptr : RecOrRK.Rec->AsCellRecord(); }
+  TBaseRowColRecord* Get_AsRecord() const { return IsInline() ? nullptr : RecOrRK.Rec; }
+  TCellRecord* Get_AsCell() const {
+    return IsInline() || RecOrRK.Rec == nullptr ? nullptr : RecOrRK.Rec->AsCellRecord();
+  }
   TSSTEntry* Get_AsLabel() const;
-  bool IsxLabel() const { return !IsRK() && RecOrRK.Rec && RecOrRK.Rec->Get_GetId() == 0x0204; }
-  bool Get_AllowCopyOnOnlyFormula() const { return !IsRK() && RecOrRK.Rec && RecOrRK.Rec->Get_AllowCopyOnOnlyFormula(); }
+  bool IsxLabel() const { return !IsInline() && RecOrRK.Rec && RecOrRK.Rec->Get_GetId() == 0x0204; }
+  bool Get_AllowCopyOnOnlyFormula() const {
+    return !IsInline() && RecOrRK.Rec && RecOrRK.Rec->Get_AllowCopyOnOnlyFormula();
+  }
+  // The number of an RK entry, an inline double or a NUMBER record; false
+  // for any other cell.
+  bool TryGetNumber(double& value) const;
 
   TCellValue GetValue(const TCellList* cells) const;
   double GetNumericValue(TCellValueType& kind, TZozFormulaErrorValue& error) const;

@@ -277,15 +277,12 @@ TCell TXlsxCellReader::GetCell(const TXlsxCellReadContext& ctx, TOpenXmlReader& 
     // An array or table whose top-left cell ended without formula stays a
     // plain value cell: there is nothing to fill the range with.
     ranges = TArrayAndTableFmlaData::Create();
-    // A number, the commonest cell, is read once; one that fits an RK
-    // entry is stored in the entry without a record made and freed.
+    // A number, the commonest cell, is read once and stored in the entry
+    // (RK or the double): no record is made.
     if ((type.empty() || type == u"n") && hasValue && !valueText.empty()) {
       double value = 0;
-      if (TryParse(valueText, NumberStyles::Any, CultureInfo::InvariantCulture, value) && std::isfinite(value)) {
-        int32_t rk = 0;
-        if (TRKRecord::EncodeRK(value, rk)) return TCell::CreateRK(lastCol, xf, rk);
-        return TCell::Create(lastCol, xf, new TNumberRecord(value));
-      }
+      if (TryParse(valueText, NumberStyles::Any, CultureInfo::InvariantCulture, value) && std::isfinite(value))
+        return TCell::CreateNumber(lastCol, xf, value);
     }
     TCellRecord* rec = GetSimpleCell(valueText, hasValue, inlineText, type, ctx.SST,
                                      ctx.xls, ctx.Dates1904);

@@ -144,6 +144,11 @@ void WriteCellValue(IXlsxValueWriter& writer, const TCell& cell, const TCellList
     NumberToXlsx(writer, TRKRecord::GetValue(cell.RecOrRK.RK), saveData, false);
     return;
   }
+  if (cell.IsNumber()) {
+    // Written as its NUMBER record would be.
+    NumberToXlsx(writer, cell.RecOrRK.Number, saveData, true);
+    return;
+  }
   if (const TCellRecord* record = cell.Get_AsCell()) WriteCellValue(writer, *record, cells, saveData);
 }
 

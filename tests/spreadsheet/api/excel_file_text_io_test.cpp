@@ -340,6 +340,51 @@ TEST(TextIo, ExportWritesEachCellsShownText) {
   EXPECT_EQ(ExportDelimited(xls, TXlsCellRange::Create(1, 1, row, 1), u','), expected);
 }
 
+// The writer walks each row's cells in column order: cells missing between
+// others, cells left of the range, hidden columns passed over and cells
+// the number-format renderer shows (after which the walk finds its place
+// again) each keep their own place in the line.
+TEST(TextIo, ExportFindsEachCellOfARowInItsColumn) {
+  DAziZada xls;
+  xls.NewFile(1);
+  TZozFormat f = xls.GetFormat(0);
+  f.Format = u"0.00";
+  const int32_t twoPlaces = xls.AddFormat(f);
+  xls.SetCellValue(1, 1, TCellValue(7.0), -1);                 // left of the range
+  xls.SetCellValue(1, 3, TCellValue(0.123456789), twoPlaces);  // rendered
+  xls.SetCellValue(1, 4, TCellValue(2.5), -1);                 // hidden column
+  xls.SetCellValue(1, 5, TCellValue(TFormula::Create(u"=A1*2")), -1);
+  xls.SetCellValue(1, 6, UString(u"a,b"), -1);
+  xls.SetCellValue(2, 6, TCellValue(1e-300), -1);
+  xls.SetCellValue(3, 2, UString(u"first"), -1);
+  xls.SetCellValue(3, 3, TCellValue(3.0), twoPlaces);
+  xls.SetCellValue(3, 4, UString(u"hidden"), -1);
+  xls.SetCellValue(3, 5, TCellValue(0.1 + 0.2), -1);
+  xls.SetCellValue(3, 7, UString(u"past the range"), -1);
+  xls.SetColHidden(4, true);
+  for (const bool withHidden : {true, false}) {
+    SCOPED_TRACE(withHidden);
+    UString expected;
+    for (int32_t r = 1; r <= 3; ++r) {
+      bool first = true;
+      for (int32_t c = 2; c <= 6; ++c) {
+        if (c == 4 && !withHidden) continue;
+        if (!first) expected += u';';
+        first = false;
+        expected += xls.GetStringFromCell(r, c).Value();
+      }
+      expected += u"\r\n";
+    }
+    TMemoryStream out;
+    {
+      TXmlStreamWriter writer(out, TEncoding::Shared(TUTF8EncodingNoBom::Instance()), 8192, false);
+      xls.Export(writer, TXlsCellRange::Create(1, 2, 3, 6), u';', withHidden);
+      writer.Close();
+    }
+    EXPECT_EQ(UString(out.Data().begin(), out.Data().end()), expected);
+  }
+}
+
 // Plain numbers under General take a short road to their text; it has to
 // give the shown text at every magnitude and where rounding to ten digits
 // changes the digits, the notation or the count of integral digits.

@@ -30,10 +30,10 @@ class CellList : public ::testing::Test {
   TCellList& Cells = S.Cells;
 };
 
-TEST_F(CellList, NumbersAreInlineRKOrRecordsAndNonFiniteBecomesNumError) {
+TEST_F(CellList, NumbersAreKeptInTheEntryAsRKOrDoubleAndNonFiniteBecomesNumError) {
   struct Case {
     double Value;
-    bool Inline;
+    bool RK;
   };
   const Case cases[] = {{1, true},     {0.5, true},          {0.1, true},  {-0.0, true},
                         {536870911, true}, {0.123456789, false}, {1e10, false}, {1e301, false},
@@ -42,13 +42,16 @@ TEST_F(CellList, NumbersAreInlineRKOrRecordsAndNonFiniteBecomesNumError) {
   for (const Case& c : cases) {
     Cells.SetValue(0, col, c.Value, -1);
     const TCell cell = Cells.GetCell(0, col);
-    EXPECT_EQ(cell.IsRK(), c.Inline) << c.Value;
+    EXPECT_EQ(cell.IsRK(), c.RK) << c.Value;
+    EXPECT_TRUE(cell.IsInline()) << c.Value;
+    EXPECT_EQ(cell.Get_AsRecord(), nullptr) << c.Value;
     EXPECT_EQ(Cells.GetValue(0, col), TCellValue(c.Value)) << c.Value;
     // The same through a value, and over a text cell of format 5, whose
     // string is released and whose format stays.
     Cells.SetValue(2, col, UString(u"before"), 5);
     Cells.SetValue(2, col, TCellValue(c.Value), -1);
-    EXPECT_EQ(Cells.GetCell(2, col).IsRK(), c.Inline) << c.Value;
+    EXPECT_EQ(Cells.GetCell(2, col).IsRK(), c.RK) << c.Value;
+    EXPECT_TRUE(Cells.GetCell(2, col).IsInline()) << c.Value;
     EXPECT_EQ(Cells.GetXFFormat(2, col, -1), 5);
     EXPECT_EQ(std::signbit(Cells.GetValue(2, col).AsNumber()), false) << c.Value;
     EXPECT_EQ(Cells.GetValue(2, col), TCellValue(c.Value)) << c.Value;

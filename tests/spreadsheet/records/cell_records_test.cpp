@@ -288,6 +288,76 @@ TEST(CellXlsx, ValueParts) {
   d.FreeRec();
 }
 
+// A number kept in the entry itself reads, copies, sizes and saves as the
+// same number in a NUMBER record (binary, xlsx and Pocket Excel alike).
+TEST(CellEntry, InlineNumbersAreTheirNumberRecords) {
+  const double sub = std::numeric_limits<double>::denorm_min() * 8;
+  TXlsxSaveData plain, dates;
+  dates.SaveNumbersAsDates = true;
+  for (const double v : {1e-300, sub, 0.123456789, -1e301, 1e10, 1073741825.0, 45000.123456789}) {
+    const TCell inl = TCell::CreateNumber(1, 3, v);
+    const TCell rec = TCell::Create(1, 3, std::make_unique<TNumberRecord>(v));
+    EXPECT_TRUE(inl.IsNumber() && inl.IsInline() && !inl.IsRK()) << v;
+    EXPECT_EQ(inl.Get_AsRecord(), nullptr) << v;
+    EXPECT_TRUE(inl.Get_HasValue() && inl.Get_IsCell() && !inl.Get_IsBlank() && !inl.Get_IsEmpty()) << v;
+    EXPECT_EQ(inl.Get_AsLabel(), nullptr) << v;
+    EXPECT_EQ(inl.GetValue(nullptr), rec.GetValue(nullptr)) << v;
+    TCellValueType kind;
+    TZozFormulaErrorValue error;
+    EXPECT_EQ(inl.GetNumericValue(kind, error), v);
+    EXPECT_EQ(kind, TCellValueType::Number);
+    EXPECT_EQ(int32_t(error), 255);
+    double got = 0, fromRecord = 0;
+    EXPECT_TRUE(inl.TryGetNumber(got) && rec.TryGetNumber(fromRecord));
+    EXPECT_EQ(got, fromRecord) << v;
+    for (int32_t xfMode : {1, -1, 0}) {
+      EXPECT_EQ(WriteCell(inl, 7, xfMode), WriteCell(rec, 7, xfMode)) << v << " " << xfMode;
+      EXPECT_EQ(inl.SavedSize(xfMode), rec.SavedSize(xfMode)) << v;
+    }
+    EXPECT_EQ(inl.TotalSize(), rec.TotalSize());
+    EXPECT_EQ(inl.TotalSizeNoHeaders(), rec.TotalSizeNoHeaders());
+    EXPECT_EQ(inl.TotalSizeFirst() + inl.TotalSizeMid() + inl.TotalSizeLast(),
+              rec.TotalSizeFirst() + rec.TotalSizeMid() + rec.TotalSizeLast());
+    for (const TXlsxSaveData* save : {&plain, &dates}) {
+      FakeXlsxWriter a, b;
+      WriteCellValue(a, inl, nullptr, *save);
+      WriteCellValue(b, rec, nullptr, *save);
+      EXPECT_EQ(a.Text, b.Text) << v;
+    }
+    testing_support::TMemoryPxlStream pa, pb;
+    TPxlSaveData pxl;
+    inl.SaveToPxl(pa, 3, pxl, true, 1);
+    rec.SaveToPxl(pb, 3, pxl, true, 1);
+    EXPECT_EQ(pa.Bytes, pb.Bytes) << v;
+    // Moves, new formats and copies keep the number in the entry; freeing
+    // it frees nothing.
+    const TCell moved = inl.Clone(nullptr, 9, 2);
+    EXPECT_TRUE(moved.IsNumber() && inl.ChangeXF(0xFFFF).IsNumber() && inl.IncCol(-1).IsNumber());
+    EXPECT_EQ(moved.Get_Col(), 9);
+    EXPECT_EQ(moved.Get_XF(), 2);
+    EXPECT_EQ(moved.GetValue(nullptr), inl.GetValue(nullptr));
+    EXPECT_EQ(inl.ChangeXF(0xFFFF).Get_Col(), 1);
+    inl.FreeRec();
+    rec.FreeRec();
+  }
+  // What an RK holds goes into an RK; what is no finite number gets a
+  // record, saved as #NUM!.
+  EXPECT_TRUE(TCell::CreateNumber(0, 0, 0.5).IsRK());
+  EXPECT_TRUE(TCell::CreateNumber(0, 0, -0.0).IsRK());
+  for (const double bad : {std::nan(""), -std::numeric_limits<double>::infinity()}) {
+    const TCell c = TCell::CreateNumber(2, 0, bad);
+    EXPECT_FALSE(c.IsInline());
+    ASSERT_NE(c.Get_AsRecord(), nullptr);
+    EXPECT_EQ(WriteCell(c, 0)[0].first, 0x0205);
+    c.FreeRec();
+  }
+  EXPECT_EQ(XlsErrorOf([] { TCell::CreateNumber(16384, 0, 0.1234567); }), TXlsErr::ErrExcelInvalid);
+  // Neither joins an RK neighbour into a MULRK.
+  const TCell rk = TCell::CreateRK(3, 1, 6), inl = TCell::CreateNumber(4, 1, 0.123456789);
+  EXPECT_FALSE(rk.CanJoinNext(inl, 255));
+  EXPECT_FALSE(inl.CanJoinNext(TCell::CreateRK(5, 1, 6), 255));
+}
+
 TEST(CellPocketExcel, WritesValuesAndReportsWhatItDrops) {
   testing_support::TMemoryPxlStream out;
   TPxlSaveData save;

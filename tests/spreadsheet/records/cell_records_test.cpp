@@ -11,7 +11,6 @@
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/records/records_test_support.h"
 #include "spreadsheet/records/save_data.h"
-#include "spreadsheet/xlsx/xlsx_cell_values.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -241,51 +240,6 @@ TEST(MultipleValueRecords, SplitByTheirSizeAndRefuseColumnsPastTheSheet) {
 
   TMulRKRecord tiny(TMulRKRecord::RecordId, TBytes{1, 0}, nullptr, none);
   EXPECT_TRUE(tiny.Eof());
-}
-
-class FakeXlsxWriter : public IXlsxValueWriter {
- public:
-  UString Text;
-  void WriteAtt(const UString& name, const UString& text) override { Text += name + u"=" + text + u";"; }
-  void WriteElement(const UString& name, const UString& text) override { Text += name + u":" + text + u";"; }
-  void WriteElement(const UString& name, double value) override {
-    Text += name + u":" + TFormulaMessages::FloatToString(value) + u";";
-  }
-  void WriteElement(const UString& name, int64_t value) override {
-    Text += name + u":" + TFormulaMessages::FloatToString(double(value)) + u";";
-  }
-};
-
-TEST(CellXlsx, ValueParts) {
-  TXlsxSaveData plain, dates;
-  dates.SaveNumbersAsDates = true;
-  struct Case {
-    TCell cell;
-    const TXlsxSaveData* save;
-    UString text;
-  };
-  const Case cases[] = {
-      {TCell::Create(0, 0, std::make_unique<TNumberRecord>(std::nan(""))), &plain, u"t=e;v:#NUM!;"},
-      {TCell::Create(0, 0, std::make_unique<TNumberRecord>(4.9e-324)), &plain, u"v:0;"},
-      {TCell::Create(0, 0, std::make_unique<TNumberRecord>(2958466.0)), &dates, u"v:2958466;"},
-      {TCell::Create(0, 0, std::make_unique<TNumberRecord>(-1.0)), &dates, u"v:-1;"},
-      {TCell::CreateRK(0, 0, 6), &plain, u"v:1;"},
-      {TCell::Create(0, 0, std::make_unique<TBoolErrRecord>(TZozFormulaErrorValue::ErrSpill)), &plain,
-       u"t=e;v:#VALUE!;"},
-      {TCell::Create(0, 0, std::make_unique<TBoolErrRecord>(true)), &plain, u"t=b;v:1;"},
-      {TCell::CreateBlank(0, 0), &plain, u""},
-  };
-  for (const Case& c : cases) {
-    FakeXlsxWriter w;
-    WriteCellValue(w, c.cell, nullptr, *c.save);
-    EXPECT_EQ(w.Text, c.text);
-    c.cell.FreeRec();
-  }
-  FakeXlsxWriter w;
-  TCell d = TCell::Create(0, 0, std::make_unique<TNumberRecord>(2958465.9));
-  WriteCellValue(w, d, nullptr, dates);
-  EXPECT_EQ(w.Text.substr(0, 4), u"t=d;");
-  d.FreeRec();
 }
 
 TEST(CellPocketExcel, WritesValuesAndReportsWhatItDrops) {

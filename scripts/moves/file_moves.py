@@ -100,6 +100,36 @@ def add_include(text, include, path=''):
     return '\n'.join(lines)
 
 
+def block_end(text, start):
+    """The end of a block that starts at start: its first "}" alone on a line."""
+    close = '\n}\n'
+    return text.index(close, start) + len(close)
+
+
+def cut(text, first, end=block_end):
+    """(text without the block, the block), the block's comment lines above
+    it coming along; (text, None) when the block is not there."""
+    at = re.search(r'^' + re.escape(first), text, re.M)
+    if at is None:
+        return text, None
+    start = at.start()
+    while True:
+        above = text.rfind('\n', 0, start - 1) + 1
+        if start > 0 and text.startswith('//', above):
+            start = above
+        else:
+            break
+    stop = end(text, at.start())
+    rest = text[:start].rstrip('\n') + '\n\n' + text[stop:].lstrip('\n')
+    return rest, text[start:stop]
+
+
+def struct_end(text, start):
+    """The end of a class or struct that starts at start: its first "};" alone on a line."""
+    close = '\n};\n'
+    return text.index(close, start) + len(close)
+
+
 def rewrite(path, change):
     """Writes change(text) back to path when it differs; whether it did."""
     try:

@@ -30,7 +30,7 @@ import shutil
 import subprocess
 import sys
 
-from file_moves import add_include, read, rewrite, root_of, text_files, write
+from file_moves import add_include, cut, read, rewrite, root_of, struct_end, text_files, write
 
 NAME = 'xlsx_cell_values'
 
@@ -291,34 +291,6 @@ INTERFACE_COMMENT = (
 TABLE_DEF_DECLARATION = re.compile(r'^  // The "dataTable" attributes of a what-if table anchor\.\n'
                                    r'  static void WriteTableDef\(IXlsxValueWriter& writer, const TTableRecord& table\);\n',
                                    re.M)
-
-
-def block_end(text, start):
-    close = '\n}\n'
-    return text.index(close, start) + len(close)
-
-
-def cut(text, first, end=block_end):
-    """(text without the block, the block), the block's comment lines above
-    it coming along; (text, None) when the block is not there."""
-    at = re.search(r'^' + re.escape(first), text, re.M)
-    if at is None:
-        return text, None
-    start = at.start()
-    while True:
-        above = text.rfind('\n', 0, start - 1) + 1
-        if start > 0 and text.startswith('//', above):
-            start = above
-        else:
-            break
-    stop = end(text, at.start())
-    rest = text[:start].rstrip('\n') + '\n\n' + text[stop:].lstrip('\n')
-    return rest, text[start:stop]
-
-
-def struct_end(text, start):
-    close = '\n};\n'
-    return text.index(close, start) + len(close)
 
 
 def empty_namespaces(text):

@@ -1,7 +1,7 @@
 #pragma once
 // One substream of a binary workbook: the globals or a sheet, opened by a
 // BOF record and closed by an EOF record. The .xls writer (xls/) writes
-// each section in its record order.
+// each section in its record order, in BIFF8 and in the Pocket Excel form.
 
 #include <cstdint>
 #include <memory>
@@ -13,9 +13,7 @@
 namespace dedodiv {
 
 class IDataStream;
-class TPxlStream;
 struct TSaveData;
-struct TPxlSaveData;
 
 class TBaseSection {
  public:
@@ -29,9 +27,6 @@ class TBaseSection {
   std::unique_ptr<TEOFRecord> sEOF;
   // xlsx fragments of the section no reader interprets.
   std::unique_ptr<TFutureStorage> FutureStorage;
-
-  // The section in the Pocket Excel form.
-  virtual void SaveToPxl(TPxlStream& pxlStream, TPxlSaveData& saveData) = 0;
 };
 
 }  // namespace dedodiv

@@ -12,7 +12,6 @@
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
-#include "spreadsheet/package/open_xml_writer.h"
 #include "spreadsheet/package/package_reader.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/sheet_info.h"
@@ -27,9 +26,6 @@ void Skip(TOpenXmlReader& r) { r.GetXml(); }
 
 const UString& MainNamespace(TOpenXmlReader& r) { return r.OpenXmlNamespaces->MainNamespace; }
 
-constexpr char16_t XmlnsNamespace[] = u"http://www.w3.org/2000/xmlns/";
-constexpr char16_t MarkupCompatibility[] = u"http://schemas.openxmlformats.org/markup-compatibility/2006";
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -40,18 +36,6 @@ void TWorksheetSource::LoadAttsFromXlsx(TOpenXmlReader& r) {
   Refe = ref.empty() ? TXlsCellRange::Null() : TOpenXmlReader::GetOneRangeAtt(ref, false);
   Name = r.GetAttribute(u"name");
   Sheet = r.GetAttribute(u"sheet");
-}
-
-void TWorksheetSource::SaveAttsToXlsx(TOpenXmlWriter& w) const {
-  if (!Refe.IsNull()) w.WriteAttAsRange(u"ref", Refe, false);
-  w.WriteAtt(u"name", Name, true);
-  w.WriteAtt(u"sheet", Sheet, true);
-}
-
-void TWorksheetSource::SaveToXlsx(TOpenXmlWriter& w) const {
-  w.WriteStartElement(u"worksheetSource");
-  SaveAttsToXlsx(w);
-  w.WriteEndElement();
 }
 
 bool TWorksheetSource::OnChangedSheet(const TSheetInfo& info) const {
@@ -91,15 +75,6 @@ void TRangeSet::LoadFromXlsx(TOpenXmlReader& r) {
   r.FinishTagAndIgnoreChildren();
 }
 
-void TRangeSet::SaveToXlsx(TOpenXmlWriter& w) const {
-  w.WriteStartElement(u"rangeSet", false);
-  const char16_t* names[] = {u"i1", u"i2", u"i3", u"i4"};
-  for (size_t i = 0; i < ix.size(); ++i)
-    if (ix[i] >= 0) w.WriteAtt(names[i], ix[i]);
-  Source.SaveAttsToXlsx(w);
-  w.WriteEndElement();
-}
-
 void TConsolidation::LoadXlsx(TOpenXmlReader& r) {
   AutoPage = r.GetAttributeAsBool(u"autoPage", false);
   ReadXlsxChildren(r, [&] {
@@ -122,19 +97,6 @@ void TConsolidation::ReadRangeSets(TOpenXmlReader& r) {
   });
 }
 
-void TConsolidation::SaveToXlsx(TOpenXmlWriter& w) const {
-  w.WriteStartElement(u"consolidation");
-  w.WriteAtt(u"autoPage", AutoPage ? u"1" : u"0");
-  if (!Pages.empty()) w.WriteRaw(Pages);
-  if (!RangeSets.empty()) {
-    w.WriteStartElement(u"rangeSets", false);
-    w.WriteAtt(u"count", int32_t(RangeSets.size()));
-    for (const TRangeSet& set : RangeSets) set.SaveToXlsx(w);
-    w.WriteEndElement();
-  }
-  w.WriteEndElement();
-}
-
 std::unique_ptr<TXlsxPivotRecord> TCacheSourceRecord::MemberwiseClone() const {
   auto copy = std::make_unique<TCacheSourceRecord>(SourceType, ConnectionId);
   static_cast<TFutureStorageRecord&>(*copy) = static_cast<const TFutureStorageRecord&>(*this);
@@ -142,16 +104,6 @@ std::unique_ptr<TXlsxPivotRecord> TCacheSourceRecord::MemberwiseClone() const {
   if (Consolidation) copy->Consolidation = std::make_unique<TConsolidation>(*Consolidation);
   copy->FutureStorage = TFutureStorage::Clone(FutureStorage.get());
   return copy;
-}
-
-void TCacheSourceRecord::SaveToXlsx(TOpenXmlWriter& w) const {
-  w.WriteStartElement(u"cacheSource");
-  w.WriteAtt(u"type", SourceType, true);
-  if (ConnectionId > 0) w.WriteAtt(u"connectionId", ConnectionId);
-  if (WorksheetSource) WorksheetSource->SaveToXlsx(w);
-  if (Consolidation) Consolidation->SaveToXlsx(w);
-  w.WriteFutureStorage(FutureStorage.get());
-  w.WriteEndElement();
 }
 
 void TCacheSourceRecord::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
@@ -198,17 +150,6 @@ std::unique_ptr<TXlsxPivotRecord> TXlsxPivotLocationRecord::MemberwiseClone() co
   return std::make_unique<TXlsxPivotLocationRecord>(*this);
 }
 
-void TXlsxPivotLocationRecord::SaveToXlsx(TOpenXmlWriter& w) const {
-  w.WriteStartElement(u"location");
-  if (!Refe.IsNull()) w.WriteAttAsRange(u"ref", Refe, false);
-  w.WriteAtt(u"firstHeaderRow", firstHeaderRow);
-  w.WriteAtt(u"firstDataRow", firstDataRow);
-  w.WriteAtt(u"firstDataCol", firstDataCol);
-  w.WriteAtt(u"rowPageCount", rowPageCount, 0);
-  w.WriteAtt(u"colPageCount", colPageCount, 0);
-  w.WriteEndElement();
-}
-
 void TXlsxPivotLocationRecord::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
                                                   const TSheetInfo& info) {
   if (!Refe.IsNull() && info.InsSheet == info.DestFormulaSheet)
@@ -232,29 +173,6 @@ void TXlsxPivot::LoadAtts(TOpenXmlReader& r, bool invalidate) {
       continue;
     Attributes->push_back(std::move(a));
   }
-}
-
-void TXlsxPivot::SaveToXlsx(TOpenXmlWriter& w, std::u16string_view rootName, bool refresh,
-                            const UString& recordsUri) const {
-  if (!Attributes) return;
-  w.WriteStartDocument(rootName, true);
-  for (const TXlsxAttribute& a : *Attributes) {
-    if (a.Namespace == XmlnsNamespace || a.Prefix == u"xmlns" || (a.Prefix.empty() && a.Name == u"xmlns")) continue;
-    // The prefixes it names were declared on the root as read, and are not
-    // declared again.
-    if (a.Namespace == MarkupCompatibility && a.Name == u"Ignorable") continue;
-    if (a.Name == u"cacheId" && a.Prefix.empty())
-      w.WriteAtt(u"cacheId", Get_CacheId());
-    else
-      w.WriteAttRaw(a.Prefix, a.Prefix.empty() ? UString() : a.Namespace, a.Name, a.Value);
-  }
-  if (!recordsUri.empty()) w.WriteRelationship(u"id", w.CurrentUri(), recordsUri);
-  if (refresh) {
-    w.WriteAtt(u"refreshOnLoad", u"1");
-    w.WriteAtt(u"upgradeOnRefresh", u"1");
-  }
-  for (const auto& record : FRecords) record->SaveToXlsx(w);
-  w.WriteEndDocument();
 }
 
 void TXlsxPivot::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,

@@ -31,7 +31,6 @@
 namespace dedodiv {
 
 class TOpenXmlReader;
-class TOpenXmlWriter;
 class TSheetInfo;
 class TWorkbook;
 class TXlsxPivotCacheList;
@@ -39,8 +38,8 @@ class TDeletedRanges;
 class IDeletedRangesNames;
 
 // One child element of a cache or pivot table definition. The base keeps the
-// element as read and writes it back unchanged; the range operations do
-// nothing here.
+// element as read, which the xlsx writer writes back unchanged; the range
+// operations do nothing here.
 class TXlsxPivotRecord : public TFutureStorageRecord {
  public:
   TXlsxPivotRecord() = default;
@@ -50,7 +49,6 @@ class TXlsxPivotRecord : public TFutureStorageRecord {
   virtual std::unique_ptr<TXlsxPivotRecord> MemberwiseClone() const {
     return std::make_unique<TXlsxPivotRecord>(*this);
   }
-  virtual void SaveToXlsx(TOpenXmlWriter& DataStream) const { WriteFutureStorage(DataStream); }
   virtual void ArrangeInsertRange(const TXlsCellRange&, int32_t, int32_t, const TSheetInfo&) {}
   virtual void ArrangeMoveRange(const TXlsCellRange&, int32_t, int32_t, const TSheetInfo&) {}
   virtual void ArrangeRenameTable(const UString&, const UString&) {}
@@ -70,9 +68,6 @@ class TWorksheetSource : public TDedoDivObject {
 
   // The attributes "ref", "name" and "sheet" of the current element.
   void LoadAttsFromXlsx(TOpenXmlReader& DataStream);
-  void SaveAttsToXlsx(TOpenXmlWriter& DataStream) const;
-  // "worksheetSource" (lazy) with the attributes.
-  void SaveToXlsx(TOpenXmlWriter& DataStream) const;
   // The range moves only when the change happens on its sheet.
   void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, const TSheetInfo& info);
   void ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, const TSheetInfo& info);
@@ -95,7 +90,6 @@ class TRangeSet : public TDedoDivObject {
   TWorksheetSource Source;
 
   void LoadFromXlsx(TOpenXmlReader& DataStream);
-  void SaveToXlsx(TOpenXmlWriter& DataStream) const;
   const char* ClassName() const noexcept override { return "TRangeSet"; }
 };
 
@@ -107,7 +101,6 @@ class TConsolidation : public TDedoDivObject {
 
   void LoadXlsx(TOpenXmlReader& DataStream);
   void ReadRangeSets(TOpenXmlReader& DataStream);
-  void SaveToXlsx(TOpenXmlWriter& DataStream) const;
   const char* ClassName() const noexcept override { return "TConsolidation"; }
 };
 
@@ -126,7 +119,6 @@ class TCacheSourceRecord : public TXlsxPivotCacheRecord {
 
   // A copy owns copies of the source, the consolidation and the kept XML.
   std::unique_ptr<TXlsxPivotRecord> MemberwiseClone() const override;
-  void SaveToXlsx(TOpenXmlWriter& DataStream) const override;
   void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
                           const TSheetInfo& info) override;
   void ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, const TSheetInfo& info) override;
@@ -147,7 +139,6 @@ class TXlsxPivotLocationRecord : public TXlsxPivotTableRecord {
 
   static std::unique_ptr<TXlsxPivotLocationRecord> Load(TOpenXmlReader& DataStream);
   std::unique_ptr<TXlsxPivotRecord> MemberwiseClone() const override;
-  void SaveToXlsx(TOpenXmlWriter& DataStream) const override;
   void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
                           const TSheetInfo& info) override;
   void ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, const TSheetInfo& info) override;
@@ -165,11 +156,6 @@ class TXlsxPivot : public TDedoDivObject {
   // The root's attributes but "id", "invalid", "refreshOnLoad" and
   // "upgradeOnRefresh"; with invalidate, "invalid" = "true" first.
   void LoadAtts(TOpenXmlReader& DataStream, bool invalidate);
-  // The part's root with the kept attributes ("cacheId" as Get_CacheId),
-  // the refresh flags when asked, then every record.
-  // With a records part name, the root refers to it ("r:id").
-  void SaveToXlsx(TOpenXmlWriter& DataStream, std::u16string_view rootName, bool refresh,
-                  const UString& recordsUri = UString()) const;
   void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, const TSheetInfo& info);
   void ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, const TSheetInfo& info);
   void ArrangeRenameTable(const UString& oldName, const UString& newName);

@@ -1,53 +1,16 @@
-// The Pocket Excel form of the globals and the worksheets, written into a
-// Pocket Excel stream, and a workbook read from a Pocket Excel file brought
-// into this one.
-//
-// Only worksheets have a Pocket Excel form; every record writes its own
-// compact form, the parts here give the order.
+// A workbook read from a Pocket Excel file brought into this one: the
+// globals' fonts, formats, cell XFs and names, and each worksheet's default
+// row height, columns, cells and first window. The Pocket Excel writer is
+// TXlsRecordWriter::SavePxl (xls/record_writer.h).
 
 #include <utility>
 
 #include "spreadsheet/core/messages.h"
-#include "spreadsheet/formats/font_record.h"
-#include "spreadsheet/formats/format_record.h"
-#include "spreadsheet/formats/xf_record_list.h"
-#include "spreadsheet/model/sheet_entries.h"
-#include "spreadsheet/model/sheet_kinds.h"
+#include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
-#include "spreadsheet/records/data_stream.h"
-#include "spreadsheet/records/name_list.h"
-#include "spreadsheet/records/name_records.h"
-#include "spreadsheet/records/save_data.h"
 
 namespace dedodiv {
-
-void TWorkbookGlobals::SaveToPxl(TPxlStream& pxlStream, TPxlSaveData& saveData) {
-  if (!sBOF || !sEOF) XlsMessages::ThrowException(TXlsErr::ErrSectionNotLoaded);
-  sBOF->SaveToPxl(pxlStream, 0, saveData);
-  for (const auto& window : Window1)
-    if (window) window->SaveToPxl(pxlStream, 0, saveData);
-  Fonts->SaveToPxl(pxlStream, 0, saveData);
-  Formats->SaveToPxl(pxlStream, 0, saveData);
-  CellXF->SaveToPxl(pxlStream, 0, saveData);
-  BoundSheets->SaveToPxl(pxlStream, saveData);
-  for (int32_t i = 0; i < Names->Count(); ++i) Names->Item(i).SaveToPxl(pxlStream, Names.get(), this);
-  sEOF->SaveToPxl(pxlStream, 0, saveData);
-}
-
-void TWorkSheet::SaveToPxl(TPxlStream& pxlStream, TPxlSaveData& saveData) {
-  if (!sBOF || !sEOF) XlsMessages::ThrowException(TXlsErr::ErrSectionNotLoaded);
-  sBOF->SaveToPxl(pxlStream, 0, saveData);
-  SheetGlobals->SaveToPxl(pxlStream, saveData);
-  Columns->SaveToPxl(pxlStream, saveData);
-  Cells->SaveToPxl(pxlStream, saveData);
-  if (!Windows->Window.empty() && Windows->Window[0]) {
-    const TWindow& first = *Windows->Window[0];
-    first.SaveToPxl(pxlStream, saveData);
-    first.Selection->SaveToPxl(pxlStream);
-  }
-  sEOF->SaveToPxl(pxlStream, 0, saveData);
-}
 
 void TSheet::MergeFromPxlSheet(TSheet& source) {
   SheetGlobals->MergeFromPxl(*source.SheetGlobals);

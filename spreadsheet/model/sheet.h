@@ -128,8 +128,6 @@ class TSheet : public TBaseSection {
   // row records that hold only defaults (and no cells or notes) go.
   void FixGuts();
   void DeleteEmptyRowRecords();
-  // Only worksheets have a Pocket Excel form; the other kinds write nothing.
-  void SaveToPxl(TPxlStream& /*pxlStream*/, TPxlSaveData& /*saveData*/) override {}
   // After a Pocket Excel file was read into source (sheet for sheet): its
   // default row height, columns, cells and first window come here.
   void MergeFromPxlSheet(TSheet& source);

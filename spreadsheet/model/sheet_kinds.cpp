@@ -10,9 +10,7 @@
 #include "spreadsheet/model/chart_sheet.h"
 #include "spreadsheet/package/zip_reader.h"
 #include "spreadsheet/model/workbook_globals.h"
-#include "spreadsheet/records/calc_option_records.h"
 #include "spreadsheet/records/counting_stream.h"
-#include "spreadsheet/records/page_setup_records.h"
 #include "spreadsheet/records/record_loader.h"
 
 namespace dedodiv {

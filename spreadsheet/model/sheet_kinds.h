@@ -36,10 +36,6 @@ class TWorkSheet : public TSheet {
   TSheetType SheetType() const override;
   std::unique_ptr<TSheet> CreateSheet(TWorkbookGlobals* globals) const override;
 
-  // BOF, the default row height, the columns, the cells, the first window
-  // with its selection, EOF; without BOF or EOF: ErrSectionNotLoaded.
-  void SaveToPxl(TPxlStream& pxlStream, TPxlSaveData& saveData) override;
-
  protected:
   TWorkSheet(TWorkbookGlobals* globals, bool isMacro);
 };
@@ -52,8 +48,6 @@ class TMacroSheet : public TWorkSheet {
   std::unique_ptr<TSheet> CreateSheet(TWorkbookGlobals* globals) const override;
   bool Get_International() const override { return FInternational; }
   void Set_International(bool value) override { FInternational = value; }
-  // Macro sheets have no Pocket Excel form.
-  void SaveToPxl(TPxlStream& /*pxlStream*/, TPxlSaveData& /*saveData*/) override {}
 
  private:
   bool FInternational = false;

@@ -4,18 +4,16 @@
 // parts of its custom views.
 
 #include "spreadsheet/condfmt/xls_cond_fmt.h"
-#include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/base64_uri.h"
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"
-#include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/records/calc_option_records.h"
 #include "spreadsheet/records/counting_stream.h"
 #include "spreadsheet/records/data_stream.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/page_setup_records.h"
-#include "spreadsheet/records/record_guid.h"
 #include "spreadsheet/records/save_data.h"
 
 namespace dedodiv {

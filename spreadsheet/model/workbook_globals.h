@@ -148,9 +148,6 @@ class TWorkbookGlobals : public TBaseSection, public TStyleStore {
   void MakeXFsUnique(TXFRecordList& xfList);
   void MakeXFUnique();
 
-  // BOF, every WINDOW1, the fonts, the number formats, the cell XFs, the
-  // sheet entries, the names, EOF; without BOF or EOF: ErrSectionNotLoaded.
-  void SaveToPxl(TPxlStream& pxlStream, TPxlSaveData& saveData) override;
   static constexpr uint8_t USACountry[4] = {1, 0, 1, 0};
 
   // WINDOW1 accessors; a window outside the array is a range error.

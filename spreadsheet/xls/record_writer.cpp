@@ -182,8 +182,8 @@ void TXlsRecordWriter::SavePxl(TPxlStream& pxlStream) {
   FWorkbook.FixSheets();
   FWorkbook.FixSheetVisible();
   TPxlSaveData saveData = CreatePxlSaveData(FGlobals);
-  FGlobals->SaveToPxl(pxlStream, saveData);
-  for (int32_t i = 0; i < FSheets->Count(); ++i) FSheets->Item(i).SaveToPxl(pxlStream, saveData);
+  SavePxlGlobals(*FGlobals, pxlStream, saveData);
+  for (int32_t i = 0; i < FSheets->Count(); ++i) SavePxlSheet(FSheets->Item(i), pxlStream, saveData);
 }
 
 }  // namespace dedodiv

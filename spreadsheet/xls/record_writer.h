@@ -16,8 +16,10 @@ class TSheet;
 class TSheetList;
 class TWorkbook;
 class TWorkbookGlobals;
+class TWorkSheet;
 class TZozUnsupportedSheet;
 struct TSaveData;
+struct TPxlSaveData;
 
 class TXlsRecordWriter {
  public:
@@ -55,6 +57,12 @@ class TXlsRecordWriter {
   static void SaveGenericSheet(TSheet& sheet, IDataStream& dataStream, TSaveData& saveData,
                                const TXlsCellRange& range);
   static void SaveCarriedSheet(TZozUnsupportedSheet& sheet, IDataStream& dataStream, TSaveData& saveData);
+  // The Pocket Excel sections: the globals (without BOF or EOF:
+  // ErrSectionNotLoaded), and a sheet, of which only a worksheet writes
+  // anything (without BOF or EOF: ErrSectionNotLoaded).
+  static void SavePxlGlobals(TWorkbookGlobals& globals, TPxlStream& pxlStream, TPxlSaveData& saveData);
+  static void SavePxlSheet(TSheet& sheet, TPxlStream& pxlStream, TPxlSaveData& saveData);
+  static void SavePxlWorksheet(TWorkSheet& sheet, TPxlStream& pxlStream, TPxlSaveData& saveData);
 
   TWorkbook& FWorkbook;
   TWorkbookGlobals* FGlobals;

@@ -6,6 +6,7 @@
 // stream, so the offsets stored in the sheet entries before a save always
 // point at the sheets' BOF records, and every limit a part checks while
 // writing is met in the size pass, before any byte of the file is written.
+// The Pocket Excel order of the globals and of a worksheet follows.
 
 #include "spreadsheet/xls/record_writer.h"
 
@@ -21,10 +22,15 @@
 #include "spreadsheet/formats/table_style_records.h"
 #include "spreadsheet/formats/theme_record.h"
 #include "spreadsheet/formats/xf_record_list.h"
+#include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/chart_sheet.h"
+#include "spreadsheet/model/column_info.h"
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/model/sheet.h"
+#include "spreadsheet/model/sheet_entries.h"
+#include "spreadsheet/model/sheet_globals.h"
 #include "spreadsheet/model/sheet_kinds.h"
+#include "spreadsheet/model/windows.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/objects/drawing_group.h"
@@ -33,10 +39,12 @@
 #include "spreadsheet/records/counting_stream.h"
 #include "spreadsheet/records/data_stream.h"
 #include "spreadsheet/records/name_list.h"
+#include "spreadsheet/records/name_records.h"
 #include "spreadsheet/records/page_setup_records.h"
 #include "spreadsheet/records/record_guid.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/records/sst.h"
+#include "spreadsheet/xls/pxl_stream.h"
 
 namespace dedodiv {
 
@@ -258,6 +266,46 @@ void TXlsRecordWriter::SaveCarriedSheet(TZozUnsupportedSheet& sheet, IDataStream
   sheet.sBOF->SaveToStream(dataStream, saveData, 0);
   // The EOF read is the last carried record; the section's own is not written.
   sheet.FutureRecords.SaveToStream(dataStream, saveData, 0);
+}
+
+// The globals in the Pocket Excel form: BOF, every WINDOW1, the fonts, the
+// number formats, the cell XFs, the sheet entries, the names, EOF.
+void TXlsRecordWriter::SavePxlGlobals(TWorkbookGlobals& globals, TPxlStream& pxlStream, TPxlSaveData& saveData) {
+  if (!globals.sBOF || !globals.sEOF) XlsMessages::ThrowException(TXlsErr::ErrSectionNotLoaded);
+  globals.sBOF->SaveToPxl(pxlStream, 0, saveData);
+  for (const auto& window : globals.Window1)
+    if (window) window->SaveToPxl(pxlStream, 0, saveData);
+  globals.Fonts->SaveToPxl(pxlStream, 0, saveData);
+  globals.Formats->SaveToPxl(pxlStream, 0, saveData);
+  globals.CellXF->SaveToPxl(pxlStream, 0, saveData);
+  globals.BoundSheets->SaveToPxl(pxlStream, saveData);
+  for (int32_t i = 0; i < globals.Names->Count(); ++i)
+    globals.Names->Item(i).SaveToPxl(pxlStream, globals.Names.get(), &globals);
+  globals.sEOF->SaveToPxl(pxlStream, 0, saveData);
+}
+
+// Only worksheets have a Pocket Excel form (a macro sheet, which derives
+// from them, has none); the other kinds write nothing.
+void TXlsRecordWriter::SavePxlSheet(TSheet& sheet, TPxlStream& pxlStream, TPxlSaveData& saveData) {
+  auto* worksheet = dynamic_cast<TWorkSheet*>(&sheet);
+  if (worksheet == nullptr || dynamic_cast<TMacroSheet*>(&sheet) != nullptr) return;
+  SavePxlWorksheet(*worksheet, pxlStream, saveData);
+}
+
+// A worksheet in the Pocket Excel form: BOF, the default row height, the
+// columns, the cells, the first window with its selection, EOF.
+void TXlsRecordWriter::SavePxlWorksheet(TWorkSheet& sheet, TPxlStream& pxlStream, TPxlSaveData& saveData) {
+  if (!sheet.sBOF || !sheet.sEOF) XlsMessages::ThrowException(TXlsErr::ErrSectionNotLoaded);
+  sheet.sBOF->SaveToPxl(pxlStream, 0, saveData);
+  sheet.SheetGlobals->SaveToPxl(pxlStream, saveData);
+  sheet.Columns->SaveToPxl(pxlStream, saveData);
+  sheet.Cells->SaveToPxl(pxlStream, saveData);
+  if (!sheet.Windows->Window.empty() && sheet.Windows->Window[0]) {
+    const TWindow& first = *sheet.Windows->Window[0];
+    first.SaveToPxl(pxlStream, saveData);
+    first.Selection->SaveToPxl(pxlStream);
+  }
+  sheet.sEOF->SaveToPxl(pxlStream, 0, saveData);
 }
 
 }  // namespace dedodiv

@@ -12,7 +12,6 @@
 #include "spreadsheet/package/open_xml_writer.h"
 #include "spreadsheet/records/biff_string.h"
 #include "spreadsheet/records/row_records.h"
-#include "spreadsheet/records/save_data.h"
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/value_text.h"
 #include "spreadsheet/model/cell_metadata.h"

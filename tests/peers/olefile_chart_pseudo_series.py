@@ -3,17 +3,17 @@
 #   <chart from 0> <series place from 0> <DATAFORMAT series index> parent <SERPARENT> <trend|errbar> <body hex>
 # Charts are counted in file order by their BOF records (chart sheets and embedded charts alike); a series'
 # place counts every SERIES record of its chart, these ones too.
+import os
 import struct
 import sys
 
-import olefile
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures"))
+from fixture_tools import biff_records, xls_workbook_stream  # noqa: E402
 
 BOF, EOF, SERIES, BEGIN, END = 0x0809, 0x000A, 0x1003, 0x1033, 0x1034
 DATAFORMAT, SERPARENT, SERAUXTREND, SERAUXERRBAR = 0x1006, 0x104A, 0x104B, 0x105B
 
-ole = olefile.OleFileIO(sys.argv[1])
-data = ole.openstream("Workbook" if ole.exists("Workbook") else "Book").read()
-pos = 0
+data = xls_workbook_stream(sys.argv[1])
 chart = -1
 in_chart = False
 place = -1
@@ -28,10 +28,7 @@ def flush():
               current["body"])
 
 
-while pos + 4 <= len(data):
-    rid, size = struct.unpack_from("<HH", data, pos)
-    body = data[pos + 4:pos + 4 + size]
-    pos += 4 + size
+for rid, body in biff_records(data):
     if rid == BOF:
         if len(body) >= 4 and struct.unpack_from("<H", body, 2)[0] == 0x20:
             chart += 1

@@ -1,20 +1,17 @@
 # Reads the workbook stream of an .xls with python3-olefile and prints the sheet properties record of every
 # chart substream (chart sheets and embedded charts, in file order), one line each:
 #   <chart from 0> <plot visible cells only: 0 or 1> <empty cells: 0 gaps, 1 zero, 2 interpolated>
+import os
 import struct
 import sys
 
-import olefile
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures"))
+from fixture_tools import biff_records, xls_workbook_stream  # noqa: E402
 
-ole = olefile.OleFileIO(sys.argv[1])
-data = ole.openstream("Workbook" if ole.exists("Workbook") else "Book").read()
-pos = 0
+data = xls_workbook_stream(sys.argv[1])
 kinds = []
 charts = 0
-while pos + 4 <= len(data):
-    rid, size = struct.unpack_from("<HH", data, pos)
-    body = data[pos + 4:pos + 4 + size]
-    pos += 4 + size
+for rid, body in biff_records(data):
     if rid == 0x0809:
         kinds.append(struct.unpack_from("<H", body, 2)[0] if len(body) >= 4 else 0)
         if kinds[-1] == 0x0020:

@@ -6,10 +6,14 @@
 #   "CFEX cf12" for one that hands the CF12 after it to a format, else
 #   "CFEX <cp> <priority> <stop> <template> <parameters>"
 # Byte fields are hexadecimal ("-" when empty).
+import os
 import struct
 import sys
 
 import olefile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures"))
+from fixture_tools import biff_records  # noqa: E402
 
 
 def hx(b):
@@ -53,15 +57,11 @@ def cfex(d):
 
 def main(path):
     data = olefile.OleFileIO(path).openstream("Workbook").read()
-    p = 0
-    while p + 4 <= len(data):
-        rid, length = struct.unpack_from("<HH", data, p)
-        body = data[p + 4:p + 4 + length]
+    for rid, body in biff_records(data):
         if rid == 0x87A:
             print(cf12(body))
         elif rid == 0x87B:
             print(cfex(body))
-        p += 4 + length
 
 
 if __name__ == "__main__":

@@ -2,22 +2,17 @@
 # SETUP record (0x00A1) of every substream after the globals, in file order:
 #   setup <substream from 1> <record bytes in hex>
 # A substream without one prints "setup <n> none".
-import struct
+import os
 import sys
 
-import olefile
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures"))
+from fixture_tools import biff_records, xls_workbook_stream  # noqa: E402
 
-ole = olefile.OleFileIO(sys.argv[1])
-name = "Workbook" if ole.exists("Workbook") else "Book"
-data = ole.openstream(name).read()
-pos = 0
+data = xls_workbook_stream(sys.argv[1])
 depth = 0
 substream = 0
 found = None
-while pos + 4 <= len(data):
-    rid, size = struct.unpack_from("<HH", data, pos)
-    body = data[pos + 4:pos + 4 + size]
-    pos += 4 + size
+for rid, body in biff_records(data):
     if rid == 0x0809:
         depth += 1
         if depth == 1:

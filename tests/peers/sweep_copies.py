@@ -38,6 +38,9 @@ import warnings
 import xml.etree.ElementTree as ET
 import zipfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures"))
+from fixture_tools import biff_records  # noqa: E402
+
 try:
     import olefile
 except ImportError:  # the self-test reads no .xls
@@ -183,11 +186,7 @@ def biff_stream(ole):
 def walk_biff(data):
     """Yields (substream kind, record id, body) for every record, kinds from the BOF records."""
     stack = []
-    p = 0
-    while p + 4 <= len(data):
-        rid, length = struct.unpack_from("<HH", data, p)
-        body = data[p + 4:p + 4 + length]
-        p += 4 + length
+    for rid, body in biff_records(data):
         if rid in (0x0809, 0x0409, 0x0209, 0x0009):
             dt = struct.unpack_from("<H", body, 2)[0] if len(body) >= 4 else 0
             stack.append(SUBSTREAM_KINDS.get(dt, "0x%x" % dt))

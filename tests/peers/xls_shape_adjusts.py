@@ -9,21 +9,12 @@
 #     property record, 0xF00B) as id=value joined by "," ("-" for none), and
 #     the SHA-256 of its DrawingML data record (0xF122) body ("-" for none)
 import hashlib
+import os
 import struct
 import sys
 
-import olefile
-
-
-def biff_records(path):
-    ole = olefile.OleFileIO(path)
-    data = ole.openstream("Workbook" if ole.exists("Workbook") else "Book").read()
-    ole.close()
-    pos = 0
-    while pos + 4 <= len(data):
-        rid, length = struct.unpack_from("<HH", data, pos)
-        yield rid, data[pos + 4:pos + 4 + length]
-        pos += 4 + length
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures"))
+from fixture_tools import biff_records, xls_workbook_stream  # noqa: E402
 
 
 def drawings(path):
@@ -31,7 +22,7 @@ def drawings(path):
     # bytes, except those holding a TXO's text and formatting runs.
     found, stack, last = [], [], None
     text_left = runs_left = 0
-    for rid, body in biff_records(path):
+    for rid, body in biff_records(xls_workbook_stream(path)):
         if rid == 0x0809:
             stack.append(bytearray())
             found.append(stack[-1])

@@ -11,7 +11,6 @@
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/records/records_test_support.h"
 #include "spreadsheet/records/save_data.h"
-#include "spreadsheet/xlsx/xlsx_cell_values.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -243,57 +242,11 @@ TEST(MultipleValueRecords, SplitByTheirSizeAndRefuseColumnsPastTheSheet) {
   EXPECT_TRUE(tiny.Eof());
 }
 
-class FakeXlsxWriter : public IXlsxValueWriter {
- public:
-  UString Text;
-  void WriteAtt(const UString& name, const UString& text) override { Text += name + u"=" + text + u";"; }
-  void WriteElement(const UString& name, const UString& text) override { Text += name + u":" + text + u";"; }
-  void WriteElement(const UString& name, double value) override {
-    Text += name + u":" + TFormulaMessages::FloatToString(value) + u";";
-  }
-  void WriteElement(const UString& name, int64_t value) override {
-    Text += name + u":" + TFormulaMessages::FloatToString(double(value)) + u";";
-  }
-};
-
-TEST(CellXlsx, ValueParts) {
-  TXlsxSaveData plain, dates;
-  dates.SaveNumbersAsDates = true;
-  struct Case {
-    TCell cell;
-    const TXlsxSaveData* save;
-    UString text;
-  };
-  const Case cases[] = {
-      {TCell::Create(0, 0, std::make_unique<TNumberRecord>(std::nan(""))), &plain, u"t=e;v:#NUM!;"},
-      {TCell::Create(0, 0, std::make_unique<TNumberRecord>(4.9e-324)), &plain, u"v:0;"},
-      {TCell::Create(0, 0, std::make_unique<TNumberRecord>(2958466.0)), &dates, u"v:2958466;"},
-      {TCell::Create(0, 0, std::make_unique<TNumberRecord>(-1.0)), &dates, u"v:-1;"},
-      {TCell::CreateRK(0, 0, 6), &plain, u"v:1;"},
-      {TCell::Create(0, 0, std::make_unique<TBoolErrRecord>(TZozFormulaErrorValue::ErrSpill)), &plain,
-       u"t=e;v:#VALUE!;"},
-      {TCell::Create(0, 0, std::make_unique<TBoolErrRecord>(true)), &plain, u"t=b;v:1;"},
-      {TCell::CreateBlank(0, 0), &plain, u""},
-  };
-  for (const Case& c : cases) {
-    FakeXlsxWriter w;
-    WriteCellValue(w, c.cell, nullptr, *c.save);
-    EXPECT_EQ(w.Text, c.text);
-    c.cell.FreeRec();
-  }
-  FakeXlsxWriter w;
-  TCell d = TCell::Create(0, 0, std::make_unique<TNumberRecord>(2958465.9));
-  WriteCellValue(w, d, nullptr, dates);
-  EXPECT_EQ(w.Text.substr(0, 4), u"t=d;");
-  d.FreeRec();
-}
-
 // A number kept in the entry itself reads, copies, sizes and saves as the
-// same number in a NUMBER record (binary, xlsx and Pocket Excel alike).
+// same number in a NUMBER record (binary and Pocket Excel alike; the xlsx
+// value in the xlsx cell values' tests).
 TEST(CellEntry, InlineNumbersAreTheirNumberRecords) {
   const double sub = std::numeric_limits<double>::denorm_min() * 8;
-  TXlsxSaveData plain, dates;
-  dates.SaveNumbersAsDates = true;
   for (const double v : {1e-300, sub, 0.123456789, -1e301, 1e10, 1073741825.0, 45000.123456789}) {
     const TCell inl = TCell::CreateNumber(1, 3, v);
     const TCell rec = TCell::Create(1, 3, std::make_unique<TNumberRecord>(v));
@@ -318,12 +271,6 @@ TEST(CellEntry, InlineNumbersAreTheirNumberRecords) {
     EXPECT_EQ(inl.TotalSizeNoHeaders(), rec.TotalSizeNoHeaders());
     EXPECT_EQ(inl.TotalSizeFirst() + inl.TotalSizeMid() + inl.TotalSizeLast(),
               rec.TotalSizeFirst() + rec.TotalSizeMid() + rec.TotalSizeLast());
-    for (const TXlsxSaveData* save : {&plain, &dates}) {
-      FakeXlsxWriter a, b;
-      WriteCellValue(a, inl, nullptr, *save);
-      WriteCellValue(b, rec, nullptr, *save);
-      EXPECT_EQ(a.Text, b.Text) << v;
-    }
     testing_support::TMemoryPxlStream pa, pb;
     TPxlSaveData pxl;
     inl.SaveToPxl(pa, 3, pxl, true, 1);

@@ -15,11 +15,11 @@
 #include "spreadsheet/formula/formula_errors.h"
 #include "spreadsheet/records/formula_records.h"
 #include "spreadsheet/records/sheet_info.h"
-#include "spreadsheet/xlsx/xlsx_cell_values.h"
 #include "tests/spreadsheet/formula/fake_workbook.h"
 #include "tests/spreadsheet/formula/test_biff8_converter.h"
 #include "tests/spreadsheet/formula/test_tokens.h"
 #include "tests/spreadsheet/records/base_record_test_support.h"
+#include "tests/spreadsheet/records/formula_bytes.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -29,24 +29,9 @@ using testing_support::TMemoryPxlStream;
 using testing_support::TTestBiff8Converter;
 
 using Bytes = std::vector<uint8_t>;
-
-// A FORMULA body at (row, col) with XF 0, the eight result bytes, options and
-// the formula bytes.
-Bytes FormulaBody(int32_t row, int32_t col, const Bytes& result, uint16_t options, const Bytes& formula) {
-  Bytes b = {uint8_t(row), uint8_t(row >> 8), uint8_t(col), uint8_t(col >> 8), 0, 0};
-  b.insert(b.end(), result.begin(), result.end());
-  b.push_back(uint8_t(options));
-  b.push_back(uint8_t(options >> 8));
-  b.insert(b.end(), {9, 9, 9, 9});  // a chain the writer replaces by zeros
-  b.push_back(uint8_t(formula.size()));
-  b.push_back(uint8_t(formula.size() >> 8));
-  b.insert(b.end(), formula.begin(), formula.end());
-  return b;
-}
-
-// =A1+2 as stored for a cell (relative A1).
-const Bytes kA1Plus2 = {0x44, 0, 0, 0x00, 0xC0, 0x1E, 2, 0, 0x03};
-const Bytes kNumber15 = {0, 0, 0, 0, 0, 0, 0xF8, 0x3F};  // 1.5
+using testing_support::FormulaBody;
+using testing_support::kA1Plus2;
+using testing_support::kNumber15;
 
 // What the record writes after the cell entry's header, row, column and XF.
 Bytes Saved(TFormulaRecord& record) {
@@ -260,45 +245,6 @@ TEST_F(FormulaRecordTest, PocketExcelFormOrTheValueWhenTheFormatCannotHoldTheFor
   Bytes number = {3, 3, 0, 1, 0, 0};
   number.insert(number.end(), kNumber15.begin(), kNumber15.end());
   EXPECT_EQ(asValue.Bytes, number);
-}
-
-// Collects what a formula cell writes into its "c" element.
-class TTextXlsxWriter : public IXlsxValueWriter {
- public:
-  UString Text;
-  void WriteAtt(const UString& name, const UString& text) override { Text += u" " + name + u"=" + text; }
-  void WriteElement(const UString& name, const UString& text) override { Text += u"<" + name + u">" + text; }
-  void WriteElement(const UString& name, double) override { Text += u"<" + name + u">?"; }
-  void WriteElement(const UString& name, int64_t) override { Text += u"<" + name + u">?"; }
-  void WriteStartElement(const UString& name) override { Text += u"<" + name; }
-  void WriteEndElement() override { Text += u"/>"; }
-  void WriteString(const UString& text) override { Text += u">" + text; }
-};
-
-UString Xlsx(const TFormulaRecord& record, const TCellList* cells = nullptr) {
-  TTextXlsxWriter w;
-  WriteCellValue(w, record, cells, TXlsxSaveData());
-  return w.Text;
-}
-
-TEST_F(FormulaRecordTest, XlsxFormulaElementsForPlainArrayAndTableCells) {
-  auto plain = TFormulaRecord::CreateFromBiff8(nullptr, FormulaBody(0, 1, kNumber15, 0x0001, kA1Plus2), nullptr);
-  plain->Setbx(true);
-  EXPECT_EQ(Xlsx(*plain), u"<f ca=1 bx=1>A1+2/><v>1.5");
-
-  // A one-cell array at A1 writes a single reference; a cell inside an array writes only its value.
-  auto anchor = TFormulaRecord::CreateFromBiff8(nullptr, FormulaBody(0, 0, kNumber15, 0, {0x01, 0, 0, 0, 0}), nullptr);
-  anchor->SetArrayRecord(std::make_unique<TArrayRecord>(TArrayRecord::RecordId, TXlsCellRange::Create(0, 0, 0, 0),
-                                                        testing_support::MakeList({new TIntDataToken(7)}), 1));
-  EXPECT_EQ(Xlsx(*anchor), u"<f t=array ref=A1 aca=1>7/><v>1.5");
-  auto inside = TFormulaRecord::CreateFromBiff8(nullptr, FormulaBody(1, 0, kNumber15, 0, {0x01, 0, 0, 0, 0}), nullptr);
-  EXPECT_EQ(Xlsx(*inside), u"<v>1.5");
-
-  auto table = TFormulaRecord::CreateFromBiff8(nullptr, FormulaBody(2, 2, {2, 0, 49, 0, 0, 0, 0xFF, 0xFF}, 0,
-                                                                    {0x02, 2, 0, 2, 0}), nullptr);
-  table->SetTableRecord(std::make_unique<TTableRecord>(
-      TTableRecord::Create(TTableRecord::Has2EntriesBit, 2, 2, 4, 3, 7, 1, 8, 1)));
-  EXPECT_EQ(Xlsx(*table), u" t=e<f t=dataTable ref=C3:D5 dt2D=1 r1=B8 r2=B9/><v>#VALUE!");
 }
 
 TEST_F(FormulaRecordTest, SharedTokensAreExpandedForEachCellOfTheBlock) {

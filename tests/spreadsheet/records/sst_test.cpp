@@ -7,7 +7,6 @@
 #include "spreadsheet/records/records_test_support.h"
 #include "spreadsheet/values/fake_font_workbook.h"
 #include "spreadsheet/records/save_data.h"
-#include "spreadsheet/xlsx/xlsx_cell_values.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -431,46 +430,6 @@ TEST(SharedStrings, RichTextsKeepTheirFontsThroughASave) {
   for (int i = 0; i < 3; ++i) values.push_back(loaded.AttachToSST(i)->GetValue(&cells));
   EXPECT_NE(std::find(values.begin(), values.end(), TCellValue(TRichString(text, runsA))), values.end());
   EXPECT_NE(std::find(values.begin(), values.end(), TCellValue(TRichString(text, runsB))), values.end());
-}
-
-} }  // namespace
-}  // namespace dedodiv
-
-namespace dedodiv {
-namespace { namespace MARKVANE_UNITY_ID {
-
-// Writes what it is given as XML-like text.
-class TXmlTextWriter : public IXlsxValueWriter {
- public:
-  UString Text;
-  void WriteAtt(const UString& name, const UString& text) override { Text += u"@" + name + u"=" + text; }
-  void WriteElement(const UString& name, const UString& text) override {
-    Text += u"<" + name + u">" + text + u"</" + name + u">";
-  }
-  void WriteElement(const UString& name, double) override { Text += u"<" + name + u"/>"; }
-  void WriteElement(const UString& name, int64_t) override { Text += u"<" + name + u"/>"; }
-  void WriteStartElement(const UString& name) override {
-    Text += u"<" + name + u">";
-    FOpen.push_back(name);
-  }
-  void WriteEndElement() override {
-    Text += u"</" + FOpen.back() + u">";
-    FOpen.pop_back();
-  }
-  void WriteString(const UString& text) override { Text += text; }
-
- private:
-  std::vector<UString> FOpen;
-};
-
-TEST(LabelRecord, AnInlineStringHoldsItsTextInAT) {
-  // LABEL: row, column, XF, then the text " a b " in one byte per character.
-  TBytes data = {1, 0, 2, 0, 15, 0, 5, 0, 0};
-  for (char c : std::string(" a b ")) data.push_back(uint8_t(c));
-  const TLabelRecord label(data);
-  TXmlTextWriter writer;
-  WriteCellValue(writer, label, nullptr, TXlsxSaveData());
-  EXPECT_EQ(writer.Text, u"@t=inlineStr<is><t> a b </t></is>");
 }
 
 } }  // namespace

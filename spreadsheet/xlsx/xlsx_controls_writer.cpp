@@ -342,17 +342,17 @@ class TControlsBody {
       } while (w.CreateUniqueUri(uri) != uri || Named.contains(uri));
       Named.insert(uri);
     }
-    StartWriteControlDef(opt, obj, ole, uri, parts != nullptr || kind == TEntryKind::Form);
+    const bool related = parts != nullptr || kind == TEntryKind::Form;
+    StartWriteControlDef(opt, obj, ole, uri, related);
     WriteControlPr(opt, obj, kind);
     Controls.push_back(TControlSaveInfo::Create(parts, &opt, parts ? UString() : uri));
     w.WriteEndElement();
-    if (kind == TEntryKind::ActiveX || ole) {
-      // Readers that do not know the settings find the entry alone.
-      w.WriteEndElement();
-      w.WriteStartElement(u"Fallback", u"mc", false, MarkupCompatibilityNamespace);
-      StartWriteControlDef(opt, obj, ole, uri, parts != nullptr);
-      w.WriteEndElement();
-    }
+    // Readers that do not know the settings find the entry alone, naming
+    // the same part.
+    w.WriteEndElement();
+    w.WriteStartElement(u"Fallback", u"mc", false, MarkupCompatibilityNamespace);
+    StartWriteControlDef(opt, obj, ole, uri, related);
+    w.WriteEndElement();
     w.WriteEndElement();
     w.WriteEndElement();
   }

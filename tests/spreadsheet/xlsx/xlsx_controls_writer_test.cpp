@@ -152,7 +152,11 @@ TEST(XlsxControlsWriter, FormControlsOfAnXlsGetTheirEntriesAndPropertyParts) {
   EXPECT_NE(First(sheet, "<mc:AlternateContent[^>]*><mc:Choice[^>]*Requires\\s*=\\s*\"x14\"[^>]*><controls>"),
             "(none)")
       << sheet;
-  EXPECT_EQ(First(sheet, "<mc:Fallback"), "(none)") << "form controls have no fallback entry";
+  // Each in its choice and in its fallback alone, naming the same part.
+  for (const std::smatch& m :
+       All(sheet, "<mc:Choice[^>]*>(<control\\s[^>]*>)[\\s\\S]*?</mc:Choice><mc:Fallback>(<control\\s[^>]*/>)"))
+    EXPECT_EQ(Attribute(m[2].str(), "r:id"), Attribute(m[1].str(), "r:id")) << m.str();
+  EXPECT_EQ(All(sheet, "<mc:Fallback>").size(), 7u) << sheet;
   const std::map<std::string, std::string> controls = ControlParts(parts, "sheet1.xml");
   struct {
     const char* Name;

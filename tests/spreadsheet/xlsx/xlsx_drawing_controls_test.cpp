@@ -1012,5 +1012,55 @@ TEST(XlsxDrawingControls, WhatAnXlsCopyCannotCarryIsTraced) {
   }
 }
 
+std::vector<uint8_t> Resaved(const std::vector<uint8_t>& bytes, bool objectsChanged) {
+  DAziZada xls;
+  TMemoryStream in;
+  StreamWriteAll(in, bytes.data(), int64_t(bytes.size()));
+  in.Seek(0, TSeekOrigin::soBeginning);
+  xls.Open(in, TFileFormats::Xlsx);
+  if (objectsChanged) MarkObjectsChanged(xls);
+  return SavedXlsx(xls);
+}
+
+// A sheet names its controls once: each control in its choice with its
+// settings and in its fallback alone, both naming the same shape and
+// property part, whether the drawing goes back as read or is written from
+// the objects (once, or again from such a copy). Peers read each copy.
+TEST(XlsxDrawingControls, ControlsAreWrittenOnceInTheirChoiceAndFallback) {
+  const std::pair<const char*, std::vector<uint8_t>> books[] = {
+      {"legacy drawing only", FileBytes(api_test::Fixture("kept_content/form_controls.xlsx"))},
+      {"with a drawing", FormControlsWithDrawing()},
+      {"grouped, with a drawing", GroupedControlsWithDrawing(false, false)}};
+  enum class TRoad { KeptAsRead, ObjectsChanged, ObjectsChangedTwice };
+  for (const auto& [bookName, book] : books) {
+    for (const TRoad road : {TRoad::KeptAsRead, TRoad::ObjectsChanged, TRoad::ObjectsChangedTwice}) {
+      const std::string what = std::string(bookName) + (road == TRoad::KeptAsRead       ? ", kept as read"
+                                                        : road == TRoad::ObjectsChanged ? ", objects changed"
+                                                                                        : ", objects changed twice");
+      SCOPED_TRACE(what);
+      std::vector<uint8_t> saved = Resaved(book, road != TRoad::KeptAsRead);
+      if (road == TRoad::ObjectsChangedTwice) saved = Resaved(saved, true);
+      const TParts parts = Members(saved);
+      const std::string& sheet = parts.at("xl/worksheets/sheet1.xml");
+      EXPECT_EQ(All(sheet, "<controls[\\s>]").size(), 1u) << sheet;
+      const std::vector<std::smatch> entries =
+          All(sheet, "<mc:AlternateContent[^>]*><mc:Choice[^>]*>(<control\\s[^>]*>)[\\s\\S]*?</mc:Choice>"
+                     "<mc:Fallback>(<control\\s[^>]*/>)</mc:Fallback></mc:AlternateContent>");
+      ASSERT_EQ(entries.size(), 2u) << sheet;
+      EXPECT_EQ(All(sheet, "<control\\s").size(), 4u) << sheet;
+      std::set<std::string> names;
+      for (const std::smatch& entry : entries) {
+        const std::string choice = entry[1].str(), fallback = entry[2].str();
+        names.insert(Attribute(choice, "name"));
+        for (const char* name : {"name", "shapeId", "r:id"})
+          EXPECT_EQ(Attribute(fallback, name), Attribute(choice, name)) << name << "\n" << choice << "\n" << fallback;
+        EXPECT_TRUE(Rels(parts, "xl/worksheets/sheet1.xml").count(Attribute(choice, "r:id"))) << choice;
+      }
+      EXPECT_EQ(names, (std::set<std::string>{"Check Box 1", "Button 2"}));
+      ExpectPeersRead(saved, what);
+    }
+  }
+}
+
 } }  // namespace
 }  // namespace dedodiv

@@ -459,6 +459,16 @@ TEST(XlsxDrawingControls, AnActiveXControlKeepsItsBinaryOnEveryRoad) {
   }
 }
 
+// The legacy shape of `spid` in `vml` as a member of a group: placed by
+// `place` in the group's own space, without its anchor to the sheet.
+std::string GroupMemberShape(const std::string& vml, const std::string& spid, const std::string& place) {
+  const size_t at = vml.find("<v:shape id=", vml.find("o:spid=\"" + spid + "\"") - 40);
+  std::string text = vml.substr(at, vml.find("</v:shape>", at) + 10 - at);
+  text = std::regex_replace(text, std::regex("style=\"[^\"]*\""), "style=\"position:absolute;" + place + "\"",
+                            std::regex_constants::format_first_only);
+  return std::regex_replace(text, std::regex("<x:Anchor>[^<]*</x:Anchor>"), "");
+}
+
 // form_controls.xlsx (a check box linked to $B$2 and a button, drawn in
 // the legacy drawing) with a DrawingML drawing whose shapes hold the
 // controls' places and name their legacy shapes, as newer files have.
@@ -538,13 +548,7 @@ std::string First(const std::string& text, const std::string& pattern) {
 std::vector<uint8_t> FormControlsInAGroup() {
   TParts parts = Members(FileBytes(api_test::Fixture("kept_content/form_controls.xlsx")));
   std::string& vml = parts.at("xl/drawings/vmlDrawing1.vml");
-  auto shape = [&](const std::string& spid, const std::string& place) {
-    const size_t at = vml.find("<v:shape id=", vml.find("o:spid=\"" + spid + "\"") - 40);
-    std::string text = vml.substr(at, vml.find("</v:shape>", at) + 10 - at);
-    text = std::regex_replace(text, std::regex("style=\"[^\"]*\""), "style=\"position:absolute;" + place + "\"",
-                              std::regex_constants::format_first_only);
-    return std::regex_replace(text, std::regex("<x:Anchor>[^<]*</x:Anchor>"), "");
-  };
+  auto shape = [&](const std::string& spid, const std::string& place) { return GroupMemberShape(vml, spid, place); };
   const std::string box = shape("_x0000_s1025", "left:0;top:0;width:1000;height:400");
   const std::string button = shape("_x0000_s1026", "left:10;top:20;width:100;height:50");
   const size_t first = vml.find("<v:shape id=");
@@ -636,13 +640,7 @@ TEST(XlsxDrawingControls, LegacyGroupsMoveAsAWhole) {
 std::vector<uint8_t> FormControlsGroupedWithDrawing(bool drawingGroup) {
   TParts parts = Members(FormControlsWithDrawing());
   std::string& vml = parts.at("xl/drawings/vmlDrawing1.vml");
-  auto shape = [&](const std::string& spid, const std::string& place) {
-    const size_t at = vml.find("<v:shape id=", vml.find("o:spid=\"" + spid + "\"") - 40);
-    std::string text = vml.substr(at, vml.find("</v:shape>", at) + 10 - at);
-    text = std::regex_replace(text, std::regex("style=\"[^\"]*\""), "style=\"position:absolute;" + place + "\"",
-                              std::regex_constants::format_first_only);
-    return std::regex_replace(text, std::regex("<x:Anchor>[^<]*</x:Anchor>"), "");
-  };
+  auto shape = [&](const std::string& spid, const std::string& place) { return GroupMemberShape(vml, spid, place); };
   const std::string box = shape("_x0000_s1025", "left:0;top:0;width:1000;height:400");
   std::string button = shape("_x0000_s1026", "left:0;top:600;width:1000;height:400");
   button.replace(button.find("<v:textbox"), 0, "<v:fill o:detectmouseclick=\"t\"/>");
@@ -719,13 +717,7 @@ TEST(XlsxDrawingControls, ALegacyGroupTheDrawingTakesOverStaysAGroup) {
 std::vector<uint8_t> GroupedControlsWithDrawing(bool nested, bool spinner) {
   TParts parts = Members(FormControlsWithDrawing());
   std::string& vml = parts.at("xl/drawings/vmlDrawing1.vml");
-  auto shape = [&](const std::string& spid, const std::string& place) {
-    const size_t at = vml.find("<v:shape id=", vml.find("o:spid=\"" + spid + "\"") - 40);
-    std::string text = vml.substr(at, vml.find("</v:shape>", at) + 10 - at);
-    text = std::regex_replace(text, std::regex("style=\"[^\"]*\""), "style=\"position:absolute;" + place + "\"",
-                              std::regex_constants::format_first_only);
-    return std::regex_replace(text, std::regex("<x:Anchor>[^<]*</x:Anchor>"), "");
-  };
+  auto shape = [&](const std::string& spid, const std::string& place) { return GroupMemberShape(vml, spid, place); };
   const std::string box = shape("_x0000_s1025", "left:0;top:0;width:1000;height:400");
   std::string second = shape("_x0000_s1026", nested ? "left:10;top:20;width:100;height:50"
                                                     : "left:0;top:600;width:1000;height:400");

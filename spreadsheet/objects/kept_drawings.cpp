@@ -360,12 +360,8 @@ std::optional<UString> EditAnchorText(const UString& xml, bool controls, F&& cha
     if (a.To) WritePoint(*a.To, edits);
   }
   if (edits.empty()) return std::nullopt;
-  // Two points that read the same number (a point element left open reads
-  // on into the next one) cannot both be written: the text is not one the
-  // scanner follows.
-  std::sort(edits.begin(), edits.end(), [](const TKeptEdit& a, const TKeptEdit& b) { return a.Begin < b.Begin; });
-  for (size_t i = 1; i < edits.size(); ++i)
-    if (edits[i].Begin < edits[i - 1].End) return std::nullopt;
+  // Two points that read the same number cannot both be written: the edits
+  // overlap, and the text stays as read.
   return KeptXml::ApplyEdits(xml, std::move(edits));
 }
 
@@ -537,12 +533,16 @@ void TKeptDrawings::UpdateTexts(TKeptDrawingList& list, IFormulaPrintGlobals& pr
       if (spans.size() != formulas.size()) return;
       std::vector<TKeptEdit> edits;
       for (size_t k = 0; k < spans.size(); ++k) {
-        TKeptPartFormula& f = formulas[k];
+        const TKeptPartFormula& f = formulas[k];
         if (!now[k] || *now[k] == f.Printed) continue;
         edits.push_back({spans[k].Begin, spans[k].End, KeptXml::Escaped(*now[k], spans[k].Attribute)});
-        f.Printed = std::move(*now[k]);
       }
-      if (!edits.empty()) SetPartText(part, KeptXml::ApplyEdits(*xml, std::move(edits)), bom);
+      if (edits.empty()) return;
+      const std::optional<UString> edited = KeptXml::ApplyEdits(*xml, std::move(edits));
+      if (!edited) return;
+      SetPartText(part, *edited, bom);
+      for (size_t k = 0; k < formulas.size(); ++k)
+        if (now[k]) formulas[k].Printed = std::move(*now[k]);
     });
   }
 }

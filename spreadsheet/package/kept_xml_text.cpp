@@ -68,6 +68,9 @@ bool ScanTagsWhere(std::basic_string_view<C> all, std::vector<TBasicKeptTag<C>>&
   using View = std::basic_string_view<C>;
   const size_t n = all.size();
   const auto s = [all](size_t at) { return Unit(all[at]); };
+  // The names of the elements open at i, innermost last: an end tag closes
+  // the innermost by its full name, and the text closes every one it opens.
+  std::vector<View> open;
   bool keepNext = false;
   size_t i = 0;
   while (i < n) {
@@ -94,7 +97,8 @@ bool ScanTagsWhere(std::basic_string_view<C> all, std::vector<TBasicKeptTag<C>>&
     const size_t nameStart = i;
     while (i < n && !IsXmlNameEnd(s(i))) ++i;
     if (i == nameStart) return false;
-    tag.LocalName = LocalOf(all.substr(nameStart, i - nameStart));
+    const View name = all.substr(nameStart, i - nameStart);
+    tag.LocalName = LocalOf(name);
     const bool named = keep(tag.LocalName);
     const bool kept = keepNext || named;
     keepNext = withNext && named;
@@ -131,16 +135,22 @@ bool ScanTagsWhere(std::basic_string_view<C> all, std::vector<TBasicKeptTag<C>>&
       if (kept) tag.Atts.push_back(att);
     }
     tag.End = i;
+    if (tag.Closing) {
+      if (open.empty() || open.back() != name) return false;
+      open.pop_back();
+    } else if (!tag.SelfClosing) {
+      open.push_back(name);
+    }
     if (kept) tags.push_back(std::move(tag));
   }
-  return true;
+  return open.empty();
 }
 
 }  // namespace
 
 // The tags of the text in order (comments, CDATA, processing instructions
 // and declarations passed over); false for text that is not well formed
-// enough to follow. The views point into s.
+// enough to follow, or whose elements do not nest. The views point into s.
 bool ScanTags(const UString& s, std::vector<TKeptTag>& tags) {
   return ScanTagsWhere(std::u16string_view(s), tags, [](std::u16string_view) { return true; }, false);
 }
@@ -154,12 +164,22 @@ bool ScanTagsNamed(std::string_view s, std::string_view local, std::vector<TKept
   return ScanTagsWhere(s, tags, [local](std::string_view name) { return name == local; }, true);
 }
 
-// The text with every edit made; the edits do not overlap.
-UString ApplyEdits(const UString& s, std::vector<TKeptEdit> edits) {
-  std::sort(edits.begin(), edits.end(), [](const TKeptEdit& a, const TKeptEdit& b) { return a.Begin < b.Begin; });
+// The text with every edit made, in the order of their spans (insertions
+// at one place in the order given, before a span that begins there); none
+// where a span is not inside the text or two spans overlap.
+std::optional<UString> ApplyEdits(const UString& s, std::vector<TKeptEdit> edits) {
+  std::stable_sort(edits.begin(), edits.end(), [](const TKeptEdit& a, const TKeptEdit& b) {
+    return a.Begin != b.Begin ? a.Begin < b.Begin : a.End < b.End;
+  });
+  size_t at = 0, length = s.size();
+  for (const TKeptEdit& e : edits) {
+    if (e.Begin < at || e.End < e.Begin || e.End > s.size()) return std::nullopt;
+    length += e.Text.size() - (e.End - e.Begin);
+    at = e.End;
+  }
   UString out;
-  out.reserve(s.size());
-  size_t at = 0;
+  out.reserve(length);
+  at = 0;
   for (const TKeptEdit& e : edits) {
     out.append(s, at, e.Begin - at);
     out += e.Text;

@@ -50,7 +50,9 @@ using TKeptTag = TBasicKeptTag<char16_t>;
 using TKeptTag8 = TBasicKeptTag<char>;
 
 // The tags of the text in order; false for text that is not well formed
-// enough to follow. The views point into s.
+// enough to follow, or whose elements do not nest (an end tag that is not
+// the innermost open element's, an element never closed): an edit made
+// from such tags could not keep what they enclose. The views point into s.
 bool ScanTags(const UString& s, std::vector<TKeptTag>& tags);
 // The same scan, which lists only the tags of that local name, each with
 // the tag that follows it (whatever its name); false where ScanTags is.
@@ -69,8 +71,11 @@ struct TKeptEdit {
   UString Text;
 };
 
-// The text with every edit made; the edits do not overlap.
-UString ApplyEdits(const UString& s, std::vector<TKeptEdit> edits);
+// The text with every edit made, in the order of their spans whatever the
+// order given (insertions at one place in the order given, before a span
+// that begins there); none where a span is not inside the text or two spans
+// overlap, and the caller keeps the text as it is.
+std::optional<UString> ApplyEdits(const UString& s, std::vector<TKeptEdit> edits);
 
 // The text an escaped value stands for; none where it holds an entity
 // other than the predefined ones and character references.

@@ -65,9 +65,10 @@ std::optional<TEdited> ForNotes(const std::vector<uint8_t>& data, const std::map
     result.Data = data;
     return result;
   }
-  const UString edited = KeptXml::ApplyEdits(xml, std::move(edits));
+  const std::optional<UString> edited = KeptXml::ApplyEdits(xml, std::move(edits));
+  if (!edited) return std::nullopt;
   if (bom) result.Data = {0xEF, 0xBB, 0xBF};
-  const std::vector<uint8_t> bytes = utf8.GetBytes(edited);
+  const std::vector<uint8_t> bytes = utf8.GetBytes(*edited);
   result.Data.insert(result.Data.end(), bytes.begin(), bytes.end());
   return result;
 }

@@ -83,8 +83,10 @@ TFutureStorageRecord InWorkbookElement(const TFutureStorageRecord& record, std::
   while (begin > 0 && (record.Xml[begin - 1] == u' ' || record.Xml[begin - 1] == u'\t' ||
                        record.Xml[begin - 1] == u'\r' || record.Xml[begin - 1] == u'\n'))
     --begin;
+  std::optional<UString> edited = KeptXml::ApplyEdits(record.Xml, {{begin, att->ValueEnd + 1, UString()}});
+  if (!edited) return record;
   TFutureStorageRecord copy = record;
-  copy.Xml = KeptXml::ApplyEdits(record.Xml, {{begin, att->ValueEnd + 1, UString()}});
+  copy.Xml = std::move(*edited);
   return copy;
 }
 

@@ -1,11 +1,15 @@
 // The kept-XML scanner's list of one element's tags (each with the tag
 // after it) is the full scan's list with the other tags left out: the same
 // tags, spans and attributes, and the same texts refused; over the text's
-// UTF-8 bytes it finds the same tags at the bytes of the same spans.
+// UTF-8 bytes it finds the same tags at the bytes of the same spans. Text
+// whose elements do not nest is refused; edits are made in the order of
+// their spans, and overlapping ones refused.
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/utf.h"
@@ -67,9 +71,9 @@ TEST(KeptXmlText, TagsOfOneNameAreTheFullScansWithTheRestLeftOut) {
   const char16_t* texts[] = {
       (u"<c:chart><c:tx><c:strRef><c:f>Sheet1!$B$1</c:f><c:strCache><c:pt idx=\"0\"><c:v>Score</c:v></c:pt>"
        u"</c:strCache></c:strRef></c:tx><c:val><c:numRef><c:f>'A b'!$B$2:$B$9</c:f></c:numRef></c:val></c:chart>"),
-      // Not a formula of one text: an element inside, an empty one, one at
-      // the end of the text.
-      u"<c:f><x a='1'/></c:f><c:f/><f>1</f><c:f>",
+      // Not a formula of one text: an element inside, an empty one; one at
+      // the end of the text is never closed, and the text is refused.
+      u"<c:f><x a='1'/></c:f><c:f/><f>1</f>", u"<c:f><x a='1'/></c:f><c:f/><f>1</f><c:f>",
       // Names inside what is no tag are no tags.
       u"<?xml version=\"1.0\"?><!-- <c:f>no</c:f> --><r><![CDATA[<c:f>no</c:f>]]><!DOCTYPE r><c:f>A1</c:f></r>",
       // Attributes of every quote and spacing; prefixes of any length.
@@ -91,6 +95,64 @@ TEST(KeptXmlText, TagsOfOneNameAreTheFullScansWithTheRestLeftOut) {
         expected.push_back(Describe(text, all[i]));
     for (const TKeptTag& tag : named) got.push_back(Describe(text, tag));
     EXPECT_EQ(got, expected);
+  }
+}
+
+TEST(KeptXmlText, TextWhoseElementsDoNotNestIsRefused) {
+  const struct {
+    const char16_t* text;
+    bool nests;
+  } cases[] = {
+      {u"<r><f>1</f><g/></r>", true},
+      {u"<f a='1'/><f>2</f >", true},  // a fragment of several elements
+      {u"<c:f><c:v>1</c:v></c:f>", true},
+      {u"<r><!-- </r> <f> --><![CDATA[</f>]]><?p </r>?></r>", true},  // no tags inside those
+      {u"<r><g a='</r>'/></r>", true},  // an end tag's text in a value is no tag
+      {u"", true},
+      {u"<r><f>1</r></f>", false},      // crossed
+      {u"<r><f>1</f></g>", false},      // closed by another name
+      {u"<c:f>1</x:f>", false},         // the same local name, another prefix
+      {u"</f>", false},                 // closes nothing
+      {u"<f>1</f></f>", false},         // closed twice
+      {u"<r><f>1</f>", false},          // never closed
+  };
+  for (const auto& c : cases) {
+    const UString text(c.text);
+    const std::string bytes = platform::Utf16ToUtf8(text);
+    SCOPED_TRACE(bytes);
+    std::vector<TKeptTag> all, named;
+    std::vector<KeptXml::TKeptTag8> narrow;
+    EXPECT_EQ(KeptXml::ScanTags(text, all), c.nests);
+    EXPECT_EQ(KeptXml::ScanTagsNamed(text, u"f", named), c.nests);
+    EXPECT_EQ(KeptXml::ScanTagsNamed(std::string_view(bytes), "f", narrow), c.nests);
+  }
+}
+
+TEST(KeptXmlText, EditsAreMadeInTheOrderOfTheirSpansAndOverlapsRefused) {
+  const UString text = u"<a x='1'>bc</a>";
+  const struct {
+    const char* name;
+    std::vector<KeptXml::TKeptEdit> edits;
+    const char16_t* expected;  // null: refused
+  } cases[] = {
+      {"none", {}, u"<a x='1'>bc</a>"},
+      {"given out of order", {{9, 11, u"d"}, {6, 7, u"22"}}, u"<a x='22'>d</a>"},
+      {"adjacent", {{6, 7, u"3"}, {7, 8, u"\""}, {5, 6, u"\""}}, u"<a x=\"3\">bc</a>"},
+      {"insertions at one place, in the order given, before a span there",
+       {{9, 11, u"e"}, {9, 9, u"c"}, {9, 9, u"d"}},
+       u"<a x='1'>cde</a>"},
+      {"at the very end", {{15, 15, u"<b/>"}}, u"<a x='1'>bc</a><b/>"},
+      {"overlapping", {{6, 10, u"2"}, {9, 11, u"d"}}, nullptr},
+      {"the same span twice", {{6, 7, u"2"}, {6, 7, u"3"}}, nullptr},
+      {"one inside another", {{0, 15, u""}, {9, 11, u"d"}}, nullptr},
+      {"backwards", {{7, 6, u"2"}}, nullptr},
+      {"past the end", {{9, 16, u"d"}}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<UString> edited = KeptXml::ApplyEdits(text, c.edits);
+    ASSERT_EQ(edited.has_value(), c.expected != nullptr);
+    if (edited) EXPECT_EQ(*edited, c.expected);
   }
 }
 

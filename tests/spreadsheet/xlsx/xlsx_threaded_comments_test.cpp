@@ -99,6 +99,10 @@ TEST(XlsxThreadedComments, AThreadLeftOutGoesWholeWithWhatItHolds) {
   // the part is written as read.
   EXPECT_FALSE(edit("<ThreadedComments><threadedComment id=\"{A}\"><text>a</threadedComment></text></ThreadedComments>",
                     {}));
+  // A part whose elements do not nest elsewhere is written as read too,
+  // though the thread the edit touches is whole.
+  EXPECT_FALSE(edit("<ThreadedComments><threadedComment ref=\"C2\" id=\"{A}\"/><x></ThreadedComments>",
+                    {{u"{A}", u"C3"}}));
 }
 
 std::unique_ptr<DAziZada> OpenBytes(const TBytes& bytes) {

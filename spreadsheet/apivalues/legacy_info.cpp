@@ -24,19 +24,6 @@ bool IsGroup(const TObjectProperties& props) {
   return props.FShapeOptions && props.FShapeOptions->Get_ObjectType() == TObjectType::Group;
 }
 
-// Every shape of the group, nested groups' too, taken.
-bool AllTaken(const TObjectProperties& group, int32_t depth) {
-  for (const IObjectProperties& member : group.FGroupedShapes) {
-    if (!member) continue;
-    if (IsGroup(*member)) {
-      if (depth < TObjPropLoader::MaxGroupDepth && !AllTaken(*member, depth + 1)) return false;
-    } else if (!member->Loaded) {
-      return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 void TObjPropLoader::Add(IObjectProperties ObjProps) {
@@ -47,7 +34,10 @@ void TObjPropLoader::Add(IObjectProperties ObjProps) {
     ObjPropLocator[id] = ObjProps;
     FMembers.erase(id);
   }
-  if (IsGroup(*ObjProps)) FileMembers(ObjProps, ObjProps, 0);
+  if (IsGroup(*ObjProps)) {
+    FileMembers(ObjProps, ObjProps, 0);
+    CountShapes(*ObjProps, ObjProps.get(), 0);
+  }
   ObjPropList.push_back(std::move(ObjProps));
 }
 
@@ -66,6 +56,29 @@ void TObjPropLoader::FileMembers(const IObjectProperties& group, const IObjectPr
   }
 }
 
+// Every shape of the group, nested groups' too (groups as deep as
+// MaxGroupDepth below it, one level further than FileMembers goes), counts
+// for the listed group until it is taken; a shape held twice counts twice.
+void TObjPropLoader::CountShapes(const TObjectProperties& group, const TObjectProperties* listed, int32_t depth) {
+  for (const IObjectProperties& member : group.FGroupedShapes) {
+    if (!member) continue;
+    if (IsGroup(*member)) {
+      if (depth < MaxGroupDepth) CountShapes(*member, listed, depth + 1);
+      continue;
+    }
+    FHolders[member.get()].push_back(listed);
+    if (!member->Loaded) ++FUntaken[listed];
+  }
+}
+
+void TObjPropLoader::Take(TObjectProperties& shape) {
+  if (shape.Loaded) return;
+  shape.Loaded = true;
+  auto holders = FHolders.find(&shape);
+  if (holders == FHolders.end()) return;
+  for (const TObjectProperties* listed : holders->second) --FUntaken[listed];
+}
+
 const IObjectProperties& TObjPropLoader::GetFromList(int32_t index) const {
   if (index < 0 || index >= Get_Count()) throw EDedoDivException(u"Index out of bounds");
   return ObjPropList[size_t(index)];
@@ -77,13 +90,13 @@ void TObjPropLoader::MarkAlreadyLoaded(int32_t shapeId) {
   auto member = FMembers.find(shapeId);
   if (member == FMembers.end()) {
     --UsedCount;
-    it->second->Loaded = true;
+    Take(*it->second);
     return;
   }
   if (it->second->Loaded) return;
-  it->second->Loaded = true;
+  Take(*it->second);
   TObjectProperties& listed = *member->second.Listed;
-  if (!listed.Loaded && AllTaken(listed, 0)) {
+  if (!listed.Loaded && FUntaken[&listed] == 0) {
     listed.Loaded = true;
     --UsedCount;
   }
@@ -107,6 +120,10 @@ void TObjPropLoader::RestoreLoadedMarks(const std::vector<bool>& marks) {
     if (at < marks.size()) p->Loaded = marks[at++];
   for (const IObjectProperties& p : FGrouped)
     if (at < marks.size()) p->Loaded = marks[at++];
+  for (auto& [listed, count] : FUntaken) count = 0;
+  for (const auto& [shape, holders] : FHolders)
+    if (!shape->Loaded)
+      for (const TObjectProperties* listed : holders) ++FUntaken[listed];
   UsedCount = 0;
   for (const IObjectProperties& p : ObjPropList)
     if (!p->Loaded) ++UsedCount;

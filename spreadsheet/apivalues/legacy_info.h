@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "spreadsheet/core/object_base.h"
@@ -76,8 +77,15 @@ class TObjPropLoader : public TDedoDivObject {
   std::map<int32_t, TMemberOf> FMembers;
   // Every shape of the listed groups (groups included), for the marks.
   std::vector<IObjectProperties> FGrouped;
+  // The shapes of each listed group not yet taken, and for each shape the
+  // listed groups counting it: a take costs the shape's groups alone.
+  std::unordered_map<const TObjectProperties*, int32_t> FUntaken;
+  std::unordered_map<const TObjectProperties*, std::vector<const TObjectProperties*>> FHolders;
 
   void FileMembers(const IObjectProperties& group, const IObjectProperties& listed, int32_t depth);
+  void CountShapes(const TObjectProperties& group, const TObjectProperties* listed, int32_t depth);
+  // Marks the shape taken and counts it off its groups (once).
+  void Take(TObjectProperties& shape);
 };
 
 // One object found: its 1-based position in the sheet's object list and

@@ -23,6 +23,7 @@
 #include "spreadsheet/records/token_manipulator.h"
 #include "spreadsheet/formula/function_tokens.h"
 #include "spreadsheet/formula/ref_tokens.h"
+#include "spreadsheet/formula/table_ref_areas.h"
 #include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/records/data_stream.h"
 #include "spreadsheet/records/name_list.h"
@@ -229,10 +230,14 @@ void TArrayRecord::SaveToStream(IDataStream& dataStream, const TNameRecordList* 
   static const uint8_t zeros[4] = {0, 0, 0, 0};
   if (Chn.size() != 4 || Recalculated == recalcVer) dataStream.Write(zeros, 4);
   else dataStream.Write(Chn.data(), 4);
+  // The array's first row is not kept up to date: an array formula has no
+  // row of its own for a table reference.
+  const TTableRefAreas::THolder holder(-1, -1, true, false);
   TTokenManipulator::SaveToStream(names, dataStream, TFormulaType::Normal, *Data, true, row, col);
 }
 
 int32_t TArrayRecord::TotalSizeNoHeaders() const {
+  const TTableRefAreas::THolder holder(-1, -1, true, false);
   return 14 + TTokenManipulator::TotalSizeWithArray(*Data, TFormulaType::Normal);
 }
 
@@ -720,6 +725,7 @@ const TParsedTokenList& WithPlaced3dRefs(const TParsedTokenList& tokens, int32_t
 }  // namespace
 
 TBytes TFormulaRecord::FormulaBytes(int32_t& cce) const {
+  const TTableRefAreas::THolder holder(FRow, FCol, false, true);
   return TTokenManipulator::GetTokenData(nullptr, *Data, TFormulaType::Normal, cce, FRow, FCol);
 }
 
@@ -739,8 +745,11 @@ void TFormulaRecord::SaveToStream(IDataStream& dataStream, const TNameRecordList
   static const uint8_t Chn0[4] = {0, 0, 0, 0};
   dataStream.Write(Chn0, 4);
   std::unique_ptr<TParsedTokenList> placed;
-  TTokenManipulator::SaveToStream(names, dataStream, TFormulaType::Normal, WithPlaced3dRefs(*Data, FRow, FCol, placed),
-                                  true, FRow, FCol);
+  {
+    const TTableRefAreas::THolder holder(FRow, FCol, false, true);
+    TTokenManipulator::SaveToStream(names, dataStream, TFormulaType::Normal,
+                                    WithPlaced3dRefs(*Data, FRow, FCol, placed), true, FRow, FCol);
+  }
   if (const TArrayRecord* a = ArrayRecord()) a->SaveToStream(dataStream, names, FRow, FCol, recalcVer);
   if (const TTableRecord* t = TableRecord()) {
     const TBytes body = t->SaveBody();

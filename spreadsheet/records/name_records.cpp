@@ -15,6 +15,7 @@
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/formula/named_range.h"
+#include "spreadsheet/formula/table_ref_areas.h"
 #include "spreadsheet/formula/biff8_formula_conversion.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
@@ -291,6 +292,7 @@ int32_t TNameRecord::RefersToSheet(TFormulaWorkbook* xls) const {
 TBytes TNameRecord::FormulaBytes(const TNameRecordList* names, int32_t& cce) const {
   cce = 0;
   if (Data->Count() == 0) return TBytes();
+  const TTableRefAreas::THolder holder(Name);
   return TTokenManipulator::GetTokenData(names, *Data, TFormulaType::Name, cce);
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
@@ -19,6 +20,7 @@
 #include "spreadsheet/formula/literal_tokens.h"
 #include "spreadsheet/records/name_records.h"
 #include "spreadsheet/formula/ref_tokens.h"
+#include "spreadsheet/formula/table_ref_areas.h"
 #include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/formula/xls_function.h"
@@ -176,7 +178,8 @@ class TRpnWriter {
         WriteArea(token);
         return;
       case Ptg::LambdaParamRef: case Ptg::LambdaParamDef: case Ptg::LambdaParamRefCaptured: case Ptg::StructRef:
-        // These report the id of an error constant: they become #REF!.
+        // These report the id of an error constant: they become #REF! (a
+        // table reference only when it covers no cells, or outside a save).
         Data.push_back(0x17);
         return;
       default:
@@ -482,14 +485,17 @@ bool TFormulaConvertInternalToBiff8::IsAllowed(int32_t baseId, TFormulaType form
 
 TBytes TFormulaConvertInternalToBiff8::GetTokenData(const TNameRecordList* names, const TParsedTokenList& tokens,
                                                     TFormulaType formulaType, int32_t& formulaLength) {
-  TRpnWriter writer(names, tokens, formulaType);
-  return writer.Run(formulaLength);
+  return GetTokenData(names, tokens, formulaType, -1, formulaLength);
 }
 
 TBytes TFormulaConvertInternalToBiff8::GetTokenData(const TNameRecordList* names, const TParsedTokenList& tokens,
                                                     TFormulaType formulaType, int32_t localExternSheet,
                                                     int32_t& formulaLength) {
-  TRpnWriter writer(names, tokens, formulaType, localExternSheet);
+  // The format has no table references: while a file is written they go
+  // out as the cells they cover.
+  std::unique_ptr<TParsedTokenList> plain;
+  if (TTableRefAreas* areas = TTableRefAreas::InForce()) plain = areas->Plain(tokens, formulaType);
+  TRpnWriter writer(names, plain ? *plain : tokens, formulaType, localExternSheet);
   return writer.Run(formulaLength);
 }
 

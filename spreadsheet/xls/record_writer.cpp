@@ -4,21 +4,18 @@
 
 #include "spreadsheet/xls/record_writer.h"
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "spreadsheet/core/messages.h"
-#include "spreadsheet/core/trace.h"
-#include "spreadsheet/formula/ptg.h"
-#include "spreadsheet/formula/ref_tokens.h"
-#include "spreadsheet/formula/struct_ref_args.h"
-#include "spreadsheet/formula/token_classes.h"
-#include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/formula/table_ref_areas.h"
 #include "spreadsheet/model/note_links.h"
 #include "spreadsheet/model/notes.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"
+#include "spreadsheet/model/references.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/records/sst.h"
@@ -30,113 +27,38 @@ namespace dedodiv {
 
 namespace {
 
-// The cells a table reference of this workbook covers as a 3-D area, or
-// none: a reference into another workbook, to a table that is gone, or to
-// rows a name cannot cover (a header row the table lacks, "this row").
-TBaseParsedToken* TableRefAsArea(const TStructRefToken& token, TFormulaWorkbook& xls) {
-  if (TStructRefToken::GetTableXls(&xls, token.ExternSheet()) != &xls) return nullptr;
-  const ITableDefinition* table = xls.GetTable(token.Table(), true);
-  const int32_t sheet = table != nullptr ? xls.GetTableSheet(token.Table()) : -1;
-  if (sheet < 1) return nullptr;
-  TStructRefArgs args = token.Args();
-  TXlsCellRange area;
-  TZozFormulaErrorValue error = NoErrorValue;
-  if (!StructRefArgs::ResolveArea(args, *table, 0, &xls, sheet, area, error)) return nullptr;
-  return new TArea3dToken(Ptg::Area3d, xls.AddSheetRef(sheet), area.Top - 1, area.Bottom - 1,
-                          static_cast<int16_t>(area.Left - 1), static_cast<int16_t>(area.Right - 1), true, true, true,
-                          true);
+// The external-sheet entry of a 1-based sheet of this workbook alone, -1
+// when there is none.
+std::function<int32_t(int32_t)> SheetRefFinder(const TWorkbookGlobals& globals) {
+  return [&globals](int32_t sheet) {
+    const TReferences* references = globals.References.get();
+    if (references == nullptr || references->LocalSupBook() < 0) return -1;
+    return references->FindExternSheet(references->LocalSupBook(), sheet - 1, sheet - 1);
+  };
 }
 
-// The format has no table references: while a workbook is written, each
-// defined name whose formula refers to a table holds the cells the
-// reference covers at the time of the save, as other readers of the format
-// write such a name; the names get their formulas back when the save ends,
-// however it ends, so the workbook (and any later save) keeps the
-// references. A reference that covers no cells stays #REF!, with a trace
-// entry naming the name.
-class TTableRefsAsAreas {
- public:
-  explicit TTableRefsAsAreas(TWorkbook& workbook) {
-    TFormulaWorkbook* xls = workbook.Xls();
-    if (xls == nullptr) return;
-    TNameRecordList& names = workbook.Names();
-    try {
-      for (int32_t i = 0; i < names.Count(); ++i) {
-        TNameRecord& name = names.Item(i);
-        const TParsedTokenList* tokens = name.FormulaData();
-        if (tokens == nullptr || !HasTableRef(*tokens)) continue;
-        bool whole = true;
-        std::unique_ptr<TParsedTokenList> plain = Plain(*tokens, *xls, whole);
-        if (!whole) TraceUnresolved(name.Name);
-        FKept.emplace_back(&name, tokens->Clone(false, nullptr));
-        name.SetFormulaData(std::move(plain));
-      }
-    } catch (...) {
-      Restore();
-      throw;
-    }
-  }
-  ~TTableRefsAsAreas() { Restore(); }
-  TTableRefsAsAreas(const TTableRefsAsAreas&) = delete;
-  TTableRefsAsAreas& operator=(const TTableRefsAsAreas&) = delete;
-
- private:
-  std::vector<std::pair<TNameRecord*, std::unique_ptr<TParsedTokenList>>> FKept;
-
-  void Restore() {
-    for (auto& [name, tokens] : FKept) name->SetFormulaData(std::move(tokens));
-    FKept.clear();
-  }
-
-  static bool HasTableRef(const TParsedTokenList& tokens) {
-    for (int32_t i = 0; i < tokens.Count(); ++i)
-      if (tokens.GetToken(i)->GetBaseId() == Ptg::StructRef) return true;
-    return false;
-  }
-
-  // A copy of the formula with every table reference it can resolve as an
-  // area; whole is false when one stays a table reference (written #REF!).
-  static std::unique_ptr<TParsedTokenList> Plain(const TParsedTokenList& tokens, TFormulaWorkbook& xls, bool& whole) {
-    std::vector<TBaseParsedToken*> copy;
-    copy.reserve(size_t(tokens.Count()));
-    try {
-      for (int32_t i = 0; i < tokens.Count(); ++i) {
-        TBaseParsedToken* token = tokens.GetToken(i);
-        TBaseParsedToken* area = nullptr;
-        if (const auto* ref = dynamic_cast<const TStructRefToken*>(token)) {
-          area = TableRefAsArea(*ref, xls);
-          if (area == nullptr) whole = false;
-        }
-        copy.push_back(area != nullptr ? area : token->Clone());
-      }
-    } catch (...) {
-      for (TBaseParsedToken* token : copy) TBaseParsedToken::FreeToken(token);
-      throw;
-    }
-    return std::make_unique<TParsedTokenList>(std::move(copy));
-  }
-
-  static void TraceUnresolved(const UString& name) {
-    if (!TDedoDivTrace::Get_HasListeners()) return;
-    TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
-        TDedoDivError::XlsxPartNotSaved,
-        u"The defined name \"" + name +
-            u"\" refers to a table reference that covers no cells of this workbook; the format has no table "
-            u"references, so it is saved as #REF!."));
-  }
-};
+// The format has no table references: while the workbook is written, its
+// formulas carry the cells each reference covers (TTableRefAreas). None
+// without a formula workbook to resolve them.
+std::unique_ptr<TTableRefAreas> TableRefAreas(TWorkbook& workbook) {
+  TFormulaWorkbook* xls = workbook.Xls();
+  if (xls == nullptr) return nullptr;
+  return std::make_unique<TTableRefAreas>(*xls, SheetRefFinder(workbook.Globals()));
+}
 
 }  // namespace
 
 TXlsRecordWriter::TXlsRecordWriter(TWorkbook& workbook)
     : FWorkbook(workbook), FGlobals(&workbook.Globals()), FSheets(&workbook.Sheets()) {}
 
-void TXlsRecordWriter::FixBoundSheetsOffset(TSaveData& saveData) {
+void TXlsRecordWriter::FixBoundSheetsOffset(TSaveData& saveData, TTableRefAreas* areas) {
   FGlobals->SST->FixRefs();
+  if (areas) areas->SetSheet(0);
   int64_t offset = GlobalsSize(*FGlobals, saveData, -1);
   FWorkbook.CheckSheetCount();
   for (int32_t i = 0; i < FSheets->Count(); ++i) {
     FGlobals->SheetSetOffset(i, offset);
+    if (areas) areas->SetSheet(i + 1, FGlobals->GetSheetName(i));
     offset += SheetSize(FSheets->Item(i), saveData, TXlsCellRange::Null());
   }
 }
@@ -150,14 +72,20 @@ void TXlsRecordWriter::Save(IDataStream& dataStream, TSaveData& saveData) {
     AddMissingNoteShapes(*sheet.Notes, &sheet, FWorkbook.Xls());
   }
   FWorkbook.PrepareToSave();
-  const TTableRefsAsAreas plainNames(FWorkbook);
-  FixBoundSheetsOffset(saveData);
+  const std::unique_ptr<TTableRefAreas> areas = TableRefAreas(FWorkbook);
+  FixBoundSheetsOffset(saveData, areas.get());
+  // Table references that needed external-sheet entries got them: the
+  // globals grew, so every offset is measured again.
+  if (areas && areas->AddMissingSheetRefs()) FixBoundSheetsOffset(saveData, areas.get());
+  if (areas) areas->SetSheet(0);
   SaveGlobals(*FGlobals, dataStream, saveData, -1);
   for (int32_t i = 0; i < FSheets->Count(); ++i) {
     TSheet& sheet = FSheets->Item(i);
     saveData.SavingSheet = &sheet;
+    if (areas) areas->SetSheet(i + 1, FGlobals->GetSheetName(i));
     SaveSheet(sheet, dataStream, saveData, TXlsCellRange::Null());
   }
+  if (areas) areas->TraceUnresolved();
 }
 
 void TXlsRecordWriter::SaveRange(IDataStream& dataStream, TSaveData& saveData, int32_t sheetIndex,
@@ -167,14 +95,26 @@ void TXlsRecordWriter::SaveRange(IDataStream& dataStream, TSaveData& saveData, i
   FWorkbook.FixCodeNames();
   FWorkbook.FixSheets();
   FGlobals->SST->FixRefs();
-  const TTableRefsAsAreas plainNames(FWorkbook);
+  const std::unique_ptr<TTableRefAreas> areas = TableRefAreas(FWorkbook);
+  TSheet& sheet = FSheets->Item(sheetIndex);
+  if (areas) {
+    // The sheet is measured first for the external-sheet entries its table
+    // references need: the globals holding them are written before it.
+    areas->SetSheet(0);
+    GlobalsSize(*FGlobals, saveData, sheetIndex);
+    areas->SetSheet(sheetIndex + 1, FGlobals->GetSheetName(sheetIndex));
+    SheetSize(sheet, saveData, range);
+    areas->AddMissingSheetRefs();
+    areas->SetSheet(0);
+  }
   const int64_t offset = GlobalsSize(*FGlobals, saveData, sheetIndex);
   FWorkbook.CheckSheetCount();
   FGlobals->SheetSetOffset(sheetIndex, offset);
   SaveGlobals(*FGlobals, dataStream, saveData, sheetIndex);
-  TSheet& sheet = FSheets->Item(sheetIndex);
   saveData.SavingSheet = &sheet;
+  if (areas) areas->SetSheet(sheetIndex + 1, FGlobals->GetSheetName(sheetIndex));
   SaveSheet(sheet, dataStream, saveData, range);
+  if (areas) areas->TraceUnresolved();
 }
 
 void TXlsRecordWriter::SavePxl(TPxlStream& pxlStream) {

@@ -14,6 +14,7 @@ class IDataStream;
 class TPxlStream;
 class TSheet;
 class TSheetList;
+class TTableRefAreas;
 class TWorkbook;
 class TWorkbookGlobals;
 class TWorkSheet;
@@ -52,8 +53,9 @@ class TXlsRecordWriter {
   static int64_t SheetSize(TSheet& sheet, TSaveData& saveData, const TXlsCellRange& range);
 
  private:
-  // Each sheet entry gets the offset its sheet's BOF will have.
-  void FixBoundSheetsOffset(TSaveData& saveData);
+  // Each sheet entry gets the offset its sheet's BOF will have; the table
+  // references in force (if any) are told which section is measured.
+  void FixBoundSheetsOffset(TSaveData& saveData, TTableRefAreas* areas);
   static void SaveGenericSheet(TSheet& sheet, IDataStream& dataStream, TSaveData& saveData,
                                const TXlsCellRange& range);
   static void SaveCarriedSheet(TZozUnsupportedSheet& sheet, IDataStream& dataStream, TSaveData& saveData);

@@ -372,6 +372,116 @@ TEST(ExcelFileSave, NamesDefinedByTableReferencesKeepTheirCellsInAnXlsCopy) {
     ExpectHasLine(lines, line);
 }
 
+// The "<sheet>!<cell>" key of a peer line and the rest of it.
+std::map<std::string, std::string> ByCell(const std::vector<std::string>& lines) {
+  std::map<std::string, std::string> out;
+  for (const std::string& line : lines) {
+    const size_t space = line.find(' ');
+    if (space != std::string::npos && line.find('!') < space) out[line.substr(0, space)] = line.substr(space + 1);
+  }
+  return out;
+}
+
+// Cell formulas over a table in an .xls copy: each table reference is
+// written as the cells it covers when the copy is made (it came out #REF!):
+// a plain area on the table's sheet, a 3-D one from another sheet, and for
+// "this row" the cell of the formula's row in the column, beside the table
+// too. The bytes are the ones the same formulas typed with those ranges
+// give, operand classes included (a value under an operator, an array
+// inside SUMPRODUCT). A reference that covers no cells (a row outside the
+// table, a totals row it lacks) stays #REF! and the trace names each once.
+// The workbook keeps its references. xlrd decompiles the copy's formulas;
+// LibreOffice computes the copy as it computes the xlsx where it can, and
+// as the table gives where it cannot read the xlsx's references.
+TEST(ExcelFileSave, CellFormulasOverATableKeepTheirCellsInAnXlsCopy) {
+  DAziZada book;
+  book.Open(U16(Fixture("xlsx_table_cell_formulas_openpyxl.xlsx")));
+  int32_t xf = -1;
+  const UString before = book.GetCellValue(2, 4, 5, xf).AsFormula().Text();
+  TMemoryStream xlsCopy;
+  const std::vector<UString> traced =
+      ::testing_support::TracedMessages([&] { book.Save(xlsCopy, TFileFormats::Xls); });
+  ASSERT_EQ(traced.size(), 2u);
+  std::vector<UString> named(2);
+  for (const UString& message : traced) {
+    if (message.find(u"G9") != UString::npos && message.find(u"\"Pupils\"") != UString::npos) named[0] = message;
+    if (message.find(u"B20") != UString::npos && message.find(u"\"Form\"") != UString::npos) named[1] = message;
+  }
+  EXPECT_FALSE(named[0].empty());
+  EXPECT_FALSE(named[1].empty());
+  EXPECT_EQ(book.GetCellValue(2, 4, 5, xf).AsFormula().Text(), before);
+  EXPECT_NE(before.find(u"Marks["), UString::npos);
+
+  // Sheet, row, column, the formula read back, and the one typed with ranges
+  // that must give the same bytes (empty: no such formula).
+  struct Case {
+    int32_t Sheet, Row, Col;
+    const char16_t* Read;
+    const char16_t* Typed;
+  };
+  const Case cases[] = {
+      {2, 4, 5, u"=$C$4*2", u"=$C$4*2"},
+      {2, 7, 7, u"=$C$7+$D$7", u"=$C$7+$D$7"},
+      {2, 10, 7, u"=SUM($C$4:$C$7)", u"=SUM($C$4:$C$7)"},
+      {2, 11, 7, u"=COUNTA($B$3:$E$7)", u"=COUNTA($B$3:$E$7)"},
+      {2, 12, 7, u"=ROWS($B$4:$E$7)", u"=ROWS($B$4:$E$7)"},
+      {2, 13, 7, u"=INDEX($B$3:$E$3,1,2)", u"=INDEX($B$3:$E$3,1,2)"},
+      {2, 14, 7, u"=SUM($C$4:$D$7)", u"=SUM($C$4:$D$7)"},
+      {2, 15, 7, u"=SUMPRODUCT($C$4:$C$7*($D$4:$D$7>2))", u"=SUMPRODUCT($C$4:$C$7*($D$4:$D$7>2))"},
+      {1, 10, 2, u"=SUM(Pupils!$C$4:$C$7)", u"=SUM(Pupils!$C$4:$C$7)"},
+      {1, 15, 2, u"=SUMPRODUCT(Pupils!$C$4:$C$7*(Pupils!$D$4:$D$7>2))",
+       u"=SUMPRODUCT(Pupils!$C$4:$C$7*(Pupils!$D$4:$D$7>2))"},
+      {1, 16, 2, u"=INDEX(Pupils!$B$4:$B$7,2)", u"=INDEX(Pupils!$B$4:$B$7,2)"},
+      {2, 9, 7, u"=#REF!", nullptr},
+      {1, 20, 2, u"=SUM(#REF!)", nullptr},
+  };
+  DAziZada xls;
+  auto reread = TMemoryStream_Create(xlsCopy.Data());
+  xls.Open(*reread, TFileFormats::Xls);
+  DAziZada typed;
+  typed.Open(U16(Fixture("xlsx_table_cell_formulas_openpyxl.xlsx")));
+  for (const Case& c : cases) {
+    EXPECT_EQ(xls.GetCellValue(c.Sheet, c.Row, c.Col, xf).AsFormula().Text(), UString(c.Read))
+        << c.Sheet << " " << c.Row << " " << c.Col;
+    if (c.Typed != nullptr) typed.SetCellValue(c.Sheet, c.Row, c.Col, TCellValue(TFormula::Create(c.Typed)), -1);
+  }
+  TMemoryStream typedCopy;
+  typed.Save(typedCopy, TFileFormats::Xls);
+
+  if (!::testing_support::PythonHasModule(kPython, "xlrd")) GTEST_SKIP() << "no python3-xlrd";
+  std::string out, typedOut;
+  ASSERT_TRUE(::testing_support::RunPeerScript(kPython, "xlrd_cell_formulas", xlsCopy.Data(), out));
+  ASSERT_TRUE(::testing_support::RunPeerScript(kPython, "xlrd_cell_formulas", typedCopy.Data(), typedOut));
+  const std::map<std::string, std::string> copied = ByCell(SplitLines(out)), plain = ByCell(SplitLines(typedOut));
+  for (const char* cell : {"Pupils!E4", "Pupils!G7", "Pupils!G10", "Pupils!G11", "Pupils!G12", "Pupils!G13",
+                           "Pupils!G14", "Pupils!G15", "Form!B10", "Form!B15", "Form!B16"}) {
+    ASSERT_TRUE(copied.count(cell) && plain.count(cell)) << cell << "\n" << out;
+    EXPECT_EQ(copied.at(cell), plain.at(cell)) << cell;
+  }
+  // A value-class cell under the operator; a reference-class 3-D area
+  // through the first external-sheet entry.
+  EXPECT_EQ(copied.at("Pupils!E4"), "44030002001e020005 $C$4*2.0");
+  EXPECT_EQ(copied.at("Form!B10").substr(0, 18), "3b0000030006000200") << copied.at("Form!B10");
+
+  if (!::testing_support::PythonHasModule(kPython, "uno")) GTEST_SKIP() << "no LibreOffice";
+  std::string source, computed;
+  ASSERT_TRUE(::testing_support::RunPeerScript(kPython, "libreoffice_formula_values",
+                                               ReadBytes(Fixture("xlsx_table_cell_formulas_openpyxl.xlsx")), source));
+  ASSERT_TRUE(::testing_support::RunPeerScript(kPython, "libreoffice_formula_values", xlsCopy.Data(), computed));
+  const std::map<std::string, std::string> fromXlsx = ByCell(SplitLines(source)), fromXls = ByCell(SplitLines(computed));
+  // LibreOffice reads #All, #Data and #Headers of the xlsx as errors (COUNTA
+  // counts one); the copy gives what the table holds. The other cells come
+  // out as LibreOffice computes the xlsx.
+  const std::map<std::string, std::string> fromTable = {
+      {"Pupils!G11", "20.0"}, {"Pupils!G12", "4.0"},   {"Pupils!G13", "text:Mark"}, {"Form!B11", "20.0"},
+      {"Form!B12", "4.0"},    {"Form!B13", "text:Mark"}, {"Pupils!G9", "error"},      {"Form!B20", "error"}};
+  EXPECT_EQ(fromXls.size(), fromXlsx.size()) << computed;
+  for (const auto& [cell, value] : fromXlsx)
+    if (!fromTable.count(cell)) EXPECT_EQ(fromXls.count(cell) ? fromXls.at(cell) : "", value) << cell;
+  for (const auto& [cell, value] : fromTable)
+    EXPECT_EQ(fromXls.count(cell) ? fromXls.at(cell) : "", value) << cell;
+}
+
 } }  // namespace
 }  // namespace dedodiv
 

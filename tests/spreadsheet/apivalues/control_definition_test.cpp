@@ -142,6 +142,12 @@ TEST(ObjPropLoader, ShapesOfGroupsAreFiledWithTheirGroup) {
   EXPECT_FALSE(button->Loaded);
   EXPECT_FALSE(outer->Loaded);
   EXPECT_EQ(loader.UsedCount, 2);
+  // Taken again after the marks were set back: the group follows its shapes.
+  loader.MarkAlreadyLoaded(1026);
+  EXPECT_FALSE(outer->Loaded) << "the box is not taken again yet";
+  loader.MarkAlreadyLoaded(1025);
+  EXPECT_TRUE(outer->Loaded);
+  EXPECT_EQ(loader.UsedCount, 1);
 
   // A chain of groups deeper than the bound: the shape at its end is not
   // filed, one just inside it is.

@@ -233,6 +233,9 @@ struct TXlsxObjectAsRead {
 struct TXlsxLookAsRead {
   std::vector<UString> Items;
   std::vector<UString> Extensions;
+  // The shape carried a macro or a text link, even empty ones.
+  bool HasMacro = false;
+  bool HasTextLink = false;
 };
 
 class TObjectProperties : public TImageProperties {

@@ -448,8 +448,17 @@ void TXlsxDrawingWriter::WriteActiveXDrawing(const TSheetAndId& sheetAndId, TEsc
   const IObjectProperties props = DescribeFromRecords(*sheetAndId.Sheet, opt);
   // The drawing's shape as the file wrote it; the legacy shape, written from
   // the same description, keeps the table's look.
-  if (const ZUzObj* obj = opt.GetObj(); obj && obj->XlsxLookAsRead)
-    GiveLookAsRead(*obj->XlsxLookAsRead, obj->XlsxLookEntries, opt, *props);
+  if (const ZUzObj* obj = opt.GetObj(); obj && obj->XlsxLookAsRead) {
+    const TXlsxLookAsRead& look = *obj->XlsxLookAsRead;
+    GiveLookAsRead(look, obj->XlsxLookEntries, opt, *props);
+    // The macro and text link it carried, empty ones too.
+    if (!props->_XlsxAsRead && (look.HasMacro || look.HasTextLink)) {
+      auto asRead = std::make_shared<TXlsxObjectAsRead>();
+      asRead->HasMacro = look.HasMacro;
+      asRead->HasTextLink = look.HasTextLink;
+      props->_XlsxAsRead = std::move(asRead);
+    }
+  }
   WriteShape(*props, true);
 }
 
@@ -560,7 +569,7 @@ bool IsLookOfTable(std::u16string_view name) {
 
 void TXlsxDrawingWriter::GiveLookAsRead(const TXlsxLookAsRead& look, const TBytes& entries,
                                         const TEscherOPTRecord& opt, TObjectProperties& props) {
-  if (!opt.ShapeFill && !opt.ShapeLine && !opt.EffectProps && opt.LookEntries() == entries) {
+  if (!opt.EffectProps && opt.LookEntries() == entries) {
     props.FShapeFill = nullptr;
     props.FShapeLine = nullptr;
     props.FEffectStyle = nullptr;

@@ -56,7 +56,13 @@ void TXlsxDrawingLoader::ReadSpPr(const IObjectProperties& props, TSpPrType cont
   // A shape standing for a legacy shape keeps its look as read as well: its
   // object's records hold it in their own terms only.
   std::shared_ptr<TXlsxLookAsRead> look;
-  if (context == TSpPrType::All && !props->LegacyId.empty()) look = std::make_shared<TXlsxLookAsRead>();
+  if (context == TSpPrType::All && !props->LegacyId.empty()) {
+    look = std::make_shared<TXlsxLookAsRead>();
+    if (const TXlsxObjectAsRead* asRead = props->_XlsxAsRead.get()) {
+      look->HasMacro = asRead->HasMacro;
+      look->HasTextLink = asRead->HasTextLink;
+    }
+  }
   ReadXlsxChildren(r, [&] {
     const UString name = r.RecordName();
     // The transform and the geometry are the model's; a picture fill names

@@ -288,6 +288,40 @@ int32_t TDrawing::AddButton(const TClientAnchor& anchor, TDrawingWorkbook* workb
   return FRecordCache->AnchorList->Count() - 1;
 }
 
+void TDrawing::KeepControlAsRead(TDrawingWorkbook* workbook, TEscherClientDataRecord* record,
+                                 const TObjectProperties& objProps) {
+  ZUzObj* obj = ObjOfRecord(record);
+  TEscherSpContainerRecord* shape = record ? ShapeContainerOf(record->Parent()) : nullptr;
+  TEscherOPTRecord* opt = shape ? shape->Opt() : nullptr;
+  if (!obj || !opt) return;
+  obj->SetObjFlags(0x2000, objProps.FAutoFill);
+  obj->SetObjFlags(0x4000, objProps.FAutoLine);
+  // Fill and outline as read, which the legacy shape is written from, and
+  // in the table with their colours (those of a shape that shows neither
+  // too).
+  if (objProps.FShapeFill) {
+    opt->SetFillColor(workbook, objProps.FShapeFill, TSystemColor::Window, true);
+    if (const auto* solid = dynamic_cast<const TSolidFill*>(objProps.FShapeFill->Get_FillStyle().get()))
+      opt->SetBiff8Fill(workbook, 385, TSystemColor::Window, solid->Get_Color());
+  }
+  if (objProps.FShapeLine) {
+    opt->SetLineStyle(workbook, objProps.FShapeLine, TSystemColor::WindowText);
+    const ILineStylePtr style = objProps.FShapeLine->Get_LineStyle();
+    if (const auto* solid = dynamic_cast<const TSolidFill*>(style ? style->Get_Fill().get() : nullptr))
+      opt->SetBiff8Fill(workbook, 448, TSystemColor::WindowText, solid->Get_Color());
+  }
+  // The drawing's shape: its outline, its black-and-white mode, and its
+  // look as read for as long as the table's look stays the one made here.
+  const auto* options = dynamic_cast<const TShapeProperties*>(objProps.FShapeOptions.get());
+  if (options && options->Get_ShapeGeom()) opt->SetShapeGeom(workbook, true, options->Get_ShapeGeom());
+  if (const IShapeOptionList list = options ? options->Get_ShapeOptions() : nullptr)
+    opt->SetIntProperty(772, list->AsInt32(TShapeOption::bWMode, 0), 0);
+  if (objProps._XlsxLookAsRead) {
+    obj->XlsxLookAsRead = objProps._XlsxLookAsRead;
+    obj->XlsxLookEntries = opt->LookEntries();
+  }
+}
+
 // --- ActiveX controls and OLE objects ---
 
 namespace {

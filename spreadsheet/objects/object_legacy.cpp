@@ -41,6 +41,22 @@ IObjectProperties LegacyGroupOf(const TObjectProperties& group, const TObjPropLo
   return nullptr;
 }
 
+// The kinds of the form controls a legacy shape can show.
+bool IsFormControlType(TObjectType type) {
+  switch (type) {
+    case TObjectType::Button:
+    case TObjectType::CheckBox:
+    case TObjectType::OptionButton:
+    case TObjectType::LabelObj:
+    case TObjectType::Spinner:
+    case TObjectType::ScrollBar:
+    case TObjectType::ListBox:
+    case TObjectType::GroupBox:
+    case TObjectType::ComboBox: return true;
+    default: return false;
+  }
+}
+
 bool HasPictureFill(const TObjectProperties& props) {
   const auto* fill = dynamic_cast<const TBlipFill*>(props.BlipFill.get());
   return fill && fill->Get_Blip();
@@ -86,11 +102,15 @@ void TDrawing::MixShapeWithLegacy(const TObjectProperties& shape, TObjectPropert
   // A camera picture whose legacy shape does not name its cells shows those
   // its camera tool names.
   if (shape.FIsCameraObject && legacy.FLinkedFmla.empty()) legacy.FLinkedFmla = shape.FLinkedFmla;
-  if (shape.FShapeFill) legacy.FShapeFill = shape.FShapeFill;
-  if (shape.FShapeLine) legacy.FShapeLine = shape.FShapeLine;
   // The drawing's outline of the object: the legacy shape has none.
   const auto* shapeOptions = dynamic_cast<const TShapeProperties*>(shape.FShapeOptions.get());
   TShapeProperties* legacyOptions = LegacyShapeOptions(legacy);
+  // A form control's fill and line are those of its legacy shape, which
+  // shows it; its drawing shape's look is kept apart, as read.
+  if (!legacyOptions || !IsFormControlType(legacyOptions->Get_ObjectType())) {
+    if (shape.FShapeFill) legacy.FShapeFill = shape.FShapeFill;
+    if (shape.FShapeLine) legacy.FShapeLine = shape.FShapeLine;
+  }
   if (shapeOptions && shapeOptions->Get_ShapeGeom() && legacyOptions && !legacyOptions->Get_ShapeGeom())
     legacyOptions->Set_ShapeGeom(shapeOptions->Get_ShapeGeom());
   // What the drawing's shape says of itself beyond the legacy shape: its
@@ -268,6 +288,7 @@ void TDrawing::AddLegacyObject(TDrawingWorkbook* workbook, TEscherContainerRecor
       break;
     default: break;
   }
+  if (record) KeepControlAsRead(workbook, record, objProps);
   // A form control keeps its name: the sheet part's entry is written with it.
   const auto* shape = record ? dynamic_cast<TEscherSpContainerRecord*>(record->Parent()) : nullptr;
   if (shape && shape->Opt() && !objProps.FShapeName.empty() && shape->Opt()->ShapeName().empty())

@@ -355,6 +355,12 @@ class TDrawing : public TDedoDivObject {
   int32_t AddButton(const TClientAnchor& anchor, TDrawingWorkbook* workbook, const TSheet* sheet,
                     const TBaseImageProperties* props, TEscherContainerRecord* parent,
                     TEscherClientDataRecord*& record);
+  // A form control read from a file, its records made by one of the
+  // functions above from the description read: it takes the look its legacy
+  // shape gave it over that of a new control of its kind, and its drawing
+  // shape keeps the words the file wrote while that look stays.
+  void KeepControlAsRead(TDrawingWorkbook* workbook, TEscherClientDataRecord* record,
+                         const TObjectProperties& objProps);
   TCheckboxState GetCheckbox(int32_t objectIndex, const UString& path);
   bool GetRadioButton(int32_t objectIndex, const UString& path);
   TCheckboxState GetCheckboxOrRadioButton(int32_t objectIndex, const UString& path, int32_t kind);

@@ -218,6 +218,12 @@ void TXlsxRecordWriter::WriteObjectsAsLegacyShapes(TSheet& sheet) {
       props->FComboBoxProperties = std::move(list);
     }
     props->FIsCameraObject = obj.Get_IsCamera();
+    // The text's alignment where the file that gave the control stated it,
+    // as its text object holds it now.
+    if (const TTXO* text = opt.GetTXO(); text && props->FTextProperties) {
+      if (obj.LegacyKept.StatesHAlign) props->FTextProperties->FHAlignment = text->GetHAlign();
+      if (obj.LegacyKept.StatesVAlign) props->FTextProperties->FVAlignment = text->GetVAlign();
+    }
     if (auto* options = dynamic_cast<TShapeProperties*>(props->FShapeOptions.get())) {
       options->LegacyShapeType = obj.LegacyShapeType;
       options->LegacyClipFormat = obj.LegacyClipFormat;

@@ -1054,5 +1054,124 @@ TEST(XlsxDrawingControls, ControlsAreWrittenOnceInTheirChoiceAndFallback) {
   }
 }
 
+// A colour of a legacy shape by what it names: the palette index after a
+// system colour's word is another spelling of that colour (the writer does
+// not keep it, on any road), and so are the words for black and white.
+std::string LegacyColor(std::string text) {
+  text = std::regex_replace(text, std::regex("\\s*\\[[0-9]+\\]$"), "");
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  if (text == "white") return "#ffffff";
+  if (text == "black") return "#000000";
+  return text;
+}
+
+// What the legacy shape of each button and check box of a package says of
+// its look, by kind and caption: the shape's fill and outline (the VML
+// defaults where it states none), the client data's automatic fill and line
+// (off and on where it states none, as they read) and the text's alignment
+// (left and top where it states none).
+std::map<std::string, std::string> ControlLooks(const TParts& parts) {
+  std::map<std::string, std::string> looks;
+  const std::string vml = LegacyDrawingOf(parts);
+  for (const std::smatch& shape : All(vml, "<v:shape\\s[^>]*>[\\s\\S]*?</v:shape>")) {
+    const std::string text = shape.str();
+    const std::string head = text.substr(0, text.find('>'));
+    const std::string kind = Attribute(text, "ObjectType");
+    if (kind != "Button" && kind != "Checkbox") continue;
+    auto element = [&](const std::string& name, const std::string& none) {
+      std::smatch m;
+      return std::regex_search(text, m, std::regex("<x:" + name + ">\\s*([^<]*?)\\s*</x:" + name + ">"))
+                 ? m[1].str()
+                 : none;
+    };
+    auto attribute = [&](const std::string& name, const std::string& none) {
+      const std::string value = Attribute(head, name);
+      return value.empty() ? none : value;
+    };
+    const size_t box = std::min(text.find("<v:textbox"), text.size());
+    const std::string caption = std::regex_replace(text.substr(box, text.find("</v:textbox>", box) - box),
+                                                   std::regex("<[^>]*>|\\s"), "");
+    looks[kind + " " + caption] = "filled " + attribute("filled", "t") + " fillcolor " +
+                                  LegacyColor(attribute("fillcolor", "white")) + " stroked " +
+                                  attribute("stroked", "t") + " strokecolor " +
+                                  LegacyColor(attribute("strokecolor", "black")) + " AutoFill " +
+                                  element("AutoFill", "False") + " AutoLine " + element("AutoLine", "True") +
+                                  " TextHAlign " + element("TextHAlign", "Left") + " TextVAlign " +
+                                  element("TextVAlign", "Top");
+  }
+  return looks;
+}
+
+// A button or a check box read from a file keeps the look its legacy shape
+// gave it (no fill, no outline, their colours, the automatic line, the
+// text's alignment) when the sheet's objects are written, not the look of a
+// new control of its kind; written again from such a copy, it still does.
+TEST(XlsxDrawingControls, ControlsReadFromAFileKeepTheirLookWhenWrittenFromTheObjects) {
+  const std::pair<const char*, std::vector<uint8_t>> books[] = {
+      {"form controls with a drawing", FormControlsWithDrawing()},
+      {"grouped, with a drawing", GroupedControlsWithDrawing(false, false)},
+      {"scoring objects", FileBytes(api_test::Fixture("scoring_objects/answers.xlsx"))},
+      {"controls writer", FileBytes(api_test::Fixture("controls_writer/controls_xls.xlsx"))},
+      {"written by LibreOffice", FileBytes(api_test::Fixture("xlsx_comments/libreoffice.xlsx"))},
+      {"legacy drawing only", FileBytes(CorpusPath("45431.xlsm"))}};
+  for (const auto& [bookName, book] : books) {
+    SCOPED_TRACE(bookName);
+    const std::map<std::string, std::string> read = ControlLooks(Members(book));
+    ASSERT_FALSE(read.empty());
+    const std::vector<uint8_t> once = Resaved(book, true);
+    EXPECT_EQ(ControlLooks(Members(once)), read);
+    EXPECT_EQ(ControlLooks(Members(Resaved(once, true))), read);
+  }
+}
+
+// What each drawing shape that stands for a legacy shape (a form control's,
+// an embedded object's) says of itself, by sheet drawing and name: its macro
+// and text link as written (empty ones too), its black-and-white mode and
+// its preset outline.
+std::map<std::string, std::string> LegacyStandInWords(const TParts& parts) {
+  std::map<std::string, std::string> words;
+  for (const auto& [part, xml] : parts) {
+    if (!std::regex_match(part, std::regex("xl/drawings/drawing[0-9]+\\.xml"))) continue;
+    for (const std::smatch& shape : All(xml, "<xdr:sp[\\s>][\\s\\S]*?</xdr:sp>")) {
+      const std::string text = shape.str();
+      if (text.find("compatExt") == std::string::npos) continue;
+      const std::string head = text.substr(0, text.find('>'));
+      auto attribute = [&](const std::string& element, const std::string& name) {
+        return std::regex_search(element, std::regex("\\s" + name + "\\s*=")) ? "\"" + Attribute(element, name) + "\""
+                                                                               : std::string("none");
+      };
+      std::smatch m;
+      const std::string spPr = std::regex_search(text, m, std::regex("<xdr:spPr[^>]*>")) ? m.str() : "";
+      const std::string geometry =
+          std::regex_search(text, m, std::regex("<a:prstGeom\\s[^>]*prst=\"([^\"]*)\"")) ? m[1].str() : "none";
+      std::regex_search(text, m, std::regex("<xdr:cNvPr\\s[^>]*>"));
+      words[part + " " + Attribute(m.str(), "name")] = "macro " + attribute(head, "macro") + " textlink " +
+                                                       attribute(head, "textlink") + " bwMode " +
+                                                       attribute(spPr, "bwMode") + " geometry " + geometry;
+    }
+  }
+  return words;
+}
+
+// The drawing shapes of form controls and embedded objects, written from
+// the objects (once, and again from such a copy), say what the file's said
+// of themselves while their look did not change.
+TEST(XlsxDrawingControls, ShapesOfControlsAndObjectsKeepTheirWordsWhenWrittenFromTheObjects) {
+  const std::pair<const char*, std::vector<uint8_t>> books[] = {
+      {"form controls with a drawing", FormControlsWithDrawing()},
+      {"grouped, with a drawing", GroupedControlsWithDrawing(false, false)},
+      {"scoring objects", FileBytes(api_test::Fixture("scoring_objects/answers.xlsx"))},
+      {"embedded objects", FileBytes(CorpusPath("58325_db.xlsx"))},
+      {"embedded objects, black and white", FileBytes(CorpusPath("bug64512_embed.xlsx"))}};
+  for (const auto& [bookName, book] : books) {
+    SCOPED_TRACE(bookName);
+    const std::map<std::string, std::string> read = LegacyStandInWords(Members(book));
+    ASSERT_FALSE(read.empty());
+    const std::vector<uint8_t> once = Resaved(book, true);
+    EXPECT_EQ(LegacyStandInWords(Members(once)), read);
+    EXPECT_EQ(LegacyStandInWords(Members(Resaved(once, true))), read);
+  }
+}
+
 } }  // namespace
 }  // namespace dedodiv

@@ -98,7 +98,7 @@ class TShownTextShortcut {
     if (!cell.TryGetNumber(number)) {
       const TSSTEntry* entry = cell.Get_AsLabel();
       if (!entry) return false;
-      text = entry->StringData().Data;
+      text = entry->Text();
       return true;
     }
     // The commonest numbers are written into the shortcut's own buffer.

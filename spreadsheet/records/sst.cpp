@@ -72,11 +72,16 @@ TSSTEntry::TSSTEntry(TStyleWorkbook* file, const UString& given, std::span<const
   FData = TExcelString::Create(TStrLenLength::is16bits, text, std::move(runBytes), forceWide);
 }
 
-TSSTEntry::TSSTEntry(std::u16string_view text, uint8_t optionFlags, int32_t hash) {
+TSSTEntry::TSSTEntry(std::u16string_view pooled, uint8_t optionFlags, int32_t hash)
+    : FLength(uint32_t(pooled.size())), FChars(pooled.empty() ? nullptr : pooled.data()) {
   FData.StrLenLength = TStrLenLength::is16bits;
-  FData.Data.assign(text);
   FData.OptionFlags = optionFlags;
   FData.Hash = hash;
+}
+
+bool TSSTEntry::Equals(const TSSTEntry& other) const {
+  return FData.OptionFlags == other.FData.OptionFlags && Text() == other.Text() &&
+         FData.RichTextFormats() == other.FData.RichTextFormats() && FData.FarEastData() == other.FData.FarEastData();
 }
 
 namespace {
@@ -92,7 +97,7 @@ int32_t TSSTEntry::CompareTo(const TBaseRecord* other) const {
   const auto* o = dynamic_cast<const TSSTEntry*>(other);
   if (!o) return -1;  // absent records sort after present ones
   if (FData.OptionFlags != o->FData.OptionFlags) return FData.OptionFlags < o->FData.OptionFlags ? -1 : 1;
-  const int c = FData.Data.compare(o->FData.Data);
+  const int c = Text().compare(o->Text());
   if (c != 0) return c < 0 ? -1 : 1;
   const int32_t r = CompareBlocks(FData.RichTextFormats(), o->FData.RichTextFormats());
   if (r != 0) return r;
@@ -107,19 +112,19 @@ std::unique_ptr<TBaseRecord> TSSTEntry::DoCopyTo(TSheetInfo*) const {
 
 TCellValue TSSTEntry::GetValue(const TCellList* cells) const {
   TStyleWorkbook* workbook = FData.HasRichText() && cells ? RecordWorkbook::StyleWorkbookOf(*cells) : nullptr;
-  if (workbook) return TCellValue(TRichString::Create(FData.Data, FData.RichTextFormats(), *workbook));
-  return TCellValue(FData.Data);
+  if (workbook) return TCellValue(TRichString::Create(UString(Text()), FData.RichTextFormats(), *workbook));
+  return TCellValue(UString(Text()));
 }
 
 double TSSTEntry::GetNumericValue(TCellValueType& kind, TZozFormulaErrorValue& error) const {
   kind = TCellValueType::StringValue;
   error = NoZozError();
-  return FData.Data.empty() ? 0.0 : 1.0;
+  return Text().empty() ? 0.0 : 1.0;
 }
 
 void TSSTEntry::SaveToStream(IDataStream& dataStream, TSaveData&, int32_t) { dataStream.Write32(PosInTable); }
 
-void TSSTEntry::SavePxlValue(TPxlStream& pxlStream) const { WritePxlCellText(pxlStream, FData.Data); }
+void TSSTEntry::SavePxlValue(TPxlStream& pxlStream) const { WritePxlCellText(pxlStream, UString(Text())); }
 
 // --- TSST ---
 
@@ -154,10 +159,59 @@ TSSTEntry* TSST::NewEntry(TArgs&&... args) {
 }
 
 void TSST::FreeEntry(TSSTEntry* entry) {
+  FDeadChars += entry->FChars ? entry->FLength : 0;
   entry->~TSSTEntry();
   auto* slot = ::new (static_cast<void*>(entry)) TSlot;
   slot->NextFree = FFreeSlots;
   FFreeSlots = slot;
+}
+
+std::u16string_view TSST::PoolText(std::u16string_view text) {
+  if (text.empty()) return {};
+  // 256 characters at first, so that a small table stays small.
+  constexpr size_t MaxBlock = 32768;
+  if (FTextBlocks.empty() || FTextBlockSize - FTextUsed < text.size()) {
+    const size_t next = FTextBlockSize == 0 ? 256 : std::min(FTextBlockSize * 2, MaxBlock);
+    if (text.size() > next) {
+      // A long text has a block of its own, put before the one filling.
+      auto block = std::make_unique_for_overwrite<char16_t[]>(text.size());
+      std::copy(text.begin(), text.end(), block.get());
+      const std::u16string_view kept(block.get(), text.size());
+      FTextBlocks.insert(FTextBlocks.end() - (FTextBlocks.empty() ? 0 : 1), std::move(block));
+      FPooledChars += text.size();
+      return kept;
+    }
+    FTextBlocks.push_back(std::make_unique_for_overwrite<char16_t[]>(next));
+    FTextBlockSize = next;
+    FTextUsed = 0;
+  }
+  char16_t* to = FTextBlocks.back().get() + FTextUsed;
+  std::copy(text.begin(), text.end(), to);
+  FTextUsed += text.size();
+  FPooledChars += text.size();
+  return {to, text.size()};
+}
+
+void TSST::CompactText() {
+  // Dead characters cost at most as much as live ones, and a small table
+  // is not worth the copy.
+  if (FDeadChars <= FPooledChars - FDeadChars || FDeadChars < 65536) return;
+  const size_t live = FPooledChars - FDeadChars;
+  std::vector<std::unique_ptr<char16_t[]>> blocks;
+  if (live > 0) blocks.push_back(std::make_unique_for_overwrite<char16_t[]>(live));
+  size_t used = 0;
+  for (TSSTEntry* e : FData) {
+    if (!e->FChars) continue;
+    char16_t* to = blocks.back().get() + used;
+    std::copy(e->FChars, e->FChars + e->FLength, to);
+    e->FChars = to;
+    used += e->FLength;
+  }
+  FTextBlocks.swap(blocks);
+  FTextBlockSize = live;
+  FTextUsed = used;
+  FPooledChars = used;
+  FDeadChars = 0;
 }
 
 size_t TSST::FirstSlot(int32_t hash) const {
@@ -214,7 +268,7 @@ TSSTEntry* TSST::FindPlain(std::u16string_view text, uint8_t optionFlags, int32_
     if ((v & 0xFFFFFFFF00000000ull) != high) continue;
     TSSTEntry* e = FData[size_t(v & 0xFFFFFFFFu) - 1];
     const TExcelString& d = e->FData;
-    if (d.OptionFlags == optionFlags && d.RichTextFormats().empty() && d.FarEastData().empty() && d.Data == text)
+    if (d.OptionFlags == optionFlags && d.RichTextFormats().empty() && d.FarEastData().empty() && e->Text() == text)
       return e;
   }
   return nullptr;
@@ -249,6 +303,9 @@ void TSST::AppendNew(TSSTEntry* entry) {
 void TSST::Load(TxBaseRecord& sst) {
   for (TSSTEntry* e : FData) FreeEntry(e);
   FData.clear();
+  // No entry is left to use the text blocks.
+  FTextBlocks.clear();
+  FTextBlockSize = FTextUsed = FPooledChars = FDeadChars = 0;
   Rehash(32);
   // Every string takes at least 3 bytes, so the stated count cannot ask for
   // more room than the chain can fill.
@@ -275,7 +332,7 @@ TSSTEntry* TSST::FindOrAddPlain(std::u16string_view text) {
   const uint8_t flags = wide ? 0x01 : 0x00;
   const int32_t hash = HashCoder::Hash(text);
   if (TSSTEntry* e = FindPlain(text, flags, hash)) return e;
-  TSSTEntry* e = NewEntry(text, flags, hash);
+  TSSTEntry* e = NewEntry(PoolText(text), flags, hash);
   AppendNew(e);
   return e;
 }
@@ -318,6 +375,7 @@ void TSST::FixRefs() {
   }
   if (kept == FData.size()) return;
   FData.resize(kept);
+  CompactText();
   size_t slots = 32;
   while (slots < 2 * kept) slots *= 2;
   Rehash(slots);
@@ -388,15 +446,14 @@ struct TSSTBuffer {
   }
 };
 
-void WriteEntry(TSSTEntry& entry, const TExcelString& s, TSSTBuffer& b) {
+void WriteEntry(TSSTEntry& entry, const TExcelString& s, std::u16string_view text, TSSTBuffer& b) {
   if (b.Free() < 32) b.AddContinue();
   if (b.Stream) {
     entry.AbsStreamPos = b.Stream->Position() + b.Pos;
     entry.RecordStreamPos = uint16_t(entry.AbsStreamPos - b.BeginRecordPos);
   }
-  const UString& text = s.Data;
   if (text.size() > size_t(TSST::MaxStringLength))
-    XlsMessages::ThrowException(TXlsErr::ErrStringTooLong, {text, TSST::MaxStringLength});
+    XlsMessages::ThrowException(TXlsErr::ErrStringTooLong, {UString(text), TSST::MaxStringLength});
   b.Put16(uint16_t(text.size()));
   int32_t optionPos = b.Pos;
   b.Put8(s.OptionFlags);
@@ -441,7 +498,7 @@ int64_t TSST::Write(IDataStream* dataStream, const std::vector<TSSTEntry*>& entr
   byte_fields::SetWord(b.Buf, 0, TSSTRecord::RecordId);
   byte_fields::SetCardinal(b.Buf, 4, uint32_t(totalRefs));
   byte_fields::SetCardinal(b.Buf, 8, uint32_t(entries.size()));
-  for (TSSTEntry* e : entries) WriteEntry(*e, e->FData, b);
+  for (TSSTEntry* e : entries) WriteEntry(*e, e->FData, e->Text(), b);
   b.CloseRecord();
   return b.TotalSize;
 }

@@ -8,7 +8,10 @@
 // The entries stand in one array in the order of their first use (the order
 // of a loaded table, then the texts added since), which is also the order
 // they are written in unless a repeatable save sorts them; an open-addressing
-// index of hash and position finds an equal string without allocating.
+// index of hash and position finds an equal string without allocating. The
+// entries live in blocks of slots, and a plain text added (no runs, no
+// far-east bytes) is copied once into the table's text blocks: a new entry
+// costs no allocation of its own.
 //
 // The SST writer packs the strings into records of at most 8223 data bytes:
 // a string never starts in the last 31 bytes of a record, characters run on
@@ -38,19 +41,25 @@ class TSSTEntry : public TCellRecord {
   TSSTEntry(TxBaseRecord*& record, int32_t& pos);
   // A string to store; runs need the workbook whose fonts they name.
   TSSTEntry(TStyleWorkbook* file, const UString& text, std::span<const TRTFRun> runs, bool forceWide);
-  // A plain text whose option flags and hash the table worked out already.
-  TSSTEntry(std::u16string_view text, uint8_t optionFlags, int32_t hash);
+  // A plain text whose option flags and hash the table worked out already;
+  // its characters stay in the table's text blocks, where pooled points.
+  TSSTEntry(std::u16string_view pooled, uint8_t optionFlags, int32_t hash);
 
   int64_t AbsStreamPos = 0;
   uint16_t RecordStreamPos = 0;
   uint32_t PosInTable = 0;
 
   int32_t Refs() const { return FRefs; }
+  // The characters of the string.
+  std::u16string_view Text() const { return FChars ? std::u16string_view(FChars, FLength) : FData.Data; }
+  // The option flags, hash, runs and far-east bytes of the string; its
+  // characters are Text()'s (a plain text added keeps them in the table's
+  // text blocks, not here). An entry with runs holds them here as well.
   const TExcelString& StringData() const { return FData; }
   void AddRef() { ++FRefs; }
   void ReleaseRef() { --FRefs; }
 
-  bool Equals(const TSSTEntry& other) const { return FData == other.FData; }
+  bool Equals(const TSSTEntry& other) const;
   int32_t GetHashCode() const { return FData.Hash; }
   int32_t CompareTo(const TBaseRecord* other) const override;
 
@@ -71,6 +80,10 @@ class TSSTEntry : public TCellRecord {
  private:
   TExcelString FData;
   int32_t FRefs = 0;
+  uint32_t FLength = 0;
+  // The characters in the table's text blocks, or null when FData.Data
+  // holds them.
+  const char16_t* FChars = nullptr;
   friend class TSST;
 };
 
@@ -134,8 +147,14 @@ class TSST {
   // A new entry in a free slot of the blocks.
   template <class... TArgs>
   TSSTEntry* NewEntry(TArgs&&... args);
-  // Destroys the entry and frees its slot.
+  // Destroys the entry and frees its slot (its pooled characters count as
+  // dead until the text blocks are compacted).
   void FreeEntry(TSSTEntry* entry);
+  // A copy of the text in the text blocks.
+  std::u16string_view PoolText(std::u16string_view text);
+  // The live entries' pooled characters copied into one block, the old
+  // blocks freed, when most of the blocks' characters are dead.
+  void CompactText();
   // Puts a new entry (from NewEntry) into the table, or frees it and
   // answers the equal one.
   TSSTEntry* Intern(TSSTEntry* entry);
@@ -171,6 +190,16 @@ class TSST {
   size_t FBlockSize = 0;
   size_t FBlockUsed = 0;
   TSlot* FFreeSlots = nullptr;
+
+  // The characters of plain entries, one text after another; the last
+  // block fills from FTextUsed on. Blocks double up to a bound; a text
+  // longer than that has a block of its own.
+  std::vector<std::unique_ptr<char16_t[]>> FTextBlocks;
+  size_t FTextBlockSize = 0;
+  size_t FTextUsed = 0;
+  // Characters pooled in all, and those of freed entries among them.
+  size_t FPooledChars = 0;
+  size_t FDeadChars = 0;
 
   // The entries, owned, in first-use order.
   std::vector<TSSTEntry*> FData;

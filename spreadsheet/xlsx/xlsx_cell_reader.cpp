@@ -306,7 +306,7 @@ TCell TXlsxCellReader::GetCell(const TXlsxCellReadContext& ctx, TOpenXmlReader& 
       try {
         TSSTEntry* entry = ctx.SST->AttachToSST(index);
         entry->ReleaseRef();
-        valueText = entry->StringData().Data;
+        valueText = entry->Text();
         hasValue = true;
       } catch (const EDedoDivException&) {
       }

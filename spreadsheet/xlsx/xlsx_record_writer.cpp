@@ -107,10 +107,15 @@ void TXlsxRecordWriter::WriteActualSST(const std::vector<TSSTEntry*>& entries) {
 
 void TXlsxRecordWriter::WriteSi(const TSSTEntry& entry) {
   const TExcelString& s = entry.StringData();
-  if (int64_t(s.Data.size()) > MaxStringLength)
-    XlsMessages::ThrowException(TXlsErr::ErrStringTooLong, {s.Data, MaxStringLength});
+  const std::u16string_view text = entry.Text();
+  if (int64_t(text.size()) > MaxStringLength)
+    XlsMessages::ThrowException(TXlsErr::ErrStringTooLong, {UString(text), MaxStringLength});
   DataStream.WriteStartElement(u"si", false);
-  TXlsxRichStringWriter::WriteRichOrPlainText(xls, DataStream, xls, s, ConvertIndexedColorsToRGB);
+  // An entry with runs holds its characters with them.
+  if (s.HasRichText())
+    TXlsxRichStringWriter::WriteRichOrPlainText(xls, DataStream, xls, s, ConvertIndexedColorsToRGB);
+  else
+    TXlsxRichStringWriter::WriteT(DataStream, text);
   DataStream.WriteEndElement();
 }
 

@@ -287,6 +287,47 @@ TEST(TextIo, ExportShowsFormattedValuesAndQuotesOnlyWhatNeedsIt) {
   EXPECT_EQ(ExportDelimited(xls, TXlsCellRange::Null(), u';'), u"1.5;\"a;b\";a,b\r\n;;TRUE\r\n");
 }
 
+// A text is quoted when a unit anywhere in it is the delimiter, a quote,
+// CR or LF, whatever its length and place: other delimiters' units, blanks
+// at either end and non-ASCII units leave it bare.
+TEST(TextIo, ExportQuotesATextForAnyUnitThatNeedsItAtAnyPlace) {
+  const struct {
+    char16_t Delimiter;
+    std::u16string_view Quoting, Bare;
+  } cases[] = {{u',', u",\"\r\n", u";\t \u00A7\u2C00"},
+               {u';', u";\"\r\n", u",\t \u00A7\u3B00"},
+               {u'\t', u"\t\"\r\n", u",; \u0909"},
+               {u'\u00A7', u"\u00A7\"\r\n", u",;\t \u01A7\uA700"}};
+  for (const auto& c : cases) {
+    DAziZada xls;
+    xls.NewFile(1);
+    int32_t row = 0;
+    UString expected;
+    for (size_t length = 1; length <= 20; ++length) {
+      for (size_t at = 0; at < length; ++at) {
+        for (const bool quoting : {true, false}) {
+          for (const char16_t unit : quoting ? c.Quoting : c.Bare) {
+            UString text(length, u'x');
+            text[0] = u' ';
+            text[length - 1] = u' ';
+            text[at] = unit;
+            xls.SetCellValue(++row, 1, text, -1);
+            xls.SetCellValue(row, 2, TCellValue(2.5), -1);
+            UString shown = text;
+            if (quoting) {
+              shown = u"\"";
+              for (const char16_t u : text) shown += u == u'"' ? UString(u"\"\"") : UString(1, u);
+              shown += u"\"";
+            }
+            expected += shown + c.Delimiter + u"2.5\r\n";
+          }
+        }
+      }
+    }
+    EXPECT_EQ(ExportDelimited(xls, TXlsCellRange::Create(1, 1, row, 2), c.Delimiter), expected) << int(c.Delimiter);
+  }
+}
+
 // Every cell exports as the text GetStringFromCell shows for it, quoted
 // where it needs quotes: numbers and texts under the General format (the
 // writer's own road) as much as other values and other formats.

@@ -234,6 +234,53 @@ TEST(TXmlWriterTest, StreamWriterTextForms) {
   EXPECT_EQ(StreamText(ms), u"-1,0-7\r\n10995116277764000000000\r\n\U0001F600");
 }
 
+// UTF-8 of ASCII runs of every length up to past two 8-unit steps, with a
+// unit of each other form at every position (or none), against a plain
+// unit-at-a-time encoder: the ASCII steps stop and resume at the right
+// unit and never carry a wider unit through as one byte.
+TEST(TXmlWriterTest, Utf8OfAsciiRunsWithOtherFormsAtEveryPlace) {
+  const auto reference = [](std::u16string_view s) {
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < s.size(); ++i) {
+      uint32_t c = s[i];
+      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF)
+        c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
+      else if (c >= 0xD800 && c <= 0xDFFF)
+        c = 0xFFFD;
+      if (c < 0x80) {
+        out.push_back(uint8_t(c));
+      } else if (c < 0x800) {
+        out.insert(out.end(), {uint8_t(0xC0 | c >> 6), uint8_t(0x80 | (c & 0x3F))});
+      } else if (c < 0x10000) {
+        out.insert(out.end(), {uint8_t(0xE0 | c >> 12), uint8_t(0x80 | (c >> 6 & 0x3F)), uint8_t(0x80 | (c & 0x3F))});
+      } else {
+        out.insert(out.end(), {uint8_t(0xF0 | c >> 18), uint8_t(0x80 | (c >> 12 & 0x3F)),
+                               uint8_t(0x80 | (c >> 6 & 0x3F)), uint8_t(0x80 | (c & 0x3F))});
+      }
+    }
+    return out;
+  };
+  const std::u16string others[] = {u"", u"\u0080", u"\u00FF", u"\u0100", u"\u07FF", u"\u0800", u"\uFFFF",
+                                   u"\U0001F600", std::u16string(1, char16_t(0xDC00)),
+                                   std::u16string(1, char16_t(0xD800)) + u"x"};
+  for (size_t length = 0; length <= 20; ++length) {
+    for (const std::u16string& other : others) {
+      for (size_t at = 0; at <= length; ++at) {
+        std::u16string text;
+        for (size_t i = 0; i < length; ++i) text += char16_t(i % 3 == 0 ? u'\x7F' : u'a' + i);
+        text.insert(at, other);
+        TMemoryStream ms;
+        {
+          TXmlStreamWriter sw(ms, nullptr, 4096, false);
+          sw.Write(text);
+          sw.Flush();
+        }
+        EXPECT_EQ(ms.Data(), reference(text)) << length << " " << at << " " << other.size();
+      }
+    }
+  }
+}
+
 TEST(TXmlWriterTest, CodePageOutputAndUnencodableText) {
   TMemoryStream ms;
   {

@@ -49,7 +49,7 @@ std::vector<UString> LoadedTexts(TxBaseRecord& chain, TSST& into) {
     } catch (const EDedoDivZizAduzuviException&) {
       break;
     }
-    texts.push_back(e->StringData().Data);
+    texts.emplace_back(e->Text());
   }
   return texts;
 }
@@ -128,11 +128,61 @@ TEST(SharedStrings, FirstUseOrderThroughGrowthAndDrops) {
   std::vector<TSSTEntry*> fresh;
   for (int i = 0; i < 5000; i += 2) fresh.push_back(sst.AddString(nullptr, u"new " + text(i), {}));
   EXPECT_EQ(sst.Count(), 5002);
-  for (size_t i = 0; i < fresh.size(); ++i) EXPECT_EQ(fresh[i]->StringData().Data, u"new " + text(int(2 * i)));
-  for (int i = 1; i < 5000; i += 2) EXPECT_EQ(made[size_t(i)]->StringData().Data, text(i)) << i;
-  EXPECT_EQ(anew->StringData().Data, u"text 0");
-  EXPECT_EQ(withRun->StringData().Data, u"text 7");
+  for (size_t i = 0; i < fresh.size(); ++i) EXPECT_EQ(fresh[i]->Text(), u"new " + text(int(2 * i)));
+  for (int i = 1; i < 5000; i += 2) EXPECT_EQ(made[size_t(i)]->Text(), text(i)) << i;
+  EXPECT_EQ(anew->Text(), u"text 0");
+  EXPECT_EQ(withRun->Text(), u"text 7");
   EXPECT_TRUE(withRun->StringData().HasRichText());
+}
+
+// Plain texts live in the table's text blocks: texts that fill a block to
+// its end, texts longer than a block, the empty text and wide texts keep
+// their characters when most entries are dropped and the blocks compacted,
+// and stay found, saved and loaded as added.
+TEST(SharedStrings, PooledTextsSurviveDropsAndCompaction) {
+  const auto text = [](int i) {
+    const std::string n = std::to_string(i);
+    UString t = u"text " + UString(n.begin(), n.end());
+    switch (i % 7) {
+      case 1: return UString(size_t(300 + i % 500), u'a') + t;  // longer than the first blocks
+      case 2: return t + u"\u0416\u4E2D";                        // wide characters
+      case 3: return i % 63 == 3 ? UString(32767, char16_t(u'b' + i % 5)) : t;  // longest a cell holds
+      case 4: return i % 11 == 0 ? UString() : t;
+      default: return t;
+    }
+  };
+  TSST sst;
+  std::vector<TSSTEntry*> made;
+  for (int i = 0; i < 6000; ++i) made.push_back(sst.AddString(text(i)));
+  for (int i = 0; i < 6000; ++i) EXPECT_EQ(made[size_t(i)]->Text(), text(i)) << i;
+  // Every entry but each fifth goes: far more dead characters than live.
+  for (int i = 0; i < 6000; ++i)
+    if (i % 5 != 0) TBaseRecord::ReleaseRec(made[size_t(i)]);
+  sst.FixRefs();
+  for (int i = 0; i < 6000; i += 5) {
+    ASSERT_EQ(made[size_t(i)]->Text(), text(i)) << i;
+    TSSTEntry* again = sst.AddString(text(i));
+    EXPECT_EQ(again, made[size_t(i)]) << i;
+    TBaseRecord::ReleaseRec(again);
+  }
+  // Dropped texts come back as new entries beside the compacted ones.
+  for (int i = 1; i < 6000; i += 5) {
+    TSSTEntry* back = sst.AddString(text(i));
+    EXPECT_EQ(back->Text(), text(i)) << i;
+  }
+  int64_t refs = 0;
+  std::vector<UString> expected;
+  for (TSSTEntry* e : sst.PrepareToSave(true, refs)) expected.emplace_back(e->Text());
+  auto chain = SstChain(Saved(sst));
+  TSST loaded;
+  EXPECT_EQ(LoadedTexts(*chain, loaded), expected);
+  // A table loaded over pooled texts holds the loaded ones only.
+  TSST reloaded;
+  TSSTEntry* old = reloaded.AddString(u"pooled before the load");
+  TBaseRecord::ReleaseRec(old);
+  EXPECT_EQ(LoadedTexts(*chain, reloaded), expected);
+  TSSTEntry* after = reloaded.AddString(u"pooled after the load");
+  EXPECT_EQ(after->Text(), u"pooled after the load");
 }
 
 TEST(SharedStrings, LoadedDuplicatesShareOneEntry) {
@@ -202,7 +252,7 @@ TEST(SharedStrings, LongMixedTableRoundTripsAcrossContinueRecords) {
     const uint16_t inRecord = byte_fields::GetWord(ext, 6 + 8 * k);
     const TSSTEntry* e = order[k * 8];
     EXPECT_EQ(abs, uint32_t(e->AbsStreamPos));
-    EXPECT_EQ(byte_fields::GetWord(out.Bytes, abs), e->StringData().Data.size());
+    EXPECT_EQ(byte_fields::GetWord(out.Bytes, abs), e->Text().size());
     EXPECT_LE(inRecord, 8227 - 32);  // no string starts in the last 31 bytes
     const size_t recordStart = abs - inRecord;
     const uint16_t id = byte_fields::GetWord(out.Bytes, recordStart);
@@ -213,7 +263,7 @@ TEST(SharedStrings, LongMixedTableRoundTripsAcrossContinueRecords) {
   TSST loaded;
   std::vector<UString> back = LoadedTexts(*chain, loaded);
   std::vector<UString> expected;
-  for (TSSTEntry* e : order) expected.push_back(e->StringData().Data);
+  for (TSSTEntry* e : order) expected.emplace_back(e->Text());
   EXPECT_EQ(back, expected);
 
   // The same table saved again gives the same bytes.
@@ -306,7 +356,7 @@ TEST(SharedStrings, RunsAndFarEastBytesContinueInWholeRuns) {
 TEST(SharedStrings, TooLongTextIsCutToWhatACellHolds) {
   TSST sst;
   const TSSTEntry* e = sst.AddString(nullptr, UString(32768, u'a'), {});
-  EXPECT_EQ(e->StringData().Data, UString(32767, u'a'));
+  EXPECT_EQ(e->Text(), UString(32767, u'a'));
   Saved(sst);
   TSST ok;
   ok.AddString(nullptr, UString(32767, u'a'), {});
@@ -339,7 +389,7 @@ TEST(SharedStrings, PlainTextsByViewAndByStringShareEntries) {
       EXPECT_NE(first, withRun);
       EXPECT_EQ(first->Refs(), 2);
       EXPECT_EQ(first->StringData().OptionFlags, c.Flags);
-      EXPECT_EQ(first->StringData().Data, c.Kept);
+      EXPECT_EQ(first->Text(), c.Kept);
     }
     Saved(sst);
   }

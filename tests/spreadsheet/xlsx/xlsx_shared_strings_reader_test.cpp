@@ -36,8 +36,8 @@ TEST(XlsxSharedStringsReader, PositionsSharingAndKeptChildren) {
   TSSTEntry* first = sst.AttachToSST(0);
   TSSTEntry* third = sst.AttachToSST(2);
   EXPECT_EQ(first, third);
-  EXPECT_EQ(Utf8(sst.AttachToSST(1)->StringData().Data), " b ");
-  EXPECT_EQ(Utf8(sst.AttachToSST(3)->StringData().Data), "");
+  EXPECT_EQ(Utf8(UString(sst.AttachToSST(1)->Text())), " b ");
+  EXPECT_EQ(Utf8(UString(sst.AttachToSST(3)->Text())), "");
   const TCellValue rich = sst.AttachToSST(4)->GetValue(nullptr);
   EXPECT_EQ(Utf8(rich.ToSimpleString()), "bold plain");
   const TExcelString& data = sst.AttachToSST(4)->StringData();
@@ -74,7 +74,7 @@ TEST(XlsxSharedStringsReader, NoStringKeepsTheTextOrRunsOfTheOneBefore) {
   } plain[] = {{1, "x"}, {2, ""}, {3, "run without properties"}};
   for (const auto& c : plain) {
     TSSTEntry* entry = sst.AttachToSST(c.Index);
-    EXPECT_EQ(Utf8(entry->StringData().Data), c.Text) << c.Index;
+    EXPECT_EQ(Utf8(UString(entry->Text())), c.Text) << c.Index;
     EXPECT_FALSE(entry->StringData().HasRichText()) << c.Index;
     entry->ReleaseRef();
   }

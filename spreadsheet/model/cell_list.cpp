@@ -376,8 +376,10 @@ bool TCellList::DefaultRowIsAutomatic() const {
 }
 
 std::unique_ptr<TRowRecord> TCellList::CreateDefaultRow() const {
-  return std::make_unique<TRowRecord>(DefRowHeightVisual(), DefaultRowIsAutomatic());
+  return std::make_unique<TRowRecord>(DefaultRow());
 }
+
+TRowRecord TCellList::DefaultRow() const { return TRowRecord(DefRowHeightVisual(), DefaultRowIsAutomatic()); }
 
 void TCellList::AddRow(int32_t row) {
   CheckRow(row);
@@ -386,10 +388,10 @@ void TCellList::AddRow(int32_t row) {
   // other keep their cells without spare capacity.
   if (!FList[size_t(row)]) FList[size_t(row)] = CreateRecord(LastRowCapacity(row));
   TCellAndRowRecordList& r = Cells(row);
-  if (!r.RowRecord) r.RowRecord = CreateDefaultRow();
+  if (!r.RowRecord) r.RowRecord = DefaultRow();
 }
 
-void TCellList::AddRowRecord(int32_t row, std::unique_ptr<TRowRecord> rowRecord) {
+void TCellList::AddRowRecord(int32_t row, TRowRecord&& rowRecord) {
   CheckRow(row);
   if (row < Count()) {
     TCellAndRowRecordList& r = Cells(row);
@@ -491,7 +493,7 @@ bool TCellList::HasKeepRowsTogether() const {
 void TCellList::FixRows(int32_t fromRow) {
   for (int32_t row = std::max(fromRow, 0); row < Count(); ++row)
     if (TCellAndRowRecordList* r = CellsAt(row); r && r->Count() > 0 && !r->RowRecord)
-      r->RowRecord = CreateDefaultRow();
+      r->RowRecord = DefaultRow();
 }
 
 void TCellList::DeleteEmptyRowRecords(int32_t defaultHeight, int32_t defaultFlags, const TBaseRowColList* notes) {
@@ -499,7 +501,7 @@ void TCellList::DeleteEmptyRowRecords(int32_t defaultHeight, int32_t defaultFlag
   for (int32_t row = Count() - 1; row >= 0; --row) {
     TCellAndRowRecordList* r = CellsAt(row);
     if (r && r->Count() > 0) {
-      if (!r->RowRecord) r->RowRecord = CreateDefaultRow();
+      if (!r->RowRecord) r->RowRecord = DefaultRow();
       continue;
     }
     const TBaseRowColRecordList* noteRow = notes ? notes->RowAt(row) : nullptr;

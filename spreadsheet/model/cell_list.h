@@ -113,10 +113,12 @@ class TCellList : public TBaseRowColList {
   // Makes sure the row exists with a ROW record of the default height.
   void AddRow(int32_t row);
   std::unique_ptr<TRowRecord> CreateDefaultRow() const;
+  TRowRecord DefaultRow() const;
   int32_t DefRowHeightVisual() const;
   bool DefaultRowIsAutomatic() const;
   // The loaders' ROW entry: a row that has a record keeps its first one.
-  void AddRowRecord(int32_t row, std::unique_ptr<TRowRecord> rowRecord);
+  // The record is moved into the row object.
+  void AddRowRecord(int32_t row, TRowRecord&& rowRecord);
   int32_t RowOptions(int32_t row) const;
   void SetRowOptions(int32_t row, int32_t options);
   void CollapseRows(int32_t row, int32_t level, TCollapseChildrenMode mode, bool collapse);

@@ -39,6 +39,13 @@ void SplitName(std::u16string_view qname, std::u16string_view& prefix, std::u16s
   }
 }
 
+// Sets a name kept from tag to tag. Most tags of a part repeat the prefix,
+// and an end tag the name, of the tag before: those are left as they stand
+// instead of being copied over themselves.
+void SetName(UString& to, std::u16string_view from) {
+  if (std::u16string_view(to) != from) to.assign(from);
+}
+
 // Legacy drawing markup is HTML-like (a text box's line break is often an
 // unclosed <br>, which its writer closes): copies of it, and of elements in
 // no namespace, are kept as they stand. Every other element kept as read is
@@ -108,14 +115,10 @@ bool TXmlReader::TestTagEnd() {
 bool TXmlReader::ReadName(UString& qname, UString* prefix, UString& local) {
   qname.clear();
   ReadNameRun(*FReader, qname);
-  const size_t colon = qname.rfind(u':');
-  if (colon == UString::npos) {
-    if (prefix) prefix->clear();
-    local.assign(qname);
-  } else {
-    if (prefix) prefix->assign(qname, 0, colon);
-    local.assign(qname, colon + 1);
-  }
+  std::u16string_view prefixPart, localPart;
+  SplitName(qname, prefixPart, localPart);
+  if (prefix) SetName(*prefix, prefixPart);
+  SetName(local, localPart);
   SkipWhitespace();
   return TestTagEnd();
 }
@@ -184,8 +187,8 @@ void TXmlReader::ReadAttributes() {
       if (FNamespaceStack.Bindings().size() >= MaxBindings) ThrowXml(xml_messages::InvalidXml);
       FNamespaceStack.Add(declaresPrefix ? local : std::u16string_view(), att.Value, false);
     } else {
-      att.Prefix.assign(prefix);
-      att.Name.assign(local);
+      SetName(att.Prefix, prefix);
+      SetName(att.Name, local);
       if (inBase)
         ++FAttsBaseLen;
       else

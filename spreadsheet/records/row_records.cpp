@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/trace.h"
@@ -143,21 +144,64 @@ void TRowRecord::SaveToPxl(TPxlStream& pxlStream, int32_t row, TPxlSaveData& sav
   pxlStream.Write16(uint16_t(saveData.GetBiff8FromCellXF(Get_XF())));
 }
 
+void TRowRecord::CopyPlainFields(const TRowRecord& other) {
+  OptionFlags1 = other.OptionFlags1;
+  FXF = other.FXF;
+  BoolFlags = other.BoolFlags;
+  FHeight = other.FHeight;
+  Reserved = other.Reserved;
+  FExactHeight = other.FExactHeight;
+  AutofitAdjustment = other.AutofitAdjustment;
+  AutofitAdjustmentFixed = other.AutofitAdjustmentFixed;
+  MinHeight = other.MinHeight;
+  MaxHeight = other.MaxHeight;
+  KeepTogether = other.KeepTogether;
+}
+
+TRowRecord::TRowRecord(TRowRecord&& other) noexcept : TBaseRowColRecord() {
+  CopyPlainFields(other);
+  FutureStorage = std::move(other.FutureStorage);
+}
+
 std::unique_ptr<TBaseRecord> TRowRecord::DoCopyTo(TSheetInfo*) const {
   std::unique_ptr<TRowRecord> copy(new TRowRecord());
-  copy->OptionFlags1 = OptionFlags1;
-  copy->FXF = FXF;
-  copy->BoolFlags = BoolFlags;
-  copy->FHeight = FHeight;
-  copy->Reserved = Reserved;
-  copy->FExactHeight = FExactHeight;
+  copy->CopyPlainFields(*this);
   copy->FutureStorage = TFutureStorage::Clone(FutureStorage.get());
-  copy->AutofitAdjustment = AutofitAdjustment;
-  copy->AutofitAdjustmentFixed = AutofitAdjustmentFixed;
-  copy->MinHeight = MinHeight;
-  copy->MaxHeight = MaxHeight;
-  copy->KeepTogether = KeepTogether;
   return copy;
+}
+
+// --- TRowRecordSlot ---
+
+TRowRecordSlot& TRowRecordSlot::operator=(TRowRecord&& record) {
+  if (&record == FRecord) return *this;
+  reset();
+  FRecord = new (FStorage) TRowRecord(std::move(record));
+  return *this;
+}
+
+TRowRecordSlot& TRowRecordSlot::operator=(std::unique_ptr<TRowRecord> record) {
+  if (!record) {
+    reset();
+    return *this;
+  }
+  return *this = std::move(*record);
+}
+
+TRowRecordSlot& TRowRecordSlot::operator=(TRowRecordSlot&& other) noexcept {
+  if (&other == this) return *this;
+  if (!other.FRecord) {
+    reset();
+    return *this;
+  }
+  *this = std::move(*other.FRecord);
+  other.reset();
+  return *this;
+}
+
+void TRowRecordSlot::reset() {
+  if (!FRecord) return;
+  FRecord->~TRowRecord();
+  FRecord = nullptr;
 }
 
 // --- TBaseRowColRecordList ---
@@ -382,7 +426,7 @@ void TCellAndRowRecordList::CopyFrom(const TBaseRowColRecordList* source, TSheet
   const auto* s = dynamic_cast<const TCellAndRowRecordList*>(source);
   RowRecord.reset();
   if (s && s->RowRecord)
-    RowRecord.reset(static_cast<TRowRecord*>(s->RowRecord->DoCopyTo(sheetInfo).release()));
+    RowRecord = std::unique_ptr<TRowRecord>(static_cast<TRowRecord*>(s->RowRecord->DoCopyTo(sheetInfo).release()));
 }
 
 void TCellAndRowRecordList::UpdateCopy(const TBaseRowColRecordList* source, TSheetInfo* sheetInfo,
@@ -390,12 +434,15 @@ void TCellAndRowRecordList::UpdateCopy(const TBaseRowColRecordList* source, TShe
   const auto* s = dynamic_cast<const TCellAndRowRecordList*>(source);
   RowRecord.reset();
   if (copyRowRecord && s && s->RowRecord)
-    RowRecord.reset(static_cast<TRowRecord*>(s->RowRecord->DoCopyTo(sheetInfo).release()));
+    RowRecord = std::unique_ptr<TRowRecord>(static_cast<TRowRecord*>(s->RowRecord->DoCopyTo(sheetInfo).release()));
 }
 
 void TCellAndRowRecordList::UpdateRow(TBaseRowColRecordList* source) {
   auto* s = dynamic_cast<TCellAndRowRecordList*>(source);
-  RowRecord = s ? std::move(s->RowRecord) : nullptr;
+  if (s)
+    RowRecord = std::move(s->RowRecord);
+  else
+    RowRecord = nullptr;
 }
 
 int32_t TCellAndRowRecordList::TotalRangeSize(int32_t row, const TXlsCellRange& range) const {

@@ -8,6 +8,7 @@
 // A column shift checks every cell it would move before it moves any, so a
 // refused shift leaves the row as it was.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -33,7 +34,7 @@ enum class TRowRecordBoolFlags : uint8_t {
   HasMergedCellMask = 16,
 };
 
-class TRowRecord : public TBaseRowColRecord {
+class TRowRecord final : public TBaseRowColRecord {
  public:
   static constexpr uint16_t RecordId = 0x0208;
   static constexpr int32_t MaxRowHeight = 8190;
@@ -43,6 +44,8 @@ class TRowRecord : public TBaseRowColRecord {
   TRowRecord(int32_t xf, bool formatted, int32_t height, bool customHeight, bool collapsed, bool hidden,
              int32_t outlineLevel, bool phonetic, bool thickTop, bool thickBottom);
   TRowRecord(int32_t height, bool autoHeight);
+  // Takes the fields of another record (its kept xlsx content included).
+  TRowRecord(TRowRecord&& other) noexcept;
 
   // Ordered to pack tightly: a sheet holds a record for each row it
   // describes, up to a million of them.
@@ -119,6 +122,42 @@ class TRowRecord : public TBaseRowColRecord {
 
  private:
   TRowRecord() = default;
+  // Every field but the kept xlsx content.
+  void CopyPlainFields(const TRowRecord& other);
+};
+
+// The ROW record of a row object, held in the object's own storage: a loaded
+// sheet has a record for nearly every row, so a row costs one allocation
+// instead of two. It reads like a pointer that owns its record; a record
+// handed over is moved into the storage.
+class TRowRecordSlot {
+ public:
+  TRowRecordSlot() = default;
+  ~TRowRecordSlot() { reset(); }
+  TRowRecordSlot(const TRowRecordSlot&) = delete;
+  TRowRecordSlot& operator=(const TRowRecordSlot&) = delete;
+
+  TRowRecord* get() const { return FRecord; }
+  TRowRecord* operator->() const { return FRecord; }
+  TRowRecord& operator*() const { return *FRecord; }
+  explicit operator bool() const { return FRecord != nullptr; }
+  friend bool operator==(const TRowRecordSlot& slot, std::nullptr_t) { return slot.FRecord == nullptr; }
+
+  // Replaces the held record with one built from record's fields.
+  TRowRecordSlot& operator=(TRowRecord&& record);
+  // The same; a null record empties the slot.
+  TRowRecordSlot& operator=(std::unique_ptr<TRowRecord> record);
+  TRowRecordSlot& operator=(std::nullptr_t) {
+    reset();
+    return *this;
+  }
+  // Takes the other slot's record and leaves that slot empty.
+  TRowRecordSlot& operator=(TRowRecordSlot&& other) noexcept;
+  void reset();
+
+ private:
+  alignas(TRowRecord) unsigned char FStorage[sizeof(TRowRecord)];
+  TRowRecord* FRecord = nullptr;  // the record built in FStorage, or null
 };
 
 // The cells of one row.
@@ -214,7 +253,7 @@ class TChartCellRecordList : public TCellRecordList {
 class TCellAndRowRecordList : public TCellRecordList {
  public:
   using TCellRecordList::TCellRecordList;
-  std::unique_ptr<TRowRecord> RowRecord;
+  TRowRecordSlot RowRecord;
   // rMinCol in bits 16-29, rMaxCol in bits 0-13.
   uint32_t MinMaxCol = 0;
 

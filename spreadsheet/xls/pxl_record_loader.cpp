@@ -463,8 +463,7 @@ void TPxlRecordLoader::LoadRecord(TRCX& rcx) {
     case Pxl::ROW: {
       if (!FDispatcher->Cells) InvalidPxl();
       const int32_t row = byte_fields::GetWord(data, 0);
-      FDispatcher->Cells->AddRowRecord(row, std::make_unique<TRowRecord>(RowToBiff8(data, FVersion, FMainXFCount),
-                                                                          nullptr));
+      FDispatcher->Cells->AddRowRecord(row, TRowRecord(RowToBiff8(data, FVersion, FMainXFCount), nullptr));
       break;
     }
     case Pxl::EOF_:

@@ -481,7 +481,7 @@ bool RecordDispatcher::LoadCellIntoSheet(TRCX& rcx, uint16_t id, TBytes& data,
     case Xlr::ROW: {
       if (data.size() < 16) InvalidRecord();
       const int32_t row = byte_fields::GetWord(data, 0);
-      Cells->AddRowRecord(row, std::make_unique<TRowRecord>(data, Globals->Biff8XF.get()));
+      Cells->AddRowRecord(row, TRowRecord(data, Globals->Biff8XF.get()));
       return true;
     }
     default:

@@ -166,9 +166,9 @@ void TXlsxCellReader::ReadRow(const TXlsxCellReadContext& ctx, TOpenXmlReader& r
   state.LastRow = int32_t(rowNumber - 1);
   const int32_t row = state.LastRow;
   TCellList& cells = *sheet.Cells;
-  auto record = std::make_unique<TRowRecord>(xf, customFormat, int32_t(twips), customHeight, collapsed, hidden,
-                                             outlineLevel, ph, thickTop, thickBot);
-  record->SetExactHeight(ht);
+  TRowRecord record(xf, customFormat, int32_t(twips), customHeight, collapsed, hidden, outlineLevel, ph, thickTop,
+                    thickBot);
+  record.SetExactHeight(ht);
   cells.AddRowRecord(row, std::move(record));
 
   if (r.IsSimpleTag()) {

@@ -216,8 +216,8 @@ TEST_F(CellList, RowRecords) {
   Cells.AutoRowHeight(4, true);
   EXPECT_FALSE(Cells.HasRow(4));
 
-  Cells.AddRowRecord(4, std::make_unique<TRowRecord>(400, false));
-  Cells.AddRowRecord(4, std::make_unique<TRowRecord>(600, false));  // the first one stays
+  Cells.AddRowRecord(4, TRowRecord(400, false));
+  Cells.AddRowRecord(4, TRowRecord(600, false));  // the first one stays
   EXPECT_EQ(Cells.RowHeight(4, false), 400);
 
   Cells.SetRowHeight(6, 500);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/spreadsheet/package/xml_test_support.h"
@@ -158,6 +159,47 @@ TEST(TXmlReaderTest, ElementTextWithAChildElementIsRefused) {
                       r.ReadElementContentAsString();
                     }),
             "Invalid XML file.");
+}
+
+// Names are kept from tag to tag: each tag's own prefix, local name and
+// attribute names stand, whether they repeat the tag before's, differ from
+// it, are longer or shorter, or have no prefix where the one before had.
+TEST(TXmlReaderTest, EachTagHasItsOwnNamesWhereTheTagBeforeHadOthers) {
+  OwnedReader o(
+      u"<c:pt idx=\"1\"><c:v>1</c:v></c:pt><c:pt idx=\"2\"/><pt c:idx=\"3\" b=\"x\"/>"
+      u"<long:ptx a:b=\"4\"/><l:p idx=\"5\" c:idx=\"6\"/><c:p></c:p>");
+  TXmlReader& r = o.Reader;
+  const struct {
+    std::u16string_view Name, Prefix, Local;
+    bool End;
+    std::vector<std::pair<std::u16string, std::u16string>> Atts;  // prefix, name
+  } steps[] = {
+      {u"c:pt", u"c", u"pt", false, {{u"", u"idx"}}},
+      {u"c:v", u"c", u"v", false, {}},
+      {u"c:v", u"c", u"v", true, {}},
+      {u"c:pt", u"c", u"pt", true, {}},
+      {u"c:pt", u"c", u"pt", false, {{u"", u"idx"}}},
+      {u"pt", u"", u"pt", false, {{u"c", u"idx"}, {u"", u"b"}}},
+      {u"long:ptx", u"long", u"ptx", false, {{u"a", u"b"}}},
+      {u"l:p", u"l", u"p", false, {{u"", u"idx"}, {u"c", u"idx"}}},
+      {u"c:p", u"c", u"p", false, {}},
+      {u"c:p", u"c", u"p", true, {}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(step.Name));
+    ASSERT_TRUE(r.Read());
+    EXPECT_EQ(r.Name(), step.Name);
+    EXPECT_EQ(r.Prefix(), step.Prefix);
+    EXPECT_EQ(r.LocalName(), step.Local);
+    EXPECT_EQ(r.AtEndElement(), step.End);
+    const std::vector<TXmlAtt> atts = r.GetAttributes();
+    ASSERT_EQ(atts.size(), step.Atts.size());
+    for (size_t i = 0; i < atts.size(); ++i) {
+      EXPECT_EQ(atts[i].Prefix, step.Atts[i].first);
+      EXPECT_EQ(atts[i].Name, step.Atts[i].second);
+    }
+  }
+  EXPECT_FALSE(r.Read());
 }
 
 TEST(TXmlReaderTest, TwelveAttributesKeepTheirOrderAndAreFound) {

@@ -214,6 +214,69 @@ TEST(RowRecord, CopiesOwnTheirXlsxContent) {
   EXPECT_FALSE(c.IsAutoHeight());
 }
 
+// A row object holds its record in its own storage: a record handed to it,
+// taken from another row or copied from one keeps every field and its kept
+// xlsx content, and the row it came from is left without one.
+TEST(RowRecord, HeldByTheRowObjectWithEveryField) {
+  auto filled = [] {
+    TRowRecord r(0x4F, true, 362, true, true, true, 3, true, true, false);
+    r.SetExactHeight(18.1322);
+    r.Reserved = 7;
+    r.AutofitAdjustment = 1.5;
+    r.AutofitAdjustmentFixed = 2;
+    r.MinHeight = 100;
+    r.MaxHeight = 400;
+    r.KeepTogether = 2;
+    TFutureStorageRecord item{u"<extLst/>", {}};
+    r.AddFutureStorage(&item);
+    return r;
+  };
+  auto expectFilled = [](const TRowRecord* r) {
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->GetOptions(), 0x100 + 0xF3);
+    EXPECT_EQ(r->Get_XF(), 0x4F);
+    EXPECT_EQ(r->Get_Height(), 362);
+    EXPECT_EQ(r->HeightInPoints(), 18.1322);
+    EXPECT_TRUE(r->Phonetic());
+    EXPECT_TRUE(r->ThickTop());
+    EXPECT_FALSE(r->ThickBottom());
+    EXPECT_EQ(r->Reserved, 7);
+    EXPECT_EQ(r->AutofitAdjustment, 1.5);
+    EXPECT_EQ(r->AutofitAdjustmentFixed, 2);
+    EXPECT_EQ(r->MinHeight, 100);
+    EXPECT_EQ(r->MaxHeight, 400);
+    EXPECT_EQ(r->KeepTogether, 2);
+    ASSERT_NE(r->FutureStorage, nullptr);
+    ASSERT_EQ(r->FutureStorage->Records.size(), 1u);
+    EXPECT_EQ(r->FutureStorage->Records[0].Xml, u"<extLst/>");
+  };
+
+  TCellAndRowRecordList first;
+  first.RowRecord = filled();
+  expectFilled(first.RowRecord.get());
+  TCellAndRowRecordList taken;
+  taken.RowRecord = TRowRecord(100, true);  // replaced by the one taken
+  taken.UpdateRow(&first);
+  EXPECT_EQ(first.RowRecord, nullptr);
+  expectFilled(taken.RowRecord.get());
+  taken.UpdateRow(&taken);  // onto itself: nothing lost
+  expectFilled(taken.RowRecord.get());
+
+  TCellAndRowRecordList copied;
+  copied.CopyFrom(&taken, nullptr);
+  expectFilled(copied.RowRecord.get());
+  EXPECT_NE(copied.RowRecord->FutureStorage.get(), taken.RowRecord->FutureStorage.get());
+  taken.RowRecord = nullptr;
+  expectFilled(copied.RowRecord.get());
+
+  // A record made on the heap is taken over the same way.
+  TCellAndRowRecordList fromHeap;
+  fromHeap.RowRecord = std::make_unique<TRowRecord>(filled());
+  expectFilled(fromHeap.RowRecord.get());
+  fromHeap.RowRecord = std::unique_ptr<TRowRecord>();
+  EXPECT_EQ(fromHeap.RowRecord, nullptr);
+}
+
 // A height finer than the twip is kept beside the truncated twips, copied
 // with the record and dropped by a new height; one outside the twips, or no
 // finer than them, is not kept.

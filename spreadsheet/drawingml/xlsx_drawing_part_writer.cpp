@@ -309,6 +309,7 @@ TXlsxDrawingWriter::TAnchorValues TXlsxDrawingWriter::AnchorValues(const TClient
     v.Y = a.Y;
     v.Cx = a.Cx;
     v.Cy = a.Cy;
+    v.StatesEditAs = a.StatesEditAs;
   } else {
     v.Row1 = anchor.FRow1;
     v.Col1 = anchor.FCol1;
@@ -375,7 +376,8 @@ void TXlsxDrawingWriter::WriteStartTwoCellAnchor(const TClientAnchor& anchor, TS
   TOpenXmlWriter& w = DataStream;
   const TAnchorValues v = AnchorValues(anchor, sheet, opt);
   w.WriteStartElement(u"twoCellAnchor", false);
-  w.WriteAtt(u"editAs", GetZozAnchor(anchor.FAnchorType));
+  const std::u16string_view editAs = GetZozAnchor(anchor.FAnchorType);
+  w.WriteAtt(u"editAs", editAs.empty() && v.StatesEditAs ? u"twoCell" : editAs);
   WriteMarker(u"from", u"xdr", v.Row1, v.Col1, TDrawingCoordinate::Create(v.RowOff1),
               TDrawingCoordinate::Create(v.ColOff1));
   WriteMarker(u"to", u"xdr", v.Row2, v.Col2, TDrawingCoordinate::Create(v.RowOff2),

@@ -523,7 +523,8 @@ void TXlsxRecordWriter::WriteLegacyObject(int32_t row, int32_t col, TObjectType 
   const TLegacyVmlKept* kept = KeptOf(props);
   if (shapeType)
     DataStream.WriteAtt(u"type", u"#" + ShapeTypeId(shapeType));
-  else if (const std::u16string* type = kept ? kept->Find(TLegacyVmlElement::Shape, false, u"type") : nullptr)
+  else if (const std::u16string* type = isNote && kept ? kept->Find(TLegacyVmlElement::Shape, false, u"type")
+                                                        : nullptr)
     DataStream.WriteAtt(u"type", *type);
   if (props) DataStream.WriteAtt(u"alt", props->FAltText);
 

@@ -26,6 +26,8 @@ struct TLegacyShapeType {
   bool Stroked = false;
   bool LockAspectRatio = false;
   bool PreferRelative = true;
+  // It has a stroke element of its own.
+  bool HasStroke = false;
 
   static TLegacyShapeType Create() { return TLegacyShapeType{}; }
   // What a shape gets when its type names no shape type read before it.

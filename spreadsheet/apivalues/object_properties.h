@@ -199,6 +199,9 @@ struct TXlsxAnchorAsRead {
   int32_t Row1 = 0, Col1 = 0, Row2 = 0, Col2 = 0;
   int64_t RowOff1 = 0, ColOff1 = 0, RowOff2 = 0, ColOff2 = 0;
   int64_t X = 0, Y = 0, Cx = 0, Cy = 0;
+  // The element named how it moves with its cells although it said the
+  // default ("twoCell").
+  bool StatesEditAs = false;
   // The model's anchor that reading made of them (0-based): while the
   // object's anchor is still this one, the values above are its exact form.
   TClientAnchor Made;

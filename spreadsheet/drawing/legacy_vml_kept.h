@@ -29,8 +29,11 @@ struct TLegacyVmlKept {
   // The client data stated TextHAlign or TextVAlign.
   bool StatesHAlign = false;
   bool StatesVAlign = false;
+  // A note whose shape, and the shape type it names, had no stroke
+  // element: its outline joins as the reader's default has it.
+  bool NoStroke = false;
 
-  bool Empty() const { return Attributes.empty() && !StatesHAlign && !StatesVAlign; }
+  bool Empty() const { return Attributes.empty() && !StatesHAlign && !StatesVAlign && !NoStroke; }
   // The value kept for the attribute, or null.
   const std::u16string* Find(TLegacyVmlElement element, bool office, std::u16string_view name) const {
     for (const TLegacyVmlAttribute& a : Attributes)

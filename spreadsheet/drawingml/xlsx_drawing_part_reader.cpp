@@ -263,7 +263,9 @@ void TXlsxDrawingLoader::LinkText(TSheet& sheet, int32_t sheetIndex, const TObje
 void TXlsxDrawingLoader::ReadObjProps(TSheet* sheet, TWorkbookGlobals*, TCellAnchorType kind,
                                       const IObjectProperties& props) {
   TOpenXmlReader& r = DataStream;
-  TZozAnchorType anchorType = GetZozAnchor(r.GetAttribute(u"editAs"));
+  const UString editAs = r.GetAttribute(u"editAs");
+  const bool statesEditAs = !editAs.empty();
+  TZozAnchorType anchorType = GetZozAnchor(editAs);
   if (r.IsSimpleTag()) {
     r.NextTag();
     return;
@@ -337,6 +339,7 @@ void TXlsxDrawingLoader::ReadObjProps(TSheet* sheet, TWorkbookGlobals*, TCellAnc
     a.Y = y.Get_Emu();
     a.Cx = cx.Get_Emu();
     a.Cy = cy.Get_Emu();
+    a.StatesEditAs = statesEditAs && kind == TCellAnchorType::TwoCell;
     a.Made = props->FAnchor;
     props->_XlsxAsRead = std::move(asRead);
   }

@@ -309,6 +309,7 @@ TXlsxDrawingWriter::TAnchorValues TXlsxDrawingWriter::AnchorValues(const TClient
     v.Y = a.Y;
     v.Cx = a.Cx;
     v.Cy = a.Cy;
+    v.StatesEditAs = a.StatesEditAs;
   } else {
     v.Row1 = anchor.FRow1;
     v.Col1 = anchor.FCol1;
@@ -375,7 +376,8 @@ void TXlsxDrawingWriter::WriteStartTwoCellAnchor(const TClientAnchor& anchor, TS
   TOpenXmlWriter& w = DataStream;
   const TAnchorValues v = AnchorValues(anchor, sheet, opt);
   w.WriteStartElement(u"twoCellAnchor", false);
-  w.WriteAtt(u"editAs", GetZozAnchor(anchor.FAnchorType));
+  const std::u16string_view editAs = GetZozAnchor(anchor.FAnchorType);
+  w.WriteAtt(u"editAs", editAs.empty() && v.StatesEditAs ? u"twoCell" : editAs);
   WriteMarker(u"from", u"xdr", v.Row1, v.Col1, TDrawingCoordinate::Create(v.RowOff1),
               TDrawingCoordinate::Create(v.ColOff1));
   WriteMarker(u"to", u"xdr", v.Row2, v.Col2, TDrawingCoordinate::Create(v.RowOff2),
@@ -451,11 +453,13 @@ void TXlsxDrawingWriter::WriteActiveXDrawing(const TSheetAndId& sheetAndId, TEsc
   if (const ZUzObj* obj = opt.GetObj(); obj && obj->XlsxLookAsRead) {
     const TXlsxLookAsRead& look = *obj->XlsxLookAsRead;
     GiveLookAsRead(look, obj->XlsxLookEntries, opt, *props);
-    // The macro and text link it carried, empty ones too.
-    if (!props->_XlsxAsRead && (look.HasMacro || look.HasTextLink)) {
-      auto asRead = std::make_shared<TXlsxObjectAsRead>();
-      asRead->HasMacro = look.HasMacro;
-      asRead->HasTextLink = look.HasTextLink;
+    // The macro and text link it carried, empty ones too, beside what else
+    // the description keeps as read (its anchor).
+    if (look.HasMacro || look.HasTextLink) {
+      auto asRead = props->_XlsxAsRead ? std::make_shared<TXlsxObjectAsRead>(*props->_XlsxAsRead)
+                                       : std::make_shared<TXlsxObjectAsRead>();
+      asRead->HasMacro = asRead->HasMacro || look.HasMacro;
+      asRead->HasTextLink = asRead->HasTextLink || look.HasTextLink;
       props->_XlsxAsRead = std::move(asRead);
     }
   }
@@ -647,8 +651,10 @@ IObjectProperties TXlsxDrawingWriter::DescribeFromRecords(TSheet& sheet, TEscher
       if (Print) props->FLinkedFmla = obj->GetFmlaLinkXlsx(Print);
     }
     // The aspect lock of a picture read from an xlsx drawing lives in its
-    // options.
-    if (obj->XlsxAsRead && ObjectTypeOf(obj) == TObjectType::Picture) props->FLockAspectRatio = opt.LockAspectRatio();
+    // options; a camera picture is made from its legacy shape, which keeps
+    // only the anchor its drawing shape was read with.
+    if (obj->XlsxAsRead && ObjectTypeOf(obj) == TObjectType::Picture && !obj->Get_IsCamera())
+      props->FLockAspectRatio = opt.LockAspectRatio();
     obj->GiveXlsxKept(*props);
     // An object read from an xlsx drawing has the description it was read
     // with, never its picture's file name in place of a missing one.

@@ -363,6 +363,8 @@ class TXlsxDrawingWriter {
     int32_t Row1 = 1, Col1 = 1, Row2 = 1, Col2 = 1;
     int64_t RowOff1 = 0, ColOff1 = 0, RowOff2 = 0, ColOff2 = 0;
     int64_t X = 0, Y = 0, Cx = 0, Cy = 0;
+    // A two-cell anchor read with "editAs" naming the default.
+    bool StatesEditAs = false;
   };
   // Of an anchor (1-based): the values read from the file while the
   // object's anchor is still the one they made, else measured from the

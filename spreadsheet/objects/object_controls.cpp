@@ -389,6 +389,12 @@ int32_t AddEmbeddedObjectOf(TDrawing& drawing, bool activeX, const TClientAnchor
     msObj->XlsxLookEntries = optRecord->LookEntries();
   }
   if (!objProps._XlsxNvPrExt.empty()) msObj->XlsxNvPrExt = objProps._XlsxNvPrExt;
+  // Its anchor element as read, for as long as the object stays put.
+  if (objProps._XlsxAsRead && objProps._XlsxAsRead->Anchor) {
+    auto asRead = std::make_shared<TXlsxObjectAsRead>();
+    asRead->Anchor = objProps._XlsxAsRead->Anchor;
+    msObj->XlsxAsRead = std::move(asRead);
+  }
   return index;
 }
 

@@ -97,6 +97,14 @@ void TDrawing::MixShapeWithLegacy(const TObjectProperties& shape, TObjectPropert
   } else {
     legacy.FAnchor = shape.FAnchor;
     legacy.IncNoCopy();
+    // The anchor element as the drawing wrote it goes with the anchor it
+    // made, so that an unmoved object says it again.
+    if (shape._XlsxAsRead && shape._XlsxAsRead->Anchor) {
+      auto asRead = legacy._XlsxAsRead ? std::make_shared<TXlsxObjectAsRead>(*legacy._XlsxAsRead)
+                                       : std::make_shared<TXlsxObjectAsRead>();
+      asRead->Anchor = shape._XlsxAsRead->Anchor;
+      legacy._XlsxAsRead = std::move(asRead);
+    }
   }
   legacy.FIsCameraObject = shape.FIsCameraObject;
   // A camera picture whose legacy shape does not name its cells shows those

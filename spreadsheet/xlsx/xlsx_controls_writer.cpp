@@ -47,7 +47,6 @@ constexpr char16_t CtrlPropRelationshipType[] =
     u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/ctrlProp";
 // The property of the shape's picture in its option table.
 constexpr int32_t PictureOption = 260;
-constexpr double EmuPerPixel = 9525.0;
 
 TDrawing* SheetDrawing(const TSheet& sheet) {
   TDrawing* drawing = sheet.Notes ? sheet.Notes->Drawing.get() : nullptr;
@@ -64,12 +63,6 @@ TEntryKind EntryKindOf(const TEscherOPTRecord& opt) {
   if (obj->Get_IsOleObject()) return TEntryKind::Ole;
   if (obj->Get_IsFormControl()) return TEntryKind::Form;
   return TEntryKind::None;
-}
-
-TDrawingCoordinate EmuOf(double pixels) {
-  const double emu = std::nearbyint(pixels * EmuPerPixel);
-  if (!(std::fabs(emu) < 9.2e18)) throw ERangeError(u"A drawing length is out of range.");
-  return TDrawingCoordinate::Create(int64_t(emu));
 }
 
 UString NumberText(int64_t value) {
@@ -427,19 +420,22 @@ class TControlsBody {
                                         storePos, TBytes(), true);
     TDrawingSheetSizes sizes(const_cast<TDrawingWorkbook*>(Xls), Sheet);
     const TClientAnchor absolute = TDrawing::GetObjectAnchorAbsolute(&opt, &sizes);
-    if (absolute.HasValue()) WriteObjectAnchor(absolute.Inc(), sizes);
+    if (absolute.HasValue()) WriteObjectAnchor(absolute.Inc(), opt);
     w.WriteEndElement();
   }
 
-  void WriteObjectAnchor(const TClientAnchor& anchor, TDrawingSheetSizes& sizes) {
+  // The markers the drawing's anchor gets: as read while the object has not
+  // moved, else measured from the anchor.
+  void WriteObjectAnchor(const TClientAnchor& anchor, const TEscherOPTRecord& opt) {
     w.WriteStartElement(u"anchor", false);
     if (anchor.FAnchorType != TZozAnchorType::DontMoveAndDontResize) w.WriteAtt(u"moveWithCells", true);
     if (anchor.FAnchorType == TZozAnchorType::MoveAndResize) w.WriteAtt(u"sizeWithCells", true);
     w.WriteAttRaw(u"xmlns", {}, u"xdr", w.OpenXmlNamespaces->SpreadsheetDrawingNamespace);
-    WriteAnchorMarker(w, u"from", anchor.FRow1, anchor.FCol1, EmuOf(anchor.Dy1Pix(&sizes)),
-                      EmuOf(anchor.Dx1Pix(&sizes)));
-    WriteAnchorMarker(w, u"to", anchor.FRow2, anchor.FCol2, EmuOf(anchor.Dy2Pix(&sizes)),
-                      EmuOf(anchor.Dx2Pix(&sizes)));
+    const TXlsxDrawingWriter::TAnchorValues v = W.DrawingWriter().AnchorValues(anchor, Sheet, &opt);
+    WriteAnchorMarker(w, u"from", v.Row1, v.Col1, TDrawingCoordinate::Create(v.RowOff1),
+                      TDrawingCoordinate::Create(v.ColOff1));
+    WriteAnchorMarker(w, u"to", v.Row2, v.Col2, TDrawingCoordinate::Create(v.RowOff2),
+                      TDrawingCoordinate::Create(v.ColOff2));
     w.WriteEndElement();
   }
 

@@ -685,10 +685,12 @@ void TXlsxRecordLoader::ReadLegacyShapeType(std::map<int32_t, TLegacyShapeType>&
   // original size.
   type.PreferRelative = GetLegacyBoolean(r.GetAttribute(u"preferrelative", OfficeNamespace), true);
   ReadXlsxChildren(r, [&] {
-    if (IsOffice(r.RecordName(), u"lock"))
+    if (IsOffice(r.RecordName(), u"lock")) {
       type.LockAspectRatio = ReadLock(false);
-    else
+    } else {
+      if (IsVml(r.RecordName(), u"stroke")) type.HasStroke = true;
       r.GetXml();
+    }
   });
   ShapeTypes[spt] = type;
 }
@@ -748,6 +750,12 @@ std::shared_ptr<TObjectProperties> TXlsxRecordLoader::ReadLegacyShapeElement(
     spt = ShapeTypes.count(named) ? named : 0;
   }
   options->LegacyShapeType = std::max(spt, 0);
+  // A type naming no shape type of the part is said again as read; the
+  // colours by the words the file named them with (a palette index beside
+  // a colour, "none" beside a system colour's index).
+  if (!ShapeTypes.count(GetLegacyShapeTypeId(r.GetAttribute(u"type"))))
+    KeepLegacyAttributes(r, options->LegacyKept, TLegacyVmlElement::Shape, false, {u"type"});
+  KeepLegacyAttributes(r, options->LegacyKept, TLegacyVmlElement::Shape, false, {u"fillcolor", u"strokecolor"});
   props->FPreferRelativeSize =
       GetLegacyBoolean(r.GetAttribute(u"preferrelative", OfficeNamespace), shapeType.PreferRelative);
 
@@ -767,6 +775,7 @@ std::shared_ptr<TObjectProperties> TXlsxRecordLoader::ReadLegacyShapeElement(
     r.NextTag();
     return nullptr;
   }
+  bool stroke = shapeType.HasStroke;
   ReadXlsxChildren(r, [&] {
     const UString name = r.RecordName();
     if (ExcelLocal(name) == u"ClientData") {
@@ -774,6 +783,7 @@ std::shared_ptr<TObjectProperties> TXlsxRecordLoader::ReadLegacyShapeElement(
     } else if (IsVml(name, u"shadow")) {
       ReadLegacyShadow(*props);
     } else if (IsVml(name, u"stroke")) {
+      stroke = true;
       ReadLegacyStroke(*props);
     } else if (IsVml(name, u"textbox")) {
       KeepLegacyAttributes(r, options->LegacyKept, TLegacyVmlElement::TextBox, true, {u"singleclick"});
@@ -818,6 +828,7 @@ std::shared_ptr<TObjectProperties> TXlsxRecordLoader::ReadLegacyShapeElement(
     }
   });
   options->Set_ObjectType(objectType);
+  options->LegacyKept.NoStroke = !stroke && objectType == TObjectType::Comment;
   return props;
 }
 

@@ -520,7 +520,12 @@ void TXlsxRecordWriter::WriteLegacyObject(int32_t row, int32_t col, TObjectType 
     DataStream.WriteAtt(u"id", name);
   else if (shapeId >= 1)
     DataStream.WriteAtt(u"id", GetNameId(shapeId));
-  if (shapeType) DataStream.WriteAtt(u"type", u"#" + ShapeTypeId(shapeType));
+  const TLegacyVmlKept* kept = KeptOf(props);
+  if (shapeType)
+    DataStream.WriteAtt(u"type", u"#" + ShapeTypeId(shapeType));
+  else if (const std::u16string* type = isNote && kept ? kept->Find(TLegacyVmlElement::Shape, false, u"type")
+                                                        : nullptr)
+    DataStream.WriteAtt(u"type", *type);
   if (props) DataStream.WriteAtt(u"alt", props->FAltText);
 
   // A note without a box of its own is filled with the tooltip colour.
@@ -535,11 +540,14 @@ void TXlsxRecordWriter::WriteLegacyObject(int32_t row, int32_t col, TObjectType 
       DataStream.WriteAtt(u"filled", u"f");
     else if (typeUnfilled)
       DataStream.WriteAtt(u"filled", u"t");
-    UString fillColor = GetColorString(style, xls);
+    UString fillColor;
+    if (auto* solid = dynamic_cast<const TSolidFill*>(style))
+      fillColor = KeptColorText(kept, TLegacyVmlElement::Shape, u"fillcolor", solid->Get_Color(), xls);
     // A gradient's first colour, as it is written (turned round, see
     // WriteLegacyFill), is the shape's fill colour.
     if (auto* gradient = dynamic_cast<const TGradientFill*>(style); gradient && !gradient->Get_GradientStops().empty())
-      fillColor = GetColorFill(gradient->Get_GradientStops().back().Get_Color(), xls);
+      fillColor = KeptColorText(kept, TLegacyVmlElement::Shape, u"fillcolor",
+                                gradient->Get_GradientStops().back().Get_Color(), xls);
     DataStream.WriteAtt(u"fillcolor", fillColor);
   }
   const IShapeLine line = props ? props->FShapeLine : nullptr;
@@ -551,7 +559,9 @@ void TXlsxRecordWriter::WriteLegacyObject(int32_t row, int32_t col, TObjectType 
       DataStream.WriteAtt(u"stroked", u"f");
     else if (typeUnfilled)
       DataStream.WriteAtt(u"stroked", u"t");
-    if (!noFill) DataStream.WriteAtt(u"strokecolor", GetColorString(lineFill.get(), xls));
+    if (auto* solid = dynamic_cast<const TSolidFill*>(lineFill.get()); solid && !noFill)
+      DataStream.WriteAtt(u"strokecolor",
+                          KeptColorText(kept, TLegacyVmlElement::Shape, u"strokecolor", solid->Get_Color(), xls));
     if (lineStyle && lineStyle->Get_Width().HasValue())
       DataStream.WriteAtt(u"strokeweight", Points(lineStyle->Get_Width().Value() / 12700.0) + u"pt");
   }
@@ -567,12 +577,12 @@ void TXlsxRecordWriter::WriteLegacyObject(int32_t row, int32_t col, TObjectType 
   }
   if (shapeType == PictureFrameType && props && !props->FPreferRelativeSize)
     DataStream.WriteAtt(u"o", u"preferrelative", OfficeNs, u"f");
-  const TLegacyVmlKept* kept = KeptOf(props);
   const bool autoMargins = !props || props->FForceAutoMargins;
   if (autoMargins) DataStream.WriteAtt(u"o", u"insetmode", OfficeNs, u"auto");
   WriteKeptAttributes(DataStream, kept, TLegacyVmlElement::Shape,
-                      autoMargins ? std::initializer_list<std::u16string_view>{u"insetmode"}
-                                  : std::initializer_list<std::u16string_view>{});
+                      autoMargins ? std::initializer_list<std::u16string_view>{u"insetmode", u"type", u"fillcolor",
+                                                                               u"strokecolor"}
+                                  : std::initializer_list<std::u16string_view>{u"type", u"fillcolor", u"strokecolor"});
   if (!name.empty() && shapeId >= 0) DataStream.WriteAtt(u"o", u"spid", OfficeNs, GetNameId(shapeId));
 
   const bool filled = fill && fill->Get_HasFill() && fill->Get_FillStyle() &&
@@ -587,19 +597,29 @@ void TXlsxRecordWriter::WriteLegacyObject(int32_t row, int32_t col, TObjectType 
     DataStream.WriteEndElement();
   }
   // The join always; dashes, caps and compound lines of a visible line.
-  DataStream.WriteStartElement(u"stroke", u"v", false, VmlNs);
-  DataStream.WriteAtt(u"joinstyle", XlsxVml::GetLegacyJoinStyle(lineStyle ? lineStyle->Get_Join() : NullableTLineJoin()));
-  if (line && line->Get_HasLine() && lineStyle) {
-    if (lineStyle->Get_Dashing().HasValue() && lineStyle->Get_Dashing().Value() != TLineDashing::Solid)
-      DataStream.WriteAtt(u"dashstyle", XlsxVml::GetLegacyDashStyle(lineStyle->Get_Dashing().Value()));
-    if (lineStyle->Get_LineCap().HasValue())
-      DataStream.WriteAtt(u"endcap", XlsxVml::GetLegacyEndCapStyle(lineStyle->Get_LineCap().Value()));
-    if (lineStyle->Get_CompoundLineType().HasValue())
-      DataStream.WriteAtt(u"linestyle", XlsxVml::GetLegacyCompoundLineStyle(lineStyle->Get_CompoundLineType().Value()));
-    WriteLegacyArrow(DataStream, u"start", lineStyle->Get_HeadArrow());
-    WriteLegacyArrow(DataStream, u"end", lineStyle->Get_TailArrow());
+  // A note read with no stroke goes back without one while its line
+  // names none of these.
+  const bool strokeSaysNothing =
+      !lineStyle || (!lineStyle->Get_Join().HasValue() && !lineStyle->Get_Dashing().HasValue() &&
+                     !lineStyle->Get_LineCap().HasValue() && !lineStyle->Get_CompoundLineType().HasValue() &&
+                     !lineStyle->Get_HeadArrow().HasValue() && !lineStyle->Get_TailArrow().HasValue());
+  if (!(isNote && kept && kept->NoStroke && strokeSaysNothing)) {
+    DataStream.WriteStartElement(u"stroke", u"v", false, VmlNs);
+    DataStream.WriteAtt(u"joinstyle",
+                        XlsxVml::GetLegacyJoinStyle(lineStyle ? lineStyle->Get_Join() : NullableTLineJoin()));
+    if (line && line->Get_HasLine() && lineStyle) {
+      if (lineStyle->Get_Dashing().HasValue() && lineStyle->Get_Dashing().Value() != TLineDashing::Solid)
+        DataStream.WriteAtt(u"dashstyle", XlsxVml::GetLegacyDashStyle(lineStyle->Get_Dashing().Value()));
+      if (lineStyle->Get_LineCap().HasValue())
+        DataStream.WriteAtt(u"endcap", XlsxVml::GetLegacyEndCapStyle(lineStyle->Get_LineCap().Value()));
+      if (lineStyle->Get_CompoundLineType().HasValue())
+        DataStream.WriteAtt(u"linestyle",
+                            XlsxVml::GetLegacyCompoundLineStyle(lineStyle->Get_CompoundLineType().Value()));
+      WriteLegacyArrow(DataStream, u"start", lineStyle->Get_HeadArrow());
+      WriteLegacyArrow(DataStream, u"end", lineStyle->Get_TailArrow());
+    }
+    DataStream.WriteEndElement();
   }
-  DataStream.WriteEndElement();
   if (props && props->BlipFill)
     if (auto* blip = dynamic_cast<const TBlipFill*>(props->BlipFill.get());
         blip && blip->Get_Blip() && blip->Get_Blip()->HasPictureData()) {

@@ -231,6 +231,31 @@ TEST(DrawingPart, AnchorsWrittenBack) {
   }
 }
 
+// How an anchor moves with its cells goes back in the words it was read
+// with: "twoCell", the default, stated or not, and the other kinds.
+TEST(DrawingPart, EditAsGoesBackAsStated) {
+  const struct {
+    const char* Stated;
+    const char* Written;
+  } cases[] = {
+      {" editAs=\"twoCell\"", "<xdr:twoCellAnchor editAs=\"twoCell\">"},
+      {"", "<xdr:twoCellAnchor>"},
+      {" editAs=\"oneCell\"", "<xdr:twoCellAnchor editAs=\"oneCell\">"},
+      {" editAs=\"absolute\"", "<xdr:twoCellAnchor editAs=\"absolute\">"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Stated);
+    TDrawingSheet s;
+    s.Read(Part(std::string("<xdr:twoCellAnchor") + c.Stated + ">" + Marker("from", 1, 0, 1, 0) +
+                Marker("to", 4, 384810, 3, 156210) + Shape(2, "Box") + "<xdr:clientData/></xdr:twoCellAnchor>"));
+    ASSERT_EQ(s.Drawing().Get_ObjectCount(), 1);
+    const std::string out = s.Write();
+    EXPECT_EQ(Count(out, c.Written), 1u) << out;
+    EXPECT_EQ(Count(out, "<xdr:twoCellAnchor"), 1u) << out;
+    EXPECT_NE(out.find(Marker("to", 4, 384810, 3, 156210)), std::string::npos) << out;
+  }
+}
+
 TEST(DrawingPart, GroupWritesItsOwnSpaceAsOffsetAndChildSpace) {
   TDrawingSheet s;
   s.Read(Part("<xdr:twoCellAnchor>" + Marker("from", 1, 0, 1, 0) + Marker("to", 6, 0, 8, 0) +

@@ -873,5 +873,89 @@ TEST(XlsxVmlShapeLooks, SavedBoxesAsLibreOfficeShowsThem) {
   for (const auto& [key, value] : shown) EXPECT_EQ(at(key), value) << key;
 }
 
+// Notes keep the words they were read with while they are unchanged: the
+// colours as the file named them (a palette index beside a colour, "none"
+// beside a system colour's index), a type naming a shape type the part does
+// not hold, and no stroke where neither the note nor its shape type had
+// one (the reader's default join then stands). A note whose shape type has
+// a stroke gets that stroke, as the type is not written. Changed, the note
+// says the model's colour and stroke.
+TEST(XlsxVmlShapeLooks, UnchangedNotesKeepTheirWords) {
+  const std::string textType =
+      "<v:shapetype id=\"_x0000_t202\" coordsize=\"21600,21600\" o:spt=\"202\" path=\"m,l,21600r21600,l21600,xe\">"
+      "<v:stroke joinstyle=\"miter\"/><v:path gradientshapeok=\"t\" o:connecttype=\"rect\"/></v:shapetype>";
+  struct TCase {
+    const char* Name;
+    std::string TypeXml;  // before the shape
+    TAtts Shape;
+    std::string Stroke;  // the note's own v:stroke element, or none
+    TAtts WrittenShape;  // fillcolor, strokecolor, type as written
+    TAtts WrittenStroke;  // empty: no v:stroke written
+  };
+  const std::vector<TCase> cases = {
+      {"indexed words, the type's stroke", textType,
+       {{"fillcolor", "#ffffe1 [80]"}, {"strokecolor", "none [81]"}}, "",
+       {{"fillcolor", "#ffffe1 [80]"}, {"strokecolor", "none [81]"}},
+       {{"joinstyle", "miter"}}},
+      {"type of no shape type, no stroke", "", {{"fillcolor", "#ffffc0"}}, "",
+       {{"fillcolor", "#ffffc0"}, {"type", "#_x0000_t202"}}, {}},
+      {"own stroke", "", {{"fillcolor", "infoBackground [80]"}, {"strokecolor", "black"}},
+       "<v:stroke joinstyle=\"round\"/>",
+       {{"fillcolor", "infoBackground [80]"}, {"strokecolor", "black"}, {"type", "#_x0000_t202"}},
+       {{"joinstyle", "round"}}},
+  };
+  auto shapeOf = [](const std::string& vml) {
+    const size_t start = vml.find("<v:shape ");
+    return start == std::string::npos ? std::string() : vml.substr(start, vml.find("</v:shape>", start) - start);
+  };
+  auto attsOf = [](const std::string& shape, const std::string& element, std::initializer_list<const char*> keys) {
+    const size_t at = shape.find("<" + element + " ");
+    if (at == std::string::npos) return TAtts{};
+    const TAtts all = AttributesOf(shape.substr(at, shape.find('>', at) - at));
+    if (keys.size() == 0) return all;
+    TAtts some;
+    for (const char* k : keys)
+      if (all.count(k)) some[k] = all.at(k);
+    return some;
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string shape = "<v:shape id=\"_x0000_s1025\" type=\"#_x0000_t202\" style=\"position:absolute;visibility:hidden\"";
+    for (const auto& [k, v] : c.Shape) shape += " " + k + "=\"" + v + "\"";
+    shape += ">" + c.Stroke +
+             "<v:textbox style=\"mso-direction-alt:auto\"><div style=\"text-align:left\"></div></v:textbox>"
+             "<x:ClientData ObjectType=\"Note\"><x:Anchor>1, 15, 0, 2, 3, 15, 3, 16</x:Anchor>"
+             "<x:AutoFill>False</x:AutoFill><x:Row>0</x:Row><x:Column>0</x:Column></x:ClientData></v:shape>";
+    TMiniPackage package = BoxesPackage({{"A1", 0, 0, {}, {}, {}, {}}});
+    package.Parts["xl/drawings/vmlDrawing1.vml"].second = VmlHead + c.TypeXml + shape + "</xml>";
+    TBookWithFile book;
+    book.Load(package.Bytes(), nullptr);
+    const std::string written = WrittenVml(book.Workbook, &book.File);
+    ExpectWellFormed(written);
+    const std::string out = shapeOf(written);
+    ASSERT_FALSE(out.empty()) << written;
+    EXPECT_EQ(attsOf(out, "v:shape", {"fillcolor", "strokecolor", "type"}), c.WrittenShape) << out;
+    EXPECT_EQ(attsOf(out, "v:stroke", {}), c.WrittenStroke) << out;
+
+    // Read again, the copy writes the same.
+    TMiniPackage again = package;
+    again.Parts["xl/drawings/vmlDrawing1.vml"].second = written;
+    TBookWithFile second;
+    second.Load(again.Bytes(), nullptr);
+    EXPECT_EQ(shapeOf(WrittenVml(second.Workbook, &second.File)), out);
+
+    // A new outline colour and dashes: the model's words and a stroke.
+    TObjectProperties& box = *book.Workbook.Sheets().Item(0).Notes->GetNote(0, 0)->Box;
+    box.FShapeLine = TShapeLine_Create(
+        true, TLineStyle_Create(TSolidFill_Create(TDrawingColor::FromRgb(255, 0, 0)), NullableInt32(),
+                                NullableTPenAlignment(), NullableTLineCap(), NullableTCompoundLineType(),
+                                NullableTLineDashing(TLineDashing::DashSys), NullableTLineJoin(), NullableRealNumber(),
+                                NullableTLineArrow(), NullableTLineArrow()));
+    const std::string changed = shapeOf(WrittenVml(book.Workbook, &book.File));
+    EXPECT_EQ(attsOf(changed, "v:shape", {"strokecolor"}), (TAtts{{"strokecolor", "#ff0000"}})) << changed;
+    EXPECT_EQ(attsOf(changed, "v:stroke", {"dashstyle"}), (TAtts{{"dashstyle", "dash"}})) << changed;
+  }
+}
+
 } }  // namespace
 }  // namespace dedodiv

@@ -14,8 +14,8 @@
 #include "spreadsheet/model/range_list.h"
 #include "spreadsheet/objects/kept_drawings.h"
 #include "spreadsheet/package/future_storage.h"
+#include "spreadsheet/package/kept_xml_text.h"
 #include "spreadsheet/package/open_xml_reader.h"
-#include "spreadsheet/package/open_xml_writer.h"
 #include "spreadsheet/records/sheet_info.h"
 
 namespace dedodiv {
@@ -161,7 +161,7 @@ std::optional<UString> TXlsxKeptSheetElements::ShiftText(const UString& xml, con
       continue;
     }
     if (tag.LocalName == u"ignoredError") ++ignoredLeft;
-    const UString text = TOpenXmlWriter::GetSeriesOfRanges(after, false);
+    const UString text = KeptXml::RangeListText(after, false);
     if (std::u16string_view(xml).substr(tag.ValueBegin, tag.ValueEnd - tag.ValueBegin) != text)
       edits.push_back({tag.ValueBegin, tag.ValueEnd, text});
   }

@@ -10,6 +10,7 @@
 
 #include "platform/utf.h"
 #include "spreadsheet/package/xml_chars.h"
+#include "spreadsheet/values/cell_address.h"
 
 namespace dedodiv {
 
@@ -245,6 +246,23 @@ UString Escaped(const UString& s, bool attribute) {
     }
   }
   return out;
+}
+
+UString RangeText(const TXlsCellRange& r, bool RIsOneBased) {
+  const int32_t add = RIsOneBased ? 0 : 1;
+  const UString a = TCellAddress::Create(r.Top + add, r.Left + add).CellRef();
+  const UString b = TCellAddress::Create(r.Bottom + add, r.Right + add).CellRef();
+  return a == b ? a : a + u":" + b;
+}
+
+UString RangeListText(const std::vector<TXlsCellRange>& ranges, bool RIsOneBased) {
+  UString s;
+  for (const TXlsCellRange& r : ranges) {
+    if (r.IsNull()) continue;
+    if (!s.empty()) s += u' ';
+    s += RangeText(r, RIsOneBased);
+  }
+  return s;
 }
 
 }  // namespace KeptXml

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "spreadsheet/values/cell_range.h"
+
 namespace dedodiv {
 
 using UString = std::u16string;
@@ -82,6 +84,13 @@ std::optional<UString> ApplyEdits(const UString& s, std::vector<TKeptEdit> edits
 std::optional<UString> Unescaped(std::u16string_view s);
 // The text escaped for an attribute value (quotes too) or element text.
 UString Escaped(const UString& s, bool attribute);
+
+// The text of cell ranges in a range attribute ("ref", "sqref") as the
+// writer writes it: a range as "A1" or "A1:B2", ranges one space apart,
+// null ranges left out. The rows and columns count from 1 when RIsOneBased,
+// else from 0.
+UString RangeText(const TXlsCellRange& r, bool RIsOneBased);
+UString RangeListText(const std::vector<TXlsCellRange>& ranges, bool RIsOneBased);
 
 }  // namespace KeptXml
 

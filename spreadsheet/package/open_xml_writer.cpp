@@ -17,6 +17,7 @@
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/core/zoz_math.h"
 #include "spreadsheet/package/future_storage.h"
+#include "spreadsheet/package/kept_xml_text.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/package_writer.h"
 #include "spreadsheet/package/parts_left_in_package.h"
@@ -659,20 +660,11 @@ void TOpenXmlWriter::WriteAttAsAddress(std::u16string_view name, const TCellAddr
 }
 
 UString TOpenXmlWriter::GetOneWriteRangeAtt(const TXlsCellRange& r, bool RIsOneBased) {
-  const int32_t add = RIsOneBased ? 0 : 1;
-  const UString a = TCellAddress::Create(r.Top + add, r.Left + add).CellRef();
-  const UString b = TCellAddress::Create(r.Bottom + add, r.Right + add).CellRef();
-  return a == b ? a : a + u":" + b;
+  return KeptXml::RangeText(r, RIsOneBased);
 }
 
 UString TOpenXmlWriter::GetSeriesOfRanges(const std::vector<TXlsCellRange>& ranges, bool RIsOneBased) {
-  UString s;
-  for (const TXlsCellRange& r : ranges) {
-    if (r.IsNull()) continue;
-    if (!s.empty()) s += u' ';
-    s += GetOneWriteRangeAtt(r, RIsOneBased);
-  }
-  return s;
+  return KeptXml::RangeListText(ranges, RIsOneBased);
 }
 
 void TOpenXmlWriter::WriteAttAsRange(std::u16string_view name, const TXlsCellRange& r, bool RIsOneBased) {

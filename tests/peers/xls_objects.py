@@ -3,12 +3,14 @@
 #
 # Always (python3-xlrd and python3-olefile):
 #   note <sheet> <row> <col> <author> <text>      every cell note xlrd reads (cell_note_map); texts as UTF-16LE hex
-#   records <sheet> <largest data size of a drawing, OBJ, TXO or CONTINUE record>
+#   records <sheet> <largest data size of a drawing, OBJ, TXO or CONTINUE record>   (the bytes there, for a cut one)
 #   clients <sheet> <OBJ count> <TXO count> <misplaced>
 #       an OBJ must follow drawing bytes that end with a client-data atom (0xF011), a TXO
 #       drawing bytes that end with a client-text-box atom (0xF00D); the others are misplaced
 #   drawing <sheet> <FNV-1a 64 of the sheet's drawing, OBJ, TXO and CONTINUE record bytes>
 #   anchor <sheet> <placement flags> <col1> <row1> <col2> <row2>   every client anchor, in drawing order
+#   cut <offset> <bytes there>   the stream ends inside the record at that offset (in its data, or in a header
+#                                that is no zero padding); the walk reads the bytes there
 # With "lo": LibreOffice converts the file to xlsx; from that package
 #   lo-image <sheet> <from col> <from row> <to col> <to row>  every picture's anchor (python3-openpyxl)
 #   lo-anchor <sheet> <kind> <from col> <from row> <to col> <to row>  every anchor of the drawing parts
@@ -28,8 +30,10 @@ import sys
 import tempfile
 import zipfile
 
-import olefile
 import xlrd
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures"))
+from fixture_tools import biff_records, xls_workbook_stream  # noqa: E402
 
 
 def hexs(text):
@@ -86,9 +90,7 @@ def anchors_of(drawing, st):
 
 
 def record_walk(path):
-    ole = olefile.OleFileIO(path)
-    data = ole.openstream("Workbook").read()
-    ole.close()
+    data = xls_workbook_stream(path)
     p = 0
     sheet = -1
     level = 0
@@ -97,9 +99,10 @@ def record_walk(path):
     after = None      # the client record whose CONTINUE records may follow
     text_left = 0     # TXO text characters still to come in CONTINUE records
     runs_left = 0     # TXO run bytes still to come
-    while p + 4 <= len(data):
-        rid, n = struct.unpack_from("<HH", data, p)
-        body = data[p + 4:p + 4 + n]
+    for rid, body in biff_records(data):
+        n = len(body)
+        if p + 4 + struct.unpack_from("<H", data, p + 2)[0] > len(data):
+            print("cut", p, len(data) - p)
         p += 4 + n
         if rid == 0x0809:
             level += 1
@@ -116,7 +119,7 @@ def record_walk(path):
         st = stats.setdefault(s, {"max": 0, "obj": 0, "txo": 0, "bad": 0, "bytes": b"", "anchors": [], "at": 0})
         if rid in (0x00EC, 0x005D, 0x01B6, 0x003C, 0x007F):
             st["max"] = max(st["max"], n)
-            st["bytes"] += struct.pack("<HH", rid, n) + body
+            st["bytes"] += data[p - n - 4:p]
         if rid == 0x00EC:
             drawing += body
             after = None
@@ -144,6 +147,8 @@ def record_walk(path):
             after = None
         if rid == 0x000A:
             level -= 1
+    if any(data[p:]):
+        print("cut", p, len(data) - p)
     for s in sorted(stats):
         st = stats[s]
         if not st["bytes"]:

@@ -17,9 +17,13 @@ not form one, and the includes the check lets through (every one but those
 of STILL_TO_MOVE) may not close one either.
 
 Some folders write no file markup of their own and may not include the
-writers of it, whatever their floor: records/ neither the XML part writer
-nor any header of xlsx/ (MARKUP_FREE), so a record can never write its own
-xlsx markup again; the xlsx writer writes the records' values.
+writers of it, whatever their floor: neither the XML part writer nor any
+header of xlsx/ (MARKUP_FREE). Those are every folder but the package that
+holds the writer, the writers of the formats (xlsx/, drawingml/, xls/) and
+the API that saves through them: a record or the model can never write its
+own xlsx markup again; the xlsx writer writes what they hold, and the model
+edits the markup it keeps as read through the kept-markup helper
+(package/kept_xml_text.h).
 
 A method body stands on the floor of its class or below it, never above:
 a file that defines `TClass::Method(...)` at the start of a line, where the
@@ -47,7 +51,10 @@ BODIES_STILL_TO_MOVE = set()
 
 # Folder: the headers (a path, or a folder ending in "/", relative to
 # spreadsheet/) of the markup writers its files may not include.
-MARKUP_FREE = {'records': ('package/open_xml_writer.h', 'xlsx/')}
+MARKUP_WRITERS = ('package/open_xml_writer.h', 'xlsx/')
+MARKUP_FREE = {folder: MARKUP_WRITERS
+               for folder in ('core', 'values', 'formats', 'drawing', 'records', 'formula', 'apivalues', 'objects',
+                              'condfmt', 'chart', 'functions', 'model', 'render')}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"(spreadsheet|platform)/([^"]+)"')
 

@@ -79,12 +79,17 @@ class TFontsOf : public TDrawingWorkbook {
 
 volatile int64_t sink = 0;
 volatile double sinkDouble = 0;
-template <class T>
-void Sink(T value) {
-  if constexpr (std::is_floating_point_v<T>)
-    sinkDouble = value;
-  else
-    sink = sink + int64_t(value);
+// Each value is taken on its own: a sum of the fields could overflow their
+// type, which is the harness's fault, not the reader's.
+template <class... T>
+void Sink(T... values) {
+  auto one = [](auto value) {
+    if constexpr (std::is_floating_point_v<decltype(value)>)
+      sinkDouble = value;
+    else
+      sink = int64_t(uint64_t(sink) + uint64_t(int64_t(value)));
+  };
+  (one(values), ...);
 }
 
 template <class F>
@@ -102,7 +107,7 @@ void ReadRecord(TBaseRecord* record, TChartRecordList& list, int32_t index, TDra
     Ask([&] { r->GetSeriesLineFormat(); });
     Ask([&] { r->Get_LineColorIndex(); });
   } else if (auto* r = dynamic_cast<TChartAreaFormatRecord*>(record)) {
-    Ask([&] { Sink(r->Get_ForeColor() + r->Get_BackColor() + r->Get_Pattern() + r->Get_Flags() + r->Get_FrameRoundedCorners()); });
+    Ask([&] { Sink(r->Get_ForeColor(), r->Get_BackColor(), r->Get_Pattern(), r->Get_Flags(), r->Get_FrameRoundedCorners()); });
   } else if (auto* r = dynamic_cast<TChartGelFrameRecord*>(record)) {
     Ask([&] {
       int32_t at = index;
@@ -118,14 +123,14 @@ void ReadRecord(TBaseRecord* record, TChartRecordList& list, int32_t index, TDra
     Ask([&] { r->FillMarker(nullptr, xls); });
     Ask([&] { r->CheckCRC(r->Data); });
   } else if (auto* r = dynamic_cast<TChartMarkerFormatRecord*>(record)) {
-    Ask([&] { Sink(r->Get_ForeColor() + r->Get_BackColor() + r->Get_MarkerType() + r->Get_Flags() + r->Get_MarkerSize()); });
+    Ask([&] { Sink(r->Get_ForeColor(), r->Get_BackColor(), r->Get_MarkerType(), r->Get_Flags(), r->Get_MarkerSize()); });
     Ask([&] { r->GetLineOptions(); });
   } else if (auto* r = dynamic_cast<TChartPieFormatRecord*>(record)) {
     Ask([&] { r->Get_PercentSliceDistance(); });
   } else if (auto* r = dynamic_cast<TChartSerFmtRecord*>(record)) {
     Ask([&] { r->Get_Flags(); });
   } else if (auto* r = dynamic_cast<TChartDataFormatRecord*>(record)) {
-    Ask([&] { Sink(r->Get_PointNumber() + r->Get_SeriesIndex() + r->Get_SeriesNumber()); });
+    Ask([&] { Sink(r->Get_PointNumber(), r->Get_SeriesIndex(), r->Get_SeriesNumber()); });
   } else if (auto* r = dynamic_cast<TChartSerAuxErrBarRecord*>(record)) {
     Ask([&] { r->Get_Direction(); r->Get_BarType(); r->Get_ErrorType(); r->Get_IsTShaped(); });
     Ask([&] { r->Get_NumValue(); });
@@ -134,9 +139,10 @@ void ReadRecord(TBaseRecord* record, TChartRecordList& list, int32_t index, TDra
   } else if (auto* r = dynamic_cast<TChartFontXRecord*>(record)) {
     Ask([&] { r->GetFont(xls, 1.0); });
   } else if (auto* r = dynamic_cast<TChartObjectLinkRecord*>(record)) {
-    Ask([&] { Sink(r->Get_LinkType() + r->Get_SeriesIndex() + r->Get_DataPointIndex()); });
+    Ask([&] { Sink(r->Get_LinkType(), r->Get_SeriesIndex(), r->Get_DataPointIndex()); });
   } else if (auto* r = dynamic_cast<TChartDataLabExtContentsRecord*>(record)) {
-    Ask([&] { Sink(r->Get_ShowSeriesName() + r->Get_ShowCategories() + r->Get_ShowValues() + r->Get_ShowPercents() + r->Get_ShowBubbles()); });
+    Ask([&] { Sink(r->Get_ShowSeriesName(), r->Get_ShowCategories(), r->Get_ShowValues(),
+         r->Get_ShowPercents(), r->Get_ShowBubbles()); });
     Ask([&] { r->Get_Separator(); });
   } else if (auto* r = dynamic_cast<TChartALRunsRecord*>(record)) {
     Ask([&] { r->Runs(xls); });
@@ -147,52 +153,52 @@ void ReadRecord(TBaseRecord* record, TChartRecordList& list, int32_t index, TDra
   } else if (auto* r = dynamic_cast<TChartDefaultTextRecord*>(record)) {
     Ask([&] { r->Get_AppliesTo(); });
   } else if (auto* r = dynamic_cast<TChartPlotGrowthRecord*>(record)) {
-    Ask([&] { Sink(r->Get_XScaling() + r->Get_YScaling()); });
+    Ask([&] { Sink(r->Get_XScaling(), r->Get_YScaling()); });
   } else if (auto* r = dynamic_cast<TChartAxisParentRecord*>(record)) {
     Ask([&] { r->Get_Index(); r->Get_RectAsCalculatedByExcel(); });
   } else if (auto* r = dynamic_cast<TChartAxisRecord*>(record)) {
     Ask([&] { r->Get_AxisType(); });
   } else if (auto* r = dynamic_cast<TChartAxcExtRecord*>(record)) {
     Ask([&] {
-      Sink(r->Get_Min() + r->Get_Max() + r->Get_MajorValue() + r->Get_MajorUnits() + r->Get_MinorValue() +
-          r->Get_MinorUnits() + r->Get_BaseUnits() + r->Get_AxisOptions());
+      Sink(r->Get_Min(), r->Get_Max(), r->Get_MajorValue(), r->Get_MajorUnits(), r->Get_MinorValue(),
+           r->Get_MinorUnits(), r->Get_BaseUnits(), r->Get_AxisOptions());
     });
   } else if (auto* r = dynamic_cast<TChartValueRangeRecord*>(record)) {
-    Ask([&] { Sink(r->Get_Min() + r->Get_Max() + r->Get_Major() + r->Get_Minor() + r->Get_CrossValue() + r->Get_AxisOptions()); });
+    Ask([&] { Sink(r->Get_Min(), r->Get_Max(), r->Get_Major(), r->Get_Minor(), r->Get_CrossValue(), r->Get_AxisOptions()); });
   } else if (auto* r = dynamic_cast<TChartTickRecord*>(record)) {
     Ask([&] {
-      Sink(r->Get_MajorType() + r->Get_MinorType() + r->Get_LabelPosition() + r->Get_BackgroundMode() + r->Get_LabelColor() +
-          r->Get_Rotation());
+      Sink(r->Get_MajorType(), r->Get_MinorType(), r->Get_LabelPosition(), r->Get_BackgroundMode(),
+           r->Get_LabelColor(), r->Get_Rotation());
     });
   } else if (auto* r = dynamic_cast<TChartCatSerRangeRecord*>(record)) {
-    Ask([&] { Sink(r->Get_CatCross() + r->Get_LabelFrequency() + r->Get_TickFrequency() + r->Get_Flags()); });
+    Ask([&] { Sink(r->Get_CatCross(), r->Get_LabelFrequency(), r->Get_TickFrequency(), r->Get_Flags()); });
   } else if (auto* r = dynamic_cast<TChartAxisLineFormatRecord*>(record)) {
     Ask([&] { r->Get_AxisType(); });
   } else if (auto* r = dynamic_cast<TChartIFmtRecord*>(record)) {
     Ask([&] { r->Get_FormatIndex(); });
   } else if (auto* r = dynamic_cast<TChartChartLineRecord*>(record)) {
-    Ask([&] { Sink(r->Get_HasDropLines() + r->Get_HasHiLoLines() + r->Get_HasSeriesLines()); });
+    Ask([&] { Sink(r->Get_HasDropLines(), r->Get_HasHiLoLines(), r->Get_HasSeriesLines()); });
   } else if (auto* r = dynamic_cast<TChartDropBarRecord*>(record)) {
     Ask([&] { r->Get_GapWidth(); });
     Ask([&] { r->GetFrame(xls); });
   } else if (auto* r = dynamic_cast<TChartChartFormatRecord*>(record)) {
-    Ask([&] { Sink(r->Get_ChangeColorsOnEachSeries() + r->Get_ZOrder()); });
+    Ask([&] { Sink(r->Get_ChangeColorsOnEachSeries(), r->Get_ZOrder()); });
   } else if (auto* r = dynamic_cast<TChartAreaRecord*>(record)) {
     Ask([&] { r->Get_Flags(); });
   } else if (auto* r = dynamic_cast<TChartLineRecord*>(record)) {
     Ask([&] { r->Get_Flags(); });
   } else if (auto* r = dynamic_cast<TChartBarRecord*>(record)) {
-    Ask([&] { Sink(r->Get_BarOverlap() + r->Get_CategoriesOverlap() + r->Get_Flags()); });
+    Ask([&] { Sink(r->Get_BarOverlap(), r->Get_CategoriesOverlap(), r->Get_Flags()); });
   } else if (auto* r = dynamic_cast<TChartPieRecord*>(record)) {
-    Ask([&] { Sink(r->Get_FirstSliceAngle() + r->Get_DonutRadius() + r->Get_Flags()); });
+    Ask([&] { Sink(r->Get_FirstSliceAngle(), r->Get_DonutRadius(), r->Get_Flags()); });
   } else if (auto* r = dynamic_cast<TChartScatterRecord*>(record)) {
-    Ask([&] { Sink(r->Get_PercentOfLargestBubble() + r->Get_BubbleSize() + r->Get_Flags()); });
+    Ask([&] { Sink(r->Get_PercentOfLargestBubble(), r->Get_BubbleSize(), r->Get_Flags()); });
   } else if (auto* r = dynamic_cast<TChart3DRecord*>(record)) {
     Ask([&] {
-      Sink(r->Get_Rotation() + r->Get_Elevation() + r->Get_Distance() + r->Get_Height() + r->Get_Depth() + r->Get_OptionFlags());
+      Sink(r->Get_Rotation(), r->Get_Elevation(), r->Get_Distance(), r->Get_Height(), r->Get_Depth(), r->Get_OptionFlags());
     });
   } else if (auto* r = dynamic_cast<TChartLegendRecord*>(record)) {
-    Ask([&] { Sink(r->Get_xPos() + r->Get_yPos() + r->Get_xSize() + r->Get_ySize()); r->Position(); });
+    Ask([&] { Sink(r->Get_xPos(), r->Get_yPos(), r->Get_xSize(), r->Get_ySize()); r->Position(); });
     Ask([&] { r->LegendType(nullptr); r->PositionZeroBased(); });
     Ask([&] { r->CanOverlap(nullptr); });
   } else if (auto* r = dynamic_cast<TChartShtPropsRecord*>(record)) {

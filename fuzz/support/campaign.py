@@ -17,6 +17,10 @@ findings. A campaign of one core, in the background:
   setsid nohup python3 fuzz/support/campaign.py --core 0 --out build/campaign/core0 \\
       --until 2026-12-15T02:25 chart_part xls_open ... >/dev/null 2>&1 &
 
+A target whose cost grows with its input explores more with small inputs:
+--seed-max-bytes 16384 --max-len 16384 (text_import runs 7 inputs a second on
+128 KB seeds).
+
 Every fuzzer's random seed is logged (libFuzzer's "Seed:" line and the
 summary), and --seed fixes it for a run to be repeated.
 """
@@ -93,6 +97,8 @@ def run_target(args, target, out, seeds_folder, log):
                    "-print_final_stats=1", "-artifact_prefix=%s/" % findings]
         if args.seed is not None:
             command.append("-seed=%d" % args.seed)
+        if args.max_len is not None:
+            command.append("-max_len=%d" % args.max_len)
         command += [work] + seed_dirs
         log_path = os.path.join(out, "logs", "%s-%d.log" % (target, attempt))
         with open(log_path, "w") as f:
@@ -141,6 +147,9 @@ def main():
     parser.add_argument("--max-findings", type=int, default=4,
                         help="findings after which a target gives up the rest of its budget")
     parser.add_argument("--seed", type=int, help="libFuzzer's random seed (logged when not given)")
+    parser.add_argument("--max-len", type=int,
+                        help="longest input the fuzzer makes; a target whose time grows with its input "
+                             "(text_import reads whole workbooks as text) explores more with a small one")
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
     out = os.path.abspath(args.out)

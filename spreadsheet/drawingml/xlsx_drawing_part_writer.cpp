@@ -403,6 +403,11 @@ void TXlsxDrawingWriter::WriteClientData(bool locked, bool printable) {
 void TXlsxDrawingWriter::WriteEG_ObjectChoices(const TSheetAndId& sheetAndId, TEscherOPTRecord& opt,
                                                const ZUzObj* obj) {
   if (!DrawingMustBeSaved(sheetAndId.Sheet->SheetType(), obj, &opt, DataStream.OpenXmlNamespaces->IsStrict)) return;
+  // A form control is written as its control's drawing shape.
+  if (IsFormControlKind(ObjectTypeOf(obj))) {
+    WriteActiveXDrawing(sheetAndId, opt);
+    return;
+  }
   switch (ObjectTypeOf(obj)) {
     case TObjectType::Group: WriteGroup(sheetAndId, opt, obj); break;
     case TObjectType::Line:
@@ -419,15 +424,6 @@ void TXlsxDrawingWriter::WriteEG_ObjectChoices(const TSheetAndId& sheetAndId, TE
       else if (ExtensionOf(obj) == TExtensionType::WebExtension) WriteWebExtension(sheetAndId, opt, obj);
       else WritePicture(*sheetAndId.Sheet, opt);
       break;
-    case TObjectType::Button:
-    case TObjectType::CheckBox:
-    case TObjectType::OptionButton:
-    case TObjectType::LabelObj:
-    case TObjectType::Spinner:
-    case TObjectType::ScrollBar:
-    case TObjectType::ListBox:
-    case TObjectType::GroupBox:
-    case TObjectType::ComboBox: WriteActiveXDrawing(sheetAndId, opt); break;
     case TObjectType::Comment: WriteComment(sheetAndId, opt); break;
     default: break;
   }

@@ -34,14 +34,9 @@ namespace {
 
 constexpr int32_t ObjTypeChart = 5;
 constexpr int32_t ObjTypePicture = 8;
-constexpr int32_t ObjTypeButton = 7;
-constexpr int32_t ObjTypeCheckBox = 11;
-constexpr int32_t ObjTypeOptionButton = 12;
-constexpr int32_t ObjTypeLabel = 14;
 constexpr int32_t ObjTypeSpinner = 16;
 constexpr int32_t ObjTypeScrollBar = 17;
 constexpr int32_t ObjTypeListBox = 18;
-constexpr int32_t ObjTypeGroupBox = 19;
 constexpr int32_t ObjTypeComboBox = 20;
 constexpr uint16_t IMDATA = 0x007F;
 
@@ -510,21 +505,9 @@ void ZUzObj::SetObjectMultiSelection(const std::vector<bool>& values) {
 }
 
 bool ZUzObj::Get_IsFormControl() const {
-  switch (Get_ObjType()) {
-    case ObjTypeButton:
-    case ObjTypeCheckBox:
-    case ObjTypeOptionButton:
-    case ObjTypeLabel:
-    case ObjTypeSpinner:
-    case ObjTypeScrollBar:
-    case ObjTypeListBox:
-    case ObjTypeGroupBox:
-      return true;
-    case ObjTypeComboBox:
-      return !Get_IsSpecialDropdown();
-    default:
-      return false;
-  }
+  const auto type = static_cast<TObjectType>(Get_ObjType());
+  if (type == TObjectType::ComboBox) return !Get_IsSpecialDropdown();
+  return IsFormControlKind(type);
 }
 
 bool ZUzObj::IsExtension() const {

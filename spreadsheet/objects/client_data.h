@@ -27,6 +27,7 @@
 
 #include "spreadsheet/objects/chart_substream.h"
 #include "spreadsheet/core/core_enums.h"
+#include "spreadsheet/drawing/shape_properties.h"
 #include "spreadsheet/drawing/legacy_vml_kept.h"
 #include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/objects/escher_records.h"
@@ -97,6 +98,25 @@ using TEmbeddedChartLoader = std::unique_ptr<IChartSubstream> (*)(TCoreBaseRecor
                                                                   TWorkbookGlobals* globals);
 void SetEmbeddedChartLoader(TEmbeddedChartLoader loader);
 TEmbeddedChartLoader GetEmbeddedChartLoader();
+
+// The nine kinds of form control an OBJ record can hold. A combo box is
+// among them, though the drop-down arrow of an autofilter or a list
+// validation is one too (ZUzObj::Get_IsSpecialDropdown tells them apart):
+// each caller decides what such an arrow is to it.
+constexpr bool IsFormControlKind(TObjectType type) {
+  switch (type) {
+    case TObjectType::Button:
+    case TObjectType::CheckBox:
+    case TObjectType::OptionButton:
+    case TObjectType::LabelObj:
+    case TObjectType::Spinner:
+    case TObjectType::ScrollBar:
+    case TObjectType::ListBox:
+    case TObjectType::GroupBox:
+    case TObjectType::ComboBox: return true;
+    default: return false;
+  }
+}
 
 class ZUzObj : public TBaseClientData {
  public:

@@ -41,22 +41,6 @@ IObjectProperties LegacyGroupOf(const TObjectProperties& group, const TObjPropLo
   return nullptr;
 }
 
-// The kinds of the form controls a legacy shape can show.
-bool IsFormControlType(TObjectType type) {
-  switch (type) {
-    case TObjectType::Button:
-    case TObjectType::CheckBox:
-    case TObjectType::OptionButton:
-    case TObjectType::LabelObj:
-    case TObjectType::Spinner:
-    case TObjectType::ScrollBar:
-    case TObjectType::ListBox:
-    case TObjectType::GroupBox:
-    case TObjectType::ComboBox: return true;
-    default: return false;
-  }
-}
-
 bool HasPictureFill(const TObjectProperties& props) {
   const auto* fill = dynamic_cast<const TBlipFill*>(props.BlipFill.get());
   return fill && fill->Get_Blip();
@@ -115,7 +99,7 @@ void TDrawing::MixShapeWithLegacy(const TObjectProperties& shape, TObjectPropert
   TShapeProperties* legacyOptions = LegacyShapeOptions(legacy);
   // A form control's fill and line are those of its legacy shape, which
   // shows it; its drawing shape's look is kept apart, as read.
-  if (!legacyOptions || !IsFormControlType(legacyOptions->Get_ObjectType())) {
+  if (!legacyOptions || !IsFormControlKind(legacyOptions->Get_ObjectType())) {
     if (shape.FShapeFill) legacy.FShapeFill = shape.FShapeFill;
     if (shape.FShapeLine) legacy.FShapeLine = shape.FShapeLine;
   }
@@ -312,18 +296,10 @@ bool TDrawing::IsComboButNotSpecial(const ZUzObj& msObj, int32_t objType) {
 bool TDrawing::LegacyMustBeSaved(const ZUzObj& msObj) {
   const int32_t kind = msObj.Get_ObjType();
   switch (TObjectType(kind)) {
-    case TObjectType::Button:
-    case TObjectType::CheckBox:
-    case TObjectType::OptionButton:
-    case TObjectType::GroupBox:
-    case TObjectType::LabelObj:
-    case TObjectType::Spinner:
-    case TObjectType::ScrollBar:
-    case TObjectType::ListBox: return true;
     case TObjectType::ComboBox: return IsComboButNotSpecial(msObj, kind);
     case TObjectType::Picture:
       return msObj.Get_IsActiveXWithData() || msObj.Get_IsCamera() || msObj.Get_IsOleObject();
-    default: return false;
+    default: return IsFormControlKind(TObjectType(kind));
   }
 }
 

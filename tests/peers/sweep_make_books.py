@@ -6,14 +6,19 @@
 #   kinds_openpyxl.xlsx     by openpyxl: the kinds it writes (cells, styles, merged ranges, notes,
 #                           hyperlinks, validation, conditional formats, names, a table, a chart, print
 #                           settings, outline levels);
-#   and each of the two converted to .xls and .xlsx by LibreOffice (kinds_*_libreoffice.*) and by gnumeric
-#   (kinds_*_gnumeric.*).
+#   kinds_libreoffice.ods   by LibreOffice through its UNO bridge: form controls of every kind (button,
+#                           check box, option buttons, label, frame, list and combo boxes over cells, spin
+#                           button, scroll bar, with linked cells), drawing shapes, a custom shape, notes,
+#                           a chart, validation, a conditional format, a named and a database range;
+#   and each of them converted to .xls and .xlsx by LibreOffice (kinds_*_libreoffice.*) and by gnumeric
+#   (kinds_*_gnumeric.*; kinds_uno_xls_gnumeric.* from LibreOffice's .xls, whose controls gnumeric reads).
 import io
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 
 def png(width, height, colour):
@@ -84,6 +89,7 @@ def xlsxwriter_book(path):
     ws.set_h_pagebreaks([25])
     ws.insert_image("M2", "pic.png", {"image_data": png(40, 30, "red"), "x_scale": 2})
     ws.insert_textbox("M10", "a text box", {"width": 200, "height": 60, "fill": {"color": "yellow"}})
+    ws.insert_button("M16", {"macro": "press", "caption": "Press", "width": 80, "height": 30})
     ws.add_sparkline("H2", {"range": "Data!B2:F2"})
 
     other = book.add_worksheet("Other")
@@ -185,6 +191,157 @@ def openpyxl_book(path):
     book.save(path)
 
 
+def named(name, value):
+    import uno
+    p = uno.createUnoStruct("com.sun.star.beans.NamedValue")
+    p.Name, p.Value = name, value
+    return p
+
+
+def prop(name, value):
+    import uno
+    p = uno.createUnoStruct("com.sun.star.beans.PropertyValue")
+    p.Name, p.Value = name, value
+    return p
+
+
+def libreoffice_book(path):
+    import uno
+    with tempfile.TemporaryDirectory() as work:
+        pipe = "sweep_make_%d" % os.getpid()
+        office = subprocess.Popen(["soffice", "-env:UserInstallation=file://" + os.path.join(work, "profile"),
+                                   "--headless", "--invisible", "--norestore",
+                                   "--accept=pipe,name=%s;urp;" % pipe],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            local = uno.getComponentContext()
+            resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
+            for _ in range(120):
+                try:
+                    ctx = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
+                    break
+                except Exception:
+                    time.sleep(0.5)
+            else:
+                raise RuntimeError("LibreOffice did not answer")
+            desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
+            doc = desktop.loadComponentFromURL("private:factory/scalc", "_blank", 0, (prop("Hidden", True),))
+            fill_book(doc)
+            doc.storeToURL(uno.systemPathToFileUrl(path), ())
+            doc.close(True)
+        finally:
+            try:
+                desktop.terminate()
+            except Exception:
+                pass
+            try:
+                office.wait(timeout=60)
+            except subprocess.TimeoutExpired:
+                office.kill()
+
+
+def fill_book(doc):
+    import uno
+    from com.sun.star.awt import Point, Size
+    from com.sun.star.table import CellAddress, CellRangeAddress
+    sheets = doc.Sheets
+    ws = sheets.getByIndex(0)
+    ws.Name = "Controls"
+    for r in range(12):
+        ws.getCellByPosition(0, r).setString("item %d" % r)
+        ws.getCellByPosition(1, r).setValue(r * 7 % 10)
+    ws.getCellByPosition(2, 0).setFormula("=SUM(B1:B12)")
+    page = ws.DrawPage
+    form = doc.createInstance("com.sun.star.form.component.Form")
+    form.Name = "Standard"
+    page.Forms.insertByName("Standard", form)
+
+    def control(kind, y, **props):
+        model = doc.createInstance("com.sun.star.form.component." + kind)
+        for k, v in props.items():
+            setattr(model, k, v)
+        shape = doc.createInstance("com.sun.star.drawing.ControlShape")
+        shape.Position = Point(8000, y)
+        shape.Size = Size(4000, 800)
+        shape.Control = model
+        page.add(shape)
+        return model, shape
+
+    def link_cell(model, col, row):
+        binding = doc.createInstanceWithArguments(
+            "com.sun.star.table.CellValueBinding", (named("BoundCell", CellAddress(0, col, row)),))
+        model.setValueBinding(binding)
+
+    def list_source(model):
+        source = doc.createInstanceWithArguments(
+            "com.sun.star.table.CellRangeListSource", (named("CellRange", CellRangeAddress(0, 0, 0, 0, 11)),))
+        model.setListEntrySource(source)
+
+    m, _ = control("CommandButton", 500, Label="Push me", Name="Button1")
+    m, _ = control("CheckBox", 1500, Label="Tick", Name="Check1", State=1)
+    link_cell(m, 3, 0)
+    m, _ = control("RadioButton", 2500, Label="Option A", Name="Radio1", State=1)
+    m, _ = control("RadioButton", 3500, Label="Option B", Name="Radio2")
+    m, _ = control("FixedText", 4500, Label="A label", Name="Label1")
+    m, _ = control("GroupBox", 5500, Label="A frame", Name="Frame1")
+    m, _ = control("ListBox", 6500, Name="List1")
+    list_source(m)
+    link_cell(m, 3, 1)
+    m, _ = control("ComboBox", 7500, Name="Combo1", Dropdown=True)
+    list_source(m)
+    m, _ = control("SpinButton", 8500, Name="Spin1", SpinValueMin=0, SpinValueMax=20, SpinValue=4)
+    link_cell(m, 3, 2)
+    m, _ = control("ScrollBar", 9500, Name="Scroll1", ScrollValueMin=0, ScrollValueMax=100, ScrollValue=30)
+    link_cell(m, 3, 3)
+
+    sheets.insertNewByName("Shapes", 1)
+    sh = sheets.getByName("Shapes")
+    sh.getCellByPosition(0, 0).setString("shapes and a note")
+    dp = sh.DrawPage
+    for i, kind in enumerate(("RectangleShape", "EllipseShape", "LineShape", "TextShape")):
+        s = doc.createInstance("com.sun.star.drawing." + kind)
+        s.Position = Point(1000 + 4500 * i, 2000)
+        s.Size = Size(4000, 2000)
+        dp.add(s)
+        if kind != "LineShape":
+            s.setString("%s text" % kind)
+            s.FillColor = 0x99CCFF
+    custom = doc.createInstance("com.sun.star.drawing.CustomShape")
+    custom.Position = Point(1000, 6000)
+    custom.Size = Size(3000, 3000)
+    dp.add(custom)
+    geometry = list(custom.CustomShapeGeometry)
+    for p in geometry:
+        if p.Name == "Type":
+            p.Value = "smiley"
+    custom.CustomShapeGeometry = tuple(geometry) if any(p.Name == "Type" for p in geometry) else \
+        tuple(geometry) + (prop("Type", "smiley"),)
+    sh.Annotations.insertNew(CellAddress(1, 0, 2), "a note from the office suite")
+    sh.Annotations.insertNew(CellAddress(1, 3, 5), "a second note")
+    # A chart over the first sheet's numbers.
+    charts = sh.Charts
+    rect = uno.createUnoStruct("com.sun.star.awt.Rectangle")
+    rect.X, rect.Y, rect.Width, rect.Height = 1000, 10000, 10000, 6000
+    charts.addNewByName("Marks", rect, (CellRangeAddress(0, 0, 0, 1, 11),), False, False)
+    # Validation, a conditional format, a named range and a database range.
+    cells = ws.getCellRangeByName("B1:B12")
+    v = cells.Validation
+    v.Type = uno.Enum("com.sun.star.sheet.ValidationType", "WHOLE")
+    v.setOperator(uno.Enum("com.sun.star.sheet.ConditionOperator", "BETWEEN"))
+    v.setFormula1("0")
+    v.setFormula2("10")
+    v.ShowErrorMessage = True
+    v.ErrorMessage = "0 to 10"
+    cells.Validation = v
+    cf = cells.ConditionalFormat
+    cf.addNew((prop("Operator", uno.Enum("com.sun.star.sheet.ConditionOperator", "GREATER")),
+               prop("Formula1", "5"), prop("StyleName", "Accent")))
+    cells.ConditionalFormat = cf
+    doc.NamedRanges.addNewByName("Numbers", "$Controls.$B$1:$B$12", CellAddress(0, 0, 0), 0)
+    doc.DatabaseRanges.addNewByName("Items", CellRangeAddress(0, 0, 0, 1, 11))
+    ws.getCellRangeByName("F1:G2").merge(True)
+
+
 def convert(source, out_dir, ext, name):
     target = os.path.join(out_dir, name)
     with tempfile.TemporaryDirectory() as work:
@@ -208,12 +365,25 @@ def convert(source, out_dir, ext, name):
 def main(out_dir):
     os.makedirs(out_dir, exist_ok=True)
     with tempfile.TemporaryDirectory() as work:
-        for name, make in (("kinds_xlsxwriter", xlsxwriter_book), ("kinds_openpyxl", openpyxl_book)):
-            source = os.path.join(work, name + ".xlsx")
-            make(source)
-            shutil.copy(source, os.path.join(out_dir, name + ".xlsx"))
+        for name, ext, make in (("kinds_xlsxwriter", "xlsx", xlsxwriter_book), ("kinds_openpyxl", "xlsx", openpyxl_book),
+                                ("kinds_uno", "ods", libreoffice_book)):
+            source = os.path.join(work, name + "." + ext)
+            try:
+                make(source)
+            except Exception as e:  # LibreOffice's bridge may be missing: the other books still come
+                print("%s was not made: %s" % (name, e), file=sys.stderr)
+                continue
+            shutil.copy(source, os.path.join(out_dir, name + "." + ext))
             for ext in ("xls", "xlsx"):
                 convert(source, out_dir, ext, name)
+        # gnumeric reads the controls of LibreOffice's .xls, not of its .ods: it converts that copy too.
+        office_copy = os.path.join(out_dir, "kinds_uno_libreoffice.xls")
+        for ext in ("xls", "xlsx") if os.path.exists(office_copy) else ():
+            try:
+                subprocess.run(["ssconvert", office_copy, os.path.join(out_dir, "kinds_uno_xls_gnumeric." + ext)],
+                               check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+            except (subprocess.SubprocessError, OSError) as e:
+                print("gnumeric did not convert %s: %s" % (office_copy, e), file=sys.stderr)
 
 
 if __name__ == "__main__":

@@ -65,6 +65,17 @@ def test_seeds(out, max_bytes):
     return folder
 
 
+# Sanitizer settings of one target. The picture decoder plays metafiles in a
+# child process whose address space real builds cap at 1 GiB beyond its start
+# (an allocation past it fails at once and the picture keeps its bytes); a
+# sanitized build cannot cap it (the shadow memory), so the sanitizer's own
+# allocation cap stands in for it here, else the fuzzer's malloc limit reports
+# the child's failed allocations as findings.
+TARGET_ENV = {
+    "picture_decode": {"ASAN_OPTIONS": "max_allocation_size_mb=1024:allocator_may_return_null=1"},
+}
+
+
 def stat(text, name):
     found = re.findall(r"^stat::%s:\s*(\d+)" % name, text, re.M)
     return int(found[-1]) if found else 0
@@ -105,7 +116,10 @@ def run_target(args, target, out, seeds_folder, log):
             f.write(" ".join(command) + "\n")
             f.flush()
             t0 = time.monotonic()
-            code = subprocess.call(command, stdout=f, stderr=subprocess.STDOUT, cwd=ROOT,
+            env = dict(os.environ)
+            for key, value in TARGET_ENV.get(target, {}).items():
+                env[key] = (env[key] + ":" + value) if env.get(key) else value
+            code = subprocess.call(command, stdout=f, stderr=subprocess.STDOUT, cwd=ROOT, env=env,
                                    preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_STACK,
                                                                          (64 << 20, 64 << 20)))
             elapsed = time.monotonic() - t0

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_set>
 
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
@@ -131,8 +132,14 @@ TNoteRecord::~TNoteRecord() {
 }
 
 void FixNoteDwgIds(TNoteList& notes, TDrawing* drawing, const TSheet* sheet, bool byId, const TCopiedGen& copiedGen) {
+  // A note owns its shape and removes it when it goes: two notes of a file
+  // naming one object id would both own it, and the second would reach a
+  // shape the first has freed. The first keeps the shape; the others get
+  // none, as a note whose id names no shape.
+  std::unordered_set<const TEscherClientDataRecord*> linked;
   ForEachNoteSized(notes, sheet, [&](TNoteRecord& note, int32_t row, int32_t col) {
     FixDwgIds(note, drawing, row, col, sheet, byId, copiedGen);
+    if (byId && note.Dwg && !linked.insert(note.Dwg).second) note.Dwg = nullptr;
   });
 }
 

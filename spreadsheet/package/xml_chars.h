@@ -8,9 +8,12 @@ namespace dedodiv {
 // XML white space: space, tab, carriage return and line feed.
 inline bool IsXmlSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
-// A tag or attribute name ends at white space, "/", "=" or ">".
+// A tag or attribute name ends at white space, "/", "=" or ">"; a quotation
+// mark or "<", which no name may hold, ends it too, so that what follows the
+// name refuses it instead of a copy carrying it into markup no reader takes.
 inline bool IsXmlNameEnd(char16_t c) {
-  return c <= u'>' && (IsXmlSpace(c) || c == u'/' || c == u'=' || c == u'>');
+  return c <= u'>' &&
+         (IsXmlSpace(c) || c == u'/' || c == u'=' || c == u'>' || c == u'"' || c == u'\'' || c == u'<');
 }
 
 }  // namespace dedodiv

@@ -17,6 +17,7 @@ namespace xml_messages {
 inline constexpr const char16_t* InvalidXml = u"Invalid XML file.";
 inline constexpr const char16_t* EndOfXml = u"Reached the end of the xml file.";
 inline constexpr const char16_t* NamespaceNotFound = u"Namespace not found.";
+inline constexpr const char16_t* InvalidXmlChar = u"The file holds a control character, which XML does not allow.";
 inline constexpr const char16_t* InvalidCharsForEncoding = u"The file has invalid characters for the encoding used.";
 inline constexpr const char16_t* UnexpectedError = u"Unexpected error.";
 inline constexpr const char16_t* WriterInternalError = u"Internal error in xml writer.";

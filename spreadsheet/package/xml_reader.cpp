@@ -56,7 +56,9 @@ bool CopyMustNest(std::u16string_view ns) {
 
 }  // namespace
 
-TXmlReader::TXmlReader(TStream& aStream) : FReader(std::make_unique<TXmlStreamReader>(aStream)) {}
+TXmlReader::TXmlReader(TStream& aStream) : FReader(std::make_unique<TXmlStreamReader>(aStream)) {
+  FReader->RefuseControlChars = true;
+}
 
 TXmlReader::~TXmlReader() = default;
 

@@ -150,6 +150,10 @@ TXmlStreamReader::TXmlStreamReader(TStream& aStream, TEncodingPtr aEncoding, boo
 
 TXmlStreamReader::~TXmlStreamReader() = default;
 
+void TXmlStreamReader::CheckControl(char16_t c) {
+  if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') ThrowXml(xml_messages::InvalidXmlChar);
+}
+
 int32_t TXmlStreamReader::DecodeUtf8(int32_t n) {
   const uint8_t* b = StreamBuff.get();
   if (!EofReached) {
@@ -170,6 +174,9 @@ int32_t TXmlStreamReader::DecodeUtf8(int32_t n) {
       uint64_t w;
       std::memcpy(&w, b + i, 8);
       if (w & 0x8080808080808080ULL) break;
+      // A byte below 0x20 among the eight (tab and line ends are common).
+      if (RefuseControlChars && ((w - 0x2020202020202020ULL) & ~w & 0x8080808080808080ULL))
+        for (int j = 0; j < 8; ++j) CheckControl(b[i + j]);
       for (int j = 0; j < 8; ++j) out[j] = b[i + j];
       out += 8;
       i += 8;
@@ -177,6 +184,7 @@ int32_t TXmlStreamReader::DecodeUtf8(int32_t n) {
     if (i >= n) break;
     const uint8_t c = b[i];
     if (c < 0x80) {
+      if (RefuseControlChars) CheckControl(c);
       *out++ = c;
       ++i;
       continue;
@@ -238,6 +246,9 @@ int32_t TXmlStreamReader::DecodeExternal(int32_t& n) {
   }
   const UString text = FEncoding->GetString(std::span<const uint8_t>(b, static_cast<size_t>(n)));
   if (text.empty() && n > 0) ThrowXml(xml_messages::InvalidCharsForEncoding);
+  if (RefuseControlChars)
+    for (const char16_t c : text)
+      if (c < 0x20) CheckControl(c);
   if (text.size() + 1 > CharCapacity) ThrowXml(xml_messages::UnexpectedError);
   std::copy(text.begin(), text.end(), Buffer + 1);
   return static_cast<int32_t>(text.size());
@@ -266,6 +277,7 @@ bool TXmlStreamReader::Refill() {
         for (int32_t k = 0; k < whole; ++k) {
           const uint8_t lo = b[2 * k + (big ? 1 : 0)], hi = b[2 * k + (big ? 0 : 1)];
           out[k] = static_cast<char16_t>(lo | (hi << 8));
+          if (RefuseControlChars && out[k] < 0x20) CheckControl(out[k]);
         }
         units = whole;
         int32_t used = whole * 2;

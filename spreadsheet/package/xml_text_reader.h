@@ -40,6 +40,12 @@ class TXmlStreamReader {
   TXmlStreamReader& operator=(const TXmlStreamReader&) = delete;
   ~TXmlStreamReader();
 
+  // XML holds no control characters but tab, line feed and carriage
+  // return: a document with another is refused as it is decoded, so that no
+  // copy carries one into a file other readers refuse. Plain text (the
+  // text import) may hold them.
+  bool RefuseControlChars = false;
+
   bool Eof() {
     if (BuffPos < BuffLen) return false;
     Refill();
@@ -85,6 +91,7 @@ class TXmlStreamReader {
   void Init();
   // Drops bytes (a byte-order mark) from the front of the pending bytes.
   void DropBytes(int32_t count);
+  static void CheckControl(char16_t c);
   int32_t DecodeUtf8(int32_t n);
   int32_t DecodeExternal(int32_t& n);
 

@@ -14,6 +14,7 @@
 // RecordName for elements outside the default namespace, in a reused buffer.
 
 #include <algorithm>
+#include <cmath>
 
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/messages.h"
@@ -363,9 +364,15 @@ double TOpenXmlReader::GetAttributeAsAngle(std::u16string_view AttName, int32_t 
 }
 
 double TOpenXmlReader::GetAttributeAsPercent(const UString& text) {
-  if (!text.empty() && text.back() == u'%')
-    return Convert::ToDouble(text.substr(0, text.size() - 1), CultureInfo::InvariantCulture) / 100.0;
-  return Convert::ToDouble(text, CultureInfo::InvariantCulture) / 100000.0;
+  const double value =
+      !text.empty() && text.back() == u'%'
+          ? Convert::ToDouble(text.substr(0, text.size() - 1), CultureInfo::InvariantCulture) / 100.0
+          : Convert::ToDouble(text, CultureInfo::InvariantCulture) / 100000.0;
+  // A percentage is written back in thousandths of a percent as a whole
+  // number: one that cannot be (not finite, or past 2^63 thousandths) is
+  // refused here rather than when the workbook is saved.
+  if (!(std::fabs(value) * 100000 < 9.2e18)) throw EConvertError(u"'" + text + u"' is not a valid percentage");
+  return value;
 }
 
 double TOpenXmlReader::GetAttributeAsPercent(std::u16string_view AttName, double DefaultValue) {

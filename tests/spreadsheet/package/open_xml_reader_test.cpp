@@ -513,6 +513,11 @@ TEST(XmlWalk, TypedAttributes) {
   EXPECT_TRUE(r.GetAttributeAsNullableBool(u"missing").IsNull());
   EXPECT_DOUBLE_EQ(r.GetAttributeAsPercent(u"p1", 0), 0.125);
   EXPECT_DOUBLE_EQ(r.GetAttributeAsPercent(u"p2", 0), 0.125);
+  // A percentage the writer could not write back as whole thousandths is
+  // refused on reading, not when the workbook is saved.
+  for (const char16_t* text : {u"1e300", u"-1e300%", u"INF", u"NaN%", u"92233720368547758080"})
+    EXPECT_THROW(TOpenXmlReader::GetAttributeAsPercent(UString(text)), EConvertError) << platform::Utf16ToUtf8(text);
+  EXPECT_DOUBLE_EQ(TOpenXmlReader::GetAttributeAsPercent(UString(u"-2147483648")), -21474.83648);
   EXPECT_DOUBLE_EQ(r.GetAttributeAsAngle(u"ang", 0), 90.0);
   EXPECT_DOUBLE_EQ(r.GetAttributeAsAngle(u"missing", 60000), 1.0);
   EXPECT_EQ(r.GetAttributeAsHex(u"hex", 0), 255);

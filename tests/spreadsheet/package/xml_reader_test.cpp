@@ -388,6 +388,40 @@ TEST(TXmlReaderTest, MalformedInputFailsWithTheFixedMessages) {
   for (const Case& c : cases) EXPECT_EQ(Message(c.doc, ReadAll), c.message) << platform::Utf16ToUtf8(c.doc);
 }
 
+TEST(TXmlReaderTest, ControlCharactersAndQuotesInNamesAreRefused) {
+  // A control character anywhere (in a name, a value, text, a copied
+  // subtree; in a run of eight plain bytes or alone), and a name holding a
+  // quotation mark or "<", would reach a copy no other reader takes.
+  const std::string control = "The file holds a control character, which XML does not allow.";
+  struct Case {
+    std::u16string doc;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {std::u16string(u"<a b=\"x\x01y\"/>"), control},
+      {std::u16string(u"<a>text\x10 goes on for a while</a>"), control},
+      {std::u16string(u"<a>\xe9\x1f</a>"), control},
+      {std::u16string(u"<a x\x01y=\"1\"/>"), control},
+      {std::u16string(u"<a><k>\x0b</k></a>"), control},
+      {std::u16string(u"<a\0/>", 5), control},
+      {u"<a u'x=\"1\"/>", "Invalid XML file."},
+      {u"<a u\"x=\"1\"/>", "Invalid XML file."},
+      {u"<a u<x=\"1\"/>", "Invalid XML file."},
+      {u"<a>\ttab,\r\nline ends and  spaces\n</a>", "(no error)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Message(c.doc, ReadAll), c.message) << platform::Utf16ToUtf8(c.doc);
+  // The same in UTF-16, both byte orders.
+  for (const bool big : {false, true}) {
+    OwnedReader o(xml_test::Utf16Bytes(u"\xfeff<a>x\x02</a>", big));
+    try {
+      ReadAll(o.Reader);
+      ADD_FAILURE() << "accepted, big endian " << big;
+    } catch (const EXmlException& e) {
+      EXPECT_EQ(e.what(), control);
+    }
+  }
+}
+
 TEST(TXmlReaderTest, TruncatedInputNeverHangs) {
   // Every prefix of a document that uses each construct ends in a result or
   // a failure of the XML layer.

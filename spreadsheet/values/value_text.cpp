@@ -100,7 +100,7 @@ size_t FewDigitsFixedText(double x, char16_t decimalSeparator, std::span<char16_
   for (int places = 0; places < int(std::size(kExactPowersOfTen)); ++places) {
     const double scaled = a * kExactPowersOfTen[places];
     if (scaled + 0.5 >= kLimit) return 0;
-    // Below 2^33 adding a half is exact: the truncation rounds to nearest.
+    // Below 2^34 adding a half is exact: the truncation rounds to nearest.
     const uint64_t m = uint64_t(scaled + 0.5);
     if (double(m) / kExactPowersOfTen[places] != a) continue;
     char digits[10];

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Writes the workbook of the zip and XML benchmark: 100,000 rows of 10
 columns made by openpyxl, whose worksheet part is about 43 MB of XML.
 

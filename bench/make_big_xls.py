@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Writes the workbook of the .xls open benchmark: 65,000 rows of 10 columns (numbers and
 shared strings) made by openpyxl and converted to .xls by LibreOffice headless
 (soffice --convert-to xls), and, with --xlrd, times python3-xlrd's open_workbook on it and prints

@@ -7,7 +7,8 @@
 // hand their fields to the workbook's cell-read event and keep nothing.
 // The writers walk the range column by column and write each cell's
 // displayed text; the delimited writer finds the text of plain cells under
-// the General format straight from the cell store.
+// the General format straight from the cell store and hands its lines to
+// the text writer in blocks.
 
 #include "spreadsheet/api/text_delim.h"
 
@@ -15,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "spreadsheet/api/excel_file.h"
@@ -89,18 +91,22 @@ class TShownTextShortcut {
       while (size_t(FIndex) < cells.size() && cells[size_t(FIndex)].Get_Col() < col - 1) ++FIndex;
       if (size_t(FIndex) < cells.size() && cells[size_t(FIndex)].Get_Col() == col - 1) cell = cells[size_t(FIndex)];
     }
-    if (!cell.Get_HasValue() || cell.Get_IsBlank()) {
-      text = {};
-      return true;
+    if (!cell.IsInline()) {
+      const TBaseRowColRecord* record = cell.Get_AsRecord();
+      // A text cell is its string's entry: told by its type alone, without
+      // a cast or a virtual call.
+      if (record && typeid(*record) == typeid(TSSTEntry)) {
+        if (!IsGeneral(cell.Get_XF())) return false;
+        text = static_cast<const TSSTEntry*>(record)->Text();
+        return true;
+      }
+      if (!record || cell.Get_IsBlank()) {
+        text = {};
+        return true;
+      }
     }
-    if (!IsGeneral(cell.Get_XF())) return false;
     double number;
-    if (!cell.TryGetNumber(number)) {
-      const TSSTEntry* entry = cell.Get_AsLabel();
-      if (!entry) return false;
-      text = entry->Text();
-      return true;
-    }
+    if (!IsGeneral(cell.Get_XF()) || !cell.TryGetNumber(number)) return false;
     // The commonest numbers are written into the shortcut's own buffer.
     if (std::isfinite(number) && !ZozUtils::IsSubnormal(number)) {
       if (const size_t length = ShortGeneralNumberText(number, FDecimalSeparator, FNumber)) {
@@ -324,6 +330,74 @@ UString TextDelim::QuotedStr(const UString& text, char16_t quote) {
   return out;
 }
 
+namespace {
+
+// The lines of a delimited export, gathered into blocks that go to the
+// writer whole instead of a call for each field and delimiter.
+class TDelimitedBlock {
+ public:
+  TDelimitedBlock(TXmlStreamWriter& writer, char16_t delimiter) : FWriter(writer), FDelimiter(delimiter) {
+    FUnits.resize(2 * kHandOver);
+  }
+
+  void Put(char16_t c) {
+    Room(1);
+    FUnits[FSize++] = c;
+  }
+  void Put(std::u16string_view s) {
+    Room(s.size());
+    std::copy(s.begin(), s.end(), FUnits.begin() + std::ptrdiff_t(FSize));
+    FSize += s.size();
+  }
+  // The text as it is, or in quotes with each quote doubled when a unit of
+  // it is the delimiter, a quote, CR or LF. The copy and the test are one
+  // pass; only a text that needs quotes is written again.
+  void PutField(std::u16string_view text) {
+    Room(text.size());
+    char16_t* out = FUnits.data() + FSize;
+    bool quoted = false;
+    for (const char16_t c : text) {
+      *out++ = c;
+      quoted |= (c == FDelimiter) | (c == u'"') | (c == u'\r') | (c == u'\n');
+    }
+    if (!quoted) {
+      FSize += text.size();
+      return;
+    }
+    Room(2 * text.size() + 2);
+    out = FUnits.data() + FSize;
+    *out++ = u'"';
+    for (const char16_t c : text) {
+      *out++ = c;
+      if (c == u'"') *out++ = c;
+    }
+    *out++ = u'"';
+    FSize = size_t(out - FUnits.data());
+  }
+  // Hands the block over once it is large; the last one goes with Finish.
+  void EndField() {
+    if (FSize >= kHandOver) Finish();
+  }
+  void Finish() {
+    FWriter.Write(std::u16string_view(FUnits.data(), FSize));
+    FSize = 0;
+  }
+
+ private:
+  static constexpr size_t kHandOver = 16384;
+
+  void Room(size_t n) {
+    if (FUnits.size() - FSize < n) FUnits.resize(std::max(2 * FUnits.size(), FSize + n));
+  }
+
+  TXmlStreamWriter& FWriter;
+  const char16_t FDelimiter;
+  UString FUnits;
+  size_t FSize = 0;
+};
+
+}  // namespace
+
 void TextDelim::Write(TXmlStreamWriter& writer, DAziZada& workbook, char16_t delimiter, const TXlsCellRange& given,
                       bool exportHiddenRowsOrColumns, const UString& newLine) {
   const TXlsCellRange range = ExportRange(workbook, given);
@@ -331,35 +405,25 @@ void TextDelim::Write(TXmlStreamWriter& writer, DAziZada& workbook, char16_t del
   for (int32_t c = range.Left; c <= range.Right; ++c)
     if (exportHiddenRowsOrColumns || !workbook.GetColHidden(c)) columns.push_back(c);
   TShownTextShortcut shortcut(workbook);
+  TDelimitedBlock block(writer, delimiter);
   UString buffer;
   for (int32_t r = range.Top; r <= range.Bottom; ++r) {
     if (!exportHiddenRowsOrColumns && workbook.GetRowHidden(r)) continue;
     if (!columns.empty()) shortcut.Seek(r, columns[0]);
     for (size_t k = 0; k < columns.size(); ++k) {
-      if (k > 0) writer.Write(delimiter);
+      if (k > 0) block.Put(delimiter);
       std::u16string_view text;
       if (!shortcut.Read(columns[k], buffer, text)) {
         buffer = ShownText(workbook, r, columns[k]);
         text = buffer;
         if (k + 1 < columns.size()) shortcut.Seek(r, columns[k + 1]);
       }
-      if (!ContainsDelims(delimiter, text)) {
-        writer.Write(text);
-        continue;
-      }
-      // Quoted, with each quote doubled.
-      writer.Write(u'"');
-      for (size_t at = 0;;) {
-        const size_t quote = text.find(u'"', at);
-        writer.Write(text.substr(at, quote == std::u16string_view::npos ? quote : quote + 1 - at));
-        if (quote == std::u16string_view::npos) break;
-        writer.Write(u'"');
-        at = quote + 1;
-      }
-      writer.Write(u'"');
+      block.PutField(text);
+      block.EndField();
     }
-    writer.Write(newLine);
+    block.Put(newLine);
   }
+  block.Finish();
 }
 
 // --- Fixed-width text --------------------------------------------------------------

@@ -9,6 +9,10 @@
 #include <charconv>
 #include <exception>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/package/xml_exception.h"
 
@@ -165,7 +169,18 @@ void TXmlStreamWriter::AppendUnitsDirect(const char16_t* p, size_t n) {
   if (FCodePage == 65001) {
     while (p < end) {
       // Runs of ASCII, the commonest text, go a unit a byte without the
-      // other forms' tests.
+      // other forms' tests; where SSE2 is at hand, eight units at a time
+      // are tested and narrowed in one step each.
+#if defined(__SSE2__)
+      while (end - p >= 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i high = _mm_and_si128(units, _mm_set1_epi16(static_cast<int16_t>(0xFF80)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF) break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units, units));
+        p += 8;
+        out += 8;
+      }
+#endif
       while (p < end && *p < 0x80) *out++ = static_cast<uint8_t>(*p++);
       if (p == end) break;
       const char16_t c = *p++;

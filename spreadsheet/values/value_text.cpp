@@ -4,8 +4,11 @@
 
 #include "spreadsheet/values/value_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "spreadsheet/core/convert.h"
@@ -76,6 +79,53 @@ size_t RoundtripNumberText(double x, std::span<char16_t, 24> out) {
   return ShortestFixedText(x, 15, u'.', out);
 }
 
+namespace {
+
+// The powers of ten a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// What ShortestFixedText gives for at most ten digits, found without
+// writing and reading back a scientific text: the fewest decimal places p
+// for which some integer m, read as m * 10^-p, comes back as x. Both m
+// (below 10^10) and 10^p are exact doubles, so m / 10^p is the correctly
+// rounded quotient, the same double a reader makes of the text. Fewer
+// places mean fewer significant digits at the same magnitude, and with at
+// most ten of them the candidates of one p lie much further apart than x's
+// neighbours, so the one found is the only one and the shortest. For
+// 1E-4 <= |x| < 1E10; 0 for more than ten digits.
+size_t FewDigitsFixedText(double x, char16_t decimalSeparator, std::span<char16_t, 24> out) {
+  constexpr double kLimit = 1e10;
+  const double a = std::fabs(x);
+  for (int places = 0; places < int(std::size(kExactPowersOfTen)); ++places) {
+    const double scaled = a * kExactPowersOfTen[places];
+    if (scaled + 0.5 >= kLimit) return 0;
+    // Below 2^34 adding a half is exact: the truncation rounds to nearest.
+    const uint64_t m = uint64_t(scaled + 0.5);
+    if (double(m) / kExactPowersOfTen[places] != a) continue;
+    char digits[10];
+    int count = 0;
+    for (uint64_t rest = m; rest != 0; rest /= 10) digits[count++] = char('0' + rest % 10);
+    // digits holds m from its last digit; m has none to spare at the end
+    // when places > 0 (one place fewer would have read back as well).
+    size_t n = 0;
+    if (x < 0) out[n++] = u'-';
+    if (count > places) {
+      for (int i = count - 1; i >= places; --i) out[n++] = char16_t(digits[i]);
+      if (places > 0) out[n++] = decimalSeparator;
+    } else {
+      out[n++] = u'0';
+      out[n++] = decimalSeparator;
+      for (int i = count; i < places; ++i) out[n++] = u'0';
+    }
+    for (int i = std::min(count, places) - 1; i >= 0; --i) out[n++] = char16_t(digits[i]);
+    return n;
+  }
+  return 0;
+}
+
+}  // namespace
+
 size_t ShortGeneralNumberText(double x, char16_t decimalSeparator, std::span<char16_t, 24> out) {
   if (x == 0) {
     out[0] = u'0';
@@ -83,7 +133,7 @@ size_t ShortGeneralNumberText(double x, char16_t decimalSeparator, std::span<cha
   }
   const double a = std::fabs(x);
   if (!(a >= 1e-4 && a < 1e10)) return 0;
-  return ShortestFixedText(x, 10, decimalSeparator, out);
+  return FewDigitsFixedText(x, decimalSeparator, out);
 }
 
 UString FormulaNumberText(double value) {

@@ -7,10 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -22,6 +27,7 @@
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/package/xml_text_reader.h"
 #include "spreadsheet/package/xml_writer.h"
+#include "spreadsheet/values/value_text.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -453,6 +459,131 @@ TEST(TextIo, ExportWritesNumbersAsTheirShownTextAtEveryMagnitude) {
     expected += u"\r\n";
   }
   EXPECT_EQ(ExportDelimited(xls, TXlsCellRange::Create(1, 1, row, 2), u','), expected);
+}
+
+// std::to_chars's shortest fixed text of x with its point made separator,
+// or "" when its digits, leading zeros left out, number more than ten.
+std::u16string ExpectedShortText(double x, char16_t separator) {
+  char text[400];
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, x, std::chars_format::fixed);
+  if (ec != std::errc()) return u"?";
+  std::u16string out;
+  int digits = 0;
+  bool leading = true;
+  for (const char* p = text; p < end; ++p) {
+    if (*p >= '0' && *p <= '9') {
+      leading = leading && *p == '0';
+      if (!leading) ++digits;
+    }
+    out += *p == '.' ? separator : char16_t(*p);
+  }
+  return digits <= 10 ? out : u"";
+}
+
+std::u16string ShortText(double x, char16_t separator) {
+  std::array<char16_t, 24> buffer;
+  return std::u16string(buffer.data(), ShortGeneralNumberText(x, separator, buffer));
+}
+
+// The short road to a number's General text: for the numbers it answers,
+// the fixed-notation text of the shortest digits that read back as the
+// number, as std::to_chars writes them; for numbers of more than ten such
+// digits, no answer, so that the General format rounds them.
+TEST(TextIo, ShortNumberTextIsTheShortestDigitsOrNothingAtEveryMagnitude) {
+  std::vector<double> values = {1e-4, 0.00012, 0.000123456789, 0.0001234567891, 0.1, 0.2, 0.3, 0.1 + 0.2, 0.5,
+                                0.7, 1.0 / 3, 1.0 / 7, 2.5e-4, 1.25e-3, 1, 9, 10, 100, 1e9, 120000, 123456789,
+                                12345678.9, 1234567.891, 1234567.8912, 1.234567891, 1.2345678912, 9999999999.0,
+                                9999999999.5, 9999999999.99999, 999999999.95, 99999.999995, 0.00099999999995,
+                                -49999.25, 4503599627370496.0 / 1e7, 1e10 - 1e-6, 1.7976931348623157e9};
+  // Neighbours of the boundaries and of short decimals: one unit of the
+  // last place away, a short decimal becomes one of 16 or 17 digits.
+  for (const double v : {1e-4, 1e10, 0.1, 1.5, 123.25, 1e9, 0.001})
+    values.insert(values.end(), {std::nextafter(v, 0.0), std::nextafter(v, 1e300)});
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 20000; ++i) {
+    // A short decimal m * 10^-p, of one to eleven digits at every place.
+    const int digits = 1 + int(random() % 11);
+    const int places = int(random() % 15);
+    const double m = double(random() % uint64_t(std::pow(10.0, digits)));
+    values.push_back(m / std::pow(10.0, places));
+    // A double of every bit pattern between 1E-5 and 1E11.
+    const uint64_t low = 0x3EE4F8B588E368F1u, high = 0x42374876E8000000u;
+    const uint64_t bits = low + random() % (high - low);
+    double x;
+    std::memcpy(&x, &bits, sizeof x);
+    values.push_back(x);
+  }
+  for (const double v : values) {
+    for (const double x : {v, -v}) {
+      for (const char16_t separator : {u'.', u','}) {
+        const double a = std::fabs(x);
+        const std::u16string expected = a == 0                    ? u"0"
+                                        : a >= 1e-4 && a < 1e10 ? ExpectedShortText(x, separator)
+                                                                : u"";
+        ASSERT_EQ(ShortText(x, separator), expected) << std::to_string(x) << " " << int(separator);
+      }
+    }
+  }
+  // Zero, either sign, is "0"; what is not finite has no short text.
+  EXPECT_EQ(ShortText(0.0, u'.'), u"0");
+  EXPECT_EQ(ShortText(-0.0, u'.'), u"0");
+  EXPECT_EQ(ShortText(INFINITY, u'.'), u"");
+  EXPECT_EQ(ShortText(NAN, u'.'), u"");
+}
+
+// The writer hands its lines over in blocks: fields as long as a cell
+// holds, quoted or bare, non-ASCII and surrogate pairs at their ends, and
+// many short fields on either side of each hand-over come out whole in each
+// encoding the writer encodes itself.
+TEST(TextIo, ExportOfLongFieldsAndManyLinesKeepsEveryUnit) {
+  DAziZada xls;
+  xls.NewFile(1);
+  const UString pair = u"\U0001F600";
+  UString quoting(32767 - pair.size(), u'x'), accented(32767, u'\u00E9'), bare(32767 - pair.size(), u'y');
+  for (size_t i = 0; i < quoting.size(); i += 997) quoting[i] = u'"';
+  quoting += pair;
+  bare = pair + bare;
+  accented[16383] = u'\u20AC';
+  const UString texts[] = {quoting, accented, bare, u"a,b", u"caf\u00E9", u"\"", u" blank ", u"two\r\nlines"};
+  // The long fields in the first line, again after hundreds of short lines
+  // and in the last.
+  for (const int32_t row : {1, 500, 1000}) {
+    int32_t col = 0;
+    for (const UString& text : texts) xls.SetCellValue(row, ++col, text, -1);
+  }
+  for (int32_t row = 2; row < 1000; ++row) {
+    if (row == 500) continue;
+    xls.SetCellValue(row, 1, TCellValue(row * 1.25), -1);
+    xls.SetCellValue(row, 2, texts[3 + size_t(row) % (std::size(texts) - 3)], -1);
+    xls.SetCellValue(row, 3, TCellValue(-row / 1e4), -1);
+  }
+  // A text cell shows its text; the numbers' shown texts are short.
+  UString expected;
+  for (int32_t r = 1; r <= 1000; ++r) {
+    for (int32_t c = 1; c <= 8; ++c) {
+      if (c > 1) expected += u',';
+      const TCellValue value = xls.GetCellValue(r, c);
+      const UString shown = value.IsString() ? value.ToString().Value() : xls.GetStringFromCell(r, c).Value();
+      expected += TextDelim::ContainsDelims(u',', shown) ? TextDelim::QuotedStr(shown, u'"') : shown;
+    }
+    expected += u"\r\n";
+  }
+  const struct {
+    const char* Name;
+    const TEncoding& Encoding;
+  } cases[] = {{"UTF-8", TUTF8EncodingNoBom::Instance()},
+               {"UTF-16", TEncoding::Unicode()},
+               {"UTF-16 big-endian", TEncoding::BigEndianUnicode()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMemoryStream out;
+    {
+      TXmlStreamWriter writer(out, TEncoding::Shared(c.Encoding), 8192, false);
+      xls.Export(writer, TXlsCellRange::Create(1, 1, 1000, 8), u',', true);
+      writer.Close();
+    }
+    EXPECT_TRUE(out.Data() == c.Encoding.GetBytes(expected));
+  }
 }
 
 TEST(TextIo, FixedWidthExportPadsAndCutsFields) {

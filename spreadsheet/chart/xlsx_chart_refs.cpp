@@ -6,6 +6,9 @@
 #include "spreadsheet/chart/xlsx_chart_refs.h"
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string_view>
 
 #include "spreadsheet/chart/chart_formula_shift.h"
 #include "spreadsheet/core/exceptions.h"
@@ -108,15 +111,21 @@ TXlsxChartNumVal TXlsxChartNumPoints::operator[](size_t at) const {
                                         [](const std::pair<size_t, TXlsxChartNumVal>& p, size_t a) { return p.first < a; });
     if (other != FOthers.end() && other->first == at) return other->second;
   }
-  return TXlsxChartNumVal{UString(), TCellValue(FNumbers[at]), Idx(at)};
+  return TXlsxChartNumVal{UString(), TCellValue((*FNumbers)[at]), Idx(at)};
+}
+
+std::vector<double>& TXlsxChartNumPoints::OwnNumbers() {
+  if (!FNumbers) FNumbers = std::make_shared<std::vector<double>>();
+  else if (FNumbers.use_count() > 1) FNumbers = std::make_shared<std::vector<double>>(*FNumbers);
+  return *FNumbers;
 }
 
 void TXlsxChartNumPoints::PushIdx(int64_t idx) {
-  const size_t at = FNumbers.size();
+  const size_t at = size();
   if (!FIndexed) {
     if (idx == int64_t(at)) return;
     FIndexed = true;
-    FIdx.reserve(FNumbers.capacity());
+    FIdx.reserve(FNumbers ? FNumbers->capacity() : 0);
     for (size_t k = 0; k < at; ++k) FIdx.push_back(int64_t(k));
   }
   FIdx.push_back(idx);
@@ -124,7 +133,7 @@ void TXlsxChartNumPoints::PushIdx(int64_t idx) {
 
 void TXlsxChartNumPoints::PushNumber(int64_t idx, double value) {
   PushIdx(idx);
-  FNumbers.push_back(value);
+  OwnNumbers().push_back(value);
 }
 
 void TXlsxChartNumPoints::push_back(const TXlsxChartNumVal& point) {
@@ -133,12 +142,12 @@ void TXlsxChartNumPoints::push_back(const TXlsxChartNumVal& point) {
     return;
   }
   PushIdx(point.idx);
-  FOthers.emplace_back(FNumbers.size(), point);
-  FNumbers.push_back(0);
+  FOthers.emplace_back(size(), point);
+  OwnNumbers().push_back(0);
 }
 
 void TXlsxChartNumPoints::clear() {
-  FNumbers.clear();
+  FNumbers.reset();
   FIdx.clear();
   FIndexed = false;
   FOthers.clear();
@@ -153,6 +162,22 @@ void TXlsxChartNumPoints::SortByIdx() {
   sorted.reserve(size());
   for (size_t k : order) sorted.push_back((*this)[k]);
   *this = std::move(sorted);
+}
+
+void TXlsxChartNumPointsPool::Share(TXlsxChartNumPoints& points) {
+  if (points.FIndexed || !points.FOthers.empty() || points.empty()) return;
+  const std::vector<double>& mine = *points.FNumbers;
+  const std::string_view bytes(reinterpret_cast<const char*>(mine.data()), mine.size() * sizeof(double));
+  const size_t key = std::hash<std::string_view>()(bytes);
+  const auto [first, last] = FArrays.equal_range(key);
+  for (auto it = first; it != last; ++it) {
+    const std::vector<double>& pooled = *it->second;
+    if (pooled.size() == mine.size() && std::memcmp(pooled.data(), mine.data(), bytes.size()) == 0) {
+      points.FNumbers = it->second;
+      return;
+    }
+  }
+  FArrays.emplace(key, points.FNumbers);
 }
 
 std::unique_ptr<TXlsxChartStrData> TXlsxChartStrData::Clone() const {

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -93,11 +94,17 @@ struct TXlsxChartNumVal {
   TXlsxChartNumVal Clone() const { return *this; }
 };
 
+class TXlsxChartNumPointsPool;
+
 // The points of a number cache or literal, held flat: one double a point,
 // the point indexes only once some point is not at its position, and aside
 // (by position) the few points that are no plain number (blanks, errors,
 // texts kept as read) or carry a format of their own. A cache of a million
 // points is then a million doubles. Points are read by value.
+//
+// The array of doubles is shared between copies (and with equal caches read
+// in the same load, through a pool) until one of them changes: a change
+// gives the changed one an array of its own first.
 class TXlsxChartNumPoints {
  public:
   class const_iterator {
@@ -126,8 +133,8 @@ class TXlsxChartNumPoints {
     size_t FAt;
   };
 
-  size_t size() const { return FNumbers.size(); }
-  bool empty() const { return FNumbers.empty(); }
+  size_t size() const { return FNumbers ? FNumbers->size() : 0; }
+  bool empty() const { return size() == 0; }
   TXlsxChartNumVal operator[](size_t at) const;
   TXlsxChartNumVal back() const { return (*this)[size() - 1]; }
   const_iterator begin() const { return const_iterator(this, 0); }
@@ -136,24 +143,42 @@ class TXlsxChartNumPoints {
   // The idx of the point at a position, without making the point.
   int64_t Idx(size_t at) const { return FIndexed ? FIdx[at] : int64_t(at); }
   // The number of a plain point; 0 for the others.
-  double Number(size_t at) const { return FNumbers[at]; }
+  double Number(size_t at) const { return (*FNumbers)[at]; }
   // A plain number point: no format of its own.
   void PushNumber(int64_t idx, double value);
   void push_back(const TXlsxChartNumVal& point);
-  void reserve(size_t count) { FNumbers.reserve(count); }
+  void reserve(size_t count) { OwnNumbers().reserve(count); }
   void clear();
   // Orders the points by idx; points of the same idx keep their order.
   void SortByIdx();
 
  private:
-  void PushIdx(int64_t idx);
+  friend class TXlsxChartNumPointsPool;
 
-  std::vector<double> FNumbers;
+  void PushIdx(int64_t idx);
+  // The array to change: made when there is none, copied while shared.
+  std::vector<double>& OwnNumbers();
+
+  // Null for no points.
+  std::shared_ptr<std::vector<double>> FNumbers;
   // Every point's idx, once one is not its position (FIndexed).
   std::vector<int64_t> FIdx;
   bool FIndexed = false;
   // The points other than plain numbers, by ascending position.
   std::vector<std::pair<size_t, TXlsxChartNumVal>> FOthers;
+};
+
+// The number caches read while one drawing loads, by their doubles: a cache
+// whose points are plain numbers at their positions and equal, bit for bit,
+// those of one read before takes that one's array, and its own is freed at
+// once. The categories every series of a chart names, and a range plotted by
+// several charts, are then one array.
+class TXlsxChartNumPointsPool {
+ public:
+  void Share(TXlsxChartNumPoints& points);
+
+ private:
+  std::unordered_multimap<size_t, std::shared_ptr<std::vector<double>>> FArrays;
 };
 
 class TXlsxChartStrData : public TDedoDivObject {

@@ -20,13 +20,6 @@ UString Ascii(const std::string& s) { return UString(s.begin(), s.end()); }
 
 bool IsConvertBlank(char16_t c) { return c <= u' '; }
 
-UString TrimBlanks(const UString& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && IsConvertBlank(s[b])) ++b;
-  while (e > b && IsConvertBlank(s[e - 1])) --e;
-  return s.substr(b, e - b);
-}
-
 // Significant digits of |x| rounded to `count` digits, and the decimal
 // exponent of the first one (|x| = d.ddd * 10^exponent). std::to_chars, so
 // the process locale never changes the text; the buffer holds every digit
@@ -211,7 +204,11 @@ UString FormatScientific(double v, const PatternSection& s, const TNumberChars& 
 // against [min, max]; hexadecimal accepts the full unsigned width of the type.
 template <typename T>
 bool ParseInteger(const UString& input, T& value) {
-  const UString s = TrimBlanks(input);
+  // Trimmed in place: attributes and cells give short integers in bulk.
+  size_t first = 0, last = input.size();
+  while (first < last && IsConvertBlank(input[first])) ++first;
+  while (last > first && IsConvertBlank(input[last - 1])) --last;
+  const std::u16string_view s(input.data() + first, last - first);
   size_t i = 0;
   bool negative = false;
   if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) negative = s[i++] == u'-';
@@ -230,8 +227,11 @@ bool ParseInteger(const UString& input, T& value) {
     else if (hex && c >= u'a' && c <= u'f') d = c - u'a' + 10;
     else if (hex && c >= u'A' && c <= u'F') d = c - u'A' + 10;
     else return false;
-    if (acc > (limit - d) / base) return false;
-    acc = acc * base + d;
+    // acc * base + d, refused past the limit without dividing.
+    uint64_t next;
+    if (__builtin_mul_overflow(acc, base, &next) || __builtin_add_overflow(next, d, &next) || next > limit)
+      return false;
+    acc = next;
   }
   U magnitude = static_cast<U>(acc);
   if (negative) magnitude = static_cast<U>(U(0) - magnitude);

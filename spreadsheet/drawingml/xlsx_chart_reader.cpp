@@ -455,7 +455,8 @@ std::unique_ptr<TXlsxChartStrData> TXlsxChartReader::ReadStrCache(int64_t stated
   auto cache = std::make_unique<TXlsxChartStrData>();
   cache->Pt.reserve(StatedRoom<TXlsxChartStrVal>(stated));
   ReadXlsxChildren(DataStream, [&] {
-    const UString name = DataStream.RecordLocalName();
+    // Compared before the reader moves: no copy of each point's name.
+    const UString& name = DataStream.RecordLocalName();
     if (name == u"pt") {
       TXlsxChartStrVal v;
       v.idx = DataStream.GetAttributeAsLong(u"idx", 0);
@@ -476,7 +477,8 @@ std::unique_ptr<TXlsxChartStrData> TXlsxChartReader::ReadStrCache(int64_t stated
 std::unique_ptr<TXlsxChartNumData> TXlsxChartReader::ReadNumCache() {
   auto cache = std::make_unique<TXlsxChartNumData>();
   ReadXlsxChildren(DataStream, [&] {
-    const UString name = DataStream.RecordLocalName();
+    // Compared before the reader moves: no copy of each point's name.
+    const UString& name = DataStream.RecordLocalName();
     if (name == u"formatCode") cache->FormatCode = DataStream.ReadValueAsString();
     else if (name == u"pt") {
       TXlsxChartNumVal v;
@@ -496,6 +498,7 @@ std::unique_ptr<TXlsxChartNumData> TXlsxChartReader::ReadNumCache() {
     } else Keep(cache->FutureStorage);
   });
   cache->Pt.SortByIdx();
+  if (NumberPool) NumberPool->Share(cache->Pt);
   return cache;
 }
 

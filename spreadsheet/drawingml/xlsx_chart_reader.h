@@ -42,6 +42,7 @@ class TXlsxChartStrRef;
 class TXlsxChartNumRef;
 class TXlsxChartStrData;
 class TXlsxChartNumData;
+class TXlsxChartNumPointsPool;
 class TXlsxChartFormulaRecord;
 class TXlsxChartAxDataSource;
 class TXlsxChartNumDataSource;
@@ -80,6 +81,9 @@ class TXlsxChartReader {
   // Reads the chart's user-shape part (its absolute name) into the chart
   // space. Either way "userShapes" is kept as read, with the part it names.
   std::function<void(const UString& partUri, TXlsxChartSpace& chartSpace)> ReadUserShapes;
+  // Where equal number caches of the load share their numbers; none keeps
+  // each cache's own.
+  TXlsxChartNumPointsPool* NumberPool = nullptr;
 
   // Opens the part the current part's relationship names, reads its
   // chartSpace into the chart space and returns to the current part, also

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "spreadsheet/chart/xlsx_chart_refs.h"
 #include "spreadsheet/drawing/blip.h"
 #include "spreadsheet/drawing/effects.h"
 #include "spreadsheet/drawing/fills.h"
@@ -344,6 +345,8 @@ class TXlsxDrawingLoader {
   // chart object, and their part.
   const TXlsxChartSpace* FPendingUserShapesChart = nullptr;
   UString FPendingUserShapesUri;
+  // The number caches of the drawing's charts, shared where equal.
+  TXlsxChartNumPointsPool FChartNumbers;
   std::unique_ptr<TParsedTokenList> ParseLink(int32_t sheetIndex, const UString& text);
   void LinkText(TSheet& sheet, int32_t sheetIndex, const TObjectProperties& props, TEscherRecord* shape);
 };

@@ -229,6 +229,7 @@ std::unique_ptr<TXlsxChartSpace> TXlsxDrawingLoader::ReadChart() {
     space->ZozChart = FFrameChartSheet;
     const UString id = r.GetRelationship(u"id");
     TXlsxChartReader reader(r, parse);
+    reader.NumberPool = &FChartNumbers;
     // A chart sheet's drawing takes the chart's user shapes; an embedded
     // chart's object, which holds them, is made after the frame.
     FPendingUserShapesChart = nullptr;

@@ -247,6 +247,78 @@ TEST(XlsxChartNumPoints, PointsComeBackAsPutInAndSortByIndexStably) {
   EXPECT_EQ(mixed[0].Value.AsNumber(), 1.0);
 }
 
+namespace {
+
+TXlsxChartNumPoints Numbers(const std::vector<double>& values) {
+  TXlsxChartNumPoints points;
+  for (size_t i = 0; i < values.size(); ++i) points.PushNumber(int64_t(i), values[i]);
+  return points;
+}
+
+std::vector<double> Values(const TXlsxChartNumPoints& points) {
+  std::vector<double> out;
+  for (size_t i = 0; i < points.size(); ++i) out.push_back(points[i].Value.AsNumber());
+  return out;
+}
+
+}  // namespace
+
+// Caches pooled while a drawing loads share one array only when their
+// doubles are the same bit for bit, and a change to one of them, or to a
+// copy, never reaches the others.
+TEST(XlsxChartNumPoints, PooledAndCopiedPointsStayApartWhenOneChanges) {
+  struct TChange {
+    const char* Name;
+    std::function<void(TXlsxChartNumPoints&)> Apply;
+    std::vector<double> After;
+  };
+  const std::vector<TChange> changes = {
+      {"a number added", [](TXlsxChartNumPoints& p) { p.PushNumber(3, 9); }, {1, 2, 3, 9}},
+      {"a point of a format added", [](TXlsxChartNumPoints& p) { p.push_back({u"0%", TCellValue(0.5), 3}); },
+       {1, 2, 3, 0.5}},
+      {"cleared and refilled", [](TXlsxChartNumPoints& p) { p.clear(); p.PushNumber(0, 7); }, {7}},
+      {"room made", [](TXlsxChartNumPoints& p) { p.reserve(100); }, {1, 2, 3}},
+      {"an index out of order, sorted", [](TXlsxChartNumPoints& p) { p.PushNumber(0, 5); p.SortByIdx(); },
+       {1, 5, 2, 3}},
+  };
+  for (const TChange& change : changes) {
+    SCOPED_TRACE(change.Name);
+    TXlsxChartNumPointsPool pool;
+    TXlsxChartNumPoints first = Numbers({1, 2, 3}), second = Numbers({1, 2, 3});
+    pool.Share(first);
+    pool.Share(second);
+    TXlsxChartNumPoints copy = second;
+    change.Apply(second);
+    EXPECT_EQ(Values(second), change.After);
+    EXPECT_EQ(Values(first), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(Values(copy), (std::vector<double>{1, 2, 3}));
+    change.Apply(first);
+    EXPECT_EQ(Values(first), change.After);
+    EXPECT_EQ(Values(copy), (std::vector<double>{1, 2, 3}));
+  }
+
+  // Equal as numbers is not enough: the sign of a zero stays; nor are
+  // points with indexes of their own or of other kinds pooled.
+  TXlsxChartNumPointsPool pool;
+  TXlsxChartNumPoints zero = Numbers({0.0, 1}), negativeZero = Numbers({-0.0, 1});
+  pool.Share(zero);
+  pool.Share(negativeZero);
+  EXPECT_FALSE(std::signbit(zero[0].Value.AsNumber()));
+  EXPECT_TRUE(std::signbit(negativeZero[0].Value.AsNumber()));
+  TXlsxChartNumPoints gap;
+  gap.PushNumber(0, 0.0);
+  gap.PushNumber(2, 1);
+  pool.Share(gap);
+  EXPECT_EQ(gap[1].idx, 2);
+  TXlsxChartNumPoints error = Numbers({0.0});
+  error.push_back({u"", TCellValue(TZozFormulaErrorValue::ErrNA), 1});
+  pool.Share(error);
+  EXPECT_EQ(error[1].Value.AsError(), TZozFormulaErrorValue::ErrNA);
+  TXlsxChartNumPoints empty;
+  pool.Share(empty);
+  EXPECT_TRUE(empty.empty());
+}
+
 TEST(XlsxChartRefs, ClonesAreDeepAndKeepTheirClassAndPointIndexes) {
   auto xls = NewBook();
   TXlsxChartNumDataSource source;

@@ -83,6 +83,17 @@ TEST(ConvertTest, ParsingNumbers) {
   for (const char16_t* bad : {u"2147483648", u"1.0", u"$", u"$G", u"", u"12a"})
     EXPECT_THROW(Convert::ToInt32(bad, Inv), EConvertError) << U8(bad);
   EXPECT_THROW(Convert::ToInt64(u"9223372036854775808"), EConvertError);
+  // Each limit itself, blanks around, and one past each limit (a product
+  // or sum past 64 bits among them).
+  EXPECT_EQ(Convert::ToInt64(u"9223372036854775807"), std::numeric_limits<int64_t>::max());
+  EXPECT_EQ(Convert::ToInt64(u"$FFFFFFFFFFFFFFFF"), -1);
+  EXPECT_EQ(Convert::ToInt32(u" \t12\r\n", Inv), 12);
+  EXPECT_EQ(Convert::ToInt32(u"+007", Inv), 7);
+  for (const char16_t* bad : {u"-2147483649", u"$100000000", u"99999999999", u" ", u"1 2"})
+    EXPECT_THROW(Convert::ToInt32(bad, Inv), EConvertError) << U8(bad);
+  for (const char16_t* bad : {u"18446744073709551616", u"-9223372036854775809", u"$10000000000000000",
+                              u"184467440737095516150"})
+    EXPECT_THROW(Convert::ToInt64(bad), EConvertError) << U8(bad);
   EXPECT_EQ(ZozMisc::HexToNumber(u"7fffffff"), 2147483647);
   int32_t i = 0;
   EXPECT_FALSE(ZozMisc::TryParse(u"x", i));

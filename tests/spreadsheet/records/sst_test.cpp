@@ -388,7 +388,7 @@ TEST(SharedStrings, PlainTextsByViewAndByStringShareEntries) {
       EXPECT_EQ(first, second);
       EXPECT_NE(first, withRun);
       EXPECT_EQ(first->Refs(), 2);
-      EXPECT_EQ(first->StringData().OptionFlags, c.Flags);
+      EXPECT_EQ(first->OptionFlags(), c.Flags);
       EXPECT_EQ(first->Text(), c.Kept);
     }
     Saved(sst);

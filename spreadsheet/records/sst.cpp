@@ -35,19 +35,22 @@ void TraceCut(size_t length) {
 
 }  // namespace
 
-TSSTEntry::TSSTEntry(TxBaseRecord*& record, int32_t& pos)
-    : FData(TExcelString::Create(TStrLenLength::is16bits, record, pos, true)) {
-  if (FData.Data.size() <= size_t(TSST::MaxStringLength)) return;
-  TraceCut(FData.Data.size());
+TSSTEntry::TSSTEntry(TxBaseRecord*& record, int32_t& pos) {
+  TExcelString read = TExcelString::Create(TStrLenLength::is16bits, record, pos, true);
+  if (read.Data.size() <= size_t(TSST::MaxStringLength)) {
+    Own(std::move(read));
+    return;
+  }
+  TraceCut(read.Data.size());
   // Runs that start inside the kept text stay; the phonetic block, which
   // counts positions of the whole text, goes.
   TBytes runs;
-  const TBytes& given = FData.RichTextFormats();
+  const TBytes& given = read.RichTextFormats();
   for (size_t p = 0; p + 4 <= given.size(); p += 4)
     if ((given[p] | given[p + 1] << 8) < TSST::MaxStringLength)
       runs.insert(runs.end(), given.begin() + std::ptrdiff_t(p), given.begin() + std::ptrdiff_t(p + 4));
-  FData = TExcelString::Create(TStrLenLength::is16bits, FData.Data.substr(0, size_t(TSST::MaxStringLength)),
-                               std::move(runs), FData.CharSize() == 2);
+  Own(TExcelString::Create(TStrLenLength::is16bits, read.Data.substr(0, size_t(TSST::MaxStringLength)),
+                           std::move(runs), read.CharSize() == 2));
 }
 
 TSSTEntry::TSSTEntry(TStyleWorkbook* file, const UString& given, std::span<const TRTFRun> givenRuns, bool forceWide) {
@@ -69,19 +72,31 @@ TSSTEntry::TSSTEntry(TStyleWorkbook* file, const UString& given, std::span<const
     runBytes = TRTFRun::ToRawByteArray(*file, runs, byteCount);
     runBytes.resize(size_t(byteCount));
   }
-  FData = TExcelString::Create(TStrLenLength::is16bits, text, std::move(runBytes), forceWide);
+  Own(TExcelString::Create(TStrLenLength::is16bits, text, std::move(runBytes), forceWide));
 }
 
 TSSTEntry::TSSTEntry(std::u16string_view pooled, uint8_t optionFlags, int32_t hash)
-    : FLength(uint32_t(pooled.size())), FChars(pooled.empty() ? nullptr : pooled.data()) {
-  FData.StrLenLength = TStrLenLength::is16bits;
-  FData.OptionFlags = optionFlags;
-  FData.Hash = hash;
+    : FLength(uint32_t(pooled.size())),
+      FHash(hash),
+      FOptionFlags(optionFlags),
+      FChars(pooled.empty() ? nullptr : pooled.data()) {}
+
+void TSSTEntry::Own(TExcelString data) {
+  FHash = data.Hash;
+  FOptionFlags = data.OptionFlags;
+  FData = std::make_unique<TExcelString>(std::move(data));
+}
+
+const TExcelString& TSSTEntry::NoData() {
+  static const TExcelString none;
+  return none;
 }
 
 bool TSSTEntry::Equals(const TSSTEntry& other) const {
-  return FData.OptionFlags == other.FData.OptionFlags && Text() == other.Text() &&
-         FData.RichTextFormats() == other.FData.RichTextFormats() && FData.FarEastData() == other.FData.FarEastData();
+  const TExcelString& mine = StringData();
+  const TExcelString& theirs = other.StringData();
+  return FOptionFlags == other.FOptionFlags && Text() == other.Text() &&
+         mine.RichTextFormats() == theirs.RichTextFormats() && mine.FarEastData() == theirs.FarEastData();
 }
 
 namespace {
@@ -96,12 +111,12 @@ int32_t CompareBlocks(const TBytes& a, const TBytes& b) {
 int32_t TSSTEntry::CompareTo(const TBaseRecord* other) const {
   const auto* o = dynamic_cast<const TSSTEntry*>(other);
   if (!o) return -1;  // absent records sort after present ones
-  if (FData.OptionFlags != o->FData.OptionFlags) return FData.OptionFlags < o->FData.OptionFlags ? -1 : 1;
+  if (FOptionFlags != o->FOptionFlags) return FOptionFlags < o->FOptionFlags ? -1 : 1;
   const int c = Text().compare(o->Text());
   if (c != 0) return c < 0 ? -1 : 1;
-  const int32_t r = CompareBlocks(FData.RichTextFormats(), o->FData.RichTextFormats());
+  const int32_t r = CompareBlocks(StringData().RichTextFormats(), o->StringData().RichTextFormats());
   if (r != 0) return r;
-  return CompareBlocks(FData.FarEastData(), o->FData.FarEastData());
+  return CompareBlocks(StringData().FarEastData(), o->StringData().FarEastData());
 }
 
 std::unique_ptr<TBaseRecord> TSSTEntry::DoCopyTo(TSheetInfo*) const {
@@ -111,8 +126,8 @@ std::unique_ptr<TBaseRecord> TSSTEntry::DoCopyTo(TSheetInfo*) const {
 }
 
 TCellValue TSSTEntry::GetValue(const TCellList* cells) const {
-  TStyleWorkbook* workbook = FData.HasRichText() && cells ? RecordWorkbook::StyleWorkbookOf(*cells) : nullptr;
-  if (workbook) return TCellValue(TRichString::Create(UString(Text()), FData.RichTextFormats(), *workbook));
+  TStyleWorkbook* workbook = HasRichText() && cells ? RecordWorkbook::StyleWorkbookOf(*cells) : nullptr;
+  if (workbook) return TCellValue(TRichString::Create(UString(Text()), StringData().RichTextFormats(), *workbook));
   return TCellValue(UString(Text()));
 }
 
@@ -192,6 +207,16 @@ std::u16string_view TSST::PoolText(std::u16string_view text) {
   return {to, text.size()};
 }
 
+void TSST::PoolOwnText(TSSTEntry& entry) {
+  if (!entry.FData || (entry.FOptionFlags & 0x0C) != 0 || !entry.FData->RichTextFormats().empty() ||
+      !entry.FData->FarEastData().empty())
+    return;
+  const std::u16string_view pooled = PoolText(entry.FData->Data);
+  entry.FChars = pooled.empty() ? nullptr : pooled.data();
+  entry.FLength = uint32_t(pooled.size());
+  entry.FData.reset();
+}
+
 void TSST::CompactText() {
   // Dead characters cost at most as much as live ones, and a small table
   // is not worth the copy.
@@ -267,9 +292,9 @@ TSSTEntry* TSST::FindPlain(std::u16string_view text, uint8_t optionFlags, int32_
     const uint64_t v = FSlots[slot];
     if ((v & 0xFFFFFFFF00000000ull) != high) continue;
     TSSTEntry* e = FData[size_t(v & 0xFFFFFFFFu) - 1];
-    const TExcelString& d = e->FData;
-    if (d.OptionFlags == optionFlags && d.RichTextFormats().empty() && d.FarEastData().empty() && e->Text() == text)
-      return e;
+    if (e->FOptionFlags != optionFlags || e->Text() != text) continue;
+    const TExcelString& d = e->StringData();
+    if (d.RichTextFormats().empty() && d.FarEastData().empty()) return e;
   }
   return nullptr;
 }
@@ -315,7 +340,12 @@ void TSST::Load(TxBaseRecord& sst) {
   FIndexData.reserve(size_t(room));
   TxBaseRecord* rec = &sst;
   int32_t pos = 8;
-  while (pos < rec->DataSize() || rec->ContinueRec) FIndexData.push_back(Intern(NewEntry(rec, pos)));
+  while (pos < rec->DataSize() || rec->ContinueRec) {
+    TSSTEntry* read = NewEntry(rec, pos);
+    TSSTEntry* kept = Intern(read);
+    if (kept == read) PoolOwnText(*kept);
+    FIndexData.push_back(kept);
+  }
 }
 
 TSSTEntry* TSST::FindOrAdd(TStyleWorkbook* file, const UString& text, std::span<const TRTFRun> runs) {
@@ -446,7 +476,9 @@ struct TSSTBuffer {
   }
 };
 
-void WriteEntry(TSSTEntry& entry, const TExcelString& s, std::u16string_view text, TSSTBuffer& b) {
+void WriteEntry(TSSTEntry& entry, TSSTBuffer& b) {
+  const TExcelString& s = entry.StringData();
+  const std::u16string_view text = entry.Text();
   if (b.Free() < 32) b.AddContinue();
   if (b.Stream) {
     entry.AbsStreamPos = b.Stream->Position() + b.Pos;
@@ -456,10 +488,10 @@ void WriteEntry(TSSTEntry& entry, const TExcelString& s, std::u16string_view tex
     XlsMessages::ThrowException(TXlsErr::ErrStringTooLong, {UString(text), TSST::MaxStringLength});
   b.Put16(uint16_t(text.size()));
   int32_t optionPos = b.Pos;
-  b.Put8(s.OptionFlags);
-  if (s.HasRichText()) b.Put16(uint16_t(s.RichTextFormatsLen() / 4));
-  if (s.HasFarInfo()) b.Put32(uint32_t(s.FarEastDataLen()));
-  const bool wide = s.CharSize() == 2;
+  b.Put8(entry.OptionFlags());
+  if (entry.HasRichText()) b.Put16(uint16_t(s.RichTextFormatsLen() / 4));
+  if (entry.HasFarInfo()) b.Put32(uint32_t(s.FarEastDataLen()));
+  const bool wide = (entry.OptionFlags() & 0x01) != 0;
   size_t done = 0;
   while (done < text.size()) {
     const size_t rest = text.size() - done;
@@ -486,8 +518,8 @@ void WriteEntry(TSSTEntry& entry, const TExcelString& s, std::u16string_view tex
       b.Pos = 5;
     }
   }
-  if (s.HasRichText()) b.PutBlock(s.RichTextFormats());
-  if (s.HasFarInfo()) b.PutBlock(s.FarEastData());
+  if (entry.HasRichText()) b.PutBlock(s.RichTextFormats());
+  if (entry.HasFarInfo()) b.PutBlock(s.FarEastData());
 }
 
 }  // namespace
@@ -498,7 +530,7 @@ int64_t TSST::Write(IDataStream* dataStream, const std::vector<TSSTEntry*>& entr
   byte_fields::SetWord(b.Buf, 0, TSSTRecord::RecordId);
   byte_fields::SetCardinal(b.Buf, 4, uint32_t(totalRefs));
   byte_fields::SetCardinal(b.Buf, 8, uint32_t(entries.size()));
-  for (TSSTEntry* e : entries) WriteEntry(*e, e->FData, e->Text(), b);
+  for (TSSTEntry* e : entries) WriteEntry(*e, b);
   b.CloseRecord();
   return b.TotalSize;
 }

@@ -51,16 +51,22 @@ class TSSTEntry : public TCellRecord {
 
   int32_t Refs() const { return FRefs; }
   // The characters of the string.
-  std::u16string_view Text() const { return FChars ? std::u16string_view(FChars, FLength) : FData.Data; }
-  // The option flags, hash, runs and far-east bytes of the string; its
-  // characters are Text()'s (a plain text added keeps them in the table's
-  // text blocks, not here). An entry with runs holds them here as well.
-  const TExcelString& StringData() const { return FData; }
+  std::u16string_view Text() const {
+    return FChars ? std::u16string_view(FChars, FLength) : FData ? std::u16string_view(FData->Data) : std::u16string_view();
+  }
+  // The option flags of the string (bit 0 wide, bit 2 far-east bytes, bit 3 runs).
+  uint8_t OptionFlags() const { return FOptionFlags; }
+  bool HasRichText() const { return (FOptionFlags & 0x08) != 0; }
+  bool HasFarInfo() const { return (FOptionFlags & 0x04) != 0; }
+  // The string with its runs and far-east bytes, for an entry that holds
+  // its own; a plain text added keeps only its characters (Text(), in the
+  // table's text blocks) and answers an empty string without runs here.
+  const TExcelString& StringData() const { return FData ? *FData : NoData(); }
   void AddRef() { ++FRefs; }
   void ReleaseRef() { --FRefs; }
 
   bool Equals(const TSSTEntry& other) const;
-  int32_t GetHashCode() const { return FData.Hash; }
+  int32_t GetHashCode() const { return FHash; }
   int32_t CompareTo(const TBaseRecord* other) const override;
 
   // A copied cell shares the entry: one more reference, the same object.
@@ -78,12 +84,22 @@ class TSSTEntry : public TCellRecord {
   int32_t TotalSizeNoHeaders() const override { return 10; }
 
  private:
-  TExcelString FData;
+  static const TExcelString& NoData();
+  // A string of the entry's own made the entry's: its flags and hash are
+  // kept beside it.
+  void Own(TExcelString data);
+
   int32_t FRefs = 0;
   uint32_t FLength = 0;
-  // The characters in the table's text blocks, or null when FData.Data
-  // holds them.
+  int32_t FHash = 0;
+  uint8_t FOptionFlags = 0;
+  // The characters in the table's text blocks, or null when FData holds
+  // them.
   const char16_t* FChars = nullptr;
+  // The string of an entry that holds its own (read from a file, with runs,
+  // or cut); null for a plain text in the text blocks, which is most of a
+  // large table, so that such an entry costs no string object.
+  std::unique_ptr<TExcelString> FData;
   friend class TSST;
 };
 
@@ -152,6 +168,8 @@ class TSST {
   void FreeEntry(TSSTEntry* entry);
   // A copy of the text in the text blocks.
   std::u16string_view PoolText(std::u16string_view text);
+  // A plain text read into an entry of its own moves into the text blocks.
+  void PoolOwnText(TSSTEntry& entry);
   // The live entries' pooled characters copied into one block, the old
   // blocks freed, when most of the blocks' characters are dead.
   void CompactText();

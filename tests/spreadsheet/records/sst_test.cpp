@@ -202,6 +202,51 @@ TEST(SharedStrings, LoadedDuplicatesShareOneEntry) {
   EXPECT_EQ(XlsErrorOf([&] { sst.AttachToSST(0); }), TXlsErr::ErrExcelInvalid);
 }
 
+TEST(SharedStrings, LoadedStringsKeepFlagsRunsAndFarEastBytes) {
+  // A plain narrow text, a plain text stated wide, one with a run and one
+  // with far-east bytes: the plain ones keep their characters in the text
+  // blocks, the others their blocks, and all of them their stated flags.
+  TBytes data = {0, 0, 0, 0, 4, 0, 0, 0,                                    // counts
+                 2, 0, 0x00, 'a', 'b',                                      // plain
+                 2, 0, 0x01, 'c', 0, 'd', 0,                                // stated wide
+                 2, 0, 0x08, 1, 0, 'e', 'f', 1, 0, 5, 0,                    // one run
+                 2, 0, 0x04, 4, 0, 0, 0, 'g', 'h', 9, 8, 7, 6};             // far-east bytes
+  struct Case {
+    UString Text;
+    uint8_t Flags;
+    TBytes Runs, FarEast;
+  };
+  const Case cases[] = {{u"ab", 0x00, {}, {}},
+                        {u"cd", 0x01, {}, {}},
+                        {u"ef", 0x08, {1, 0, 5, 0}, {}},
+                        {u"gh", 0x04, {}, {9, 8, 7, 6}}};
+  TSSTRecord rec(TSSTRecord::RecordId, data);
+  TSST sst;
+  sst.Load(rec);
+  ASSERT_EQ(sst.Count(), 4);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(&c - cases);
+    const TSSTEntry* e = sst.AttachToSST(&c - cases);
+    EXPECT_EQ(e->Text(), c.Text);
+    EXPECT_EQ(e->OptionFlags(), c.Flags);
+    EXPECT_EQ(e->StringData().RichTextFormats(), c.Runs);
+    EXPECT_EQ(e->StringData().FarEastData(), c.FarEast);
+  }
+  // A text added later finds the loaded plain entry.
+  EXPECT_EQ(sst.AddString(std::u16string_view(u"ab")), sst.AttachToSST(0));
+  // Saved in the table's order, loaded and saved again: the same bytes,
+  // every block kept.
+  const TPositionStream out = Saved(sst, false);
+  auto chain = SstChain(out);
+  TSST loaded;
+  EXPECT_EQ(LoadedTexts(*chain, loaded), (std::vector<UString>{u"ab", u"cd", u"ef", u"gh"}));
+  EXPECT_EQ(loaded.AttachToSST(2)->StringData().RichTextFormats(), cases[2].Runs);
+  EXPECT_EQ(loaded.AttachToSST(3)->StringData().FarEastData(), cases[3].FarEast);
+  // The bytes past the count of references, which the attaches above differ in.
+  const auto pastRefs = [](const TPositionStream& p) { return std::vector<uint8_t>(p.Bytes.begin() + 8, p.Bytes.end()); };
+  EXPECT_EQ(pastRefs(Saved(loaded, false)), pastRefs(out));
+}
+
 TEST(SharedStrings, AStatedCountLargerThanTheRecordDoesNotAllocate) {
   TBytes data = {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 'x'};
   TSSTRecord rec(TSSTRecord::RecordId, data);
@@ -388,7 +433,7 @@ TEST(SharedStrings, PlainTextsByViewAndByStringShareEntries) {
       EXPECT_EQ(first, second);
       EXPECT_NE(first, withRun);
       EXPECT_EQ(first->Refs(), 2);
-      EXPECT_EQ(first->StringData().OptionFlags, c.Flags);
+      EXPECT_EQ(first->OptionFlags(), c.Flags);
       EXPECT_EQ(first->Text(), c.Kept);
     }
     Saved(sst);

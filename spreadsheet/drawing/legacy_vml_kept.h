@@ -4,16 +4,24 @@
 // only the legacy drawing reads (a button's look, whether a click on the
 // fill selects the shape, the locks of rotation and text, ...), and the
 // client data's text alignments where the file stated them although they
-// are the defaults. They go back with the shape's legacy drawing as read.
+// are the defaults, a shadow that is off, the items of the shape's style
+// beyond its position, and the client data's anchor as written. They go
+// back with the shape's legacy drawing as read.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "spreadsheet/drawing/client_anchor.h"
+
 namespace dedodiv {
 
 // The element of the shape an attribute was read on.
-enum class TLegacyVmlElement : uint8_t { Shape, Fill, Stroke, Lock, TextBox };
+// Style holds the items of the shape's style ("name: value", the name as
+// Name) but for its position and visibility; Shadow the attributes of a
+// shadow element that casts none.
+enum class TLegacyVmlElement : uint8_t { Shape, Fill, Stroke, Lock, TextBox, Style, Shadow };
 
 struct TLegacyVmlAttribute {
   TLegacyVmlElement Element = TLegacyVmlElement::Shape;
@@ -24,8 +32,21 @@ struct TLegacyVmlAttribute {
   friend bool operator==(const TLegacyVmlAttribute&, const TLegacyVmlAttribute&) = default;
 };
 
+// A client data's anchor text as the file wrote it: cells and offsets in
+// pixels of whatever resolution the writing program measured them at. The
+// anchor the reader made of it (cells from 0) and the pixels of the columns
+// and rows its corners lie in say when it still holds: while the shape's
+// anchor is that one over the same sizes, the text goes back as read.
+struct TLegacyVmlAnchor {
+  std::u16string Text;
+  TClientAnchor Made;
+  double Col1 = 0, Col2 = 0, Row1 = 0, Row2 = 0;
+  friend bool operator==(const TLegacyVmlAnchor&, const TLegacyVmlAnchor&) = default;
+};
+
 struct TLegacyVmlKept {
   std::vector<TLegacyVmlAttribute> Attributes;
+  std::optional<TLegacyVmlAnchor> Anchor;
   // The client data stated TextHAlign or TextVAlign.
   bool StatesHAlign = false;
   bool StatesVAlign = false;
@@ -33,7 +54,7 @@ struct TLegacyVmlKept {
   // element: its outline joins as the reader's default has it.
   bool NoStroke = false;
 
-  bool Empty() const { return Attributes.empty() && !StatesHAlign && !StatesVAlign && !NoStroke; }
+  bool Empty() const { return Attributes.empty() && !Anchor && !StatesHAlign && !StatesVAlign && !NoStroke; }
   // The value kept for the attribute, or null.
   const std::u16string* Find(TLegacyVmlElement element, bool office, std::u16string_view name) const {
     for (const TLegacyVmlAttribute& a : Attributes)

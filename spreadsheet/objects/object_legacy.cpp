@@ -79,6 +79,18 @@ void TDrawing::MixShapeWithLegacy(const TObjectProperties& shape, TObjectPropert
     legacy.ChOffs = shape.ChOffs;
     legacy.ChExt = shape.ChExt;
   } else {
+    // The legacy shape's anchor text as read stands for the drawing's
+    // anchor while they name the same cells: the object keeps it for as
+    // long as it stays where the drawing put it.
+    if (TShapeProperties* options = LegacyShapeOptions(legacy); options && options->LegacyKept.Anchor) {
+      std::optional<TLegacyVmlAnchor>& kept = options->LegacyKept.Anchor;
+      const TClientAnchor& a = shape.FAnchor;
+      const TClientAnchor& m = kept->Made;
+      if (a.FCol1 == m.FCol1 && a.FRow1 == m.FRow1 && a.FCol2 == m.FCol2 && a.FRow2 == m.FRow2)
+        kept->Made = a;
+      else
+        kept.reset();
+    }
     legacy.FAnchor = shape.FAnchor;
     legacy.IncNoCopy();
     // The anchor element as the drawing wrote it goes with the anchor it

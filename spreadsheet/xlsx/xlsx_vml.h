@@ -18,6 +18,7 @@
 #include "spreadsheet/drawing/shape_properties.h"
 #include "spreadsheet/values/ui_color.h"
 #include "spreadsheet/drawing/client_anchor.h"
+#include "spreadsheet/drawing/legacy_vml_kept.h"
 #include "spreadsheet/apivalues/legacy_info.h"
 
 namespace dedodiv {
@@ -87,6 +88,12 @@ TClientAnchor LegacyAnchorOfRect(IRowColSize& sizes, double left, double top, do
                                  TZozAnchorType anchorType);
 void LegacyRectOfAnchor(IRowColSize& sizes, const TClientAnchor& anchor, double& left, double& top, double& right,
                         double& bottom);
+// A client data's anchor text kept with the anchor (cells from 0) read
+// from it and the sizes of the columns and rows its corners lie in, and
+// whether an anchor written over the sizes at hand is still that one: the
+// same anchor over columns and rows of the same sizes.
+TLegacyVmlAnchor LegacyAnchorAsRead(const UString& text, IRowColSize* sizes, const TClientAnchor& made);
+bool LegacyAnchorHolds(const TLegacyVmlAnchor& read, IRowColSize* sizes, const TClientAnchor& anchor);
 // The words of a v:stroke's endcap, linestyle, dashstyle and joinstyle
 // (exact, case-sensitive); null for any other word.
 NullableTLineCap GetLegacytLineCap(const UString& text);

@@ -83,6 +83,10 @@ constexpr std::initializer_list<std::u16string_view> LegacyLockNames = {
     u"position", u"selection", u"grouping", u"ungrouping", u"rotation", u"cropping", u"verticies",
     u"adjusthandles", u"text", u"shapetype"};
 
+// The attributes of a shadow element.
+constexpr std::initializer_list<std::u16string_view> LegacyShadowNames = {
+    u"id", u"on", u"type", u"obscured", u"color", u"opacity", u"offset", u"color2", u"offset2", u"origin", u"matrix"};
+
 // The arrow head a stroke names at one end ("startarrow", "endarrow" with
 // their width and length); null for none or an unknown word.
 NullableTLineArrow ReadLegacyArrow(TOpenXmlReader& r, std::u16string_view end) {
@@ -386,6 +390,23 @@ void LegacyRectOfAnchor(IRowColSize& sizes, const TClientAnchor& anchor, double&
   top = LineStart(row(anchor.FRow1), height) + anchor.FDy1 * RowPixels(&sizes, anchor.FRow1) / 255.0;
   right = LineStart(col(anchor.FCol2), width) + anchor.FDx2 * ColumnPixels(&sizes, anchor.FCol2) / 1024.0;
   bottom = LineStart(row(anchor.FRow2), height) + anchor.FDy2 * RowPixels(&sizes, anchor.FRow2) / 255.0;
+}
+
+TLegacyVmlAnchor LegacyAnchorAsRead(const UString& text, IRowColSize* sizes, const TClientAnchor& made) {
+  TLegacyVmlAnchor a;
+  a.Text = text;
+  a.Made = made;
+  a.Col1 = ColumnPixels(sizes, made.FCol1);
+  a.Col2 = ColumnPixels(sizes, made.FCol2);
+  a.Row1 = RowPixels(sizes, made.FRow1);
+  a.Row2 = RowPixels(sizes, made.FRow2);
+  return a;
+}
+
+bool LegacyAnchorHolds(const TLegacyVmlAnchor& read, IRowColSize* sizes, const TClientAnchor& anchor) {
+  return !read.Text.empty() && anchor.HasValue() && read.Made == anchor &&
+         read.Col1 == ColumnPixels(sizes, anchor.FCol1) && read.Col2 == ColumnPixels(sizes, anchor.FCol2) &&
+         read.Row1 == RowPixels(sizes, anchor.FRow1) && read.Row2 == RowPixels(sizes, anchor.FRow2);
 }
 
 TClientAnchor StandardNoteAnchor(IRowColSize* sizes, int32_t row, int32_t col, TZozAnchorType anchorType) {
@@ -770,6 +791,12 @@ std::shared_ptr<TObjectProperties> TXlsxRecordLoader::ReadLegacyShapeElement(
   props->FShapeLine = TShapeLine_Create(GetLegacyBoolean(r.GetAttribute(u"stroked"), shapeType.Stroked),
                                         std::make_shared<TLineStyle>(strokeColor, strokeWidth));
   props->FHidden = ReadShapeStyle(r.GetAttribute(u"style"));
+  // The style's items the model does not hold, as read (its place goes
+  // back while the shape's anchor does).
+  for (const auto& [item, value] : StyleItems(r.GetAttribute(u"style")))
+    if (item != u"position" && item != u"visibility" &&
+        !options->LegacyKept.Find(TLegacyVmlElement::Style, false, item))
+      options->LegacyKept.Attributes.push_back({TLegacyVmlElement::Style, false, item, value});
   props->FLockAspectRatio = shapeType.LockAspectRatio;
   if (r.IsSimpleTag()) {
     r.NextTag();
@@ -781,6 +808,12 @@ std::shared_ptr<TObjectProperties> TXlsxRecordLoader::ReadLegacyShapeElement(
     if (ExcelLocal(name) == u"ClientData") {
       ReadClientData(*props, Sheet, objectType, cellRow, cellCol);
     } else if (IsVml(name, u"shadow")) {
+      // A shadow that casts none says so again, in its own words.
+      // A shadow cast keeps the word its colour was named by.
+      if (!GetLegacyBoolean(r.GetAttribute(u"on")))
+        KeepLegacyAttributes(r, options->LegacyKept, TLegacyVmlElement::Shadow, false, LegacyShadowNames);
+      else
+        KeepLegacyAttributes(r, options->LegacyKept, TLegacyVmlElement::Shadow, false, {u"color"});
       ReadLegacyShadow(*props);
     } else if (IsVml(name, u"stroke")) {
       stroke = true;
@@ -1145,6 +1178,9 @@ void TXlsxRecordLoader::ReadActualClientData(TObjectType objectType, TObjectProp
   a.FDx2 = XlsxVml::PixToDx(&sizes, a.FCol2, gs(parts, 5, divisor));
   a.FRow2 = row(6);
   a.FDy2 = XlsxVml::PixToDy(&sizes, a.FRow2, gs(parts, 7, divisor));
+  // The text goes back as read while the anchor stays the one made of it.
+  if (auto* options = dynamic_cast<TShapeProperties*>(props.FShapeOptions.get()))
+    options->LegacyKept.Anchor = XlsxVml::LegacyAnchorAsRead(anchorText, &sizes, a);
   // The anchor holds 1-based rows and columns while the sheet is read.
   props.FAnchor = a.Inc();
 }

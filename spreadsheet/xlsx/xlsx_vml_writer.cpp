@@ -143,6 +143,20 @@ void WriteKeptAttributes(TOpenXmlWriter& w, const TLegacyVmlKept* kept, TLegacyV
   }
 }
 
+// The items of the style kept as read, each after a ";": those that place
+// the shape only while its anchor is the one read with them.
+UString KeptStyle(const TLegacyVmlKept* kept, bool placeHolds) {
+  UString style;
+  if (!kept) return style;
+  for (const TLegacyVmlAttribute& a : kept->Attributes) {
+    if (a.Element != TLegacyVmlElement::Style) continue;
+    const bool places = a.Name == u"left" || a.Name == u"top" || a.Name == u"margin-left" ||
+                        a.Name == u"margin-top" || a.Name == u"width" || a.Name == u"height";
+    if (!places || placeHolds) style += u";" + a.Name + u":" + a.Value;
+  }
+  return style;
+}
+
 // The text a colour of an element is written as: the text the file named
 // it by (a palette word, a system word with its palette index) while that
 // still names the colour, else the writer's own.
@@ -567,6 +581,8 @@ void TXlsxRecordWriter::WriteLegacyObject(int32_t row, int32_t col, TObjectType 
   }
   const bool hidden = props ? props->FHidden : isNote;
   DataStream.WriteAtt(u"style", u"position:absolute" + (place.empty() ? UString() : u";" + place) +
+                                    KeptStyle(kept, place.empty() && kept && kept->Anchor &&
+                                                        XlsxVml::LegacyAnchorHolds(*kept->Anchor, LegacySizes, anchor)) +
                                     (hidden ? u";visibility:hidden" : u""));
   // The outline of a control's shape is its shape type's: a path of its
   // own makes readers draw a plain polygon in place of the control.
@@ -630,10 +646,18 @@ void TXlsxRecordWriter::WriteLegacyObject(int32_t row, int32_t col, TObjectType 
   // The outer shadow of the shape's effects; a note without a box of its
   // own casts the standard black one.
   const TOuterShadowEffect* shadow = OuterShadowOfBox(props);
-  if (shadow || (!props && isNote)) {
+  if (!shadow && props && kept && kept->Has(TLegacyVmlElement::Shadow)) {
+    // A shadow read turned off goes back as read (one that casts none
+    // now, turned off, says only its colour).
+    DataStream.WriteStartElement(u"shadow", u"v", false, VmlNs);
+    WriteKeptAttributes(DataStream, kept, TLegacyVmlElement::Shadow);
+    DataStream.WriteEndElement();
+  } else if (shadow || (!props && isNote)) {
     DataStream.WriteStartElement(u"shadow", u"v", false, VmlNs);
     DataStream.WriteAtt(u"on", u"t");
-    DataStream.WriteAtt(u"color", shadow ? GetColorFill(shadow->Get_ShadowColor(), xls) : UString(u"black"));
+    DataStream.WriteAtt(u"color", shadow ? KeptColorText(kept, TLegacyVmlElement::Shadow, u"color",
+                                                         shadow->Get_ShadowColor(), xls)
+                                         : UString(u"black"));
     if (shadow) {
       // Its opacity and offset when they are not the standard ones.
       const double opacity = LegacyOpacityOf(shadow->Get_ShadowColor());
@@ -792,7 +816,13 @@ void TXlsxRecordWriter::WriteClientData(int32_t row, int32_t col, TObjectType ob
       if (!text.empty()) text += u", ";
       text += Int(v);
     };
-    if (anchor.FChartCoords) {
+    const TLegacyVmlKept* kept = KeptOf(props);
+    if (!anchor.FChartCoords && kept && kept->Anchor &&
+        XlsxVml::LegacyAnchorHolds(*kept->Anchor, LegacySizes, anchor)) {
+      // Figures measured by the program that wrote them (not always at
+      // this writer's resolution) say the same place again.
+      text = kept->Anchor->Text;
+    } else if (anchor.FChartCoords) {
       for (int32_t v : {anchor.FCol1, anchor.FDx1, anchor.FRow1, anchor.FDy1, anchor.FCol2, anchor.FDx2, anchor.FRow2,
                         anchor.FDy2})
         add(v);

@@ -1,10 +1,17 @@
 // Anchors of objects read from an xlsx drawing go back with the markers the
 // file wrote (EMU offsets the model's anchor units round) while the object
-// stays where it was read; a moved object's markers are measured again.
+// stays where it was read; a moved object's markers are measured again. The
+// legacy drawing's shapes alike: their anchor text (pixels of whatever
+// resolution the writing program measured at) and the place their style
+// gives go back as read while the shape stays put over cells of the same
+// sizes; then they are measured again, and the rest of the style and a
+// shadow that casts none stay.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -65,6 +72,118 @@ TEST(XlsxAnchorsAsRead, EmbeddedObjectsKeepTheirMarkers) {
     EXPECT_EQ(markers[2], "from 2,0,5,0");
     EXPECT_EQ(markers[3].rfind("to 5,", 0), 0u) << markers[3];
   }
+}
+
+// The legacy shapes of a VML part in order: the anchor text with its
+// blanks collapsed, the style without blanks, and the shadow element's
+// attributes ("" for none).
+struct TLegacyShapeSeen {
+  std::string Anchor, Style, Shadow;
+};
+
+std::vector<TLegacyShapeSeen> LegacyShapes(const std::string& vml) {
+  std::vector<TLegacyShapeSeen> found;
+  static const std::regex shape("<v:shape\\s[\\s\\S]*?</v:shape>");
+  static const std::regex anchor("<x:Anchor>([^<]*)</x:Anchor>");
+  static const std::regex style("<v:shape\\s[^>]*?\\sstyle=([\"'])([^\"']*)\\1");
+  static const std::regex shadow("<v:shadow\\s([^>]*?)/?>");
+  static const std::regex blanks("\\s+");
+  for (std::sregex_iterator it(vml.begin(), vml.end(), shape), end; it != end; ++it) {
+    const std::string xml = it->str();
+    std::smatch m;
+    TLegacyShapeSeen seen;
+    if (std::regex_search(xml, m, anchor)) seen.Anchor = std::regex_replace(m[1].str(), blanks, " ");
+    if (!seen.Anchor.empty() && seen.Anchor.front() == ' ') seen.Anchor.erase(0, 1);
+    if (std::regex_search(xml, m, style)) seen.Style = std::regex_replace(m[2].str(), blanks, "");
+    if (std::regex_search(xml, m, shadow)) {
+      // Its attributes sorted, each name="value".
+      static const std::regex att("[A-Za-z:0-9]+=\"[^\"]*\"");
+      const std::string atts = m[1].str();
+      std::vector<std::string> sorted;
+      for (std::sregex_iterator a(atts.begin(), atts.end(), att), none; a != none; ++a) sorted.push_back(a->str());
+      std::sort(sorted.begin(), sorted.end());
+      for (const std::string& a : sorted) seen.Shadow += (seen.Shadow.empty() ? "" : " ") + a;
+    }
+    found.push_back(seen);
+  }
+  return found;
+}
+
+struct TLegacyChange {
+  const char* Name;
+  std::function<void(DAziZada&)> Apply;
+  // The anchor texts written, each whole or as its start when the shape
+  // was measured again (its offsets then the writer's).
+  std::vector<std::string> Anchors;
+  bool Measured;
+};
+
+// Saves the file after the change and compares its legacy shapes: an
+// unchanged shape says its anchor and style as read; a measured one starts
+// its anchor as given, differs from the text read, and its style keeps
+// what does not place it.
+void ExpectLegacyShapes(const std::string& name, const std::vector<TLegacyChange>& cases) {
+  const std::string file = (std::filesystem::path(MARKVANE_FIXTURES) / ".." / "corpus" / "poi" / name).string();
+  const std::vector<TLegacyShapeSeen> read =
+      LegacyShapes(ziptest::CheckPackage(api_test::ReadBytes(file)).at("xl/drawings/vmlDrawing1.vml"));
+  for (const TLegacyChange& c : cases) {
+    SCOPED_TRACE(c.Name);
+    api_test::TTempFolder folder;
+    DAziZada xls;
+    xls.Open(api_test::U16(file));
+    c.Apply(xls);
+    xls.Save(folder.File("copy.xlsx"));
+    const std::vector<TLegacyShapeSeen> written = LegacyShapes(
+        ziptest::CheckPackage(api_test::ReadBytes(folder.Path / "copy.xlsx")).at("xl/drawings/vmlDrawing1.vml"));
+    ASSERT_EQ(written.size(), read.size());
+    ASSERT_EQ(c.Anchors.size(), read.size());
+    for (size_t i = 0; i < read.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(written[i].Shadow, read[i].Shadow);
+      if (!c.Measured) {
+        EXPECT_EQ(written[i].Anchor, c.Anchors[i]);
+        EXPECT_EQ(written[i].Anchor, read[i].Anchor);
+        EXPECT_EQ(written[i].Style, read[i].Style);
+        continue;
+      }
+      EXPECT_EQ(written[i].Anchor.rfind(c.Anchors[i], 0), 0u) << written[i].Anchor;
+      EXPECT_NE(written[i].Anchor, read[i].Anchor);
+      // The style read less its place.
+      const std::regex place(";(margin-left|margin-top|width|height):[^;]*");
+      EXPECT_EQ(written[i].Style, std::regex_replace(read[i].Style, place, "")) << read[i].Style;
+    }
+  }
+}
+
+// The legacy shapes of two embedded objects say 101 and 41 pixels where
+// their drawing's markers say 40.4 and 16.4 (pixels at two and a half times
+// the writer's resolution). An unchanged copy keeps the figures and the
+// place in points; moved or over a wider column, the shape is measured
+// from its anchor again.
+TEST(XlsxAnchorsAsRead, EmbeddedObjectsLegacyShapesKeepTheirAnchorText) {
+  const auto insertColumn = [](DAziZada& xls) {
+    xls.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), 1, 1, 1, TZozInsertMode::ShiftColRight,
+                           TRangeCopyMode::None);
+  };
+  const auto widenEnd = [](DAziZada& xls) { xls.SetColWidth(5, xls.GetColWidth(5) * 2); };
+  ExpectLegacyShapes("bug64512_embed.xlsx",
+                     {{"unchanged", [](DAziZada&) {}, {"1, 0, 1, 0, 4, 101, 3, 41", "1, 0, 5, 0, 4, 101, 7, 41"}, false},
+                      {"a column inserted before", insertColumn, {"2, 0, 1, 0, 5, ", "2, 0, 5, 0, 5, "}, true},
+                      {"the end column widened", widenEnd, {"1, 0, 1, 0, 4, ", "1, 0, 5, 0, 4, "}, true}});
+}
+
+// Notes whose style places them in points beside their anchor, with a
+// z-index, and whose shadow element casts none: unchanged, they say all of
+// it again; moved down a row, their anchor is measured and the place left
+// out, while the z-index and the shadow stay.
+TEST(XlsxAnchorsAsRead, NotesKeepTheirStyleAndShadow) {
+  const auto insertRow = [](DAziZada& xls) {
+    xls.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), 1, 1, 1, TZozInsertMode::ShiftRowDown,
+                           TRangeCopyMode::None);
+  };
+  ExpectLegacyShapes("64759.xlsx",
+                     {{"unchanged", [](DAziZada&) {}, {"3, 15, 0, 2, 5, 13, 4, 14", "2, 15, 1, 5, 3, 14, 5, 14"}, false},
+                      {"a row inserted above", insertRow, {"3, 15, 1, ", "2, 15, 2, "}, true}});
 }
 
 } }  // namespace

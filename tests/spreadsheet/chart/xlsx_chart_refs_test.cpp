@@ -247,7 +247,7 @@ TEST(XlsxChartNumPoints, PointsComeBackAsPutInAndSortByIndexStably) {
   EXPECT_EQ(mixed[0].Value.AsNumber(), 1.0);
 }
 
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TXlsxChartNumPoints Numbers(const std::vector<double>& values) {
   TXlsxChartNumPoints points;
@@ -261,7 +261,7 @@ std::vector<double> Values(const TXlsxChartNumPoints& points) {
   return out;
 }
 
-}  // namespace
+} }  // namespace
 
 // Caches pooled while a drawing loads share one array only when their
 // doubles are the same bit for bit, and a change to one of them, or to a

@@ -247,8 +247,6 @@ TEST(XlsxChartNumPoints, PointsComeBackAsPutInAndSortByIndexStably) {
   EXPECT_EQ(mixed[0].Value.AsNumber(), 1.0);
 }
 
-namespace { namespace MARKVANE_UNITY_ID {
-
 TXlsxChartNumPoints Numbers(const std::vector<double>& values) {
   TXlsxChartNumPoints points;
   for (size_t i = 0; i < values.size(); ++i) points.PushNumber(int64_t(i), values[i]);
@@ -260,8 +258,6 @@ std::vector<double> Values(const TXlsxChartNumPoints& points) {
   for (size_t i = 0; i < points.size(); ++i) out.push_back(points[i].Value.AsNumber());
   return out;
 }
-
-} }  // namespace
 
 // Caches pooled while a drawing loads share one array only when their
 // doubles are the same bit for bit, and a change to one of them, or to a

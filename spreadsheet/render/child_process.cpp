@@ -9,13 +9,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 
 namespace dedodiv {
 
 namespace {
+
+std::atomic<int64_t> StartedChildren{0};
+// Milliseconds; 0 for kUntrustedWorkTime.
+std::atomic<int64_t> WorkTimeForTests{0};
 
 bool WriteAll(int fd, const uint8_t* data, size_t size) {
   while (size > 0) {
@@ -52,15 +57,29 @@ void LimitChildMemory() {
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> RunInChildProcess(const std::function<std::optional<std::vector<uint8_t>>()>& work,
-                                                      int seconds) {
+TWorkDeadline UntrustedWorkDeadline() {
+  const int64_t set = WorkTimeForTests.load();
+  return std::chrono::steady_clock::now() + (set > 0 ? std::chrono::milliseconds(set) : kUntrustedWorkTime);
+}
+
+void SetUntrustedWorkTimeForTests(std::chrono::milliseconds time) { WorkTimeForTests.store(time.count()); }
+
+int64_t ChildProcessesStarted() { return StartedChildren.load(); }
+
+TChildResult RunInChildProcess(const std::function<std::optional<std::vector<uint8_t>>()>& work,
+                               TWorkDeadline deadline) {
+  TChildResult result;
+  if (std::chrono::steady_clock::now() >= deadline) {
+    result.End = TChildEnd::TimedOut;
+    return result;
+  }
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
+  if (pipe2(fds, O_CLOEXEC) != 0) return result;
   const pid_t child = fork();
   if (child < 0) {
     close(fds[0]);
     close(fds[1]);
-    return std::nullopt;
+    return result;
   }
   if (child == 0) {
     close(fds[0]);
@@ -73,36 +92,45 @@ std::optional<std::vector<uint8_t>> RunInChildProcess(const std::function<std::o
     }
     _exit(status);
   }
+  StartedChildren.fetch_add(1);
   close(fds[1]);
   std::vector<uint8_t> out;
-  bool timedOut = false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  bool timedOut = false, lost = false;
   uint8_t buffer[65536];
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       timedOut = true;
       break;
     }
     pollfd p{fds[0], POLLIN, 0};
-    const int ready = poll(&p, 1, int(left.count()));
+    const int ready = poll(&p, 1, int(std::min<int64_t>(left.count(), INT32_MAX)));
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) {
-      timedOut = true;
+    if (ready < 0) {
+      lost = true;
       break;
     }
+    if (ready == 0) continue;  // the deadline is checked again above
     const ssize_t n = read(fds[0], buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0) lost = true;
     if (n <= 0) break;
     out.insert(out.end(), buffer, buffer + n);
   }
   close(fds[0]);
-  if (timedOut) kill(child, SIGKILL);
+  if (timedOut || lost) kill(child, SIGKILL);
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  if (timedOut || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-  return out;
+  if (timedOut) {
+    result.End = TChildEnd::TimedOut;
+  } else if (lost || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    result.End = TChildEnd::Failed;
+  } else {
+    result.End = TChildEnd::Done;
+    result.Bytes = std::move(out);
+  }
+  return result;
 }
 
 }  // namespace dedodiv

@@ -406,11 +406,11 @@ void TGdipUIImage::Decode(const QByteArray& bytes) {
 // A metafile keeps its drawing; its pixels are the drawing at its size at
 // the library's image resolution, on transparent (EMF) or white (WMF).
 void TGdipUIImage::DecodeMetafile(std::span<const uint8_t> data, TXlsImgType kind) {
-  std::shared_ptr<const TMetafile> metafile = TMetafile::Read(data, kind);
+  QImage drawn;
+  std::shared_ptr<const TMetafile> metafile = TMetafile::Read(data, kind, kMaxImageBytes / 4, drawn);
   const QSize size = metafile->Size();
-  if (int64_t(size.width()) * size.height() * 4 > kMaxImageBytes)
-    RaiseCreatingImage(size.width(), size.height(), PixelFormat::ARGB32);
-  FImage = metafile->Render(size.width(), size.height());
+  if (drawn.isNull()) RaiseCreatingImage(size.width(), size.height(), PixelFormat::ARGB32);
+  FImage = std::move(drawn);
   const int dpm = DpmFromDpi(TZozConsts::Get_DpiForImages());
   FImage.setDotsPerMeterX(dpm);
   FImage.setDotsPerMeterY(dpm);

@@ -9,9 +9,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <vector>
 
+#include "platform/crypto.h"
+#include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/render/child_process.h"
 #include "spreadsheet/render/qt_runtime.h"
 #include "spreadsheet/render/wmf_player.h"
@@ -65,8 +70,8 @@ QRectF EmfFrameInSvg(std::span<const uint8_t> d) {
 }
 
 // libemf2svg runs in a child process, like libwmf (wmf_player.h).
-QByteArray EmfToSvg(std::span<const uint8_t> d) {
-  const std::optional<std::vector<uint8_t>> svg = RunInChildProcess([&]() -> std::optional<std::vector<uint8_t>> {
+TChildEnd EmfToSvg(std::span<const uint8_t> d, TWorkDeadline deadline, QByteArray& svg) {
+  const TChildResult result = RunInChildProcess([&]() -> std::optional<std::vector<uint8_t>> {
     std::vector<char> contents(d.begin(), d.end());
     // Without a name space prefix: libemf2svg closes some elements without it.
     char noPrefix[] = "";
@@ -80,8 +85,75 @@ QByteArray EmfToSvg(std::span<const uint8_t> d) {
     if (done && out != nullptr && length > 0) text.emplace(out, out + length);
     std::free(out);
     return text;
-  }, kUntrustedWorkSeconds);
-  return svg ? QByteArray(reinterpret_cast<const char*>(svg->data()), qsizetype(svg->size())) : QByteArray();
+  }, deadline);
+  if (result.End == TChildEnd::Done)
+    svg = QByteArray(reinterpret_cast<const char*>(result.Bytes.data()), qsizetype(result.Bytes.size()));
+  return result.End;
+}
+
+using TDigest = std::array<uint8_t, 32>;
+
+TDigest DigestOf(std::span<const uint8_t> data) {
+  TDigest digest{};
+  platform::ShaHasher sha(256);
+  sha.Update(data);
+  sha.Final(digest);
+  return digest;
+}
+
+// The metafiles whose libraries failed or ran out of time in this process,
+// by digest; the oldest are forgotten past kRemembered of them.
+class TFailedMetafiles {
+ public:
+  static constexpr size_t kRemembered = 4096;
+
+  static TFailedMetafiles& Get() {
+    static TFailedMetafiles failed;
+    return failed;
+  }
+  std::optional<TChildEnd> Find(const TDigest& digest) {
+    std::lock_guard<std::mutex> lock(FMutex);
+    const auto it = FEnds.find(digest);
+    if (it == FEnds.end()) return std::nullopt;
+    return it->second;
+  }
+  void Remember(const TDigest& digest, TChildEnd end) {
+    std::lock_guard<std::mutex> lock(FMutex);
+    if (!FEnds.emplace(digest, end).second) return;
+    FOrder.push_back(digest);
+    if (FOrder.size() > kRemembered) {
+      FEnds.erase(FOrder.front());
+      FOrder.pop_front();
+    }
+  }
+
+ private:
+  std::mutex FMutex;
+  std::map<TDigest, TChildEnd> FEnds;
+  std::deque<TDigest> FOrder;
+};
+
+// Returns for a child that did its work; raises for one that did not: a
+// timeout as such, anything else as a picture that cannot be read. A failure
+// or timeout is remembered first; a child that could not be started says
+// nothing of the picture.
+void CheckChild(const TDigest& digest, TChildEnd end) {
+  if (end == TChildEnd::Done) return;
+  if (end == TChildEnd::Failed || end == TChildEnd::TimedOut) TFailedMetafiles::Get().Remember(digest, end);
+  if (end == TChildEnd::TimedOut) throw EGeneralException(u"The metafile took too long to draw.");
+  Check(TGdipStatus::UnknownImageFormat);
+}
+
+// Raises at once for a metafile remembered as failed.
+void CheckNotFailedBefore(const TDigest& digest) {
+  if (const std::optional<TChildEnd> end = TFailedMetafiles::Get().Find(digest)) CheckChild(digest, *end);
+}
+
+QImage PngToImage(const std::vector<uint8_t>& png, int32_t width, int32_t height) {
+  QImage image;
+  if (!image.loadFromData(png.data(), qsizetype(png.size()), "PNG") || image.size() != QSize(width, height))
+    Check(TGdipStatus::OutOfMemory);
+  return image.convertToFormat(QImage::Format_ARGB32);
 }
 
 }  // namespace
@@ -92,20 +164,33 @@ TXlsImgType TMetafile::KindOf(std::span<const uint8_t> data) {
   return TXlsImgType::Unknown;
 }
 
-std::shared_ptr<const TMetafile> TMetafile::Read(std::span<const uint8_t> data, TXlsImgType kind) {
+std::shared_ptr<const TMetafile> TMetafile::Read(std::span<const uint8_t> data, TXlsImgType kind,
+                                                 int64_t maxPixels, QImage& drawn) {
+  drawn = QImage();
   auto picture = std::make_shared<TMetafile>();
   picture->FKind = kind;
+  picture->FDigest = DigestOf(data);
+  CheckNotFailedBefore(picture->FDigest);
+  const TWorkDeadline deadline = UntrustedWorkDeadline();
   if (kind == TXlsImgType::Emf && IsEmf(data)) {
     picture->FSize = EmfSize(data);
-    picture->FSvg = EmfToSvg(data);
+    CheckChild(picture->FDigest, EmfToSvg(data, deadline, picture->FSvg));
     picture->FFrame = EmfFrameInSvg(data);
-    if (picture->FSvg.isEmpty() || !QSvgRenderer(picture->FSvg).isValid()) picture->FSize = QSize();
+    // A drawing QtSvg cannot read fails as the child's work would have.
+    if (picture->FSvg.isEmpty() || !QSvgRenderer(picture->FSvg).isValid())
+      CheckChild(picture->FDigest, TChildEnd::Failed);
   } else if (kind == TXlsImgType::Wmf && IsWmf(data)) {
     int32_t w = 0, h = 0;
-    if (TWmfPlayer::Measure(data, w, h)) picture->FSize = QSize(w, h);
+    std::vector<uint8_t> png;
+    CheckChild(picture->FDigest, TWmfPlayer::Open(data, maxPixels, deadline, w, h, png));
+    picture->FSize = QSize(w, h);
     picture->FBytes = QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
+    if (!png.empty()) drawn = PngToImage(png, w, h);
+    return picture;
   }
   if (picture->FSize.isEmpty()) Check(TGdipStatus::UnknownImageFormat);
+  if (int64_t(picture->FSize.width()) * picture->FSize.height() <= maxPixels)
+    drawn = picture->Render(picture->FSize.width(), picture->FSize.height());
   return picture;
 }
 
@@ -113,14 +198,11 @@ QImage TMetafile::Render(int32_t width, int32_t height) const {
   width = std::max(width, 1);
   height = std::max(height, 1);
   if (FKind == TXlsImgType::Wmf) {
+    CheckNotFailedBefore(FDigest);
     const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(FBytes.constData()), size_t(FBytes.size()));
-    const std::vector<uint8_t> png = TWmfPlayer::Play(data, width, height);
-    if (png.empty()) Check(TGdipStatus::UnknownImageFormat);
-    QImage image;
-    if (!image.loadFromData(png.data(), qsizetype(png.size()), "PNG") || image.size() != QSize(width, height))
-      Check(TGdipStatus::OutOfMemory);
-    image = image.convertToFormat(QImage::Format_ARGB32);
-    return image;
+    std::vector<uint8_t> png;
+    CheckChild(FDigest, TWmfPlayer::Play(data, width, height, UntrustedWorkDeadline(), png));
+    return PngToImage(png, width, height);
   }
   QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
   if (image.isNull()) Check(TGdipStatus::OutOfMemory);

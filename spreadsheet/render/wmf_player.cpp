@@ -6,7 +6,6 @@
 #include <libwmf/api.h>
 #include <libwmf/gd.h>
 
-#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -49,57 +48,89 @@ class TWmfSession {
   bool FOpen = false;
 };
 
-}  // namespace
-
-bool TWmfPlayer::Measure(std::span<const uint8_t> data, int32_t& width, int32_t& height) {
-  const std::optional<std::vector<uint8_t>> size =
-      RunInChildProcess([&]() -> std::optional<std::vector<uint8_t>> {
-        TWmfSession session(data);
-        if (!session.Ok) return std::nullopt;
-        unsigned int w = 0, h = 0;
-        if (wmf_display_size(session.Api(), &w, &h, 96, 96) != wmf_E_None) return std::nullopt;
-        std::vector<uint8_t> out(2 * sizeof(unsigned int));
-        std::memcpy(out.data(), &w, sizeof w);
-        std::memcpy(out.data() + sizeof w, &h, sizeof h);
-        return out;
-      }, kUntrustedWorkSeconds);
-  if (!size || size->size() != 2 * sizeof(unsigned int)) return false;
-  unsigned int w = 0, h = 0;
-  std::memcpy(&w, size->data(), sizeof w);
-  std::memcpy(&h, size->data() + sizeof w, sizeof h);
-  if (w == 0 || h == 0 || w > unsigned(std::numeric_limits<int32_t>::max()) ||
-      h > unsigned(std::numeric_limits<int32_t>::max()))
-    return false;
-  width = int32_t(w);
-  height = int32_t(h);
-  return true;
+// Plays the session's picture over width x height pixels into a PNG file:
+// libwmf's GD device frees the pixels it paints on only after writing them
+// out. Empty when it cannot.
+std::vector<uint8_t> PlayToPng(TWmfSession& session, int32_t width, int32_t height) {
+  std::vector<uint8_t> out;
+  wmf_gd_t* device = WMF_GD_GetData(session.Api());
+  if ((device->flags & WMF_GD_SUPPORTS_PNG) == 0) return out;
+  device->type = wmf_gd_png;
+  device->flags |= WMF_GD_OUTPUT_MEMORY | WMF_GD_OWN_BUFFER;
+  device->sink.context = &out;
+  device->sink.function = [](void* context, char* buffer, int length) {
+    auto* bytes = static_cast<std::vector<uint8_t>*>(context);
+    if (length > 0) bytes->insert(bytes->end(), buffer, buffer + length);
+    return length;
+  };
+  device->bbox = session.Box;
+  device->width = unsigned(width);
+  device->height = unsigned(height);
+  if (wmf_play(session.Api(), 0, &session.Box) != wmf_E_None) out.clear();
+  return out;
 }
 
-// The picture leaves libwmf as a PNG file: its GD device frees the pixels it
-// paints on only after writing them out.
-std::vector<uint8_t> TWmfPlayer::Play(std::span<const uint8_t> data, int32_t width, int32_t height) {
-  if (width <= 0 || height <= 0) return {};
-  const std::optional<std::vector<uint8_t>> png = RunInChildProcess([&]() -> std::optional<std::vector<uint8_t>> {
+void PutU32(std::vector<uint8_t>& out, uint32_t value) {
+  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(value >> (8 * i)));
+}
+
+uint32_t GetU32(const std::vector<uint8_t>& in, size_t at) {
+  return uint32_t(in[at]) | uint32_t(in[at + 1]) << 8 | uint32_t(in[at + 2]) << 16 | uint32_t(in[at + 3]) << 24;
+}
+
+}  // namespace
+
+// The child hands back the width and height (four bytes each), then the PNG
+// file when it played the picture.
+TChildEnd TWmfPlayer::Open(std::span<const uint8_t> data, int64_t maxPixels, TWorkDeadline deadline,
+                           int32_t& width, int32_t& height, std::vector<uint8_t>& png) {
+  png.clear();
+  TChildResult result = RunInChildProcess([&]() -> std::optional<std::vector<uint8_t>> {
     TWmfSession session(data);
     if (!session.Ok) return std::nullopt;
+    unsigned int w = 0, h = 0;
+    if (wmf_display_size(session.Api(), &w, &h, 96, 96) != wmf_E_None) return std::nullopt;
+    if (w == 0 || h == 0 || w > unsigned(std::numeric_limits<int32_t>::max()) ||
+        h > unsigned(std::numeric_limits<int32_t>::max()))
+      return std::nullopt;
     std::vector<uint8_t> out;
-    wmf_gd_t* device = WMF_GD_GetData(session.Api());
-    if ((device->flags & WMF_GD_SUPPORTS_PNG) == 0) return std::nullopt;
-    device->type = wmf_gd_png;
-    device->flags |= WMF_GD_OUTPUT_MEMORY | WMF_GD_OWN_BUFFER;
-    device->sink.context = &out;
-    device->sink.function = [](void* context, char* buffer, int length) {
-      auto* bytes = static_cast<std::vector<uint8_t>*>(context);
-      if (length > 0) bytes->insert(bytes->end(), buffer, buffer + length);
-      return length;
-    };
-    device->bbox = session.Box;
-    device->width = unsigned(width);
-    device->height = unsigned(height);
-    if (wmf_play(session.Api(), 0, &session.Box) != wmf_E_None || out.empty()) return std::nullopt;
+    PutU32(out, w);
+    PutU32(out, h);
+    if (int64_t(w) * h <= maxPixels) {
+      const std::vector<uint8_t> picture = PlayToPng(session, int32_t(w), int32_t(h));
+      if (picture.empty()) return std::nullopt;
+      out.insert(out.end(), picture.begin(), picture.end());
+    }
     return out;
-  }, kUntrustedWorkSeconds);
-  return png ? *png : std::vector<uint8_t>{};
+  }, deadline);
+  if (result.End != TChildEnd::Done) return result.End;
+  if (result.Bytes.size() < 8) return TChildEnd::Failed;
+  const uint32_t w = GetU32(result.Bytes, 0), h = GetU32(result.Bytes, 4);
+  if (w == 0 || h == 0 || w > uint32_t(std::numeric_limits<int32_t>::max()) ||
+      h > uint32_t(std::numeric_limits<int32_t>::max()))
+    return TChildEnd::Failed;
+  const bool played = result.Bytes.size() > 8;
+  if (played != (int64_t(w) * h <= maxPixels)) return TChildEnd::Failed;
+  width = int32_t(w);
+  height = int32_t(h);
+  png.assign(result.Bytes.begin() + 8, result.Bytes.end());
+  return TChildEnd::Done;
+}
+
+TChildEnd TWmfPlayer::Play(std::span<const uint8_t> data, int32_t width, int32_t height, TWorkDeadline deadline,
+                           std::vector<uint8_t>& png) {
+  png.clear();
+  if (width <= 0 || height <= 0) return TChildEnd::Failed;
+  TChildResult result = RunInChildProcess([&]() -> std::optional<std::vector<uint8_t>> {
+    TWmfSession session(data);
+    if (!session.Ok) return std::nullopt;
+    std::vector<uint8_t> out = PlayToPng(session, width, height);
+    if (out.empty()) return std::nullopt;
+    return out;
+  }, deadline);
+  if (result.End == TChildEnd::Done && result.Bytes.empty()) return TChildEnd::Failed;
+  if (result.End == TChildEnd::Done) png = std::move(result.Bytes);
+  return result.End;
 }
 
 }  // namespace dedodiv

@@ -4,23 +4,28 @@
 //
 // libwmf paints on an opaque white page, without anti-aliasing (text is
 // smoothed), as the system's own metafile player does. It runs in a child
-// process (child_process.h): a picture it crashes on, or takes longer than
-// kUntrustedWorkSeconds over, cannot be read.
+// process (child_process.h): a picture it crashes on, or is still playing at
+// the deadline, cannot be read.
 
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "spreadsheet/render/child_process.h"
+
 namespace dedodiv {
 
 struct TWmfPlayer {
-  // The picture's size in pixels at 96 dots per inch (from the placeable
-  // header's bounds and units per inch, or from the records' extent at 1,440
-  // units per inch); false when libwmf cannot read the picture.
-  static bool Measure(std::span<const uint8_t> data, int32_t& width, int32_t& height);
-  // The picture stretched over width x height pixels, as a PNG file; empty
-  // when libwmf cannot play it.
-  static std::vector<uint8_t> Play(std::span<const uint8_t> data, int32_t width, int32_t height);
+  // In one child: the picture's size in pixels at 96 dots per inch (from the
+  // placeable header's bounds and units per inch, or from the records'
+  // extent at 1,440 units per inch) and, when it has at most `maxPixels`
+  // pixels, the picture played at that size as a PNG file (`png` stays empty
+  // beyond). Done only when libwmf read the picture, and played it if asked.
+  static TChildEnd Open(std::span<const uint8_t> data, int64_t maxPixels, TWorkDeadline deadline, int32_t& width,
+                        int32_t& height, std::vector<uint8_t>& png);
+  // The picture stretched over width x height pixels, as a PNG file.
+  static TChildEnd Play(std::span<const uint8_t> data, int32_t width, int32_t height, TWorkDeadline deadline,
+                        std::vector<uint8_t>& png);
 };
 
 }  // namespace dedodiv

@@ -8,25 +8,56 @@
 namespace dedodiv {
 namespace {
 
-TEST(ChildProcess, BytesComeBackAndFailuresGiveNothing) {
+using namespace std::chrono_literals;
+using TWork = std::function<std::optional<std::vector<uint8_t>>()>;
+
+TWorkDeadline In(std::chrono::milliseconds time) { return std::chrono::steady_clock::now() + time; }
+
+TEST(ChildProcess, BytesComeBackAndEveryOtherEndIsTold) {
   // More than a pipe holds at once.
   std::vector<uint8_t> big(300000);
   for (size_t i = 0; i < big.size(); ++i) big[i] = uint8_t(i * 7);
-  EXPECT_EQ(RunInChildProcess([&] { return std::optional<std::vector<uint8_t>>(big); }, 10), big);
-  EXPECT_EQ(RunInChildProcess([] { return std::optional<std::vector<uint8_t>>(std::vector<uint8_t>{}); }, 10),
-            std::vector<uint8_t>{});
-  EXPECT_EQ(RunInChildProcess([] { return std::optional<std::vector<uint8_t>>(); }, 10), std::nullopt);
-  EXPECT_EQ(RunInChildProcess([]() -> std::optional<std::vector<uint8_t>> { throw 1; }, 10), std::nullopt);
-  // A crash, and work that never ends (killed after a second).
-  EXPECT_EQ(RunInChildProcess([]() -> std::optional<std::vector<uint8_t>> {
-              raise(SIGKILL);
-              return std::vector<uint8_t>{1};
-            }, 10),
-            std::nullopt);
-  EXPECT_EQ(RunInChildProcess([]() -> std::optional<std::vector<uint8_t>> {
-              for (;;) pause();
-            }, 1),
-            std::nullopt);
+  struct TCase {
+    const char* Name;
+    TWork Work;
+    std::chrono::milliseconds Time;
+    TChildEnd End;
+    std::vector<uint8_t> Bytes;
+  };
+  const TCase cases[] = {
+      {"bytes", [&] { return std::optional<std::vector<uint8_t>>(big); }, 10000ms, TChildEnd::Done, big},
+      {"no bytes", [] { return std::optional<std::vector<uint8_t>>(std::vector<uint8_t>{}); }, 10000ms,
+       TChildEnd::Done, {}},
+      {"nothing", [] { return std::optional<std::vector<uint8_t>>(); }, 10000ms, TChildEnd::Failed, {}},
+      {"raised", []() -> std::optional<std::vector<uint8_t>> { throw 1; }, 10000ms, TChildEnd::Failed, {}},
+      {"crashed",
+       []() -> std::optional<std::vector<uint8_t>> {
+         raise(SIGKILL);
+         return std::vector<uint8_t>{1};
+       },
+       10000ms, TChildEnd::Failed, {}},
+      {"never ends",
+       []() -> std::optional<std::vector<uint8_t>> {
+         for (;;) pause();
+       },
+       300ms, TChildEnd::TimedOut, {}},
+  };
+  for (const TCase& c : cases) {
+    const int64_t before = ChildProcessesStarted();
+    const TChildResult result = RunInChildProcess(c.Work, In(c.Time));
+    EXPECT_EQ(result.End, c.End) << c.Name;
+    EXPECT_EQ(result.Bytes, c.Bytes) << c.Name;
+    EXPECT_EQ(ChildProcessesStarted(), before + 1) << c.Name;
+  }
+}
+
+TEST(ChildProcess, NoChildOnceTheDeadlineHasPassed) {
+  const int64_t before = ChildProcessesStarted();
+  const TWork work = [] { return std::optional<std::vector<uint8_t>>(std::vector<uint8_t>{1}); };
+  const TChildResult result = RunInChildProcess(work, std::chrono::steady_clock::now() - 1ms);
+  EXPECT_EQ(result.End, TChildEnd::TimedOut);
+  EXPECT_TRUE(result.Bytes.empty());
+  EXPECT_EQ(ChildProcessesStarted(), before);
 }
 
 }  // namespace

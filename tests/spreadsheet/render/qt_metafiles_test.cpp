@@ -14,6 +14,8 @@
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/streams.h"
+#include "spreadsheet/drawing/image_utils.h"
+#include "spreadsheet/render/child_process.h"
 #include "spreadsheet/render/qt_images.h"
 #include "tests/spreadsheet/render/render_test_support.h"
 #include "tests/support/peer_script.h"
@@ -190,6 +192,61 @@ TEST(QtMetafiles, BrokenMetafiles) {
   // Records cut off halfway.
   emf.resize(emf.size() / 2);
   EXPECT_EQ(MessageOf([&] { Load(emf); }), unknown);
+}
+
+// A metafile its libraries failed on, or ran out of time over, reaches a
+// child once in the process: reading it again, whole or through the
+// library's conversion, raises the same error at once. One that reads well
+// takes one child each time (measured and drawn in the same one).
+TEST(QtMetafiles, AMetafileThatFailedNeverReachesAChildAgain) {
+  using namespace std::chrono_literals;
+  const std::vector<uint8_t> drawing = Metafile("drawing.wmf");
+  // The placeable header's bounds and units per inch (offsets 10, 12 and
+  // 14): 11,520 x 5,760 pixels, just under the size cap, which libwmf takes
+  // seconds to draw.
+  std::vector<uint8_t> huge = drawing;
+  for (const auto& [at, value] : {std::pair{10, 30000}, {12, 15000}, {14, 250}}) {
+    huge[size_t(at)] = uint8_t(value & 0xFF);
+    huge[size_t(at) + 1] = uint8_t(value >> 8);
+  }
+  // The header and the first records, cut off inside the records.
+  const std::vector<uint8_t> cut(drawing.begin(), drawing.begin() + 140);
+  struct TCase {
+    const char* Name;
+    std::vector<uint8_t> Bytes;
+    UString Message;  // empty when it reads
+    int64_t ChildrenEachTime;
+    std::chrono::milliseconds Time;  // 0 for the time of a real picture
+  };
+  const TCase cases[] = {
+      {"out of time", huge, u"The metafile took too long to draw.", 0, 250ms},
+      {"cut off", cut, u"Error in GDI+: 13 (Unknown Image Format)", 0, 0ms},
+      {"reads", drawing, u"", 1, 0ms},
+  };
+  // The picture reads at its size, or raises the case's error.
+  auto read = [](const TCase& c) {
+    if (c.Message.empty())
+      EXPECT_EQ(Load(c.Bytes)->Handle().size(), QSize(302, 151)) << c.Name;
+    else
+      EXPECT_EQ(MessageOf([&] { Load(c.Bytes); }), c.Message) << c.Name;
+  };
+  for (const TCase& c : cases) {
+    const TPictureWorkTime time(c.Time);
+    const int64_t before = ChildProcessesStarted();
+    read(c);
+    EXPECT_EQ(ChildProcessesStarted(), before + 1) << c.Name;
+    read(c);
+    read(c);
+    TBytes converted = c.Bytes;
+    TXlsImgType type = TXlsImgType::Unknown;
+    if (c.Message.empty()) {
+      converted = TImageUtils::ImgConvert(converted, type);
+      EXPECT_EQ(type, TXlsImgType::Png) << c.Name;
+    } else {
+      EXPECT_EQ(MessageOf([&] { TImageUtils::ImgConvert(converted, type); }), c.Message) << c.Name;
+    }
+    EXPECT_EQ(ChildProcessesStarted(), before + 1 + 3 * c.ChildrenEachTime) << c.Name;
+  }
 }
 
 TEST(QtMetafiles, GifFilesReadByPil) {

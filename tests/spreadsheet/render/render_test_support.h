@@ -1,7 +1,8 @@
 #pragma once
 // Helpers of the render suites: fixture paths, the members of a zip file,
 // pictures decoded to plain RGBA rows for comparing pixels, and pictures of
-// the back-end loaded from and saved to bytes.
+// the back-end loaded from and saved to bytes, and a short time for the
+// metafile libraries.
 
 #include <QBuffer>
 #include <QByteArray>
@@ -9,6 +10,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <map>
@@ -18,6 +20,7 @@
 
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/package/zip_reader.h"
+#include "spreadsheet/render/child_process.h"
 #include "spreadsheet/render/qt_images.h"
 
 namespace dedodiv::render_test {
@@ -96,5 +99,14 @@ inline std::vector<uint8_t> Saved(TUIImage& image, TXlsImgType type) {
   image.Save(out, type);
   return out.Data();
 }
+
+// The time the metafile work of one picture may take, while it lives.
+class TPictureWorkTime {
+ public:
+  explicit TPictureWorkTime(std::chrono::milliseconds time) { SetUntrustedWorkTimeForTests(time); }
+  ~TPictureWorkTime() { SetUntrustedWorkTimeForTests(std::chrono::milliseconds(0)); }
+  TPictureWorkTime(const TPictureWorkTime&) = delete;
+  TPictureWorkTime& operator=(const TPictureWorkTime&) = delete;
+};
 
 }  // namespace dedodiv::render_test

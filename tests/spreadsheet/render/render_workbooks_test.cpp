@@ -15,6 +15,7 @@
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/drawing/excel_metrics.h"
+#include "spreadsheet/render/child_process.h"
 #include "tests/spreadsheet/render/render_test_support.h"
 
 namespace dedodiv {
@@ -141,6 +142,40 @@ TEST(RenderWorkbooks, UndecodablePicturesAreKept) {
   const std::string junk = "not a picture at all";
   EXPECT_EQ(members.at("xl/media/image4.bmp"), std::vector<uint8_t>(junk.begin(), junk.end()));
   EXPECT_EQ(Decode(members.at("xl/media/image1.bmp")).format() != QImage::Format_Invalid, true);
+}
+
+// A picture whose metafile runs out of time costs its workbook's load one
+// child, once: it is kept as read with the reason traced, saves back byte for
+// byte, and a second workbook holding it starts no child for it.
+TEST(RenderWorkbooks, APictureOutOfTimeIsKeptAndReachesAChildOnce) {
+  using namespace std::chrono_literals;
+  const TPictureWorkTime time(250ms);
+  std::vector<UString> traced;
+  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& info) {
+    if (info.Get_Error() == TDedoDivError::RenderCorruptImage) traced.push_back(info.Get_Message());
+  });
+  const std::string path = Fixture("render/pictures_slow_metafile.xlsx");
+  const int64_t before = ChildProcessesStarted();
+  DAziZada xls;
+  xls.Open(platform::Utf8ToUtf16(path));
+  EXPECT_EQ(ChildProcessesStarted(), before + 1);
+  DAziZada again;
+  again.Open(platform::Utf8ToUtf16(path));
+  TDedoDivTrace::Set_OnError({});
+  EXPECT_EQ(ChildProcessesStarted(), before + 1);
+  ASSERT_EQ(traced.size(), 2u);
+  for (const UString& message : traced)
+    EXPECT_EQ(message, u"The picture \"../media/image4.bmp\" is kept as read: The metafile took too long to draw.");
+  const std::vector<uint8_t> original = Members(ReadBytes(path)).at("xl/media/image4.bmp");
+  // The copy names its pictures itself.
+  for (DAziZada* workbook : {&xls, &again}) {
+    TMemoryStream saved;
+    workbook->Save(saved, TFileFormats::Xlsx);
+    int kept = 0;
+    for (const auto& [name, data] : Members(saved.Data()))
+      if (name.rfind("xl/media/", 0) == 0 && data == original) ++kept;
+    EXPECT_EQ(kept, 1);
+  }
 }
 
 }  // namespace

@@ -41,6 +41,11 @@ IObjectProperties LegacyGroupOf(const TObjectProperties& group, const TObjPropLo
   return nullptr;
 }
 
+// An anchor whose two corners are one point covers nothing.
+bool CoversNothing(const TClientAnchor& a) {
+  return a.FCol1 == a.FCol2 && a.FRow1 == a.FRow2 && a.FDx1 == a.FDx2 && a.FDy1 == a.FDy2;
+}
+
 bool HasPictureFill(const TObjectProperties& props) {
   const auto* fill = dynamic_cast<const TBlipFill*>(props.BlipFill.get());
   return fill && fill->Get_Blip();
@@ -72,12 +77,19 @@ int32_t TDrawing::GetLegacyId(const UString& text) { return TObjPropLoader::Shap
 void TDrawing::MixShapeWithLegacy(const TObjectProperties& shape, TObjectProperties& legacy) {
   legacy.FText = shape.FText.Clone();
   if (!shape.FShapeName.empty()) legacy.FShapeName = shape.FShapeName;
+  if (!shape.FAltText.empty()) legacy.FAltText = shape.FAltText;
+  // A drawing's anchor that covers nothing (some writers give a control's
+  // drawing shape one at the sheet's first cell) leaves the object where
+  // its legacy shape puts it, when that shape has a place.
+  const bool legacyPlaces = legacy.FAnchor.HasValue() && !CoversNothing(legacy.FAnchor);
   if (!shape.FAnchor.HasValue()) {
     legacy.FAnchor = TClientAnchor::Null();
     legacy.Offs = shape.Offs;
     legacy.Ext = shape.Ext;
     legacy.ChOffs = shape.ChOffs;
     legacy.ChExt = shape.ChExt;
+  } else if (CoversNothing(shape.FAnchor) && legacyPlaces) {
+    // The legacy shape's anchor as read stays, with its text.
   } else {
     // The legacy shape's anchor text as read stands for the drawing's
     // anchor while they name the same cells: the object keeps it for as

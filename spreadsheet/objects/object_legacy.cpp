@@ -22,6 +22,8 @@ namespace dedodiv {
 namespace {
 
 constexpr int32_t ObjGroupType = 0;
+// The shape's description (alternative text) among its options.
+constexpr int32_t DescriptionOption = 897;
 
 TShapeProperties* LegacyShapeOptions(TObjectProperties& props) {
   return dynamic_cast<TShapeProperties*>(props.FShapeOptions.get());
@@ -309,6 +311,9 @@ void TDrawing::AddLegacyObject(TDrawingWorkbook* workbook, TEscherContainerRecor
   const auto* shape = record ? dynamic_cast<TEscherSpContainerRecord*>(record->Parent()) : nullptr;
   if (shape && shape->Opt() && !objProps.FShapeName.empty() && shape->Opt()->ShapeName().empty())
     shape->Opt()->SetShapeName(objProps.FShapeName);
+  // And its description, which its drawing shape and its entry say too.
+  if (shape && shape->Opt() && !objProps.FAltText.empty() && shape->Opt()->AltText().empty())
+    shape->Opt()->SetStringProperty(DescriptionOption, objProps.FAltText);
 }
 
 // --- Legacy objects of an xlsx file ---

@@ -545,7 +545,8 @@ std::string First(const std::string& text, const std::string& pattern) {
 // FormControlsWithDrawing() as another writer puts it: every legacy shape
 // has the id "shape_0" and no o:spid, the drawing's shapes name no legacy
 // shape (their ids are those of the entries), and the button's drawing
-// shape is anchored at the first cell, covering nothing. With `twoBoxes`
+// shape is anchored at the first cell, covering nothing; the check box's
+// drawing shape alone has a description. With `twoBoxes`
 // the button is a second check box (linked to $B$3) and the legacy drawing
 // lists it first: only the anchors' cells then tell the shapes apart.
 std::vector<uint8_t> ControlsWithUnnumberedLegacyShapes(bool twoBoxes) {
@@ -554,6 +555,7 @@ std::vector<uint8_t> ControlsWithUnnumberedLegacyShapes(bool twoBoxes) {
   vml = std::regex_replace(vml, std::regex("<v:shape id=\"[^\"]*\" o:spid=\"[^\"]*\""), "<v:shape id=\"shape_0\"");
   std::string& dml = parts.at("xl/drawings/drawing1.xml");
   dml = std::regex_replace(dml, std::regex("<a:extLst>[\\s\\S]*?</a:extLst>"), "");
+  dml.replace(dml.find("name=\"Check Box 1\""), 0, "descr=\"Tick when done\" ");
   const std::string point = "<xdr:col>0</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>0</xdr:row><xdr:rowOff>0</xdr:rowOff>";
   if (!twoBoxes) {
     const size_t button = dml.find("<xdr:twoCellAnchor>", dml.find("Check Box 1"));
@@ -598,7 +600,8 @@ std::vector<std::string> LegacyPlaces(const std::string& vml) {
 // another order). Saved unchanged and written from the objects, the copy
 // has each control once, its entry, legacy shape and drawing shape naming
 // each other, the legacy shapes where they were with their links, though
-// the drawing put its shapes at the first cell.
+// the drawing put its shapes at the first cell, and the description the
+// drawing gave.
 TEST(XlsxDrawingControls, LegacyShapesWithoutNumbersMeetTheirEntries) {
   struct TCase {
     const char* name;
@@ -634,6 +637,12 @@ TEST(XlsxDrawingControls, LegacyShapesWithoutNumbersMeetTheirEntries) {
         if (line.rfind("legacy shape ", 0) != 0) controls.push_back(line);
       EXPECT_EQ(controls, c.controls);
       EXPECT_EQ(LegacyPlaces(LegacyDrawingOf(copy)), places);
+      // The description reaches the copy's drawing shape and entry.
+      std::string drawing;
+      for (const auto& [name, data] : copy)
+        if (name.rfind("xl/drawings/drawing", 0) == 0 && name.find("_rels") == std::string::npos) drawing += data;
+      EXPECT_EQ(All(drawing, "descr=\"Tick when done\"").size(), 1u) << drawing;
+      EXPECT_EQ(All(copy.at("xl/worksheets/sheet1.xml"), "altText=\"Tick when done\"").size(), 1u);
       ExpectPeersRead(saved, changed ? "changed" : "unchanged");
     }
   }

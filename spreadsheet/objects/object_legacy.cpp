@@ -314,6 +314,11 @@ void TDrawing::AddLegacyObject(TDrawingWorkbook* workbook, TEscherContainerRecor
   // And its description, which its drawing shape and its entry say too.
   if (shape && shape->Opt() && !objProps.FAltText.empty() && shape->Opt()->AltText().empty())
     shape->Opt()->SetStringProperty(DescriptionOption, objProps.FAltText);
+  // The text body properties its drawing shape was read with (the text's
+  // anchor among them) go back with that shape; the legacy shape keeps its
+  // own text box.
+  if (shape && shape->Opt() && objProps.FText.BodyPr.HasValue() && !shape->Opt()->TxPr.BodyPr.HasValue())
+    shape->Opt()->TxPr.BodyPr = objProps.FText.BodyPr;
 }
 
 // --- Legacy objects of an xlsx file ---

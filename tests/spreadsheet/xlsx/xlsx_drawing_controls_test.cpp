@@ -546,7 +546,8 @@ std::string First(const std::string& text, const std::string& pattern) {
 // has the id "shape_0" and no o:spid, the drawing's shapes name no legacy
 // shape (their ids are those of the entries), and the button's drawing
 // shape is anchored at the first cell, covering nothing; the check box's
-// drawing shape alone has a description. With `twoBoxes`
+// drawing shape alone has a description and text body properties. With
+// `twoBoxes`
 // the button is a second check box (linked to $B$3) and the legacy drawing
 // lists it first: only the anchors' cells then tell the shapes apart.
 std::vector<uint8_t> ControlsWithUnnumberedLegacyShapes(bool twoBoxes) {
@@ -556,6 +557,8 @@ std::vector<uint8_t> ControlsWithUnnumberedLegacyShapes(bool twoBoxes) {
   std::string& dml = parts.at("xl/drawings/drawing1.xml");
   dml = std::regex_replace(dml, std::regex("<a:extLst>[\\s\\S]*?</a:extLst>"), "");
   dml.replace(dml.find("name=\"Check Box 1\""), 0, "descr=\"Tick when done\" ");
+  dml.replace(dml.find("</xdr:spPr>", dml.find("Check Box 1")) + 11, 0,
+              "<xdr:txBody><a:bodyPr anchor=\"ctr\" lIns=\"27432\"/><a:p><a:r><a:t>Done</a:t></a:r></a:p></xdr:txBody>");
   const std::string point = "<xdr:col>0</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>0</xdr:row><xdr:rowOff>0</xdr:rowOff>";
   if (!twoBoxes) {
     const size_t button = dml.find("<xdr:twoCellAnchor>", dml.find("Check Box 1"));
@@ -600,8 +603,8 @@ std::vector<std::string> LegacyPlaces(const std::string& vml) {
 // another order). Saved unchanged and written from the objects, the copy
 // has each control once, its entry, legacy shape and drawing shape naming
 // each other, the legacy shapes where they were with their links, though
-// the drawing put its shapes at the first cell, and the description the
-// drawing gave.
+// the drawing put its shapes at the first cell, and the description and
+// text body properties the drawing gave.
 TEST(XlsxDrawingControls, LegacyShapesWithoutNumbersMeetTheirEntries) {
   struct TCase {
     const char* name;
@@ -643,6 +646,7 @@ TEST(XlsxDrawingControls, LegacyShapesWithoutNumbersMeetTheirEntries) {
         if (name.rfind("xl/drawings/drawing", 0) == 0 && name.find("_rels") == std::string::npos) drawing += data;
       EXPECT_EQ(All(drawing, "descr=\"Tick when done\"").size(), 1u) << drawing;
       EXPECT_EQ(All(copy.at("xl/worksheets/sheet1.xml"), "altText=\"Tick when done\"").size(), 1u);
+      EXPECT_EQ(All(drawing, "<a:bodyPr\\s[^>]*anchor\\s*=\\s*\"ctr\"[^>]*lIns\\s*=\\s*\"27432\"").size(), 1u) << drawing;
       ExpectPeersRead(saved, changed ? "changed" : "unchanged");
     }
   }

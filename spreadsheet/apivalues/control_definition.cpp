@@ -40,7 +40,8 @@ void TControlProperties::Mix(TObjectProperties& ObjProps) const {
   ObjProps.FAutoLine = FAutoLine;
   ObjProps.FAutoPic = FAutoPic;
   ObjProps.FMacro = FMacro;
-  ObjProps.FAltText = AltText;
+  // An entry without alternative text leaves the shape's.
+  if (!AltText.empty()) ObjProps.FAltText = AltText;
   ObjProps.FLinkedFmla = LinkedCell;
   if (ObjProps.FComboBoxProperties) ObjProps.FComboBoxProperties->FFormulaRange = ListFillRange;
   if (Anchor.HasValue() && ObjProps.FAnchor.HasValue()) ObjProps.FAnchor = Anchor;

@@ -8,8 +8,10 @@
 //
 // Ownership: a definition owns its related parts and both property objects.
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "spreadsheet/core/object_base.h"
@@ -92,6 +94,10 @@ class TControlDefinition : public TDedoDivObject {
   bool OleIcon = false;
   std::shared_ptr<TControlProperties> ControlProps;
   std::unique_ptr<TFormControlProperties> FormControlProps;
+  // The cells the entry's own anchor names (first column, first row, last
+  // column, last row, from 0), when it states them: they find the legacy
+  // shape of an entry whose legacy shape has no id to be found by.
+  std::optional<std::array<int32_t, 4>> AnchorCells;
 
   // Merges the definition into the object's properties: name, control
   // settings, then form-control state (which wins), then the OLE fields of

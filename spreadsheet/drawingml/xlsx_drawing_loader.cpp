@@ -195,6 +195,14 @@ ILineStylePtr TXlsxDrawingLoader::ReadLineStyle() {
   NullableTLineArrow head, tail;
   std::vector<UString> extra;
   ReadXlsxChildren(r, [&] {
+    // A solid fill that names no colour still draws the line, in a colour
+    // of the reader's choosing; the model has no colour to hold, so the
+    // element goes back as read.
+    if (r.RecordName() == u"solidFill" && r.IsSimpleTag()) {
+      fill = nullptr;
+      extra.push_back(r.GetXml());
+      return;
+    }
     IFillStylePtr f;
     if (ReadEG_Fill(f)) {
       fill = std::move(f);
@@ -213,7 +221,15 @@ ILineStylePtr TXlsxDrawingLoader::ReadLineStyle() {
       r.FinishTagAndIgnoreChildren();
     } else if (name == u"headEnd" || name == u"tailEnd") {
       NullableTLineArrow& end = name == u"headEnd" ? head : tail;
-      end = GetLineEnd();
+      // An end stated to have no arrow is not an end left unstated: the
+      // element goes back as read, while the model holds no arrow there.
+      if (GetLineEndType(r.GetAttribute(u"type")) == TArrowStyle::None) {
+        end = TLineArrow::Create(TArrowStyle::None, GetLineArrowLen(r.GetAttribute(u"len")),
+                                 GetLineArrowWidth(r.GetAttribute(u"w")));
+        extra.push_back(r.GetXml());
+      } else {
+        end = GetLineEnd();
+      }
     } else {
       extra.push_back(r.GetXml());
     }

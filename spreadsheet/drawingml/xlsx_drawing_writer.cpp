@@ -1,6 +1,7 @@
 // Writing fills, outlines and effects. An outline's kept children go back
-// after "tailEnd", except a custom dash list, which goes where the schema
-// puts the dash, before the join. The theme's style lists always get three
+// after "tailEnd", except those the schema places earlier: a custom dash
+// list before the join, a solid fill of no colour in the fill's place and
+// ends stated to have no arrow in theirs. The theme's style lists always get three
 // entries each; a line that would write nothing is written as an empty "ln"
 // there, so the lists keep the indexes shapes refer to.
 
@@ -244,6 +245,15 @@ void TXlsxDrawingWriter::WriteLn(const ILineStyle* line, bool hasLine, std::u16s
   WriteFill(fill.get(), hasLine);
   if (hasLine) {
     const std::vector<UString> extra = TLineStyle_FExtra(*line);
+    // Kept children that stand where the model holds nothing: a solid fill
+    // of no colour in the fill's place, ends stated to have no arrow in
+    // theirs. The model's own fill or arrow takes the place when it has one.
+    auto keptAt = [&](std::u16string_view name) -> const UString* {
+      for (const UString& xml : extra)
+        if (RootLocalName(xml) == name) return &xml;
+      return nullptr;
+    };
+    if (const UString* kept = fill ? nullptr : keptAt(u"solidFill")) w.WriteRaw(*kept);
     if (line->Get_Dashing().HasValue()) {
       w.WriteStartElement(u"prstDash", false);
       w.WriteAtt(u"val", GetDashing(line->Get_Dashing()));
@@ -263,10 +273,16 @@ void TXlsxDrawingWriter::WriteLn(const ILineStyle* line, bool hasLine, std::u16s
       }
       w.WriteEndElement();
     }
-    if (line->Get_HeadArrow().HasValue()) WriteArrow(u"headEnd", line->Get_HeadArrow().Value());
-    if (line->Get_TailArrow().HasValue()) WriteArrow(u"tailEnd", line->Get_TailArrow().Value());
-    for (const UString& xml : extra)
-      if (RootLocalName(xml) != u"custDash") w.WriteRaw(xml);
+    auto end = [&](std::u16string_view name, const NullableTLineArrow& arrow) {
+      if (arrow.HasValue() && arrow.Value().FStyle != TArrowStyle::None) WriteArrow(name, arrow.Value());
+      else if (const UString* kept = keptAt(name)) w.WriteRaw(*kept);
+    };
+    end(u"headEnd", line->Get_HeadArrow());
+    end(u"tailEnd", line->Get_TailArrow());
+    for (const UString& xml : extra) {
+      const std::u16string_view root = RootLocalName(xml);
+      if (root != u"custDash" && root != u"solidFill" && root != u"headEnd" && root != u"tailEnd") w.WriteRaw(xml);
+    }
   }
   w.WriteEndElement();
 }

@@ -22,6 +22,8 @@ namespace dedodiv {
 namespace {
 
 constexpr int32_t ObjGroupType = 0;
+// The shape's description (alternative text) among its options.
+constexpr int32_t DescriptionOption = 897;
 
 TShapeProperties* LegacyShapeOptions(TObjectProperties& props) {
   return dynamic_cast<TShapeProperties*>(props.FShapeOptions.get());
@@ -39,6 +41,11 @@ IObjectProperties LegacyGroupOf(const TObjectProperties& group, const TObjPropLo
     if (IObjectProperties found = legacy.GroupOf(TObjPropLoader::ShapeIdOf(member->LegacyId))) return found;
   }
   return nullptr;
+}
+
+// An anchor whose two corners are one point covers nothing.
+bool CoversNothing(const TClientAnchor& a) {
+  return a.FCol1 == a.FCol2 && a.FRow1 == a.FRow2 && a.FDx1 == a.FDx2 && a.FDy1 == a.FDy2;
 }
 
 bool HasPictureFill(const TObjectProperties& props) {
@@ -72,12 +79,19 @@ int32_t TDrawing::GetLegacyId(const UString& text) { return TObjPropLoader::Shap
 void TDrawing::MixShapeWithLegacy(const TObjectProperties& shape, TObjectProperties& legacy) {
   legacy.FText = shape.FText.Clone();
   if (!shape.FShapeName.empty()) legacy.FShapeName = shape.FShapeName;
+  if (!shape.FAltText.empty()) legacy.FAltText = shape.FAltText;
+  // A drawing's anchor that covers nothing (some writers give a control's
+  // drawing shape one at the sheet's first cell) leaves the object where
+  // its legacy shape puts it, when that shape has a place.
+  const bool legacyPlaces = legacy.FAnchor.HasValue() && !CoversNothing(legacy.FAnchor);
   if (!shape.FAnchor.HasValue()) {
     legacy.FAnchor = TClientAnchor::Null();
     legacy.Offs = shape.Offs;
     legacy.Ext = shape.Ext;
     legacy.ChOffs = shape.ChOffs;
     legacy.ChExt = shape.ChExt;
+  } else if (CoversNothing(shape.FAnchor) && legacyPlaces) {
+    // The legacy shape's anchor as read stays, with its text.
   } else {
     // The legacy shape's anchor text as read stands for the drawing's
     // anchor while they name the same cells: the object keeps it for as
@@ -297,6 +311,14 @@ void TDrawing::AddLegacyObject(TDrawingWorkbook* workbook, TEscherContainerRecor
   const auto* shape = record ? dynamic_cast<TEscherSpContainerRecord*>(record->Parent()) : nullptr;
   if (shape && shape->Opt() && !objProps.FShapeName.empty() && shape->Opt()->ShapeName().empty())
     shape->Opt()->SetShapeName(objProps.FShapeName);
+  // And its description, which its drawing shape and its entry say too.
+  if (shape && shape->Opt() && !objProps.FAltText.empty() && shape->Opt()->AltText().empty())
+    shape->Opt()->SetStringProperty(DescriptionOption, objProps.FAltText);
+  // The text body properties its drawing shape was read with (the text's
+  // anchor among them) go back with that shape; the legacy shape keeps its
+  // own text box.
+  if (shape && shape->Opt() && objProps.FText.BodyPr.HasValue() && !shape->Opt()->TxPr.BodyPr.HasValue())
+    shape->Opt()->TxPr.BodyPr = objProps.FText.BodyPr;
 }
 
 // --- Legacy objects of an xlsx file ---

@@ -3,12 +3,16 @@
 // pictures of the page header and footer read from their legacy drawings.
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <utility>
+#include <vector>
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/model/notes.h"
 #include "spreadsheet/model/sheet.h"
+#include "spreadsheet/objects/client_data.h"
 #include "spreadsheet/objects/drawing_shape_walk.h"
 #include "spreadsheet/objects/kept_drawings.h"
 #include "spreadsheet/objects/sheet_drawing.h"
@@ -255,8 +259,92 @@ void TXlsxRecordLoader::ReadControlPr(TSheet&, TControlDefinition& Definition) {
   }
   Definition.ControlProps = p;
   // The anchor is read with the DrawingML drawings; the control keeps the
-  // one of its legacy shape until then.
-  r.GetXml();
+  // one of its legacy shape until then. Its cells alone are kept here, to
+  // find a legacy shape that has no id of its own.
+  int32_t cells[4] = {-1, -1, -1, -1};
+  ReadXlsxChildren(r, [&] {
+    if (r.RecordLocalName() != u"anchor") {
+      r.GetXml();
+      return;
+    }
+    ReadXlsxChildren(r, [&] {
+      const UString corner = r.RecordLocalName();
+      if (corner != u"from" && corner != u"to") {
+        r.GetXml();
+        return;
+      }
+      int32_t* cell = corner == u"from" ? cells : cells + 2;
+      ReadXlsxChildren(r, [&] {
+        const UString& name = r.RecordLocalName();
+        if (name == u"col") cell[0] = r.ReadValueAsInt();
+        else if (name == u"row") cell[1] = r.ReadValueAsInt();
+        else r.GetXml();
+      });
+    });
+  });
+  if (std::all_of(std::begin(cells), std::end(cells), [](int32_t c) { return c >= 0; }))
+    Definition.AnchorCells = std::array<int32_t, 4>{cells[0], cells[1], cells[2], cells[3]};
+}
+
+// ---------------------------------------------------------------------------
+// Legacy shapes without a number
+
+namespace {
+
+TObjectType LegacyKindOf(const TObjectProperties& props) {
+  const auto* options = dynamic_cast<const TShapeProperties*>(props.FShapeOptions.get());
+  return options ? options->Get_ObjectType() : TObjectType::Undefined;
+}
+
+// The legacy shape's anchor (1-based while the sheet is read) names the
+// cells of the entry's anchor.
+bool SameCells(const TObjectProperties& shape, const TControlDefinition& entry) {
+  if (!entry.AnchorCells || !shape.FAnchor.HasValue()) return false;
+  const std::array<int32_t, 4>& c = *entry.AnchorCells;
+  const TClientAnchor& a = shape.FAnchor;
+  return a.FCol1 == c[0] + 1 && a.FRow1 == c[1] + 1 && a.FCol2 == c[2] + 1 && a.FRow2 == c[3] + 1;
+}
+
+}  // namespace
+
+void TXlsxRecordLoader::NumberUnnumberedLegacyShapes(TLegacyInfo& Legacy) {
+  // Form-control entries no legacy shape answers to, in the order of their
+  // shape ids (the order their writers give them).
+  std::vector<const TControlDefinition*> entries;
+  for (const auto& [shapeId, definition] : Legacy.Controls) {
+    IObjectProperties found;
+    if (definition && definition->IsControl && definition->FormControlProps &&
+        !Legacy.ObjProps.TryGetValue(shapeId, found))
+      entries.push_back(definition.get());
+  }
+  if (entries.empty()) return;
+  std::vector<IObjectProperties> shapes;
+  for (int32_t i = 0; i < Legacy.ObjProps.Get_Count(); ++i) {
+    const IObjectProperties& props = Legacy.ObjProps.GetFromList(i);
+    if (props && !props->Loaded && TObjPropLoader::ShapeIdOf(props->LegacyId) < 0 &&
+        IsFormControlKind(LegacyKindOf(*props)))
+      shapes.push_back(props);
+  }
+  if (shapes.empty()) return;
+  std::vector<bool> shapeTaken(shapes.size()), entryTaken(entries.size());
+  auto take = [&](size_t s, size_t e) {
+    const int32_t id = entries[e]->ShapeId;
+    shapes[s]->LegacyId = UString(1, u'\0') + u"s" + IntToString(id);
+    Legacy.ObjProps.ObjPropLocator[id] = shapes[s];
+    shapeTaken[s] = entryTaken[e] = true;
+  };
+  // The cells first, then the order, each within one kind of control.
+  for (const bool byCells : {true, false})
+    for (size_t s = 0; s < shapes.size(); ++s) {
+      if (shapeTaken[s]) continue;
+      const TObjectType kind = LegacyKindOf(*shapes[s]);
+      for (size_t e = 0; e < entries.size(); ++e) {
+        if (entryTaken[e] || entries[e]->FormControlProps->ObjectType != kind) continue;
+        if (byCells && !SameCells(*shapes[s], *entries[e])) continue;
+        take(s, e);
+        break;
+      }
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -330,6 +330,11 @@ class TXlsxRecordLoader : public TBaseXlsxRecordLoader {
   // entries did not become objects, keeps the drawing whatever changes
   // (ObjectsIncomplete).
   void CheckKeptDrawingControls(TSheet& Sheet, const TLegacyInfo& Legacy);
+  // Legacy shapes written without a number (every one with the same id and
+  // no o:spid) take the number of the form-control entry they show, which
+  // no legacy shape holds: the entry's anchor cells and kind find the
+  // shape, else its kind and the order of the two lists.
+  static void NumberUnnumberedLegacyShapes(TLegacyInfo& Legacy);
   void ReadControls(TSheet& Sheet, std::map<int32_t, std::unique_ptr<TControlDefinition>>& Controls);
   void ReadOleObjects(TSheet& Sheet, std::map<int32_t, std::unique_ptr<TControlDefinition>>& Controls);
   void ReadControlOrOle(TSheet& Sheet, TControlDefinition& Definition);

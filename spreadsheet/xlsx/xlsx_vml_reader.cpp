@@ -560,6 +560,7 @@ void TXlsxRecordLoader::ReadLegacyObjects(TSheet& Sheet, TLegacyInfo& Legacy,
   }
   TCommentLocator locator;
   LoadLegacyDrawingsAndComments(Legacy.LegDrawingRels, Sheet, Legacy, locator);
+  NumberUnnumberedLegacyShapes(Legacy);
   ReadComments(&Sheet, locator);
   // The shapes as read, for a sheet whose DrawingML drawing is kept as
   // read: the drawing's objects take theirs over, but the drawing and the

@@ -179,8 +179,9 @@ TEST(DrawingLineXml, LinesAreWrittenBackAsRead) {
       {"<a:ln><a:miter/></a:ln>", "<a:ln><a:miter /></a:ln>"},
       {"<a:ln><a:miter lim=\"800000\"/></a:ln>", "<a:ln><a:miter lim=\"800000\" /></a:ln>"},
       {"<a:ln><a:bevel/></a:ln>", "<a:ln><a:bevel /></a:ln>"},
-      // An arrow of style none is not written; one with only a type gets medium sizes.
-      {"<a:ln><a:headEnd type=\"none\" w=\"lg\"/><a:tailEnd type=\"triangle\"/></a:ln>",
+      // An arrow with only a type gets medium sizes (an end stated to have
+      // none: AnEmptySolidFillAndEndsWithoutArrowComeBack).
+      {"<a:ln><a:tailEnd type=\"triangle\"/></a:ln>",
        "<a:ln><a:tailEnd type=\"triangle\" w=\"med\" len=\"med\" /></a:ln>"},
       {"<a:ln><a:headEnd type=\"arrow\" w=\"sm\" len=\"lg\"/></a:ln>",
        "<a:ln><a:headEnd type=\"arrow\" w=\"sm\" len=\"lg\" /></a:ln>"},
@@ -209,6 +210,61 @@ TEST(DrawingLineXml, LinesAreWrittenBackAsRead) {
     }
     EXPECT_EQ(out, expected) << c.in;
   }
+}
+
+// The text with the writer's spacing of attributes and the declarations of
+// the DrawingML prefix that kept elements repeat taken out.
+std::string Tight(std::string x) {
+  for (size_t i; (i = x.find(" = ")) != std::string::npos;) x.replace(i, 3, "=");
+  for (size_t i; (i = x.find(" />")) != std::string::npos;) x.replace(i, 3, "/>");
+  const std::string a = " " + kNs;
+  for (size_t i; (i = x.find(a)) != std::string::npos;) x.erase(i, a.size());
+  return x;
+}
+
+// A solid fill that names no colour still draws the line (in a colour of
+// the reader's choosing), and an end stated to have no arrow is stated:
+// neither is the same as an element left out. Both go back in the places
+// the schema gives them, beside what the model holds; the model holds no
+// fill and no arrow there.
+TEST(DrawingLineXml, AnEmptySolidFillAndEndsWithoutArrowComeBack) {
+  const RoundTrip cases[] = {
+      {"<a:ln><a:solidFill/><a:headEnd type=\"none\"/><a:tailEnd type=\"none\"/></a:ln>",
+       "<a:ln><a:solidFill/><a:headEnd type=\"none\"/><a:tailEnd type=\"none\"/></a:ln>"},
+      {"<a:ln><a:solidFill/></a:ln>", "<a:ln><a:solidFill/></a:ln>"},
+      // Each kept element in its place: fill, dash, join, head, tail, then the rest.
+      {"<a:ln w=\"12700\"><a:solidFill/><a:prstDash val=\"dash\"/><a:round/><a:headEnd type=\"none\" w=\"lg\"/>"
+       "<a:tailEnd type=\"triangle\"/><a:extLst><a:ext uri=\"{X}\"/></a:extLst></a:ln>",
+       "<a:ln w=\"12700\"><a:solidFill/><a:prstDash val=\"dash\"/><a:round/><a:headEnd type=\"none\" w=\"lg\"/>"
+       "<a:tailEnd type=\"triangle\" w=\"med\" len=\"med\"/><a:extLst><a:ext uri=\"{X}\"/></a:extLst></a:ln>"},
+      // An end without a type has none; an arrow at the other end is the model's.
+      {"<a:ln><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill><a:headEnd type=\"oval\"/><a:tailEnd/></a:ln>",
+       "<a:ln><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill><a:headEnd type=\"oval\" w=\"med\" "
+       "len=\"med\"/><a:tailEnd/></a:ln>"},
+  };
+  for (const RoundTrip& c : cases) {
+    const ILineStylePtr line = ReadLine(c.in);
+    ASSERT_TRUE(line) << c.in;
+    EXPECT_EQ(Tight(Written([&](TXlsxDrawingWriter& w) { w.WriteLn(line.get(), true, false); })), c.out) << c.in;
+  }
+  const ILineStylePtr read = ReadLine(
+      "<a:ln><a:solidFill/><a:headEnd type=\"none\"/><a:tailEnd type=\"none\" len=\"sm\"/></a:ln>");
+  EXPECT_FALSE(read->Get_Fill());
+  ASSERT_TRUE(read->Get_HeadArrow().HasValue());
+  EXPECT_EQ(read->Get_HeadArrow().Value().FStyle, TArrowStyle::None);
+  EXPECT_EQ(read->Get_TailArrow().Value().FLen, TArrowLen::Small);
+  // Without a line the kept elements stay out (a line of no fill of its own
+  // then writes nothing, as before).
+  EXPECT_EQ(Tight(Written([&](TXlsxDrawingWriter& w) { w.WriteLn(read.get(), false, false); })), "");
+  // A fill and arrows the model holds take the kept elements' places: each element once.
+  const ILineStylePtr given = TLineStyle_Create(
+      TSolidFill_Create(TDrawingColor::FromRgb(0, 0, 255)), NullableInt32(), NullableTPenAlignment(),
+      NullableTLineCap(), NullableTCompoundLineType(), NullableTLineDashing(), NullableTLineJoin(),
+      NullableRealNumber(), TLineArrow::Create(TArrowStyle::Stealth, TArrowLen::Medium, TArrowWidth::Medium),
+      read->Get_TailArrow(), TLineStyle_FExtra(*read));
+  EXPECT_EQ(Tight(Written([&](TXlsxDrawingWriter& w) { w.WriteLn(given.get(), true, false); })),
+            "<a:ln><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill><a:headEnd type=\"stealth\" w=\"med\" "
+            "len=\"med\"/><a:tailEnd type=\"none\" len=\"sm\"/></a:ln>");
 }
 
 TEST(DrawingLineXml, EmptyLinesWidthsAndHiddenLines) {

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +31,7 @@
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/xlsx/xlsx_package_support.h"
+#include "support/peer_script.h"
 #include "support/trace_capture.h"
 
 namespace dedodiv {
@@ -409,6 +411,57 @@ TEST(XlsxChangedDrawing, PeersReadTheChangedCopy) {
                                                          "Box B renamed G4 text=B", "Linked C11 embedded",
                                                          "Only linked F11 embedded"}));
   EXPECT_EQ(a["xmllint"], (std::vector<std::string>{"xl/drawings/drawing1.xml 0"}));
+}
+
+
+// Lines as a writer of another program puts them: an outline whose solid
+// fill names no colour (readers draw it in a colour of their own) and whose
+// ends are stated to have no arrow. A line shape, a connector (with a dash
+// and an arrow at one end) and a rectangle's outline come back as read in a
+// copy written from the objects, and again from that copy; openpyxl opens
+// the copy and xmllint finds its drawing well formed.
+TEST(XlsxChangedDrawing, LinesKeepAnEmptySolidFillAndEndsWithoutArrow) {
+  const std::string emptyEnds = R"(<a:ln><a:solidFill/><a:headEnd type="none"/><a:tailEnd type="none"/></a:ln>)";
+  const std::string dashed =
+      R"(<a:ln w="12700"><a:solidFill/><a:prstDash val="dash"/><a:headEnd type="none"/><a:tailEnd type="triangle" w="med" len="med"/></a:ln>)";
+  const std::string outline = R"(<a:ln><a:solidFill/></a:ln>)";
+  auto spPr = [](const std::string& preset, const std::string& ln) {
+    return "<xdr:spPr>" + kXfrm + R"(<a:prstGeom prst=")" + preset + R"("><a:avLst/></a:prstGeom>)" + ln + "</xdr:spPr>";
+  };
+  const std::string drawing =
+      TwoCell(1, 1, 3, 5, R"(<xdr:sp macro="" textlink=""><xdr:nvSpPr><xdr:cNvPr id="2" name="Line"/><xdr:cNvSpPr/></xdr:nvSpPr>)" +
+                              spPr("line", emptyEnds) + "</xdr:sp>") +
+      TwoCell(4, 1, 6, 5, R"(<xdr:cxnSp macro=""><xdr:nvCxnSpPr><xdr:cNvPr id="4" name="Connector"/><xdr:cNvCxnSpPr/></xdr:nvCxnSpPr>)" +
+                              spPr("straightConnector1", dashed) + "</xdr:cxnSp>") +
+      TwoCell(1, 7, 3, 11, R"(<xdr:sp macro="" textlink=""><xdr:nvSpPr><xdr:cNvPr id="5" name="Frame"/><xdr:cNvSpPr/></xdr:nvSpPr>)" +
+                               spPr("rect", outline) + "</xdr:sp>") +
+      TwoCell(7, 1, 9, 4, Shape(3, "Box B", "B"));
+  const std::map<std::string, std::string> expected = {
+      {"Line", emptyEnds}, {"Connector", dashed}, {"Frame", outline}};
+  TBytes copy = Package(drawing);
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    DAziZada xls;
+    OpenBytes(xls, copy);
+    ASSERT_EQ(xls.Get_ObjectCount(), 4);
+    for (int32_t i = 1; i <= xls.Get_ObjectCount(); ++i)
+      if (xls.GetObjectName(i) == u"Box B") xls.SetObjectName(i, UString(), u"Box B again");
+      else if (xls.GetObjectName(i) == u"Box B again") xls.SetObjectName(i, UString(), u"Box B");
+    copy = SavedAs(xls);
+    const std::string part = Tight(PartText(copy, "xl/drawings/drawing1.xml"));
+    for (const auto& [name, ln] : expected) {
+      const std::string spPrText = ElementAfter(part, "name=\"" + name + "\"", "xdr:spPr");
+      const size_t at = spPrText.find("<a:ln");
+      EXPECT_EQ(at == std::string::npos ? std::string("(no line)") : spPrText.substr(at), ln) << name << "\n" << part;
+    }
+  }
+  if (!::testing_support::PythonHasModule("/usr/bin/python3", "openpyxl")) GTEST_SKIP() << "no openpyxl";
+  std::string out;
+  ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "openpyxl_xmllint_parts", copy, out));
+  const std::vector<std::string> lines = api_test::SplitLines(out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0].rfind("sheets=", 0), 0u) << out;
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "xmllint xl/drawings/drawing1.xml 0"), lines.end()) << out;
 }
 
 } }  // namespace

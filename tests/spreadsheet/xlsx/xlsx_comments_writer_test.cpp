@@ -152,15 +152,19 @@ TEST(XlsxCommentsWriter, OpenpyxlReadsTheNotesBackOnTheirCellsAfterAColumnIsInse
 
 TEST(XlsxCommentsWriter, LibreOfficeNotesAndButtonAreWrittenBack) {
   // LibreOffice names every shape "shape_0" (no shape id) and keeps the
-  // button's caption in its text box.
+  // button's caption in its text box. The notes keep that id; the button
+  // meets its entry and its drawing shape (the id cannot tell them, its
+  // kind does), so its legacy shape says the object's name and number.
   TBookWithFile book;
   book.Load(ziptest::ReadFile(Fixtures + "libreoffice.xlsx"), nullptr);
   const TWritten w = WriteParts(book.Workbook, &book.File);
   const std::string& vml = w.Parts.at("xl/drawings/vmlDrawing1.vml");
   EXPECT_EQ(Count(vml, "ObjectType=\"Note\""), 3);
   EXPECT_EQ(Count(vml, "ObjectType=\"Button\""), 1);
-  EXPECT_NE(vml.find("<div>Press</div>"), std::string::npos) << vml;
-  EXPECT_EQ(Count(vml, "id=\"shape_0\""), 4);
+  EXPECT_NE(vml.find(">Press</div>"), std::string::npos) << vml;
+  EXPECT_EQ(Count(vml, "id=\"shape_0\""), 3);
+  EXPECT_NE(vml.find("<v:shape id=\"Button 1\""), std::string::npos) << vml;
+  EXPECT_EQ(Count(vml, "o:spid=\"_x0000_s"), 4);
   EXPECT_EQ(Count(w.Parts.at("xl/comments1.xml"), "<comment "), 3);
 }
 

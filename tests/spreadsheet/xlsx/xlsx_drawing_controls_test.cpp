@@ -542,6 +542,116 @@ std::string First(const std::string& text, const std::string& pattern) {
   return m.size() > 1 ? m[1].str() : m[0].str();
 }
 
+// FormControlsWithDrawing() as another writer puts it: every legacy shape
+// has the id "shape_0" and no o:spid, the drawing's shapes name no legacy
+// shape (their ids are those of the entries), and the button's drawing
+// shape is anchored at the first cell, covering nothing; the check box's
+// drawing shape alone has a description and text body properties. With
+// `twoBoxes`
+// the button is a second check box (linked to $B$3) and the legacy drawing
+// lists it first: only the anchors' cells then tell the shapes apart.
+std::vector<uint8_t> ControlsWithUnnumberedLegacyShapes(bool twoBoxes) {
+  TParts parts = Members(FormControlsWithDrawing());
+  std::string& vml = parts.at("xl/drawings/vmlDrawing1.vml");
+  vml = std::regex_replace(vml, std::regex("<v:shape id=\"[^\"]*\" o:spid=\"[^\"]*\""), "<v:shape id=\"shape_0\"");
+  std::string& dml = parts.at("xl/drawings/drawing1.xml");
+  dml = std::regex_replace(dml, std::regex("<a:extLst>[\\s\\S]*?</a:extLst>"), "");
+  dml.replace(dml.find("name=\"Check Box 1\""), 0, "descr=\"Tick when done\" ");
+  dml.replace(dml.find("</xdr:spPr>", dml.find("Check Box 1")) + 11, 0,
+              "<xdr:txBody><a:bodyPr anchor=\"ctr\" lIns=\"27432\"/><a:p><a:r><a:t>Done</a:t></a:r></a:p></xdr:txBody>");
+  const std::string point = "<xdr:col>0</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>0</xdr:row><xdr:rowOff>0</xdr:rowOff>";
+  if (!twoBoxes) {
+    const size_t button = dml.find("<xdr:twoCellAnchor>", dml.find("Check Box 1"));
+    const size_t end = dml.find("</xdr:to>", button);
+    dml.replace(button, end - button, "<xdr:twoCellAnchor><xdr:from>" + point + "</xdr:from><xdr:to>" + point);
+  } else {
+    // Both drawing shapes at the first cell: the legacy shapes alone say where the controls are.
+    dml = std::regex_replace(dml, std::regex("<xdr:from>[\\s\\S]*?</xdr:to>"),
+                             "<xdr:from>" + point + "</xdr:from><xdr:to>" + point + "</xdr:to>");
+    parts.at("xl/ctrlProps/ctrlProp2.xml") =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><formControlPr "
+        "xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\" objectType=\"CheckBox\" "
+        "fmlaLink=\"$B$3\" lockText=\"1\" noThreeD=\"1\"/>";
+    const size_t first = vml.find("<v:shape id="), second = vml.find("<v:shape id=", first + 1);
+    const size_t end = vml.find("</xml>");
+    std::string box = vml.substr(first, second - first), button = vml.substr(second, end - second);
+    button = std::regex_replace(button, std::regex("ObjectType=\"Button\""), "ObjectType=\"Checkbox\"");
+    button = std::regex_replace(button, std::regex("<x:TextHAlign>Center</x:TextHAlign>"),
+                                "<x:FmlaLink>$$B$$3</x:FmlaLink>");
+    vml = vml.substr(0, first) + button + box + "</xml>";
+  }
+  std::vector<ziptest::RawEntry> entries;
+  for (const auto& [name, data] : parts) entries.emplace_back(name, data, 8);
+  return ziptest::BuildRawZip(entries);
+}
+
+// Each legacy shape's kind, link and anchor text, sorted.
+std::vector<std::string> LegacyPlaces(const std::string& vml) {
+  std::vector<std::string> places;
+  for (const std::smatch& shape : All(vml, "<v:shape\\s[^>]*>[\\s\\S]*?</v:shape>")) {
+    const std::string text = shape.str();
+    places.push_back(Attribute(text, "ObjectType") + " " + First(text, "<x:FmlaLink>([^<]*)<") + " " +
+                     First(text, "<x:Anchor>([^<]*)<"));
+  }
+  std::sort(places.begin(), places.end());
+  return places;
+}
+
+// Legacy shapes that share one id and name no shape number meet the
+// entries and drawing shapes they show: by kind (a check box and a button),
+// or by the cells of the entries' anchors (two check boxes listed in
+// another order). Saved unchanged and written from the objects, the copy
+// has each control once, its entry, legacy shape and drawing shape naming
+// each other, the legacy shapes where they were with their links, though
+// the drawing put its shapes at the first cell, and the description and
+// text body properties the drawing gave.
+TEST(XlsxDrawingControls, LegacyShapesWithoutNumbersMeetTheirEntries) {
+  struct TCase {
+    const char* name;
+    bool twoBoxes;
+    std::vector<std::string> controls;
+  };
+  const TCase cases[] = {
+      {"a check box and a button", false,
+       {"control Button 2 form Button checked  link  drawn",
+        "control Check Box 1 form CheckBox checked Checked link $B$2 drawn"}},
+      {"two check boxes, listed in another order", true,
+       {"control Button 2 form CheckBox checked  link $B$3 drawn",
+        "control Check Box 1 form CheckBox checked Checked link $B$2 drawn"}},
+  };
+  for (const TCase& c : cases) {
+    const std::vector<uint8_t> package = ControlsWithUnnumberedLegacyShapes(c.twoBoxes);
+    const TParts original = Members(package);
+    const std::vector<std::string> places = LegacyPlaces(LegacyDrawingOf(original));
+    ASSERT_EQ(places.size(), 2u);
+    for (const bool changed : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (changed ? ", objects changed" : ", unchanged"));
+      DAziZada xls;
+      TMemoryStream in;
+      StreamWriteAll(in, package.data(), int64_t(package.size()));
+      in.Seek(0, TSeekOrigin::soBeginning);
+      xls.Open(in, TFileFormats::Xlsx);
+      EXPECT_EQ(xls.Get_ObjectCount(), 2);
+      if (changed) MarkObjectsChanged(xls);
+      const std::vector<uint8_t> saved = SavedXlsx(xls);
+      const TParts copy = Members(saved);
+      std::vector<std::string> controls;
+      for (const std::string& line : Summary(copy, "xl/worksheets/sheet1.xml"))
+        if (line.rfind("legacy shape ", 0) != 0) controls.push_back(line);
+      EXPECT_EQ(controls, c.controls);
+      EXPECT_EQ(LegacyPlaces(LegacyDrawingOf(copy)), places);
+      // The description reaches the copy's drawing shape and entry.
+      std::string drawing;
+      for (const auto& [name, data] : copy)
+        if (name.rfind("xl/drawings/drawing", 0) == 0 && name.find("_rels") == std::string::npos) drawing += data;
+      EXPECT_EQ(All(drawing, "descr=\"Tick when done\"").size(), 1u) << drawing;
+      EXPECT_EQ(All(copy.at("xl/worksheets/sheet1.xml"), "altText=\"Tick when done\"").size(), 1u);
+      EXPECT_EQ(All(drawing, "<a:bodyPr\\s[^>]*anchor\\s*=\\s*\"ctr\"[^>]*lIns\\s*=\\s*\"27432\"").size(), 1u) << drawing;
+      ExpectPeersRead(saved, changed ? "changed" : "unchanged");
+    }
+  }
+}
+
 // form_controls.xlsx with its two controls in a group of its legacy drawing
 // (columns E and F, rows 2 to 6), the button in a group of its own inside:
 // the shapes placed in the groups' spaces alone, as grouped shapes are.

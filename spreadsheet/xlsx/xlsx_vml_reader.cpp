@@ -839,22 +839,21 @@ TClientAnchor LegacyAnchorOfRect(IRowColSize& sizes, const TLegacyRect& rect, TZ
 // write it, or one that is not eight numbers) stands where its style puts
 // it over the sheet's columns and rows, when the style gives a width and a
 // height; the style goes back as read for as long as the shape stays there.
-// A note whose style gives it no size gets the standard box beside its
-// cell (1-based here), and how it follows its cells.
+// A note gets the standard box beside its cell (1-based here), and how it
+// follows its cells: programs that write notes so give every note one
+// style, which places none of them.
 void PlaceByStyle(TObjectType objectType, TObjectProperties& props, int32_t cellRow, int32_t cellCol,
                   TZozAnchorType anchorType, IRowColSize& sizes) {
-  auto* options = dynamic_cast<TShapeProperties*>(props.FShapeOptions.get());
-  const TLegacyPlace place = options ? LegacyPlaceOf(options->LegacyKept) : TLegacyPlace();
-  const TLegacyRect rect = LegacyRectOf(place);
-  const bool placed = !Trim(place.Width).empty() && !Trim(place.Height).empty();
-  if (objectType == TObjectType::Comment && !(placed && rect.Cx > 0 && rect.Cy > 0)) {
+  if (objectType == TObjectType::Comment) {
     if (cellRow >= 1 && cellRow <= TZozConsts::Max_Rows() + 1 && cellCol >= 1 &&
         cellCol <= TZozConsts::Max_Columns() + 1)
       props.FAnchor = XlsxVml::StandardNoteAnchor(&sizes, cellRow - 1, cellCol - 1, anchorType).Inc();
     return;
   }
-  if (!placed) return;
-  const TClientAnchor anchor = LegacyAnchorOfRect(sizes, rect, anchorType);
+  auto* options = dynamic_cast<TShapeProperties*>(props.FShapeOptions.get());
+  const TLegacyPlace place = options ? LegacyPlaceOf(options->LegacyKept) : TLegacyPlace();
+  if (Trim(place.Width).empty() || Trim(place.Height).empty()) return;
+  const TClientAnchor anchor = LegacyAnchorOfRect(sizes, LegacyRectOf(place), anchorType);
   if (options) options->LegacyKept.Anchor = XlsxVml::LegacyAnchorAsRead(UString(), &sizes, anchor);
   // The anchor holds 1-based rows and columns while the sheet is read.
   props.FAnchor = anchor.Inc();

@@ -329,10 +329,10 @@ TEST(XlsxVmlReader, GroupsKeepTheirShapesInTheirOwnSpace) {
 
 // Shapes whose client data has an empty anchor, as some programs write
 // them, stand where their style puts them over the sheet's columns and rows
-// (20-pixel rows; column B 124 pixels wide, the others 64): a button, a
-// check box, and a note whose style gives it a size. A note whose style
-// gives none gets the standard box; a control whose style gives no size
-// has no place and is left out, as a line is, and the trace says so.
+// (20-pixel rows; column B 124 pixels wide, the others 64): a button and a
+// check box. Notes get the standard box beside their cell whatever their
+// style says; a control whose style gives no size has no place and is
+// left out, as a line is, and the trace says so.
 TEST(XlsxVmlReader, ShapesPlacedByTheirStyleAlone) {
   auto control = [](const std::string& kind, const std::string& style) {
     return "<v:shape type=\"#_x0000_t201\" style=\"position:absolute;" + style + "\"><x:ClientData ObjectType=\"" +
@@ -376,13 +376,13 @@ TEST(XlsxVmlReader, ShapesPlacedByTheirStyleAlone) {
   // Its edges on a column's line and 2 pixels into rows 5 and 6.
   EXPECT_EQ(objects[1]->FShapeOptions->Get_ObjectType(), TObjectType::CheckBox);
   EXPECT_EQ(seen(objects[1]->FAnchor), std::vector<int32_t>({0, 0, 4, 2, 1, 0, 5, 2}));
-  // The note at A1 in its style's box; the one at B2 in the standard box.
-  ASSERT_TRUE(l.Note(0, 0) && l.Note(0, 0)->Box);
-  EXPECT_EQ(seen(l.Note(0, 0)->GetAnchor(0, 0)), std::vector<int32_t>({0, 4, 0, 4, 0, 44, 2, 4}));
-  ASSERT_TRUE(l.Note(1, 1) && l.Note(1, 1)->Box);
-  const TClientAnchor standard = l.Note(1, 1)->GetAnchor(1, 1);
-  EXPECT_EQ(standard.FCol1, 2);
-  EXPECT_EQ(standard.FRow1, 0);
+  // Both notes in the standard box, from the column after theirs and the
+  // row above (none above row 1).
+  for (const auto& [row, col] : {std::pair(0, 0), std::pair(1, 1)}) {
+    ASSERT_TRUE(l.Note(row, col) && l.Note(row, col)->Box) << row;
+    const TClientAnchor standard = l.Note(row, col)->GetAnchor(row, col);
+    EXPECT_EQ(std::vector<int32_t>({standard.FCol1, standard.FRow1}), std::vector<int32_t>({col + 1, 0})) << row;
+  }
   EXPECT_TRUE(Said(traced, u"A legacy shape of kind \"Spin\" of /xl/drawings/vmlDrawing1.vml has no place"));
   EXPECT_TRUE(Said(traced, u"A legacy drawing element \"line\" (\"Stroke\") of /xl/drawings/vmlDrawing1.vml"));
 }

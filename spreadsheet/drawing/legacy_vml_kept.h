@@ -32,8 +32,8 @@ struct TLegacyVmlAttribute {
   friend bool operator==(const TLegacyVmlAttribute&, const TLegacyVmlAttribute&) = default;
 };
 
-// A client data's anchor text as the file wrote it: cells and offsets in
-// pixels of whatever resolution the writing program measured them at. The
+// A client data's anchor text as the file wrote it (empty when its style
+// alone placed the shape): cells and offsets in pixels as measured. The
 // anchor the reader made of it (cells from 0) and the pixels of the columns
 // and rows its corners lie in say when it still holds: while the shape's
 // anchor is that one over the same sizes, the text goes back as read.

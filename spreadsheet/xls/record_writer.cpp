@@ -20,6 +20,11 @@
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/records/sst.h"
 #include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/core/string_ops.h"
+#include "spreadsheet/core/trace.h"
+#include "spreadsheet/drawing/shape_properties.h"
+#include "spreadsheet/objects/client_data.h"
+#include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/xls/pxl_stream.h"
 
@@ -46,6 +51,55 @@ std::unique_ptr<TTableRefAreas> TableRefAreas(TWorkbook& workbook) {
   return std::make_unique<TTableRefAreas>(*xls, SheetRefFinder(workbook.Globals()));
 }
 
+// The shapes of an xlsx file's legacy drawing that no drawing of the sheet
+// took stand in the drawing's legacy list alone, which the binary file has
+// no place for: before the sheet is written, each form control among them
+// joins the drawing as an object of its kind (as a note without a box gets
+// one) and leaves the list. What no object stands for (a group of legacy
+// shapes, a picture or a control with no place) stays in the list for the
+// xlsx writer and is left out of this file, with a trace entry.
+void JoinLegacyObjects(TSheet& sheet, int32_t sheetIndex, TDrawingWorkbook* workbook) {
+  TDrawing* drawing = sheet.Notes ? sheet.Notes->Drawing.get() : nullptr;
+  if (!drawing || drawing->LegacyObjects().empty() || !drawing->DrawingGroup()) return;
+  // The list is rebuilt from what stays: pictures of headers and footers,
+  // which it would take along, stand in a drawing of their own.
+  if (!drawing->HeaderOrFooterPictures().empty()) return;
+  const auto trace = [&](const TObjectProperties& p, TObjectType type) {
+    if (!TDedoDivTrace::Get_HasListeners()) return;
+    TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+        TDedoDivError::Undefined,
+        UString(type == TObjectType::Group ? u"A group of legacy shapes" : u"A legacy shape") +
+            (p.FShapeName.empty() ? UString() : u" \"" + p.FShapeName + u"\"") + u" of sheet " +
+            IntToString(sheetIndex + 1) + u" (object kind " + IntToString(int32_t(type)) +
+            u") has no object of the sheet's drawing standing for it and is left out of the .xls file."));
+  };
+  // A drawing carried without its patriarch is left as it is.
+  const bool canJoin = !drawing->HasTree() || (drawing->DwgCache() && drawing->DwgCache()->Patriarch);
+  TDrawing left;
+  bool joined = false;
+  for (const IObjectProperties& p : drawing->LegacyObjects()) {
+    if (!p) continue;
+    // A shape a drawing kept as read took over is written with it.
+    const auto* options = dynamic_cast<const TShapeProperties*>(p->FShapeOptions.get());
+    const TObjectType type = options ? options->Get_ObjectType() : TObjectType::Undefined;
+    if (!p->Loaded && canJoin && p->FAnchor.HasValue() && IsFormControlKind(type)) {
+      if (!drawing->HasTree()) drawing->CreateBasicDrawingInfo();
+      const int32_t before = drawing->Get_ObjectCount();
+      // A description of the legacy drawing counts rows and columns from 1.
+      auto description = std::static_pointer_cast<TObjectProperties>(p->Clone());
+      description->FAnchor = description->FAnchor.Inc();
+      drawing->AddLegacyObject(workbook, nullptr, sheetIndex, &sheet, *description, nullptr, true);
+      if (drawing->Get_ObjectCount() > before) {
+        joined = true;
+        continue;
+      }
+    }
+    if (!p->Loaded) trace(*p, type);
+    left.AddLegacyObject(p);
+  }
+  if (joined) drawing->CopyLegacyFrom(left);
+}
+
 }  // namespace
 
 TXlsRecordWriter::TXlsRecordWriter(TWorkbook& workbook)
@@ -66,10 +120,12 @@ void TXlsRecordWriter::FixBoundSheetsOffset(TSaveData& saveData, TTableRefAreas*
 void TXlsRecordWriter::Save(IDataStream& dataStream, TSaveData& saveData) {
   // Sheets and entries out of step are refused before the fix-ups read both.
   FWorkbook.CheckSheetCount();
-  // Every comment is written with its box.
+  // Every comment is written with its box, and every control of a legacy
+  // drawing as an object of the sheet's drawing.
   for (int32_t i = 0; i < FSheets->Count(); ++i) {
     TSheet& sheet = FSheets->Item(i);
     AddMissingNoteShapes(*sheet.Notes, &sheet, FWorkbook.Xls());
+    JoinLegacyObjects(sheet, i, FWorkbook.Xls());
   }
   FWorkbook.PrepareToSave();
   const std::unique_ptr<TTableRefAreas> areas = TableRefAreas(FWorkbook);

@@ -18,6 +18,7 @@
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/package/open_xml_reader.h"
+#include "spreadsheet/package/package_reader.h"
 #include "spreadsheet/apivalues/control_definition.h"
 #include "spreadsheet/apivalues/legacy_info.h"
 #include "spreadsheet/xlsx/xlsx_record_loader.h"
@@ -402,13 +403,24 @@ void TXlsxRecordLoader::ReadLegacyDrawingHFXml(TDrawing& Drawing) {
 void TXlsxRecordLoader::ReadLegacyShapeHF(TDrawing& Drawing, const std::map<int32_t, TLegacyShapeType>& ShapeTypes) {
   TOpenXmlReader& r = DataStream;
   const UString id = r.GetAttribute(u"id");
+  // A shape that names no section of the headers and footers, or holds no
+  // picture that can be read, is left out, and the trace says so.
+  const UString part = r.CurrentPart() ? r.CurrentPart()->Uri() : UString(u"the legacy drawing");
+  const auto leftOut = [&](const UString& why) {
+    if (TDedoDivTrace::Get_HasListeners())
+      TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+          TDedoDivError::Undefined, u"A shape (\"" + id + u"\") of the header and footer drawing " + part + u" " +
+                                        why + u": it is left out of the page setup's pictures and of a copy."));
+  };
   THeaderAndFooterPos pos{};
   if (id.size() < 2 || !GetHeaderAndFooterPos(id.substr(0, 2), pos)) {
+    leftOut(u"names no section of the headers and footers");
     r.FinishTagAndIgnoreChildren();
     return;
   }
   THeaderAndFooterKind kind = THeaderAndFooterKind::Default;
   if (id.size() > 2 && !GetHeaderAndFooterKind(id.substr(2), kind)) {
+    leftOut(u"names no kind of page");
     r.FinishTagAndIgnoreChildren();
     return;
   }
@@ -424,6 +436,7 @@ void TXlsxRecordLoader::ReadLegacyShapeHF(TDrawing& Drawing, const std::map<int3
   props->Set_Anchor(THeaderOrFooterAnchor::Create(width, height));
   props->FPreferRelativeSize = GetLegacyBoolean(r.GetAttribute(u"preferrelative", OfficeNamespaceUri), true);
   if (r.IsSimpleTag()) {
+    leftOut(u"holds no picture");
     r.NextTag();
     return;
   }
@@ -438,6 +451,8 @@ void TXlsxRecordLoader::ReadLegacyShapeHF(TDrawing& Drawing, const std::map<int3
   });
   if (!bytes.empty() && imageType != TXlsImgType::Unknown)
     Drawing.AssignHeaderOrFooterDrawing(kind, pos, std::move(bytes), imageType, std::move(props));
+  else
+    leftOut(u"holds no picture that can be read");
 }
 
 bool TXlsxRecordLoader::GetHeaderAndFooterPos(const UString& text, THeaderAndFooterPos& pos) {

@@ -381,6 +381,8 @@ class TXlsxRecordLoader : public TBaseXlsxRecordLoader {
   TXlsxNameParser NameParser();
   // Where this load's first name went in the name list.
   int32_t FFirstName = 0;
+  // The legacy shapes read now are a group's, which places them itself.
+  bool FInLegacyGroup = false;
   TXlsxFormulaBuilder* FormulaBuilder(const TWorkbookGlobals& Globals);
   std::unique_ptr<TXlsxFormulaBuilder> FOwnFormulas;
   void ReadActualWorkbook(TWorkbookGlobals& Globals, std::vector<UString>& ExternalRefs,

@@ -91,7 +91,8 @@ void LegacyRectOfAnchor(IRowColSize& sizes, const TClientAnchor& anchor, double&
 // A client data's anchor text kept with the anchor (cells from 0) read
 // from it and the sizes of the columns and rows its corners lie in, and
 // whether an anchor written over the sizes at hand is still that one: the
-// same anchor over columns and rows of the same sizes.
+// same anchor over columns and rows of the same sizes. The text is empty
+// for a shape placed by its style alone: the style is what goes back.
 TLegacyVmlAnchor LegacyAnchorAsRead(const UString& text, IRowColSize* sizes, const TClientAnchor& made);
 bool LegacyAnchorHolds(const TLegacyVmlAnchor& read, IRowColSize* sizes, const TClientAnchor& anchor);
 // The words of a v:stroke's endcap, linestyle, dashstyle and joinstyle

@@ -20,6 +20,7 @@
 #include <functional>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 #include "spreadsheet/xls/loader_workbook.h"
 #include "spreadsheet/core/convert.h"
@@ -37,6 +38,7 @@
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
+#include "spreadsheet/package/package_reader.h"
 #include "spreadsheet/apivalues/comment_properties.h"
 #include "spreadsheet/values/text_to_value.h"
 #include "spreadsheet/xlsx/xlsx_record_loader.h"
@@ -65,6 +67,14 @@ std::u16string_view ExcelLocal(const UString& name) {
 }
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// The drawing elements of VML other than shapes and groups.
+bool IsOtherVmlDrawing(const UString& name) {
+  for (const char16_t* kind : {u"rect", u"roundrect", u"oval", u"line", u"polyline", u"curve", u"arc", u"image"})
+    if (InNamespace(name, VmlNamespace, kind)) return true;
+  return false;
+}
+
 
 // Keeps the attributes of the current element that only the legacy drawing
 // reads, as the file wrote them.
@@ -404,7 +414,7 @@ TLegacyVmlAnchor LegacyAnchorAsRead(const UString& text, IRowColSize* sizes, con
 }
 
 bool LegacyAnchorHolds(const TLegacyVmlAnchor& read, IRowColSize* sizes, const TClientAnchor& anchor) {
-  return !read.Text.empty() && anchor.HasValue() && read.Made == anchor &&
+  return read.Made.HasValue() && anchor.HasValue() && read.Made == anchor &&
          read.Col1 == ColumnPixels(sizes, anchor.FCol1) && read.Col2 == ColumnPixels(sizes, anchor.FCol2) &&
          read.Row1 == RowPixels(sizes, anchor.FRow1) && read.Row2 == RowPixels(sizes, anchor.FRow2);
 }
@@ -669,10 +679,17 @@ void ReadShapesOfRoot(TOpenXmlReader& r, std::map<int32_t, TLegacyShapeType>& sh
     } else if (readGroup && IsVml(name, u"group")) {
       readGroup(shapeTypes);
     } else {
-      // A group where none is read is left out, and the trace says so.
+      // A group where none is read is left out, and so is a drawing
+      // element of another kind (a line, an oval, a picture without a
+      // shape); the trace says so.
       if (IsVml(name, u"group"))
         TraceVml(u"A group of legacy shapes (\"" + r.GetAttribute(u"id") +
                  u"\") was not read: its shapes are left out of the sheet's objects and of a copy.");
+      else if (IsOtherVmlDrawing(name))
+        TraceVml(u"A legacy drawing element \"" + name.substr(name.rfind(u':') + 1) + u"\"" +
+                 (r.GetAttribute(u"id").empty() ? UString() : u" (\"" + r.GetAttribute(u"id") + u"\")") + u" of " +
+                 (r.CurrentPart() ? r.CurrentPart()->Uri() : UString(u"the legacy drawing")) +
+                 u" was not read: it is left out of the sheet's objects and of a copy.");
       r.GetXml();
     }
   });
@@ -729,6 +746,122 @@ int32_t TXlsxRecordLoader::GetLegacyShapeTypeId(const UString& text) {
   return id;
 }
 
+namespace {
+
+// How deep groups of a legacy drawing may nest.
+constexpr int32_t MaxLegacyGroupDepth = 64;
+
+// The place a shape's or a group's style gives, each value as written.
+struct TLegacyPlace {
+  UString Left, Top, MarginLeft, MarginTop, Width, Height;
+};
+
+void AddToPlace(TLegacyPlace& place, const UString& name, const UString& value) {
+  if (name == u"left") place.Left = value;
+  else if (name == u"top") place.Top = value;
+  else if (name == u"margin-left") place.MarginLeft = value;
+  else if (name == u"margin-top") place.MarginTop = value;
+  else if (name == u"width") place.Width = value;
+  else if (name == u"height") place.Height = value;
+}
+
+TLegacyPlace LegacyPlaceOf(const UString& style) {
+  TLegacyPlace place;
+  for (const auto& [name, value] : StyleItems(style)) AddToPlace(place, name, value);
+  return place;
+}
+
+// The place of a shape's style as the shape keeps it.
+TLegacyPlace LegacyPlaceOf(const TLegacyVmlKept& kept) {
+  TLegacyPlace place;
+  for (const TLegacyVmlAttribute& a : kept.Attributes)
+    if (a.Element == TLegacyVmlElement::Style) AddToPlace(place, a.Name, a.Value);
+  return place;
+}
+
+// A number of a group's space; 0 for none or for a text that is none.
+double SpaceNumber(const UString& text) {
+  double v = 0;
+  if (!ConvertToNumber(Trim(text), CultureInfo::InvariantCulture, v) || !std::isfinite(v)) return 0;
+  return std::clamp(v, -9.0e15, 9.0e15);
+}
+
+// "x,y" of a group's space; each missing part is the fallback.
+std::pair<double, double> SpacePair(const UString& text, double fallback) {
+  const size_t comma = text.find(u',');
+  const UString x = Trim(text.substr(0, comma));
+  const UString y = comma == UString::npos ? UString() : Trim(text.substr(comma + 1));
+  return {x.empty() ? fallback : SpaceNumber(x), y.empty() ? fallback : SpaceNumber(y)};
+}
+
+// The shape's place in its group's space.
+void PlaceInGroup(TObjectProperties& props, const TLegacyPlace& place) {
+  props.Offs = TDrawingPoint::Create(
+      TDrawingCoordinate::Create(int64_t(std::llround(SpaceNumber(place.Left) + SpaceNumber(place.MarginLeft)))),
+      TDrawingCoordinate::Create(int64_t(std::llround(SpaceNumber(place.Top) + SpaceNumber(place.MarginTop)))));
+  props.Ext = TUISize::Create(std::max(SpaceNumber(place.Width), 0.0), std::max(SpaceNumber(place.Height), 0.0));
+}
+
+// A length of a style's position in EMU; a bare number counts pixels.
+int64_t PositionInEmu(const UString& text) {
+  const UString t = Trim(text);
+  if (!t.empty() && IsDigit(t.back())) return TXlsxRecordLoader::GetLegacyMeasureInEMU(t + u"px");
+  return TXlsxRecordLoader::GetLegacyMeasureInEMU(t);
+}
+
+// The rectangle a place over the sheet covers: lengths from the sheet's
+// top-left corner in EMU as written (left and top with their margins, the
+// width and height), and the anchor over the sheet's columns and rows
+// that covers it.
+struct TLegacyRect {
+  int64_t X = 0, Y = 0, Cx = 0, Cy = 0;
+};
+
+TLegacyRect LegacyRectOf(const TLegacyPlace& place) {
+  const auto sum = [](int64_t a, int64_t b) {
+    return int64_t(std::clamp(double(a) + double(b), -9.0e18, 9.0e18));
+  };
+  TLegacyRect rect;
+  rect.X = sum(PositionInEmu(place.Left), PositionInEmu(place.MarginLeft));
+  rect.Y = sum(PositionInEmu(place.Top), PositionInEmu(place.MarginTop));
+  rect.Cx = std::max<int64_t>(PositionInEmu(place.Width), 0);
+  rect.Cy = std::max<int64_t>(PositionInEmu(place.Height), 0);
+  return rect;
+}
+
+TClientAnchor LegacyAnchorOfRect(IRowColSize& sizes, const TLegacyRect& rect, TZozAnchorType anchorType) {
+  constexpr double EmuPerPixel = 9525.0;
+  return XlsxVml::LegacyAnchorOfRect(sizes, double(rect.X) / EmuPerPixel, double(rect.Y) / EmuPerPixel,
+                                     (double(rect.X) + double(rect.Cx)) / EmuPerPixel,
+                                     (double(rect.Y) + double(rect.Cy)) / EmuPerPixel, anchorType);
+}
+
+// A shape its client data does not place (no anchor text, as some programs
+// write it, or one that is not eight numbers) stands where its style puts
+// it over the sheet's columns and rows, when the style gives a width and a
+// height; the style goes back as read for as long as the shape stays there.
+// A note gets the standard box beside its cell (1-based here), and how it
+// follows its cells: programs that write notes so give every note one
+// style, which places none of them.
+void PlaceByStyle(TObjectType objectType, TObjectProperties& props, int32_t cellRow, int32_t cellCol,
+                  TZozAnchorType anchorType, IRowColSize& sizes) {
+  if (objectType == TObjectType::Comment) {
+    if (cellRow >= 1 && cellRow <= TZozConsts::Max_Rows() + 1 && cellCol >= 1 &&
+        cellCol <= TZozConsts::Max_Columns() + 1)
+      props.FAnchor = XlsxVml::StandardNoteAnchor(&sizes, cellRow - 1, cellCol - 1, anchorType).Inc();
+    return;
+  }
+  auto* options = dynamic_cast<TShapeProperties*>(props.FShapeOptions.get());
+  const TLegacyPlace place = options ? LegacyPlaceOf(options->LegacyKept) : TLegacyPlace();
+  if (Trim(place.Width).empty() || Trim(place.Height).empty()) return;
+  const TClientAnchor anchor = LegacyAnchorOfRect(sizes, LegacyRectOf(place), anchorType);
+  if (options) options->LegacyKept.Anchor = XlsxVml::LegacyAnchorAsRead(UString(), &sizes, anchor);
+  // The anchor holds 1-based rows and columns while the sheet is read.
+  props.FAnchor = anchor.Inc();
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // Shapes
 
@@ -736,8 +869,27 @@ void TXlsxRecordLoader::ReadLegacyShape(TCommentLocator& Locator, TSheet& Sheet,
                                         const std::map<int32_t, TLegacyShapeType>& ShapeTypes) {
   TObjectType objectType = TObjectType::Undefined;
   int32_t cellRow = -1, cellCol = -1;
+  const UString id = DataStream.GetAttribute(u"id");
+  const UString spid = DataStream.GetAttribute(u"spid", OfficeNamespace);
+  const UString part = DataStream.CurrentPart() ? DataStream.CurrentPart()->Uri() : UString(u"the legacy drawing");
   std::shared_ptr<TObjectProperties> props = ReadLegacyShapeElement(Sheet, ShapeTypes, objectType, cellRow, cellCol);
-  if (!props || !props->FAnchor.HasValue()) return;
+  if (!props || !props->FAnchor.HasValue()) {
+    // A shape of no kind the sheet's objects hold, or with no place at all
+    // (neither its client data nor its style gives one), is left out.
+    UString what = u"A legacy shape";
+    for (const UString& name : {spid, id})
+      if (!name.empty()) {
+        what += u" (\"" + (name[0] == u'\0' ? u"_x0000_" + name.substr(1) : name) + u"\")";
+        break;
+      }
+    if (objectType != TObjectType::Undefined) what += u" of kind \"" + XlsxVml::VmlWordOf(objectType) + u"\"";
+    TraceVml(what + u" of " + part +
+             (!props || objectType == TObjectType::Undefined
+                  ? UString(u" names no kind of object that is read")
+                  : UString(u" has no place: neither its client data's anchor nor its style places it")) +
+             u"; it is left out of the sheet's objects and of a copy.");
+    return;
+  }
   if (objectType == TObjectType::Comment)
     AddOneComment(Locator, props, cellRow, cellCol);
   else
@@ -876,68 +1028,6 @@ std::shared_ptr<TObjectProperties> TXlsxRecordLoader::ReadLegacyShapeElement(
 // object whose anchor covers that rectangle; its shapes keep their places
 // in the group's space, so the group moves and sizes them as a whole.
 
-namespace {
-
-// How deep groups of a legacy drawing may nest.
-constexpr int32_t MaxLegacyGroupDepth = 64;
-
-// The place a shape's or a group's style gives, each value as written.
-struct TLegacyPlace {
-  UString Left, Top, MarginLeft, MarginTop, Width, Height;
-};
-
-TLegacyPlace LegacyPlaceOf(const UString& style) {
-  TLegacyPlace place;
-  for (const auto& [name, value] : StyleItems(style)) {
-    if (name == u"left") place.Left = value;
-    else if (name == u"top") place.Top = value;
-    else if (name == u"margin-left") place.MarginLeft = value;
-    else if (name == u"margin-top") place.MarginTop = value;
-    else if (name == u"width") place.Width = value;
-    else if (name == u"height") place.Height = value;
-  }
-  return place;
-}
-
-// A number of a group's space; 0 for none or for a text that is none.
-double SpaceNumber(const UString& text) {
-  double v = 0;
-  if (!ConvertToNumber(Trim(text), CultureInfo::InvariantCulture, v) || !std::isfinite(v)) return 0;
-  return std::clamp(v, -9.0e15, 9.0e15);
-}
-
-// "x,y" of a group's space; each missing part is the fallback.
-std::pair<double, double> SpacePair(const UString& text, double fallback) {
-  const size_t comma = text.find(u',');
-  const UString x = Trim(text.substr(0, comma));
-  const UString y = comma == UString::npos ? UString() : Trim(text.substr(comma + 1));
-  return {x.empty() ? fallback : SpaceNumber(x), y.empty() ? fallback : SpaceNumber(y)};
-}
-
-// The shape's place in its group's space.
-void PlaceInGroup(TObjectProperties& props, const TLegacyPlace& place) {
-  props.Offs = TDrawingPoint::Create(
-      TDrawingCoordinate::Create(int64_t(std::llround(SpaceNumber(place.Left) + SpaceNumber(place.MarginLeft)))),
-      TDrawingCoordinate::Create(int64_t(std::llround(SpaceNumber(place.Top) + SpaceNumber(place.MarginTop)))));
-  props.Ext = TUISize::Create(std::max(SpaceNumber(place.Width), 0.0), std::max(SpaceNumber(place.Height), 0.0));
-}
-
-// The drawing elements of VML other than shapes and groups.
-bool IsOtherVmlDrawing(const UString& name) {
-  for (const char16_t* kind : {u"rect", u"roundrect", u"oval", u"line", u"polyline", u"curve", u"arc", u"image"})
-    if (IsVml(name, kind)) return true;
-  return false;
-}
-
-// A length of a style's position in EMU; a bare number counts pixels.
-int64_t PositionInEmu(const UString& text) {
-  const UString t = Trim(text);
-  if (!t.empty() && IsDigit(t.back())) return TXlsxRecordLoader::GetLegacyMeasureInEMU(t + u"px");
-  return TXlsxRecordLoader::GetLegacyMeasureInEMU(t);
-}
-
-}  // namespace
-
 void TXlsxRecordLoader::ReadLegacyGroup(TSheet& Sheet, TLegacyInfo& Legacy,
                                         std::map<int32_t, TLegacyShapeType>& ShapeTypes) {
   TOpenXmlReader& r = DataStream;
@@ -958,26 +1048,16 @@ void TXlsxRecordLoader::ReadLegacyGroup(TSheet& Sheet, TLegacyInfo& Legacy,
   if (!group) return;
   // Lengths from the sheet's top-left corner, in EMU as written: while the
   // group keeps the anchor made of them, it is written back at them.
-  const auto sum = [](int64_t a, int64_t b) {
-    return int64_t(std::clamp(double(a) + double(b), -9.0e18, 9.0e18));
-  };
-  const int64_t x = sum(PositionInEmu(place.Left), PositionInEmu(place.MarginLeft));
-  const int64_t y = sum(PositionInEmu(place.Top), PositionInEmu(place.MarginTop));
-  const int64_t cx = std::max<int64_t>(PositionInEmu(place.Width), 0);
-  const int64_t cy = std::max<int64_t>(PositionInEmu(place.Height), 0);
-  constexpr double EmuPerPixel = 9525.0;
+  const TLegacyRect rect = LegacyRectOf(place);
   TDrawingSheetSizes sizes(Settings.Xls, Sheet);
-  const TClientAnchor anchor =
-      XlsxVml::LegacyAnchorOfRect(sizes, double(x) / EmuPerPixel, double(y) / EmuPerPixel,
-                                  (double(x) + double(cx)) / EmuPerPixel, (double(y) + double(cy)) / EmuPerPixel,
-                                  TZozAnchorType::MoveAndResize);
+  const TClientAnchor anchor = LegacyAnchorOfRect(sizes, rect, TZozAnchorType::MoveAndResize);
   auto asRead = std::make_shared<TXlsxObjectAsRead>();
   TXlsxAnchorAsRead written;
   written.Kind = TCellAnchorType::Absolute;
-  written.X = x;
-  written.Y = y;
-  written.Cx = cx;
-  written.Cy = cy;
+  written.X = rect.X;
+  written.Y = rect.Y;
+  written.Cx = rect.Cx;
+  written.Cy = rect.Cy;
   written.Made = anchor;
   asRead->Anchor = written;
   group->_XlsxAsRead = std::move(asRead);
@@ -1007,6 +1087,12 @@ std::shared_ptr<TObjectProperties> TXlsxRecordLoader::ReadLegacyGroupElement(
   auto options = std::make_shared<TShapeProperties>();
   options->Set_ObjectType(TObjectType::Group);
   group->FShapeOptions = options;
+  const bool wasInGroup = std::exchange(FInLegacyGroup, true);
+  struct TRestore {
+    bool& Flag;
+    bool Was;
+    ~TRestore() { Flag = Was; }
+  } restore{FInLegacyGroup, wasInGroup};
   ReadXlsxChildren(r, [&] {
     const UString name = r.RecordName();
     if (IsVml(name, u"shape")) {
@@ -1137,25 +1223,20 @@ void TXlsxRecordLoader::ReadActualClientData(TObjectType objectType, TObjectProp
       r.GetXml();
     } else r.GetXml();
   });
-  if (anchorText.empty()) {
-    // A note placed only by its shape's style (as some programs write it)
-    // keeps its box, in the standard place, and how it follows its cells.
-    if (objectType == TObjectType::Comment && Sheet.SheetType() != TSheetType::Chart && cellRow >= 1 &&
-        cellRow <= TZozConsts::Max_Rows() + 1 && cellCol >= 1 && cellCol <= TZozConsts::Max_Columns() + 1) {
-      TDrawingSheetSizes sizes(Settings.Xls, Sheet);
-      props.FAnchor = XlsxVml::StandardNoteAnchor(&sizes, cellRow - 1, cellCol - 1, anchorType).Inc();
-    }
-    return;
-  }
   std::vector<UString> parts;
-  size_t start = 0;
-  for (;;) {
+  for (size_t start = 0; !anchorText.empty();) {
     const size_t comma = anchorText.find(u',', start);
     parts.push_back(anchorText.substr(start, comma == UString::npos ? UString::npos : comma - start));
     if (comma == UString::npos) break;
     start = comma + 1;
   }
-  if (parts.size() != 8) return;
+  if (parts.size() != 8) {
+    if (Sheet.SheetType() != TSheetType::Chart && !FInLegacyGroup) {
+      TDrawingSheetSizes sizes(Settings.Xls, Sheet);
+      PlaceByStyle(objectType, props, cellRow, cellCol, anchorType, sizes);
+    }
+    return;
+  }
   if (Sheet.SheetType() == TSheetType::Chart) {
     props.FAnchor = TClientAnchor::Create(true, anchorType, gs(parts, 2, 1), gs(parts, 3, 1), gs(parts, 0, 1),
                                           gs(parts, 1, 1), gs(parts, 6, 1), gs(parts, 7, 1), gs(parts, 4, 1),

@@ -372,6 +372,17 @@ void TXlsxRecordWriter::WriteLegacyDrawingObjects(TSheet& sheet, std::vector<int
     while (used.count(next)) ++next;
     noteIds.push_back(next++);
   }
+  // A legacy object read with no id (some programs write none) takes a
+  // free one, and keeps it: readers find a control's shape by its id.
+  if (sheet.Notes->Drawing)
+    for (const IObjectProperties& p : sheet.Notes->Drawing->LegacyObjects()) {
+      if (!p || (p->Loaded && !keptDrawing) || IsLegacyGroup(p.get()) ||
+          TObjPropLoader::ShapeIdOf(p->LegacyId) >= 0)
+        continue;
+      while (used.count(next)) ++next;
+      p->LegacyId = UString(1, u'\0') + u"s" + Int(next);
+      used.insert(next++);
+    }
   shapeIds.assign(used.begin(), used.end());
   shapeIds.insert(shapeIds.end(), noteIds.begin(), noteIds.end());
 
@@ -817,10 +828,11 @@ void TXlsxRecordWriter::WriteClientData(int32_t row, int32_t col, TObjectType ob
       text += Int(v);
     };
     const TLegacyVmlKept* kept = KeptOf(props);
-    if (!anchor.FChartCoords && kept && kept->Anchor &&
+    if (!anchor.FChartCoords && kept && kept->Anchor && !kept->Anchor->Text.empty() &&
         XlsxVml::LegacyAnchorHolds(*kept->Anchor, LegacySizes, anchor)) {
       // Figures measured by the program that wrote them (not always at
-      // this writer's resolution) say the same place again.
+      // this writer's resolution) say the same place again; a shape its
+      // style alone placed had none, and its anchor is measured.
       text = kept->Anchor->Text;
     } else if (anchor.FChartCoords) {
       for (int32_t v : {anchor.FCol1, anchor.FDx1, anchor.FRow1, anchor.FDy1, anchor.FCol2, anchor.FDx2, anchor.FRow2,

@@ -3,16 +3,16 @@
 #   /usr/bin/python3 sweep_copies.py --driver build/asan/tests/xlsx_resave --out /tmp/sweep \
 #       [--jobs 3] [--details losses.txt] [--make] FILE_OR_FOLDER...
 #
-# An .xls is saved as .xls and as .xlsx, an .xlsx/.xlsm as .xlsx/.xlsm (xlsx_resave --workbook: the
-# workbook object opens the file and saves it unchanged). Each copy is compared with its original by
-# readers that are not the library's:
+# An .xls is saved as .xls and as .xlsx, an .xlsx/.xlsm as .xlsx/.xlsm, and with --xls as .xls too
+# (xlsx_resave --workbook: the workbook object opens the file and saves it unchanged). Each copy is
+# compared with its original by readers that are not the library's:
 #   xls  -> xls   the record kinds and their counts per substream of the workbook stream (python3-olefile
 #                 and a BIFF record walk), and every other stream of the compound file by its path;
 #   xlsx -> xlsx  per content type, the multiset of elements and of (element, attribute) pairs of its
 #                 XML parts, with namespace prefixes and the parts' names left out (writers renumber them);
 #   every road    a census that reads both formats alike: non-empty cells, merged ranges, notes,
 #                 hyperlinks, cells with validation, conditional-format rules, defined names, sheets,
-#                 charts, pictures;
+#                 charts, pictures, form controls (legacy shapes of a sheet, OBJ records);
 #   xlsx copies   openpyxl loads the copy, and xmllint finds every XML part well formed.
 # A count in the copy below the original's is a loss. What a writer legitimately rewrites is left out
 # (IGNORED_RECORDS, IGNORED_XML) with the reason beside it.
@@ -264,6 +264,11 @@ def count_biff(data):
                 census["cells with validation"] += dv_cells(body)
             elif rid == 0x087A or is_rule:  # an empty CF holds no rule
                 census["conditional-format rules"] += 1
+            elif rid == 0x005D and len(body) >= 10 and struct.unpack_from("<H", body, 0)[0] == 0x0015 and \
+                    struct.unpack_from("<H", body, 4)[0] in FORM_CONTROL_OT and \
+                    not struct.unpack_from("<H", body, 8)[0] & 0x0100:
+                # fUIObj marks the drop-down arrows of autofilters and validation lists: no controls.
+                census["form controls"] += 1
         if kind == "globals":
             if rid == 0x0085:
                 census["sheets"] += 1
@@ -273,6 +278,13 @@ def count_biff(data):
             census["charts"] += 1
     census["pictures"] += count_blips(data)
     return records, census
+
+
+# The object kinds (ot of an OBJ record's common data) and the client-data words of a legacy shape that
+# are form controls: button, check box, option button, label, spin button, scroll bar, list box, group
+# box and drop-down list.
+FORM_CONTROL_OT = frozenset((0x07, 0x0B, 0x0C, 0x0E, 0x10, 0x11, 0x12, 0x13, 0x14))
+FORM_CONTROL_WORDS = frozenset(("Button", "Checkbox", "Radio", "Label", "Spin", "Scroll", "List", "GBox", "Drop"))
 
 
 def function_call_name(body):
@@ -836,6 +848,8 @@ def read_xlsx(path):
                 census["defined names"] += 1
             elif tag == "sheet" and st.endswith("main+xml"):
                 census["sheets"] += 1
+            elif tag == "ClientData" and name.endswith(".vml") and el.get("ObjectType") in FORM_CONTROL_WORDS:
+                census["form controls"] += 1
         if not ignored_type(st):
             part_elements(root, st, elements, empty_drawing_links(package, name) if is_sheet else frozenset())
     return {"elements": elements, "census": census, "bad_xml": bad_xml, "package": package}
@@ -925,7 +939,7 @@ def sweep_one(args, source, index):
             original = {"error": "%s" % e}
         if "error" in original:
             return [("open", "original not a package", original["error"])], 0
-        roads = [("xlsx>xlsx", ext)]
+        roads = [("xlsx>xlsx", ext)] + ([("xlsx>xls", "xls")] if args.xls else [])
     copies = 0
     for road, out_ext in roads:
         target = os.path.join(args.out, "copies", stem + "." + road.replace(">", "_") + "." + out_ext)
@@ -944,7 +958,7 @@ def sweep_one(args, source, index):
             if copy is None:
                 findings.append((road, "copy not BIFF8", ""))
                 continue
-            if original is not None:
+            if original is not None and "records" in original:
                 for (kind, name), n, m in losses(original["records"], copy["records"]):
                     if name in IGNORED_RECORDS:
                         continue
@@ -1267,6 +1281,7 @@ def main():
     parser.add_argument("--timeout", type=int, default=300)
     parser.add_argument("--details")
     parser.add_argument("--make", action="store_true")
+    parser.add_argument("--xls", action="store_true", help="save each .xlsx as .xls too (census only)")
     parser.add_argument("--reuse", action="store_true", help="compare the copies already in OUT again")
     parser.add_argument("--strict", action="store_true", help="exit 1 when anything was found")
     parser.add_argument("inputs", nargs="*")

@@ -20,6 +20,7 @@
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/package/zip_test_support.h"
 #include "spreadsheet/values/cell_range.h"
+#include "spreadsheet/xlsx/xlsx_package_support.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -184,6 +185,102 @@ TEST(XlsxAnchorsAsRead, NotesKeepTheirStyleAndShadow) {
   ExpectLegacyShapes("64759.xlsx",
                      {{"unchanged", [](DAziZada&) {}, {"3, 15, 0, 2, 5, 13, 4, 14", "2, 15, 1, 5, 3, 14, 5, 14"}, false},
                       {"a row inserted above", insertRow, {"3, 15, 1, ", "2, 15, 2, "}, true}});
+}
+
+// A button and a check box whose client data has an empty anchor: their
+// style alone places them (as some programs write them), over 20-pixel
+// rows and columns of 64 pixels but B, of 124. An unchanged copy keeps both
+// with their style as read and an anchor measured from it; a column
+// inserted before them moves them, measured again and without the place
+// of the style; an .xls copy keeps them in the same cells.
+TEST(XlsxAnchorsAsRead, ControlsPlacedByTheirStyleAlone) {
+  const std::string button = "position:absolute;margin-left:150pt;margin-top:30pt;width:96pt;height:22.5pt;z-index:1";
+  const std::string box = "position:absolute;margin-left:0;margin-top:61.5pt;width:48pt;height:15pt;z-index:2";
+  xlsx_test::TMiniPackage p;
+  p.WorkbookXml = xlsx_test::TMiniPackage::Workbook("<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets>");
+  p.WorkbookRels["rId1"] = {"worksheet", "worksheets/sheet1.xml"};
+  p.Parts["xl/worksheets/sheet1.xml"] = {
+      "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml",
+      std::string("<worksheet xmlns=\"") + xlsx_test::MainNsText + "\" xmlns:r=\"" + xlsx_test::RelNsText +
+          "\"><sheetFormatPr defaultRowHeight=\"15\"/><cols><col min=\"2\" max=\"2\" width=\"17.7109375\" "
+          "customWidth=\"1\"/></cols><sheetData/><legacyDrawing r:id=\"rV\"/></worksheet>"};
+  p.OtherRels["xl/worksheets/_rels/sheet1.xml.rels"] =
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rV\" "
+      "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/vmlDrawing\" "
+      "Target=\"../drawings/vmlDrawing1.vml\"/></Relationships>";
+  p.Parts["xl/drawings/vmlDrawing1.vml"] = {
+      "application/vnd.openxmlformats-officedocument.vmlDrawing",
+      "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+      "xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><v:shapetype id=\"_x0000_t201\" o:spt=\"201\"/>"
+      "<v:shape type=\"#_x0000_t201\" style=\"" + button + ";\"><v:textbox><div>Push me</div></v:textbox>"
+      "<x:ClientData ObjectType=\"Button\"><x:Anchor/></x:ClientData></v:shape>"
+      "<v:shape type=\"#_x0000_t201\" style=\"" + box + "\"><v:textbox><div>Tick</div></v:textbox>"
+      "<x:ClientData ObjectType=\"Checkbox\"><x:Anchor/><x:Checked>1</x:Checked><x:FmlaLink>$D$1</x:FmlaLink>"
+      "</x:ClientData></v:shape></xml>"};
+  api_test::TTempFolder folder;
+  ziptest::WriteFile((folder.Path / "styled.xlsx").string(), p.Bytes());
+
+  struct TCase {
+    const char* Name;
+    std::function<void(DAziZada&)> Apply;
+    std::vector<std::string> Anchors, Styles;
+  };
+  const std::vector<TCase> cases = {
+      {"unchanged", [](DAziZada&) {}, {"2, 12, 2, 0, 4, 12, 3, 10", "0, 0, 4, 2, 1, 0, 5, 2"}, {button, box}},
+      {"a column inserted before",
+       [](DAziZada& xls) {
+         xls.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), 1, 1, 1, TZozInsertMode::ShiftColRight,
+                                TRangeCopyMode::None);
+       },
+       {"3, 12, 2, 0, 5, 12, 3, 10", "1, 0, 4, 2, 2, 0, 5, 2"},
+       {"position:absolute;z-index:1", "position:absolute;z-index:2"}}};
+  const auto shapesOf = [&](const std::string& name) {
+    return LegacyShapes(
+        ziptest::CheckPackage(api_test::ReadBytes(folder.Path / name)).at("xl/drawings/vmlDrawing1.vml"));
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string copy = std::string(c.Name) + ".xlsx", again = std::string(c.Name) + " again.xlsx";
+    DAziZada xls;
+    xls.Open(folder.File("styled.xlsx"));
+    c.Apply(xls);
+    xls.Save(folder.File(copy));
+    const std::vector<TLegacyShapeSeen> written = shapesOf(copy);
+    ASSERT_EQ(written.size(), 2u);
+    for (size_t i = 0; i < written.size(); ++i) {
+      EXPECT_EQ(written[i].Anchor, c.Anchors[i]) << i;
+      EXPECT_EQ(written[i].Style, c.Styles[i]) << i;
+    }
+    // A copy of the copy says the same.
+    DAziZada reopened;
+    reopened.Open(folder.File(copy));
+    reopened.Save(folder.File(again));
+    const std::vector<TLegacyShapeSeen> rewritten = shapesOf(again);
+    ASSERT_EQ(rewritten.size(), 2u);
+    for (size_t i = 0; i < rewritten.size(); ++i) {
+      EXPECT_EQ(rewritten[i].Anchor, written[i].Anchor) << i;
+      EXPECT_EQ(rewritten[i].Style, written[i].Style) << i;
+    }
+  }
+
+  // The .xls copy holds both as objects of the sheet's drawing, in the cells
+  // their style gave, the check box with its state and linked cell.
+  DAziZada xls;
+  xls.Open(folder.File("styled.xlsx"));
+  xls.Save(folder.File("copy.xls"));
+  DAziZada binary;
+  binary.Open(folder.File("copy.xls"));
+  ASSERT_EQ(binary.Get_ObjectCount(), 2);
+  const std::vector<std::vector<int32_t>> cells = {{2, 2, 4, 3}, {0, 4, 1, 5}};
+  const TObjectType kinds[] = {TObjectType::Button, TObjectType::CheckBox};
+  for (int32_t i = 1; i <= 2; ++i) {
+    SCOPED_TRACE(i);
+    const TClientAnchor a = binary.GetObjectAnchor(i);
+    EXPECT_EQ(std::vector<int32_t>({a.FCol1 - 1, a.FRow1 - 1, a.FCol2 - 1, a.FRow2 - 1}), cells[size_t(i - 1)]);
+    EXPECT_EQ(binary.GetObjectProperties(i, u"", true)->Get_ObjectType(), kinds[i - 1]);
+  }
+  const TCellAddress linked = binary.GetObjectLinkedCell(2);
+  EXPECT_EQ(std::vector<int32_t>({linked.Get_Row(), linked.Get_Col()}), std::vector<int32_t>({1, 4}));
 }
 
 } }  // namespace

@@ -89,6 +89,17 @@ TMiniPackage Package(const std::string& comments, const std::string& vml, const 
   return p;
 }
 
+// Whether an entry of the trace holds the text (the entries, when none does).
+::testing::AssertionResult Said(const std::vector<std::u16string>& traced, std::u16string_view text) {
+  std::string entries;
+  for (const std::u16string& m : traced) {
+    if (m.find(text) != m.npos) return ::testing::AssertionSuccess();
+    entries += "\n  ";
+    for (const char16_t c : m) entries += c < 0x80 ? char(c) : '?';
+  }
+  return ::testing::AssertionFailure() << "no trace entry holds the text; the entries:" << entries;
+}
+
 struct TLoaded {
   TBookWithFile Book;
   explicit TLoaded(const TMiniPackage& p) { Book.Load(p.Bytes(), nullptr); }
@@ -219,7 +230,14 @@ TEST(XlsxVmlReader, ShapesThatAreDroppedOrKept) {
       "<v:shape id=\"_x0000_s1035\"><x:ClientData ObjectType=\"List\"><x:Anchor>3, 0, 0, 0, 4, 0, 2, 0</x:Anchor>"
       "<x:MultiSel>2,4</x:MultiSel><x:SelType>Multi</x:SelType></x:ClientData></v:shape>"
       "</xml>";
+  std::vector<std::u16string> traced;
+  ::testing_support::TTraceCapture capture([&](TDedoDivErrorInfo& e) { traced.push_back(e.Get_Message()); });
   TLoaded l(Package("", vml));
+  capture.Stop();
+  // Each shape left out says so, and which it was.
+  EXPECT_TRUE(Said(traced, u"(\"_x0000_s1030\") of /xl/drawings/vmlDrawing1.vml names no kind"));
+  EXPECT_TRUE(Said(traced, u"(\"_x0000_s1031\") of kind \"Button\" of /xl/drawings/vmlDrawing1.vml has no place"));
+  EXPECT_TRUE(Said(traced, u"(\"_x0000_s1032\") of /xl/drawings/vmlDrawing1.vml names no kind"));
   ASSERT_TRUE(l.Sheet().Notes->Drawing);
   const auto& objects = l.Sheet().Notes->Drawing->LegacyObjects();
   ASSERT_EQ(objects.size(), 3u);
@@ -309,6 +327,66 @@ TEST(XlsxVmlReader, GroupsKeepTheirShapesInTheirOwnSpace) {
   EXPECT_TRUE(saidSo);
 }
 
+// Shapes whose client data has an empty anchor, as some programs write
+// them, stand where their style puts them over the sheet's columns and rows
+// (20-pixel rows; column B 124 pixels wide, the others 64): a button and a
+// check box. Notes get the standard box beside their cell whatever their
+// style says; a control whose style gives no size has no place and is
+// left out, as a line is, and the trace says so.
+TEST(XlsxVmlReader, ShapesPlacedByTheirStyleAlone) {
+  auto control = [](const std::string& kind, const std::string& style) {
+    return "<v:shape type=\"#_x0000_t201\" style=\"position:absolute;" + style + "\"><x:ClientData ObjectType=\"" +
+           kind + "\"><x:Anchor/><x:SizeWithCells/></x:ClientData></v:shape>";
+  };
+  const std::string vml =
+      VmlHead + "<v:shapetype id=\"_x0000_t201\" o:spt=\"201\"/>" +
+      control("Button", "margin-left:150pt;margin-top:30pt;width:96pt;height:22.5pt;z-index:1;") +
+      control("Checkbox", "margin-left:0;margin-top:61.5pt;width:48pt;height:15pt") +
+      control("Spin", "margin-left:10pt;z-index:3") +
+      NoteShape("_x0000_s1025", 0, 0, "", "", "margin-left:3pt;margin-top:3pt;width:30pt;height:30pt") +
+      NoteShape("_x0000_s1026", 1, 1, "", "", "margin-left:3pt;margin-top:3pt;width:0pt;height:0pt") +
+      "<v:line id=\"Stroke\" from=\"0,0\" to=\"10,10\"/></xml>";
+  const std::string comments =
+      Comments("<author>T</author>", "<comment ref=\"A1\" authorId=\"0\"><text><t>one</t></text></comment>"
+                                     "<comment ref=\"B2\" authorId=\"0\"><text><t>two</t></text></comment>");
+  TMiniPackage p = Package(comments, vml);
+  std::string& sheet = p.Parts["xl/worksheets/sheet1.xml"].second;
+  sheet.replace(sheet.find("<sheetData/>"), 0,
+                "<sheetFormatPr defaultRowHeight=\"15\"/><cols><col min=\"2\" max=\"2\" width=\"17.7109375\" "
+                "customWidth=\"1\"/></cols>");
+  std::vector<std::u16string> traced;
+  ::testing_support::TTraceCapture capture([&](TDedoDivErrorInfo& e) { traced.push_back(e.Get_Message()); });
+  TLoaded l(p);
+  capture.Stop();
+  // Cells from 0 and offsets in pixels.
+  const auto seen = [](const TClientAnchor& a) {
+    return std::vector<int32_t>({a.FCol1, XlsxVml::DxToPix(nullptr, a.FCol1, a.FDx1), a.FRow1,
+                                 XlsxVml::DyToPix(nullptr, a.FRow1, a.FDy1), a.FCol2,
+                                 XlsxVml::DxToPix(nullptr, a.FCol2, a.FDx2), a.FRow2,
+                                 XlsxVml::DyToPix(nullptr, a.FRow2, a.FDy2)});
+  };
+  ASSERT_TRUE(l.Sheet().Notes->Drawing);
+  const auto& objects = l.Sheet().Notes->Drawing->LegacyObjects();
+  ASSERT_EQ(objects.size(), 2u);
+  // 200 by 40 pixels from the corner: 12 into column C (B ends at 188),
+  // row 3; 128 by 30 pixels large, the corner 12 into column E, 10 into row 4.
+  EXPECT_EQ(objects[0]->FShapeOptions->Get_ObjectType(), TObjectType::Button);
+  EXPECT_EQ(seen(objects[0]->FAnchor), std::vector<int32_t>({2, 12, 2, 0, 4, 12, 3, 10}));
+  EXPECT_EQ(objects[0]->FAnchor.FAnchorType, TZozAnchorType::MoveAndDontResize);
+  // Its edges on a column's line and 2 pixels into rows 5 and 6.
+  EXPECT_EQ(objects[1]->FShapeOptions->Get_ObjectType(), TObjectType::CheckBox);
+  EXPECT_EQ(seen(objects[1]->FAnchor), std::vector<int32_t>({0, 0, 4, 2, 1, 0, 5, 2}));
+  // Both notes in the standard box, from the column after theirs and the
+  // row above (none above row 1).
+  for (const auto& [row, col] : {std::pair(0, 0), std::pair(1, 1)}) {
+    ASSERT_TRUE(l.Note(row, col) && l.Note(row, col)->Box) << row;
+    const TClientAnchor standard = l.Note(row, col)->GetAnchor(row, col);
+    EXPECT_EQ(std::vector<int32_t>({standard.FCol1, standard.FRow1}), std::vector<int32_t>({col + 1, 0})) << row;
+  }
+  EXPECT_TRUE(Said(traced, u"A legacy shape of kind \"Spin\" of /xl/drawings/vmlDrawing1.vml has no place"));
+  EXPECT_TRUE(Said(traced, u"A legacy drawing element \"line\" (\"Stroke\") of /xl/drawings/vmlDrawing1.vml"));
+}
+
 TEST(XlsxVmlReader, HeaderAndFooterPictures) {
   auto shape = [](const std::string& id, const std::string& style) {
     return "<v:shape id=\"" + id + "\" style=\"" + style + "\"><v:imagedata o:relid=\"rI\" o:title=\"pic\" "
@@ -316,7 +394,17 @@ TEST(XlsxVmlReader, HeaderAndFooterPictures) {
   };
   const std::string hf = VmlHead + shape("CHFIRST", "width:96pt;height:1in") + shape("RFEVEN", "") +
                          shape("lh", "") + shape("LHODD", "") + shape("L", "") + "</xml>";
+  std::vector<std::u16string> traced;
+  ::testing_support::TTraceCapture capture([&](TDedoDivErrorInfo& e) { traced.push_back(e.Get_Message()); });
   TLoaded l(Package("", "", hf));
+  capture.Stop();
+  // The three shapes naming no section or kind of page are left out, each
+  // with its entry.
+  EXPECT_TRUE(
+      Said(traced, u"(\"lh\") of the header and footer drawing /xl/drawings/vmlDrawing2.vml names no section"));
+  EXPECT_TRUE(
+      Said(traced, u"(\"LHODD\") of the header and footer drawing /xl/drawings/vmlDrawing2.vml names no kind"));
+  EXPECT_TRUE(Said(traced, u"(\"L\") of the header and footer drawing /xl/drawings/vmlDrawing2.vml names no section"));
   ASSERT_TRUE(l.Sheet().Notes->HeaderImages);
   const auto& pictures = l.Sheet().Notes->HeaderImages->HeaderOrFooterPictures();
   ASSERT_EQ(pictures.size(), 2u);

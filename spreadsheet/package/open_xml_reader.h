@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -196,6 +197,9 @@ class TOpenXmlReader : public TOpenXmlManager {
   // The text of the element in the reader's reused buffer, for callers that
   // only parse it: valid until the next ReadValueText.
   const UString& ReadValueText();
+  // The same text into the caller's string, whose room stays from call to
+  // call: no copy out of the reader's buffer.
+  void ReadValueText(UString& text);
   int32_t ReadValueAsInt();
   double ReadValueAsDouble();
   TCellValue ReadValueAsDoubleOrError();
@@ -205,6 +209,10 @@ class TOpenXmlReader : public TOpenXmlManager {
   const UString& GetAttribute(std::u16string_view AttName, std::u16string_view Namespace);
   bool HasAttribute(std::u16string_view AttName) { return !GetAttribute(AttName).empty(); }
   std::vector<TXlsxAttribute> GetAttributes();
+  // Several attributes in one walk over the tag (at most 64 names):
+  // values[i] is what GetAttribute(names[i]) gives. For the hot paths that
+  // read the same few attributes of every element.
+  void GetAttributesByName(std::span<const std::u16string_view> names, std::span<const UString*> values);
   bool GetAttributeAsBool(std::u16string_view AttName, bool DefaultValue);
   NullableBoolean GetAttributeAsNullableBool(std::u16string_view AttName);
   int32_t GetAttributeAsInt(std::u16string_view AttName, int32_t DefaultValue);

@@ -114,9 +114,29 @@ bool TXmlReader::TestTagEnd() {
   return false;
 }
 
+// The name that starts at the reader's position when it ends inside the
+// buffer (the reader then stands after it), else an empty view and the
+// reader where it was.
+static std::u16string_view NameInBuffer(TXmlStreamReader& r) {
+  const char16_t* start = r.Buffer + r.BuffPos;
+  const char16_t* e = r.Buffer + r.BuffLen;
+  const char16_t* p = start;
+  while (p < e && !IsXmlNameEnd(*p)) ++p;
+  if (p == e || p == start) return {};
+  r.BuffPos = static_cast<int32_t>(p - r.Buffer);
+  return std::u16string_view(start, static_cast<size_t>(p - start));
+}
+
 bool TXmlReader::ReadName(UString& qname, UString* prefix, UString& local) {
-  qname.clear();
-  ReadNameRun(*FReader, qname);
+  // A name read whole from the buffer is compared in place: the tags of a
+  // part mostly repeat the name before (an end tag its start tag's).
+  const std::u16string_view whole = FReader->BuffPos < FReader->BuffLen ? NameInBuffer(*FReader) : std::u16string_view();
+  if (!whole.empty()) {
+    SetName(qname, whole);
+  } else {
+    qname.clear();
+    ReadNameRun(*FReader, qname);
+  }
   std::u16string_view prefixPart, localPart;
   SplitName(qname, prefixPart, localPart);
   if (prefix) SetName(*prefix, prefixPart);
@@ -170,31 +190,44 @@ void TXmlReader::ReadAttributes() {
   TXmlStreamReader& r = *FReader;
   do {
     SkipWhitespace();
-    FScratch.clear();
-    ReadNameRun(r, FScratch);
+    // A name that ends inside the buffer is split there and goes straight
+    // into the attribute's names, before anything that may refill the
+    // buffer; a declaration's, or one cut by the buffer's end, is copied
+    // into the scratch text first.
+    std::u16string_view qname = r.BuffPos < r.BuffLen ? NameInBuffer(r) : std::u16string_view();
+    if (qname.empty()) {
+      FScratch.clear();
+      ReadNameRun(r, FScratch);
+      qname = FScratch;
+    }
+    std::u16string_view prefix, local;
+    SplitName(qname, prefix, local);
+    const bool declaresPrefix = prefix == u"xmlns";
+    const bool declaresDefault = prefix.empty() && local == u"xmlns";
+    const bool declares = declaresPrefix || declaresDefault;
+    const bool inBase = !declares && FAttsBaseLen < AttsBaseSize;
+    TXmlAtt& att = inBase ? FAttsBase[static_cast<size_t>(FAttsBaseLen)] : FScratchAtt;
+    if (declares) {
+      if (qname.data() != FScratch.data()) FScratch.assign(qname);
+      SplitName(FScratch, prefix, local);
+    } else {
+      SetName(att.Prefix, prefix);
+      SetName(att.Name, local);
+    }
     SkipWhitespace();
     if (r.NextChar() != u'=') ThrowXml(xml_messages::InvalidXml);
     SkipWhitespace();
     const char16_t quote = r.NextChar();
     if (quote != u'"' && quote != u'\'') ThrowXml(xml_messages::InvalidXml);
-    std::u16string_view prefix, local;
-    SplitName(FScratch, prefix, local);
-    const bool declaresPrefix = prefix == u"xmlns";
-    const bool declaresDefault = prefix.empty() && local == u"xmlns";
-    const bool inBase = !declaresPrefix && !declaresDefault && FAttsBaseLen < AttsBaseSize;
-    TXmlAtt& att = inBase ? FAttsBase[static_cast<size_t>(FAttsBaseLen)] : FScratchAtt;
     ReadAttValue(quote, att.Value);
-    if (declaresPrefix || declaresDefault) {
+    if (declares) {
       // Lookups search the bindings in scope; a document never needs many.
       if (FNamespaceStack.Bindings().size() >= MaxBindings) ThrowXml(xml_messages::InvalidXml);
       FNamespaceStack.Add(declaresPrefix ? local : std::u16string_view(), att.Value, false);
+    } else if (inBase) {
+      ++FAttsBaseLen;
     } else {
-      SetName(att.Prefix, prefix);
-      SetName(att.Name, local);
-      if (inBase)
-        ++FAttsBaseLen;
-      else
-        StoreExtra(att);
+      StoreExtra(att);
     }
     SkipWhitespace();
   } while (!TestTagEnd());

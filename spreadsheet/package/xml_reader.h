@@ -88,6 +88,11 @@ class TXmlReader {
   // The same text in the reader's own reused buffer, for callers that only
   // parse it: valid until the next ReadElementContent or the reader's end.
   const UString& ReadElementContent();
+  // The same text into the caller's string (its room reused).
+  void ReadElementContent(UString& text) {
+    text.clear();
+    AppendElementContent(text);
+  }
   int32_t ReadElementContentAsInt();
   // "Invalid XML file." unless Name() is `element`; then Read.
   void ReadStartElement(std::u16string_view element);

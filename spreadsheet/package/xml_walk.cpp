@@ -271,6 +271,11 @@ const UString& TOpenXmlReader::ReadValueText() {
   return xlReader->ReadElementContent();
 }
 
+void TOpenXmlReader::ReadValueText(UString& text) {
+  if (!xlReader) ThrowInvalid();
+  xlReader->ReadElementContent(text);
+}
+
 int32_t TOpenXmlReader::ReadValueAsInt() {
   if (!xlReader) ThrowInvalid();
   return xlReader->ReadElementContentAsInt();
@@ -308,6 +313,35 @@ const UString& TOpenXmlReader::GetAttribute(std::u16string_view AttName) {
 
 const UString& TOpenXmlReader::GetAttribute(std::u16string_view AttName, std::u16string_view Namespace) {
   return xlReader ? xlReader->GetAttribute(AttName, Namespace) : NoText();
+}
+
+void TOpenXmlReader::GetAttributesByName(std::span<const std::u16string_view> names,
+                                         std::span<const UString*> values) {
+  const size_t n = std::min({names.size(), values.size(), size_t(64)});
+  if (!xlReader || xlReader->AttributeCount() > TXmlReader::AttsBaseSize) {
+    // Past the fixed array the lookups by name decide (see GetAttribute).
+    for (size_t i = 0; i < n; ++i) values[i] = &GetAttribute(names[i]);
+    return;
+  }
+  const UString* const none = &NoText();
+  for (size_t i = 0; i < n; ++i) values[i] = none;
+  // The first attribute of a name wins, as in GetAttribute.
+  uint64_t open = n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
+  const int32_t count = xlReader->AttributeCount();
+  for (int32_t a = 0; a < count && open != 0; ++a) {
+    const TXmlAtt& att = xlReader->Attribute(a);
+    const size_t length = att.Name.size();
+    const char16_t first = length != 0 ? att.Name[0] : char16_t(0);
+    for (size_t i = 0; i < n; ++i) {
+      // Length and first unit first: most names differ in one of them.
+      const std::u16string_view name = names[i];
+      if ((open >> i & 1) == 0 || name.size() != length || (length != 0 && name[0] != first) ||
+          std::u16string_view(att.Name) != name)
+        continue;
+      values[i] = &att.Value;
+      open &= ~(uint64_t(1) << i);
+    }
+  }
 }
 
 std::vector<TXlsxAttribute> TOpenXmlReader::GetAttributes() {

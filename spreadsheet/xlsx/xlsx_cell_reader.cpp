@@ -6,6 +6,7 @@
 #include "spreadsheet/xlsx/xlsx_cell_reader.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/dedodiv_exception.h"
@@ -65,8 +66,7 @@ bool IsName(const TOpenXmlReader& r, char16_t c) {
 
 // A cell's index into the metadata part ("cm", "vm"); 0 where it is
 // missing or no index.
-uint32_t MetadataIndex(TOpenXmlReader& r, std::u16string_view name) {
-  const UString& text = r.GetAttribute(name);
+uint32_t MetadataIndex(const UString& text) {
   if (text.empty() || text.size() > 9) return 0;
   uint32_t value = 0;
   for (char16_t c : text) {
@@ -84,6 +84,44 @@ const UString* KnownCellType(const UString& text) {
   for (const UString& k : known)
     if (k == text) return &k;
   return nullptr;
+}
+
+// The attributes of "row" and "c" read, each in one walk over its tag.
+constexpr std::u16string_view RowAttNames[] = {u"r",      u"s",          u"customFormat", u"ht",
+                                               u"customHeight", u"collapsed", u"hidden",
+                                               u"outlineLevel", u"ph",        u"thickTop",     u"thickBot"};
+enum TRowAtt { RowR, RowS, RowCustomFormat, RowHt, RowCustomHeight, RowCollapsed, RowHidden, RowOutlineLevel,
+               RowPh, RowThickTop, RowThickBot, RowAttCount };
+constexpr std::u16string_view CellAttNames[] = {u"r", u"s", u"t", u"cm", u"vm"};
+enum TCellAtt { CellR, CellS, CellT, CellCm, CellVm, CellAttCount };
+static_assert(std::size(RowAttNames) == RowAttCount && std::size(CellAttNames) == CellAttCount);
+
+// The typed readings of an attribute's text, as the part reader's
+// GetAttributeAs... give them.
+bool AttBool(const UString& text, bool defaultValue) {
+  return text.empty() ? defaultValue : ZozConvert::ToXlsxBoolean(text);
+}
+int32_t AttInt(const UString& text, int32_t defaultValue) {
+  return text.empty() ? defaultValue : Convert::ToInt32(text, CultureInfo::InvariantCulture);
+}
+
+// A whole number of at most 15 digits, with or without a minus sign and
+// nothing else (the commonest number text of a sheet), read without the
+// general parse: every such number is exact in a double, so the value is
+// the one the general parse gives. False for any other text.
+bool TryParseShortInteger(const UString& text, double& value) {
+  const size_t n = text.size();
+  size_t i = n != 0 && text[0] == u'-' ? 1 : 0;
+  if (n == i || n - i > 15) return false;
+  const bool negative = i == 1;
+  int64_t v = 0;
+  for (; i < n; ++i) {
+    const char16_t c = text[i];
+    if (c < u'0' || c > u'9') return false;
+    v = v * 10 + int64_t(c - u'0');
+  }
+  value = negative ? -double(v) : double(v);  // "-0" is -0, as parsed
+  return true;
 }
 
 std::unique_ptr<TParsedTokenList> OneToken(TBaseParsedToken* token) {
@@ -140,7 +178,11 @@ void TXlsxCellReader::ReadRow(const TXlsxCellReadContext& ctx, TOpenXmlReader& r
     r.FinishTagAndIgnoreChildren();
     return;
   }
-  const int64_t rowNumber = r.GetAttributeAsLong(u"r", int32_t(std::min<int64_t>(state.LastRow + 2, INT32_MAX)));
+  const UString* atts[RowAttCount];
+  r.GetAttributesByName(RowAttNames, atts);
+  const UString& rText = *atts[RowR];
+  const int64_t rowNumber = rText.empty() ? int64_t(int32_t(std::min<int64_t>(state.LastRow + 2, INT32_MAX)))
+                                          : Convert::ToInt64(rText, CultureInfo::InvariantCulture);
   if (rowNumber < 1 || rowNumber > TZozConsts::MaxRowCount()) {
     // Taking the row anyway would make it row -1 or grow the sheet to it.
     if (!ctx.RecoveryMode) ThrowInvalid();
@@ -148,20 +190,21 @@ void TXlsxCellReader::ReadRow(const TXlsxCellReadContext& ctx, TOpenXmlReader& r
     r.FinishTagAndIgnoreChildren();
     return;
   }
-  const int32_t xf = r.GetAttributeAsInt(u"s", 0);
-  const bool customFormat = r.GetAttributeAsBool(u"customFormat", false);
-  double ht = r.GetAttributeAsDouble(u"ht", GetDefaultRowHeight(sheet));
+  const int32_t xf = AttInt(*atts[RowS], 0);
+  const bool customFormat = AttBool(*atts[RowCustomFormat], false);
+  double ht = atts[RowHt]->empty() ? GetDefaultRowHeight(sheet)
+                                   : Convert::ToDouble(*atts[RowHt], CultureInfo::InvariantCulture);
   if (std::isnan(ht)) ht = GetDefaultRowHeight(sheet);
   // The record keeps 0..8190 twips; clamping the double first keeps the
   // conversion defined.
   const double twips = std::clamp(ht * 20, 0.0, double(TRowRecord::MaxRowHeight));
-  const bool customHeight = r.GetAttributeAsBool(u"customHeight", false);
-  const bool collapsed = r.GetAttributeAsBool(u"collapsed", false);
-  const bool hidden = r.GetAttributeAsBool(u"hidden", false);
-  const int32_t outlineLevel = r.GetAttributeAsInt(u"outlineLevel", 0);
-  const bool ph = r.GetAttributeAsBool(u"ph", false);
-  const bool thickTop = r.GetAttributeAsBool(u"thickTop", false);
-  const bool thickBot = r.GetAttributeAsBool(u"thickBot", false);
+  const bool customHeight = AttBool(*atts[RowCustomHeight], false);
+  const bool collapsed = AttBool(*atts[RowCollapsed], false);
+  const bool hidden = AttBool(*atts[RowHidden], false);
+  const int32_t outlineLevel = AttInt(*atts[RowOutlineLevel], 0);
+  const bool ph = AttBool(*atts[RowPh], false);
+  const bool thickTop = AttBool(*atts[RowThickTop], false);
+  const bool thickBot = AttBool(*atts[RowThickBot], false);
 
   state.LastRow = int32_t(rowNumber - 1);
   const int32_t row = state.LastRow;
@@ -185,8 +228,10 @@ void TXlsxCellReader::ReadRow(const TXlsxCellReadContext& ctx, TOpenXmlReader& r
         continue;
       }
       TArrayAndTableFmlaData ranges;
-      const TXlsxCellMetadataRef metadata{MetadataIndex(r, u"cm"), MetadataIndex(r, u"vm")};
-      const TCell cell = GetCell(ctx, r, row, lastCol, state, ranges);
+      const UString* cellAtts[CellAttCount];
+      r.GetAttributesByName(CellAttNames, cellAtts);
+      const TXlsxCellMetadataRef metadata{MetadataIndex(*cellAtts[CellCm]), MetadataIndex(*cellAtts[CellVm])};
+      const TCell cell = ReadCell(ctx, r, row, lastCol, state, ranges, cellAtts);
       if (cell.Get_NullValue()) continue;  // dropped in recovery mode
       if (ctx.VirtualReader) {
         ReadVirtually(ctx, sheet, row, cell, ranges);
@@ -221,8 +266,17 @@ void TXlsxCellReader::ReadRow(const TXlsxCellReadContext& ctx, TOpenXmlReader& r
 
 TCell TXlsxCellReader::GetCell(const TXlsxCellReadContext& ctx, TOpenXmlReader& r, int32_t row, int32_t& lastCol,
                                TXlsxSheetDataState& state, TArrayAndTableFmlaData& ranges) {
+  const UString* atts[CellAttCount];
+  r.GetAttributesByName(CellAttNames, atts);
+  return ReadCell(ctx, r, row, lastCol, state, ranges, atts);
+}
+
+// GetCell with the attributes of the tag read before.
+TCell TXlsxCellReader::ReadCell(const TXlsxCellReadContext& ctx, TOpenXmlReader& r, int32_t row, int32_t& lastCol,
+                                TXlsxSheetDataState& state, TArrayAndTableFmlaData& ranges,
+                                const UString* const* atts) {
   ranges = TArrayAndTableFmlaData::Create();
-  const UString& ref = r.GetAttribute(u"r");
+  const UString& ref = *atts[CellR];
   int32_t col = 0;
   size_t lead = 0;
   while (lead < ref.size() && ref[lead] <= u' ') ++lead;
@@ -238,10 +292,10 @@ TCell TXlsxCellReader::GetCell(const TXlsxCellReadContext& ctx, TOpenXmlReader& 
     r.FinishTagAndIgnoreChildren();
     return TCell();
   }
-  const int32_t xf = r.GetAttributeAsInt(u"s", 0);
+  const int32_t xf = AttInt(*atts[CellS], 0);
   UString otherType;
-  const UString* knownType = KnownCellType(r.GetAttribute(u"t"));
-  if (!knownType) otherType = r.GetAttribute(u"t");
+  const UString* knownType = KnownCellType(*atts[CellT]);
+  if (!knownType) otherType = *atts[CellT];
   const UString& type = knownType ? *knownType : otherType;
 
   if (r.IsSimpleTag()) {
@@ -262,7 +316,7 @@ TCell TXlsxCellReader::GetCell(const TXlsxCellReadContext& ctx, TOpenXmlReader& 
     if (IsName(r, u'f')) {
       formula = GetFormula(ctx, r, row, lastCol, state.SharedFormulas, ranges);
     } else if (IsName(r, u'v')) {
-      valueText = r.ReadValueText();
+      r.ReadValueText(valueText);
       hasValue = true;
     } else if (r.RecordName() == u"is") {
       TxSSTRecord::LoadInto(r, ctx.xls, state.InlineText);
@@ -281,6 +335,7 @@ TCell TXlsxCellReader::GetCell(const TXlsxCellReadContext& ctx, TOpenXmlReader& 
     // (RK or the double): no record is made.
     if ((type.empty() || type == u"n") && hasValue && !valueText.empty()) {
       double value = 0;
+      if (TryParseShortInteger(valueText, value)) return TCell::CreateNumber(lastCol, xf, value);
       if (TryParse(valueText, NumberStyles::Any, CultureInfo::InvariantCulture, value) && std::isfinite(value))
         return TCell::CreateNumber(lastCol, xf, value);
     }

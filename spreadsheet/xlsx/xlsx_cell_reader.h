@@ -123,6 +123,10 @@ void ReadRow(const TXlsxCellReadContext& ctx, TOpenXmlReader& DataStream, TSheet
 // this cell's. Raises ErrExcelInvalid for a column past the last one.
 TCell GetCell(const TXlsxCellReadContext& ctx, TOpenXmlReader& DataStream, int32_t row, int32_t& lastCol,
               TXlsxSheetDataState& state, TArrayAndTableFmlaData& ranges);
+// GetCell with the tag's attributes "r", "s", "t" (in this order; "cm"
+// and "vm" may follow) already read.
+TCell ReadCell(const TXlsxCellReadContext& ctx, TOpenXmlReader& DataStream, int32_t row, int32_t& lastCol,
+               TXlsxSheetDataState& state, TArrayAndTableFmlaData& ranges, const UString* const* atts);
 // The record of a cell without formula; the shared blank for no value.
 TCellRecord* GetSimpleCell(const UString& valueText, bool hasValue, const TxSSTRecord* inlineText,
                            const UString& type, TSST* SST, TLoaderWorkbook* xls, bool Dates1904);

@@ -567,5 +567,35 @@ TEST(XmlWalk, TextContent) {
   EXPECT_EQ(r.RecordName(), u"z");
 }
 
+// Several attributes read in one walk give what GetAttribute gives for each
+// name: the first of a name whatever its prefix, empty for an absent or empty
+// one, and past the reader's fixed array of attributes too.
+TEST(XmlWalk, AttributesByNameAgreeWithOneByOne) {
+  const std::string twelve = "a1=\"1\" a2=\"2\" a3=\"3\" a4=\"4\" a5=\"5\" a6=\"6\" a7=\"7\" a8=\"8\" a9=\"9\" "
+                             "a10=\"10\" a11=\"11\" a12=\"12\"";
+  const std::string tags[] = {
+      "<c r=\"B7\" s=\"3\" t=\"inlineStr\"/>",
+      "<c/>",
+      "<c t=\"\" s=\"0\"/>",
+      "<c xmlns:x=\"urn:x\" x:r=\"first\" r=\"second\" rr=\"long\" s=\"9\"/>",
+      "<c " + twelve + " r=\"late\" x:s=\"prefixed\" xmlns:x=\"urn:x\"/>",
+      "<c a1=\"\" " + twelve.substr(7) + " a1b=\"x\"/>",
+  };
+  const std::u16string_view names[] = {u"r", u"s", u"t", u"a1", u"a12", u"rr", u"", u"missing", u"a11"};
+  for (const std::string& tag : tags) {
+    SCOPED_TRACE(tag);
+    Doc d = Xml(tag);
+    TOpenXmlReader& r = *d.Reader;
+    ASSERT_TRUE(r.NextTag());
+    const UString* values[std::size(names)];
+    r.GetAttributesByName(names, values);
+    for (size_t i = 0; i < std::size(names); ++i) {
+      SCOPED_TRACE(Utf8(names[i]));
+      ASSERT_NE(values[i], nullptr);
+      EXPECT_EQ(*values[i], r.GetAttribute(names[i]));
+    }
+  }
+}
+
 } }  // namespace
 }  // namespace dedodiv

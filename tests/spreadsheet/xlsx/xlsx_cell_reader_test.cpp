@@ -151,6 +151,10 @@ TEST(XlsxCellReader, NumbersReadAsTheirNearestDouble) {
       {"0.1826", 0.1826}, {"+3", 3}, {" 12 ", 12}, {"007", 7}, {"1E5", 1e5}, {"2.5e-3", 2.5e-3},
       {"1e300", 1e300}, {"-1e-400", 0}, {"536870912", 536870912}, {"-536870913", -536870913},
       {"123456789012345678", 123456789012345678.0}, {longDigits, 1e70}, {"0.1000000000000000055511151231257827", 0.1},
+      // Whole numbers of up to 15 digits take a short road; 16 digits and
+      // more the general one, which rounds 2^53 + 1 to even.
+      {"999999999999999", 999999999999999.0}, {"-000000000000001", -1}, {"9007199254740993", 9007199254740992.0},
+      {"-9007199254740993", -9007199254740992.0}, {"0000000000000000000042", 42},
   };
   for (const char* typed : {"", " t=\"n\""}) {
     std::string row = "<row>";
@@ -165,6 +169,10 @@ TEST(XlsxCellReader, NumbersReadAsTheirNearestDouble) {
       EXPECT_EQ(v.AsNumber(), c.value);
     }
   }
+  // Texts that only look like whole numbers are no numbers.
+  SheetRead s;
+  s.ReadData("<row><c><v>-</v></c><c><v>--1</v></c><c><v>1-</v></c><c><v>1 2</v></c><c><v>\xd9\xa3</v></c></row>");
+  for (int32_t col = 0; col < 5; ++col) EXPECT_EQ(s.Value(0, col).AsError(), TZozFormulaErrorValue::ErrNull) << col;
 }
 
 TEST(XlsxCellReader, DatesFollowTheWorkbookDateSystem) {

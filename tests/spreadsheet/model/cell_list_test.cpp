@@ -359,7 +359,7 @@ TEST_F(CellList, RowsBuiltOneAfterAnotherStaySoundThroughEditsAndHandOvers) {
   for (int32_t r = 0; r < Rows; r += 499) built.SetValue(r, 1, r + 0.5, -1);
   // A row grown past its room, and rows deleted between others.
   for (int32_t c = 5; c < 40; ++c) built.SetValue(17, c, double(c), -1);
-  built.DeleteRange(TXlsCellRange::Create(100, 0, 199, TZozConsts::Max_Columns()), 100, 0, &info);
+  built.DeleteRange(TXlsCellRange::Create(100, 0, 199, TZozConsts::Max_Columns()), 1, 0, &info);
   const int32_t left = Rows - 100;
   auto expectRows = [&](const TCellList& cells) {
     for (int32_t r = 0; r < left; r += 37) {

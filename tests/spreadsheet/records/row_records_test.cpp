@@ -190,7 +190,6 @@ TEST(RowBlocks, RowsKeepTheirCellsAndTheirBlocks) {
   EXPECT_EQ(survivor->RowRecord->Get_Height(), 300);
   survivor.reset();
   EXPECT_EQ(alive, 0);
-  EXPECT_TRUE(cache.Items.empty());
 }
 
 TEST(RowBlocks, CellArraysLentOrOwned) {

@@ -15,8 +15,11 @@
 #include "spreadsheet/api/text_delim.h"
 #include "spreadsheet/core/encodings.h"
 #include "spreadsheet/core/streams.h"
+#include "spreadsheet/model/workbook.h"
+#include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/package/xml_text_reader.h"
 #include "spreadsheet/package/xml_writer.h"
+#include "spreadsheet/records/sst.h"
 
 namespace dedodiv {
 
@@ -53,6 +56,10 @@ void DAziZada::OpenText(TStream& stream, char16_t delimiter, int32_t firstRow, i
                         std::shared_ptr<const TEncoding> fileEncoding, bool detectEncodingFromByteOrderMarks) {
   NewFile(1);
   try {
+    // The text's length is known before it is read: the shared strings are
+    // sized for it once.
+    const int64_t position = stream.Position();
+    Workbook().Globals().SST->ReserveForText(stream.Size() - position);
     if (!fileEncoding) fileEncoding = TEncoding::Shared(TUTF8EncodingNoBom::Instance());
     TDedoDivStreamReader reader(stream, std::move(fileEncoding), detectEncodingFromByteOrderMarks);
     TextDelim::Read(reader, *this, delimiter, u'"', firstRow, firstCol, columnFormats, dateFormats);

@@ -40,20 +40,16 @@ TBaseRowColRecord* NumberRecord(double value) {
 // member, formed in this derived class, reaches it in any row list.
 class TLoadedRowCellsAccess final : public TCellAndRowRecordList {
  public:
-  static std::vector<TCell>& Of(TCellAndRowRecordList& row) { return row.*(&TLoadedRowCellsAccess::FList); }
+  static TRowCells& Of(TCellAndRowRecordList& row) { return row.*(&TLoadedRowCellsAccess::FList); }
 };
 
 // A loaded row keeps room for exactly one cell more (none when it has no
 // cells): a row that grew by doubling while it was read gives the rest back,
-// and a row that already has its one cell of room is left as it is.
+// and a row that already has its one cell of room is left as it is, as is
+// a row whose cells stand in its block.
 void FitLoadedRowCells(TCellAndRowRecordList& row) {
-  std::vector<TCell>& cells = TLoadedRowCellsAccess::Of(row);
-  const size_t room = cells.empty() ? 0 : cells.size() + 1;
-  if (cells.capacity() <= room) return;
-  std::vector<TCell> fitted;
-  fitted.reserve(room);
-  fitted.assign(cells.begin(), cells.end());
-  cells.swap(fitted);
+  TRowCells& cells = TLoadedRowCellsAccess::Of(row);
+  cells.FitTo(cells.empty() ? 0 : cells.size() + 1);
 }
 
 }  // namespace
@@ -73,6 +69,10 @@ TCellList::~TCellList() {
 
 std::unique_ptr<TBaseRowColRecordList> TCellList::CreateRecord(int32_t capacity) const {
   return std::make_unique<TCellAndRowRecordList>(FFormulaCache.get(), capacity);
+}
+
+std::unique_ptr<TBaseRowColRecordList> TCellList::CreateAppendedRow(int32_t capacity) {
+  return TCellAndRowRecordList::Create(FFormulaCache.get(), capacity, &FRowBlocks);
 }
 
 void TCellList::Clear() {
@@ -383,10 +383,12 @@ TRowRecord TCellList::DefaultRow() const { return TRowRecord(DefRowHeightVisual(
 
 void TCellList::AddRow(int32_t row) {
   CheckRow(row);
-  if (row >= Count()) FList.resize(size_t(row) + 1);
+  const bool appended = row >= Count();
+  if (appended) FList.resize(size_t(row) + 1);
   // A new row is sized like the one above it: rows written one after the
   // other keep their cells without spare capacity.
-  if (!FList[size_t(row)]) FList[size_t(row)] = CreateRecord(LastRowCapacity(row));
+  if (!FList[size_t(row)])
+    FList[size_t(row)] = appended ? CreateAppendedRow(LastRowCapacity(row)) : CreateRecord(LastRowCapacity(row));
   TCellAndRowRecordList& r = Cells(row);
   if (!r.RowRecord) r.RowRecord = DefaultRow();
 }
@@ -403,7 +405,7 @@ void TCellList::AddRowRecord(int32_t row, TRowRecord&& rowRecord) {
   // stays in the rows' own blocks, where a full row would move every row's
   // cells to new memory and leave the old blocks behind as holes.
   const int32_t above = LastRowCapacity(row);
-  auto r = CreateRecord(above > 0 ? above + 1 : 0);
+  auto r = CreateAppendedRow(above > 0 ? above + 1 : 0);
   static_cast<TCellAndRowRecordList&>(*r).RowRecord = std::move(rowRecord);
   TBaseRowColList::AddRow(std::move(r), row);
 }
@@ -534,7 +536,7 @@ void TCellList::AddRecord(const TCell& cell, int32_t row, bool mayExist, TSST* s
     cell.FreeRec();
     XlsMessages::ThrowException(TXlsErr::ErrInvalidRow, {row});
   }
-  while (Count() <= row) Add(CreateRecord(LastRowCapacity(Count())));
+  while (Count() <= row) Add(CreateAppendedRow(LastRowCapacity(Count())));
   TCellAndRowRecordList& r = Cells(row);
   if (mayExist && cell.Get_HasValue()) {
     SetRecordValue(r, cell);

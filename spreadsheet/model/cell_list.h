@@ -295,10 +295,15 @@ class TCellList : public TBaseRowColList {
   void StoreRecord(int32_t row, int32_t col, TBaseRowColRecord* record, int32_t xf, bool emptyValue);
   void SetRecordValue(TCellAndRowRecordList& rowObject, const TCell& cell);
 
+  // A row for a slot at or past the end of the list, built in the list's
+  // blocks: a sheet read from a file or text is built this way, row after row.
+  std::unique_ptr<TBaseRowColRecordList> CreateAppendedRow(int32_t capacity);
+
   TWorkbookGlobals* FGlobals;
   TColInfoList* FColInfoList;
   TSheetGlobals* FSheetGlobals;
   std::unique_ptr<TFormulaCache> FFormulaCache;
+  TRowBlocks FRowBlocks;
 };
 
 }  // namespace dedodiv

@@ -257,7 +257,7 @@ void TBaseRowColRecordList::Insert(int32_t index, const TCell& cell) {
   // are made with the size of the row above, and a column written into a
   // loaded sheet would otherwise double every row.
   if (FList.size() == FList.capacity()) FList.reserve(FList.size() + std::max<size_t>(1, FList.size() / 8));
-  FList.insert(FList.begin() + index, cell);
+  FList.insert(size_t(index), cell);
   OnAdd(cell, index);
 }
 
@@ -273,12 +273,12 @@ void TBaseRowColRecordList::RemoveAt(int32_t index) {
   const TCell old = Item(index);
   OnDelete(old, index);
   old.FreeRec();
-  FList.erase(FList.begin() + index);
+  FList.erase(size_t(index));
 }
 
 void TBaseRowColRecordList::DeleteAndNotDestroy(int32_t index) {
   OnDelete(Item(index), index);
-  FList.erase(FList.begin() + index);
+  FList.erase(size_t(index));
 }
 
 void TBaseRowColRecordList::Clear() {
@@ -420,6 +420,28 @@ int32_t TCellRecordList::WalkRange(IDataStream* dataStream, TSaveData* saveData,
 int32_t TCellRecordList::Get_TotalSize() const { return TotalRangeSize(0, WholeSheet()); }
 
 // --- TCellAndRowRecordList ---
+
+std::unique_ptr<TCellAndRowRecordList> TCellAndRowRecordList::Create(TFormulaCache* formulaCache, int32_t capacity,
+                                                                      TRowBlocks* blocks) {
+  static_assert(sizeof(TCellAndRowRecordList) % alignof(TCell) == 0);
+  const size_t room = size_t(std::max(capacity, 0));
+  void* piece = blocks ? blocks->Take(sizeof(TCellAndRowRecordList) + room * sizeof(TCell)) : nullptr;
+  if (!piece) return std::make_unique<TCellAndRowRecordList>(formulaCache, capacity);
+  // Built without room of its own (nothing here throws), then lent the room behind it.
+  auto* row = new (piece) TCellAndRowRecordList(formulaCache, 0);
+  row->FInBlock = true;
+  if (room > 0) row->FList.Lend(reinterpret_cast<TCell*>(row + 1), room);
+  return std::unique_ptr<TCellAndRowRecordList>(row);
+}
+
+void TCellAndRowRecordList::operator delete(TCellAndRowRecordList* row, std::destroying_delete_t) {
+  const bool inBlock = row->FInBlock;
+  row->~TCellAndRowRecordList();
+  if (inBlock)
+    TRowBlocks::Release(row);
+  else
+    ::operator delete(row);
+}
 
 void TCellAndRowRecordList::CopyFrom(const TBaseRowColRecordList* source, TSheetInfo* sheetInfo) {
   TCellRecordList::CopyFrom(source, sheetInfo);

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/records/cell_records.h"
 #include "spreadsheet/records/raw_records.h"
+#include "spreadsheet/records/row_blocks.h"
 #include "spreadsheet/values/cell_range.h"
 
 namespace dedodiv {
@@ -221,7 +223,7 @@ class TBaseRowColRecordList {
                             const TXlsCellRange& range) const;
   int32_t ShiftOf(int32_t row, const TXlsCellRange& range, int32_t count, const TSheetInfo* sheetInfo) const;
 
-  std::vector<TCell> FList;
+  TRowCells FList;
 };
 
 class TCellRecordList : public TBaseRowColRecordList {
@@ -233,7 +235,7 @@ class TCellRecordList : public TBaseRowColRecordList {
   int32_t Get_TotalSize() const override;
   // The next position of the joining walk from index.
   int32_t GoNext(int32_t index) const { return index + 1; }
-  void TrimToSize() { FList.shrink_to_fit(); }
+  void TrimToSize() { FList.FitTo(FList.size()); }
 
  protected:
   void OnAdd(const TCell& cell, int32_t index) override;
@@ -253,6 +255,16 @@ class TChartCellRecordList : public TCellRecordList {
 class TCellAndRowRecordList : public TCellRecordList {
  public:
   using TCellRecordList::TCellRecordList;
+  // A row with room for capacity cells: with blocks, built in them with its
+  // cells right behind it (on the heap when the row is wider than a block
+  // takes); without, on the heap.
+  static std::unique_ptr<TCellAndRowRecordList> Create(TFormulaCache* formulaCache, int32_t capacity,
+                                                       TRowBlocks* blocks);
+  // Frees a row built in a block by giving its piece back to the block.
+  static void operator delete(TCellAndRowRecordList* row, std::destroying_delete_t);
+  // A heap row whose construction fails (delete expressions take the one above).
+  static void operator delete(void* memory) { ::operator delete(memory); }
+
   TRowRecordSlot RowRecord;
   // rMinCol in bits 16-29, rMaxCol in bits 0-13.
   uint32_t MinMaxCol = 0;
@@ -270,6 +282,9 @@ class TCellAndRowRecordList : public TCellRecordList {
   // The cells' bytes plus the ROW record's, which the sheet writes in its
   // block of rows.
   int32_t TotalRangeSize(int32_t row, const TXlsCellRange& range) const override;
+
+ private:
+  bool FInBlock = false;
 };
 
 // A loaded DIMENSIONS record (the sheet writes a fresh one).

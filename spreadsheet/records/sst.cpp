@@ -272,10 +272,18 @@ void TSST::Reserve(int64_t count) {
   // The count comes from the file: a larger one than the strings that follow
   // costs no more than this room, and a table beyond it grows as it fills.
   const auto wanted = size_t(std::min<int64_t>(count, int64_t{1} << 20));
-  FData.reserve(wanted);
+  ReserveEntries(wanted);
   FIndexData.reserve(wanted);
+}
+
+void TSST::ReserveForText(int64_t bytes) {
+  if (bytes >= 64) ReserveEntries(size_t(bytes / 64));
+}
+
+void TSST::ReserveEntries(size_t count) {
+  FData.reserve(count);
   size_t slots = FSlots.size();
-  while (slots < 2 * wanted) slots *= 2;
+  while (slots < 2 * count) slots *= 2;
   if (slots != FSlots.size()) Grow(slots);
 }
 

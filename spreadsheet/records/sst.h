@@ -125,6 +125,11 @@ class TSST {
   int32_t Count() const { return int32_t(FData.size()); }
   // Room for this many entries in all, before a load of that many strings.
   void Reserve(int64_t count);
+  // Room for the different strings a text of this many bytes may hold, read
+  // as cells: one for every 64 bytes, so that the index does not double
+  // over and over through a long import. The index then takes at most half
+  // the text's size (a text of numbers alone leaves it unused).
+  void ReserveForText(int64_t bytes);
   // Elements of the xlsx shared-strings part kept for the xlsx writer.
   std::unique_ptr<TFutureStorage> FutureStorage;
   void AddFutureStorage(const TFutureStorageRecord* item) { TFutureStorage::Add(FutureStorage, item); }
@@ -186,6 +191,8 @@ class TSST {
   TSSTEntry* FindPlain(std::u16string_view text, uint8_t optionFlags, int32_t hash) const;
   // Appends an entry no other equals and indexes it.
   void Append(TSSTEntry* entry);
+  // Room for count entries in all, count already bounded by the caller.
+  void ReserveEntries(size_t count);
   // A fresh index of slotCount slots over the entries.
   void Rehash(size_t slotCount);
   // The index widened to slotCount slots; it must index every entry.

@@ -340,5 +340,48 @@ TEST_F(CellList, HundredThousandRowsFilledReadReplacedAndSaved) {
   EXPECT_EQ(XlsErrorOf([&] { Cells.SaveToStream(all, saveData, TXlsCellRange::Null()); }), TXlsErr::ErrTooManyRows);
 }
 
+// Rows read one after another are built in the list's blocks; they read,
+// change and move as any row, and live on in the list they are handed to
+// after the list that built them is gone.
+TEST_F(CellList, RowsBuiltOneAfterAnotherStaySoundThroughEditsAndHandOvers) {
+  constexpr int32_t Rows = 5000;
+  auto loaded = std::make_unique<TSheetCells>();
+  TCellList& built = loaded->Cells;
+  for (int32_t r = 0; r < Rows; ++r) {
+    built.AddRowRecord(r, TRowRecord(300 + r % 7, false));
+    for (int32_t c = 0; c < 4; ++c) built.AddRecord(TCell::CreateNumber(c, 0, r * 10.0 + c), r);
+  }
+  built.SetValue(Rows, 2, 7.25, -1);  // a row made by a write at the end
+  // A column inserted before B: every loaded row has the room for it.
+  TSheetInfo info(0, 0, 0, &loaded->Globals, &loaded->Globals, nullptr, nullptr, false);
+  built.InsertAndCopyRange(TXlsCellRange::Create(0, 1, TZozConsts::Max_Rows(), 1), TZozInsertMode::ShiftColRight, 0,
+                           1, 0, 1, TRangeCopyMode::None, &info);
+  for (int32_t r = 0; r < Rows; r += 499) built.SetValue(r, 1, r + 0.5, -1);
+  // A row grown past its room, and rows deleted between others.
+  for (int32_t c = 5; c < 40; ++c) built.SetValue(17, c, double(c), -1);
+  built.DeleteRange(TXlsCellRange::Create(100, 0, 199, TZozConsts::Max_Columns()), 1, 0, &info);
+  const int32_t left = Rows - 100;
+  auto expectRows = [&](const TCellList& cells) {
+    for (int32_t r = 0; r < left; r += 37) {
+      const int32_t was = r < 100 ? r : r + 100;
+      EXPECT_EQ(cells.GetValue(r, 0), TCellValue(was * 10.0)) << r;
+      EXPECT_EQ(cells.GetValue(r, 4), TCellValue(was * 10.0 + 3)) << r;
+      EXPECT_EQ(cells.RowHeight(r, false), 300 + was % 7) << r;
+    }
+    EXPECT_EQ(cells.GetValue(17, 39), TCellValue(39.0));
+    EXPECT_EQ(cells.GetValue(17, 4), TCellValue(173.0));
+    EXPECT_EQ(cells.GetValue(0, 1), TCellValue(0.5));
+    EXPECT_EQ(cells.GetValue(898, 1), TCellValue(998.5));
+    EXPECT_EQ(cells.GetValue(left, 3), TCellValue(7.25));
+  };
+  expectRows(built);
+  // Every row changes hands, and the list that built them goes.
+  Cells.MergeFromPxlCells(built);
+  loaded.reset();
+  expectRows(Cells);
+  Cells.SetValue(left + 1, 0, 1.5, -1);
+  EXPECT_EQ(Cells.GetValue(left + 1, 0), TCellValue(1.5));
+}
+
 } }  // namespace
 }  // namespace dedodiv

@@ -136,6 +136,88 @@ TEST(RowList, InsertingColumnsShiftsOnlyWhenEveryCellFits) {
   EXPECT_EQ(cols(edge), std::vector<int32_t>({1, 5, last}));  // nothing moved
 }
 
+// Rows built in blocks: the cells stand behind the row object until they
+// outgrow that room, each row keeps its block alive, and a row wider than a
+// block takes goes to the heap.
+TEST(RowBlocks, RowsKeepTheirCellsAndTheirBlocks) {
+  int32_t alive = 0;
+  TFakeCache cache;
+  auto cols = [](const TBaseRowColRecordList& row) {
+    std::vector<int32_t> out;
+    for (int32_t i = 0; i < row.Count(); ++i) out.push_back(row.Item(i).Get_Col());
+    return out;
+  };
+  std::unique_ptr<TCellAndRowRecordList> survivor;
+  {
+    TRowBlocks blocks;
+    std::vector<std::unique_ptr<TCellAndRowRecordList>> rows;
+    // Enough rows of 3 cells for several blocks.
+    const int32_t count = int32_t(3 * TRowBlocks::BlockSize / (sizeof(TCellAndRowRecordList) + 3 * sizeof(TCell)));
+    for (int32_t r = 0; r < count; ++r) {
+      rows.push_back(TCellAndRowRecordList::Create(&cache, 3, &blocks));
+      FillColumns(*rows.back(), {4, 0, 2});
+    }
+    EXPECT_EQ(cols(*rows[0]), std::vector<int32_t>({0, 2, 4}));
+    EXPECT_EQ(cols(*rows[size_t(count) - 1]), std::vector<int32_t>({0, 2, 4}));
+    // Neighbours in a block do not overlap: growing one row past its room
+    // moves its cells and leaves the next row's as they were.
+    TCellAndRowRecordList& grown = *rows[7];
+    grown.Add(TCell::Create(1, 0, new TFakeFormula(&alive)));
+    FillColumns(grown, {3, 9, 8});
+    grown.RowRecord = TRowRecord(300, false);
+    EXPECT_EQ(cols(grown), std::vector<int32_t>({0, 1, 2, 3, 4, 8, 9}));
+    EXPECT_EQ(grown.Item(6).GetValue(nullptr), TCellValue(9.0));
+    EXPECT_EQ(cols(*rows[8]), std::vector<int32_t>({0, 2, 4}));
+    EXPECT_EQ(rows[8]->Item(2).GetValue(nullptr), TCellValue(4.0));
+    grown.RemoveAt(0);
+    grown.TrimToSize();
+    EXPECT_EQ(cols(grown), std::vector<int32_t>({1, 2, 3, 4, 8, 9}));
+    EXPECT_EQ(cache.Items.size(), 1u);
+    // A row wider than a block takes, and a row without blocks.
+    const int32_t wide = int32_t(TRowBlocks::LargestPiece / sizeof(TCell));
+    auto wideRow = TCellAndRowRecordList::Create(&cache, wide, &blocks);
+    for (int32_t c = 0; c < wide; ++c) wideRow->Add(TCell::CreateRK(c, 0, 2));
+    EXPECT_EQ(wideRow->Count(), wide);
+    auto heapRow = TCellAndRowRecordList::Create(&cache, 2, nullptr);
+    FillColumns(*heapRow, {1, 0});
+    EXPECT_EQ(cols(*heapRow), std::vector<int32_t>({0, 1}));
+    // Rows go in any order; one outlives the blocks that built it.
+    survivor = std::move(rows[7]);
+    for (size_t i = 0; i < rows.size(); i += 2) rows[i].reset();
+  }
+  EXPECT_EQ(alive, 1);
+  EXPECT_EQ(cols(*survivor), std::vector<int32_t>({1, 2, 3, 4, 8, 9}));
+  EXPECT_EQ(survivor->RowRecord->Get_Height(), 300);
+  survivor.reset();
+  EXPECT_EQ(alive, 0);
+}
+
+TEST(RowBlocks, CellArraysLentOrOwned) {
+  std::vector<TCell> room(4);
+  TRowCells lent;
+  lent.Lend(room.data(), room.size());
+  for (int32_t c : {5, 1, 3}) lent.insert(lent.size(), TCell::CreateRK(c, 0, 2));
+  lent.insert(0, TCell::CreateRK(0, 0, 2));
+  EXPECT_TRUE(lent.IsLent());
+  EXPECT_EQ(lent.data(), room.data());
+  lent.FitTo(0);  // lent room is never given back
+  EXPECT_EQ(lent.capacity(), 4u);
+  lent.push_back(TCell::CreateRK(9, 0, 2));  // the fifth cell moves them all
+  EXPECT_FALSE(lent.IsLent());
+  std::vector<int32_t> got;
+  for (const TCell& c : lent) got.push_back(c.Get_Col());
+  EXPECT_EQ(got, std::vector<int32_t>({0, 5, 1, 3, 9}));
+  lent.erase(1);
+  lent.FitTo(0);
+  EXPECT_EQ(lent.capacity(), 4u);  // never below the cells held
+  lent.clear();
+  lent.FitTo(0);
+  EXPECT_EQ(lent.capacity(), 0u);
+  EXPECT_EQ(lent.data(), nullptr);
+  lent.Lend(room.data(), 2);  // an array with nothing of its own may take room again
+  EXPECT_TRUE(lent.IsLent());
+}
+
 TEST(RowRecord, LoadedHeightsFlagsAndXF) {
   TBytes data = {3, 0, 0, 0, 5, 0, 0x00, 0x80, 0, 0, 0x34, 0x12, 0x80, 0x01, 0x05, 0x30};
   TRowRecord autoRow(data, nullptr);

@@ -24,6 +24,7 @@
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/drawing/shape_properties.h"
 #include "spreadsheet/objects/client_data.h"
+#include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/xls/pxl_stream.h"

@@ -46,6 +46,7 @@ class TParsedTokenList;
 class TEscherRecord;
 class TChartShapeProps;
 class TChartShapePropsList;
+struct TKeptDrawingList;
 
 // What a shape-properties element is read for: a drawing object (every
 // child), a chart element (no geometry, no transform) or the geometry-only
@@ -347,6 +348,19 @@ class TXlsxDrawingLoader {
   UString FPendingUserShapesUri;
   // The number caches of the drawing's charts, shared where equal.
   TXlsxChartNumPointsPool FChartNumbers;
+  // While a drawing part is read: the sheet's trees kept as read, where
+  // what the part holds but the objects will not is noted (none: it goes
+  // to the trace); the local name of the object element of the anchor last
+  // read (empty when it held none); the uri of the last graphic data of a
+  // kind not read.
+  TKeptDrawingList* FKeptDrawings = nullptr;
+  UString FAnchoredElement;
+  UString FUnreadGraphicUri;
+  // Notes `what` (of the part being read) as left out of the objects.
+  void LeaveOut(const UString& what);
+  // How the notes name an object: its element, name and id as far as the
+  // part gave them.
+  static UString ObjectWords(const UString& element, const TObjectProperties& props);
   std::unique_ptr<TParsedTokenList> ParseLink(int32_t sheetIndex, const UString& text);
   void LinkText(TSheet& sheet, int32_t sheetIndex, const TObjectProperties& props, TEscherRecord* shape);
 };

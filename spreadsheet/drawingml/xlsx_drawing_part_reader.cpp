@@ -8,12 +8,14 @@
 // pixels (9525 EMU each) against the sheet's own row heights and column
 // widths.
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "spreadsheet/chart/xlsx_chart_space.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/drawingml/drawingml_scopes.h"
 #include "spreadsheet/drawingml/xlsx_drawing_loader.h"
@@ -24,11 +26,13 @@
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/objects/anchor_records.h"
 #include "spreadsheet/objects/drawing_group.h"
+#include "spreadsheet/objects/kept_drawings.h"
 #include "spreadsheet/objects/rule_records.h"
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
+#include "spreadsheet/package/package_reader.h"
 #include "spreadsheet/apivalues/comment_properties.h"
 #include "spreadsheet/apivalues/legacy_info.h"
 
@@ -116,7 +120,34 @@ void JoinConnectors(TSheet& sheet, const TXlsxIdToShapeDictionary& ids) {
       rule->FixPointersXlsx(ids);
 }
 
+// Whether the element names an object an anchor or a group may hold.
+bool IsObjectElement(std::u16string_view name) {
+  return name == u"sp" || name == u"cxnSp" || name == u"grpSp" || name == u"pic" || name == u"graphicFrame";
+}
+
 }  // namespace
+
+UString TXlsxDrawingLoader::ObjectWords(const UString& element, const TObjectProperties& props) {
+  UString words = u"the object \"" + element + u"\"";
+  if (!props.FShapeName.empty()) words += u" named \"" + props.FShapeName + u"\"";
+  if (props.XlsxId >= 0) words += u" (id " + IntToString(props.XlsxId) + u")";
+  return words;
+}
+
+void TXlsxDrawingLoader::LeaveOut(const UString& what) {
+  TOpenXmlReader& r = DataStream;
+  const UString where =
+      u" (in " + (r.CurrentPart() ? r.CurrentPart()->Uri() : UString(u"the drawing part")) + u")";
+  if (FKeptDrawings) {
+    // The trees go back as read while the objects do not change.
+    FKeptDrawings->NoteLeftOutByLoad(what + where);
+    return;
+  }
+  if (TDedoDivTrace::Get_HasListeners())
+    TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+        TDedoDivError::XlsxPartNotSaved,
+        u"Not read: " + what + where + u"; it is left out of the sheet's objects and of a copy."));
+}
 
 TZozAnchorType TXlsxDrawingLoader::GetZozAnchor(std::u16string_view editAs) {
   if (editAs == u"absolute") return TZozAnchorType::DontMoveAndDontResize;
@@ -144,6 +175,12 @@ void TXlsxDrawingLoader::ReadDrawingRoots(TSheet& sheet, int32_t sheetIndex, TLe
   // measures against one table of the sheet's sizes instead of making its own.
   const std::unique_ptr<TAnchorSheetSizes> sizes = AnchorSheetSizesOf(&sheet);
   TAnchorSizesScope sizesScope(&sheet, sizes.get());
+  struct TKeptReset {
+    TXlsxDrawingLoader& Loader;
+    TKeptDrawingList* Previous;
+    ~TKeptReset() { Loader.FKeptDrawings = Previous; }
+  } keptReset{*this, FKeptDrawings};
+  FKeptDrawings = sheet.KeptDrawings.get();
   ReadPartRoots(r, u"wsDr", [&] { ReadWsDr(sheet, sheetIndex, legacy, comments, &ids); });
   JoinConnectors(sheet, ids);
 }
@@ -152,17 +189,26 @@ void TXlsxDrawingLoader::ReadWsDr(TSheet& sheet, int32_t sheetIndex, TLegacyInfo
                                   TCommentLocator* comments, TXlsxIdToShapeDictionary* idToShape) {
   TOpenXmlReader& r = DataStream;
   TAlternateContentLevel level(r);
+  const int64_t passedOver = r.AlternateBlocksPassedOver;
   ReadXlsxChildren(r, [&] {
     const UString& name = r.RecordName();
-    if (name == u"absoluteAnchor")
+    if (name == u"absoluteAnchor") {
       ReadCellAnchor(sheet, sheetIndex, TCellAnchorType::Absolute, legacy, comments, idToShape);
-    else if (name == u"oneCellAnchor")
+    } else if (name == u"oneCellAnchor") {
       ReadCellAnchor(sheet, sheetIndex, TCellAnchorType::OneCell, legacy, comments, idToShape);
-    else if (name == u"twoCellAnchor")
+    } else if (name == u"twoCellAnchor") {
       ReadCellAnchor(sheet, sheetIndex, TCellAnchorType::TwoCell, legacy, comments, idToShape);
-    else
+    } else {
+      LeaveOut(u"an element \"" + r.RecordLocalName() + u"\" of a kind the drawing does not hold");
       r.FinishTagAndIgnoreChildren();
+    }
   });
+  // Blocks of which this reader takes no branch, anywhere in the part (the
+  // parts of charts read on the way count their own).
+  if (r.AlternateBlocksPassedOver > passedOver)
+    LeaveOut(IntToString(int32_t(std::min<int64_t>(r.AlternateBlocksPassedOver - passedOver, INT32_MAX))) +
+             u" alternate-content block(s) with no branch this reader takes (one requires \"" +
+             r.LastPassedOverRequires + u"\")");
 }
 
 void TXlsxDrawingLoader::ReadCellAnchor(TSheet& sheet, int32_t sheetIndex, TCellAnchorType kind,
@@ -204,7 +250,13 @@ void TXlsxDrawingLoader::ReadCellAnchor(TSheet& sheet, int32_t sheetIndex, TCell
     chartSheet->Chart = std::move(definition);
     return;
   }
-  if (!sheet.Notes) return;
+  const UString element = FAnchoredElement;
+  // An anchor of no object makes none (a shape of nothing would be made of
+  // it otherwise, and written in a copy).
+  if (element.empty() || !sheet.Notes) {
+    LeaveOut(element.empty() ? UString(u"an anchor holding no object") : ObjectWords(element, *props));
+    return;
+  }
   TDrawing& drawing = sheet.Notes->EnsureDrawing();
   const int32_t before = TopLevelCount(drawing);
   TEscherRecord* shape = nullptr;
@@ -223,6 +275,15 @@ void TXlsxDrawingLoader::ReadCellAnchor(TSheet& sheet, int32_t sheetIndex, TCell
     shape = drawing.AddObject(Workbook, &sheet, sheetIndex, *props, nullptr, true,
                               legacy ? &legacy->Controls : nullptr, legacy ? &legacy->ObjProps : nullptr);
   }
+  // An object without a place, or that made nothing, is noted, unless it
+  // stands for a legacy shape or a control, which the legacy drawing
+  // places and gives the sheet.
+  const bool legacyRouted =
+      !props->LegacyId.empty() || (legacy && props->XlsxId >= 0 && legacy->Controls.count(props->XlsxId) > 0);
+  if (!legacyRouted && !props->FAnchor.HasValue())
+    LeaveOut(ObjectWords(element, *props) + u", which its anchor gives no place");
+  else if (!legacyRouted && TopLevelCount(drawing) == before)
+    LeaveOut(ObjectWords(element, *props) + u", of which no object could be made");
   // What the object made is the one container added at the top level
   // (pictures and groups included, which the drawing does not hand back).
   if (idToShape && TopLevelCount(drawing) == before + 1)
@@ -266,6 +327,7 @@ void TXlsxDrawingLoader::ReadObjProps(TSheet* sheet, TWorkbookGlobals*, TCellAnc
   const UString editAs = r.GetAttribute(u"editAs");
   const bool statesEditAs = !editAs.empty();
   TZozAnchorType anchorType = GetZozAnchor(editAs);
+  FAnchoredElement.clear();
   if (r.IsSimpleTag()) {
     r.NextTag();
     return;
@@ -276,12 +338,30 @@ void TXlsxDrawingLoader::ReadObjProps(TSheet* sheet, TWorkbookGlobals*, TCellAnc
     TAlternateContentLevel level(r);
     ReadXlsxChildren(r, [&] {
       const UString& name = r.RecordName();
-      if (name == u"from" && kind != TCellAnchorType::Absolute) ReadMarker(row1, col1, rowOff1, colOff1);
-      else if (name == u"to" && kind == TCellAnchorType::TwoCell) ReadMarker(row2, col2, rowOff2, colOff2);
-      else if (name == u"pos" && kind == TCellAnchorType::Absolute) ReadPos(x, y);
-      else if (name == u"ext" && kind != TCellAnchorType::TwoCell) ReadExt(cx, cy);
-      else if (name == u"clientData") ReadClientData(props);
-      else if (!ReadAnchoredObject(props)) r.FinishTagAndIgnoreChildren();
+      if (name == u"from" && kind != TCellAnchorType::Absolute) {
+        ReadMarker(row1, col1, rowOff1, colOff1);
+      } else if (name == u"to" && kind == TCellAnchorType::TwoCell) {
+        ReadMarker(row2, col2, rowOff2, colOff2);
+      } else if (name == u"pos" && kind == TCellAnchorType::Absolute) {
+        ReadPos(x, y);
+      } else if (name == u"ext" && kind != TCellAnchorType::TwoCell) {
+        ReadExt(cx, cy);
+      } else if (name == u"clientData") {
+        ReadClientData(props);
+      } else if (IsObjectElement(name) && !FAnchoredElement.empty()) {
+        // An anchor holds one object: a second one would be read over the
+        // first.
+        LeaveOut(u"a second object \"" + name + u"\" of one anchor");
+        r.FinishTagAndIgnoreChildren();
+      } else {
+        UString element = name;
+        if (ReadAnchoredObject(props)) {
+          FAnchoredElement = std::move(element);
+        } else {
+          LeaveOut(u"an element \"" + r.RecordLocalName() + u"\" of an anchor, of a kind the drawing does not hold");
+          r.FinishTagAndIgnoreChildren();
+        }
+      }
     });
   }
   // A chart sheet's chart keeps where its frame stands and the client

@@ -11,6 +11,7 @@
 
 #include "spreadsheet/chart/xlsx_chart_space.h"
 #include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/drawing/blip.h"
 #include "spreadsheet/drawingml/drawingml_scopes.h"
@@ -134,6 +135,7 @@ void TXlsxDrawingLoader::ReadGraphicFrame(const IObjectProperties& props) {
     if (name == u"picLocks" && addin->FallbackLocks.empty()) addin->FallbackLocks = FallbackLocksAt(r);
     if (name == u"prstGeom" && addin->FallbackGeometry.empty()) addin->FallbackGeometry = r.GetAttribute(u"prst");
   });
+  FUnreadGraphicUri.clear();
   ReadXlsxChildren(r, [&] {
     const UString& name = r.RecordName();
     if (r.RecordLocalName() == u"graphic" && IsFlavourOf(r.RecordNamespace(), &TOpenXmlNamespaces::DrawingNamespace)) {
@@ -149,6 +151,11 @@ void TXlsxDrawingLoader::ReadGraphicFrame(const IObjectProperties& props) {
       r.FinishTagAndIgnoreChildren();
     }
   });
+  // Content of a kind not read: the frame stays an object, without it.
+  if (!props->XlsxExtension && !FUnreadGraphicUri.empty()) {
+    LeaveOut(u"the content (of the kind \"" + FUnreadGraphicUri + u"\") of " +
+             ObjectWords(u"graphicFrame", *props));
+  }
   // A chart sheet's frame is no object of a drawing: its chart keeps it.
   if (auto* chart = dynamic_cast<TXlsxChartSpace*>(props->XlsxExtension.get())) {
     if (FFrameChartSheet) chart->FrameProps = SheetChartFrameOf(*props);
@@ -187,11 +194,15 @@ std::unique_ptr<TXlsxObjectExtension> TXlsxDrawingLoader::ReadGraphicData() {
     return std::make_unique<TXlsxObjectExtension>(r.GetInnerXml(), TExtensionType::Timeline);
   if (uri == drawingml_xml::kWebExtensionNamespace) {
     const UString id = ReadWebExtensionRef();
-    if (id.empty()) return nullptr;
+    if (id.empty()) {
+      FUnreadGraphicUri = uri;
+      return nullptr;
+    }
     auto extension = std::make_unique<TXlsxWebAddin>(r.ReadAllParts(id));
     extension->ExtensionType = TExtensionType::WebExtension;
     return extension;
   }
+  FUnreadGraphicUri = uri.empty() ? UString(u"(none)") : uri;
   r.FinishTagAndIgnoreChildren();
   return nullptr;
 }
@@ -242,6 +253,14 @@ std::unique_ptr<TXlsxChartSpace> TXlsxDrawingLoader::ReadChart() {
       FPendingUserShapesChart = &chartSpace;
       FPendingUserShapesUri = uri;
     };
+    // Alternate content the chart part passes over is the chart's own
+    // business, not the drawing's.
+    const int64_t passedOver = r.AlternateBlocksPassedOver;
+    struct TPassedOverRestore {
+      TOpenXmlReader& Reader;
+      int64_t Count;
+      ~TPassedOverRestore() { Reader.AlternateBlocksPassedOver = Count; }
+    } passedOverRestore{r, passedOver};
     try {
       reader.ReadChart(id, *space);
     } catch (const EDedoDivException& e) {

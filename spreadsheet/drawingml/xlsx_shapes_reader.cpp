@@ -119,8 +119,17 @@ void TXlsxDrawingLoader::ReadGrpSp(const IObjectProperties& props) {
     } else {
       auto child = TObjectProperties_Create();
       child->FShapeOptions = TShapeProperties::Create();
-      if (ReadEG_ObjectChoices(child)) props->FGroupedShapes.push_back(std::move(child));
-      else r.FinishTagAndIgnoreChildren();
+      const UString element = r.RecordLocalName();
+      if (!ReadEG_ObjectChoices(child)) {
+        LeaveOut(u"an element \"" + element + u"\" of " + ObjectWords(u"grpSp", *props) +
+                 u", of a kind the drawing does not hold");
+        r.FinishTagAndIgnoreChildren();
+        return;
+      }
+      // A group of no shapes makes no object.
+      if (EnsureShapeOptions(*child).Get_ObjectType() == TObjectType::Group && child->FGroupedShapes.empty())
+        LeaveOut(ObjectWords(u"grpSp", *child) + u", a group holding no object");
+      props->FGroupedShapes.push_back(std::move(child));
     }
   });
 }

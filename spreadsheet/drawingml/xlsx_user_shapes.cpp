@@ -148,6 +148,13 @@ void TXlsxDrawingLoader::ReadUserShapesIntoChart(TZozChart& chart, int32_t sheet
   TDrawing& drawing = chart.Notes->EnsureDrawing();
   const int32_t before = drawing.HasTree() ? drawing.Get_ObjectCount() : 0;
   auto list = std::make_unique<TChartShapePropsList>();
+  // Alternate content the part passes over stays with the part, which the
+  // chart keeps as read.
+  struct TPassedOverRestore {
+    TOpenXmlReader& Reader;
+    int64_t Count;
+    ~TPassedOverRestore() { Reader.AlternateBlocksPassedOver = Count; }
+  } passedOverRestore{DataStream, DataStream.AlternateBlocksPassedOver};
   try {
     ReadChartDrawing(&chart, sheetIndex, partUri, *list);
   } catch (const EDedoDivException& e) {

@@ -441,6 +441,8 @@ std::unique_ptr<TKeptDrawingList> TKeptDrawings::Clone(const TKeptDrawingList& s
   }
   copy->ObjectsChanged = source.ObjectsChanged;
   copy->ObjectsIncomplete = source.ObjectsIncomplete;
+  copy->LeftOutByLoad = source.LeftOutByLoad;
+  copy->LeftOutByLoadUnnamed = source.LeftOutByLoadUnnamed;
   return copy;
 }
 

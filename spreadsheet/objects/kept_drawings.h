@@ -71,6 +71,19 @@ struct TKeptDrawingList {
   // The drawing objects lack a tree the load could not read into them: the
   // trees are written whatever changed.
   bool ObjectsIncomplete = false;
+  // What the load found in the trees but could not make objects of (an
+  // anchor that places nothing, an element of a kind it does not read), as
+  // the trace names it: while the objects do not change the trees go back
+  // as read, and a save from changed objects names each as left out. The
+  // first MaxLeftOutNamed are named, the rest only counted.
+  static constexpr size_t MaxLeftOutNamed = 32;
+  std::vector<UString> LeftOutByLoad;
+  int32_t LeftOutByLoadUnnamed = 0;
+  bool HasLeftOutByLoad() const { return !LeftOutByLoad.empty() || LeftOutByLoadUnnamed > 0; }
+  void NoteLeftOutByLoad(UString what) {
+    if (LeftOutByLoad.size() < MaxLeftOutNamed) LeftOutByLoad.push_back(std::move(what));
+    else if (LeftOutByLoadUnnamed < INT32_MAX) ++LeftOutByLoadUnnamed;
+  }
 };
 
 namespace TKeptDrawings {

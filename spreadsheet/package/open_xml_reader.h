@@ -236,6 +236,12 @@ class TOpenXmlReader : public TOpenXmlManager {
   // Told the local names of the tags passed over when a branch of an
   // mc:AlternateContent block ends; set by a caller around one element.
   std::function<void(const UString&)> ProcessAlternates;
+  // The mc:AlternateContent blocks walked past whole, no branch of them
+  // accepted (their content is gone from the walk), and what the last such
+  // block's first Choice required. Callers compare the count before and
+  // after an element to learn that something of it was passed over.
+  int64_t AlternateBlocksPassedOver = 0;
+  UString LastPassedOverRequires;
   // Elements of this namespace are named by their local name alone.
   UString DefaultNamespace;
 

@@ -87,10 +87,14 @@ bool TOpenXmlReader::ReadAlternateContent() {
   if (xlReader->AtEndElement() || xlReader->IsEmptyElement()) return NextTag();
   const UString startElement = xlReader->Name();
   if (!NextTag()) return false;
+  UString firstRequires;
+  bool choiceSeen = false;
   while (!AtEndElement(startElement)) {
     switch (ZizAduzuviSwitch::HashReadAlternateContent(RecordName())) {
       case ZizAduzuviSwitch::AltChoice: {
         UString ns;
+        if (!choiceSeen) firstRequires = xlReader->GetAttribute(u"Requires");
+        choiceSeen = true;
         if (IsChoiceSupported(xlReader->GetAttribute(u"Requires"), ns)) {
           // An empty branch has nothing to walk: the block ends with it.
           if (xlReader->IsEmptyElement()) return LeaveBranch();
@@ -108,6 +112,8 @@ bool TOpenXmlReader::ReadAlternateContent() {
     }
   }
   // No branch was taken: the block is gone and the reader stands after it.
+  ++AlternateBlocksPassedOver;
+  LastPassedOverRequires = std::move(firstRequires);
   return true;
 }
 

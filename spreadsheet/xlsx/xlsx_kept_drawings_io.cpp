@@ -178,7 +178,9 @@ bool TXlsxRecordWriter::WritesChangedObjects(const TSheet& sheet) const {
   if (!HoldsKeptTree(sheet) || !ChangedObjectsKeptBecause(sheet).empty()) return false;
   if (sheet.KeptDrawings->ObjectsChanged) return true;
   // An unchanged drawing goes out from the objects too, unless they lack a
-  // part of it (a diagram's data, an ink part): then it stays as read.
+  // part of it (a diagram's data, an ink part) or something the load could
+  // not make an object of: then it stays as read.
+  if (sheet.KeptDrawings->HasLeftOutByLoad()) return false;
   for (const auto& kept : sheet.KeptDrawings->Items)
     if (kept && !LeftOutByObjects(*kept).empty()) return false;
   return true;
@@ -264,6 +266,17 @@ void TXlsxRecordWriter::WriteDrawingPart(TSheet& sheet, int32_t sheetPosition, c
                            u"\" changed and are saved from the workbook's objects, which do not hold " + what +
                            u" of the drawing as read: it was left out of the copy.",
                        ActiveFileName, kept->Parts->ParentRelation.Target);
+    if (HoldsKeptTree(sheet)) {
+      const TKeptDrawingList& list = *sheet.KeptDrawings;
+      const UString changed = u"The objects of the sheet \"" + sheetName +
+                              u"\" changed and are saved from the workbook's objects, which do not hold ";
+      for (const UString& what : list.LeftOutByLoad)
+        TraceLeftOut(changed + what + u": it was left out of the copy.", ActiveFileName, UString());
+      if (list.LeftOutByLoadUnnamed > 0)
+        TraceLeftOut(changed + IntToString(list.LeftOutByLoadUnnamed) +
+                         u" more element(s) of the drawing as read: they were left out of the copy.",
+                     ActiveFileName, UString());
+    }
     // A chart sheet's drawing shows its chart; the other objects of the
     // sheet reach the copy only as the chart's own shapes.
     if (const auto* chartSheet = dynamic_cast<const TZozChart*>(&sheet)) {

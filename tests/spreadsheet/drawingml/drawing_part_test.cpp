@@ -31,6 +31,8 @@
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/package/open_xml_writer.h"
 #include "spreadsheet/package/zip_reader.h"
+#include "spreadsheet/objects/kept_drawings.h"
+#include "support/trace_capture.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -358,6 +360,89 @@ TEST(DrawingPart, SlicerFramesKeepTheirXmlAndTheirChoice) {
     EXPECT_NE(out.find("name=\"Region\"/></a:graphicData>", at), std::string::npos) << out;
     EXPECT_NE(out.find("<mc:Fallback><xdr:sp", at), std::string::npos) << out;
   }
+}
+
+std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
+
+// What a part holds that no object takes is noted with the sheet's drawing
+// kept as read (which then goes back as read while the objects do not
+// change), naming what it was; a part the objects take whole notes
+// nothing.
+TEST(DrawingPart, WhatNoObjectTakesIsNoted) {
+  const std::string cells = Marker("from", 1, 0, 1, 0) + Marker("to", 4, 0, 6, 0);
+  auto twoCell = [&](const std::string& inner) {
+    return "<xdr:twoCellAnchor>" + cells + inner + "<xdr:clientData/></xdr:twoCellAnchor>";
+  };
+  auto group = [](int id, const std::string& name, const std::string& members) {
+    return "<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"" + std::to_string(id) + "\" name=\"" + name +
+           "\"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr><xdr:grpSpPr/>" + members + "</xdr:grpSp>";
+  };
+  auto frame = [](const std::string& uri, const std::string& content) {
+    return "<xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"7\" name=\"Grid\"/>"
+           "<xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><xdr:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" "
+           "cy=\"0\"/></xdr:xfrm><a:graphic><a:graphicData uri=\"" + uri + "\">" + content +
+           "</a:graphicData></a:graphic></xdr:graphicFrame>";
+  };
+  const std::string ink = "<xdr:contentPart r:id=\"rId4\"/>";
+  const std::string unknownChoice =
+      "<mc:AlternateContent xmlns:zz=\"urn:example:zz\"><mc:Choice Requires=\"zz\">" + twoCell(Shape(9, "Hidden")) +
+      "</mc:Choice></mc:AlternateContent>";
+  struct TCase {
+    const char* What;
+    std::string Inner;
+    // Each must stand in one note; none for a part whose objects take all.
+    std::vector<std::string> Noted;
+  };
+  const TCase cases[] = {
+      {"shapes, a group and a form control's choice", twoCell(Shape(2, "Box")) +
+           twoCell(group(3, "Pair", Shape(4, "Left") + Shape(5, "Right"))) +
+           "<mc:AlternateContent><mc:Choice xmlns:a14=\"http://schemas.microsoft.com/office/drawing/2010/main\" "
+           "Requires=\"a14\">" + twoCell(Shape(6, "Chosen")) + "</mc:Choice><mc:Fallback/></mc:AlternateContent>",
+       {}},
+      {"an element of no anchor kind", "<xdr:ribbon/>" + twoCell(Shape(2, "Box")), {"an element \"ribbon\""}},
+      {"a choice of no namespace this reader takes", unknownChoice,
+       {"1 alternate-content block(s) with no branch this reader takes (one requires \"zz\")"}},
+      {"an anchor of nothing", twoCell(""), {"an anchor holding no object"}},
+      {"a shape its anchor gives no place",
+       "<xdr:oneCellAnchor>" + Marker("from", 1, 0, 1, 0) + "<xdr:ext cx=\"0\" cy=\"190500\"/>" + Shape(2, "Flat") +
+           "<xdr:clientData/></xdr:oneCellAnchor>",
+       {"the object \"sp\" named \"Flat\" (id 2), which its anchor gives no place"}},
+      {"an ink part of an anchor", twoCell(Shape(2, "Box") + ink), {"an element \"contentPart\" of an anchor"}},
+      {"a second object of one anchor", twoCell(Shape(2, "First") + Shape(3, "Second")),
+       {"a second object \"sp\" of one anchor"}},
+      {"an ink part of a group", twoCell(group(3, "Inked", Shape(4, "Kept") + ink)),
+       {"an element \"contentPart\" of the object \"grpSp\" named \"Inked\" (id 3)"}},
+      {"a group of nothing in a group", twoCell(group(3, "Outer", Shape(4, "Kept") + group(5, "Empty", ""))),
+       {"the object \"grpSp\" named \"Empty\" (id 5), a group holding no object"}},
+      {"a group of nothing", twoCell(group(3, "Empty", "")), {"the object \"grpSp\" named \"Empty\" (id 3)"}},
+      {"a frame of a table", twoCell(frame("http://schemas.openxmlformats.org/drawingml/2006/table",
+                                           "<a:tbl><a:tblGrid><a:gridCol w=\"100\"/></a:tblGrid></a:tbl>")),
+       {"the content (of the kind \"http://schemas.openxmlformats.org/drawingml/2006/table\") of the object "
+        "\"graphicFrame\" named \"Grid\" (id 7)"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TDrawingSheet s;
+    s.Sheet->KeptDrawings = std::make_unique<TKeptDrawingList>();
+    s.Read(Part(c.Inner));
+    const TKeptDrawingList& kept = *s.Sheet->KeptDrawings;
+    std::string notes;
+    for (const UString& n : kept.LeftOutByLoad) notes += Narrow(n) + "\n";
+    EXPECT_EQ(kept.HasLeftOutByLoad(), !c.Noted.empty()) << notes;
+    for (const std::string& what : c.Noted) EXPECT_NE(notes.find(what), std::string::npos) << what << "\n" << notes;
+  }
+}
+
+// Without a drawing kept as read, what no object takes goes to the trace.
+TEST(DrawingPart, WhatNoObjectTakesIsTracedWithoutAKeptDrawing) {
+  TDrawingSheet s;
+  const std::vector<std::u16string> traced = ::testing_support::TracedMessages(
+      [&] { s.Read(Part("<xdr:ribbon/><xdr:twoCellAnchor>" + Marker("from", 1, 0, 1, 0) + Marker("to", 4, 0, 6, 0) +
+                        Shape(2, "Box") + "<xdr:clientData/></xdr:twoCellAnchor>")); });
+  EXPECT_EQ(s.Drawing().Get_ObjectCount(), 1);
+  ASSERT_EQ(traced.size(), 1u);
+  EXPECT_EQ(Narrow(traced[0]), "Not read: an element \"ribbon\" of a kind the drawing does not hold (in the drawing "
+                               "part); it is left out of the sheet's objects and of a copy.");
 }
 
 size_t AnchorCount(const std::string& part) {

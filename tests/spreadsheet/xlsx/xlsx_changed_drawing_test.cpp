@@ -367,6 +367,60 @@ TEST(XlsxChangedDrawing, GroupsNestedBeyondTheLimitLeaveTheDrawingAsRead) {
   }
 }
 
+// A drawing holding what no object takes (a table's frame, an anchor of no
+// object, an element of no anchor kind) goes back as read while its objects
+// do not change; changed, the objects are written and the trace names each
+// thing the copy lacks.
+TEST(XlsxChangedDrawing, WhatNoObjectTakesStaysUntilTheObjectsChange) {
+  const std::string table =
+      R"(<xdr:graphicFrame macro=""><xdr:nvGraphicFramePr><xdr:cNvPr id="7" name="Grid"/><xdr:cNvGraphicFramePr/>)"
+      R"(</xdr:nvGraphicFramePr><xdr:xfrm><a:off x="0" y="0"/><a:ext cx="0" cy="0"/></xdr:xfrm><a:graphic>)"
+      R"(<a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/table"><a:tbl><a:tblGrid>)"
+      R"(<a:gridCol w="914400"/></a:tblGrid><a:tr h="370840"><a:tc><a:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r>)"
+      R"(<a:t>cell</a:t></a:r></a:p></a:txBody><a:tcPr/></a:tc></a:tr></a:tbl></a:graphicData></a:graphic>)"
+      R"(</xdr:graphicFrame>)";
+  struct TCase {
+    const char* What;
+    std::string Kept;     // the anchor or element that no object takes
+    std::string Marker;   // text of it that the copy must hold
+    std::string Named;    // how the trace names it
+  };
+  const TCase cases[] = {
+      {"a table", TwoCell(1, 8, 4, 12, table), "<a:t>cell</a:t>",
+       "the content (of the kind \"http://schemas.openxmlformats.org/drawingml/2006/table\") of the object "
+       "\"graphicFrame\" named \"Grid\" (id 7)"},
+      {"an element of no anchor kind", R"(<xdr:ribbon xmlns:xdr="http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing" band="3"/>)",
+       R"(band="3")", "an element \"ribbon\""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const TBytes package = Package(TwoCell(5, 1, 7, 4, Shape(3, "Box B", "B")) + c.Kept);
+    const std::string original = PartText(package, "xl/drawings/drawing1.xml");
+    DAziZada xls;
+    std::vector<std::string> traced = Traced([&] { OpenBytes(xls, package); });
+    ASSERT_GE(xls.Get_ObjectCount(), 1);
+    for (const std::string& t : traced) EXPECT_EQ(t.find(c.Named), std::string::npos) << t;
+    // Unchanged: the part goes back as read.
+    const std::string same = PartText(SavedAs(xls), "xl/drawings/drawing1.xml");
+    EXPECT_NE(same.find(c.Marker), std::string::npos) << same;
+    EXPECT_EQ(same, original);
+    // Changed: written from the objects, the trace names what the copy lacks.
+    int32_t boxB = 0;
+    for (int32_t i = 1; i <= xls.Get_ObjectCount(); ++i)
+      if (xls.GetObjectName(i) == u"Box B") boxB = i;
+    ASSERT_GT(boxB, 0);
+    xls.SetObjectName(boxB, UString(), u"Box B renamed");
+    std::string changed;
+    traced = Traced([&] { changed = PartText(SavedAs(xls), "xl/drawings/drawing1.xml"); });
+    EXPECT_NE(changed.find("Box B renamed"), std::string::npos) << changed;
+    EXPECT_EQ(changed.find(c.Marker), std::string::npos) << changed;
+    bool named = false;
+    for (const std::string& t : traced)
+      named = named || (t.find(c.Named) != std::string::npos && t.find("left out of the copy") != std::string::npos);
+    EXPECT_TRUE(named);
+  }
+}
+
 // --- peers -------------------------------------------------------------------
 
 // What make_changed_drawing_peers.py recorded, by peer.

@@ -526,8 +526,11 @@ TEST(XlsxModelDrawings, ADrawingWithAPartTheObjectsLackStaysAsReadUntilItChanges
   xls.AddImage(PicturePng(), TXlsImgType::Png, Picture(Anchor(6, 1, 8, 2), u"Added"));
   const TBytes changed = SavedAs(xls, TFileFormats::Xlsx);
   EXPECT_TRUE(WrittenByTheLibrary(TSavedPackage(changed).Text("xl/drawings/drawing1.xml")));
-  ASSERT_EQ(traced.size(), 1u);
+  // The ink part, and the block of the choice no branch of which was read.
+  ASSERT_EQ(traced.size(), 2u);
   EXPECT_NE(traced[0].find(u"ink1.xml"), std::u16string::npos);
+  EXPECT_NE(traced[1].find(u"alternate-content block(s) with no branch this reader takes (one requires \"xdr14\")"),
+            std::u16string::npos);
 }
 
 // A worksheet whose objects changed writes its charts from the workbook's

@@ -88,6 +88,12 @@ IBlipPtr TXlsxDrawingLoader::ReadBlip() {
   UString contentType, fileName;
   TPictureSource left;
   const TBytes data = ReadEmbeddedPicture(r, contentType, fileName, &left);
+  // A picture named by a relationship that leads to no bytes (no such
+  // relationship, no such part, an empty one) is noted by its picture.
+  if (data.empty() && !left) {
+    const UString embed = r.GetRelationship(u"embed");
+    if (!embed.empty()) FPictureWithoutBytes = embed;
+  }
   const UString link = ReadPictureLink(r);
   if (r.IsSimpleTag()) {
     r.NextTag();

@@ -356,6 +356,8 @@ class TXlsxDrawingLoader {
   TKeptDrawingList* FKeptDrawings = nullptr;
   UString FAnchoredElement;
   UString FUnreadGraphicUri;
+  // The relationship of the last picture read whose bytes could not be had.
+  UString FPictureWithoutBytes;
   // Notes `what` (of the part being read) as left out of the objects.
   void LeaveOut(const UString& what);
   // How the notes name an object: its element, name and id as far as the

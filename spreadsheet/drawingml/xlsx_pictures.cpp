@@ -8,6 +8,7 @@
 
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/drawing/image_utils.h"
 #include "spreadsheet/drawingml/drawingml_scopes.h"
 #include "spreadsheet/drawingml/xlsx_drawing_loader.h"
@@ -52,6 +53,7 @@ void TXlsxDrawingLoader::ReadPic(const IObjectProperties& props) {
   EnsureShapeOptions(*props).Set_ObjectType(TObjectType::Picture);
   props->FMacro = r.GetAttribute(u"macro");
   props->FPublished = r.GetAttributeAsBool(u"fPublished", false);
+  FPictureWithoutBytes.clear();
   ReadXlsxChildren(r, [&] {
     const UString& name = r.RecordName();
     if (name == u"blipFill") props->BlipFill = ReadBlipFill();
@@ -60,6 +62,15 @@ void TXlsxDrawingLoader::ReadPic(const IObjectProperties& props) {
     else if (name == u"style") ReadStyle(props);
     else r.FinishTagAndIgnoreChildren();
   });
+  // The object stands with an empty picture in place of the one named:
+  // the drawing is not kept as read for it, as the copy would name a
+  // picture that is not there either, which readers refuse.
+  if (!FPictureWithoutBytes.empty() && TDedoDivTrace::Get_HasListeners())
+    TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+        TDedoDivError::XlsxPartNotSaved,
+        u"The picture (relationship \"" + FPictureWithoutBytes + u"\") of " + ObjectWords(u"pic", *props) +
+            u" leads to no bytes: an empty picture stands in its place in the sheet's objects and in a copy."));
+  FPictureWithoutBytes.clear();
 }
 
 // --- writing -----------------------------------------------------------------

@@ -433,6 +433,25 @@ TEST(DrawingPart, WhatNoObjectTakesIsNoted) {
   }
 }
 
+// A picture whose relationship leads to no bytes stands as an empty
+// picture; the trace says so, and the drawing is not kept as read for it (a
+// copy would name a part that is not there, which readers refuse).
+TEST(DrawingPart, APictureWithoutBytesIsTraced) {
+  TDrawingSheet s;
+  s.Sheet->KeptDrawings = std::make_unique<TKeptDrawingList>();
+  const std::vector<std::u16string> traced = ::testing_support::TracedMessages([&] {
+    s.Read(Part("<xdr:twoCellAnchor>" + Marker("from", 1, 0, 1, 0) + Marker("to", 4, 0, 6, 0) +
+                "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"8\" name=\"Logo\"/><xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill>"
+                "<a:blip r:embed=\"rId99\"/><a:stretch><a:fillRect/></a:stretch></xdr:blipFill><xdr:spPr/></xdr:pic>"
+                "<xdr:clientData/></xdr:twoCellAnchor>"));
+  });
+  EXPECT_EQ(s.Drawing().Get_ObjectCount(), 1);
+  EXPECT_FALSE(s.Sheet->KeptDrawings->HasLeftOutByLoad());
+  ASSERT_EQ(traced.size(), 1u);
+  EXPECT_EQ(Narrow(traced[0]), "The picture (relationship \"rId99\") of the object \"pic\" named \"Logo\" (id 8) leads "
+                               "to no bytes: an empty picture stands in its place in the sheet's objects and in a copy.");
+}
+
 // Without a drawing kept as read, what no object takes goes to the trace.
 TEST(DrawingPart, WhatNoObjectTakesIsTracedWithoutAKeptDrawing) {
   TDrawingSheet s;

@@ -5,8 +5,9 @@
 // fill selects the shape, the locks of rotation and text, ...), and the
 // client data's text alignments where the file stated them although they
 // are the defaults, a shadow that is off, the items of the shape's style
-// beyond its position, and the client data's anchor as written. They go
-// back with the shape's legacy drawing as read.
+// beyond its position, the client data's anchor as written, and the words
+// of some of its entries. They go back with the shape's legacy drawing as
+// read.
 
 #include <optional>
 #include <string>
@@ -50,11 +51,20 @@ struct TLegacyVmlKept {
   // The client data stated TextHAlign or TextVAlign.
   bool StatesHAlign = false;
   bool StatesVAlign = false;
+  // The client data stated a list's selection kind although it is the
+  // default single selection.
+  bool StatesSelType = false;
+  // The text a scroll bar's Horiz entry held ("t", "True"; empty for the
+  // bare entry): written back while the bar stays horizontal.
+  std::u16string HorizText;
   // A note whose shape, and the shape type it names, had no stroke
   // element: its outline joins as the reader's default has it.
   bool NoStroke = false;
 
-  bool Empty() const { return Attributes.empty() && !Anchor && !StatesHAlign && !StatesVAlign && !NoStroke; }
+  bool Empty() const {
+    return Attributes.empty() && !Anchor && !StatesHAlign && !StatesVAlign && !StatesSelType && HorizText.empty() &&
+           !NoStroke;
+  }
   // The value kept for the attribute, or null.
   const std::u16string* Find(TLegacyVmlElement element, bool office, std::u16string_view name) const {
     for (const TLegacyVmlAttribute& a : Attributes)

@@ -673,6 +673,7 @@ std::vector<uint8_t> ControlsWithWordsOfTheirOwn() {
 // stay where they were, though the button's drawing shape was anchored at
 // the first cell and its legacy shape placed it. Moved, the button's
 // drawing shape follows how its legacy shape moves and sizes with cells.
+// openpyxl opens each copy and xmllint finds its parts well formed.
 TEST(XlsxDrawingControls, ControlsKeepTheWordsOfTheirDrawingShapesAndEntries) {
   const std::vector<uint8_t> package = ControlsWithWordsOfTheirOwn();
   for (const bool moved : {false, true}) {
@@ -683,7 +684,8 @@ TEST(XlsxDrawingControls, ControlsKeepTheWordsOfTheirDrawingShapesAndEntries) {
     if (moved)
       xls.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), 1, 1, 1, TZozInsertMode::ShiftColRight,
                              TRangeCopyMode::None);
-    const TParts copy = Members(SavedXlsx(xls));
+    const std::vector<uint8_t> saved = SavedXlsx(xls);
+    const TParts copy = Members(saved);
     std::string drawing;
     for (const auto& [name, data] : copy)
       if (name.rfind("xl/drawings/drawing", 0) == 0 && name.find("_rels") == std::string::npos) drawing += data;
@@ -710,6 +712,7 @@ TEST(XlsxDrawingControls, ControlsKeepTheWordsOfTheirDrawingShapesAndEntries) {
     const std::string vml = LegacyDrawingOf(copy);
     const std::string button = First(vml, "(<x:ClientData ObjectType=\"Button\">[\\s\\S]*?</x:ClientData>)");
     EXPECT_EQ(button.find("WithCells"), std::string::npos) << button;
+    ExpectPeersRead(saved, moved ? "moved" : "in place");
   }
 }
 

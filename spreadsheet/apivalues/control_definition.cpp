@@ -35,6 +35,7 @@ void TControlProperties::Mix(TObjectProperties& ObjProps) const {
   ObjProps.FLock = Locked;
   ObjProps.FDefaultSize = FDefaultSize;
   ObjProps.FPrint = FPrint;
+  if (StatesPrint) EnsureShapeOptions(ObjProps).LegacyKept.EntryStatesPrint = true;
   ObjProps.FDisabled = FDisabled;
   ObjProps.FAutoFill = FAutoFill;
   ObjProps.FAutoLine = FAutoLine;

@@ -39,6 +39,8 @@ class TControlProperties : public TBaseImageProperties {
   bool RecalcAlways = false;
   bool UIObject = false;
   bool OleDDE = false;
+  // The entry stated "print", although it is the default.
+  bool StatesPrint = false;
   UString LinkedCell;
   TClientAnchor Anchor = TClientAnchor::Null();
 

@@ -5,8 +5,10 @@
 // fill selects the shape, the locks of rotation and text, ...), and the
 // client data's text alignments where the file stated them although they
 // are the defaults, a shadow that is off, the items of the shape's style
-// beyond its position, and the client data's anchor as written. They go
-// back with the shape's legacy drawing as read.
+// beyond its position, the client data's anchor as written, and the words
+// of some of its entries. They go back with the shape's legacy drawing as
+// read. A control's drawing shape's own words beside them go back with that
+// shape.
 
 #include <optional>
 #include <string>
@@ -44,17 +46,52 @@ struct TLegacyVmlAnchor {
   friend bool operator==(const TLegacyVmlAnchor&, const TLegacyVmlAnchor&) = default;
 };
 
+// How a control's drawing shape named its edit mode when that shape's
+// anchor covered nothing and the legacy shape placed the control: the mode,
+// and the control's anchor then (cells from 0). While the control keeps
+// that anchor, its drawing shape names the mode again.
+struct TLegacyDrawingEditAs {
+  TZozAnchorType Type = TZozAnchorType::MoveAndResize;
+  TClientAnchor Made;
+  friend bool operator==(const TLegacyDrawingEditAs&, const TLegacyDrawingEditAs&) = default;
+};
+
+// A name or description a control's drawing shape gave where the control's
+// entry in the sheet's list gives another (Entry, which the control takes):
+// the drawing shape says its own again while the control keeps the entry's.
+struct TLegacyDrawingWords {
+  std::u16string Drawing;
+  std::u16string Entry;
+  friend bool operator==(const TLegacyDrawingWords&, const TLegacyDrawingWords&) = default;
+};
+
 struct TLegacyVmlKept {
   std::vector<TLegacyVmlAttribute> Attributes;
   std::optional<TLegacyVmlAnchor> Anchor;
   // The client data stated TextHAlign or TextVAlign.
   bool StatesHAlign = false;
   bool StatesVAlign = false;
+  // The client data stated a list's selection kind although it is the
+  // default single selection.
+  bool StatesSelType = false;
+  // The text a scroll bar's Horiz entry held ("t", "True"; empty for the
+  // bare entry): written back while the bar stays horizontal.
+  std::u16string HorizText;
+  // What the control's drawing shape said beside this shape and the
+  // control's entry.
+  std::optional<TLegacyDrawingEditAs> DrawingEditAs;
+  std::optional<TLegacyDrawingWords> DrawingName;
+  std::optional<TLegacyDrawingWords> DrawingDescr;
+  // The control's entry stated that it prints, the default.
+  bool EntryStatesPrint = false;
   // A note whose shape, and the shape type it names, had no stroke
   // element: its outline joins as the reader's default has it.
   bool NoStroke = false;
 
-  bool Empty() const { return Attributes.empty() && !Anchor && !StatesHAlign && !StatesVAlign && !NoStroke; }
+  bool Empty() const {
+    return Attributes.empty() && !Anchor && !StatesHAlign && !StatesVAlign && !StatesSelType && HorizText.empty() &&
+           !DrawingEditAs && !DrawingName && !DrawingDescr && !EntryStatesPrint && !NoStroke;
+  }
   // The value kept for the attribute, or null.
   const std::u16string* Find(TLegacyVmlElement element, bool office, std::u16string_view name) const {
     for (const TLegacyVmlAttribute& a : Attributes)

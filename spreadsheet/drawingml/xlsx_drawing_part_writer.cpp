@@ -328,6 +328,8 @@ TXlsxDrawingWriter::TAnchorValues TXlsxDrawingWriter::AnchorValues(const TClient
       v.Cy = EmuOf(height).Get_Emu();
     }
   }
+  if (obj && obj->LegacyKept.DrawingEditAs && obj->LegacyKept.DrawingEditAs->Made == anchor.Dec())
+    v.EditAs = obj->LegacyKept.DrawingEditAs->Type;
   // The rectangle from the markers, so that it says what they say.
   if (withRectangle && anchor.CellAnchorType != TCellAnchorType::Absolute && v.Row1 >= 1 && v.Col1 >= 1) {
     int64_t x = 0, y = 0;
@@ -376,8 +378,8 @@ void TXlsxDrawingWriter::WriteStartTwoCellAnchor(const TClientAnchor& anchor, TS
   TOpenXmlWriter& w = DataStream;
   const TAnchorValues v = AnchorValues(anchor, sheet, opt);
   w.WriteStartElement(u"twoCellAnchor", false);
-  const std::u16string_view editAs = GetZozAnchor(anchor.FAnchorType);
-  w.WriteAtt(u"editAs", editAs.empty() && v.StatesEditAs ? u"twoCell" : editAs);
+  const std::u16string_view editAs = GetZozAnchor(v.EditAs ? *v.EditAs : anchor.FAnchorType);
+  w.WriteAtt(u"editAs", editAs.empty() && (v.StatesEditAs || v.EditAs) ? u"twoCell" : editAs);
   WriteMarker(u"from", u"xdr", v.Row1, v.Col1, TDrawingCoordinate::Create(v.RowOff1),
               TDrawingCoordinate::Create(v.ColOff1));
   WriteMarker(u"to", u"xdr", v.Row2, v.Col2, TDrawingCoordinate::Create(v.RowOff2),
@@ -444,6 +446,13 @@ void TXlsxDrawingWriter::WriteComment(const TSheetAndId& sheetAndId, TEscherOPTR
 
 void TXlsxDrawingWriter::WriteActiveXDrawing(const TSheetAndId& sheetAndId, TEscherOPTRecord& opt) {
   const IObjectProperties props = DescribeFromRecords(*sheetAndId.Sheet, opt);
+  // Its own name and description where the control's entry, written from
+  // the same object, gives others.
+  if (const ZUzObj* obj = opt.GetObj()) {
+    const TLegacyVmlKept& kept = obj->LegacyKept;
+    if (kept.DrawingName && props->FShapeName == kept.DrawingName->Entry) props->FShapeName = kept.DrawingName->Drawing;
+    if (kept.DrawingDescr && props->FAltText == kept.DrawingDescr->Entry) props->FAltText = kept.DrawingDescr->Drawing;
+  }
   // The drawing's shape as the file wrote it; the legacy shape, written from
   // the same description, keeps the table's look.
   if (const ZUzObj* obj = opt.GetObj(); obj && obj->XlsxLookAsRead) {

@@ -365,6 +365,9 @@ class TXlsxDrawingWriter {
     int64_t X = 0, Y = 0, Cx = 0, Cy = 0;
     // A two-cell anchor read with "editAs" naming the default.
     bool StatesEditAs = false;
+    // The edit mode a control's drawing shape named beside the place its
+    // legacy shape gave, while the control stays there.
+    std::optional<TZozAnchorType> EditAs;
   };
   // Of an anchor (1-based): the values read from the file while the
   // object's anchor is still the one they made, else measured from the

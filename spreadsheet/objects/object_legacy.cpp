@@ -91,7 +91,12 @@ void TDrawing::MixShapeWithLegacy(const TObjectProperties& shape, TObjectPropert
     legacy.ChOffs = shape.ChOffs;
     legacy.ChExt = shape.ChExt;
   } else if (CoversNothing(shape.FAnchor) && legacyPlaces) {
-    // The legacy shape's anchor as read stays, with its text.
+    // The legacy shape's anchor as read stays, with its text, and so does
+    // how it moves with its cells; the edit mode the drawing's anchor named
+    // goes back on the drawing's shape while the object stays there.
+    if (TShapeProperties* options = LegacyShapeOptions(legacy);
+        options && shape._XlsxAsRead && shape._XlsxAsRead->Anchor && shape._XlsxAsRead->Anchor->StatesEditAs)
+      options->LegacyKept.DrawingEditAs = TLegacyDrawingEditAs{shape.FAnchor.FAnchorType, legacy.FAnchor.Dec()};
   } else {
     // The legacy shape's anchor text as read stands for the drawing's
     // anchor while they name the same cells: the object keeps it for as
@@ -183,7 +188,16 @@ TEscherRecord* TDrawing::AddObject(TDrawingWorkbook* workbook, const TSheet* she
     if (legacyControls)
       if (auto found = legacyControls->find(id); found != legacyControls->end()) definition = found->second.get();
     if (definition) {
+      // The drawing shape's own name and description, where the entry
+      // gives the control others (one program writes the two swapped).
+      const UString drawingName = objProps.FShapeName, drawingDescr = objProps.FAltText;
       definition->MixProps(*described);
+      if (TShapeProperties* o = LegacyShapeOptions(*described)) {
+        if (!drawingName.empty() && drawingName != described->FShapeName)
+          o->LegacyKept.DrawingName = TLegacyDrawingWords{drawingName, described->FShapeName};
+        if (!drawingDescr.empty() && drawingDescr != described->FAltText)
+          o->LegacyKept.DrawingDescr = TLegacyDrawingWords{drawingDescr, described->FAltText};
+      }
       if (TShapeProperties* o = LegacyShapeOptions(*described); o && o->Get_ObjectType() == TObjectType::Picture) {
         o->Set_IsActiveX(definition->IsControl);
         o->Set_IsOleObject(!definition->IsControl);

@@ -238,6 +238,7 @@ void TXlsxRecordLoader::ReadControlPr(TSheet&, TControlDefinition& Definition) {
   p->Locked = r.GetAttributeAsBool(u"locked", true);
   p->FDefaultSize = r.GetAttributeAsBool(u"defaultSize", true);
   p->FPrint = r.GetAttributeAsBool(u"print", true);
+  p->StatesPrint = r.HasAttribute(u"print");
   p->FDisabled = r.GetAttributeAsBool(u"disabled", false);
   p->RecalcAlways = r.GetAttributeAsBool(u"recalcAlways", false);
   p->UIObject = r.GetAttributeAsBool(u"uiObject", false);

@@ -401,7 +401,11 @@ class TControlsBody {
     w.WriteStartElement(ole ? u"objectPr" : u"controlPr", true);
     w.WriteAtt(u"locked", obj.Get_IsLocked(), true);
     w.WriteAtt(u"defaultSize", obj.Get_IsDefaultSize(), true);
-    w.WriteAtt(u"print", obj.Get_IsPrintable(), true);
+    // Stated at its default too where the entry read stated it.
+    if (obj.LegacyKept.EntryStatesPrint)
+      w.WriteAtt(u"print", obj.Get_IsPrintable());
+    else
+      w.WriteAtt(u"print", obj.Get_IsPrintable(), true);
     w.WriteAtt(u"disabled", obj.Get_IsDisabled(), false);
     w.WriteAtt(u"autoFill", obj.Get_IsAutoFill(), true);
     w.WriteAtt(u"autoLine", obj.Get_IsAutoLine(), true);

@@ -447,6 +447,9 @@ class TXlsxRecordWriter : public TDedoDivObject {
   // The column widths and row heights of the sheet whose legacy drawing is
   // being written, which anchor offsets are turned into pixels over.
   IRowColSize* LegacySizes = nullptr;
+  // The shape types that part defines (their numbers), which a shape's
+  // type as read must not name unless it is drawn with one of them.
+  std::vector<int32_t> LegacyShapeTypesWritten;
   void WriteLegacyDrawingHFPreamble();
   void WriteLegacyHFImage(const THeaderOrFooterPicture& picture, int32_t index, int32_t shapeId);
   void WriteLegacyImageAtts(const std::vector<uint8_t>& data, const UString& contentType,

@@ -1210,7 +1210,11 @@ void TXlsxRecordLoader::ReadActualClientData(TObjectType objectType, TObjectProp
     else if (n == u"FmlaRange") combo().FFormulaRange = r.ReadValueAsString();
     else if (n == u"DropLines") combo().FDropLines = r.ReadValueAsInt();
     else if (n == u"Sel") combo().FSel = r.ReadValueAsInt();
-    else if (n == u"SelType") combo().FSelectionType = GetSelTypeLegacy(r.ReadValueAsString());
+    else if (n == u"SelType") {
+      combo().FSelectionType = GetSelTypeLegacy(r.ReadValueAsString());
+      if (auto* options = dynamic_cast<TShapeProperties*>(props.FShapeOptions.get()))
+        options->LegacyKept.StatesSelType = true;
+    }
     else if (n == u"MultiSel") combo().FMultiSel = GetMultiSel(r.ReadValueAsString());
     else if (n == u"Val") spin().FVal = r.ReadValueAsInt();
     else if (n == u"Min") spin().Min = r.ReadValueAsInt();
@@ -1219,8 +1223,12 @@ void TXlsxRecordLoader::ReadActualClientData(TObjectType objectType, TObjectProp
     else if (n == u"Page") spin().Page = r.ReadValueAsInt();
     else if (n == u"Dx") spin().Dx = r.ReadValueAsInt();
     else if (n == u"Horiz") {
-      spin().IsHorizontal = true;
-      r.GetXml();
+      // A bare entry says true, as the other switches of the client data;
+      // "f" or "False" says the bar stands upright.
+      const UString text = Trim(r.ReadValueAsString());
+      spin().IsHorizontal = !(text == u"false" || text == u"f" || text == u"False");
+      if (auto* options = dynamic_cast<TShapeProperties*>(props.FShapeOptions.get()))
+        options->LegacyKept.HorizText = text;
     } else r.GetXml();
   });
   std::vector<UString> parts;

@@ -246,6 +246,14 @@ void CollectShapeTypes(const TObjectProperties& props, std::set<int32_t>& types,
 
 UString ShapeTypeId(int32_t spt) { return UString(1, u'\0') + u"t" + Int(spt); }
 
+// The number of the shape type a shape's type names ("#" and the id), -1
+// for a type of another form.
+int32_t ShapeTypeNumber(const UString& type) {
+  if (type.size() < 4 || type.compare(0, 3, u"#" + UString(1, u'\0') + u"t") != 0) return -1;
+  int32_t spt = 0;
+  return TryParse(type.substr(3), NumberStyles::Integer, CultureInfo::InvariantCulture, spt) ? spt : -1;
+}
+
 void WriteHostControlType(TOpenXmlWriter& w) {
   w.WriteStartElement(u"shapetype", u"v", false, VmlNs);
   w.WriteAtt(u"id", ShapeTypeId(HostControlType));
@@ -403,10 +411,15 @@ void TXlsxRecordWriter::WriteLegacyDrawingObjects(TSheet& sheet, std::vector<int
 
   TDrawingSheetSizes sizes(const_cast<TDrawingWorkbook*>(xls), sheet);
   LegacySizes = &sizes;
+  LegacyShapeTypesWritten.assign(shapeTypes.begin(), shapeTypes.end());
   struct TForget {
     IRowColSize*& Sizes;
-    ~TForget() { Sizes = nullptr; }
-  } forget{LegacySizes};
+    std::vector<int32_t>& Types;
+    ~TForget() {
+      Sizes = nullptr;
+      Types.clear();
+    }
+  } forget{LegacySizes, LegacyShapeTypesWritten};
   WriteLegacyComments(sheet, noteIds);
   WriteLegacyObjects(sheet);
   WriteObjectsAsLegacyShapes(sheet);
@@ -546,11 +559,16 @@ void TXlsxRecordWriter::WriteLegacyObject(int32_t row, int32_t col, TObjectType 
   else if (shapeId >= 1)
     DataStream.WriteAtt(u"id", GetNameId(shapeId));
   const TLegacyVmlKept* kept = KeptOf(props);
-  if (shapeType)
+  if (shapeType) {
     DataStream.WriteAtt(u"type", u"#" + ShapeTypeId(shapeType));
-  else if (const std::u16string* type = isNote && kept ? kept->Find(TLegacyVmlElement::Shape, false, u"type")
-                                                        : nullptr)
-    DataStream.WriteAtt(u"type", *type);
+  } else if (const std::u16string* type = kept ? kept->Find(TLegacyVmlElement::Shape, false, u"type") : nullptr) {
+    // A type that named no shape type of the part read goes back as read,
+    // but for one naming a shape type this part defines: the shape would
+    // take that one's outline and switches.
+    if (std::find(LegacyShapeTypesWritten.begin(), LegacyShapeTypesWritten.end(), ShapeTypeNumber(*type)) ==
+        LegacyShapeTypesWritten.end())
+      DataStream.WriteAtt(u"type", *type);
+  }
   if (props) DataStream.WriteAtt(u"alt", props->FAltText);
 
   // A note without a box of its own is filled with the tooltip colour.
@@ -871,7 +889,15 @@ void TXlsxRecordWriter::WriteClientData(int32_t row, int32_t col, TObjectType ob
       element(u"Max", Int(s.Max));
       element(u"Inc", Int(s.Incr));
       element(u"Page", Int(s.Page));
-      if (s.IsHorizontal) empty(u"Horiz");
+      if (s.IsHorizontal) {
+        // In the words it was read with, when they say so.
+        const TLegacyVmlKept* kept = KeptOf(props);
+        if (kept && !kept->HorizText.empty() && kept->HorizText != u"false" && kept->HorizText != u"f" &&
+            kept->HorizText != u"False")
+          element(u"Horiz", kept->HorizText);
+        else
+          empty(u"Horiz");
+      }
       element(u"Dx", Int(s.Dx));
     }
     if (const TComboBoxProperties* c = props->FComboBoxProperties.get()) {
@@ -879,7 +905,9 @@ void TXlsxRecordWriter::WriteClientData(int32_t row, int32_t col, TObjectType ob
       if (objectType == TObjectType::ListBox || objectType == TObjectType::ComboBox) {
         element(u"Sel", Int(c->FSel));
         if (c->FDropLines > 0) element(u"DropLines", Int(c->FDropLines));
-        if (c->FSelectionType != TListBoxSelectionType::Single)
+        // A single selection too where the file stated it.
+        const TLegacyVmlKept* kept = KeptOf(props);
+        if (c->FSelectionType != TListBoxSelectionType::Single || (kept && kept->StatesSelType))
           element(u"SelType", GetSelTypeLegacy(int32_t(c->FSelectionType)));
         UString sel;
         for (size_t i = c->FMultiSel.size(); i-- > 0;)

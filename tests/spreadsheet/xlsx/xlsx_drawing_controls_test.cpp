@@ -244,6 +244,14 @@ std::vector<uint8_t> SavedXlsx(DAziZada& xls) {
   return out.Data();
 }
 
+// Opens the workbook from the bytes of a file of the format given.
+void OpenBytes(DAziZada& xls, const std::vector<uint8_t>& bytes, TFileFormats format = TFileFormats::Xlsx) {
+  TMemoryStream in;
+  StreamWriteAll(in, bytes.data(), int64_t(bytes.size()));
+  in.Seek(0, TSeekOrigin::soBeginning);
+  xls.Open(in, format);
+}
+
 std::vector<uint8_t> FileBytes(const std::string& path) { return api_test::ReadBytes(path); }
 
 // Marks the objects of every sheet with a drawing kept as read changed.
@@ -338,10 +346,7 @@ TEST(XlsxDrawingControls, CorpusControlsAndEmbeddedObjectsSurviveBothRoads) {
             << "sheet " << i + 1;
       // The copy opens again with the same objects.
       DAziZada again;
-      TMemoryStream in;
-      StreamWriteAll(in, saved.data(), int64_t(saved.size()));
-      in.Seek(0, TSeekOrigin::soBeginning);
-      again.Open(in, TFileFormats::Xlsx);
+      OpenBytes(again, saved);
       for (int32_t s = 1; s <= xls.Get_SheetCount(); ++s) {
         xls.Set_ActiveSheet(s);
         again.Set_ActiveSheet(s);
@@ -405,10 +410,7 @@ TEST(XlsxDrawingControls, AnActiveXControlKeepsItsBinaryOnEveryRoad) {
   enum class TRoad { Unchanged, ObjectsChanged, KeptAsRead };
   auto save = [](const std::vector<uint8_t>& bytes, TRoad road) {
     DAziZada xls;
-    TMemoryStream in;
-    StreamWriteAll(in, bytes.data(), int64_t(bytes.size()));
-    in.Seek(0, TSeekOrigin::soBeginning);
-    xls.Open(in, TFileFormats::Xlsx);
+    OpenBytes(xls, bytes);
     TSheet& sheet = xls.Workbook().Sheets().Item(0);
     EXPECT_TRUE(sheet.KeptDrawings);
     if (road == TRoad::ObjectsChanged) MarkObjectsChanged(xls);
@@ -522,10 +524,7 @@ TEST(XlsxDrawingControls, FormControlsOfADrawingSheetKeepTheirLinks) {
   for (const bool changed : {false, true}) {
     SCOPED_TRACE(changed ? "objects changed" : "unchanged");
     DAziZada xls;
-    TMemoryStream in;
-    StreamWriteAll(in, package.data(), int64_t(package.size()));
-    in.Seek(0, TSeekOrigin::soBeginning);
-    xls.Open(in, TFileFormats::Xlsx);
+    OpenBytes(xls, package);
     EXPECT_EQ(xls.Get_ObjectCount(), 2);
     if (changed) MarkObjectsChanged(xls);
     const std::vector<uint8_t> saved = SavedXlsx(xls);
@@ -627,10 +626,7 @@ TEST(XlsxDrawingControls, LegacyShapesWithoutNumbersMeetTheirEntries) {
     for (const bool changed : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (changed ? ", objects changed" : ", unchanged"));
       DAziZada xls;
-      TMemoryStream in;
-      StreamWriteAll(in, package.data(), int64_t(package.size()));
-      in.Seek(0, TSeekOrigin::soBeginning);
-      xls.Open(in, TFileFormats::Xlsx);
+      OpenBytes(xls, package);
       EXPECT_EQ(xls.Get_ObjectCount(), 2);
       if (changed) MarkObjectsChanged(xls);
       const std::vector<uint8_t> saved = SavedXlsx(xls);
@@ -649,6 +645,74 @@ TEST(XlsxDrawingControls, LegacyShapesWithoutNumbersMeetTheirEntries) {
       EXPECT_EQ(All(drawing, "<a:bodyPr\\s[^>]*anchor\\s*=\\s*\"ctr\"[^>]*lIns\\s*=\\s*\"27432\"").size(), 1u) << drawing;
       ExpectPeersRead(saved, changed ? "changed" : "unchanged");
     }
+  }
+}
+
+// ControlsWithUnnumberedLegacyShapes(false) as one program writes it: each
+// drawing shape names its edit mode ("oneCell") although the legacy shapes
+// move and size with their cells, the check box's drawing shape names and
+// describes it otherwise than its entry does, and each entry states that
+// the control prints.
+std::vector<uint8_t> ControlsWithWordsOfTheirOwn() {
+  TParts parts = Members(ControlsWithUnnumberedLegacyShapes(false));
+  std::string& dml = parts.at("xl/drawings/drawing1.xml");
+  dml = std::regex_replace(dml, std::regex("<xdr:twoCellAnchor>"), "<xdr:twoCellAnchor editAs=\"oneCell\">");
+  dml.replace(dml.find("name=\"Check Box 1\""), 18, "name=\"Box as drawn\"");
+  std::string& sheet = parts.at("xl/worksheets/sheet1.xml");
+  sheet = std::regex_replace(sheet, std::regex("<controlPr defaultSize=\"0\""),
+                             "<controlPr defaultSize=\"0\" print=\"true\"");
+  sheet.replace(sheet.find("autoPict=\"0\"", sheet.find("Check Box 1")), 0, "altText=\"Box of the entry\" ");
+  std::vector<ziptest::RawEntry> entries;
+  for (const auto& [name, data] : parts) entries.emplace_back(name, data, 8);
+  return ziptest::BuildRawZip(entries);
+}
+
+// The drawing shape of a control stated its edit mode and its own name and
+// description beside the entry's, and the entry that the control prints:
+// written from the objects, the copy says each again while the controls
+// stay where they were, though the button's drawing shape was anchored at
+// the first cell and its legacy shape placed it. Moved, the button's
+// drawing shape follows how its legacy shape moves and sizes with cells.
+// openpyxl opens each copy and xmllint finds its parts well formed.
+TEST(XlsxDrawingControls, ControlsKeepTheWordsOfTheirDrawingShapesAndEntries) {
+  const std::vector<uint8_t> package = ControlsWithWordsOfTheirOwn();
+  for (const bool moved : {false, true}) {
+    SCOPED_TRACE(moved ? "a column inserted before" : "in place");
+    DAziZada xls;
+    OpenBytes(xls, package);
+    MarkObjectsChanged(xls);
+    if (moved)
+      xls.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), 1, 1, 1, TZozInsertMode::ShiftColRight,
+                             TRangeCopyMode::None);
+    const std::vector<uint8_t> saved = SavedXlsx(xls);
+    const TParts copy = Members(saved);
+    std::string drawing;
+    for (const auto& [name, data] : copy)
+      if (name.rfind("xl/drawings/drawing", 0) == 0 && name.find("_rels") == std::string::npos) drawing += data;
+    // Each anchor's start tag with the name of its shape.
+    std::map<std::string, std::string> anchors;
+    for (const std::smatch& anchor : All(drawing, "<xdr:twoCellAnchor[^>]*>[\\s\\S]*?<xdr:cNvPr\\s[^>]*>")) {
+      const std::string text = anchor.str();
+      const std::string cNvPr = text.substr(text.rfind("<xdr:cNvPr"));
+      anchors[Attribute(cNvPr, "name") + " / " + Attribute(cNvPr, "descr")] = text.substr(0, text.find('>') + 1);
+    }
+    ASSERT_EQ(anchors.size(), 2u) << drawing;
+    ASSERT_TRUE(anchors.count("Box as drawn / Tick when done")) << drawing;
+    EXPECT_EQ(Attribute(anchors["Box as drawn / Tick when done"], "editAs"), "oneCell");
+    ASSERT_TRUE(anchors.count("Button 2 / ")) << drawing;
+    EXPECT_EQ(Attribute(anchors["Button 2 / "], "editAs"), moved ? "" : "oneCell");
+    // The entries say their own words, and that the controls print.
+    const std::string& sheet = copy.at("xl/worksheets/sheet1.xml");
+    EXPECT_EQ(All(sheet, "<control\\s[^>]*name=\"Check Box 1\"").size(), 2u) << sheet;
+    const std::vector<std::smatch> settings = All(sheet, "<controlPr\\s[^>]*>");
+    ASSERT_EQ(settings.size(), 2u) << sheet;
+    EXPECT_EQ(All(sheet, "<controlPr\\s[^>]*altText=\"Box of the entry\"").size(), 1u) << sheet;
+    for (const std::smatch& pr : settings) EXPECT_EQ(Attribute(pr.str(), "print"), "1") << pr.str();
+    // The button's legacy shape still moves and sizes with its cells.
+    const std::string vml = LegacyDrawingOf(copy);
+    const std::string button = First(vml, "(<x:ClientData ObjectType=\"Button\">[\\s\\S]*?</x:ClientData>)");
+    EXPECT_EQ(button.find("WithCells"), std::string::npos) << button;
+    ExpectPeersRead(saved, moved ? "moved" : "in place");
   }
 }
 
@@ -693,10 +757,7 @@ TEST(XlsxDrawingControls, LegacyGroupsMoveAsAWhole) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
     DAziZada xls;
-    TMemoryStream in;
-    StreamWriteAll(in, package.data(), int64_t(package.size()));
-    in.Seek(0, TSeekOrigin::soBeginning);
-    xls.Open(in, TFileFormats::Xlsx);
+    OpenBytes(xls, package);
     if (c.Column > 0)
       xls.InsertAndCopyRange(TXlsCellRange::Create(1, c.Column, 1, c.Column), 1, c.Column, 1,
                              TZozInsertMode::ShiftColRight, TRangeCopyMode::None);
@@ -796,10 +857,7 @@ TEST(XlsxDrawingControls, ALegacyGroupTheDrawingTakesOverStaysAGroup) {
       SCOPED_TRACE(std::string(drawingGroup ? "drawing group" : "drawing shapes loose") +
                    (changed ? ", objects changed" : ", unchanged"));
       DAziZada xls;
-      TMemoryStream in;
-      StreamWriteAll(in, package.data(), int64_t(package.size()));
-      in.Seek(0, TSeekOrigin::soBeginning);
-      xls.Open(in, TFileFormats::Xlsx);
+      OpenBytes(xls, package);
       if (changed) MarkObjectsChanged(xls);
       const std::vector<uint8_t> saved = SavedXlsx(xls);
       const TParts copy = Members(saved);
@@ -911,10 +969,7 @@ TEST(XlsxDrawingControls, ControlsOfALegacyGroupKeepTheirDrawingShapes) {
                     : road == TRoad::ObjectsChanged ? ", objects changed"
                                                     : ", kept as read"));
       DAziZada xls;
-      TMemoryStream in;
-      StreamWriteAll(in, package.data(), int64_t(package.size()));
-      in.Seek(0, TSeekOrigin::soBeginning);
-      xls.Open(in, TFileFormats::Xlsx);
+      OpenBytes(xls, package);
       TSheet& sheet = xls.Workbook().Sheets().Item(0);
       if (road == TRoad::ObjectsChanged) MarkObjectsChanged(xls);
       if (road == TRoad::KeptAsRead && sheet.KeptDrawings) sheet.KeptDrawings->ObjectsIncomplete = true;
@@ -985,10 +1040,7 @@ TEST(XlsxDrawingControls, GroupedControlsKeepTheirOwnClientData) {
     for (const auto& [name, data] : parts) entries.emplace_back(name, data, 8);
     const std::vector<uint8_t> package = ziptest::BuildRawZip(entries);
     DAziZada xls;
-    TMemoryStream in;
-    StreamWriteAll(in, package.data(), int64_t(package.size()));
-    in.Seek(0, TSeekOrigin::soBeginning);
-    xls.Open(in, TFileFormats::Xlsx);
+    OpenBytes(xls, package);
     MarkObjectsChanged(xls);
     const std::string vml = LegacyDrawingOf(Members(SavedXlsx(xls)));
     const std::string box = First(vml, "(<x:ClientData ObjectType=\"Checkbox\">[\\s\\S]*?</x:ClientData>)");
@@ -1088,10 +1140,7 @@ TEST(XlsxDrawingControls, WhatAnXlsCopyCannotCarryIsTraced) {
       if (e.Get_Error() == TDedoDivError::XlsxPartNotSaved) traced.emplace_back(m.begin(), m.end());
     });
     DAziZada xls;
-    TMemoryStream in;
-    StreamWriteAll(in, bytes.data(), int64_t(bytes.size()));
-    in.Seek(0, TSeekOrigin::soBeginning);
-    xls.Open(in, TFileFormats::Xls);
+    OpenBytes(xls, bytes, TFileFormats::Xls);
     const int32_t images = xls.Get_ImageCount();
     traced.clear();
     const TParts copy = Members(SavedXlsx(xls));
@@ -1116,10 +1165,7 @@ TEST(XlsxDrawingControls, WhatAnXlsCopyCannotCarryIsTraced) {
 
 std::vector<uint8_t> Resaved(const std::vector<uint8_t>& bytes, bool objectsChanged) {
   DAziZada xls;
-  TMemoryStream in;
-  StreamWriteAll(in, bytes.data(), int64_t(bytes.size()));
-  in.Seek(0, TSeekOrigin::soBeginning);
-  xls.Open(in, TFileFormats::Xlsx);
+  OpenBytes(xls, bytes);
   if (objectsChanged) MarkObjectsChanged(xls);
   return SavedXlsx(xls);
 }

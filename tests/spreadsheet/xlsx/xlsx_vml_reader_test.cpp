@@ -89,6 +89,16 @@ TMiniPackage Package(const std::string& comments, const std::string& vml, const 
   return p;
 }
 
+// The package with its sheet's rows 20 pixels high and its column B 124
+// pixels wide, the other columns 64.
+TMiniPackage WithWideColumnB(TMiniPackage p) {
+  std::string& sheet = p.Parts["xl/worksheets/sheet1.xml"].second;
+  sheet.replace(sheet.find("<sheetData/>"), 0,
+                "<sheetFormatPr defaultRowHeight=\"15\"/><cols><col min=\"2\" max=\"2\" width=\"17.7109375\" "
+                "customWidth=\"1\"/></cols>");
+  return p;
+}
+
 // Whether an entry of the trace holds the text (the entries, when none does).
 ::testing::AssertionResult Said(const std::vector<std::u16string>& traced, std::u16string_view text) {
   std::string entries;
@@ -279,11 +289,7 @@ TEST(XlsxVmlReader, GroupsKeepTheirShapesInTheirOwnSpace) {
       "height:80\" coordsize=\"20,8\">" +
       shape("_x0000_s1026", "Radio", "left:0;top:0;width:20;height:8") + shape("_x0000_s1027", "Note", "") +
       "</v:group><v:line from=\"0,0\" to=\"1,1\"/></v:group></xml>";
-  TMiniPackage p = Package("", vml);
-  std::string& sheet = p.Parts["xl/worksheets/sheet1.xml"].second;
-  sheet.replace(sheet.find("<sheetData/>"), 0,
-                "<sheetFormatPr defaultRowHeight=\"15\"/><cols><col min=\"2\" max=\"2\" width=\"17.7109375\" "
-                "customWidth=\"1\"/></cols>");
+  const TMiniPackage p = WithWideColumnB(Package("", vml));
   std::vector<std::u16string> traced;
   ::testing_support::TTraceCapture capture([&](TDedoDivErrorInfo& e) { traced.push_back(e.Get_Message()); });
   TLoaded l(p);
@@ -349,11 +355,7 @@ TEST(XlsxVmlReader, ShapesPlacedByTheirStyleAlone) {
   const std::string comments =
       Comments("<author>T</author>", "<comment ref=\"A1\" authorId=\"0\"><text><t>one</t></text></comment>"
                                      "<comment ref=\"B2\" authorId=\"0\"><text><t>two</t></text></comment>");
-  TMiniPackage p = Package(comments, vml);
-  std::string& sheet = p.Parts["xl/worksheets/sheet1.xml"].second;
-  sheet.replace(sheet.find("<sheetData/>"), 0,
-                "<sheetFormatPr defaultRowHeight=\"15\"/><cols><col min=\"2\" max=\"2\" width=\"17.7109375\" "
-                "customWidth=\"1\"/></cols>");
+  const TMiniPackage p = WithWideColumnB(Package(comments, vml));
   std::vector<std::u16string> traced;
   ::testing_support::TTraceCapture capture([&](TDedoDivErrorInfo& e) { traced.push_back(e.Get_Message()); });
   TLoaded l(p);
@@ -385,6 +387,43 @@ TEST(XlsxVmlReader, ShapesPlacedByTheirStyleAlone) {
   }
   EXPECT_TRUE(Said(traced, u"A legacy shape of kind \"Spin\" of /xl/drawings/vmlDrawing1.vml has no place"));
   EXPECT_TRUE(Said(traced, u"A legacy drawing element \"line\" (\"Stroke\") of /xl/drawings/vmlDrawing1.vml"));
+}
+
+// A scroll bar's Horiz entry lays the bar down when it is bare or says
+// true, not when it says false; its text goes with the shape as read, and
+// so does a list's stated selection kind although it is the default.
+TEST(XlsxVmlReader, ClientDataEntriesReadAsTheirWordsSay) {
+  struct TCase {
+    const char* Entry;
+    bool Horizontal;
+    const char16_t* Kept;
+  } cases[] = {
+      {"<x:Horiz/>", true, u""},          {"<x:Horiz>t</x:Horiz>", true, u"t"},
+      {"<x:Horiz>True</x:Horiz>", true, u"True"}, {"<x:Horiz>f</x:Horiz>", false, u"f"},
+      {"<x:Horiz>False</x:Horiz>", false, u"False"}, {"", false, u""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Entry);
+    const std::string vml =
+        VmlHead +
+        "<v:shape id=\"_x0000_s1025\"><x:ClientData ObjectType=\"Scroll\"><x:Anchor>1, 0, 0, 0, 2, 0, 2, 0"
+        "</x:Anchor><x:Max>9</x:Max>" + c.Entry + "</x:ClientData></v:shape>"
+        "<v:shape id=\"_x0000_s1026\"><x:ClientData ObjectType=\"List\"><x:Anchor>1, 0, 3, 0, 2, 0, 5, 0"
+        "</x:Anchor><x:SelType>Single</x:SelType></x:ClientData></v:shape></xml>";
+    TLoaded l(Package("", vml));
+    ASSERT_TRUE(l.Sheet().Notes->Drawing);
+    const auto& objects = l.Sheet().Notes->Drawing->LegacyObjects();
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[0]->FSpinProperties.IsHorizontal, c.Horizontal);
+    const auto* bar = dynamic_cast<TShapeProperties*>(objects[0]->FShapeOptions.get());
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->LegacyKept.HorizText, c.Kept);
+    EXPECT_FALSE(bar->LegacyKept.StatesSelType);
+    const auto* list = dynamic_cast<TShapeProperties*>(objects[1]->FShapeOptions.get());
+    ASSERT_TRUE(list && objects[1]->FComboBoxProperties);
+    EXPECT_EQ(objects[1]->FComboBoxProperties->FSelectionType, TListBoxSelectionType::Single);
+    EXPECT_TRUE(list->LegacyKept.StatesSelType);
+  }
 }
 
 TEST(XlsxVmlReader, HeaderAndFooterPictures) {

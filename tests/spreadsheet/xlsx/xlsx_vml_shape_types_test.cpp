@@ -299,6 +299,49 @@ TEST(XlsxVmlShapeTypes, GroupsKeepTheirLocks) {
     EXPECT_NE(element.find(att), std::string::npos) << att << " in " << element;
 }
 
+// What a control's legacy shape says in words of its own goes back in
+// them: a scroll bar's Horiz with its text, a list's single selection the
+// client data stated, and a type naming no shape type of the part (one
+// program names its controls' shape type so). A type as read that would
+// name a shape type the copy's part defines (a picture frame, for the
+// picture beside) is left out: the button would take that type's look.
+TEST(XlsxVmlShapeTypes, ControlsKeepTheWordsTheirShapesSaidThemIn) {
+  auto control = [](const std::string& spid, const std::string& type, const std::string& kind,
+                    const std::string& anchor, const std::string& clientData) {
+    return "<v:shape id=\"" + spid + "\" type=\"#_x0000_t" + type +
+           "\" style=\"position:absolute;width:72pt;height:18pt\"><x:ClientData ObjectType=\"" + kind +
+           "\"><x:Anchor>" + anchor + "</x:Anchor>" + clientData + "</x:ClientData></v:shape>";
+  };
+  const std::string shapes =
+      "<v:shapetype id=\"#_x0000_t201\"/>" +
+      control("_x0000_s1025", "201", "Scroll", "1, 0, 1, 0, 3, 0, 2, 0",
+              "<x:Min>0</x:Min><x:Max>99</x:Max><x:Horiz>t</x:Horiz>") +
+      control("_x0000_s1026", "201", "List", "1, 0, 3, 0, 3, 0, 6, 0",
+              "<x:FmlaRange>$A$1:$A$3</x:FmlaRange><x:SelType>Single</x:SelType>") +
+      control("_x0000_s1027", "75", "Button", "1, 0, 7, 0, 3, 0, 8, 0", "") +
+      "<v:shape id=\"_x0000_s1028\" o:spt=\"75\" style=\"position:absolute;width:72pt;height:54pt\">"
+      "<v:imagedata o:relid=\"rI\" o:title=\"\"/><x:ClientData ObjectType=\"Pict\"><x:Anchor>4, 0, 2, 0, 6, 0, 6, 0"
+      "</x:Anchor><x:CF>Pict</x:CF></x:ClientData></v:shape>";
+  const std::vector<uint8_t> original = Package(shapes);
+  const std::vector<uint8_t> copy = Resaved(original);
+  ExpectShapesKept(original, copy, {"x:Horiz=", "x:SelType=", "ObjectType="});
+  std::string vml;
+  for (const auto& [name, text] : ziptest::CheckPackage(copy))
+    if (name.ends_with(".vml")) vml = text;
+  // The start tag of the shape of an id.
+  const auto tag = [&](const std::string& id) {
+    const size_t at = vml.find("id=\"" + id + "\"");
+    if (at == std::string::npos) return std::string("(none)");
+    const size_t start = vml.rfind('<', at);
+    return vml.substr(start, vml.find('>', at) - start);
+  };
+  for (const char* id : {"_x0000_s1025", "_x0000_s1026"})
+    EXPECT_NE(tag(id).find("type=\"#_x0000_t201\""), std::string::npos) << tag(id);
+  EXPECT_NE(tag("_x0000_s1028").find("type=\"#_x0000_t75\""), std::string::npos) << vml;
+  EXPECT_EQ(tag("_x0000_s1027").find("type="), std::string::npos) << tag("_x0000_s1027");
+  EXPECT_EQ(ShapesOf(copy)["xl/drawings/vmlDrawing1.vml _x0000_s1027 v:shape"].count("filled=f"), 0u);
+}
+
 // The style a drawing shape names (theme references of its line, fill,
 // effects and font, each with its colour) goes back as read: on a text
 // box, on a shape whose references name the theme's columns, and on one

@@ -95,12 +95,14 @@ struct TChartContent {
   bool ShowHidden = false;
 };
 
+// The record of a filled radar group, beside RADAR.
+constexpr uint16_t RADARAREA = 0x1040;
+
 // The radar groups of a chart's records, which the chart object reports as
 // groups of an unknown kind (with no place or drawing order): a RADAR group
 // draws lines with the markers its series' formats give, a RADARAREA group
 // fills them.
 std::vector<IChartOptions> RadarGroups(const TZozChart& chart) {
-  constexpr uint16_t RADARAREA = 0x1040;
   std::vector<IChartOptions> result;
   const TChartBaseRecord* top = chart.Chart ? chart.Chart->ChartCache : nullptr;
   if (!top || !top->Children()) return result;
@@ -489,6 +491,14 @@ void AddGroupKind(TChartRecordWriter& out, const IChartOptions& group) {
   }
   if (dynamic_cast<const TScatterChartOptions*>(options) && group->Get_ChartType() == TChartType::Scatter) {
     out.Add(XlrChart::SCATTER, {100, 1, 0});
+    return;
+  }
+  if (const auto* radar = dynamic_cast<const TRadarChartOptions*>(options);
+      radar && group->Get_ChartType() == TChartType::Radar) {
+    // A filled radar is a RADARAREA group, the others a RADAR group whose
+    // series' formats say whether they show markers; both label the
+    // categories round the web.
+    out.Add(radar->Get_RadarStyle() == TChartRadarStyle::Filled ? RADARAREA : XlrChart::RADAR, {1, 0});
     return;
   }
   throw EGeneralException(u"an .xls file holds no chart group of its kind");

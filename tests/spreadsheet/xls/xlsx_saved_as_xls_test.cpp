@@ -2,15 +2,22 @@
 // not take (a list of items longer than the binary format's text) have no
 // place in an .xls copy: each is left out of it with a trace entry naming
 // its sheet and first cell, instead of going without a word, and the
-// workbook keeps them for its xlsx copy.
+// workbook keeps them for its xlsx copy. Cell formats naming a style format
+// the file does not hold take the Normal style's, so both copies name
+// styles that are there.
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/core/streams.h"
+#include "spreadsheet/formats/xf_record.h"
+#include "spreadsheet/formats/xf_record_list.h"
+#include "spreadsheet/model/workbook.h"
+#include "spreadsheet/model/workbook_globals.h"
 #include "support/peer_script.h"
 #include "support/trace_capture.h"
 
@@ -60,6 +67,38 @@ TEST(XlsxSavedAsXls, ValidationRulesAnXlsFileCannotHoldAreTracedAndKept) {
   std::string out;
   ASSERT_TRUE(::testing_support::RunPeerScript(kPython, "openpyxl_validations", package.Data(), out));
   EXPECT_EQ(out.substr(0, out.find('|', out.find('|', out.find('|') + 1) + 1)), "Sheet0|A1|list") << out;
+}
+
+// The file's cell formats name style formats 1 to 34 where it holds none:
+// they take the Normal style's, and the .xls save, which refused the
+// workbook, writes it with its 24 texts and 26 numbers as xlrd reads
+// them.
+TEST(XlsxSavedAsXls, CellFormatsNamingNoStyleFormatTakeTheNormalStyles) {
+  DAziZada xls;
+  xls.Open(U16(Corpus("52348.xlsx")));
+  const TWorkbookGlobals& globals = xls.Workbook().Globals();
+  for (int32_t i = 0; i < globals.CellXF->Count(); ++i) {
+    const int32_t parent = globals.CellXF->Item(i)->FParent;
+    EXPECT_TRUE(parent >= 0 && parent < globals.StyleXF->Count()) << i << " names " << parent;
+  }
+  TMemoryStream copy;
+  ASSERT_NO_THROW(xls.Save(copy, TFileFormats::Xls));
+
+  if (!::testing_support::PythonHasModule(kPython, "xlrd")) GTEST_SKIP() << "python3 with xlrd not available";
+  std::string out;
+  ASSERT_TRUE(::testing_support::RunPeerScript(kPython, "xlrd_first_rows", copy.Data(), out));
+  int32_t texts = 0, numbers = 0;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    std::string row, col, type, value;
+    fields >> row >> col >> type >> value;
+    if (row == "sheet") continue;
+    texts += type == "1" && !value.empty();  // the file's empty inline texts are empty text cells
+    numbers += type == "2";
+  }
+  EXPECT_EQ(texts, 24) << out;
+  EXPECT_EQ(numbers, 26) << out;
 }
 
 }  // namespace MARKVANE_UNITY_ID

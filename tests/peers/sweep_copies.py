@@ -713,6 +713,23 @@ def empty_drawing_links(package, name):
 CHART_NS = "http://schemas.openxmlformats.org/drawingml/2006/chart"
 
 
+def cell_formats_naming_no_style(root):
+    """A cell format whose xfId names no style format of the styles part names none a reader can use:
+    it takes the Normal style's, which a writer writes as the default 0 (or leaves out)."""
+    styles = sum(1 for holder in root.iter() if local(holder.tag) == "cellStyleXfs"
+                 for xf in holder if local(xf.tag) == "xf")
+    for holder in root.iter():
+        if local(holder.tag) != "cellXfs":
+            continue
+        for xf in holder:
+            try:
+                named = int(xf.get("xfId", "0"))
+            except ValueError:
+                continue
+            if local(xf.tag) == "xf" and named >= max(styles, 1):
+                del xf.attrib["xfId"]
+
+
 def chart_categories_as_text(root):
     """A chart's categories (or x values) are a reference to cells whichever kind the writer names: a
     writer may name a number reference over cells holding text a text reference, and its cache a text
@@ -755,6 +772,8 @@ def part_elements(root, st, elements, empty_links=frozenset()):
     if st == "chart+xml":
         chart_categories_as_text(root)
         chart_leader_lines_of_the_extension(root)
+    if st == "styles+xml":
+        cell_formats_naming_no_style(root)
     context = {}
     for el in root.iter():
         if local(el.tag) == "sheetFormatPr" and el.get("defaultRowHeight"):
@@ -1140,6 +1159,13 @@ SELF_TEST_CASES = [
      '<comments %s><commentList><comment><text><t>plain</t><t> lead</t></text></comment></commentList>'
      '</comments>' % MAIN,
      ["t@space"]),
+    # A cell format naming a style format the part does not hold names the Normal style's; a style
+    # format it names and loses is lost.
+    ("styles+xml",
+     '<styleSheet %s><cellStyleXfs><xf/><xf/></cellStyleXfs><cellXfs><xf fontId="1" xfId="1"/>'
+     '<xf fontId="1" xfId="7"/><xf fontId="1" xfId="1"/></cellXfs></styleSheet>' % MAIN,
+     '<styleSheet %s><cellStyleXfs><xf/><xf/></cellStyleXfs><cellXfs><xf fontId="1" xfId="1"/>'
+     '<xf fontId="1" xfId="0"/><xf fontId="1"/></cellXfs></styleSheet>' % MAIN, ["xf@xfId"]),
     # The standard indexed palette written out says nothing; one colour changed in it is a real palette.
     ("styles+xml",
      '<styleSheet %s><colors><indexedColors>%s</indexedColors></colors></styleSheet>' % (

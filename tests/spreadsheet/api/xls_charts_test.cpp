@@ -769,6 +769,41 @@ TEST(XlsCharts, RadarChartsOfAnXlsxReachAnXlsCopy) {
       << out;
 }
 
+// Pie charts a chart space draws in three dimensions reach an .xls copy as
+// pie groups with the CHART3D record that draws them so, where they were
+// left out of it: the workbook's two, each with its series, as LibreOffice
+// reads the copy (converted to xlsx, read by openpyxl).
+TEST(XlsCharts, ThreeDimensionalPiesOfAnXlsxReachAnXlsCopy) {
+  DAziZada xlsx;
+  xlsx.Open(U16(Fixture("../corpus/poi/45544.xlsx")));
+  TMemoryStream copy;
+  for (const std::string& message : SavedTraced(xlsx, copy, TFileFormats::Xls))
+    EXPECT_EQ(message.find("left out of the copy"), std::string::npos) << message;
+
+  // The group records of the copy's charts, in file order.
+  std::vector<std::string> kinds;
+  for (const std::string& line : ChartLines("copy", copy.Data())) {
+    std::istringstream fields(line);
+    std::string file, substream, id;
+    fields >> file >> substream >> id;
+    if (id == "1019" || id == "103a") kinds.push_back(id);
+  }
+  EXPECT_EQ(kinds, (std::vector<std::string>{"1019", "103a", "1019", "103a"}));
+
+  const std::string python = "/usr/bin/python3";
+  if (!::testing_support::PythonHasModule(python, "openpyxl") || std::system("command -v soffice >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "python3 with openpyxl, or LibreOffice, not available";
+  std::string out;
+  ASSERT_TRUE(::testing_support::RunPeerScript(python, "openpyxl_chart_extras", copy.Data(), out));
+  std::vector<std::string> groups, series;
+  for (const std::string& line : SplitLines(out)) {
+    if (line.find("\tgroup\t") != std::string::npos) groups.push_back(line.substr(line.find("\tgroup\t") + 7));
+    if (line.find("\tser\t") != std::string::npos) series.push_back(line);
+  }
+  EXPECT_EQ(groups, (std::vector<std::string>{"pie3DChart\t-\t-", "pie3DChart\t-\t-"})) << out;
+  EXPECT_EQ(series.size(), 2u) << out;
+}
+
 // The fill and line set on a chart made through the workbook reach its
 // xlsx copy: a series' fill and line, one point's fill, and a series line
 // of a line chart (each written as the properties say, where a chart read

@@ -93,14 +93,20 @@ struct TChartContent {
   std::vector<std::vector<IChartTrendline>> Trendlines;  // beside Series
   TPlotEmptyCells EmptyCells = TPlotEmptyCells::NotPlotted;  // as stated, whatever the groups make of it
   bool ShowHidden = false;
+  // The pie groups of a chart space drawn in three dimensions, and how the
+  // space views them (null: the defaults).
+  std::vector<const TChartOptions*> ThreeD;
+  const TXlsxChartView3D* View3D = nullptr;
 };
+
+// The record of a filled radar group, beside RADAR.
+constexpr uint16_t RADARAREA = 0x1040;
 
 // The radar groups of a chart's records, which the chart object reports as
 // groups of an unknown kind (with no place or drawing order): a RADAR group
 // draws lines with the markers its series' formats give, a RADARAREA group
 // fills them.
 std::vector<IChartOptions> RadarGroups(const TZozChart& chart) {
-  constexpr uint16_t RADARAREA = 0x1040;
   std::vector<IChartOptions> result;
   const TChartBaseRecord* top = chart.Chart ? chart.Chart->ChartCache : nullptr;
   if (!top || !top->Children()) return result;
@@ -165,6 +171,26 @@ TChartContent ReadContent(IExcelChart& source, const TZozChart& chart) {
   content.Axes = source.GetChartAxis();
   content.Labels = source.GetDataLabels();
   return content;
+}
+
+// The pie groups of a chart space drawn in three dimensions, which the
+// chart object reports as groups of no kind: each becomes a pie group of
+// the same place that the records draw in three dimensions.
+void TakeThreeDPies(const TZozChart& chart, TChartContent& content) {
+  const TXlsxChartSpace* space = chart.Chart ? chart.Chart->GetXlsxChart() : nullptr;
+  if (!space || !space->Chart || !space->Chart->PlotArea) return;
+  const auto& groups = space->Chart->PlotArea->Charts;
+  for (size_t i = 0; i < content.Listed.size() && i < groups.size(); ++i) {
+    const auto* pie = dynamic_cast<const TXlsxPie3DChart*>(groups[i].get());
+    const IChartOptions listed = content.Listed[i];
+    if (!pie || !listed || listed->Get_ChartType() != TChartType::Unknown) continue;
+    const IChartOptions options =
+        TPieChartOptions_Create(0, pie->VaryColors, listed->Get_ZOrder(), 0, false, 0, false, nullptr, nullptr);
+    std::replace(content.Groups.begin(), content.Groups.end(), listed, options);
+    content.Listed[i] = options;
+    content.ThreeD.push_back(options.get());
+  }
+  content.View3D = space->Chart->View3D.get();
 }
 
 // Runs a step that only refines the chart; a refusal names the part in
@@ -491,7 +517,30 @@ void AddGroupKind(TChartRecordWriter& out, const IChartOptions& group) {
     out.Add(XlrChart::SCATTER, {100, 1, 0});
     return;
   }
+  if (const auto* radar = dynamic_cast<const TRadarChartOptions*>(options);
+      radar && group->Get_ChartType() == TChartType::Radar) {
+    // A filled radar is a RADARAREA group, the others a RADAR group whose
+    // series' formats say whether they show markers; both label the
+    // categories round the web.
+    out.Add(radar->Get_RadarStyle() == TChartRadarStyle::Filled ? RADARAREA : XlrChart::RADAR, {1, 0});
+    return;
+  }
   throw EGeneralException(u"an .xls file holds no chart group of its kind");
+}
+
+// CHART3D of a pie group drawn in three dimensions: its rotation,
+// elevation, perspective, height and depth as the chart space views it
+// (the view's defaults where it says nothing), no perspective drawn.
+void AddThreeD(TChartRecordWriter& out, const TXlsxChartView3D* view) {
+  // The space holds the height and depth as fractions.
+  const auto percent = [](double fraction, int32_t fallback) {
+    return uint16_t(fraction > 0 ? std::clamp(int32_t(std::lround(fraction * 100)), 5, 500) : fallback);
+  };
+  out.Add(XlrChart::CHART3D, {uint16_t(view ? std::clamp(view->RotY, 0, 360) : 0),
+                              uint16_t(int16_t(view ? std::clamp(view->RotX, -90, 90) : 0)),
+                              uint16_t(view ? std::clamp(view->Perspective, 0, 100) : 30),
+                              percent(view ? view->HPercent : 0, 100), percent(view ? view->DepthPercent : 0, 100), 150,
+                              0});
 }
 
 // TICK: outside major marks, labels next to the axis, automatic colour and rotation.
@@ -708,6 +757,8 @@ TBytes ChartRecordsFor(const TRecordBuild& build, const std::vector<IChartOption
                         {uint16_t(groups[g]->Get_ChangeColorsOnEachSeries() ? 1 : 0), uint16_t(g)});
       out.Begin();
       AddGroupKind(out, groups[g]);
+      if (std::find(content.ThreeD.begin(), content.ThreeD.end(), groups[g].get()) != content.ThreeD.end())
+        AddThreeD(out, content.View3D);
       out.Add(CHARTFORMATLINK, {0, 0, 0, 0, 0});
       if (g == 0 && content.Legend) AddLegend(out, *content.Legend);
       out.End();
@@ -1414,6 +1465,7 @@ TLentXlsCharts::TLentXlsCharts(DAziZada& workbook, const UString& fileName)
         const TKeptSeriesLooksRead looks(workbook, chart.Chart->GetXlsxChart());
         const std::shared_ptr<IExcelChart> source = CreateChartContainer(&workbook, &chart, cells, false);
         content = ReadContent(*source, chart);
+        TakeThreeDPies(chart, content);
         if (looks.LeftKept()) build.Leave(u"the colours and lines of a series as its file gave them");
         LeaveExtras(chart.Chart->GetXlsxChart(), build);
       }

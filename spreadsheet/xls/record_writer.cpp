@@ -11,6 +11,7 @@
 
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formula/table_ref_areas.h"
+#include "spreadsheet/model/data_validation.h"
 #include "spreadsheet/model/note_links.h"
 #include "spreadsheet/model/notes.h"
 #include "spreadsheet/model/sheet.h"
@@ -27,6 +28,7 @@
 #include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/records/name_list.h"
+#include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/xls/pxl_stream.h"
 
 namespace dedodiv {
@@ -101,6 +103,21 @@ void JoinLegacyObjects(TSheet& sheet, int32_t sheetIndex, TDrawingWorkbook* work
   if (joined) drawing->CopyLegacyFrom(left);
 }
 
+// The validation rules of an xlsx sheet that wait with it (a formula the
+// rule list could not take: it names a table, or it is a list of items
+// longer than the format's text) have no place in the binary file: each is
+// left out of it with a trace entry naming the first cell it covers.
+void TraceWaitingValidations(const TSheet& sheet, int32_t sheetIndex) {
+  if (!sheet.XlsxValidations || !TDedoDivTrace::Get_HasListeners()) return;
+  for (const TXlsxDataValidation& rule : sheet.XlsxValidations->Validations) {
+    const UString cell =
+        rule.Base.IsNull() ? UString() : u" at " + TCellAddress::Create(rule.Base.Row() + 1, rule.Base.Col() + 1).CellRef();
+    TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+        TDedoDivError::Undefined, u"A validation rule of sheet " + IntToString(sheetIndex + 1) + cell +
+                                      u" has a formula an .xls file cannot hold and is left out of the .xls file."));
+  }
+}
+
 }  // namespace
 
 TXlsRecordWriter::TXlsRecordWriter(TWorkbook& workbook)
@@ -127,6 +144,7 @@ void TXlsRecordWriter::Save(IDataStream& dataStream, TSaveData& saveData) {
     TSheet& sheet = FSheets->Item(i);
     AddMissingNoteShapes(*sheet.Notes, &sheet, FWorkbook.Xls());
     JoinLegacyObjects(sheet, i, FWorkbook.Xls());
+    TraceWaitingValidations(sheet, i);
   }
   FWorkbook.PrepareToSave();
   const std::unique_ptr<TTableRefAreas> areas = TableRefAreas(FWorkbook);

@@ -28,6 +28,8 @@
 #include "spreadsheet/formats/border_fill_lists.h"
 #include "spreadsheet/drawing/excel_metrics.h"
 #include "spreadsheet/formats/font_record.h"
+#include "spreadsheet/formats/xf_record.h"
+#include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/model/chart_sheet.h"
 #include "spreadsheet/model/sheet_kinds.h"
@@ -143,6 +145,12 @@ void TXlsxRecordLoader::LoadXlsxWorkbook(TWorkbook& workbook, bool& MacroEnabled
   if (kept) ReadXmlMap(*kept);
   ReadConnections(Globals);
   Globals.EnsureRequiredRecords(true);
+  // A cell format naming a style format the file does not hold takes the
+  // Normal style's, the first: both writers name a style by its place.
+  TXFRecordList& cellFormats = *Globals.CellXF;
+  for (int32_t i = 0; i < cellFormats.Count(); ++i)
+    if (const int32_t parent = cellFormats.Item(i)->FParent; parent < 0 || parent >= Globals.StyleXF->Count())
+      cellFormats.InvalidateCache(i, [](TXFRecord& xf) { xf.FParent = 0; });
   Globals.MakeXFUnique();
   workbook.GlobalsLoaded = true;
   if (Globals.Get_SheetCount() <= 0) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);

@@ -225,7 +225,7 @@ def count_biff(data):
     """The record counts per substream kind and the census of a BIFF8 workbook stream. Records that
     say nothing are not counted: a CF record with no rule, a CONDFMT followed by no rule (LibreOffice
     writes both for rules BIFF8 cannot hold), a WINDOW1 outside the globals (the workbook's windows are
-    read from the globals), repeats of a setting a reader takes once."""
+    read from the globals), repeats of a setting a reader takes once, a name that defines nothing."""
     records = collections.Counter()
     census = collections.Counter()
     substream = 0
@@ -242,7 +242,8 @@ def count_biff(data):
         elif is_rule and pending_condfmt is not None:
             records[(pending_condfmt, "CONDFMT")] += 1
             pending_condfmt = None
-        if rid == 0x01B0 or (rid == 0x01B1 and not is_rule) or (rid == 0x003D and kind != "globals"):
+        if rid == 0x01B0 or (rid == 0x01B1 and not is_rule) or (rid == 0x003D and kind != "globals") or \
+                (rid == 0x0018 and undefined_name(body)):
             pass
         elif rid in LAST_ONE_COUNTS and (substream, rid) in seen:
             pass
@@ -272,7 +273,7 @@ def count_biff(data):
         if kind == "globals":
             if rid == 0x0085:
                 census["sheets"] += 1
-            elif rid == 0x0018 and len(body) >= 4 and not function_call_name(body):
+            elif rid == 0x0018 and len(body) >= 4 and not function_call_name(body) and not undefined_name(body):
                 census["defined names"] += 1
         if rid in (0x0809,) and len(body) >= 4 and struct.unpack_from("<H", body, 2)[0] == 0x0020:
             census["charts"] += 1
@@ -295,6 +296,17 @@ def function_call_name(body):
     flags = struct.unpack_from("<H", body, 0)[0]
     cce = struct.unpack_from("<H", body, 4)[0] if len(body) >= 6 else 0
     return flags & 0x000A == 0x000A and cce == 0 and (flags >> 6) & 0x3F == 0
+
+
+def undefined_name(body):
+    """Whether a NAME record defines nothing: no formula, and neither a function's nor a macro's name
+    (those are function_call_name's) nor a built-in one. gnumeric writes such names for the macros of
+    form controls that no record calls; a writer drops a name without a definition when no formula
+    uses it (one that a formula uses stays, and is then counted on neither side)."""
+    if len(body) < 6:
+        return False
+    flags, cce = struct.unpack_from("<H", body, 0)[0], struct.unpack_from("<H", body, 4)[0]
+    return cce == 0 and flags & 0x002A == 0
 
 
 def dv_cells(body):
@@ -375,6 +387,7 @@ def count_blips(data):
 # ---------------------------------------------------------------------------------------------- XLSX
 
 CT_NS = "{http://schemas.openxmlformats.org/package/2006/content-types}"
+X14_NS = "http://schemas.microsoft.com/office/spreadsheetml/2009/9/main"
 
 # Parts a writer legitimately writes anew, by content type ending, with the reason.
 IGNORED_PARTS = {
@@ -700,6 +713,23 @@ def empty_drawing_links(package, name):
 CHART_NS = "http://schemas.openxmlformats.org/drawingml/2006/chart"
 
 
+def cell_formats_naming_no_style(root):
+    """A cell format whose xfId names no style format of the styles part names none a reader can use:
+    it takes the Normal style's, which a writer writes as the default 0 (or leaves out)."""
+    styles = sum(1 for holder in root.iter() if local(holder.tag) == "cellStyleXfs"
+                 for xf in holder if local(xf.tag) == "xf")
+    for holder in root.iter():
+        if local(holder.tag) != "cellXfs":
+            continue
+        for xf in holder:
+            try:
+                named = int(xf.get("xfId", "0"))
+            except ValueError:
+                continue
+            if local(xf.tag) == "xf" and named >= max(styles, 1):
+                del xf.attrib["xfId"]
+
+
 def chart_categories_as_text(root):
     """A chart's categories (or x values) are a reference to cells whichever kind the writer names: a
     writer may name a number reference over cells holding text a text reference, and its cache a text
@@ -742,6 +772,8 @@ def part_elements(root, st, elements, empty_links=frozenset()):
     if st == "chart+xml":
         chart_categories_as_text(root)
         chart_leader_lines_of_the_extension(root)
+    if st == "styles+xml":
+        cell_formats_naming_no_style(root)
     context = {}
     for el in root.iter():
         if local(el.tag) == "sheetFormatPr" and el.get("defaultRowHeight"):
@@ -827,6 +859,9 @@ def read_xlsx(path):
         if st == "chart+xml":
             census["charts"] += 1
         is_sheet = st in ("worksheet+xml", "macrosheet+xml")
+        # A rule of the main list that an extension completes names it (x14:id in its extLst): the
+        # extension's cfRule is the same rule, not another.
+        extended = {el.text.strip() for el in root.iter("{%s}id" % X14_NS) if el.text} if is_sheet else set()
         for el in root.iter():
             tag = local(el.tag)
             # A cell with a formula, a value (an empty v is none) or an inline text.
@@ -843,8 +878,9 @@ def read_xlsx(path):
             elif tag == "dataValidation":
                 census["cells with validation"] += sqref_cells(el.get("sqref", ""))
             elif tag == "cfRule":
-                census["conditional-format rules"] += 1
-            elif tag == "definedName":
+                if not (el.tag == "{%s}cfRule" % X14_NS and el.get("id") in extended):
+                    census["conditional-format rules"] += 1
+            elif tag == "definedName" and st.endswith("main+xml"):  # an external book's are its own
                 census["defined names"] += 1
             elif tag == "sheet" and st.endswith("main+xml"):
                 census["sheets"] += 1
@@ -1123,6 +1159,13 @@ SELF_TEST_CASES = [
      '<comments %s><commentList><comment><text><t>plain</t><t> lead</t></text></comment></commentList>'
      '</comments>' % MAIN,
      ["t@space"]),
+    # A cell format naming a style format the part does not hold names the Normal style's; a style
+    # format it names and loses is lost.
+    ("styles+xml",
+     '<styleSheet %s><cellStyleXfs><xf/><xf/></cellStyleXfs><cellXfs><xf fontId="1" xfId="1"/>'
+     '<xf fontId="1" xfId="7"/><xf fontId="1" xfId="1"/></cellXfs></styleSheet>' % MAIN,
+     '<styleSheet %s><cellStyleXfs><xf/><xf/></cellStyleXfs><cellXfs><xf fontId="1" xfId="1"/>'
+     '<xf fontId="1" xfId="0"/><xf fontId="1"/></cellXfs></styleSheet>' % MAIN, ["xf@xfId"]),
     # The standard indexed palette written out says nothing; one colour changed in it is a real palette.
     ("styles+xml",
      '<styleSheet %s><colors><indexedColors>%s</indexedColors></colors></styleSheet>' % (
@@ -1218,6 +1261,29 @@ def self_test():
         if got != ["(binary part)"]:
             failed += 1
             print("trash folder: lost %s, expected one binary part" % got)
+    # Conditional-format rules: a rule that an extension completes is one rule; a rule the extension
+    # alone holds is another. A name of an external book is no defined name of the workbook.
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "rules.xlsx")
+        with zipfile.ZipFile(path, "w") as package:
+            package.writestr("[Content_Types].xml", '<Types xmlns="http://schemas.openxmlformats.org/package/'
+                             '2006/content-types"><Override PartName="/s.xml" ContentType="application/vnd.'
+                             'openxmlformats-officedocument.spreadsheetml.worksheet+xml"/><Override PartName='
+                             '"/e.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.'
+                             'externalLink+xml"/></Types>')
+            package.writestr("e.xml", '<externalLink %s><externalBook><definedNames><definedName name="F"/>'
+                             '</definedNames></externalBook></externalLink>' % MAIN)
+            package.writestr("s.xml", '<worksheet %s xmlns:x14="%s"><conditionalFormatting sqref="A1">'
+                             '<cfRule type="dataBar"><extLst><ext><x14:id>{1}</x14:id></ext></extLst></cfRule>'
+                             '</conditionalFormatting><extLst><ext><x14:conditionalFormattings>'
+                             '<x14:conditionalFormatting><x14:cfRule type="dataBar" id="{1}"/>'
+                             '<x14:cfRule type="iconSet" id="{2}"/></x14:conditionalFormatting>'
+                             '</x14:conditionalFormattings></ext></extLst></worksheet>' % (MAIN, X14_NS))
+        census = read_xlsx(path)["census"]
+        if census["conditional-format rules"] != 2 or census["defined names"] != 0:
+            failed += 1
+            print("conditional-format rules: %d counted, defined names %d, expected 2 and 0" % (
+                census["conditional-format rules"], census["defined names"]))
     for what, original, copy, expected in BIFF_SELF_TEST_CASES:
         (before, _), (after, _) = count_biff(original), count_biff(copy)
         found = sorted("%s %s" % key for key, n, m in losses(before, after) for _ in range(n - m)
@@ -1225,14 +1291,17 @@ def self_test():
         if found != sorted(expected):
             failed += 1
             print("%s: lost %s, expected %s" % (what, found, sorted(expected)))
-    # Names: a name that only lets formulas call a macro function is not counted; one with a
-    # function category, a procedure's name and a name with a formula are.
+    # Names: a name that only lets formulas call a macro function, and one that defines nothing, are
+    # not counted; one with a function category, a procedure's name and a name with a formula are.
     def name(flags, cce):
         return (0x0018, struct.pack("<HBBHHHBBBB", flags, 0, 3, cce, 0, 0, 0, 0, 0, 0) + b"one" + bytes(cce))
-    names = biff((0x05, [name(0x000E, 0), name(0x001E, 0), name(0x038E, 0), name(0x000C, 0), name(0x0000, 3)]))
-    if count_biff(names)[1]["defined names"] != 3:
+    names = biff((0x05, [name(0x000E, 0), name(0x001E, 0), name(0x038E, 0), name(0x000C, 0), name(0x0000, 3),
+                         name(0x0000, 0), name(0x0001, 0)]))
+    records, census = count_biff(names)
+    if census["defined names"] != 3 or records[("globals", "NAME")] != 5:
         failed += 1
-        print("names: %d counted, expected 3" % count_biff(names)[1]["defined names"])
+        print("names: %d counted, %d records, expected 3 and 5" % (census["defined names"],
+                                                                   records[("globals", "NAME")]))
     # A text cell with runs is a cell of the census whatever record holds it.
     rstring = biff((0x10, [(0x00D6, bytes(12))]))
     if count_biff(rstring)[1]["cells"] != 1 or count_biff(biff((0x10, [(0x00FD, bytes(10))])))[1]["cells"] != 1:
@@ -1266,7 +1335,7 @@ def self_test():
         if got != want:
             failed += 1
             print("%s cells: %s, expected %s" % (name, got, want))
-    print("%d pairs of parts, %d pairs of workbook streams and six more cases, %d not as expected" % (
+    print("%d pairs of parts, %d pairs of workbook streams and seven more cases, %d not as expected" % (
         len(SELF_TEST_CASES), len(BIFF_SELF_TEST_CASES), failed))
     return 1 if failed else 0
 

@@ -702,6 +702,108 @@ TEST(XlsCharts, ChartKindsAndSeriesExtrasReachAnXlsxCopy) {
   EXPECT_EQ(libreoffice, expected) << out;
 }
 
+// Radar charts held as chart parts reach an .xls copy as radar groups: the
+// radar of lines with markers as a RADAR group, the filled one as a
+// RADARAREA group, each with both its series; nothing of them is traced.
+// The charts come from an .xls through its xlsx copy, so that the workbook
+// saving them holds them as chart parts. The library reads the styles back
+// from the records (as it writes them to an xlsx copy of the copy), and
+// LibreOffice reads them from the copy (converted to xlsx, read by
+// openpyxl).
+TEST(XlsCharts, RadarChartsOfAnXlsxReachAnXlsCopy) {
+  DAziZada xls;
+  xls.Open(U16(Fixture("xls_chart_kinds_libreoffice.xls")));
+  TMemoryStream package;
+  xls.Save(package, TFileFormats::Xlsx);
+  DAziZada xlsx;
+  package.Seek(0, TSeekOrigin::soBeginning);
+  xlsx.Open(package, TFileFormats::Xlsx);
+  TMemoryStream copy;
+  for (const std::string& message : SavedTraced(xlsx, copy, TFileFormats::Xls))
+    EXPECT_EQ(message.find("chart"), std::string::npos) << message;
+
+  // The group records of the copy's radar charts, in file order.
+  std::vector<std::string> kinds;
+  for (const std::string& line : ChartLines("copy", copy.Data())) {
+    std::istringstream fields(line);
+    std::string file, substream, id;
+    fields >> file >> substream >> id;
+    if (id == "103e" || id == "1040") kinds.push_back(id);
+  }
+  EXPECT_EQ(kinds, (std::vector<std::string>{"103e", "1040"}));
+
+  DAziZada reread;
+  copy.Seek(0, TSeekOrigin::soBeginning);
+  reread.Open(copy, TFileFormats::Xls);
+  TMemoryStream again;
+  reread.Save(again, TFileFormats::Xlsx);
+  DAziZada parts;
+  again.Seek(0, TSeekOrigin::soBeginning);
+  parts.Open(again, TFileFormats::Xlsx);
+  const std::vector<std::shared_ptr<IExcelChart>> charts = AllCharts(parts);
+  ASSERT_EQ(charts.size(), 5u);
+  struct TCase {
+    size_t Chart;
+    TChartRadarStyle Style;
+  };
+  for (const TCase& c : {TCase{1, TChartRadarStyle::Marker}, TCase{2, TChartRadarStyle::Filled}}) {
+    const std::vector<IChartOptions> groups = charts[c.Chart]->Get_ChartOptions();
+    const auto radar = std::find_if(groups.begin(), groups.end(), [](const IChartOptions& g) {
+      return std::dynamic_pointer_cast<TRadarChartOptions>(g) != nullptr;
+    });
+    ASSERT_NE(radar, groups.end()) << c.Chart;
+    EXPECT_EQ(std::dynamic_pointer_cast<TRadarChartOptions>(*radar)->Get_RadarStyle(), c.Style) << c.Chart;
+    EXPECT_EQ(charts[c.Chart]->Get_SeriesCount(), 2) << c.Chart;
+  }
+
+  const std::string python = "/usr/bin/python3";
+  if (!::testing_support::PythonHasModule(python, "openpyxl") || std::system("command -v soffice >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "python3 with openpyxl, or LibreOffice, not available";
+  std::string out;
+  ASSERT_TRUE(::testing_support::RunPeerScript(python, "openpyxl_chart_extras", copy.Data(), out));
+  std::vector<std::string> radars;
+  for (const std::string& line : SplitLines(out))
+    if (line.find("\tgroup\tradarChart") != std::string::npos) radars.push_back(line);
+  EXPECT_EQ(radars, (std::vector<std::string>{"lo\tData\t2\tgroup\tradarChart\tmarker\t-",
+                                              "lo\tData\t3\tgroup\tradarChart\tfilled\t-"}))
+      << out;
+}
+
+// Pie charts a chart space draws in three dimensions reach an .xls copy as
+// pie groups with the CHART3D record that draws them so, where they were
+// left out of it: the workbook's two, each with its series, as LibreOffice
+// reads the copy (converted to xlsx, read by openpyxl).
+TEST(XlsCharts, ThreeDimensionalPiesOfAnXlsxReachAnXlsCopy) {
+  DAziZada xlsx;
+  xlsx.Open(U16(Fixture("../corpus/poi/45544.xlsx")));
+  TMemoryStream copy;
+  for (const std::string& message : SavedTraced(xlsx, copy, TFileFormats::Xls))
+    EXPECT_EQ(message.find("left out of the copy"), std::string::npos) << message;
+
+  // The group records of the copy's charts, in file order.
+  std::vector<std::string> kinds;
+  for (const std::string& line : ChartLines("copy", copy.Data())) {
+    std::istringstream fields(line);
+    std::string file, substream, id;
+    fields >> file >> substream >> id;
+    if (id == "1019" || id == "103a") kinds.push_back(id);
+  }
+  EXPECT_EQ(kinds, (std::vector<std::string>{"1019", "103a", "1019", "103a"}));
+
+  const std::string python = "/usr/bin/python3";
+  if (!::testing_support::PythonHasModule(python, "openpyxl") || std::system("command -v soffice >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "python3 with openpyxl, or LibreOffice, not available";
+  std::string out;
+  ASSERT_TRUE(::testing_support::RunPeerScript(python, "openpyxl_chart_extras", copy.Data(), out));
+  std::vector<std::string> groups, series;
+  for (const std::string& line : SplitLines(out)) {
+    if (line.find("\tgroup\t") != std::string::npos) groups.push_back(line.substr(line.find("\tgroup\t") + 7));
+    if (line.find("\tser\t") != std::string::npos) series.push_back(line);
+  }
+  EXPECT_EQ(groups, (std::vector<std::string>{"pie3DChart\t-\t-", "pie3DChart\t-\t-"})) << out;
+  EXPECT_EQ(series.size(), 2u) << out;
+}
+
 // The fill and line set on a chart made through the workbook reach its
 // xlsx copy: a series' fill and line, one point's fill, and a series line
 // of a line chart (each written as the properties say, where a chart read
@@ -940,29 +1042,34 @@ std::multiset<std::string> PeerCharts(const std::string& out) {
 // An xlsx saved as .xls carries its charts as BIFF8 chart records: the
 // chart sheet's and the embedded ones of the kinds the records hold (bar
 // and stacked bar, line with a group on the secondary axes, area, pie,
-// doughnut, scatter), each with its groups and series, as the library
-// reads the copy back and as LibreOffice reads it (converted to xlsx and
-// read by openpyxl); xlrd opens it. The radar and the stock chart, which
-// the records here do not take, are left out of the copy with a trace entry
-// each. The workbook keeps its chart spaces: its charts read as before,
-// and an .xls save after the first writes the same file.
+// doughnut, scatter, radar), each with its groups and series, as the
+// library reads the copy back (its chart object names a radar group of the
+// records a group of no kind) and as LibreOffice reads it (converted to
+// xlsx and read by openpyxl); xlrd opens it. The stock chart, which the
+// records here do not take, is left out of the copy with a trace entry.
+// The workbook keeps its chart spaces: its charts read as before, and an
+// .xls save after the first writes the same file.
 TEST(XlsCharts, ChartsOfAnXlsxReachAnXlsCopy) {
   DAziZada xlsx;
   xlsx.Open(U16(Fixture("xlsx_charts_xlsxwriter.xlsx")));
   const std::multiset<std::string> before = LibraryCharts(xlsx);
-  std::multiset<std::string> expected;
-  for (const std::string& chart : before)
-    if (chart.find("radarChart") == std::string::npos && chart.find("unknown") == std::string::npos)  // the stock chart
-      expected.insert(chart);
+  std::multiset<std::string> expected, read;
+  for (std::string chart : before) {
+    if (chart.find("unknown") != std::string::npos) continue;  // the stock chart
+    expected.insert(chart);
+    if (const size_t radar = chart.find("radarChart"); radar != std::string::npos)
+      chart.replace(radar, std::string("radarChart").size(), "unknown");
+    read.insert(chart);
+  }
   ASSERT_EQ(before.size(), 10u);
-  ASSERT_EQ(expected.size(), 8u);
+  ASSERT_EQ(expected.size(), 9u);
 
   TMemoryStream copy;
   const std::vector<std::string> traced = SavedTraced(xlsx, copy, TFileFormats::Xls);
   int32_t leftOut = 0;
   for (const std::string& message : traced)
     if (message.find("left out of the copy") != std::string::npos) ++leftOut;
-  EXPECT_EQ(leftOut, 2) << ::testing::PrintToString(traced);
+  EXPECT_EQ(leftOut, 1) << ::testing::PrintToString(traced);
 
   EXPECT_EQ(LibraryCharts(xlsx), before);
   TMemoryStream again;
@@ -972,7 +1079,7 @@ TEST(XlsCharts, ChartsOfAnXlsxReachAnXlsCopy) {
   DAziZada reread;
   copy.Seek(0, TSeekOrigin::soBeginning);
   reread.Open(copy, TFileFormats::Xls);
-  EXPECT_EQ(LibraryCharts(reread), expected);
+  EXPECT_EQ(LibraryCharts(reread), read);
 
   const std::string python = "/usr/bin/python3";
   if (!::testing_support::PythonHasModule(python, "openpyxl") || !::testing_support::PythonHasModule(python, "xlrd") ||
@@ -1613,9 +1720,9 @@ TEST(XlsCharts, HowEmptyAndHiddenCellsArePlottedReachTheOtherFormat) {
     TMemoryStream back;
     xlsx.Save(back, TFileFormats::Xls);
     ASSERT_TRUE(::testing_support::RunPeerScript(python, "olefile_chart_shtprops", back.Data(), out));
-    // (Three of the five charts reach the records of this copy.)
+    // (The five charts, the radars among them, reach the records of this copy.)
     const std::vector<std::string> records = SplitLines(out);
-    ASSERT_EQ(records.size(), 3u) << out;
+    ASSERT_EQ(records.size(), 5u) << out;
     for (size_t i = 0; i < records.size(); ++i)
       EXPECT_EQ(records[i], std::to_string(i) + (c.ShowHidden ? " 0 " : " 1 ") + std::to_string(c.Empties));
   }

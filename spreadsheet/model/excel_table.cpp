@@ -115,6 +115,8 @@ std::unique_ptr<TXlsxTableColumn> TXlsxTableColumn::Clone(TSheetInfo* sheetInfo,
     c->XmlProps->FutureStorage = TFutureStorage::Clone(XmlProps->FutureStorage.get());
   }
   c->FutureStorage = TFutureStorage::Clone(FutureStorage.get());
+  c->HeaderAsReadKind = HeaderAsReadKind;
+  c->HeaderAsReadText = HeaderAsReadText;
   return c;
 }
 
@@ -259,8 +261,15 @@ void TXlsxTableColumnList::UpdateColumns(const TXlsxTable& table, const TTableDe
       name = HeaderText(cells, table.R1, c);
       // A blank header (a column gained by an insertion its cell never got
       // a name for) keeps the column's own name rather than failing.
-      if (name.empty() && !clearExisting && cells && cells->GetValue(table.R1, c).IsEmpty())
-        name = FList[size_t(k)]->Name;
+      if (name.empty() && !clearExisting && cells) {
+        const TCellValue header = cells->GetValue(table.R1, c);
+        const TXlsxTableColumn& own = *FList[size_t(k)];
+        // So does a header that still holds the value without text the
+        // file had there beside the column's name.
+        if (header.IsEmpty() || (own.HeaderAsReadKind == int32_t(header.ValueType()) &&
+                                 own.HeaderAsReadText == header.ToSimpleString()))
+          name = own.Name;
+      }
       if (k < defined) {
         from = definition->ColumnFromPos(k);
         if (clearExisting && from.Id < 1) from.Id = k + 1;

@@ -138,6 +138,13 @@ struct TXlsxTableColumn {
   std::optional<TTableFormula> TotalsRowFormulaTmp;
   std::unique_ptr<TTableColumnXmlProp> XmlProps;
   std::unique_ptr<TFutureStorage> FutureStorage;
+  // The header cell of a file that held a value but no text (a number, a
+  // truth value, an error) beside the name the file gave the column: its
+  // kind (a TCellValueType, -1 for none) and its text. While the cell holds
+  // that very value the column keeps the file's name, so a workbook read
+  // saves as it came; any other value that is not text refuses the save.
+  int32_t HeaderAsReadKind = -1;
+  UString HeaderAsReadText;
 
   // A copy that owns all its parts; DXF ids go through the context's
   // CopyDXF when one is given. The formulas are copied for the context's

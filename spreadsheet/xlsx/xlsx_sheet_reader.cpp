@@ -32,7 +32,9 @@
 #include "spreadsheet/condfmt/cond_fmt_store.h"
 #include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
 #include "spreadsheet/xlsx/xlsx_style_records.h"
+#include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/excel_table.h"
+#include "spreadsheet/values/cell_value.h"
 #include "spreadsheet/xlsx/xlsx_table_reader.h"
 #include "spreadsheet/xlsx/xlsx_validation_reader.h"
 
@@ -68,6 +70,20 @@ int32_t HashReadSheet(std::u16string_view name) {
       {u"tableParts", wTableParts}, {u"extLst", wExtLst},
   }});
   return Words.Find(name);
+}
+
+// A table's header cells that hold a value but no text where the file named
+// the column: some writers leave a table's first row as data. The save
+// keeps the names while the cells keep those values.
+void NoteHeadersWithoutText(TXlsxTable& table, const TCellList& cells) {
+  if (table.HeaderRowCount <= 0) return;
+  for (int32_t c = table.C1; c <= table.C2 && c - table.C1 < table.Columns.Count(); ++c) {
+    TXlsxTableColumn& column = *table.Columns.Item(c - table.C1);
+    const TCellValue header = cells.GetValue(table.R1, c);
+    if (column.Name.empty() || header.IsEmpty() || header.IsString() || header.IsFormula()) continue;
+    column.HeaderAsReadKind = int32_t(header.ValueType());
+    column.HeaderAsReadText = header.ToSimpleString();
+  }
 }
 
 // Extension uris compare ignoring the case of their hexadecimal digits.
@@ -297,8 +313,14 @@ TXlsxSettingReader TXlsxSheetReader::SettingsReader(TOpenXmlReader& r, TXlsxShee
       case TXlsxSheetSetting::TableParts:
         if (!context.TableCache) break;
         if (!sheet.XlsxTables) sheet.XlsxTables = std::make_unique<TXlsxTableList>();
-        TXlsxTableReader::ReadTableParts(r, *sheet.XlsxTables, *context.TableCache, sheetNumber, sheet.SheetID,
-                                        context.Formulas);
+        {
+          const int32_t before = sheet.XlsxTables->Count();
+          TXlsxTableReader::ReadTableParts(r, *sheet.XlsxTables, *context.TableCache, sheetNumber, sheet.SheetID,
+                                          context.Formulas);
+          if (sheet.Cells)
+            for (int32_t i = before; i < sheet.XlsxTables->Count(); ++i)
+              NoteHeadersWithoutText(*sheet.XlsxTables->Item(i), *sheet.Cells);
+        }
         return true;
       default: break;
     }

@@ -435,6 +435,8 @@ IGNORED_XML = {
     "calcPr@fullCalcOnLoad": "a request to recalculate on load, made anew: a copy whose results were calculated "
                              "when it was saved does not ask",
     "v@t": "no attribute of a cell's value in the schema (the type is the cell's)",
+    "formControlPr@print": "no attribute of a form control's properties in the schema (whether a control "
+                           "prints is the sheet's controlPr's)",
     "workbook@conformance": "the conformance class the copy is written in (a strict file may come back transitional)",
 }
 
@@ -1355,6 +1357,11 @@ def main():
     parser.add_argument("--strict", action="store_true", help="exit 1 when anything was found")
     parser.add_argument("inputs", nargs="*")
     args = parser.parse_args()
+    # The driver runs from the copies' folder: a path relative to here would not reach it.
+    args.driver = os.path.abspath(args.driver)
+    if not os.access(args.driver, os.X_OK):
+        print("no driver at %s (build the xlsx_resave target)" % args.driver, file=sys.stderr)
+        return 2
     os.makedirs(os.path.join(args.out, "copies"), exist_ok=True)
     inputs = list(args.inputs)
     if args.make:

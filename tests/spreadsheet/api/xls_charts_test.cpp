@@ -702,6 +702,19 @@ TEST(XlsCharts, ChartKindsAndSeriesExtrasReachAnXlsxCopy) {
   EXPECT_EQ(libreoffice, expected) << out;
 }
 
+// The ids (in hexadecimal) of the records of the copy's chart substreams
+// that are among `wanted`, in file order.
+std::vector<std::string> RecordIdsOfCharts(const std::vector<uint8_t>& copy, const std::set<std::string>& wanted) {
+  std::vector<std::string> ids;
+  for (const std::string& line : ChartLines("copy", copy)) {
+    std::istringstream fields(line);
+    std::string file, substream, id;
+    fields >> file >> substream >> id;
+    if (wanted.count(id)) ids.push_back(id);
+  }
+  return ids;
+}
+
 // Radar charts held as chart parts reach an .xls copy as radar groups: the
 // radar of lines with markers as a RADAR group, the filled one as a
 // RADARAREA group, each with both its series; nothing of them is traced.
@@ -723,14 +736,7 @@ TEST(XlsCharts, RadarChartsOfAnXlsxReachAnXlsCopy) {
     EXPECT_EQ(message.find("chart"), std::string::npos) << message;
 
   // The group records of the copy's radar charts, in file order.
-  std::vector<std::string> kinds;
-  for (const std::string& line : ChartLines("copy", copy.Data())) {
-    std::istringstream fields(line);
-    std::string file, substream, id;
-    fields >> file >> substream >> id;
-    if (id == "103e" || id == "1040") kinds.push_back(id);
-  }
-  EXPECT_EQ(kinds, (std::vector<std::string>{"103e", "1040"}));
+  EXPECT_EQ(RecordIdsOfCharts(copy.Data(), {"103e", "1040"}), (std::vector<std::string>{"103e", "1040"}));
 
   DAziZada reread;
   copy.Seek(0, TSeekOrigin::soBeginning);
@@ -781,14 +787,8 @@ TEST(XlsCharts, ThreeDimensionalPiesOfAnXlsxReachAnXlsCopy) {
     EXPECT_EQ(message.find("left out of the copy"), std::string::npos) << message;
 
   // The group records of the copy's charts, in file order.
-  std::vector<std::string> kinds;
-  for (const std::string& line : ChartLines("copy", copy.Data())) {
-    std::istringstream fields(line);
-    std::string file, substream, id;
-    fields >> file >> substream >> id;
-    if (id == "1019" || id == "103a") kinds.push_back(id);
-  }
-  EXPECT_EQ(kinds, (std::vector<std::string>{"1019", "103a", "1019", "103a"}));
+  EXPECT_EQ(RecordIdsOfCharts(copy.Data(), {"1019", "103a"}),
+            (std::vector<std::string>{"1019", "103a", "1019", "103a"}));
 
   const std::string python = "/usr/bin/python3";
   if (!::testing_support::PythonHasModule(python, "openpyxl") || std::system("command -v soffice >/dev/null 2>&1") != 0)

@@ -255,12 +255,7 @@ std::unique_ptr<TXlsxChartSpace> TXlsxDrawingLoader::ReadChart() {
     };
     // Alternate content the chart part passes over is the chart's own
     // business, not the drawing's.
-    const int64_t passedOver = r.AlternateBlocksPassedOver;
-    struct TPassedOverRestore {
-      TOpenXmlReader& Reader;
-      int64_t Count;
-      ~TPassedOverRestore() { Reader.AlternateBlocksPassedOver = Count; }
-    } passedOverRestore{r, passedOver};
+    const TAlternatesPassedOverUncounted uncounted(r);
     try {
       reader.ReadChart(id, *space);
     } catch (const EDedoDivException& e) {

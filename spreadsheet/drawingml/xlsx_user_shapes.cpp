@@ -150,11 +150,7 @@ void TXlsxDrawingLoader::ReadUserShapesIntoChart(TZozChart& chart, int32_t sheet
   auto list = std::make_unique<TChartShapePropsList>();
   // Alternate content the part passes over stays with the part, which the
   // chart keeps as read.
-  struct TPassedOverRestore {
-    TOpenXmlReader& Reader;
-    int64_t Count;
-    ~TPassedOverRestore() { Reader.AlternateBlocksPassedOver = Count; }
-  } passedOverRestore{DataStream, DataStream.AlternateBlocksPassedOver};
+  const TAlternatesPassedOverUncounted uncounted(DataStream);
   try {
     ReadChartDrawing(&chart, sheetIndex, partUri, *list);
   } catch (const EDedoDivException& e) {

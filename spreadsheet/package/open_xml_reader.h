@@ -291,6 +291,21 @@ class TOpenXmlReader : public TOpenXmlManager {
   UString FRecordName;
 };
 
+// For its life the alternate-content blocks the reader walks past are not
+// counted: a part read on the way (a chart, a chart's shapes) keeps what it
+// passes over, and the count goes back to what it was.
+class TAlternatesPassedOverUncounted {
+ public:
+  explicit TAlternatesPassedOverUncounted(TOpenXmlReader& r) : Reader(r), Count(r.AlternateBlocksPassedOver) {}
+  ~TAlternatesPassedOverUncounted() { Reader.AlternateBlocksPassedOver = Count; }
+  TAlternatesPassedOverUncounted(const TAlternatesPassedOverUncounted&) = delete;
+  TAlternatesPassedOverUncounted& operator=(const TAlternatesPassedOverUncounted&) = delete;
+
+ private:
+  TOpenXmlReader& Reader;
+  int64_t Count;
+};
+
 // Reads the children of the current element: `onChild` is called on each
 // child and must consume it whole. Leaves the reader after the element.
 template <class F>

@@ -260,6 +260,16 @@ void MarkObjectsChanged(DAziZada& xls) {
     TKeptDrawings::MarkObjectsChanged(xls.Workbook().Sheets().Item(i).KeptDrawings.get());
 }
 
+// The copy of a package saved unchanged or with its objects marked
+// changed; `objects`, when not -1, the drawing objects it opens with.
+std::vector<uint8_t> Resaved(const std::vector<uint8_t>& bytes, bool objectsChanged, int32_t objects = -1) {
+  DAziZada xls;
+  OpenBytes(xls, bytes);
+  if (objects != -1) EXPECT_EQ(xls.Get_ObjectCount(), objects);
+  if (objectsChanged) MarkObjectsChanged(xls);
+  return SavedXlsx(xls);
+}
+
 // A copy make_legacy_group_peers.py reads: written when recording, else
 // compared by its sheet and legacy drawing parts.
 void CheckRecorded(const std::vector<uint8_t>& saved, const std::string& name) {
@@ -523,11 +533,7 @@ TEST(XlsxDrawingControls, FormControlsOfADrawingSheetKeepTheirLinks) {
             expected.end());
   for (const bool changed : {false, true}) {
     SCOPED_TRACE(changed ? "objects changed" : "unchanged");
-    DAziZada xls;
-    OpenBytes(xls, package);
-    EXPECT_EQ(xls.Get_ObjectCount(), 2);
-    if (changed) MarkObjectsChanged(xls);
-    const std::vector<uint8_t> saved = SavedXlsx(xls);
+    const std::vector<uint8_t> saved = Resaved(package, changed, 2);
     const TParts copy = Members(saved);
     EXPECT_EQ(Difference(Summary(copy, "xl/worksheets/sheet1.xml"), expected), std::vector<std::string>());
     ExpectPeersRead(saved, changed ? "changed" : "unchanged");
@@ -625,11 +631,7 @@ TEST(XlsxDrawingControls, LegacyShapesWithoutNumbersMeetTheirEntries) {
     ASSERT_EQ(places.size(), 2u);
     for (const bool changed : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (changed ? ", objects changed" : ", unchanged"));
-      DAziZada xls;
-      OpenBytes(xls, package);
-      EXPECT_EQ(xls.Get_ObjectCount(), 2);
-      if (changed) MarkObjectsChanged(xls);
-      const std::vector<uint8_t> saved = SavedXlsx(xls);
+      const std::vector<uint8_t> saved = Resaved(package, changed, 2);
       const TParts copy = Members(saved);
       std::vector<std::string> controls;
       for (const std::string& line : Summary(copy, "xl/worksheets/sheet1.xml"))
@@ -1161,13 +1163,6 @@ TEST(XlsxDrawingControls, WhatAnXlsCopyCannotCarryIsTraced) {
       EXPECT_EQ(again.Get_ImageCount(), images);
     }
   }
-}
-
-std::vector<uint8_t> Resaved(const std::vector<uint8_t>& bytes, bool objectsChanged) {
-  DAziZada xls;
-  OpenBytes(xls, bytes);
-  if (objectsChanged) MarkObjectsChanged(xls);
-  return SavedXlsx(xls);
 }
 
 // A sheet names its controls once: each control in its choice with its

@@ -11,6 +11,8 @@
 
 #include "platform/utf.h"
 #include "spreadsheet/api/excel_file_test_support.h"
+#include "spreadsheet/chart/chart_series.h"
+#include "spreadsheet/chart/excel_chart_interface.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/model/workbook.h"

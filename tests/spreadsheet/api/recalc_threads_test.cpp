@@ -61,15 +61,16 @@ class TThreadSettings {
   int32_t FThreads, FGrain;
 };
 
-// Recalculates on one thread and then on `threads`; every formula must give
-// the same result, and no worker may have met a formula its tokens did not
-// name (which would leave it serial). Returns the number compared.
+// Recalculates on one thread (unless the caller just did, with this grain)
+// and then on `threads`; every formula must give the same result, and no
+// worker may have met a formula its tokens did not name (which would leave it
+// serial). Returns the number compared.
 size_t ExpectSameOnThreads(DAziZada& xls, const std::string& what, int32_t threads, int32_t grain,
-                           bool expectNoStops = true) {
+                           bool expectNoStops = true, bool recalculatedOnOne = false) {
   std::vector<TResult> serial;
   {
     const TThreadSettings one(1, grain);
-    xls.Recalc(true);
+    if (!recalculatedOnOne) xls.Recalc(true);
     serial = Results(xls);
   }
   const TThreadSettings several(threads, grain);
@@ -297,7 +298,8 @@ TEST(RecalcThreads, TheFunctionAndCorpusWorkbooksGiveTheSameResultsOnOneAndSever
         if (text.find(name) != std::u16string::npos) volatileFormulas = true;
     }
     if (volatileFormulas) continue;
-    compared += ExpectSameOnThreads(xls, file.filename().string(), 4, 1, false);
+    // The recalculation on one thread above is the one compared with.
+    compared += ExpectSameOnThreads(xls, file.filename().string(), 4, 1, false, true);
   }
   EXPECT_GT(compared, 1000u);
 }

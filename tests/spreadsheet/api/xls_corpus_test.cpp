@@ -1,5 +1,5 @@
 // Every .xls file of the real-file corpus (tests/corpus, see its README) is
-// opened through the workbook object: it either opens or is refused with one
+// opened once through the workbook object: it either opens or is refused with one
 // of the library's exceptions (old BIFF versions, encrypted and fuzzed files
 // among them). Crashes, leaks and undefined behaviour are the sanitizers' to
 // catch; a hang is the test runner's timeout. A file that opens has the
@@ -57,12 +57,34 @@ std::map<std::string, std::vector<std::string>> XlrdSheets() {
   return out;
 }
 
-TEST(XlsCorpus, EveryFileOpensOrIsRefusedWithALibraryException) {
+// The cells of every sheet, one line each: sheet, row, column and value
+// (a formula by its text and its result).
+std::vector<std::string> Cells(DAziZada& xls) {
+  std::vector<std::string> out;
+  for (int32_t i = 1; i <= xls.Get_SheetCount(); ++i)
+    for (int32_t r = 1; r <= xls.GetRowCount(i); ++r)
+      for (int32_t k = 1; k <= xls.ColCountInRow(i, r); ++k) {
+        const int32_t c = xls.ColFromIndex(i, r, k);
+        int32_t xf = -1;
+        const TCellValue v = xls.GetCellValue(i, r, c, xf);
+        std::string text = ::testing_support::Utf16Hex(v.ToSimpleString());
+        if (v.IsFormula())
+          text = ::testing_support::Utf16Hex(v.AsFormula().Text()) + " = " +
+                 ::testing_support::Utf16Hex(TCellValue(v.AsFormula().FormulaResult()).ToSimpleString());
+        out.push_back(std::to_string(i) + " " + std::to_string(r) + " " + std::to_string(c) + " " + text);
+      }
+  return out;
+}
+
+// Each file is opened once (the corpus is the costly part of the suite's
+// run): the sheets xlrd finds, the .xls copy with the same cells, and the
+// .xlsx copy that opens again and that openpyxl loads.
+TEST(XlsCorpus, EveryFileOpensOrIsRefusedAndSavesAsXlsAndXlsx) {
   const std::vector<std::filesystem::path> files = CorpusFiles();
   ASSERT_FALSE(files.empty()) << "tests/corpus holds no xls files";
   const auto xlrd = XlrdSheets();
   const std::filesystem::path root = std::filesystem::path(MARKVANE_FIXTURES) / ".." / "corpus";
-  int32_t opened = 0, refused = 0, saved = 0;
+  int32_t opened = 0, refused = 0, saved = 0, savedXls = 0;
   TTempFolder copies;
   for (const auto& file : files) {
     const std::string name = std::filesystem::relative(file, root).string();
@@ -90,6 +112,21 @@ TEST(XlsCorpus, EveryFileOpensOrIsRefusedWithALibraryException) {
       }
       EXPECT_EQ(sheets, expected->second);
     }
+    {
+      const std::vector<std::string> cells = Cells(xls);
+      TMemoryStream xlsCopy;
+      try {
+        xls.Save(xlsCopy, TFileFormats::Xls);
+        ++savedXls;
+        xlsCopy.SetPosition(0);
+        DAziZada again;
+        again.Open(xlsCopy, TFileFormats::Xls);
+        EXPECT_EQ(again.Get_SheetCount(), xls.Get_SheetCount());
+        EXPECT_EQ(Cells(again), cells);
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << "xls copy: " << e.what();
+      }
+    }
     TMemoryStream out;
     try {
       xls.Save(out, TFileFormats::Xlsx);
@@ -112,7 +149,8 @@ TEST(XlsCorpus, EveryFileOpensOrIsRefusedWithALibraryException) {
       ADD_FAILURE() << "reopen: " << e.what();
     }
   }
-  std::printf("xls corpus: %d opened, %d refused, %d saved as xlsx\n", opened, refused, saved);
+  std::printf("xls corpus: %d opened, %d refused, %d saved as xls, %d saved as xlsx\n", opened, refused, savedXls,
+              saved);
   EXPECT_GT(opened, 100);
   // Another reader takes every copy: openpyxl checks the values of the
   // styles part (a font family, an alignment word) against the schema.
@@ -131,61 +169,6 @@ TEST(XlsCorpus, EveryFileOpensOrIsRefusedWithALibraryException) {
   std::istringstream lines(refusals);
   for (std::string line; std::getline(lines, line);) notLoaded.push_back(line.substr(0, line.find(':')));
   EXPECT_EQ(notLoaded, std::vector<std::string>{}) << refusals;
-}
-
-// The cells of every sheet, one line each: sheet, row, column and value
-// (a formula by its text and its result).
-std::vector<std::string> Cells(DAziZada& xls) {
-  std::vector<std::string> out;
-  for (int32_t i = 1; i <= xls.Get_SheetCount(); ++i)
-    for (int32_t r = 1; r <= xls.GetRowCount(i); ++r)
-      for (int32_t k = 1; k <= xls.ColCountInRow(i, r); ++k) {
-        const int32_t c = xls.ColFromIndex(i, r, k);
-        int32_t xf = -1;
-        const TCellValue v = xls.GetCellValue(i, r, c, xf);
-        std::string text = ::testing_support::Utf16Hex(v.ToSimpleString());
-        if (v.IsFormula())
-          text = ::testing_support::Utf16Hex(v.AsFormula().Text()) + " = " +
-                 ::testing_support::Utf16Hex(TCellValue(v.AsFormula().FormulaResult()).ToSimpleString());
-        out.push_back(std::to_string(i) + " " + std::to_string(r) + " " + std::to_string(c) + " " + text);
-      }
-  return out;
-}
-
-TEST(XlsCorpus, EveryFileThatOpensSavesAsXlsAndOpensWithItsCells) {
-  const std::filesystem::path root = std::filesystem::path(MARKVANE_FIXTURES) / ".." / "corpus";
-  int32_t opened = 0, saved = 0;
-  for (const auto& file : CorpusFiles()) {
-    const std::string name = std::filesystem::relative(file, root).string();
-    SCOPED_TRACE(name);
-    DAziZada xls;
-    try {
-      xls.Open(U16(file.string()));
-    } catch (const EDedoDivException&) {
-      continue;
-    }
-    ++opened;
-    const std::vector<std::string> cells = Cells(xls);
-    TMemoryStream out;
-    try {
-      xls.Save(out, TFileFormats::Xls);
-    } catch (const EDedoDivException& e) {
-      ADD_FAILURE() << "not saved: " << e.what();
-      continue;
-    }
-    ++saved;
-    out.SetPosition(0);
-    DAziZada again;
-    try {
-      again.Open(out, TFileFormats::Xls);
-    } catch (const std::exception& e) {
-      ADD_FAILURE() << "reopen: " << e.what();
-      continue;
-    }
-    EXPECT_EQ(again.Get_SheetCount(), xls.Get_SheetCount());
-    EXPECT_EQ(Cells(again), cells);
-  }
-  std::printf("xls corpus: %d opened, %d saved as xls\n", opened, saved);
 }
 
 } }  // namespace

@@ -74,7 +74,11 @@ function(markvane_add_suite_run first last filter)
     set(test_name "${MARKVANE_TEST_NAME}.${first}-${last}")
   endif()
   add_test("${test_name}" "${MARKVANE_TEST_PROGRAM}" "--gtest_filter=${filter}")
-  set_tests_properties("${test_name}" PROPERTIES ENVIRONMENT "${MARKVANE_TEST_ENV}")
+  # The run's cost (the caller's `cost`, the listed seconds of its suites)
+  # lets CTest start the longest runs first on a fresh build, which has no
+  # timings of its own yet: a long run started last keeps the other cores
+  # waiting at the end.
+  set_tests_properties("${test_name}" PROPERTIES ENVIRONMENT "${MARKVANE_TEST_ENV}" COST "${cost}")
 endfunction()
 
 set(filter "")

@@ -264,7 +264,7 @@ TEST_F(ImportAndWriteBack, ALeftOrFailedPickKeepsTheEarlierFileAndRange) {
     dialogs->Messages.clear();
     form->Button12->click();
     FinishWorkers();
-    EXPECT_EQ(dialogs->Messages, QStringList({"Data has been exported to Excel."}));
+    EXPECT_EQ(FirstLines(dialogs->Messages), QStringList({"Data has been exported to Excel."}));
     EXPECT_EQ(ToUtf8(disk->Files[U16((dir.Path() / "answers2.xlsx").string())].Text(6, 3)), "R6");
   }
 }
@@ -354,7 +354,7 @@ TEST_F(ImportAndWriteBack, LoadingImportingAndSavingLeaveTheWindowResponsive) {
   EXPECT_EQ(MemoLines(form->Memo3).size(), 7);
   saveGate->Release();
   FinishWorkers();
-  EXPECT_EQ(dialogs->Messages, QStringList({"Data has been exported to Excel."}));
+  EXPECT_EQ(FirstLines(dialogs->Messages), QStringList({"Data has been exported to Excel."}));
   EXPECT_TRUE(form->WorkbookBar->isHidden());
   EXPECT_TRUE(form->Button12->isEnabled());
   EXPECT_EQ(ToUtf8(disk->Files.at(U16((dir.Path() / "answers2.xlsx").string())).Text(6, 3)), "R6");
@@ -410,7 +410,7 @@ TEST_F(WriteBack, InsertsAColumnAndWritesRepliesBesideTheirAnswers) {
   auto form = Imported(true);
   form->Button12->click();
   FinishWorkers();
-  EXPECT_EQ(dialogs->Messages, QStringList({"Data has been exported to Excel."}));
+  EXPECT_EQ(FirstLines(dialogs->Messages), QStringList({"Data has been exported to Excel."}));
   const TFakeSheet& copy = Copy();
   for (int row = 2; row <= 6; ++row) {
     EXPECT_EQ(ToUtf8(copy.Text(row, 3)), form->Ans_Questions[row].toStdString()) << row;
@@ -425,13 +425,60 @@ TEST_F(WriteBack, InsertsAColumnAndWritesRepliesBesideTheirAnswers) {
   EXPECT_NE(std::find(disk->Calls.begin(), disk->Calls.end(), "Set 2,3 R2 fmt -1"), disk->Calls.end());
 }
 
+// The confirmation names the copy and counts the rows whose request failed.
+TEST_F(WriteBack, TheConfirmationNamesTheCopyAndTheRowsWithoutAReply) {
+  auto form = Imported();
+  form->Ans_Questions[2] = "Can't Get Answer";
+  form->Ans_Questions[5] = "Could not retrieve an answer.";
+  form->Button12->click();
+  FinishWorkers();
+  const QString copy = QString::fromStdU16String(CopyName());
+  EXPECT_EQ(dialogs->Messages,
+            QStringList({"Data has been exported to Excel.\nThe copy: " + copy +
+                         "\n2 of the rows got no reply (row 3, 6) and hold \"Can't Get Answer\" or \"Could not "
+                         "retrieve an answer.\" in the copy; the output area says why. Run the batch again for them."}));
+  EXPECT_EQ(ToUtf8(Copy().Text(3, 3)), "Can't Get Answer");
+  std::filesystem::remove(std::filesystem::path(copy.toStdString()));
+  disk->Files.erase(CopyName());
+  dialogs->Messages.clear();
+  form->change_lang = true;
+  form->Button12->click();
+  FinishWorkers();
+  ASSERT_EQ(dialogs->Messages.size(), 1);
+  EXPECT_EQ(dialogs->Messages[0].section('\n', 0, 1), "データがExcelに出力されました\n保存先: " + copy);
+  EXPECT_TRUE(dialogs->Messages[0].contains("2行（3、6行目）はGPTから回答が得られず")) << dialogs->Messages[0].toStdString();
+}
+
+// Replies are made for the answers a batch was given: answers imported
+// since (another class, the same class again) and a batch that stopped or
+// still runs leave rows without a reply, and the write-back says to run the
+// batch rather than put other students' replies beside them.
+TEST_F(WriteBack, RepliesNotMadeForTheAnswersNowImportedAreRefused) {
+  auto form = Imported();
+  form->Button11->click();  // the next class: the same range once more
+  FinishWorkers();
+  EXPECT_TRUE(form->Ans_Questions.isEmpty());
+  form->Button12->click();
+  FinishWorkers();
+  EXPECT_EQ(dialogs->Messages, QStringList({"Failed to write Excel: There is no reply for row 2; run the batch first."}));
+  dialogs->Messages.clear();
+  form->Ans_Questions = QStringList({"", "R", "R", "R", "R", "R", "R2", "", "", "", ""});  // a batch stopped at row 2
+  form->change_lang = true;
+  form->Button12->click();
+  FinishWorkers();
+  EXPECT_EQ(dialogs->Messages,
+            QStringList({"Failed to write Excel: 3行目の回答に対するGPTの回答がありません。一括問合せを実行してから、回答を"
+                         "保存してください。"}));
+  EXPECT_EQ(disk->Files.count(CopyName()), 0u);
+}
+
 TEST_F(WriteBack, WithoutTheNewColumnRepliesReplaceTheNextColumnInTheirRowsOnly) {
   auto form = Imported();
   form->CheckBox1->setChecked(false);
   form->change_lang = true;
   form->Button12->click();
   FinishWorkers();
-  EXPECT_EQ(dialogs->Messages, QStringList({"データがExcelに出力されました"}));
+  EXPECT_EQ(FirstLines(dialogs->Messages), QStringList({"データがExcelに出力されました"}));
   EXPECT_EQ(ToUtf8(Copy().Text(2, 3)), "R2");
   EXPECT_EQ(ToUtf8(Copy().Text(7, 3)), "keep-C7");
   EXPECT_EQ(ToUtf8(Copy().Text(1, 3)), "Note");
@@ -443,7 +490,7 @@ TEST_F(WriteBack, MissingRepliesOfTrailingBlankAnswersAreNoAnswer) {
   form->Ans_Questions.resize(5);  // replies up to the last non-blank answer
   form->Button12->click();
   FinishWorkers();
-  EXPECT_EQ(dialogs->Messages, QStringList({"Data has been exported to Excel."}));
+  EXPECT_EQ(FirstLines(dialogs->Messages), QStringList({"Data has been exported to Excel."}));
   EXPECT_EQ(ToUtf8(Copy().Text(6, 3)), "No Answer");
 }
 
@@ -454,7 +501,7 @@ TEST_F(WriteBack, RepliesLongerThanACellHoldsAreCutAndSaid) {
   form->Ans_Questions[2] = longReply;                          // a surrogate pair straddles the limit
   form->Button12->click();
   FinishWorkers();
-  EXPECT_EQ(dialogs->Messages, QStringList({"Data has been exported to Excel."}));
+  EXPECT_EQ(FirstLines(dialogs->Messages), QStringList({"Data has been exported to Excel."}));
   EXPECT_EQ(Copy().Text(2, 3).size(), 32767u);
   EXPECT_EQ(Copy().Text(3, 3), std::u16string(32766, u'a'));
   const QString output = form->Memo2->toPlainText();
@@ -490,11 +537,20 @@ TEST_F(WriteBack, FailuresAreShownAndSaveNothing) {
   }
   {
     dialogs->Messages.clear();
-    auto form = Make();  // nothing imported
+    // Nothing imported, or started over since the import.
+    const QString nothing =
+        "Failed to write Excel: No answers have been imported from a workbook since the start or since starting "
+        "over. Import the answers with \"Storing questions from Excel\", run the batch, then write the replies back.";
+    auto form = Make();
     form->Button12->click();
     FinishWorkers();
-    ASSERT_EQ(dialogs->Messages.size(), 1);
-    EXPECT_TRUE(dialogs->Messages[0].startsWith("Failed to write Excel: Cannot open"));
+    EXPECT_EQ(dialogs->Messages, QStringList({nothing}));
+    dialogs->Messages.clear();
+    auto reset = Imported();
+    reset->Button3->click();
+    reset->Button12->click();
+    FinishWorkers();
+    EXPECT_EQ(dialogs->Messages, QStringList({nothing}));
   }
   {
     dialogs->Messages.clear();

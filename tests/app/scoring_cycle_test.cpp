@@ -85,7 +85,7 @@ TEST_F(ScoringCycle, AnswersFromAWorkbookAreScoredAndWrittenBesideThem) {
   ASSERT_TRUE(form->CheckBox1->isChecked());
   form->Button12->click();
   FinishWorkers();
-  EXPECT_EQ(dialogs->Messages, QStringList({"Data has been exported to Excel."}));
+  EXPECT_EQ(FirstLines(dialogs->Messages), QStringList({"Data has been exported to Excel."}));
   EXPECT_EQ(Bytes(book), original) << "the workbook the answers came from is unchanged";
 
   dedodiv::DAziZada copy;
@@ -139,7 +139,7 @@ TEST_F(ScoringCycle, AnswersAreImportedFromAnXlsWorkbookAndWrittenBackAsXls) {
     FinishWorkers();
     form->Button12->click();
     FinishWorkers();
-    EXPECT_EQ(dialogs->Messages, QStringList({"Data has been exported to Excel."}));
+    EXPECT_EQ(FirstLines(dialogs->Messages), QStringList({"Data has been exported to Excel."}));
     EXPECT_EQ(Bytes(book), original);
 
     dedodiv::DAziZada copy;
@@ -172,7 +172,7 @@ TEST_F(ScoringCycle, TheAnswerColumnIsAWholeColumn) {
   form->Ans_Questions = QStringList({"", "R2", "R3", "No Answer", "R5", "R6"});
   form->Button12->click();
   FinishWorkers();
-  ASSERT_EQ(dialogs->Messages, QStringList({"Data has been exported to Excel."}));
+  ASSERT_EQ(FirstLines(dialogs->Messages), QStringList({"Data has been exported to Excel."}));
 
   dedodiv::DAziZada original, copy;
   original.Open(book.u16string());

@@ -164,7 +164,7 @@ TEST_F(WorkbookFiles, TheCopyOfAnEncryptedWorkbookIsEncryptedWithTheSamePassword
     form->Ans_Questions = QStringList({"", "R2", "R3", "No Answer", "R5", "R6"});
     form->Button12->click();
     FinishWorkers();
-    EXPECT_EQ(dialogs->Messages, QStringList({"Data has been exported to Excel."}));
+    EXPECT_EQ(FirstLines(dialogs->Messages), QStringList({"Data has been exported to Excel."}));
 
     const std::vector<std::string> copy = ReadEncrypted(dir.Path() / c.Copy, password);
     EXPECT_TRUE(Has(copy, "encrypted True")) << Joined(copy);

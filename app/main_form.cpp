@@ -521,6 +521,7 @@ void TForm1::Button11Click() {
   std::unique_ptr<Topen_excel2> picker;
   try {
     picker = std::make_unique<Topen_excel2>(FServices);
+    picker->Japanese = change_lang;
     FServices.Dialogs->ShowModal(*picker);
     // The picker's choice is checked before it replaces the file and range
     // of the last import: a pick that is left, or that names no workbook,
@@ -531,8 +532,10 @@ void TForm1::Button11Click() {
                        .arg(QString::number(v1), QString::number(v2), QString::number(v3), QString::number(v4),
                             fileName));
     std::error_code ec;
-    if (fileName.isEmpty() || !std::filesystem::is_regular_file(ToPath(fileName), ec)) {
-      throw EWorkbenchError("Excelファイルが指定されていません。");
+    if (fileName.isEmpty()) throw EWorkbenchError("Excelファイルが指定されていません。");
+    if (!std::filesystem::is_regular_file(ToPath(fileName), ec)) {
+      // Chosen in the picker, and gone since.
+      throw EWorkbenchError(MissingWorkbookText(fileName, change_lang).toStdString());
     }
     if (v1 < 1 || v2 < 1 || v3 < 1 || v4 < 1) {
       throw EWorkbenchError("行/列の指定が不正です（1以上の数値にしてください）。");
@@ -602,12 +605,13 @@ void TForm1::read_questions_from_excel(std::function<void(const std::optional<QS
   // takes seconds, and the window goes on answering meanwhile.
   auto texts = std::make_shared<QStringList>();
   const uint64_t resets = FResetCount;
+  const bool japanese = change_lang;
   ShowWorkbookBusy(true);
   RunOffThread(
       FServices.Dispatcher, this,
-      [create = FServices.CreateWorkbook, fileName, first, last, column, texts] {
+      [create = FServices.CreateWorkbook, fileName, first, last, column, texts, japanese] {
         const std::unique_ptr<dedodiv::TExcelFile> workbook = create();
-        OpenWorkbook(*workbook, fileName);
+        OpenWorkbook(*workbook, fileName, false, japanese);
         if (last < first) throw EWorkbenchError("読み取り範囲が不正です（終了行 < 開始行）。");
         for (int32_t row = first; row <= last; ++row) {
           *texts << QString::fromStdU16String(workbook->GetCellValue(row, column).ToString().ToString());
@@ -734,7 +738,7 @@ void WriteBack(const TWriteBackJob& job, const TWorkbookFactory& create, TWriteB
 
   const std::unique_ptr<dedodiv::TExcelFile> workbook = create();
   // The copy is as protected as the workbook: encrypted when it is.
-  OpenWorkbook(*workbook, job.FileName, true);
+  OpenWorkbook(*workbook, job.FileName, true, job.Japanese);
   if (job.InsertColumn) {
     // A whole column, as Insert Column makes it: widths, column formats and
     // everything below the used rows (merged cells, rules, drawings) move

@@ -106,6 +106,45 @@ TEST_F(ImportAndWriteBack, PickerShowsTheSheetAndTakesFirstAndLastCell) {
   EXPECT_EQ(model->columnCount(), 1);
 }
 
+// Every caption and label of the picker shows whole, whatever the font,
+// and the cell shown beside a label starts after it.
+TEST_F(ImportAndWriteBack, PickerCaptionsAndLabelsAreNotCut) {
+  Topen_excel2 picker(TestServices(dir.Path(), dialogs, disk));
+  for (QPushButton* b : {picker.Button1, picker.Button2, picker.Button3, picker.Button4}) {
+    EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+  }
+  for (QLabel* l : {picker.Label1, picker.Label2}) {
+    EXPECT_GE(l->width(), l->sizeHint().width()) << l->text().toStdString();
+    EXPECT_EQ(l->x(), 696);
+  }
+  EXPECT_GT(picker.Label3->x(), picker.Label1->geometry().right());
+  EXPECT_GT(picker.Label4->x(), picker.Label2->geometry().right());
+  EXPECT_EQ(picker.Label3->y(), picker.Label1->y());
+}
+
+// A workbook chosen in the picker and gone before the import is read is
+// named, in the caption language.
+TEST_F(ImportAndWriteBack, AWorkbookGoneBeforeTheImportIsNamed) {
+  auto form = Make();
+  dialogs->FileToOpen = QString::fromStdString(book);
+  dialogs->OnModal = [this](QDialog& d) {
+    auto& picker = dynamic_cast<Topen_excel2&>(d);
+    picker.Button1->click();
+    FinishWorkers();
+    picker.StringGrid1SelectCell(1, 1);
+    picker.StringGrid1SelectCell(1, 2);
+    std::filesystem::remove(book);
+    picker.Button2->click();
+  };
+  form->Button11->click();
+  FinishWorkers();
+  ASSERT_EQ(dialogs->Messages.size(), 1);
+  EXPECT_EQ(dialogs->Messages[0], "回答が入った表が特定できませんでした: The workbook \"answers.xlsx\" is no longer in the "
+                                  "folder \"" + QString::fromStdString(dir.Path().string()) +
+                                      "\" (it was moved, renamed or deleted); nothing was read from it. Choose it "
+                                      "again where it is now.");
+}
+
 TEST_F(ImportAndWriteBack, PickerReportsAWorkbookThatCannotBeOpened) {
   Topen_excel2 picker(TestServices(dir.Path(), dialogs, disk));
   dialogs->FileToOpen = "/missing.xlsx";

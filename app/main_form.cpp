@@ -14,6 +14,7 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
 
 #include "app/app_errors.h"
 #include "app/chatter.h"
@@ -322,6 +323,8 @@ void SetCaption(QWidget* owner, const char* name, const char* text) {
     if (qobject_cast<QCheckBox*>(w) && std::string_view(name) == "CheckBox2") b->adjustSize();
   } else if (auto* l = qobject_cast<QLabel*>(w)) {
     l->setText(caption);
+    // Sized to its text, as at start-up, so that no caption is cut.
+    if (std::string_view(name) == "Label1") l->adjustSize();
   }
 }
 
@@ -662,6 +665,7 @@ struct TWriteBackJob {
   int32_t FirstIndex = 1;
   bool InsertColumn = true;
   bool Japanese = false;
+  bool BatchRunning = false;
   QStringList Answers;
   QStringList Replies;
 };
@@ -695,6 +699,13 @@ void WriteBack(const TWriteBackJob& job, const TWorkbookFactory& create, TWriteB
   }
   const int32_t count = job.Last - job.First + 1;
   if (count < 1) throw EWorkbenchError("Invalid row range: check FValue1/FValue3.");
+  if (job.BatchRunning) {
+    throw EWorkbenchError((job.Japanese ? QStringLiteral("一括問合せがまだ実行中です。「Completed!」が表示されてから、回答を"
+                                                         "保存してください。")
+                                        : QStringLiteral("The batch is still running; write the replies back once it "
+                                                         "shows \"Completed!\"."))
+                              .toStdString());
+  }
   QStringList cells;
   for (int32_t k = 0; k < count; ++k) {
     const int32_t row = job.First + k;
@@ -790,6 +801,7 @@ void TForm1::write_answers_to_excel(std::function<void(const QString& saved)> sa
   job.FirstIndex = FImportFirstIndex;
   job.InsertColumn = CheckBox1->isChecked();
   job.Japanese = change_lang;
+  job.BatchRunning = FBatchRunning;
   job.Answers = Ask_Questions;
   job.Replies = Ans_Questions;
   // Opening, changing and saving a large workbook takes seconds: it runs on

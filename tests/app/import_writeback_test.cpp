@@ -594,6 +594,15 @@ TEST_F(WriteBack, FailuresAreShownAndSaveNothing) {
   {
     dialogs->Messages.clear();
     auto form = Imported();
+    form->FBatchRunning = true;  // its last replies are still to come
+    form->Button12->click();
+    FinishWorkers();
+    EXPECT_EQ(dialogs->Messages, QStringList({"Failed to write Excel: The batch is still running; write the replies "
+                                              "back once it shows \"Completed!\"."}));
+  }
+  {
+    dialogs->Messages.clear();
+    auto form = Imported();
     form->FValue3 = 1;  // range without rows
     form->Button12->click();
     FinishWorkers();

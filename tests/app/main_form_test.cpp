@@ -158,6 +158,7 @@ TEST_F(MainForm, LanguageSwitchAppliesBothCaptionSetsAndAddsALineEach) {
   EXPECT_EQ(form->Button2->text(), "GPTに同じプロンプトを使って一括問合せ");
   EXPECT_EQ(form->Button5->text(), "戻ってきた回答の確認");
   EXPECT_EQ(form->Label1->text(), "ユーザーからの質問");
+  EXPECT_GE(form->Label1->width(), form->Label1->sizeHint().width()) << "the caption is cut";
   EXPECT_EQ(form->CheckBox2->text(), "Switch to English");
   EXPECT_EQ(form->CheckBox1->text(), "回答を保存するためExcelを１列増やす");
   EXPECT_EQ(MemoLines(form->Memo2).last(), "新しい質問を入力して下さい.");

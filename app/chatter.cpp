@@ -197,15 +197,18 @@ std::string TChatter40::MessagesJson(int32_t maxHistory) {
   return out;
 }
 
-QString TChatter40::AskSingleTurn(const QString& systemPrompt, const QString& userContent) {
+std::string TChatter40::SingleTurnBody(const QString& systemPrompt, const QString& userContent) {
   // Each answer is scored on its own: earlier answers of the batch never
   // travel with a later one.
   FMessages.clear();
   const QString prompt = TrimText(systemPrompt);
   AddMessage("system", prompt.isEmpty() ? std::string(kDefaultSystemText) : prompt.toStdString());
   AddMessage("user", userContent.toStdString());
-  const std::string body = BuildResponsesBodyFromMessages(FModel.toStdString(), MessagesJson(8), false, 2000);
-  return DoSendResponses(FApiKey, body);
+  return BuildResponsesBodyFromMessages(FModel.toStdString(), MessagesJson(8), false, 2000);
+}
+
+QString TChatter40::AskSingleTurn(const QString& systemPrompt, const QString& userContent) {
+  return DoSendResponses(FApiKey, SingleTurnBody(systemPrompt, userContent));
 }
 
 QString TChatter40::DoSendResponses(const QString& apiKey, const std::string& body) {
@@ -226,13 +229,9 @@ void TChatter40::Pause(int32_t ms) const {
 }
 
 TChatter40::TScored TChatter40::ScoreAnswer(int32_t index, const QString& systemPrompt, const QString& answer) {
-  FMessages.clear();
-  const QString prompt = TrimText(systemPrompt);
-  AddMessage("system", prompt.isEmpty() ? std::string(kDefaultSystemText) : prompt.toStdString());
-  AddMessage("user", answer.toStdString());
   std::string body;
   try {
-    body = BuildResponsesBodyFromMessages(FModel.toStdString(), MessagesJson(8), false, 2000);
+    body = SingleTurnBody(systemPrompt, answer);
   } catch (const std::exception& e) {
     return {QString(), ClassifyRequestFailure(e)};
   }

@@ -148,6 +148,9 @@ class TChatter40 : public TChatter {
  private:
   // Copies of the last 8 messages sent to /chat/completions with `model`.
   std::unique_ptr<openai::TCreateChatCompletionResponse> SendChatCompletion(const std::string& model);
+  // The body of one batch answer: the prompt (or the default instruction)
+  // and the answer alone.
+  std::string SingleTurnBody(const QString& systemPrompt, const QString& userContent);
   // Queues "[stamp] <ms> ms <text>".
   void LogChat(int64_t elapsedMs, const QString& text) const;
   // Waits `ms`, or less when the batch is stopped meanwhile.

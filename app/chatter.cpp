@@ -4,6 +4,7 @@
 #include <chrono>
 #include <ctime>
 #include <optional>
+#include <thread>
 
 #include "app/app_errors.h"
 #include "app/clock.h"
@@ -42,15 +43,17 @@ QString UtcStamp(bool withMs) {
 
 QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-// The failure's message cut for a log line, never inside a surrogate pair.
-QString ErrorText(const std::exception& e) {
-  QString text = QString::fromUtf8(e.what());
+// A text cut for a log line, never inside a surrogate pair.
+QString CutForLog(QString text) {
   if (text.size() > kErrorTextChars) {
     text.truncate(kErrorTextChars);
     if (text.back().isHighSurrogate()) text.chop(1);
   }
   return text;
 }
+
+// The failure's message cut for a log line.
+QString ErrorText(const std::exception& e) { return CutForLog(QString::fromUtf8(e.what())); }
 
 // Milliseconds since `started`, by the monotonic clock.
 int64_t MsSince(std::chrono::steady_clock::time_point started) {
@@ -107,7 +110,7 @@ void TChatter::Run() {
   if (Stopped()) return;
   GetClient();
   DoChat();
-  LogMemo2(QStringLiteral("Goodbye."));
+  if (!FAborted) LogMemo2(QStringLiteral("Goodbye."));
 }
 
 void TChatter::Run2() { WriteHeader(); }
@@ -135,6 +138,8 @@ std::shared_ptr<openai::IOpenAIClient> TChatter::GetClient() {
   if (!FClient) {
     FClient = std::make_shared<openai::TOpenAIClient>();
     FClient->GetConfig()->SetAccessToken(TrimText(GetAPIKey()));
+    // The REST requests wait as long as the Responses requests of this object.
+    FClient->GetConfig()->SetRequestFactory(std::make_shared<openai::THttpRestRequestFactory>(FTransport.Http));
   }
   return FClient;
 }
@@ -161,13 +166,29 @@ void TChatter40::EnsureSystemMessage() {
   }
 }
 
+std::vector<size_t> TChatter40::HistoryWindow(int32_t maxHistory) const {
+  const size_t count = FMessages.size();
+  const size_t limit = static_cast<size_t>(std::max<int32_t>(maxHistory, 1));
+  std::vector<size_t> window;
+  size_t start = count > limit ? count - limit : 0;
+  // The instruction stays with the conversation however long it grows.
+  if (start > 0 && FMessages.front() && SameText(FMessages.front()->Role, "system")) {
+    window.push_back(0);
+    ++start;
+  }
+  for (size_t i = start; i < count; ++i) window.push_back(i);
+  return window;
+}
+
+void TChatter40::ForgetQuestion() {
+  if (!FMessages.empty() && FMessages.back() && SameText(FMessages.back()->Role, "user")) FMessages.pop_back();
+}
+
 std::string TChatter40::MessagesJson(int32_t maxHistory) {
   EnsureSystemMessage();
-  const int64_t count = static_cast<int64_t>(FMessages.size());
-  const int64_t start = std::max<int64_t>(0, count - maxHistory);
   std::string out = "[";
-  for (int64_t i = start; i < count; ++i) {
-    const auto& message = FMessages[static_cast<size_t>(i)];
+  for (const size_t i : HistoryWindow(maxHistory)) {
+    const auto& message = FMessages[i];
     if (!message) continue;
     if (out.size() > 1) out += ',';
     out += "{\"role\":" + JsonQuote(message->Role) + ",\"content\":" + JsonQuote(message->Content) + "}";
@@ -176,15 +197,18 @@ std::string TChatter40::MessagesJson(int32_t maxHistory) {
   return out;
 }
 
-QString TChatter40::AskSingleTurn(const QString& systemPrompt, const QString& userContent) {
+std::string TChatter40::SingleTurnBody(const QString& systemPrompt, const QString& userContent) {
   // Each answer is scored on its own: earlier answers of the batch never
   // travel with a later one.
   FMessages.clear();
   const QString prompt = TrimText(systemPrompt);
   AddMessage("system", prompt.isEmpty() ? std::string(kDefaultSystemText) : prompt.toStdString());
   AddMessage("user", userContent.toStdString());
-  const std::string body = BuildResponsesBodyFromMessages(FModel.toStdString(), MessagesJson(8), false, 2000);
-  return DoSendResponses(FApiKey, body);
+  return BuildResponsesBodyFromMessages(FModel.toStdString(), MessagesJson(8), false, 2000);
+}
+
+QString TChatter40::AskSingleTurn(const QString& systemPrompt, const QString& userContent) {
+  return DoSendResponses(FApiKey, SingleTurnBody(systemPrompt, userContent));
 }
 
 QString TChatter40::DoSendResponses(const QString& apiKey, const std::string& body) {
@@ -193,6 +217,45 @@ QString TChatter40::DoSendResponses(const QString& apiKey, const std::string& bo
     return text.isEmpty() ? QStringLiteral("Can't Get Answer") : text;
   } catch (const std::exception&) {
     return QStringLiteral("Can't Get Answer");
+  }
+}
+
+void TChatter40::Pause(int32_t ms) const {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max<int32_t>(ms, 0));
+  while (!Stopped() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+        std::chrono::milliseconds(50), until - std::chrono::steady_clock::now()));
+  }
+}
+
+TChatter40::TScored TChatter40::ScoreAnswer(int32_t index, const QString& systemPrompt, const QString& answer) {
+  std::string body;
+  try {
+    body = SingleTurnBody(systemPrompt, answer);
+  } catch (const std::exception& e) {
+    return {QString(), ClassifyRequestFailure(e)};
+  }
+  const std::vector<int32_t>& pauses = FTransport.Retry.PausesMs;
+  for (size_t attempt = 0;; ++attempt) {
+    try {
+      const QString text = TrimText(FromUtf8(SendResponsesNonStream(FTransport, FApiKey.toStdString(), body)));
+      return {text.isEmpty() ? QString::fromLatin1(kCantGetAnswer) : text, std::nullopt};
+    } catch (const std::exception& e) {
+      TRequestFailure failure = ClassifyRequestFailure(e);
+      if (!MayTryAgain(failure) || attempt >= pauses.size() || Stopped()) {
+        return {QString::fromLatin1(kCantGetAnswer), std::move(failure)};
+      }
+      const int64_t asked = failure.RetryAfterSeconds ? int64_t{*failure.RetryAfterSeconds} * 1000 : pauses[attempt];
+      const auto pauseMs = static_cast<int32_t>(std::min<int64_t>(asked, FTransport.Retry.LongestPauseMs));
+      const auto tries = static_cast<int32_t>(pauses.size() + 1);
+      LogMemo2((FJapanese ? QStringLiteral("[#%1] HTTP %2: %3秒後にもう一度送ります（%4回目/%5回）")
+                          : QStringLiteral("[#%1] HTTP %2: trying again in %3 s (try %4 of %5)"))
+                   .arg(QString::number(index), QString::number(failure.Status),
+                        QString::number((pauseMs + 999) / 1000), QString::number(attempt + 2),
+                        QString::number(tries)));
+      Pause(pauseMs);
+      if (Stopped()) return {QString::fromLatin1(kCantGetAnswer), std::move(failure)};
+    }
   }
 }
 
@@ -239,14 +302,17 @@ void TChatter40::DoChat() {
       continue;
     }
     const auto started = std::chrono::steady_clock::now();
-    QString reply;
+    TScored scored;
     try {
-      reply = AskSingleTurn(systemPrompt, answer);
-    } catch (const std::exception&) {
-      reply.clear();
+      scored = ScoreAnswer(i, systemPrompt, answer);
+    } catch (const std::exception& e) {
+      scored = {QString(), ClassifyRequestFailure(e)};
     }
+    // A batch stopped while it waited keeps nothing of the answer.
+    if (Stopped()) return;
     const auto elapsed = static_cast<uint32_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
+    QString reply = scored.Reply;
     if (reply.isEmpty()) reply = QStringLiteral("Could not retrieve an answer.");
     storeReply(i, reply);
     FPort->Post([elapsed, routeLabel, fixedModel, i](TForm1& form) {
@@ -254,7 +320,33 @@ void TChatter40::DoChat() {
                              .arg(NowUtcMsStr(), QString::number(elapsed), routeLabel, fixedModel,
                                   QString::number(i)));
     });
+    if (scored.Failure) {
+      // The reason goes beside the reply, in plain words and with the
+      // server's own message for whoever looks into it.
+      const int32_t waitSeconds = (FTransport.Http.TotalTimeoutMs > 0 ? FTransport.Http.TotalTimeoutMs
+                                                                       : FTransport.Http.ResponseTimeoutMs) / 1000;
+      QString why = (FJapanese ? QStringLiteral("[#%1] 回答なし: ") : QStringLiteral("[#%1] No reply: "))
+                        .arg(QString::number(i)) +
+                    PlainFailureText(*scored.Failure, FJapanese, waitSeconds);
+      if (scored.Failure->Kind != TFailureKind::Other && !scored.Failure->Detail.isEmpty()) {
+        why += QStringLiteral(" (") + CutForLog(scored.Failure->Detail) + QStringLiteral(")");
+      }
+      LogMemo2(why);
+    }
     logAnswer(i, reply);
+    if (scored.Failure && scored.Failure->Kind == TFailureKind::KeyRefused) {
+      // Every further request would be refused the same way.
+      FAborted = true;
+      const QString stopped =
+          FJapanese ? QStringLiteral("一括問合せを%1件目（全%2件）で止めました。APIキーを直してから、もう一度一括問合せを実行して"
+                                     "ください。")
+                          .arg(QString::number(i), QString::number(endIdx))
+                    : QStringLiteral("The batch stopped at answer %1 of %2: the API key was refused. Set the right "
+                                     "key with the \"API key\" button and run the batch again.")
+                          .arg(QString::number(i), QString::number(endIdx));
+      FPort->Post([stopped](TForm1& form) { form.ShowBatchStopped(stopped); });
+      return;
+    }
   }
   FPort->Post([](TForm1& form) { form.ShowCompleted(); });
 }
@@ -268,8 +360,7 @@ std::unique_ptr<openai::TCreateChatCompletionResponse> TChatter40::SendChatCompl
   request.Model = model;
   request.SetMaxTokens(kChatMaxTokens);
   // Copies: the history keeps its own records.
-  const size_t count = FMessages.size();
-  for (size_t i = count > kChatHistory ? count - kChatHistory : 0; i < count; ++i) {
+  for (const size_t i : HistoryWindow(kChatHistory)) {
     if (!FMessages[i]) continue;
     auto copy = std::make_unique<openai::TChatCompletionRequestMessage>();
     copy->Role = FMessages[i]->Role;
@@ -282,15 +373,24 @@ std::unique_ptr<openai::TCreateChatCompletionResponse> TChatter40::SendChatCompl
 QString TChatter40::AskQuestion(const QString& question) {
   EnsureSystemMessage();
   AddMessage("user", question.toStdString());
+  FLastFailure.reset();
   // The model as the user chose it, without blanks a hand-edited settings
   // file may have left around it.
   const QString model = TrimText(FModel);
   const QString cantGetAnswer = QString::fromLatin1(kCantGetAnswer);
+  // A question without an answer leaves the history: the next turn does not
+  // send it again.
+  auto failed = [this, &cantGetAnswer](TRequestFailure failure) {
+    ForgetQuestion();
+    FLastFailure = std::move(failure);
+    return cantGetAnswer;
+  };
 
   if (IsGpt5Model(model)) {
     const std::string body =
         BuildResponsesBodyFromMessages(model.toStdString(), MessagesJson(kChatHistory), false, kChatMaxTokens);
     const auto started = std::chrono::steady_clock::now();
+    TRequestFailure first;
     try {
       const std::string text = SendResponsesNonStream(FTransport, FApiKey.toStdString(), body);
       const int64_t elapsed = MsSince(started);
@@ -301,7 +401,11 @@ QString TChatter40::AskQuestion(const QString& question) {
       return result;
     } catch (const std::exception& e) {
       LogChat(MsSince(started), QStringLiteral("[CHAT-EXC] /responses ") + ErrorText(e));
+      first = ClassifyRequestFailure(e);
     }
+    // The same server that did not answer in time, or refused the key, does
+    // no better on the other route: the person is not kept waiting twice.
+    if (first.Kind == TFailureKind::TimedOut || first.Kind == TFailureKind::KeyRefused) return failed(first);
 
     const auto fallbackStarted = std::chrono::steady_clock::now();
     try {
@@ -316,7 +420,8 @@ QString TChatter40::AskQuestion(const QString& question) {
     } catch (const std::exception& e) {
       LogChat(MsSince(fallbackStarted), QStringLiteral("[CHAT-FB-EXC] /chat ") + ErrorText(e));
     }
-    return cantGetAnswer;
+    // What went wrong with the model the teacher chose is what counts.
+    return failed(first);
   }
 
   const auto started = std::chrono::steady_clock::now();
@@ -324,13 +429,14 @@ QString TChatter40::AskQuestion(const QString& question) {
     const auto response = SendChatCompletion(model.toStdString());
     const int64_t elapsed = MsSince(started);
     const std::optional<QString> result = FirstChoiceText(response.get());
-    // Without a choice nothing joins the history.
-    if (result) AddMessage("assistant", result->toStdString());
     LogChat(elapsed, QStringLiteral("[CHAT] via /chat model=") + model);
-    return result.value_or(cantGetAnswer);
+    // Without a choice nothing joins the history, the question neither.
+    if (!result) return failed(TRequestFailure{TFailureKind::BadReply, 0, std::nullopt, QString()});
+    AddMessage("assistant", result->toStdString());
+    return *result;
   } catch (const std::exception& e) {
     LogChat(MsSince(started), QStringLiteral("[CHAT-EXC] /chat ") + ErrorText(e));
-    return cantGetAnswer;
+    return failed(ClassifyRequestFailure(e));
   }
 }
 
@@ -359,4 +465,9 @@ void TChatter40::DoChat3(const QString& input) {
     return;
   }
   FPort->Post([reply, transcript = FTranscript](TForm1& form) { form.ShowChatAnswer(reply, transcript); });
+  if (FLastFailure) {
+    const int32_t waitSeconds =
+        (FTransport.Http.TotalTimeoutMs > 0 ? FTransport.Http.TotalTimeoutMs : FTransport.Http.ResponseTimeoutMs) / 1000;
+    LogMemo2(PlainFailureText(*FLastFailure, FJapanese, waitSeconds));
+  }
 }

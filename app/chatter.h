@@ -7,8 +7,11 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "app/request_failure.h"
 #include "app/responses.h"
 #include "app/sse_reader.h"
 #include "openai/rest_client.h"
@@ -50,6 +53,8 @@ class TChatter {
   // reset during the turn empties it).
   void SetTranscript(const QString& transcript) { FTranscript = transcript; }
   const QString& Model() const { return FModel; }
+  // The caption language at the click: the plain words of a failure follow it.
+  void SetJapanese(bool japanese) { FJapanese = japanese; }
   // Set from the GUI thread to stop a batch: no request is sent after it.
   void SetStop(std::shared_ptr<const std::atomic<bool>> stop) { FStop = std::move(stop); }
   bool Stopped() const { return FStop && FStop->load(); }
@@ -82,6 +87,10 @@ class TChatter {
   QString FApiKey;
   QString FTranscript;
   std::shared_ptr<const std::atomic<bool>> FStop;
+  bool FJapanese = false;
+  // Set by a batch that stopped before its end (the key was refused): its
+  // run then ends without "Goodbye.".
+  bool FAborted = false;
 };
 
 // One entry of the chat transcript: "User: " or "ChatGPT: ", the text, CR LF.
@@ -121,15 +130,39 @@ class TChatter40 : public TChatter {
 
   // One batch answer: the prompt and the answer alone, sent to /responses.
   QString AskSingleTurn(const QString& systemPrompt, const QString& userContent);
+  // The reply to one answer of a batch, and why there is none when the
+  // request failed. A request the server turned away for the moment (429,
+  // 5xx) is tried again after a pause, as the transport's policy says, with
+  // a line for each new try.
+  struct TScored {
+    QString Reply;
+    std::optional<TRequestFailure> Failure;
+  };
+  TScored ScoreAnswer(int32_t index, const QString& systemPrompt, const QString& answer);
+  // Why the last AskQuestion gave "Can't Get Answer" without an answer from
+  // the model; nothing when it had one.
+  const std::optional<TRequestFailure>& LastFailure() const { return FLastFailure; }
   // The reply text, or "Can't Get Answer" when the request failed or gave none.
   QString DoSendResponses(const QString& apiKey, const std::string& body);
 
  private:
   // Copies of the last 8 messages sent to /chat/completions with `model`.
   std::unique_ptr<openai::TCreateChatCompletionResponse> SendChatCompletion(const std::string& model);
+  // The body of one batch answer: the prompt (or the default instruction)
+  // and the answer alone.
+  std::string SingleTurnBody(const QString& systemPrompt, const QString& userContent);
   // Queues "[stamp] <ms> ms <text>".
   void LogChat(int64_t elapsedMs, const QString& text) const;
+  // Waits `ms`, or less when the batch is stopped meanwhile.
+  void Pause(int32_t ms) const;
+  // The indexes of the history a request carries: the last `maxHistory`
+  // messages, of which the first is always the leading system message.
+  std::vector<size_t> HistoryWindow(int32_t maxHistory) const;
+  // Drops the user message of a turn whose request failed: it is not sent
+  // again with the next turn.
+  void ForgetQuestion();
 
   openai::TChatCompletionRequestMessageList FMessages;
   QStringList FAnswers;
+  std::optional<TRequestFailure> FLastFailure;
 };

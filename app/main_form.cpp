@@ -14,6 +14,7 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
 
 #include "app/app_errors.h"
 #include "app/chatter.h"
@@ -108,6 +109,8 @@ TForm1::TForm1(TWorkbenchServices services, QWidget* parent)
 }
 
 TForm1::~TForm1() {
+  // A batch pausing before it tries again ends its pause now.
+  StopBatch();
   // Updates still queued by workers find the window gone and are dropped.
   FAlive.reset();
   FChatter6Obj.reset();
@@ -223,7 +226,8 @@ void TForm1::Guard(const std::function<void()>& command) {
 void TForm1::ShowMessage(const QString& text) { FServices.Dialogs->ShowMessage(this, text); }
 
 std::shared_ptr<TChatter40> TForm1::NewChatter() const {
-  return std::make_shared<TChatter40>(FPort, TResponsesTransport{FServices.Http, FServices.SettingsDir, {}});
+  return std::make_shared<TChatter40>(FPort,
+                                      TResponsesTransport{FServices.ChatHttp, FServices.SettingsDir, {}, FServices.Retry});
 }
 
 void TForm1::FormCreate() {
@@ -251,6 +255,7 @@ void TForm1::FormCreate() {
 void TForm1::StopBatch() {
   if (FBatchStop) FBatchStop->store(true);
   FBatchStop.reset();
+  FBatchRunning = false;
   ++FBatchRun;
 }
 
@@ -269,6 +274,10 @@ void TForm1::init_value_set() {
   Label4->setText(QStringLiteral("model: ") + Request_Model2);
   Ask_Questions = QStringList{QString()};
   QuestionIndex = 1;
+  // The replies belong to the answers just dropped, and the conversation to
+  // what was said before: the next class starts with neither.
+  Ans_Questions.clear();
+  FChatter6Obj = NewChatter();
   FValue1 = FValue2 = FValue3 = FValue4 = 0;
   FImportFirstIndex = 1;
   ProgressBar1->setValue(0);
@@ -314,6 +323,8 @@ void SetCaption(QWidget* owner, const char* name, const char* text) {
     if (qobject_cast<QCheckBox*>(w) && std::string_view(name) == "CheckBox2") b->adjustSize();
   } else if (auto* l = qobject_cast<QLabel*>(w)) {
     l->setText(caption);
+    // Sized to its text, as at start-up, so that no caption is cut.
+    if (std::string_view(name) == "Label1") l->adjustSize();
   }
 }
 
@@ -375,14 +386,16 @@ void TForm1::Button2Click() {
   const std::shared_ptr<const std::atomic<bool>> stop = FBatchStop;
   const auto port = std::make_shared<TGuiPort>(FServices.Dispatcher, FAlive,
                                                [run](const TForm1& form) { return form.FBatchRun == run; });
-  const TResponsesTransport transport{FServices.Http, FServices.SettingsDir, {}};
+  const TResponsesTransport transport{FServices.Http, FServices.SettingsDir, {}, FServices.Retry};
   const QStringList answers = Ask_Questions;
   const QString model = Request_Model2;
   const QString key = CApiKeyVar2;
-  StartWorker([port, transport, answers, model, key, stop] {
+  const bool japanese = change_lang;
+  StartWorker([port, transport, answers, model, key, stop, japanese] {
     try {
       auto chatter = std::make_shared<TChatter40>(port, transport);
       chatter->SetStop(stop);
+      chatter->SetJapanese(japanese);
       chatter->SetModel(model);
       chatter->SetApiKey(key);
       chatter->SetAnswers(answers);
@@ -390,7 +403,9 @@ void TForm1::Button2Click() {
     } catch (const std::exception& e) {
       port->AddLine(ClassAndMessage(e));
     }
+    port->Post([](TForm1& form) { form.FBatchRunning = false; });
   });
+  FBatchRunning = true;
   Button2->setEnabled(false);
 }
 
@@ -407,7 +422,6 @@ void TForm1::Button4Click() {
 void TForm1::Button5Click() {
   ClearMemo(Memo3);
   for (qsizetype i = 0; i < Ans_Questions.size(); ++i) {
-    // After a reset the reply list can be longer than the answer list.
     AddMemoLine(Memo3, i < Ask_Questions.size() ? Ask_Questions.at(i) : QString());
     AddMemoLine(Memo3, Ans_Questions.at(i));
     AddMemoLine(Memo3, QStringLiteral(" "));
@@ -429,6 +443,7 @@ void TForm1::Button6Click() {
   if (!input.isEmpty()) Conversation += UserEntry(input);
   FChatter6Obj->SetModel(Request_Model2);
   FChatter6Obj->SetApiKey(CApiKeyVar2);
+  FChatter6Obj->SetJapanese(change_lang);
   FChatter6Obj->SetTranscript(Conversation);
   const std::shared_ptr<TChatter40> chatter = FChatter6Obj;
   const std::shared_ptr<TGuiPort> port = FPort;
@@ -509,6 +524,7 @@ void TForm1::Button11Click() {
   std::unique_ptr<Topen_excel2> picker;
   try {
     picker = std::make_unique<Topen_excel2>(FServices);
+    picker->Japanese = change_lang;
     FServices.Dialogs->ShowModal(*picker);
     // The picker's choice is checked before it replaces the file and range
     // of the last import: a pick that is left, or that names no workbook,
@@ -519,8 +535,10 @@ void TForm1::Button11Click() {
                        .arg(QString::number(v1), QString::number(v2), QString::number(v3), QString::number(v4),
                             fileName));
     std::error_code ec;
-    if (fileName.isEmpty() || !std::filesystem::is_regular_file(ToPath(fileName), ec)) {
-      throw EWorkbenchError("Excelファイルが指定されていません。");
+    if (fileName.isEmpty()) throw EWorkbenchError("Excelファイルが指定されていません。");
+    if (!std::filesystem::is_regular_file(ToPath(fileName), ec)) {
+      // Chosen in the picker, and gone since.
+      throw EWorkbenchError(MissingWorkbookText(fileName, change_lang).toStdString());
     }
     if (v1 < 1 || v2 < 1 || v3 < 1 || v4 < 1) {
       throw EWorkbenchError("行/列の指定が不正です（1以上の数値にしてください）。");
@@ -590,12 +608,13 @@ void TForm1::read_questions_from_excel(std::function<void(const std::optional<QS
   // takes seconds, and the window goes on answering meanwhile.
   auto texts = std::make_shared<QStringList>();
   const uint64_t resets = FResetCount;
+  const bool japanese = change_lang;
   ShowWorkbookBusy(true);
   RunOffThread(
       FServices.Dispatcher, this,
-      [create = FServices.CreateWorkbook, fileName, first, last, column, texts] {
+      [create = FServices.CreateWorkbook, fileName, first, last, column, texts, japanese] {
         const std::unique_ptr<dedodiv::TExcelFile> workbook = create();
-        OpenWorkbook(*workbook, fileName);
+        OpenWorkbook(*workbook, fileName, false, japanese);
         if (last < first) throw EWorkbenchError("読み取り範囲が不正です（終了行 < 開始行）。");
         for (int32_t row = first; row <= last; ++row) {
           *texts << QString::fromStdU16String(workbook->GetCellValue(row, column).ToString().ToString());
@@ -615,6 +634,20 @@ void TForm1::read_questions_from_excel(std::function<void(const std::optional<QS
         // Each cell becomes one answer as it stands; text left in the input
         // area stays there and does not leak into a student's answer.
         for (const QString& text : *texts) StoreAnswer(text.isEmpty() ? QStringLiteral("No Answer") : ToCrLf(text));
+        // Replies made before belong to other answers: the new ones get
+        // theirs from the next batch, and a batch still under way (over the
+        // answers it was started with) stops sending.
+        Ans_Questions.clear();
+        if (FBatchRunning) {
+          StopBatch();
+          Button2->setEnabled(true);
+          ProgressBar1->setValue(0);
+          AddOutputLine(change_lang
+                            ? QStringLiteral("新しい回答を読み込んだため、実行中の一括問合せを止めました。一括問合せをもう一度"
+                                             "実行してください。")
+                            : QStringLiteral("New answers were imported, so the batch under way was stopped; run the "
+                                             "batch again."));
+        }
         done(std::nullopt);
       });
 }
@@ -631,37 +664,69 @@ struct TWriteBackJob {
   int32_t Column = 0;
   int32_t FirstIndex = 1;
   bool InsertColumn = true;
+  bool Japanese = false;
+  bool BatchRunning = false;
   QStringList Answers;
   QStringList Replies;
 };
 
-// What it gives back: lines for the output area, and what the copy leaves out.
+// What it gives back: lines for the output area, what the copy leaves out,
+// the copy's path, and the rows whose request got no reply.
 struct TWriteBackResult {
   QStringList Lines;
   QStringList Notes;
+  QString Copy;
+  QList<int32_t> NoReplyRows;
 };
+
+// The texts a failed request leaves in the reply list.
+bool IsNoReply(const QString& reply) {
+  return reply == QLatin1String("Can't Get Answer") || reply == QLatin1String("Could not retrieve an answer.");
+}
 
 void WriteBack(const TWriteBackJob& job, const TWorkbookFactory& create, TWriteBackResult& result) {
   // What can be told without the workbook is told before it is read: a
-  // large workbook takes minutes to open. With nothing imported there is no
-  // workbook, and its open failure says so first.
-  if (job.FileName.isEmpty()) OpenWorkbook(*create(), job.FileName, true);
+  // large workbook takes minutes to open.
+  if (job.FileName.isEmpty() || job.First < 1) {
+    // Nothing imported since start-up, or since starting over.
+    throw EWorkbenchError(
+        (job.Japanese ? QStringLiteral("Excelから読み込んだ回答がありません（起動後、または初期化の後）。「Excelからデータを問合せ"
+                                       "配列に格納」で回答を読み込み、一括問合せを実行してから、回答を保存してください。")
+                      : QStringLiteral("No answers have been imported from a workbook since the start or since "
+                                       "starting over. Import the answers with \"Storing questions from Excel\", run "
+                                       "the batch, then write the replies back."))
+            .toStdString());
+  }
   const int32_t count = job.Last - job.First + 1;
   if (count < 1) throw EWorkbenchError("Invalid row range: check FValue1/FValue3.");
+  if (job.BatchRunning) {
+    throw EWorkbenchError((job.Japanese ? QStringLiteral("一括問合せがまだ実行中です。「Completed!」が表示されてから、回答を"
+                                                         "保存してください。")
+                                        : QStringLiteral("The batch is still running; write the replies back once it "
+                                                         "shows \"Completed!\"."))
+                              .toStdString());
+  }
   QStringList cells;
   for (int32_t k = 0; k < count; ++k) {
     const int32_t row = job.First + k;
     const qsizetype index = static_cast<qsizetype>(job.FirstIndex) + k;
+    // An empty entry is a reply the batch has not made (yet): the batch
+    // stopped, still runs, or ran before these answers were imported.
     QString reply;
-    if (index < job.Replies.size()) {
+    if (index < job.Replies.size() && !job.Replies.at(index).isEmpty()) {
       reply = job.Replies.at(index);
-    } else if (index < job.Answers.size() && IsBlankOrNoAnswer(job.Answers.at(index))) {
+    } else if (index < job.Answers.size() && IsBlankOrNoAnswer(job.Answers.at(index)) &&
+               index >= job.Replies.size()) {
       // Blank answers at the end of the list are never sent.
       reply = QStringLiteral("No Answer");
     } else {
-      throw EWorkbenchError(
-          QStringLiteral("There is no reply for row %1; run the batch first.").arg(row).toStdString());
+      throw EWorkbenchError((job.Japanese ? QStringLiteral("%1行目の回答に対するGPTの回答がありません。一括問合せを実行して"
+                                                           "から、回答を保存してください。")
+                                          : QStringLiteral("There is no reply for row %1; run the batch first."))
+                                .arg(row)
+                                .toStdString());
     }
+    if (IsNoReply(reply)) result.NoReplyRows << row;
     const QString cell = FitInCell(reply);
     if (cell.size() < reply.size()) {
       result.Lines << QStringLiteral("[write] row %1: the reply has %2 characters, more than a cell holds; only the "
@@ -684,7 +749,7 @@ void WriteBack(const TWriteBackJob& job, const TWorkbookFactory& create, TWriteB
 
   const std::unique_ptr<dedodiv::TExcelFile> workbook = create();
   // The copy is as protected as the workbook: encrypted when it is.
-  OpenWorkbook(*workbook, job.FileName, true);
+  OpenWorkbook(*workbook, job.FileName, true, job.Japanese);
   if (job.InsertColumn) {
     // A whole column, as Insert Column makes it: widths, column formats and
     // everything below the used rows (merged cells, rules, drawings) move
@@ -698,11 +763,36 @@ void WriteBack(const TWriteBackJob& job, const TWorkbookFactory& create, TWriteB
   const TSaveNotes notes;
   SaveWorkbook(*workbook, QString::fromStdString(copy.string()));
   result.Notes = notes.Notes();
+  result.Copy = QString::fromStdString(copy.string());
 }
 
 }  // namespace
 
-void TForm1::write_answers_to_excel(std::function<void(const QStringList& notes)> saved) {
+namespace {
+
+// The confirmation: the copy written, the rows left without a reply, and
+// what the copy leaves out.
+QString SavedText(const TWriteBackResult& result, bool japanese) {
+  QString text = japanese ? QStringLiteral("データがExcelに出力されました") : QStringLiteral("Data has been exported to Excel.");
+  text += japanese ? QStringLiteral("\n保存先: %1").arg(result.Copy) : QStringLiteral("\nThe copy: %1").arg(result.Copy);
+  if (!result.NoReplyRows.isEmpty()) {
+    QStringList rows;
+    for (const int32_t row : result.NoReplyRows) rows << QString::number(row);
+    const QString count = QString::number(result.NoReplyRows.size());
+    text += japanese ? QStringLiteral("\n%1行（%2行目）はGPTから回答が得られず、「Can't Get Answer」などと書かれています。"
+                                      "出力の記録で理由を確認し、一括問合せをやり直してください。")
+                           .arg(count, rows.join(QStringLiteral("、")))
+                     : QStringLiteral("\n%1 of the rows got no reply (row %2) and hold \"Can't Get Answer\" or \"Could "
+                                      "not retrieve an answer.\" in the copy; the output area says why. Run the batch "
+                                      "again for them.")
+                           .arg(count, rows.join(QStringLiteral(", ")));
+  }
+  return TSaveNotes::Beside(text, result.Notes);
+}
+
+}  // namespace
+
+void TForm1::write_answers_to_excel(std::function<void(const QString& saved)> saved) {
   TWriteBackJob job;
   job.FileName = FFileName;
   job.First = FValue1;
@@ -710,32 +800,31 @@ void TForm1::write_answers_to_excel(std::function<void(const QStringList& notes)
   job.Column = FValue2;
   job.FirstIndex = FImportFirstIndex;
   job.InsertColumn = CheckBox1->isChecked();
+  job.Japanese = change_lang;
+  job.BatchRunning = FBatchRunning;
   job.Answers = Ask_Questions;
   job.Replies = Ans_Questions;
   // Opening, changing and saving a large workbook takes seconds: it runs on
   // a worker, and the window goes on answering meanwhile.
   auto result = std::make_shared<TWriteBackResult>();
+  const bool japanese = change_lang;
   ShowWorkbookBusy(true);
   RunOffThread(
       FServices.Dispatcher, this,
       [job = std::move(job), create = FServices.CreateWorkbook, result] { WriteBack(job, create, *result); },
-      [this, saved = std::move(saved), result](std::exception_ptr failure) {
+      [this, saved = std::move(saved), result, japanese](std::exception_ptr failure) {
         ShowWorkbookBusy(false);
         for (const QString& line : result->Lines) AddOutputLine(line);
         if (failure) {
           ShowMessage(QStringLiteral("Failed to write Excel: ") + FailureText(failure));
           return;
         }
-        saved(result->Notes);
+        saved(SavedText(*result, japanese));
       });
 }
 
 void TForm1::Button12Click() {
-  write_answers_to_excel([this](const QStringList& notes) {
-    ShowMessage(TSaveNotes::Beside(change_lang ? QStringLiteral("データがExcelに出力されました")
-                                               : QStringLiteral("Data has been exported to Excel."),
-                                   notes));
-  });
+  write_answers_to_excel([this](const QString& saved) { ShowMessage(saved); });
 }
 
 // --- queued updates ---------------------------------------------------------
@@ -759,6 +848,13 @@ void TForm1::StoreReply(int32_t index, const QString& reply) {
 }
 
 void TForm1::ShowCompleted() { Label3->show(); }
+
+void TForm1::ShowBatchStopped(const QString& text) {
+  AddOutputLine(text);
+  // Once the key is set right, the batch can run again over the same answers.
+  Button2->setEnabled(true);
+  ShowMessage(text);
+}
 
 void TForm1::ShowChatAnswer(const QString& reply, const QString& sentTranscript) {
   AddOutputLine(QStringLiteral("Answer: ") + reply);

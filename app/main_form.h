@@ -91,6 +91,8 @@ class TForm1 : public QWidget {
   // stops it and moves on to a new number, so its late updates are dropped.
   uint64_t FBatchRun = 0;
   std::shared_ptr<std::atomic<bool>> FBatchStop;
+  // True from the start of a batch until its worker has ended or it was stopped.
+  bool FBatchRunning = false;
   // Workspace resets so far: an import that ends after one is dropped.
   uint64_t FResetCount = 0;
 
@@ -107,8 +109,9 @@ class TForm1 : public QWidget {
   // runs on the GUI thread with the failure's message, or none.
   void read_questions_from_excel(std::function<void(const std::optional<QString>& failure)> done);
   // Writes the replies into the copy on a worker; a failure is shown, and
-  // `saved` runs on the GUI thread with what the copy leaves out.
-  void write_answers_to_excel(std::function<void(const QStringList& notes)> saved);
+  // `saved` runs on the GUI thread with the confirmation: the copy written,
+  // the rows without a reply, and what the copy leaves out.
+  void write_answers_to_excel(std::function<void(const QString& saved)> saved);
 
   void Button1Click();
   void Button2Click();
@@ -133,6 +136,8 @@ class TForm1 : public QWidget {
   void SetProgress(int32_t value);
   void StoreReply(int32_t index, const QString& reply);
   void ShowCompleted();
+  // A batch that stopped before its end: `text` says why and what to do.
+  void ShowBatchStopped(const QString& text);
   // The reply of a chat turn asked when the transcript was `sentTranscript`: the
   // "Answer: " line, the transcript's reply entry, the output scrolled to its end.
   void ShowChatAnswer(const QString& reply, const QString& sentTranscript);

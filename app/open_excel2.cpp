@@ -9,6 +9,8 @@
 #include <QTableView>
 #include <algorithm>
 #include <limits>
+#include <tuple>
+#include <utility>
 
 #include "app/gui_port.h"
 #include "app/workbook_files.h"
@@ -63,7 +65,8 @@ Topen_excel2::Topen_excel2(TWorkbenchServices services, QWidget* parent)
   auto button = [this](const char* name, int x, int y, int w, int h, const QString& caption) {
     auto* b = new QPushButton(caption, this);
     b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(x, y, w, h);
+    // Never narrower than its caption needs, whatever the font.
+    b->setGeometry(x, y, std::max(w, b->sizeHint().width()), h);
     b->setAutoDefault(false);
     return b;
   };
@@ -74,14 +77,17 @@ Topen_excel2::Topen_excel2(TWorkbenchServices services, QWidget* parent)
     return l;
   };
   Button1 = button("Button1", 656, 80, 289, 22, QStringLiteral("問い合わせたいデータの入ったExcelの特定"));
-  Label1 = label("Label1", 696, 128, QStringLiteral("問合せを行うデータの最初"));
-  Label1->resize(128, 17);
-  Label3 = label("Label3", 832, 128, QString());
-  Label3->resize(100, 17);
-  Label2 = label("Label2", 696, 176, QStringLiteral("問合せを行うデータの最後"));
-  Label2->resize(128, 17);
-  Label4 = label("Label4", 832, 176, QString());
-  Label4->resize(100, 17);
+  // A label is as wide as its text (at least its box of the window
+  // definition), and the cell shown beside it starts after it.
+  auto labelPair = [&](const char* name, const char* cellName, int y, const QString& text) {
+    QLabel* caption = label(name, 696, y, text);
+    caption->resize(std::max(128, caption->sizeHint().width()), std::max(17, caption->sizeHint().height()));
+    QLabel* cell = label(cellName, std::max(832, caption->geometry().right() + 9), y, QString());
+    cell->resize(100, caption->height());
+    return std::make_pair(caption, cell);
+  };
+  std::tie(Label1, Label3) = labelPair("Label1", "Label3", 128, QStringLiteral("問合せを行うデータの最初"));
+  std::tie(Label2, Label4) = labelPair("Label2", "Label4", 176, QStringLiteral("問合せを行うデータの最後"));
   Button2 = button("Button2", 656, 226, 289, 22, QStringLiteral("問い合わせたいデータを配列に格納"));
   Button2->setEnabled(false);
   Button4 = button("Button4", 720, 296, 225, 22, QStringLiteral("選び直す"));
@@ -127,9 +133,9 @@ void Topen_excel2::Button1Click() {
   auto loaded = std::make_shared<std::unique_ptr<dedodiv::TExcelFile>>();
   RunOffThread(
       FServices.Dispatcher, this,
-      [create = FServices.CreateWorkbook, fileName = *path, loaded] {
+      [create = FServices.CreateWorkbook, fileName = *path, loaded, japanese = Japanese] {
         std::unique_ptr<dedodiv::TExcelFile> workbook = create();
-        OpenWorkbook(*workbook, fileName);
+        OpenWorkbook(*workbook, fileName, false, japanese);
         *loaded = std::move(workbook);
       },
       [this, fileName = *path, loaded](std::exception_ptr failure) {

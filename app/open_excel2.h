@@ -55,6 +55,8 @@ class Topen_excel2 : public QDialog {
   int32_t FValue3 = 0;
   int32_t FValue4 = 0;
   QString FFileName;
+  // The caption language of the main window: the picker's messages follow it.
+  bool Japanese = false;
 
   // Asks for a workbook and loads it off the window's thread; the grid
   // shows it when it has loaded (or the failure is shown).

@@ -157,6 +157,8 @@ std::string SendResponsesNonStream(const TResponsesTransport& transport, std::st
   openai::THttpReply reply;
   try {
     reply = openai::PerformHttpExchange(exchange);
+  } catch (const openai::EHttpTimeoutException& e) {
+    throw EHttpTimeoutError(e.what());
   } catch (const openai::EHttpClientException& e) {
     throw EHttpClientError(e.what());
   }
@@ -166,24 +168,25 @@ std::string SendResponsesNonStream(const TResponsesTransport& transport, std::st
 
   if (reply.Status == 200) {
     const TJsonPtr parsed = ParseJsonText(raw);
-    if (!parsed) throw EWorkbenchError("Invalid JSON from /responses");
+    if (!parsed) throw EReplyFormatError("Invalid JSON from /responses");
     std::string result = ExtractResponsesText(*parsed);
     if (result.empty()) DebugDumpIfEmpty(transport, bytes);
     return result;
   }
 
   char head[64];
+  const std::string retryAfter = openai::FindHeader(reply.Headers, "Retry-After");
   if (const TJsonPtr parsed = ParseJsonText(raw)) {
     if (const TJson* error = JsonObjectMember(*parsed, "error")) {
       const auto message = MemberAsText(*error, "message");
       if (message && !message->empty()) {
         std::snprintf(head, sizeof head, "HTTP %d /responses error: ", static_cast<int>(reply.Status));
-        throw EWorkbenchError(head + *message);
+        throw EHttpStatusError(head + *message, reply.Status, retryAfter);
       }
     }
   }
   std::snprintf(head, sizeof head, "HTTP %d /responses: ", static_cast<int>(reply.Status));
-  throw EWorkbenchError(head + LeftChars(raw, 240));
+  throw EHttpStatusError(head + LeftChars(raw, 240), reply.Status, retryAfter);
 }
 
 std::string DebugFileStamp() {

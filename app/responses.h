@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/json_text.h"
 #include "openai/http.h"
@@ -16,6 +17,15 @@
 // exchange after that; a reply larger than 64 MiB is refused.
 openai::THttpOptions ResponsesHttpOptions(int32_t connectTimeoutMs = 60000, int32_t responseTimeoutMs = 240000);
 
+// How a batch tries a request again that the server turned away for the
+// moment (429, 5xx): after these pauses in turn, one more try each, unless
+// the server asks for its own pause with Retry-After, which is waited for
+// up to LongestPauseMs.
+struct TRetryPolicy {
+  std::vector<int32_t> PausesMs{2000, 5000, 10000};
+  int32_t LongestPauseMs = 60000;
+};
+
 struct TResponsesTransport {
   // Sent through the program's one HTTP transport (openai/http.h).
   openai::THttpOptions Http;
@@ -23,6 +33,7 @@ struct TResponsesTransport {
   std::filesystem::path DebugDir;
   // Reports a problem that does not fail the request (UTF-8 text).
   std::function<void(const std::string&)> Log;
+  TRetryPolicy Retry{};
 };
 
 // The address of the Responses endpoint.

@@ -25,6 +25,7 @@ TWorkbenchServices TWorkbenchServices::Defaults() {
   s.SettingsDir = ExecutableDir();
   s.AnsiCodePage = DefaultAnsiCodePage();
   s.Http = ResponsesHttpOptions();
+  s.ChatHttp = ResponsesHttpOptions(30000, 90000);
   s.Dispatcher = std::make_shared<TQtDispatcher>();
   s.Dialogs = std::make_shared<TQtDialogs>();
   s.CreateWorkbook = [] { return std::make_unique<dedodiv::DAziZada>(); };

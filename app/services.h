@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "app/responses.h"
 #include "openai/http.h"
 #include "spreadsheet/api/excel_file.h"
 
@@ -40,8 +41,12 @@ using TWorkbookFactory = std::function<std::unique_ptr<dedodiv::TExcelFile>()>;
 struct TWorkbenchServices {
   std::filesystem::path SettingsDir;
   std::string AnsiCodePage;
-  // Time limits of the Responses requests.
+  // Time limits of the batch's Responses requests.
   openai::THttpOptions Http;
+  // Time limits of a chat turn's requests: a person waits for the reply.
+  openai::THttpOptions ChatHttp;
+  // How the batch tries again a request the server turned away for the moment.
+  TRetryPolicy Retry;
   std::shared_ptr<IUiDispatcher> Dispatcher;
   std::shared_ptr<IDialogs> Dialogs;
   TWorkbookFactory CreateWorkbook;

@@ -10,7 +10,10 @@
 #include "app/app_errors.h"
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/core/exceptions.h"
+#include "spreadsheet/core/message_codes.h"
 #include "spreadsheet/model/protection.h"
+#include "spreadsheet/package/xml_exception.h"
+#include "spreadsheet/package/zip_reader.h"
 #include "spreadsheet/records/encryption_keys.h"
 
 namespace {
@@ -69,7 +72,7 @@ void OpenKeepingEncryption(dedodiv::DAziZada& xls, const std::u16string& fileNam
 
 }  // namespace
 
-void OpenWorkbook(dedodiv::TExcelFile& workbook, const QString& fileName, bool keepEncryption) {
+void OpenWorkbook(dedodiv::TExcelFile& workbook, const QString& fileName, bool keepEncryption, bool japanese) {
   try {
     auto* xls = keepEncryption ? dynamic_cast<dedodiv::DAziZada*>(&workbook) : nullptr;
     if (xls != nullptr) {
@@ -78,7 +81,9 @@ void OpenWorkbook(dedodiv::TExcelFile& workbook, const QString& fileName, bool k
       workbook.Open(fileName.toStdU16String());
     }
   } catch (const std::exception& e) {
-    if (const std::optional<QString> text = OpenFailureText(e, fileName)) throw EWorkbenchError(text->toStdString());
+    if (const std::optional<QString> text = OpenFailureText(e, fileName, japanese)) {
+      throw EWorkbenchError(text->toStdString());
+    }
     throw;
   }
 }
@@ -92,35 +97,84 @@ void SaveWorkbook(dedodiv::TExcelFile& workbook, const QString& copyName) {
   }
 }
 
-std::optional<QString> OpenFailureText(const std::exception& e, const QString& fileName) {
+QString MissingWorkbookText(const QString& fileName, bool japanese) {
+  return QString::fromUtf8(japanese ? "ブック「%1」がフォルダー「%2」にありません（移動、名前の変更、削除のいずれかが"
+                                      "行われました）。何も読み込んでいません。今ある場所から選び直してください。"
+                                    : "The workbook \"%1\" is no longer in the folder \"%2\" (it was moved, renamed or "
+                                      "deleted); nothing was read from it. Choose it again where it is now.")
+      .arg(NameOf(fileName), FolderOf(fileName));
+}
+
+std::optional<QString> OpenFailureText(const std::exception& e, const QString& fileName, bool japanese) {
   const QString name = NameOf(fileName);
+  auto say = [japanese, &name](const char* english, const char* inJapanese) {
+    return QString::fromUtf8(japanese ? inJapanese : english).arg(name);
+  };
+  std::error_code ec;
+  if (dynamic_cast<const dedodiv::EStreamError*>(&e) != nullptr &&
+      !std::filesystem::is_regular_file(std::filesystem::path(fileName.toStdU16String()), ec)) {
+    return MissingWorkbookText(fileName, japanese);
+  }
   if (IsXlsError(e, {TXlsErr::ErrInvalidPassword, TXlsErr::ErrFileIsPasswordProtected})) {
-    return QStringLiteral(
-               "The workbook \"%1\" is protected with a password to open, and the workbench cannot open such a "
-               "workbook; nothing was read from it. Open it in Excel with its password, save a copy without the "
-               "password to open, and choose that copy.")
-        .arg(name);
+    return say(
+        "The workbook \"%1\" is protected with a password to open, and the workbench cannot open such a workbook; "
+        "nothing was read from it. Open it in Excel with its password, save a copy without the password to open, "
+        "and choose that copy.",
+        "ブック「%1」には読み取りパスワードが設定されているため、開けません。何も読み込んでいません。Excelでパスワードを"
+        "入力して開き、読み取りパスワードなしで別名保存したファイルを選んでください。");
   }
   if (IsXlsError(e, {TXlsErr::ErrNotSupportedEncryption})) {
-    return QStringLiteral(
-               "The workbook \"%1\" is encrypted in a way the workbench cannot read; nothing was read from it. "
-               "Open it in Excel, save a copy without a password to open, and choose that copy.")
-        .arg(name);
+    return say(
+        "The workbook \"%1\" is encrypted in a way the workbench cannot read; nothing was read from it. Open it in "
+        "Excel, save a copy without a password to open, and choose that copy.",
+        "ブック「%1」は読み取れない方式で暗号化されています。何も読み込んでいません。Excelで開き、読み取りパスワードなしで"
+        "別名保存したファイルを選んでください。");
   }
   if (IsXlsError(e, {TXlsErr::ErrFileIsNotSupported, TXlsErr::ErrFileIsNotXLS, TXlsErr::ErrFileSize0,
                      TXlsErr::ErrPxlIsInvalid, TXlsErr::ErrInvalidVersion})) {
-    return QStringLiteral(
-               "The file \"%1\" is not an Excel workbook the workbench can read (it may be a text or CSV file, or "
-               "a workbook of a very old Excel, under a workbook's name); nothing was read from it. Open it in "
-               "Excel, save it as an Excel workbook (.xlsx), and choose that file.")
-        .arg(name);
+    return say(
+        "The file \"%1\" is not an Excel workbook the workbench can read (it may be a text or CSV file, or a "
+        "workbook of a very old Excel, under a workbook's name); nothing was read from it. Open it in Excel, save it "
+        "as an Excel workbook (.xlsx), and choose that file.",
+        "ファイル「%1」は読み取れるExcelのブックではありません（テキストやCSVのファイル、または古いExcelのブックに"
+        "ブックの名前が付いているのかもしれません）。何も読み込んでいません。Excelで開いてExcelブック（.xlsx）として"
+        "保存し、そのファイルを選んでください。");
   }
   if (IsXlsError(e, {TXlsErr::ErrEofReached}) || IsCoreError(e, {TZozErr::ErrEofReached})) {
-    return QStringLiteral(
-               "The workbook \"%1\" ends before its content does: the file is damaged or was not copied whole; "
-               "nothing was read from it. Copy it again from where it came from (or let Excel repair it and save "
-               "it), and choose it again.")
-        .arg(name);
+    return say(
+        "The workbook \"%1\" ends before its content does: the file is damaged or was not copied whole; nothing was "
+        "read from it. Copy it again from where it came from (or let Excel repair it and save it), and choose it "
+        "again.",
+        "ブック「%1」は内容の途中で終わっています。ファイルが壊れているか、最後までコピーされていません。何も読み込んで"
+        "いません。元の場所からもう一度コピーし（またはExcelで修復して保存し）、選び直してください。");
+  }
+  if (dynamic_cast<const dedodiv::EZipException*>(&e) != nullptr ||
+      IsCoreError(e, {TZozErr::ErrInvalidZip, TZozErr::ErrInvalidLocalHeader, TZozErr::ErrReadingOutOfBounds,
+                      TZozErr::ErrCompressionNotSupported})) {
+    return say(
+        "The workbook \"%1\" could not be unpacked: the file is damaged or was not copied whole; nothing was read "
+        "from it. Copy it again from where it came from (or let Excel repair it and save it), and choose it again.",
+        "ブック「%1」を展開できませんでした。ファイルが壊れているか、最後までコピーされていません。何も読み込んで"
+        "いません。元の場所からもう一度コピーし（またはExcelで修復して保存し）、選び直してください。");
+  }
+  if (dynamic_cast<const dedodiv::EXmlException*>(&e) != nullptr) {
+    return say(
+        "The workbook \"%1\" holds a part that is not well-formed: the file is damaged, or the program that wrote it "
+        "did not follow the format; nothing was read from it. Open it in Excel, save it again as an Excel workbook "
+        "(.xlsx), and choose that file.",
+        "ブック「%1」の中に形式の正しくない部分があります。ファイルが壊れているか、書き出したプログラムが形式に"
+        "従っていません。何も読み込んでいません。Excelで開いてExcelブック（.xlsx）として保存し直し、そのファイルを選んで"
+        "ください。");
+  }
+  if (IsXlsError(e, {TXlsErr::ErrExcelInvalid}) ||
+      IsCoreError(e, {TZozErr::ErrInvalidXlsxFile, TZozErr::ErrInvalidContentType})) {
+    return say(
+        "The file \"%1\" could not be read as an Excel workbook: it is damaged, or it is another kind of file (a zip "
+        "archive, say) under a workbook's name; nothing was read from it. Open it in Excel, save it as an Excel "
+        "workbook (.xlsx), and choose that file.",
+        "ファイル「%1」をExcelのブックとして読み取れませんでした。壊れているか、ブックの名前が付いた別の種類のファイル"
+        "（zipアーカイブなど）です。何も読み込んでいません。Excelで開いてExcelブック（.xlsx）として保存し、そのファイル"
+        "を選んでください。");
   }
   return std::nullopt;
 }

@@ -19,8 +19,10 @@ class TExcelFile;
 // again, and a workbook that is not encrypted is saved in clear. A failure
 // the teacher can mend (a password, a damaged file, a file that is no
 // workbook) is raised as EWorkbenchError with the teacher's text; any
-// other failure passes as it is.
-void OpenWorkbook(dedodiv::TExcelFile& workbook, const QString& fileName, bool keepEncryption = false);
+// other failure passes as it is. The teacher's texts are in Japanese with
+// `japanese`, else in English.
+void OpenWorkbook(dedodiv::TExcelFile& workbook, const QString& fileName, bool keepEncryption = false,
+                  bool japanese = false);
 
 // Saves `workbook` as `copyName`; a failure to write the file is raised as
 // EWorkbenchError naming the copy and its folder; any other failure passes
@@ -29,7 +31,10 @@ void SaveWorkbook(dedodiv::TExcelFile& workbook, const QString& copyName);
 
 // The teacher's text for a failure to open the workbook `fileName`: what
 // happened and what to do; nothing for a failure the teacher cannot mend.
-std::optional<QString> OpenFailureText(const std::exception& e, const QString& fileName);
+std::optional<QString> OpenFailureText(const std::exception& e, const QString& fileName, bool japanese = false);
+
+// The teacher's text for a workbook chosen earlier that is no longer there.
+QString MissingWorkbookText(const QString& fileName, bool japanese);
 
 // The teacher's text for a failure to write the copy `copyName`.
 std::optional<QString> SaveFailureText(const std::exception& e, const QString& copyName);

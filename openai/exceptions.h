@@ -36,6 +36,8 @@ OPENAI_DECLARE_EXCEPTION(EConvertError, EOpenApiException)
 // The HTTP exchange itself failed: malformed URL, name resolution, connection,
 // TLS, time-out, or a reply too large to hold.
 OPENAI_DECLARE_EXCEPTION(EHttpClientException, EOpenApiException)
+// The server did not answer within the time limits of the exchange.
+OPENAI_DECLARE_EXCEPTION(EHttpTimeoutException, EHttpClientException)
 
 #undef OPENAI_DECLARE_EXCEPTION
 

@@ -215,7 +215,9 @@ THttpReply PerformHttpExchange(const THttpExchange& Exchange) {
   if (rc == CURLE_ABORTED_BY_CALLBACK) throw EHttpClientException("The request was cancelled because the program is ending");
   if (rc != CURLE_OK) {
     const std::string detail = errorText[0] != '\0' ? errorText : curl_easy_strerror(rc);
-    throw EHttpClientException("HTTP request to " + Exchange.Url + " failed: " + detail);
+    const std::string message = "HTTP request to " + Exchange.Url + " failed: " + detail;
+    if (rc == CURLE_OPERATION_TIMEDOUT) throw EHttpTimeoutException(message);
+    throw EHttpClientException(message);
   }
   long status = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/json_text.h"
+#include "app/request_failure.h"
 #include "app/main_form.h"
 #include "app/support/workbench_fixture.h"
 #include "support/local_http_server.h"
@@ -149,7 +150,9 @@ TEST_F(Batch, WithoutAnswersOnlyTheShortageIsReported) {
   EXPECT_EQ(form->Ans_Questions, QStringList({"", "old"}));
 }
 
-TEST_F(Batch, AWrongKeyGivesCantGetAnswerForEachAnswer) {
+// Every later request would be refused the same way: the batch stops at
+// the first refusal, says why, and can run again once the key is set.
+TEST_F(Batch, AWrongKeyStopsTheBatchWithAMessageThatSaysSo) {
   dir.WriteBytes("config.txt", "sk-bad");
   auto form = Make();
   Store(*form, "a", form->Button1);
@@ -157,13 +160,79 @@ TEST_F(Batch, AWrongKeyGivesCantGetAnswerForEachAnswer) {
   form->Button2->click();
   FinishWorkers();
   const QStringList lines = BatchLines(*form);
-  ASSERT_EQ(lines.size(), 6) << lines.join("|").toStdString();
+  const QString stopped = "The batch stopped at answer 1 of 2: the API key was refused. Set the right key with the "
+                          "\"API key\" button and run the batch again.";
+  ASSERT_EQ(lines.size(), 5) << lines.join("|").toStdString();
   ExpectTiming(lines[1], 1, "gpt-4");
-  EXPECT_EQ(lines[2], "[1] Answer: Can't Get Answer");
-  ExpectTiming(lines[3], 2, "gpt-4");
-  EXPECT_EQ(lines[4], "[2] Answer: Can't Get Answer");
-  EXPECT_EQ(form->Ans_Questions, QStringList({"", "Can't Get Answer", "Can't Get Answer"}));
-  EXPECT_EQ(server.Requests().size(), 2u);
+  EXPECT_EQ(lines[2], "[#1] No reply: The server refused the API key (HTTP 401). Set the right key with the \"API "
+                      "key\" button, then try again. (HTTP 401 /responses error: Incorrect API key provided: sk-bad.)");
+  EXPECT_EQ(lines[3], "[1] Answer: Can't Get Answer");
+  EXPECT_EQ(lines[4], stopped);
+  EXPECT_EQ(dialogs->Messages, QStringList({stopped}));
+  EXPECT_EQ(form->Ans_Questions, QStringList({"", "Can't Get Answer", ""}));
+  EXPECT_EQ(server.Requests().size(), 1u);
+  EXPECT_TRUE(form->Label3->isHidden());
+  EXPECT_TRUE(form->Button2->isEnabled());
+
+  // In Japanese the same, in Japanese.
+  dialogs->Messages.clear();
+  form->change_lang = true;
+  form->Button2->click();
+  FinishWorkers();
+  ASSERT_EQ(dialogs->Messages.size(), 1);
+  EXPECT_TRUE(dialogs->Messages[0].startsWith("一括問合せを1件目（全2件）で止めました。")) << dialogs->Messages[0].toStdString();
+  EXPECT_TRUE(MemoText(form->Memo2).contains("[#1] 回答なし: サーバーがAPIキーを受け付けませんでした（HTTP 401）。"));
+}
+
+// 429 and 5xx are the server's passing trouble: the request is tried again
+// after a pause (the one the server asks for, where it asks), a bounded
+// number of times; other failures each leave a line that says why.
+TEST_F(Batch, PassingTroubleIsTriedAgainAndEveryFailureSaysWhy) {
+  std::atomic<int> calls{0};
+  server.SetHandler([&calls](const TLocalHttpServer::Request& r) -> TLocalHttpServer::Reply {
+    const auto items = ResponsesInputItems(r.Body);
+    const std::string answer = items.empty() ? std::string() : items.back().second;
+    const int call = ++calls;
+    if (answer == "busy") {  // 429 with Retry-After, then 503, then an answer
+      if (call == 1) return {429, R"({"error":{"message":"Rate limit reached"}})", "application/json", 0, {}, {{"Retry-After", "1"}}};
+      if (call == 2) return {503, "unavailable", "text/plain"};
+      return {200, ResponsesReplyJson("Score for busy")};
+    }
+    if (answer == "down") return {500, "boom", "text/plain"};
+    if (answer == "garbled") return {200, "<html>not json</html>", "text/html"};
+    if (answer == "cut") {
+      TLocalHttpServer::Reply cut{200, ResponsesReplyJson("never whole")};
+      cut.CutAfter = 10;
+      return cut;
+    }
+    return {200, ResponsesReplyJson("Score for " + answer)};
+  });
+  auto form = Make();
+  for (const char* answer : {"busy", "down", "garbled", "cut"}) Store(*form, answer, form->Button1);
+  const auto started = std::chrono::steady_clock::now();
+  form->Button2->click();
+  FinishWorkers();
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(1)) << "Retry-After was not waited for";
+  EXPECT_EQ(form->Ans_Questions,
+            QStringList({"", "Score for busy", "Can't Get Answer", "Can't Get Answer", "Can't Get Answer"}));
+  // The first answer took three requests; the one the server kept failing,
+  // four (three more tries); the others one each.
+  EXPECT_EQ(server.Requests().size(), 3u + 4u + 1u + 1u);
+  const QStringList lines = BatchLines(*form);
+  const QString all = lines.join("\n");
+  EXPECT_TRUE(lines.contains("[#1] HTTP 429: trying again in 1 s (try 2 of 4)")) << all.toStdString();
+  EXPECT_TRUE(lines.contains("[#1] HTTP 503: trying again in 1 s (try 3 of 4)")) << all.toStdString();
+  EXPECT_TRUE(lines.contains("[#2] HTTP 500: trying again in 1 s (try 4 of 4)")) << all.toStdString();
+  EXPECT_TRUE(lines.contains("[#2] No reply: The server had a problem of its own (HTTP 500). Wait a while and try "
+                             "again. (HTTP 500 /responses: boom)"))
+      << all.toStdString();
+  EXPECT_TRUE(lines.contains("[#3] No reply: The server's reply could not be read. Try again later. (Invalid JSON from "
+                             "/responses)"))
+      << all.toStdString();
+  EXPECT_TRUE(all.contains("[#4] No reply: The server could not be reached, or the connection broke off."))
+      << all.toStdString();
+  EXPECT_EQ(lines.last(), "Goodbye.");
+  EXPECT_FALSE(form->Label3->isHidden());
 }
 
 TEST_F(Batch, ABlankKeyStopsTheBatchWithoutEchoingIt) {
@@ -229,7 +298,7 @@ TEST_F(Batch, StartingOverStopsTheBatchInFlight) {
   FinishWorkers();
   EXPECT_EQ(server.Requests().size(), 1u) << "a request was sent after the reset";
   EXPECT_EQ(MemoLines(form->Memo2), QStringList({"Please make a new inquiry."}));
-  EXPECT_EQ(form->Ans_Questions, QStringList({"", "", "", ""}));
+  EXPECT_TRUE(form->Ans_Questions.isEmpty());
   EXPECT_EQ(form->ProgressBar1->value(), 0);
   EXPECT_TRUE(form->Label3->isHidden());
 
@@ -239,6 +308,26 @@ TEST_F(Batch, StartingOverStopsTheBatchInFlight) {
   ASSERT_EQ(server.Requests().size(), 2u);
   EXPECT_EQ(form->Ans_Questions, QStringList({"", "Score for anew"}));
   EXPECT_EQ(MemoLines(form->Memo2).last(), "Goodbye.");
+}
+
+// Retry-After holds seconds or an HTTP date; anything else is no pause asked.
+TEST(RequestFailure, RetryAfterIsSecondsOrADate) {
+  const int64_t now = 1445412480;  // Wed, 21 Oct 2015 07:28:00 GMT
+  const struct {
+    const char* Value;
+    std::optional<int32_t> Seconds;
+  } cases[] = {
+      {"120", 120},
+      {" 7 ", 7},
+      {"0", 0},
+      {"Wed, 21 Oct 2015 07:28:30 GMT", 30},
+      {"Wed, 21 Oct 2015 07:27:00 GMT", 0},  // already past
+      {"99999999999999999999", INT32_MAX},
+      {"-5", std::nullopt},
+      {"soon", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseRetryAfter(c.Value, now), c.Seconds) << c.Value;
 }
 
 }  // namespace

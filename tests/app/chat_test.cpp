@@ -157,6 +157,7 @@ TEST_F(Chat, Gpt5TurnsGoToResponsesWithTheHistoryAndTheNewText) {
                                         {"user", "Line one\r\nLine two"}}));
 }
 
+// The instruction stays: the first of the eight is always the system message.
 TEST_F(Chat, OnlyTheLastEightMessagesTravel) {
   auto form = Make("o3");  // o3 belongs to the family of the Responses route
   for (int i = 1; i <= 5; ++i) Turn(*form, QStringLiteral("turn %1").arg(i));
@@ -164,8 +165,9 @@ TEST_F(Chat, OnlyTheLastEightMessagesTravel) {
   ASSERT_EQ(sent.size(), 5u);
   const Items last = InputItems(sent[4]);
   ASSERT_EQ(last.size(), 8u);  // of 10: system, 4 x (user, assistant), user
-  EXPECT_EQ(last[0], (std::pair<std::string, std::string>{"assistant", "Reply 1"}));
+  EXPECT_EQ(last[0], (std::pair<std::string, std::string>{"system", "You are a helpful assistant."}));
   EXPECT_EQ(last[1], (std::pair<std::string, std::string>{"user", "turn 2"}));
+  EXPECT_EQ(last[2], (std::pair<std::string, std::string>{"assistant", "Reply 2"}));
   EXPECT_EQ(last[7], (std::pair<std::string, std::string>{"user", "turn 5"}));
   EXPECT_EQ(History(*form).size(), 11u);
 }
@@ -239,16 +241,22 @@ TEST_F(Chat, WhenBothRoutesFailTheReplyIsCantGetAnswer) {
   Turn(*form, "Hi");
   const QStringList lines = TurnLines(*form);
   // The client's message holds line breaks, so its log line shows as three.
-  ASSERT_EQ(lines.size(), 6) << lines.join("|").toStdString();
+  ASSERT_EQ(lines.size(), 7) << lines.join("|").toStdString();
   ExpectLog(lines[1], "[CHAT-EXC] /responses HTTP 500 /responses: oops");
   ExpectLog(lines[2], "[CHAT-FB-EXC] /chat Request failed");
   EXPECT_EQ(lines[3], "status: 503");
   // The message is cut to 160 characters: 39 before the body, 121 of it.
   EXPECT_EQ(lines[4], "Response: " + QString(121, 'x'));
   EXPECT_EQ(lines[5], "Answer: Can't Get Answer");
+  EXPECT_EQ(lines[6], "The server had a problem of its own (HTTP 500). Wait a while and try again.");
   EXPECT_EQ(form->Conversation, "User: Hi\r\nChatGPT: Can't Get Answer\r\n");
-  // A failed request leaves no reply in the history.
-  EXPECT_EQ(History(*form), (Items{{"system", "You are a helpful assistant."}, {"user", "Hi"}}));
+  // A failed request leaves neither reply nor question in the history: the
+  // next turn does not send the question again.
+  EXPECT_EQ(History(*form), (Items{{"system", "You are a helpful assistant."}}));
+  responses = [](const TLocalHttpServer::Request&) { return TReply{200, ResponsesReplyJson("Fine now")}; };
+  Turn(*form, "Again");
+  EXPECT_EQ(InputItems(RequestsTo("/v1/responses").back()),
+            (Items{{"system", "You are a helpful assistant."}, {"user", "Again"}}));
 }
 
 TEST_F(Chat, UnreachableServerGivesTheFailureLinesOfBothRoutes) {
@@ -256,25 +264,65 @@ TEST_F(Chat, UnreachableServerGivesTheFailureLinesOfBothRoutes) {
   auto form = Make("gpt-5");
   Turn(*form, "Hi");
   const QStringList lines = TurnLines(*form);
-  ASSERT_EQ(lines.size(), 4) << lines.join("|").toStdString();
+  ASSERT_EQ(lines.size(), 5) << lines.join("|").toStdString();
   EXPECT_TRUE(lines[1].contains("ms [CHAT-EXC] /responses ")) << lines[1].toStdString();
   EXPECT_TRUE(lines[2].contains("ms [CHAT-FB-EXC] /chat ")) << lines[2].toStdString();
   EXPECT_LE(lines[2].size(), 200);
   EXPECT_EQ(lines[3], "Answer: Can't Get Answer");
+  EXPECT_EQ(lines[4], "The server could not be reached, or the connection broke off. Check the internet connection "
+                      "and try again.");
   EXPECT_TRUE(form->Button6->isEnabled());
 }
 
 TEST_F(Chat, Gpt5FallbackWithoutChoicesLogsEmpty) {
-  responses = [](const TLocalHttpServer::Request&) { return TReply{401, "{}"}; };
+  responses = [](const TLocalHttpServer::Request&) { return TReply{502, "{}"}; };
   chat = [](const TLocalHttpServer::Request&) { return TReply{200, R"({"choices":[]})"}; };
   auto form = Make("gpt-5");
   Turn(*form, "Hi");
   const QStringList lines = TurnLines(*form);
-  ASSERT_EQ(lines.size(), 4) << lines.join("|").toStdString();
-  ExpectLog(lines[1], "[CHAT-EXC] /responses HTTP 401 /responses: {}");
+  ASSERT_EQ(lines.size(), 5) << lines.join("|").toStdString();
+  ExpectLog(lines[1], "[CHAT-EXC] /responses HTTP 502 /responses: {}");
   ExpectLog(lines[2], "[CHAT-FB] via /chat (empty)");
   EXPECT_EQ(lines[3], "Answer: Can't Get Answer");
-  EXPECT_EQ(History(*form).size(), 2u);
+  EXPECT_EQ(lines[4], "The server had a problem of its own (HTTP 502). Wait a while and try again.");
+  EXPECT_EQ(History(*form).size(), 1u);
+}
+
+// A refused key, or a server that did not answer in time, is not asked
+// again on the other route: the same server does no better there, and the
+// person waits once, for a limit a person waits for.
+TEST_F(Chat, ARefusedKeyOrATimeOutEndsTheTurnWithoutTheFallback) {
+  responses = [](const TLocalHttpServer::Request&) {
+    return TReply{401, R"({"error":{"message":"Incorrect API key provided."}})"};
+  };
+  auto form = Make("gpt-5");
+  form->change_lang = true;
+  Turn(*form, "Hi");
+  QStringList lines = TurnLines(*form);
+  ASSERT_EQ(lines.size(), 4) << lines.join("|").toStdString();
+  EXPECT_EQ(lines[3], "サーバーがAPIキーを受け付けませんでした（HTTP 401）。「APIキー」ボタンで正しいキーを設定してから、"
+                      "もう一度実行してください。");
+  EXPECT_TRUE(RequestsTo("/v1/chat/completions").empty());
+
+  TWorkbenchServices services = TestServices(dir.Path(), dialogs);
+  services.ChatHttp = ResponsesHttpOptions(5000, 1000);
+  dir.WriteBytes("config2.txt", "gpt-5");
+  TForm1 slow(services);
+  responses = [](const TLocalHttpServer::Request&) {
+    return TReply{200, ResponsesReplyJson("late"), "application/json", TLocalHttpServer::HoldUntilReleased};
+  };
+  const auto started = std::chrono::steady_clock::now();
+  slow.Memo1->setPlainText("Hi");
+  slow.Button6->click();
+  FinishWorkers();
+  server.ReleaseHeld();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+  lines = MemoLines(slow.Memo2);
+  EXPECT_EQ(lines.last(), "The server did not answer within 1 seconds. Check the internet connection and try again "
+                          "later.")
+      << lines.join("|").toStdString();
+  EXPECT_TRUE(RequestsTo("/v1/chat/completions").empty());
+  EXPECT_TRUE(slow.Button6->isEnabled());
 }
 
 TEST_F(Chat, OtherModelsGoToChatCompletions) {
@@ -299,10 +347,12 @@ TEST_F(Chat, OtherModelsGoToChatCompletions) {
     auto form = Make(c.model);
     Turn(*form, "Hi");
     const QStringList lines = TurnLines(*form);
-    ASSERT_EQ(lines.size(), 3) << lines.join("|").toStdString();
+    // A reply without a choice says so, and its question leaves the history.
+    ASSERT_EQ(lines.size(), c.joinsHistory ? 3 : 4) << lines.join("|").toStdString();
     ExpectLog(lines[1], QStringLiteral("[CHAT] via /chat model=") + c.model);
     EXPECT_EQ(lines[2], QStringLiteral("Answer: ") + c.answer);
-    EXPECT_EQ(History(*form).size(), c.joinsHistory ? 3u : 2u);
+    if (!c.joinsHistory) EXPECT_EQ(lines[3], "The server's reply could not be read. Try again later.");
+    EXPECT_EQ(History(*form).size(), c.joinsHistory ? 3u : 1u);
     const auto sent = RequestsTo("/v1/chat/completions");
     ASSERT_EQ(sent.size(), before + 1);
     EXPECT_EQ(JsonMemberText(sent.back().Body, "model"), c.model);
@@ -317,12 +367,14 @@ TEST_F(Chat, RejectedChatRequestIsLoggedAndAnsweredWithCantGetAnswer) {
   auto form = Make("gpt-4o");
   Turn(*form, "Hi");
   const QStringList lines = TurnLines(*form);
-  ASSERT_EQ(lines.size(), 5) << lines.join("|").toStdString();
+  ASSERT_EQ(lines.size(), 6) << lines.join("|").toStdString();
   ExpectLog(lines[1], "[CHAT-EXC] /chat Request failed");
   EXPECT_EQ(lines[2], "status: 401");
   EXPECT_EQ(lines[3], R"(Response: {"error":{"message":"Incorrect API key provided."}})");
   EXPECT_EQ(lines[4], "Answer: Can't Get Answer");
-  EXPECT_EQ(History(*form).size(), 2u);
+  EXPECT_EQ(lines[5], "The server refused the API key (HTTP 401). Set the right key with the \"API key\" button, "
+                      "then try again.");
+  EXPECT_EQ(History(*form).size(), 1u);
 }
 
 TEST_F(Chat, EmptyInputSendsNothingAndFreesTheButton) {
@@ -378,7 +430,7 @@ TEST_F(Chat, ShuttingTheHttpLayerDownEndsATurnWaitingOnAStalledServer) {
   openai::FinalizeHttpLayer();
   FinishWorkers();  // hangs here if the request went on waiting
   const QStringList lines = TurnLines(*form);
-  ASSERT_EQ(lines.size(), 3) << lines.join("|").toStdString();
+  ASSERT_EQ(lines.size(), 4) << lines.join("|").toStdString();
   ExpectLog(lines[1], "[CHAT-EXC] /chat The request was cancelled because the program is ending");
   EXPECT_EQ(lines[2], "Answer: Can't Get Answer");
   EXPECT_TRUE(form->Button6->isEnabled());

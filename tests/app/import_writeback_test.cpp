@@ -106,6 +106,45 @@ TEST_F(ImportAndWriteBack, PickerShowsTheSheetAndTakesFirstAndLastCell) {
   EXPECT_EQ(model->columnCount(), 1);
 }
 
+// Every caption and label of the picker shows whole, whatever the font,
+// and the cell shown beside a label starts after it.
+TEST_F(ImportAndWriteBack, PickerCaptionsAndLabelsAreNotCut) {
+  Topen_excel2 picker(TestServices(dir.Path(), dialogs, disk));
+  for (QPushButton* b : {picker.Button1, picker.Button2, picker.Button3, picker.Button4}) {
+    EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+  }
+  for (QLabel* l : {picker.Label1, picker.Label2}) {
+    EXPECT_GE(l->width(), l->sizeHint().width()) << l->text().toStdString();
+    EXPECT_EQ(l->x(), 696);
+  }
+  EXPECT_GT(picker.Label3->x(), picker.Label1->geometry().right());
+  EXPECT_GT(picker.Label4->x(), picker.Label2->geometry().right());
+  EXPECT_EQ(picker.Label3->y(), picker.Label1->y());
+}
+
+// A workbook chosen in the picker and gone before the import is read is
+// named, in the caption language.
+TEST_F(ImportAndWriteBack, AWorkbookGoneBeforeTheImportIsNamed) {
+  auto form = Make();
+  dialogs->FileToOpen = QString::fromStdString(book);
+  dialogs->OnModal = [this](QDialog& d) {
+    auto& picker = dynamic_cast<Topen_excel2&>(d);
+    picker.Button1->click();
+    FinishWorkers();
+    picker.StringGrid1SelectCell(1, 1);
+    picker.StringGrid1SelectCell(1, 2);
+    std::filesystem::remove(book);
+    picker.Button2->click();
+  };
+  form->Button11->click();
+  FinishWorkers();
+  ASSERT_EQ(dialogs->Messages.size(), 1);
+  EXPECT_EQ(dialogs->Messages[0], "回答が入った表が特定できませんでした: The workbook \"answers.xlsx\" is no longer in the "
+                                  "folder \"" + QString::fromStdString(dir.Path().string()) +
+                                      "\" (it was moved, renamed or deleted); nothing was read from it. Choose it "
+                                      "again where it is now.");
+}
+
 TEST_F(ImportAndWriteBack, PickerReportsAWorkbookThatCannotBeOpened) {
   Topen_excel2 picker(TestServices(dir.Path(), dialogs, disk));
   dialogs->FileToOpen = "/missing.xlsx";
@@ -264,7 +303,7 @@ TEST_F(ImportAndWriteBack, ALeftOrFailedPickKeepsTheEarlierFileAndRange) {
     dialogs->Messages.clear();
     form->Button12->click();
     FinishWorkers();
-    EXPECT_EQ(dialogs->Messages, QStringList({"Data has been exported to Excel."}));
+    EXPECT_EQ(FirstLines(dialogs->Messages), QStringList({"Data has been exported to Excel."}));
     EXPECT_EQ(ToUtf8(disk->Files[U16((dir.Path() / "answers2.xlsx").string())].Text(6, 3)), "R6");
   }
 }
@@ -354,7 +393,7 @@ TEST_F(ImportAndWriteBack, LoadingImportingAndSavingLeaveTheWindowResponsive) {
   EXPECT_EQ(MemoLines(form->Memo3).size(), 7);
   saveGate->Release();
   FinishWorkers();
-  EXPECT_EQ(dialogs->Messages, QStringList({"Data has been exported to Excel."}));
+  EXPECT_EQ(FirstLines(dialogs->Messages), QStringList({"Data has been exported to Excel."}));
   EXPECT_TRUE(form->WorkbookBar->isHidden());
   EXPECT_TRUE(form->Button12->isEnabled());
   EXPECT_EQ(ToUtf8(disk->Files.at(U16((dir.Path() / "answers2.xlsx").string())).Text(6, 3)), "R6");
@@ -410,7 +449,7 @@ TEST_F(WriteBack, InsertsAColumnAndWritesRepliesBesideTheirAnswers) {
   auto form = Imported(true);
   form->Button12->click();
   FinishWorkers();
-  EXPECT_EQ(dialogs->Messages, QStringList({"Data has been exported to Excel."}));
+  EXPECT_EQ(FirstLines(dialogs->Messages), QStringList({"Data has been exported to Excel."}));
   const TFakeSheet& copy = Copy();
   for (int row = 2; row <= 6; ++row) {
     EXPECT_EQ(ToUtf8(copy.Text(row, 3)), form->Ans_Questions[row].toStdString()) << row;
@@ -425,13 +464,60 @@ TEST_F(WriteBack, InsertsAColumnAndWritesRepliesBesideTheirAnswers) {
   EXPECT_NE(std::find(disk->Calls.begin(), disk->Calls.end(), "Set 2,3 R2 fmt -1"), disk->Calls.end());
 }
 
+// The confirmation names the copy and counts the rows whose request failed.
+TEST_F(WriteBack, TheConfirmationNamesTheCopyAndTheRowsWithoutAReply) {
+  auto form = Imported();
+  form->Ans_Questions[2] = "Can't Get Answer";
+  form->Ans_Questions[5] = "Could not retrieve an answer.";
+  form->Button12->click();
+  FinishWorkers();
+  const QString copy = QString::fromStdU16String(CopyName());
+  EXPECT_EQ(dialogs->Messages,
+            QStringList({"Data has been exported to Excel.\nThe copy: " + copy +
+                         "\n2 of the rows got no reply (row 3, 6) and hold \"Can't Get Answer\" or \"Could not "
+                         "retrieve an answer.\" in the copy; the output area says why. Run the batch again for them."}));
+  EXPECT_EQ(ToUtf8(Copy().Text(3, 3)), "Can't Get Answer");
+  std::filesystem::remove(std::filesystem::path(copy.toStdString()));
+  disk->Files.erase(CopyName());
+  dialogs->Messages.clear();
+  form->change_lang = true;
+  form->Button12->click();
+  FinishWorkers();
+  ASSERT_EQ(dialogs->Messages.size(), 1);
+  EXPECT_EQ(dialogs->Messages[0].section('\n', 0, 1), "データがExcelに出力されました\n保存先: " + copy);
+  EXPECT_TRUE(dialogs->Messages[0].contains("2行（3、6行目）はGPTから回答が得られず")) << dialogs->Messages[0].toStdString();
+}
+
+// Replies are made for the answers a batch was given: answers imported
+// since (another class, the same class again) and a batch that stopped or
+// still runs leave rows without a reply, and the write-back says to run the
+// batch rather than put other students' replies beside them.
+TEST_F(WriteBack, RepliesNotMadeForTheAnswersNowImportedAreRefused) {
+  auto form = Imported();
+  form->Button11->click();  // the next class: the same range once more
+  FinishWorkers();
+  EXPECT_TRUE(form->Ans_Questions.isEmpty());
+  form->Button12->click();
+  FinishWorkers();
+  EXPECT_EQ(dialogs->Messages, QStringList({"Failed to write Excel: There is no reply for row 2; run the batch first."}));
+  dialogs->Messages.clear();
+  form->Ans_Questions = QStringList({"", "R", "R", "R", "R", "R", "R2", "", "", "", ""});  // a batch stopped at row 2
+  form->change_lang = true;
+  form->Button12->click();
+  FinishWorkers();
+  EXPECT_EQ(dialogs->Messages,
+            QStringList({"Failed to write Excel: 3行目の回答に対するGPTの回答がありません。一括問合せを実行してから、回答を"
+                         "保存してください。"}));
+  EXPECT_EQ(disk->Files.count(CopyName()), 0u);
+}
+
 TEST_F(WriteBack, WithoutTheNewColumnRepliesReplaceTheNextColumnInTheirRowsOnly) {
   auto form = Imported();
   form->CheckBox1->setChecked(false);
   form->change_lang = true;
   form->Button12->click();
   FinishWorkers();
-  EXPECT_EQ(dialogs->Messages, QStringList({"データがExcelに出力されました"}));
+  EXPECT_EQ(FirstLines(dialogs->Messages), QStringList({"データがExcelに出力されました"}));
   EXPECT_EQ(ToUtf8(Copy().Text(2, 3)), "R2");
   EXPECT_EQ(ToUtf8(Copy().Text(7, 3)), "keep-C7");
   EXPECT_EQ(ToUtf8(Copy().Text(1, 3)), "Note");
@@ -443,7 +529,7 @@ TEST_F(WriteBack, MissingRepliesOfTrailingBlankAnswersAreNoAnswer) {
   form->Ans_Questions.resize(5);  // replies up to the last non-blank answer
   form->Button12->click();
   FinishWorkers();
-  EXPECT_EQ(dialogs->Messages, QStringList({"Data has been exported to Excel."}));
+  EXPECT_EQ(FirstLines(dialogs->Messages), QStringList({"Data has been exported to Excel."}));
   EXPECT_EQ(ToUtf8(Copy().Text(6, 3)), "No Answer");
 }
 
@@ -454,7 +540,7 @@ TEST_F(WriteBack, RepliesLongerThanACellHoldsAreCutAndSaid) {
   form->Ans_Questions[2] = longReply;                          // a surrogate pair straddles the limit
   form->Button12->click();
   FinishWorkers();
-  EXPECT_EQ(dialogs->Messages, QStringList({"Data has been exported to Excel."}));
+  EXPECT_EQ(FirstLines(dialogs->Messages), QStringList({"Data has been exported to Excel."}));
   EXPECT_EQ(Copy().Text(2, 3).size(), 32767u);
   EXPECT_EQ(Copy().Text(3, 3), std::u16string(32766, u'a'));
   const QString output = form->Memo2->toPlainText();
@@ -490,11 +576,29 @@ TEST_F(WriteBack, FailuresAreShownAndSaveNothing) {
   }
   {
     dialogs->Messages.clear();
-    auto form = Make();  // nothing imported
+    // Nothing imported, or started over since the import.
+    const QString nothing =
+        "Failed to write Excel: No answers have been imported from a workbook since the start or since starting "
+        "over. Import the answers with \"Storing questions from Excel\", run the batch, then write the replies back.";
+    auto form = Make();
     form->Button12->click();
     FinishWorkers();
-    ASSERT_EQ(dialogs->Messages.size(), 1);
-    EXPECT_TRUE(dialogs->Messages[0].startsWith("Failed to write Excel: Cannot open"));
+    EXPECT_EQ(dialogs->Messages, QStringList({nothing}));
+    dialogs->Messages.clear();
+    auto reset = Imported();
+    reset->Button3->click();
+    reset->Button12->click();
+    FinishWorkers();
+    EXPECT_EQ(dialogs->Messages, QStringList({nothing}));
+  }
+  {
+    dialogs->Messages.clear();
+    auto form = Imported();
+    form->FBatchRunning = true;  // its last replies are still to come
+    form->Button12->click();
+    FinishWorkers();
+    EXPECT_EQ(dialogs->Messages, QStringList({"Failed to write Excel: The batch is still running; write the replies "
+                                              "back once it shows \"Completed!\"."}));
   }
   {
     dialogs->Messages.clear();

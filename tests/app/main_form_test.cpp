@@ -1,3 +1,4 @@
+#include "app/chatter.h"
 #include "app/main_form.h"
 
 #include <gtest/gtest.h>
@@ -120,7 +121,9 @@ TEST_F(MainForm, ListingRepliesAfterResetShowsEveryReply) {
   EXPECT_TRUE(dialogs->Messages.isEmpty());
 }
 
-TEST_F(MainForm, ResetClearsTheWorkspaceButKeepsRepliesAndSettings) {
+// Starting over drops the replies with the answers, and the conversation:
+// nothing of the last class reaches the next one.
+TEST_F(MainForm, ResetClearsTheWorkspaceRepliesAndConversationButKeepsSettings) {
   dir.WriteBytes("config.txt", "sk-x");
   auto form = Make();
   Type(*form, "p");
@@ -128,6 +131,8 @@ TEST_F(MainForm, ResetClearsTheWorkspaceButKeepsRepliesAndSettings) {
   Type(*form, "a");
   form->Button1->click();
   form->Ans_Questions = {"", "r"};
+  form->FChatter6Obj->AddMessage("user", "an earlier question");
+  const auto oldChat = form->FChatter6Obj;
   form->Button2->setEnabled(false);
   form->Label3->show();
   form->FValue1 = 3;
@@ -135,7 +140,10 @@ TEST_F(MainForm, ResetClearsTheWorkspaceButKeepsRepliesAndSettings) {
   EXPECT_EQ(form->Ask_Questions, QStringList({""}));
   EXPECT_EQ(form->QuestionIndex, 1);
   EXPECT_EQ(form->prompt_statement, "");
-  EXPECT_EQ(form->Ans_Questions, QStringList({"", "r"}));
+  EXPECT_TRUE(form->Ans_Questions.isEmpty());
+  ASSERT_TRUE(form->FChatter6Obj);
+  EXPECT_NE(form->FChatter6Obj, oldChat);
+  EXPECT_TRUE(form->FChatter6Obj->Messages().empty());
   EXPECT_EQ(form->CApiKeyVar2, "sk-x");
   EXPECT_EQ(form->FValue1, 0);
   EXPECT_TRUE(form->Button2->isEnabled());
@@ -150,6 +158,7 @@ TEST_F(MainForm, LanguageSwitchAppliesBothCaptionSetsAndAddsALineEach) {
   EXPECT_EQ(form->Button2->text(), "GPTに同じプロンプトを使って一括問合せ");
   EXPECT_EQ(form->Button5->text(), "戻ってきた回答の確認");
   EXPECT_EQ(form->Label1->text(), "ユーザーからの質問");
+  EXPECT_GE(form->Label1->width(), form->Label1->sizeHint().width()) << "the caption is cut";
   EXPECT_EQ(form->CheckBox2->text(), "Switch to English");
   EXPECT_EQ(form->CheckBox1->text(), "回答を保存するためExcelを１列増やす");
   EXPECT_EQ(MemoLines(form->Memo2).last(), "新しい質問を入力して下さい.");

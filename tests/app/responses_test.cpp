@@ -214,7 +214,9 @@ TEST(ChatObjects, MessagesJsonAddsTheSystemMessageAndSendsTheLastEight) {
   const auto json = ParseJsonText(chatter.MessagesJson(8));
   ASSERT_TRUE(json && json->Kind() == openai::TJsonKind::Array);
   ASSERT_EQ(json->Elements().size(), 8u);
-  EXPECT_EQ(MemberAsText(*json->Elements()[0], "content"), "q7");
+  // The instruction first, then the last seven.
+  EXPECT_EQ(MemberAsText(*json->Elements()[0], "role"), "system");
+  EXPECT_EQ(MemberAsText(*json->Elements()[1], "content"), "a7");
   EXPECT_EQ(MemberAsText(*json->Elements()[7], "content"), "a10");
   TChatter40 other(nullptr, TResponsesTransport{});
   other.AddMessage("user", "改行\r\n");

@@ -85,7 +85,7 @@ TEST_F(ScoringCycle, AnswersFromAWorkbookAreScoredAndWrittenBesideThem) {
   ASSERT_TRUE(form->CheckBox1->isChecked());
   form->Button12->click();
   FinishWorkers();
-  EXPECT_EQ(dialogs->Messages, QStringList({"Data has been exported to Excel."}));
+  EXPECT_EQ(FirstLines(dialogs->Messages), QStringList({"Data has been exported to Excel."}));
   EXPECT_EQ(Bytes(book), original) << "the workbook the answers came from is unchanged";
 
   dedodiv::DAziZada copy;
@@ -139,7 +139,7 @@ TEST_F(ScoringCycle, AnswersAreImportedFromAnXlsWorkbookAndWrittenBackAsXls) {
     FinishWorkers();
     form->Button12->click();
     FinishWorkers();
-    EXPECT_EQ(dialogs->Messages, QStringList({"Data has been exported to Excel."}));
+    EXPECT_EQ(FirstLines(dialogs->Messages), QStringList({"Data has been exported to Excel."}));
     EXPECT_EQ(Bytes(book), original);
 
     dedodiv::DAziZada copy;
@@ -158,6 +158,27 @@ TEST_F(ScoringCycle, AnswersAreImportedFromAnXlsWorkbookAndWrittenBackAsXls) {
   }
 }
 
+// An .xls LibreOffice encrypted with the formats' default password opens
+// without asking, and goes the whole road: its copy is encrypted again.
+TEST_F(ScoringCycle, AnXlsEncryptedWithTheDefaultPasswordGoesTheWholeRoad) {
+  book = dir.Path() / "answers_default_password.xls";
+  std::filesystem::copy_file(std::string(MARKVANE_FIXTURES) + "/encrypted/libreoffice_default_password.xls", book);
+  auto form = Make();
+  PickAnswers(0, 1, 0);  // A1:A2
+  form->Button11->click();
+  FinishWorkers();
+  ASSERT_TRUE(dialogs->Messages.isEmpty()) << dialogs->Messages.join("|").toStdString();
+  EXPECT_EQ(form->Ask_Questions, QStringList({"", "Encrypted", "73"}));
+  form->Button2->click();
+  FinishWorkers();
+  form->Button12->click();
+  FinishWorkers();
+  EXPECT_EQ(FirstLines(dialogs->Messages), QStringList({"Data has been exported to Excel."}));
+  dedodiv::DAziZada copy;
+  copy.Open((dir.Path() / "answers_default_password2.xls").u16string());
+  EXPECT_EQ(ToUtf8(copy.GetCellValue(1, 2).ToString().ToString()), "Score for Encrypted");
+}
+
 // "Add Column for Answers" inserts a whole column, as Insert Column does: the
 // widths and column formats of D onward move to E onward, and a merged block
 // that reaches below the last used row keeps its shape.
@@ -172,7 +193,7 @@ TEST_F(ScoringCycle, TheAnswerColumnIsAWholeColumn) {
   form->Ans_Questions = QStringList({"", "R2", "R3", "No Answer", "R5", "R6"});
   form->Button12->click();
   FinishWorkers();
-  ASSERT_EQ(dialogs->Messages, QStringList({"Data has been exported to Excel."}));
+  ASSERT_EQ(FirstLines(dialogs->Messages), QStringList({"Data has been exported to Excel."}));
 
   dedodiv::DAziZada original, copy;
   original.Open(book.u16string());

@@ -76,9 +76,10 @@ class WorkbookFiles : public ::testing::Test {
   std::unique_ptr<TForm1> Make() { return std::make_unique<TForm1>(Services()); }
 
   // The messages the picker shows when it opens `file`.
-  QStringList PickerMessages(const std::filesystem::path& file) {
+  QStringList PickerMessages(const std::filesystem::path& file, bool japanese = false) {
     dialogs->Messages.clear();
     Topen_excel2 picker(Services());
+    picker.Japanese = japanese;
     dialogs->FileToOpen = QString::fromStdString(file.string());
     picker.Button1->click();
     FinishWorkers();
@@ -164,7 +165,7 @@ TEST_F(WorkbookFiles, TheCopyOfAnEncryptedWorkbookIsEncryptedWithTheSamePassword
     form->Ans_Questions = QStringList({"", "R2", "R3", "No Answer", "R5", "R6"});
     form->Button12->click();
     FinishWorkers();
-    EXPECT_EQ(dialogs->Messages, QStringList({"Data has been exported to Excel."}));
+    EXPECT_EQ(FirstLines(dialogs->Messages), QStringList({"Data has been exported to Excel."}));
 
     const std::vector<std::string> copy = ReadEncrypted(dir.Path() / c.Copy, password);
     EXPECT_TRUE(Has(copy, "encrypted True")) << Joined(copy);
@@ -210,6 +211,50 @@ TEST_F(WorkbookFiles, AFileThatIsNoReadableWorkbookIsExplained) {
             QStringList({"The file \"table.xlsx\" is not an Excel workbook the workbench can read (it may be a text "
                          "or CSV file, or a workbook of a very old Excel, under a workbook's name); nothing was read "
                          "from it. Open it in Excel, save it as an Excel workbook (.xlsx), and choose that file."}));
+}
+
+// What the library says of a damaged package (a cut zip, XML that is not
+// well-formed, a zip that holds no workbook, a file gone) is told as what
+// happened to which file and what to do, in the caption language.
+TEST_F(WorkbookFiles, ADamagedPackageIsExplainedInTheCaptionLanguage) {
+  std::ifstream in(std::filesystem::path(MARKVANE_FIXTURES) / "writeback_xlsxwriter.xlsx", std::ios::binary);
+  const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  dir.WriteBytes("cut.xlsx", whole.substr(0, whole.size() * 2 / 3));
+  const std::filesystem::path script = dir.Path() / "zips.py";
+  dir.WriteBytes("zips.py", R"(import sys, zipfile
+src, folder = sys.argv[1], sys.argv[2]
+with zipfile.ZipFile(folder + "/notes.xlsx", "w") as z:
+    z.writestr("readme.txt", "no workbook here")
+with zipfile.ZipFile(src) as a, zipfile.ZipFile(folder + "/badxml.xlsx", "w") as b:
+    for item in a.infolist():
+        data = a.read(item.filename)
+        if item.filename == "xl/workbook.xml":
+            data = data[: len(data) // 2]
+        b.writestr(item, data)
+)");
+  ASSERT_EQ(std::system(("python3 " + script.string() + " " +
+                         (std::filesystem::path(MARKVANE_FIXTURES) / "writeback_xlsxwriter.xlsx").string() + " " +
+                         dir.Path().string())
+                            .c_str()),
+            0);
+  const struct {
+    const char* File;
+    const char* Start;
+  } cases[] = {
+      {"cut.xlsx", "The workbook \"cut.xlsx\" could not be unpacked: the file is damaged or was not copied whole;"},
+      {"badxml.xlsx", "The workbook \"badxml.xlsx\" holds a part that is not well-formed:"},
+      {"notes.xlsx", "The file \"notes.xlsx\" could not be read as an Excel workbook: it is damaged, or it is another "
+                     "kind of file (a zip archive, say)"},
+      {"gone.xlsx", "The workbook \"gone.xlsx\" is no longer in the folder"},
+  };
+  for (const auto& c : cases) {
+    const QStringList messages = PickerMessages(dir.Path() / c.File);
+    ASSERT_EQ(messages.size(), 1) << c.File;
+    EXPECT_TRUE(messages[0].startsWith(QString::fromUtf8(c.Start))) << messages[0].toStdString();
+  }
+  const QStringList japanese = PickerMessages(dir.Path() / "cut.xlsx", true);
+  ASSERT_EQ(japanese.size(), 1);
+  EXPECT_TRUE(japanese[0].startsWith("ブック「cut.xlsx」を展開できませんでした。")) << japanese[0].toStdString();
 }
 
 // The library writes a hidden temporary file first and names it when that

@@ -85,7 +85,7 @@ std::filesystem::path WriteBack(const TTempDir& dir, const std::string& answers)
   EXPECT_TRUE(form->CheckBox1->isChecked());
   form->Button12->click();
   FinishWorkers();
-  EXPECT_EQ(dialogs->Messages, QStringList({"Data has been exported to Excel."}));
+  EXPECT_EQ(FirstLines(dialogs->Messages), QStringList({"Data has been exported to Excel."}));
   return dir.Path() / ("answers2" + extension);
 }
 

@@ -212,8 +212,10 @@ void TLocalHttpServer::Handle(int conn) {
 
   std::string head = "HTTP/1.1 " + std::to_string(reply.Status) + " Status\r\nConnection: close\r\n";
   if (!reply.ContentType.empty()) head += "Content-Type: " + reply.ContentType + "\r\n";
+  for (const auto& [name, value] : reply.Headers) head += name + ": " + value + "\r\n";
   if (reply.Pieces.empty()) {
-    SendAll(conn, head + "Content-Length: " + std::to_string(reply.Body.size()) + "\r\n\r\n" + reply.Body);
+    SendAll(conn, head + "Content-Length: " + std::to_string(reply.Body.size()) + "\r\n\r\n" +
+                      reply.Body.substr(0, reply.CutAfter));
     return;
   }
   if (!SendAll(conn, head + "Transfer-Encoding: chunked\r\n\r\n")) return;

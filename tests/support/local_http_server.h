@@ -43,6 +43,11 @@ class TLocalHttpServer {
     // Not empty: the body goes out with chunked transfer coding, in pieces of
     // these sizes, taken in turn, each as its own chunk and write.
     std::vector<size_t> Pieces{};
+    // Further header lines of the reply, as (name, value).
+    std::vector<std::pair<std::string, std::string>> Headers{};
+    // The body is announced whole but cut off after this many bytes, as by a
+    // connection that breaks; only without Pieces.
+    size_t CutAfter = static_cast<size_t>(-1);
   };
   using Handler = std::function<Reply(const Request&)>;
 

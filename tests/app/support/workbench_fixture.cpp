@@ -139,6 +139,9 @@ TWorkbenchServices TestServices(const std::filesystem::path& dir, std::shared_pt
   s.SettingsDir = dir;
   s.AnsiCodePage = "windows-1252";
   s.Http = ResponsesHttpOptions(5000, responseTimeoutMs);
+  s.ChatHttp = s.Http;
+  // Short pauses: the tests of trying again do not wait for real ones.
+  s.Retry.PausesMs = {20, 20, 20};
   s.Dispatcher = std::make_shared<TQtDispatcher>();
   s.Dialogs = std::move(dialogs);
   s.CreateWorkbook = [disk] { return std::make_unique<TFakeWorkbook>(disk); };
@@ -158,6 +161,12 @@ void FinishWorkers() {
 }
 
 std::string ToUtf8(const std::u16string& s) { return platform::Utf16ToUtf8(s); }
+
+QStringList FirstLines(const QStringList& messages) {
+  QStringList lines;
+  for (const QString& message : messages) lines << message.section(QLatin1Char('\n'), 0, 0);
+  return lines;
+}
 
 std::string ResponsesReplyJson(const std::string& text) {
   return R"({"output":[{"type":"message","content":[{"type":"output_text","text":)" + JsonQuote(text) + "}]}]}";

@@ -103,6 +103,8 @@ void FinishWorkers();
 void RunQueuedUpdates();
 
 std::string ToUtf8(const std::u16string& s);
+// The first line of each message (a confirmation goes on with the copy's name).
+QStringList FirstLines(const QStringList& messages);
 
 // Reply bodies of the two endpoints carrying one text.
 std::string ResponsesReplyJson(const std::string& text);

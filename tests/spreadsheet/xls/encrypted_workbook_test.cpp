@@ -156,6 +156,17 @@ TEST(EncryptedWorkbook, PeerEncryptedFilesOpen) {
               [&] { wrong.Open(*StreamOf(ReadFixture("libreoffice_password.xls")), TFileFormats::Automatic); });
   }
   {
+    // The formats' default password opens without asking, also after
+    // another password was tried first.
+    for (const UString& first : {UString(), UString(u"\x01other\x01")}) {
+      DAziZada xls;
+      xls.Protection().OpenPassword = first;
+      xls.Open(*StreamOf(ReadFixture("libreoffice_default_password.xls")), TFileFormats::Automatic);
+      EXPECT_EQ(xls.GetCellValue(1, 1), TCellValue(UString(u"Encrypted")));
+      EXPECT_EQ(xls.GetCellValue(2, 2), TCellValue(UString(u"VelvetSweatshop")));
+    }
+  }
+  {
     DAziZada xls;
     xls.Protection().OpenPassword = u"freedom";
     xls.Open(*StreamOf(ReadFixture("excel_cryptoapi_freedom.xls")), TFileFormats::Automatic);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/core/streams.h"
@@ -210,6 +211,30 @@ TEST(XlsReadLimits, ColumnsOf65535InRecordsThatHoldColumnsSaveAsXls) {
   }
 }
 
+// Opens the file, the trace entries of the open caught.
+std::vector<UString> OpenTraced(DAziZada& xls, const Bytes& file) {
+  std::vector<UString> traced;
+  ::testing_support::TTraceCapture capture([&](TDedoDivErrorInfo& info) { traced.push_back(info.Get_Message()); });
+  auto in = TMemoryStream_Create(file);
+  EXPECT_NO_THROW(xls.Open(*in, TFileFormats::Xls));
+  return traced;
+}
+
+bool AnyHolds(const std::vector<UString>& messages, const char16_t* part) {
+  return std::any_of(messages.begin(), messages.end(), [&](const UString& m) { return m.find(part) != UString::npos; });
+}
+
+// The workbook's .xls and .xlsx copies open again.
+void ExpectCopiesOpen(DAziZada& xls) {
+  for (const TFileFormats format : {TFileFormats::Xls, TFileFormats::Xlsx}) {
+    TMemoryStream out;
+    ASSERT_NO_THROW(xls.Save(out, format));
+    out.SetPosition(0);
+    DAziZada again;
+    EXPECT_NO_THROW(again.Open(out, format)) << (format == TFileFormats::Xls ? "xls" : "xlsx");
+  }
+}
+
 // Sheet positions of 16 bits that a file fills past the sheet's last column
 // (0xFFFF, or 0x4000, one past an xlsx sheet's): the file opens with the
 // position moved to the last column, or the range that starts there left
@@ -238,14 +263,8 @@ TEST(XlsReadLimits, PositionsPastTheLastColumnAreMovedInBeforeAnyCopy) {
       patched = true;
     });
     ASSERT_TRUE(patched);
-    std::vector<UString> traced;
-    ::testing_support::TTraceCapture capture([&](TDedoDivErrorInfo& info) { traced.push_back(info.Get_Message()); });
     DAziZada xls;
-    auto in = TMemoryStream_Create(file);
-    ASSERT_NO_THROW(xls.Open(*in, TFileFormats::Xls));
-    capture.Stop();
-    EXPECT_TRUE(std::any_of(traced.begin(), traced.end(),
-                            [&](const UString& m) { return m.find(c.Traced) != UString::npos; }));
+    EXPECT_TRUE(AnyHolds(OpenTraced(xls, file), c.Traced));
     TSheet& sheet = xls.Workbook().Sheets().Item(0);
     if (c.Id == 0x023E) EXPECT_EQ(sheet.Windows->Window[0]->Window2->FirstCol, 255);
     if (c.Id == 0x0041) EXPECT_EQ(sheet.Windows->Window[0]->Pane->FirstVisibleCol, 255);
@@ -258,13 +277,7 @@ TEST(XlsReadLimits, PositionsPastTheLastColumnAreMovedInBeforeAnyCopy) {
         EXPECT_EQ(formats.Item(0).Ranges().Item(0).C2, 16383) << "to the end of the row";
       }
     }
-    for (const TFileFormats format : {TFileFormats::Xls, TFileFormats::Xlsx}) {
-      TMemoryStream out;
-      ASSERT_NO_THROW(xls.Save(out, format));
-      out.SetPosition(0);
-      DAziZada again;
-      EXPECT_NO_THROW(again.Open(out, format)) << (format == TFileFormats::Xls ? "xls" : "xlsx");
-    }
+    ExpectCopiesOpen(xls);
   }
 }
 
@@ -285,22 +298,9 @@ TEST(XlsReadLimits, AnExtensionRecordThatCannotBeReadIsNotCarriedIntoACopy) {
     }
   });
   ASSERT_TRUE(countPatched && xfPatched);
-  std::vector<UString> traced;
-  ::testing_support::TTraceCapture capture([&](TDedoDivErrorInfo& info) { traced.push_back(info.Get_Message()); });
   DAziZada xls;
-  auto in = TMemoryStream_Create(file);
-  ASSERT_NO_THROW(xls.Open(*in, TFileFormats::Xls));
-  capture.Stop();
-  EXPECT_TRUE(std::any_of(traced.begin(), traced.end(), [](const UString& m) {
-    return m.find(u"format extension record that cannot be read") != UString::npos;
-  }));
-  for (const TFileFormats format : {TFileFormats::Xls, TFileFormats::Xlsx}) {
-    TMemoryStream out;
-    ASSERT_NO_THROW(xls.Save(out, format));
-    out.SetPosition(0);
-    DAziZada again;
-    EXPECT_NO_THROW(again.Open(out, format)) << (format == TFileFormats::Xls ? "xls" : "xlsx");
-  }
+  EXPECT_TRUE(AnyHolds(OpenTraced(xls, file), u"format extension record that cannot be read"));
+  ExpectCopiesOpen(xls);
 }
 
 // A text of 40,000 characters (the format's length field holds 65,535; a

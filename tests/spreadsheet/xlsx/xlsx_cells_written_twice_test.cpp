@@ -14,46 +14,34 @@
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/streams.h"
-#include "spreadsheet/package/zip_test_support.h"
+#include "spreadsheet/xlsx/xlsx_package_support.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
 
-const std::string MainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-const std::string RelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-const std::string PkgRelNs = "http://schemas.openxmlformats.org/package/2006/relationships";
-
-std::string Rels(const std::string& target, const std::string& type) {
-  return "<Relationships xmlns=\"" + PkgRelNs + "\"><Relationship Id=\"rId1\" Type=\"" + RelNs + "/" + type +
-         "\" Target=\"" + target + "\"/></Relationships>";
-}
+const std::string MainNs = xlsx_test::MainNsText;
+const std::string RelNs = xlsx_test::RelNsText;
+const std::string SheetTypes = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
 
 // One sheet with the rows given and table T1 over A1:B4 (columns a and b).
 std::vector<uint8_t> BookWithTable(const std::string& rows) {
-  std::vector<ziptest::RawEntry> raw;
-  auto add = [&](const std::string& name, const std::string& text) { raw.emplace_back(name, text, 8); };
-  const std::string ct = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
-  add("[Content_Types].xml",
-      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-      "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-      "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-      "<Override PartName=\"/xl/workbook.xml\" ContentType=\"" + ct + "sheet.main+xml\"/>"
-      "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"" + ct + "worksheet+xml\"/>"
-      "<Override PartName=\"/xl/tables/table1.xml\" ContentType=\"" + ct + "table+xml\"/></Types>");
-  add("_rels/.rels", Rels("xl/workbook.xml", "officeDocument"));
-  add("xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
-                             "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
-  add("xl/_rels/workbook.xml.rels", Rels("worksheets/sheet1.xml", "worksheet"));
-  add("xl/worksheets/sheet1.xml",
+  xlsx_test::TMiniPackage p;
+  p.WorkbookXml = xlsx_test::TMiniPackage::Workbook("<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets>");
+  p.WorkbookRels["rId1"] = {"worksheet", "worksheets/sheet1.xml"};
+  p.Parts["xl/worksheets/sheet1.xml"] = {
+      SheetTypes + "worksheet+xml",
       "<worksheet xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs + "\"><sheetData>"
       "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><t>b</t></is></c></row>" +
-          rows + "</sheetData><tableParts count=\"1\"><tablePart r:id=\"rId1\"/></tableParts></worksheet>");
-  add("xl/worksheets/_rels/sheet1.xml.rels", Rels("../tables/table1.xml", "table"));
-  add("xl/tables/table1.xml",
+          rows + "</sheetData><tableParts count=\"1\"><tablePart r:id=\"rId1\"/></tableParts></worksheet>"};
+  p.OtherRels["xl/worksheets/_rels/sheet1.xml.rels"] =
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+      "Type=\"" + RelNs + "/table\" Target=\"../tables/table1.xml\"/></Relationships>";
+  p.Parts["xl/tables/table1.xml"] = {
+      SheetTypes + "table+xml",
       "<table xmlns=\"" + MainNs + "\" id=\"1\" name=\"T1\" displayName=\"T1\" ref=\"A1:B4\" headerRowCount=\"1\">"
       "<tableColumns count=\"2\"><tableColumn id=\"1\" name=\"a\"/><tableColumn id=\"2\" name=\"b\"/></tableColumns>"
-      "</table>");
-  return ziptest::BuildRawZip(raw);
+      "</table>"};
+  return p.Bytes();
 }
 
 TEST(XlsxCellsWrittenTwice, TheLaterCellWinsOverAStructuredReferenceItReplaces) {

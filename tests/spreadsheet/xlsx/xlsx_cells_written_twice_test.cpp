@@ -54,13 +54,13 @@ TEST(XlsxCellsWrittenTwice, TheLaterCellWinsOverAStructuredReferenceItReplaces) 
   } cases[] = {
       {"row written twice, the later with a reference of its own",
        "<row r=\"2\">" + first + "</row><row r=\"2\"><c r=\"A2\"><v>5</v></c><c r=\"B2\"><f>[@a]*10</f></c></row>",
-       u"=T1[[#This Row],[a]]*10", 50},
+       u"=T1[@[a]]*10", 50},
       {"row written twice, the later with a value",
        "<row r=\"2\">" + first + "</row><row r=\"2\"><c r=\"B2\"><v>8</v></c></row>", u"(no formula)", 8},
       {"cell written twice in its row, the later a value",
        "<row r=\"2\">" + first + "<c r=\"B2\"><v>7</v></c></row>", u"(no formula)", 7},
       {"cell written twice in its row, the later a reference too",
-       "<row r=\"2\">" + first + "<c r=\"B2\"><f>[@a]+[@a]</f></c></row>", u"=T1[[#This Row],[a]]+T1[[#This Row],[a]]",
+       "<row r=\"2\">" + first + "<c r=\"B2\"><f>[@a]+[@a]</f></c></row>", u"=T1[@[a]]+T1[@[a]]",
        6},
   };
   for (const TCase& c : cases) {

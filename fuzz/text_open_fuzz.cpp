@@ -4,7 +4,8 @@
 // delimiter. The first bytes choose the encoding (bits 0-2), whether a
 // byte-order mark overrides it (bit 3), an automatic or a text open (bit
 // 4), the delimiter and the first cell; the rest is the text. A workbook
-// that opens is saved as text in the same encoding.
+// that opens is saved as text in the same encoding, and the copy must open
+// again as text.
 
 #include <cstdint>
 #include <memory>
@@ -49,10 +50,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const EDedoDivException&) {
     return 0;
   }
+  TMemoryStream out;
   try {
-    TMemoryStream out;
     xls.Save(out, TFileFormats::Text, delimiter, encoding);
   } catch (const EDedoDivException&) {
+    return 0;
+  }
+  // The copy opens again as text in the same encoding and with the same
+  // delimiter: a copy the library refuses is a fault.
+  out.SetPosition(0);
+  DAziZada copy;
+  try {
+    copy.Open(out, TFileFormats::Text, delimiter, 1, 1, {}, {}, encoding, false);
+  } catch (const EDedoDivException& e) {
+    fuzz_support::CopyRefused("text", e);
   }
   return 0;
 }

@@ -1,6 +1,6 @@
 // Untrusted bytes opened as an Excel 2.x to 4.0 worksheet file through the
 // workbook object: the BIFF2-4 loader and the records it rewrites. A file
-// that opens is saved as .xls as well.
+// that opens is saved as .xls as well, and the copy must open again.
 
 #include "support/workbook_open.h"
 

@@ -293,3 +293,119 @@ def with_mini_cutoff(data, cutoff):
 
 put("crashes", "ole2_rewrite", "mini_stream_cutoff_near_4gb.xls",
     with_mini_cutoff(own_seed("ole2_rewrite", "xls_api_libreoffice.xls"), 0xFFFFF000))
+
+
+# --- rows and cells written twice, positions at the format's limits ------------------
+# A sheet part that writes a row again, or a cell again within its row, with a
+# table's structured references in the repeated cells; and every position a
+# sheet holds at the last row and column (one .xlsx, one .xls patched in place).
+def package(parts):
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as zf:
+        for name, text in parts:
+            zf.writestr(zipfile.ZipInfo(name, date_time=(2024, 1, 1, 0, 0, 0)), text, compress_type=zipfile.ZIP_DEFLATED)
+    return out.getvalue()
+
+
+MAIN_NS = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+REL_NS = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+PKG_REL_NS = "http://schemas.openxmlformats.org/package/2006/relationships"
+SHEET_CT = "application/vnd.openxmlformats-officedocument.spreadsheetml."
+
+
+def one_sheet_book(sheet_xml, table_xml=None):
+    def rels(target, kind):
+        return ('<Relationships xmlns="%s"><Relationship Id="rId1" Type="%s/%s" Target="%s"/></Relationships>'
+                % (PKG_REL_NS, REL_NS, kind, target))
+    types = ('<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+             '<Default Extension="xml" ContentType="application/xml"/>'
+             '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+             '<Override PartName="/xl/workbook.xml" ContentType="%ssheet.main+xml"/>'
+             '<Override PartName="/xl/worksheets/sheet1.xml" ContentType="%sworksheet+xml"/>' % (SHEET_CT, SHEET_CT))
+    parts = [("_rels/.rels", rels("xl/workbook.xml", "officeDocument")),
+             ("xl/workbook.xml", '<workbook xmlns="%s" xmlns:r="%s"><sheets><sheet name="S" sheetId="1" r:id="rId1"/>'
+              '</sheets></workbook>' % (MAIN_NS, REL_NS)),
+             ("xl/_rels/workbook.xml.rels", rels("worksheets/sheet1.xml", "worksheet")),
+             ("xl/worksheets/sheet1.xml", sheet_xml)]
+    if table_xml:
+        types += '<Override PartName="/xl/tables/table1.xml" ContentType="%stable+xml"/>' % SHEET_CT
+        parts += [("xl/worksheets/_rels/sheet1.xml.rels", rels("../tables/table1.xml", "table")),
+                  ("xl/tables/table1.xml", table_xml)]
+    return package([("[Content_Types].xml", types + "</Types>")] + parts)
+
+
+twice_sheet = (
+    '<worksheet xmlns="%s" xmlns:r="%s"><sheetData>'
+    '<row r="1"><c r="A1" t="inlineStr"><is><t>a</t></is></c><c r="B1" t="inlineStr"><is><t>b</t></is></c></row>'
+    '<row r="2"><c r="A2"><v>3</v></c><c r="B2"><f>[@a]*2</f><v>6</v></c><c r="B2"><f>[@a]+T1[[#This Row],[a]]</f></c></row>'
+    '<row r="2"><c r="A2"><v>4</v></c><c r="B2"><f t="shared" ref="B2:B4" si="0">[@a]</f></c></row>'
+    '<row r="3"><c r="A3"><v>5</v></c><c r="B3"><f t="shared" si="0"/></c><c r="C3"><f t="array" ref="C3:C4">A3:A4</f></c></row>'
+    '<row r="4"><c r="A4"><v>6</v></c><c r="B4"><f t="shared" si="0"/></c><c r="C4"><f>[@b]</f><v>1</v></c></row>'
+    '<row r="3"><c r="B3"><v>7</v></c></row>'
+    '</sheetData><tableParts count="1"><tablePart r:id="rId1"/></tableParts></worksheet>' % (MAIN_NS, REL_NS))
+twice_table = ('<table xmlns="%s" id="1" name="T1" displayName="T1" ref="A1:B4" headerRowCount="1">'
+               '<tableColumns count="2"><tableColumn id="1" name="a"/><tableColumn id="2" name="b"/></tableColumns>'
+               '</table>' % MAIN_NS)
+limits_sheet = (
+    '<worksheet xmlns="%s" xmlns:r="%s"><dimension ref="A1:XFD1048576"/>'
+    '<sheetViews><sheetView workbookViewId="0" topLeftCell="XFD1048576"><pane xSplit="16383" ySplit="1048575" '
+    'topLeftCell="XFD1048576" activePane="bottomRight" state="frozen"/><selection pane="bottomRight" '
+    'activeCell="XFD1048576" sqref="XFD1048576 A1:XFD1"/></sheetView></sheetViews>'
+    '<cols><col min="16384" max="16384" width="9" customWidth="1"/></cols><sheetData>'
+    '<row r="1"><c r="XFD1"><v>1</v></c></row>'
+    '<row r="1048576"><c r="A1048576"><v>2</v></c><c r="XFD1048576"><f>XFD1+A1048576</f><v>3</v></c></row>'
+    '</sheetData><mergeCells count="1"><mergeCell ref="XFC1048575:XFD1048576"/></mergeCells>'
+    '<conditionalFormatting sqref="XFD1:XFD1048576"><cfRule type="cellIs" priority="1" operator="greaterThan">'
+    '<formula>XFD1048576</formula></cfRule></conditionalFormatting>'
+    '<dataValidations count="1"><dataValidation type="whole" sqref="A1048576:XFD1048576"><formula1>0</formula1>'
+    '</dataValidation></dataValidations></worksheet>' % (MAIN_NS, REL_NS))
+rows_and_cells_twice = one_sheet_book(twice_sheet, twice_table)
+positions_at_limits = one_sheet_book(limits_sheet)
+
+
+def xls_patched(path, patch):
+    """A corpus .xls with its Workbook stream's record bodies patched in place."""
+    import olefile
+    import shutil
+    import tempfile
+    source = os.path.join(TESTS, path)
+    with tempfile.TemporaryDirectory() as folder:
+        copy = os.path.join(folder, "copy.xls")
+        shutil.copyfile(source, copy)
+        stream = bytearray(olefile.OleFileIO(copy).openstream("Workbook").read())
+        records, p = [], 0
+        while p + 4 <= len(stream):
+            rid, size = struct.unpack_from("<HH", stream, p)
+            records.append((rid, p + 4, size))
+            p += 4 + size
+        patch(stream, records)
+        with olefile.OleFileIO(copy, write_mode=True) as ole:
+            ole.write_stream("Workbook", bytes(stream))
+        with open(copy, "rb") as f:
+            return f.read()
+
+
+def xls_limits_and_twice(stream, records):
+    cells = [r for r in records if r[0] in (0x0203, 0x00FD, 0x027E, 0x0201, 0x0204, 0x0006)]
+    rows = [r for r in records if r[0] == 0x0208]
+    for first, second in zip(cells, cells[1:]):  # the second cell of a row written at the first one's column
+        if stream[first[1]:first[1] + 2] == stream[second[1]:second[1] + 2]:
+            stream[second[1] + 2:second[1] + 4] = stream[first[1] + 2:first[1] + 4]
+            break
+    if len(rows) > 1:  # a row record written twice
+        stream[rows[1][1]:rows[1][1] + 2] = stream[rows[0][1]:rows[0][1] + 2]
+    for rid, at, size in records:
+        if rid == 0x023E and size >= 6:  # the window's first row and column: the last ones
+            stream[at + 2:at + 6] = word(0xFFFF) + word(0xFF)
+        elif rid == 0x0041 and size >= 8:  # the pane's first row and column
+            stream[at + 4:at + 8] = word(0xFFFF) + word(0xFF)
+        elif rid == 0x00E5 and size >= 10:  # a merged range to the last row and column
+            stream[at + 2:at + 10] = word(0xFFFE) + word(0xFFFF) + word(0xFE) + word(0xFF)
+
+
+xls_at_limits = xls_patched("corpus/poi/51670.xls", xls_limits_and_twice)
+for target, mode in [("workbook_open", b"\x03"), ("xlsx_open", b"")]:
+    put("corpus", target, "rows_and_cells_twice.xlsx", mode + rows_and_cells_twice)
+    put("corpus", target, "positions_at_limits.xlsx", mode + positions_at_limits)
+put("corpus", "workbook_open", "positions_at_limits.xls", b"\x01" + xls_at_limits)
+put("corpus", "xls_open", "positions_at_limits.xls", xls_at_limits)

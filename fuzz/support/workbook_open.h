@@ -33,22 +33,12 @@ inline bool OpenBytes(dedodiv::DAziZada& xls, std::vector<uint8_t> bytes, dedodi
   return true;
 }
 
-inline void OpenThenSave(const uint8_t* data, size_t size, dedodiv::TFileFormats format) {
-  using namespace dedodiv;
-  DAziZada xls;
-  if (!OpenBytes(xls, std::vector<uint8_t>(data, data + size), format)) return;
-  try {
-    TMemoryStream out;
-    xls.Save(out, TFileFormats::Xls);
-  } catch (const EDedoDivException&) {
-  }
-}
-
 [[noreturn]] inline void CopyRefused(const char* what, const dedodiv::EDedoDivException& e) {
   std::fprintf(stderr, "a %s copy the library wrote does not open again: %s\n", what,
                platform::Utf16ToUtf8(e.Message()).c_str());
   std::abort();
 }
+
 
 // Saves the open workbook in the format given and opens the copy in a
 // second object, with the password given; the copy, or none when the
@@ -71,6 +61,14 @@ inline std::unique_ptr<dedodiv::DAziZada> SaveAndReopen(dedodiv::DAziZada& xls, 
     CopyRefused(format == TFileFormats::Xls ? "xls" : "package", e);
   }
   return copy;
+}
+
+// Opens the bytes in the format given and, when they open, saves them as
+// .xls and opens the copy again.
+inline void OpenThenSave(const uint8_t* data, size_t size, dedodiv::TFileFormats format) {
+  dedodiv::DAziZada xls;
+  if (!OpenBytes(xls, std::vector<uint8_t>(data, data + size), format)) return;
+  SaveAndReopen(xls, dedodiv::TFileFormats::Xls);
 }
 
 }  // namespace fuzz_support

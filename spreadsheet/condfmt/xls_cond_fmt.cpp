@@ -4,9 +4,11 @@
 #include "spreadsheet/condfmt/xls_cond_fmt.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/formula/function_cache.h"
 #include "spreadsheet/model/range_list.h"
 #include "spreadsheet/records/counting_stream.h"
@@ -122,6 +124,14 @@ void TXlsConditionalFormatLoader::EndAllCondFmt(TConditionalFormatDXFList& store
   }
   FAsRead.clear();
   for (size_t i = 0; i < FFormatsRead.size(); ++i) {
+    // Its ranges all left out (they started past the sheet's last column):
+    // the format applies to no cell.
+    if (FFormatsRead[i]->Ranges().Count() == 0) {
+      if (TDedoDivTrace::Get_HasListeners())
+        TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+            TDedoDivError::RecoveryInvalidCell, u"A conditional format without a range in the sheet was left out."));
+      continue;
+    }
     for (auto& rule : FRules[i]) {
       const int32_t dxfId = rule->DxfId;
       if (dxfId < 0 || dxfId >= FDXFList.Count() || FDXFList.Item(dxfId) == nullptr) continue;

@@ -84,6 +84,32 @@ TXFExtProp TXFExtRecord::GetProp(int32_t& pos) const {
   return prop;
 }
 
+bool TXFExtRecord::PropsReadable() const {
+  try {
+    int32_t pos = 20;
+    for (int32_t i = Count(); i > 0; --i) {
+      const TXFExtProp prop = GetProp(pos);
+      switch (prop.PropType) {
+        case TXFExtType::CellFgColor:
+        case TXFExtType::CellBgColor:
+        case TXFExtType::TopBorderColor:
+        case TXFExtType::BottomBorderColor:
+        case TXFExtType::LeftBorderColor:
+        case TXFExtType::RightBorderColor:
+        case TXFExtType::DiagBorderColor:
+        case TXFExtType::TextColor: (void)TExcelColor::FromBiff8(prop.Data); break;
+        case TXFExtType::CellGradient: (void)TBiff8GradientConverter::FromBiff8(prop.Data, 0); break;
+        case TXFExtType::FontScheme: (void)byte_fields::GetByte(prop.Data, 0); break;
+        case TXFExtType::Indent: (void)byte_fields::GetWord(prop.Data, 0); break;
+        default: break;
+      }
+    }
+  } catch (const EDedoDivException&) {
+    return false;
+  }
+  return true;
+}
+
 std::unique_ptr<TBaseRecord> TXFExtRecord::DoCopyTo(TSheetInfo*) const {
   std::unique_ptr<TContinueRecord> chain = CloneChain();
   return std::make_unique<TXFExtRecord>(Id, Data, chain);

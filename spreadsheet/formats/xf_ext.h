@@ -36,6 +36,9 @@ class TXFExtRecord : public TxBaseRecord {
   // The property at pos; pos moves past it. A property whose stated size
   // is below its own 4-byte head, or that runs past the data, is refused.
   TXFExtProp GetProp(int32_t& pos) const;
+  // Whether every property the record counts reads and decodes as applying
+  // it to an XF would: a record that fails here fails there too.
+  bool PropsReadable() const;
 
   std::unique_ptr<TBaseRecord> DoCopyTo(TSheetInfo* sheetInfo) const override;
 };

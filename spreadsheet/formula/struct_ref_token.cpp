@@ -3,6 +3,8 @@
 
 #include "spreadsheet/formula/struct_ref_token.h"
 
+#include <memory>
+
 #include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formula/aggregate.h"
@@ -113,6 +115,11 @@ void TStructRefToken::EnsureArgsAfterReadingXlsx(const UString& tableName, const
                                                  const UString& argsText) {
   if (FTable.empty()) FTable = tableName;
   FArgs = StructRefArgs::Parse(argsText, FTable, tableDef, nullptr, -1);
+}
+
+std::weak_ptr<const void> TStructRefToken::LifeHandle() const {
+  if (!FLife.Mark) FLife.Mark = std::make_shared<const char>('\0');
+  return FLife.Mark;
 }
 
 void TStructRefToken::EnsureArgsAfterReadingXlsx(TFormulaWorkbook* xls, const TPendingStructRef& pending) {

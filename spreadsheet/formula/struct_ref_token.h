@@ -10,6 +10,7 @@
 // from names back into the token.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,13 +38,19 @@ class TVirtualModeStructRefToken final : public TBaseParsedToken {
 };
 
 // A reference read from xlsx before the tables: the token (owned by its
-// formula), the 0-based position of that formula and the unparsed arguments.
+// formula), the 0-based position of that formula, the unparsed arguments
+// and the token's life handle. The formula may be freed before the tables
+// are read (a cell written twice: the later one wins); LiveToken is then
+// none.
 struct TPendingStructRef {
   TStructRefToken* Token = nullptr;
   int32_t Sheet = 0;
   int32_t Row = 0;
   int32_t Col = 0;
   UString Args;
+  std::weak_ptr<const void> Life;
+
+  TStructRefToken* LiveToken() const { return Life.expired() ? nullptr : Token; }
 };
 
 using TPendingStructRefList = std::vector<TPendingStructRef>;

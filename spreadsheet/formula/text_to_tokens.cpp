@@ -317,7 +317,8 @@ void TFormulaConvertTextToInternal::AddParsedStructRef(int32_t externSheet, cons
   if (FXls != nullptr && FXls->Get_VirtualMode()) return Push(new TVirtualModeStructRefToken(table, args));
   auto* token = new TStructRefToken(FXls, externSheet, table, args, Get_Fw(), Get_ParsePos(), ReadingXlsx);
   Push(token);
-  if (StructRefs != nullptr) StructRefs->push_back(TPendingStructRef{token, WorkingSheet, CurrentRow, CurrentCol, args});
+  if (StructRefs != nullptr)
+    StructRefs->push_back(TPendingStructRef{token, WorkingSheet, CurrentRow, CurrentCol, args, token->LifeHandle()});
 }
 
 // ---------------------------------------------------------------- operators and functions

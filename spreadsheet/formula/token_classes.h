@@ -7,6 +7,7 @@
 // is not built yet stay abstract.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "spreadsheet/formula/attr_tokens.h"
@@ -282,6 +283,11 @@ class TStructRefToken : public TBaseParsedToken {
   // cell when the name is empty, looked up in the table's workbook (none
   // when it is missing).
   void EnsureArgsAfterReadingXlsx(TFormulaWorkbook* xls, const TPendingStructRef& pending);
+  // A handle that expires when this token object is freed. A reader that
+  // completes its tokens later keeps it beside the pointer: a formula freed
+  // in the meantime (a cell the file writes again, a formula that failed
+  // to read) leaves its entry expired instead of dangling.
+  std::weak_ptr<const void> LifeHandle() const;
   int32_t Get_GetId() const override { return Ptg::Err; }
   int32_t Get_GetBaseId() const override { return Ptg::StructRef; }
   int32_t Get_GetIdEx() const override { return Ptg::StructRef; }
@@ -292,6 +298,15 @@ class TStructRefToken : public TBaseParsedToken {
   int32_t FExternSheet;
   UString FTable;
   TStructRefArgs FArgs;
+
+ private:
+  // Made on the first LifeHandle and never copied: a clone has a life of its own.
+  struct TLife {
+    TLife() = default;
+    TLife(const TLife&) {}
+    TLife& operator=(const TLife&) { return *this; }
+    mutable std::shared_ptr<const char> Mark;
+  } FLife;
 };
 
 // --- What-if tables ---

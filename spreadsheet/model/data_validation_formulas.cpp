@@ -138,7 +138,7 @@ std::unique_ptr<TParsedTokenList> DvFormulaTokens(TDrawingWorkbook* xls, int32_t
   std::unique_ptr<TParsedTokenList> tokens = parser.GetTokens();
   if (!tokens) TZozMessages::ThrowException(TZozErr::ErrInternal);
   for (const TPendingStructRef& pending : structRefs)
-    if (pending.Token != nullptr) pending.Token->EnsureArgsAfterReadingXlsx(xls, pending);
+    if (TStructRefToken* token = pending.LiveToken()) token->EnsureArgsAfterReadingXlsx(xls, pending);
   return tokens;
 }
 

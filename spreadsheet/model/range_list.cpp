@@ -7,6 +7,7 @@
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/records/biff_string.h"
 #include "spreadsheet/records/data_stream.h"
@@ -41,6 +42,12 @@ int32_t IncMaxMin(int32_t v, int64_t d, int32_t max, int32_t min) {
 }
 
 int64_t Times(int32_t n, int32_t lines) { return int64_t(n) * lines; }
+
+// A trace entry for a range of the file the load changed or left out.
+void TraceRangeRead(const UString& what) {
+  if (TDedoDivTrace::Get_HasListeners())
+    TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(TDedoDivError::RecoveryInvalidCell, what));
+}
 }  // namespace
 
 // ---- TExcelRange ----
@@ -155,6 +162,17 @@ void TRangeValuesList::LoadFromBiff8(const TxBaseRecord& record, int32_t pos) {
     BitOpsXls::ReadMem(cur, pos, std::span<uint8_t>(b, sizeof b), 0, sizeof b, nullptr);
     auto r = std::make_unique<TExcelRange>();
     r->LoadFromBiff8(b, ExpandRanges);
+    // Columns past the sheet's last one (a 16-bit field) would be no cell in
+    // a copy: a range that starts there covers nothing and is left out, one
+    // that ends there ends at the last column.
+    if (r->C1 > kBiff8LastCol) {
+      TraceRangeRead(u"A range that starts beyond the sheet's last column was left out.");
+      continue;
+    }
+    if (r->C2 > kBiff8LastCol && r->C2 != TZozConsts::Max_Columns()) {
+      TraceRangeRead(u"A range that ends beyond the sheet's last column ends at the last column.");
+      r->C2 = ExpandRanges ? Biff8Utils::ExpandBiff8Col(kBiff8LastCol) : kBiff8LastCol;
+    }
     AddForced(std::move(r));
   }
 }

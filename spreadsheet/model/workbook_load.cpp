@@ -2,7 +2,12 @@
 // one sheet per BOF, the kind chosen by the BOF's substream type, until the
 // sheets the globals declare are read; then the post-load fix-ups.
 
+#include <memory>
+#include <vector>
+
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/trace.h"
+#include "spreadsheet/formats/xf_ext.h"
 #include "spreadsheet/formats/style_record.h"
 #include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/model/sheet_kinds.h"
@@ -37,11 +42,22 @@ void TWorkbookGlobals::LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr
       workbookLoader.XFExtList.Count() > 0 && XlsBiffVersion != TXlsBiffVersion::Excel2003) {
     Biff8XF->AddExt(workbookLoader.XFExtList, *this);
   } else if (workbookLoader.XFExtList.Count() > 0) {
+    // A copy writes them back beside XFs that may then match their checksum
+    // (a save writes XFs afresh): one that could not be applied would make
+    // the copy unreadable, so it is left out.
+    std::vector<std::unique_ptr<TXFExtRecord>> kept;
+    for (int32_t i = 0; i < workbookLoader.XFExtList.Count(); ++i) {
+      if (workbookLoader.XFExtList.Item(i)->PropsReadable()) {
+        kept.push_back(workbookLoader.XFExtList.NilRecord(i));
+      } else if (TDedoDivTrace::Get_HasListeners()) {
+        TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+            TDedoDivError::RecoveryInvalidCell, u"A cell format extension record that cannot be read was left out."));
+      }
+    }
     UnappliedXFExt.Clear();
-    if (workbookLoader.XFCount >= 0)
+    if (workbookLoader.XFCount >= 0 && !kept.empty())
       UnappliedXFExt.Add(std::make_unique<TxBaseRecord>(TXFCRCRecord::RecordId, workbookLoader.XFCRCData));
-    for (int32_t i = 0; i < workbookLoader.XFExtList.Count(); ++i)
-      UnappliedXFExt.Add(workbookLoader.XFExtList.NilRecord(i));
+    for (std::unique_ptr<TXFExtRecord>& record : kept) UnappliedXFExt.Add(std::move(record));
   }
   EnsureRequiredRecords(bof == nullptr);
   Styles->AddBiff8Outlines();

@@ -10,6 +10,8 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <vector>
 
 #include "platform/utf.h"
 #include "spreadsheet/core/byte_ops.h"
@@ -272,13 +274,14 @@ int64_t TStoredStream::Seek(int64_t offset, TSeekOrigin origin) {
 // its length and CRC-32 must be those of the directory.
 class TXDecompressStream final : public TStream {
  public:
-  TXDecompressStream(TStream& zipStream, const TZipFileInfo& info)
+  TXDecompressStream(TStream& zipStream, const TZipFileInfo& info, std::shared_ptr<int64_t> inflateLeft)
       : FZipStream(zipStream),
         FDataStart(zipStream.Position()),
         FCompressedLength(info.UnCompressedSize),
         FInputLength(info.CompressedSize),
         FExpectedCRC(info.CRC),
-        FName(info.FileName) {
+        FName(info.FileName),
+        FInflateLeft(std::move(inflateLeft)) {
     std::memset(&FZ, 0, sizeof FZ);
     if (inflateInit2(&FZ, -MAX_WBITS) != Z_OK) throw EZipException(u"Out of memory.");
     FInPos = FDataStart;
@@ -357,6 +360,10 @@ class TXDecompressStream final : public TStream {
     const uInt before = FZ.avail_out;
     const int ret = inflate(&FZ, Z_NO_FLUSH);
     const int64_t made = before - FZ.avail_out;
+    if (FInflateLeft) {
+      *FInflateLeft -= made;
+      if (*FInflateLeft < 0) Fail(u"inflates the archive past what its size can hold.");
+    }
     if (ret == Z_STREAM_END) return made == 0 ? -1 : made;  // an ending step is repeated once to report the end
     if (ret == Z_BUF_ERROR && FZ.avail_in == 0 && !InputLeft()) Fail(u"is cut short.");
     if ((ret != Z_OK && ret != Z_BUF_ERROR) || (ret == Z_BUF_ERROR && made == 0))
@@ -411,13 +418,37 @@ class TXDecompressStream final : public TStream {
   uint32_t FCRC = 0;
   bool FEnded = false;
   UString FError;
+  std::shared_ptr<int64_t> FInflateLeft;  // none: only the entry's own ratio bounds it
 };
 
 namespace {
 
+// Where each entry's data must end: the next local header after its own,
+// else the directory when that comes after it. Entries that share a local
+// header get their own start, which no data fits before.
+void SetNextStarts(const TZipFileList& list, int64_t directoryStart) {
+  std::vector<TZipFileInfo*> byStart;
+  byStart.reserve(size_t(list.Count()));
+  for (int32_t i = 0; i < list.Count(); ++i) byStart.push_back(&list.ItemsByIndex(i));
+  std::stable_sort(byStart.begin(), byStart.end(),
+                   [](const TZipFileInfo* a, const TZipFileInfo* b) { return a->StreamStart < b->StreamStart; });
+  for (size_t i = 0; i < byStart.size(); ++i) {
+    TZipFileInfo& info = *byStart[i];
+    const bool shared = (i > 0 && byStart[i - 1]->StreamStart == info.StreamStart) ||
+                        (i + 1 < byStart.size() && byStart[i + 1]->StreamStart == info.StreamStart);
+    if (shared)
+      info.NextStart = info.StreamStart;
+    else if (i + 1 < byStart.size())
+      info.NextStart = byStart[i + 1]->StreamStart;
+    else if (directoryStart > info.StreamStart)
+      info.NextStart = directoryStart;
+  }
+}
+
 // The stream of an entry of the archive (which must hold it from position
 // 0), its local header and sizes checked against the archive first.
-std::unique_ptr<TStream> OpenEntry(TStream& stream, const TZipFileInfo& info) {
+std::unique_ptr<TStream> OpenEntry(TStream& stream, const TZipFileInfo& info,
+                                   std::shared_ptr<int64_t> inflateLeft = nullptr) {
   const int64_t size = stream.Size();
   if (info.StreamStart < 0 || info.StreamStart > size - LocalHeaderSize) RaiseZozMessage(TZozErr::ErrInvalidLocalHeader);
   std::array<uint8_t, LocalHeaderSize> h{};
@@ -438,10 +469,14 @@ std::unique_ptr<TStream> OpenEntry(TStream& stream, const TZipFileInfo& info) {
       info.CompressedSize < (std::numeric_limits<int64_t>::max() - DeflateRatioSlack) / MaxDeflateRatio &&
       info.UnCompressedSize > info.CompressedSize * MaxDeflateRatio + DeflateRatioSlack)
     RaiseCorrupt(info.FileName, u"declares a size its compressed data cannot hold.");
+  // Data that runs into the next entry's header is shared with it: the
+  // archive is made to inflate the same bytes over and over.
+  if (info.CompressedSize > info.NextStart - dataStart)
+    RaiseCorrupt(info.FileName, u"overlaps another entry of the archive.");
 
   stream.Seek(dataStart, TSeekOrigin::soBeginning);
   if (mode == TCompressionMode::cmStored) return std::make_unique<TStoredStream>(stream, info, false);
-  return std::make_unique<TXDecompressStream>(stream, info);
+  return std::make_unique<TXDecompressStream>(stream, info, std::move(inflateLeft));
 }
 
 }  // namespace
@@ -483,6 +518,7 @@ void TZippyReader::Close() {
   FFileList.Clear();
   FOwnedStream.reset();
   FZipStream = nullptr;
+  FInflateLeft.reset();
 }
 
 bool TZippyReader::LoadDirectory() {
@@ -548,6 +584,11 @@ bool TZippyReader::LoadDirectory() {
     FFileList.Add(std::make_unique<TZipFileInfo>(std::move(name), values[2], static_cast<TCompressionMode>(method),
                                                  GetDateTime(date, time), crc, values[1], values[0]));
   }
+  SetNextStarts(FFileList, offset);
+  const int64_t slack = DeflateRatioSlack * (count + 1);
+  FInflateLeft = std::make_shared<int64_t>(size > (std::numeric_limits<int64_t>::max() - slack) / MaxDeflateRatio
+                                               ? std::numeric_limits<int64_t>::max()
+                                               : size * MaxDeflateRatio + slack);
   return true;
 }
 
@@ -558,7 +599,7 @@ std::unique_ptr<TStream> TZippyReader::GetFile(const UString& name) {
 
 std::unique_ptr<TStream> TZippyReader::GetFile(const TZipFileInfo& info) {
   if (!FZipStream) throw EZipException(ZipMessages::FileNotFound);
-  return OpenEntry(*FZipStream, info);
+  return OpenEntry(*FZipStream, info, FInflateLeft);
 }
 
 // --- TZipEntrySource ---

@@ -8,11 +8,14 @@
 // untrusted: sizes and offsets are 64-bit and checked against the stream
 // before use, nothing is allocated from a declared size, and an entry stream
 // checks the entry's length and CRC-32 when its data ends, refusing an entry
-// whose data disagrees with its directory record. The entry streams share the
+// whose data disagrees with its directory record. Entries whose data overlap
+// are refused, and what all the entries of one opening inflate together is
+// bounded by the archive's size. The entry streams share the
 // archive stream and re-position it before every read, so several may be
 // read alternately (from one thread).
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +64,10 @@ struct TZipFileInfo {
   uint32_t CRC;
   int64_t CompressedSize;
   int64_t UnCompressedSize;
+  // Where the next entry of the archive starts (the first local header past
+  // this one's, else the directory): the entry's data must end there. An
+  // entry whose local header another entry shares has its own start here.
+  int64_t NextStart = std::numeric_limits<int64_t>::max();
 };
 
 // The entries in the order added, found by name through a hash dictionary.
@@ -166,6 +173,11 @@ class TZippyReader {
   TZipFileList FFileList;
   TStream* FZipStream = nullptr;
   std::unique_ptr<TStream> FOwnedStream;
+  // What the entry streams of this opening may still inflate, all together:
+  // an archive of its size holds no more than MaxDeflateRatio times it, plus
+  // the slack of each entry, however often its entries are read. Shared
+  // with the streams, which may outlive a reopening.
+  std::shared_ptr<int64_t> FInflateLeft;
 };
 
 // The failures of the zip and package layers: a stream that is no archive, a

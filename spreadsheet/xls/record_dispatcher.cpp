@@ -902,12 +902,24 @@ void RecordDispatcher::LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::u
         s.Windows->AddNewWindow();
       auto window2 = std::make_unique<TWindow2Record>(id, data);
       window2->InChart = isChart;
+      // A first visible column past the sheet's last one (0xFFFF) would be
+      // no cell in a copy: the window starts at the last column.
+      if (window2->FirstCol > kLastBiff8Col) {
+        TraceLoad(u"A sheet window that starts beyond the sheet's last column starts at the last column.");
+        window2->FirstCol = kLastBiff8Col;
+      }
       s.Windows->Window.back()->Window2 = std::move(window2);
       return;
     }
-    case Xlr::PANE:
-      s.Windows->LastWindow(false).Pane = std::make_unique<TPaneRecord>(id, data);
+    case Xlr::PANE: {
+      auto pane = std::make_unique<TPaneRecord>(id, data);
+      if (pane->FirstVisibleCol > kLastBiff8Col) {
+        TraceLoad(u"A sheet pane that starts beyond the sheet's last column starts at the last column.");
+        pane->FirstVisibleCol = kLastBiff8Col;
+      }
+      s.Windows->LastWindow(false).Pane = std::move(pane);
       return;
+    }
     case Xlr::PLV:
       s.Windows->LastWindow(false).Plv = std::make_unique<TPlvRecord>(id, std::move(data), chain);
       return;

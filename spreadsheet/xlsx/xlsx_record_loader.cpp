@@ -82,7 +82,7 @@ TXlsxReaderEntries DefaultXlsxReaderEntries() {
   // takes its table and columns once every table is known.
   entries.FixStructRefs = [](TXlsxRecordLoader& loader, TWorkbook&) {
     for (const TPendingStructRef& pending : *loader.StructRefs)
-      if (pending.Token != nullptr) pending.Token->EnsureArgsAfterReadingXlsx(loader.Settings.Xls, pending);
+      if (TStructRefToken* token = pending.LiveToken()) token->EnsureArgsAfterReadingXlsx(loader.Settings.Xls, pending);
     loader.StructRefs->clear();
   };
   return entries;

@@ -10,9 +10,12 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "spreadsheet/core/read_source.h"
 #include "spreadsheet/core/zoz_date_time.h"
@@ -281,6 +284,57 @@ TEST(ZippyReader, LocalHeadersAndMethods) {
   EXPECT_EQ(reader.FileList().ItemsByName(u"m").CompressionMode, static_cast<TCompressionMode>(14));
   EXPECT_EQ(MessageOf([&] { reader.GetFile(u"o"); }), "Invalid local header in the zip file.");
   EXPECT_EQ(MessageOf([&] { reader.GetFile(u"m"); }), "Compression mode not supported.");
+}
+
+// Entries whose data lie in another's: many directory records pointing at
+// one local entry would inflate its data once each.
+TEST(ZippyReader, EntriesThatShareTheirDataAreRefused) {
+  std::string plain;
+  for (int i = 0; i < 2000; ++i) plain += std::to_string(i) + ";";
+  const uint32_t deflatedSize = static_cast<uint32_t>(Deflate(plain).size());
+  struct Case {
+    const char* What;
+    std::vector<RawEntry> Entries;
+    std::vector<const char*> Refused;  // the others read
+  };
+  const std::vector<Case> cases = {
+      {"two records, one local entry",
+       {RawEntry("a", plain, 8), RawEntry("b", plain, 8).WithOffset(0), RawEntry("c", "tail")},
+       {"a", "b"}},
+      {"data running into the next local header",
+       {RawEntry("a", plain, 8).WithCompressed(deflatedSize + 31), RawEntry("c", "tail")},
+       {"a"}},
+      {"stored data running into the next local header",
+       {RawEntry("a", "12345"), RawEntry("b", "67890").WithOffset(5), RawEntry("c", "tail")},
+       {"a"}},
+  };
+  for (const Case& c : cases) {
+    auto ms = MemoryOf(BuildRawZip(c.Entries));
+    TZippyReader reader(false);
+    reader.Open(*ms);
+    for (const char* name : c.Refused) {
+      const std::string message = MessageOf([&] { ReadEntry(reader, UString(name, name + std::strlen(name))); });
+      EXPECT_EQ(message, std::string("Invalid zip file. The entry \"") + name + "\" overlaps another entry of the archive.")
+          << c.What;
+    }
+    EXPECT_EQ(ReadEntry(reader, u"c"), "tail") << c.What;
+  }
+}
+
+// However often its entries are read, an archive inflates no more than its
+// size allows an entry to; a new opening starts again.
+TEST(ZippyReader, WhatAnOpeningInflatesIsBoundedByTheArchiveSize) {
+  const std::string zeros(2 << 20, '\0');  // about 2 KB deflated, near the ratio deflate allows
+  const Bytes zip = BuildRawZip({RawEntry("z", zeros, 8)});
+  ASSERT_LT(int64_t(zip.size()) * ZipConsts::MaxDeflateRatio, 2 * int64_t(zeros.size()));
+  auto ms = MemoryOf(zip);
+  TZippyReader reader(false);
+  reader.Open(*ms);
+  EXPECT_EQ(ReadEntry(reader, u"z").size(), zeros.size());
+  EXPECT_EQ(MessageOf([&] { ReadEntry(reader, u"z"); }),
+            "Invalid zip file. The entry \"z\" inflates the archive past what its size can hold.");
+  reader.Open(*ms);
+  EXPECT_EQ(ReadEntry(reader, u"z").size(), zeros.size());
 }
 
 TEST(ZippyReader, CloseTwiceAndReopen) {

@@ -8,11 +8,15 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/core/trace.h"
+#include "spreadsheet/condfmt/cond_fmt_store.h"
 #include "spreadsheet/model/merged_cells.h"
+#include "spreadsheet/model/windows.h"
+#include "spreadsheet/records/sheet_view_records.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/xls/ole2_file.h"
 #include "support/peer_script.h"
@@ -205,6 +209,98 @@ TEST(XlsReadLimits, ColumnsOf65535InRecordsThatHoldColumnsSaveAsXls) {
     DAziZada again;
     EXPECT_NO_THROW(again.Open(out, TFileFormats::Xls));
   }
+}
+
+// Opens the file, the trace entries of the open caught.
+std::vector<UString> OpenTraced(DAziZada& xls, const Bytes& file) {
+  std::vector<UString> traced;
+  ::testing_support::TTraceCapture capture([&](TDedoDivErrorInfo& info) { traced.push_back(info.Get_Message()); });
+  auto in = TMemoryStream_Create(file);
+  EXPECT_NO_THROW(xls.Open(*in, TFileFormats::Xls));
+  return traced;
+}
+
+bool AnyHolds(const std::vector<UString>& messages, const char16_t* part) {
+  return std::any_of(messages.begin(), messages.end(), [&](const UString& m) { return m.find(part) != UString::npos; });
+}
+
+// The workbook's .xls and .xlsx copies open again.
+void ExpectCopiesOpen(DAziZada& xls) {
+  for (const TFileFormats format : {TFileFormats::Xls, TFileFormats::Xlsx}) {
+    TMemoryStream out;
+    ASSERT_NO_THROW(xls.Save(out, format));
+    out.SetPosition(0);
+    DAziZada again;
+    EXPECT_NO_THROW(again.Open(out, format)) << (format == TFileFormats::Xls ? "xls" : "xlsx");
+  }
+}
+
+// Sheet positions of 16 bits that a file fills past the sheet's last column
+// (0xFFFF, or 0x4000, one past an xlsx sheet's): the file opens with the
+// position moved to the last column, or the range that starts there left
+// out, each with a trace entry, and its .xls and .xlsx copies open again.
+TEST(XlsReadLimits, PositionsPastTheLastColumnAreMovedInBeforeAnyCopy) {
+  const struct {
+    const char* File;
+    uint16_t Id;
+    size_t At;
+    uint16_t Value;
+    const char* What;
+    const char16_t* Traced;  // part of the trace entry
+  } cases[] = {
+      {"51670.xls", 0x023E, 4, 0xFFFF, "window, first column 0xFFFF", u"sheet window that starts beyond"},
+      {"51670.xls", 0x023E, 4, 0x4000, "window, first column 0x4000", u"sheet window that starts beyond"},
+      {"51670.xls", 0x0041, 6, 0xFFFF, "pane, first column", u"sheet pane that starts beyond"},
+      {"47251_1.xls", 0x01B0, 18, 0xFFFF, "conditional format, first column", u"range that starts beyond"},
+      {"47251_1.xls", 0x01B0, 20, 0xFFFF, "conditional format, last column", u"range that ends beyond"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    bool patched = false;
+    const Bytes file = Patched(c.File, [&](uint16_t id, uint8_t* body, size_t size) {
+      if (id != c.Id || patched || size < c.At + 2) return;
+      Put16(body + c.At, c.Value);
+      patched = true;
+    });
+    ASSERT_TRUE(patched);
+    DAziZada xls;
+    EXPECT_TRUE(AnyHolds(OpenTraced(xls, file), c.Traced));
+    TSheet& sheet = xls.Workbook().Sheets().Item(0);
+    if (c.Id == 0x023E) EXPECT_EQ(sheet.Windows->Window[0]->Window2->FirstCol, 255);
+    if (c.Id == 0x0041) EXPECT_EQ(sheet.Windows->Window[0]->Pane->FirstVisibleCol, 255);
+    if (c.Id == 0x01B0) {
+      const TConditionalFormatDXFList& formats = sheet.ConditionalFormats();
+      if (c.At == 18) {
+        EXPECT_EQ(formats.Count(), 0) << "its one range left out, the format applies nowhere";
+      } else {
+        ASSERT_EQ(formats.Count(), 1);
+        EXPECT_EQ(formats.Item(0).Ranges().Item(0).C2, 16383) << "to the end of the row";
+      }
+    }
+    ExpectCopiesOpen(xls);
+  }
+}
+
+// 27394.xls with its first XFEXT record claiming 767 properties (it holds
+// 4) and an XF's has-extension bit set: the checksum no longer matches, so
+// the extensions are not applied; a save writes that bit afresh, and the
+// checksum would match the copy's XFs. The record is left out with a trace
+// entry, and the copy opens.
+TEST(XlsReadLimits, AnExtensionRecordThatCannotBeReadIsNotCarriedIntoACopy) {
+  bool countPatched = false, xfPatched = false;
+  const Bytes file = Patched("27394.xls", [&](uint16_t id, uint8_t* body, size_t size) {
+    if (id == 0x087D && !countPatched && size >= 20) {
+      Put16(body + 18, 767);
+      countPatched = true;
+    } else if (id == 0x00E0 && !xfPatched && size >= 20) {
+      body[17] ^= 0x02;
+      xfPatched = true;
+    }
+  });
+  ASSERT_TRUE(countPatched && xfPatched);
+  DAziZada xls;
+  EXPECT_TRUE(AnyHolds(OpenTraced(xls, file), u"format extension record that cannot be read"));
+  ExpectCopiesOpen(xls);
 }
 
 // A text of 40,000 characters (the format's length field holds 65,535; a

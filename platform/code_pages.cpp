@@ -1,6 +1,7 @@
 #include "platform/code_pages.h"
 
 #include <unicode/ucnv.h>
+#include <unicode/ucnv_err.h>
 
 #include <array>
 #include <limits>
@@ -102,11 +103,36 @@ struct CodePageConverter::Impl {
   }
 };
 
+namespace {
+
+// Substitutes as the usual substitute callback does, and counts the
+// characters it stands in for.
+void CountingSubstitute(const void* context, UConverterFromUnicodeArgs* args, const UChar* units, int32_t length,
+                        UChar32 codePoint, UConverterCallbackReason reason, UErrorCode* err) {
+  if (reason <= UCNV_IRREGULAR && context != nullptr) ++*static_cast<size_t*>(const_cast<void*>(context));
+  UCNV_FROM_U_CALLBACK_SUBSTITUTE(nullptr, args, units, length, codePoint, reason, err);
+}
+
+}  // namespace
+
 CodePageConverter::CodePageConverter(int codePage) : FCodePage(codePage), FImpl(std::make_unique<Impl>()) {
   const std::string name = CodePageConverterName(codePage);
   if (name.empty() || !(FImpl->Converter = Open(name))) throw UnsupportedCodePage(codePage);
-  if (ucnv_getMaxCharSize(FImpl->Converter) == 1 && ucnv_getType(FImpl->Converter) == UCNV_SBCS)
+  if (ucnv_getMaxCharSize(FImpl->Converter) == 1 && ucnv_getType(FImpl->Converter) == UCNV_SBCS) {
     FImpl->BuildTable(codePage);
+    return;
+  }
+  // The tables of the multi-byte code pages substitute a double-byte
+  // character (FC FC in Shift-JIS) that the code page's own programs do not
+  // write: "?" in its place where the code page writes "?" as the byte 3F.
+  char question[4];
+  UErrorCode err = U_ZERO_ERROR;
+  const int32_t n = ucnv_fromUChars(FImpl->Converter, question, sizeof question, u"?", 1, &err);
+  ucnv_reset(FImpl->Converter);
+  if (U_SUCCESS(err) && n == 1 && question[0] == '?') {
+    err = U_ZERO_ERROR;
+    ucnv_setSubstChars(FImpl->Converter, "?", 1, &err);
+  }
 }
 
 CodePageConverter::~CodePageConverter() {
@@ -139,7 +165,7 @@ std::u16string CodePageConverter::Decode(const uint8_t* bytes, size_t count) {
   return out;
 }
 
-std::vector<uint8_t> CodePageConverter::Encode(std::u16string_view text) {
+std::vector<uint8_t> CodePageConverter::Encode(std::u16string_view text, size_t* substituted) {
   if (text.empty()) return {};
   if (FImpl->SingleByte) {
     std::vector<uint8_t> out;
@@ -149,10 +175,20 @@ std::vector<uint8_t> CodePageConverter::Encode(std::u16string_view text) {
       // A surrogate pair is one character: one substitute byte.
       if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) ++i;
       const auto it = FImpl->FromUnicode.find(c);
-      out.push_back(it != FImpl->FromUnicode.end() ? it->second : static_cast<uint8_t>('?'));
+      if (it != FImpl->FromUnicode.end()) {
+        out.push_back(it->second);
+        continue;
+      }
+      out.push_back(static_cast<uint8_t>('?'));
+      if (substituted != nullptr) ++*substituted;
     }
     return out;
   }
+  // Counted into a local first: the second pass after a short buffer must
+  // not count twice.
+  size_t count = 0;
+  UErrorCode callbackErr = U_ZERO_ERROR;
+  ucnv_setFromUCallBack(FImpl->Converter, CountingSubstitute, &count, nullptr, nullptr, &callbackErr);
   if (text.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max() / 8)) throw PlatformError("Text too long");
   ucnv_reset(FImpl->Converter);
   const int32_t capacity = static_cast<int32_t>(text.size()) * UCNV_GET_MAX_BYTES_FOR_STRING(1, ucnv_getMaxCharSize(FImpl->Converter)) + 16;
@@ -163,11 +199,15 @@ std::vector<uint8_t> CodePageConverter::Encode(std::u16string_view text) {
   if (err == U_BUFFER_OVERFLOW_ERROR) {
     out.assign(static_cast<size_t>(n) + 1, 0);
     err = U_ZERO_ERROR;
+    count = 0;
     ucnv_reset(FImpl->Converter);
     n = ucnv_fromUChars(FImpl->Converter, reinterpret_cast<char*>(out.data()), static_cast<int32_t>(out.size()),
                         text.data(), static_cast<int32_t>(text.size()), &err);
   }
+  callbackErr = U_ZERO_ERROR;
+  ucnv_setFromUCallBack(FImpl->Converter, UCNV_FROM_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr, &callbackErr);
   if (U_FAILURE(err)) throw PlatformError(std::string("Cannot encode text: ") + u_errorName(err));
+  if (substituted != nullptr) *substituted += count;
   out.resize(static_cast<size_t>(n));
   return out;
 }

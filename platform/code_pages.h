@@ -38,7 +38,9 @@ class CodePageConverter {
 
   int CodePage() const noexcept { return FCodePage; }
   std::u16string Decode(const uint8_t* bytes, size_t count);
-  std::vector<uint8_t> Encode(std::u16string_view text);
+  // A character the code page cannot hold becomes its substitute ("?" where
+  // the code page has it), and is counted in `substituted` when given.
+  std::vector<uint8_t> Encode(std::u16string_view text, size_t* substituted = nullptr);
 
  private:
   struct Impl;

@@ -155,6 +155,18 @@ TCellValue DAziZada::ConvertString(const TRichString& value, int32_t& xf, std::s
     return TCellValue(number);
   }
 
+  // A whole number and a fraction ("3 1/4"), before the date reading takes it
+  // for a day and month; shown as a fraction with as many denominator digits
+  // as were typed (up to two).
+  if (ConvertMixedFraction(s, number)) {
+    const size_t slash = s.rfind(u'/');
+    size_t digits = 0;
+    while (slash + 1 + digits < s.size() && s[slash + 1 + digits] >= u'0' && s[slash + 1 + digits] <= u'9')
+      ++digits;
+    xf = ChangeCellFormat(xf, TFormatRecordList::XlsBuiltInFormats(digits <= 1 ? 12 : 13), false);
+    return TCellValue(number);
+  }
+
   if (String_Equals(s, TFormulaMessages::TokenString(TFormulaToken::fmTrue), StringComparison::OrdinalIgnoreCase))
     return TCellValue(true);
   if (String_Equals(s, TFormulaMessages::TokenString(TFormulaToken::fmFalse), StringComparison::OrdinalIgnoreCase))

@@ -13,8 +13,10 @@
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/text_delim.h"
+#include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/encodings.h"
 #include "spreadsheet/core/streams.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/package/xml_text_reader.h"
@@ -73,9 +75,18 @@ void DAziZada::SaveAsText(TStream& stream, char16_t delimiter, std::shared_ptr<c
   CheckConnected();
   if (!fileEncoding) fileEncoding = TEncoding::Shared(TUTF8EncodingNoBom::Instance());
   // The encoding's byte-order mark goes first; UTF-8 without one has none.
-  TXmlStreamWriter writer(stream, std::move(fileEncoding), 8192, true);
+  TXmlStreamWriter writer(stream, fileEncoding, 8192, true);
   TextDelim::Write(writer, *this, delimiter, TXlsCellRange::Null(), true, u"\r\n");
   writer.Close();
+  if (writer.Substituted() > 0 && TDedoDivTrace::Get_HasListeners()) {
+    const UString name = TZozEncoding::WebName(*fileEncoding);
+    TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+        TDedoDivError::XlsxPartNotSaved,
+        Convert::ToString(int64_t(writer.Substituted()), CultureInfo::InvariantCulture) +
+            u" characters of the sheet \"" + Get_SheetName() + u"\" are not in the code page " +
+            Convert::ToString(fileEncoding->CodePage(), CultureInfo::InvariantCulture) +
+            (name.empty() ? UString() : u" (" + name + u")") + u": the text file holds the code page's substitute in their place."));
+  }
 }
 
 }  // namespace dedodiv

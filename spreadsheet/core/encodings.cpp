@@ -177,7 +177,7 @@ UString TEncoding::GetString(std::span<const uint8_t> bytes) const {
   }
 }
 
-std::vector<uint8_t> TEncoding::GetBytes(const UString& text) const {
+std::vector<uint8_t> TEncoding::GetBytes(const UString& text, size_t* substituted) const {
   if (FCodePage == Utf8CodePage) {
     const std::string s = platform::Utf16ToUtf8(text);
     return std::vector<uint8_t>(s.begin(), s.end());
@@ -193,7 +193,7 @@ std::vector<uint8_t> TEncoding::GetBytes(const UString& text) const {
   }
   std::lock_guard<std::mutex> guard(FLock);
   try {
-    return FConverter->Encode(text);
+    return FConverter->Encode(text, substituted);
   } catch (const platform::PlatformError& e) {
     RaisePlatformError(e);
   }

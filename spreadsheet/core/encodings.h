@@ -40,7 +40,9 @@ class TEncoding {
   // The byte-order mark written before text, empty when there is none.
   std::vector<uint8_t> GetPreamble() const;
   UString GetString(std::span<const uint8_t> bytes) const;
-  std::vector<uint8_t> GetBytes(const UString& text) const;
+  // A character the code page cannot hold is written as its substitute
+  // ("?" where the code page has it) and counted in `substituted` when given.
+  std::vector<uint8_t> GetBytes(const UString& text, size_t* substituted = nullptr) const;
 
   // The standard encodings, shared and never freed: UTF-8, UTF-16
   // little-endian and UTF-16 big-endian, each with its byte-order mark.

@@ -67,17 +67,8 @@ TFormulaValue TTextToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, 
 
 TFormulaValue TValueToken::CalcValue(const TFormulaValue& v, bool dates1904) {
   if (v.IsError()) return v;
-  if (v.IsString()) {
-    const UString& s = v.AsString();
-    if (s.empty()) return Error(Err::ErrValue);
-    double d = 0;
-    if (ConvertToNumber(s, CultureInfo::CurrentCulture, d)) return TFormulaValue(d);
-    double date = 0, serial = 0;
-    if (ConvertDateToNumber(s, dates1904, date) && TZozDateTime::TryToOADate(date, dates1904, serial))
-      return TFormulaValue(serial);
-    return Error(Err::ErrValue);
-  }
-  if (v.IsBoolean()) return Error(Err::ErrValue);
+  if (v.IsBoolean() || (v.IsString() && v.AsString().empty())) return Error(Err::ErrValue);
+  // A text is read as arithmetic reads it: a number, a mixed fraction or a date.
   double d = 0;
   if (!TBaseParsedToken::GetDouble(v, d, dates1904)) return Error(Err::ErrValue);
   return TFormulaValue(d);

@@ -387,9 +387,40 @@ double EvalRate(double r, double nPer, double pmt, double pv, double fv, bool en
     err = Err::ErrNum;
     return 0;
   }
-  const double q = std::pow(r + 1, nPer);
+  // Growth through log1p and expm1 where the rate allows: r + 1 rounded
+  // would blur the rate's last digits, and q - 1 would lose more.
+  const double growth = r > -1 ? std::expm1(nPer * std::log1p(r)) : std::pow(r + 1, nPer) - 1;
   const double k = endOfPeriod ? 1 : r + 1;
-  return pv * q + pmt * k * (q - 1) / r + fv;
+  return pv * (growth + 1) + pmt * k * growth / r + fv;
+}
+
+// From a pair of rates the secant search has converged on, further secant
+// steps while they keep shortening: the rate then carries every digit a
+// double holds, not only those the stopping rule asked for. The rate whose
+// value lies nearest to 0 is the result. valueAt answers NaN for a rate it
+// cannot value.
+template <typename TValueAt>
+double PolishRate(const TValueAt& valueAt, double x0, double f0, double x1, double f1) {
+  double best = std::fabs(f0) < std::fabs(f1) ? x0 : x1;
+  double bestValue = std::min(std::fabs(f0), std::fabs(f1));
+  double lastStep = std::numeric_limits<double>::infinity();
+  for (int32_t step = 0; step < MaxSolverSteps && f1 != 0 && f1 != f0; ++step) {
+    const double x2 = x1 - (x1 - x0) * f1 / (f1 - f0);
+    const double length = std::fabs(x2 - x1);
+    if (!std::isfinite(x2) || x2 <= -1 || !(length < lastStep) || length == 0) break;
+    const double f2 = valueAt(x2);
+    if (!std::isfinite(f2)) break;
+    if (std::fabs(f2) <= bestValue) {
+      best = x2;
+      bestValue = std::fabs(f2);
+    }
+    lastStep = length;
+    x0 = x1;
+    f0 = f1;
+    x1 = x2;
+    f1 = f2;
+  }
+  return best;
 }
 
 }  // namespace
@@ -413,7 +444,14 @@ TFormulaValue TRateToken::CalcRate(double nPer, double pmt, double pv, double fv
     const double f2 = EvalRate(x2, nPer, pmt, pv, fv, endOfPeriod, err);
     if (err != Err::ErrNA) return Error(err);
     if (!std::isfinite(x2) || !std::isfinite(f2)) return Error(Err::ErrNum);
-    if (std::fabs(f2) < 1e-7) return Number(x2);
+    if (std::fabs(f2) < 1e-7) {
+      const auto valueAt = [&](double r) {
+        Err e = Err::ErrNA;
+        const double f = EvalRate(r, nPer, pmt, pv, fv, endOfPeriod, e);
+        return e == Err::ErrNA ? f : std::numeric_limits<double>::quiet_NaN();
+      };
+      return Number(PolishRate(valueAt, x1, f1, x2, f2));
+    }
     x0 = x1;
     f0 = f1;
     x1 = x2;
@@ -444,38 +482,6 @@ TFormulaValue TRateToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, 
   return CalcRate(nPer, pmt, pv, fv, endOfPeriod, guess);
 }
 
-namespace {
-
-// From a pair of rates the secant search has converged on, further secant
-// steps while they keep shortening: the rate then carries every digit a
-// double holds, not only those the stopping rule asked for. The rate whose
-// present value lies nearest to 0 is the result.
-double PolishIrr(const std::vector<double>& dates, const std::vector<double>& values, double x0, double f0,
-                 double x1, double f1) {
-  double best = std::fabs(f0) < std::fabs(f1) ? x0 : x1;
-  double bestValue = std::min(std::fabs(f0), std::fabs(f1));
-  double lastStep = std::numeric_limits<double>::infinity();
-  for (int32_t step = 0; step < MaxSolverSteps && f1 != 0 && f1 != f0; ++step) {
-    const double x2 = x1 - (x1 - x0) * f1 / (f1 - f0);
-    const double length = std::fabs(x2 - x1);
-    if (!std::isfinite(x2) || x2 <= -1 || !(length < lastStep) || length == 0) break;
-    const double f2 = CalcOptPv2(dates, values, x2);
-    if (!std::isfinite(f2)) break;
-    if (std::fabs(f2) <= bestValue) {
-      best = x2;
-      bestValue = std::fabs(f2);
-    }
-    lastStep = length;
-    x0 = x1;
-    f0 = f1;
-    x1 = x2;
-    f1 = f2;
-  }
-  return best;
-}
-
-}  // namespace
-
 TFormulaValue TIRRToken::CalcIRR(double guess, const std::vector<double>& dates, const std::vector<double>& values) {
   if (values.size() <= 1) return Error(Err::ErrNum);
   double maxAbs = 0;
@@ -496,7 +502,10 @@ TFormulaValue TIRRToken::CalcIRR(double guess, const std::vector<double>& dates,
     if (x2 <= -1) x2 = (x1 - 1) * 0.5;
     const double f2 = CalcOptPv2(dates, values, x2);
     if (!std::isfinite(x2) || std::isnan(f2)) return Error(Err::ErrNum);
-    if (std::fabs(f2) < tol && std::fabs(x1 - x2) < 1e-7) return Number(PolishIrr(dates, values, x1, f1, x2, f2));
+    if (std::fabs(f2) < tol && std::fabs(x1 - x2) < 1e-7) {
+      const auto valueAt = [&](double r) { return CalcOptPv2(dates, values, r); };
+      return Number(PolishRate(valueAt, x1, f1, x2, f2));
+    }
     x0 = x1;
     f0 = f1;
     x1 = x2;

@@ -252,7 +252,7 @@ void TXmlStreamWriter::WriteSlow(std::u16string_view s) {
 
 void TXmlStreamWriter::EncodePending() {
   if (StrBuff.empty()) return;
-  const std::vector<uint8_t> bytes = FEncoding->GetBytes(StrBuff);
+  const std::vector<uint8_t> bytes = FEncoding->GetBytes(StrBuff, &FSubstituted);
   if (bytes.empty()) ThrowXml(xml_messages::CannotEncode);
   if (FBytes.size() - BuffLen < bytes.size()) FlushBytes();
   if (bytes.size() > FBytes.size()) FBytes.resize(bytes.size() + 1024);

@@ -68,6 +68,9 @@ class TXmlStreamWriter {
   const TEncoding& Encoding() const noexcept { return *FEncoding; }
   const TEncodingPtr& EncodingPtr() const noexcept { return FEncoding; }
   int32_t CodePage() const noexcept { return static_cast<int32_t>(FCodePage); }
+  // The characters written so far that the encoding cannot hold, each
+  // written as its substitute.
+  size_t Substituted() const noexcept { return FSubstituted; }
   bool AutoFlush = false;  // kept, not consulted
   bool OwnsStream = false;
 
@@ -86,6 +89,7 @@ class TXmlStreamWriter {
   char16_t FPendingHigh = 0;  // a high surrogate waiting for its low half (direct forms)
   UString StrBuff;            // pending units of the other encodings
   size_t StrBuffMax = 4096;
+  size_t FSubstituted = 0;
   int FUncaught = 0;
 };
 

@@ -170,7 +170,22 @@ UString StrOps::GetBiff5String(bool lengthIs16, const TBytes& data, int32_t pos,
   const int64_t end = static_cast<int64_t>(data.size());
   if (pos < 0 || count < 0 || pos > end || count > end - pos)
     throw ERangeError(u"The string runs past the end of the record");
-  return encoding->GetString(std::span<const uint8_t>(data.data() + pos, static_cast<size_t>(count)));
+  const std::span<const uint8_t> bytes(data.data() + pos, static_cast<size_t>(count));
+  if (encoding->CodePage() == 1200) return GetBiff5TextOfCodePage1200(bytes);
+  return encoding->GetString(bytes);
+}
+
+bool StrOps::IsPlainAsciiText(std::span<const uint8_t> bytes) {
+  for (const uint8_t b : bytes)
+    if ((b < 0x20 || b > 0x7E) && b != 0x09 && b != 0x0A && b != 0x0D) return false;
+  return true;
+}
+
+UString StrOps::GetBiff5TextOfCodePage1200(std::span<const uint8_t> bytes) {
+  if (bytes.size() % 2 != 0 || IsPlainAsciiText(bytes)) return UString(bytes.begin(), bytes.end());
+  UString text(bytes.size() / 2, u'\0');
+  for (size_t i = 0; i < text.size(); ++i) text[i] = char16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+  return text;
 }
 
 UString StrOps::UnCompressUnicode(const TBytes& data, int32_t pos, int32_t count) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,12 @@ struct StrOps {
   // The same with the count given and no count field.
   static UString GetBiff5String(bool lengthIs16, const TBytes& data, int32_t pos, int32_t count,
                                 const TEncoding* encoding);
+  // A string of a BIFF5 workbook whose code page is 1200: the writers of
+  // such files put a text of plain ASCII characters in 8-bit bytes and any
+  // other text in UTF-16LE. Bytes that are all printable ASCII (tab, CR and
+  // LF included), or an odd count of them, read as 8-bit; others as UTF-16LE.
+  static bool IsPlainAsciiText(std::span<const uint8_t> bytes);
+  static UString GetBiff5TextOfCodePage1200(std::span<const uint8_t> bytes);
   static UString UnCompressUnicode(const TBytes& data, int32_t pos, int32_t count);
   static bool CompressUnicode(const UString& text, TBytes& data, int32_t pos);
   static bool CompressBestUnicode(const UString& text, TBytes& data, int32_t pos);

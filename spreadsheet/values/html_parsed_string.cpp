@@ -30,7 +30,7 @@ class TParser {
  public:
   explicit TParser(std::u16string_view html) : FHtml(html) {}
 
-  void Run(UString& text, std::vector<THtmlTag>& tags) {
+  void Run(UString& text, std::vector<THtmlTag>& tags, UString& styleSheet) {
     const size_t n = FHtml.size();
     for (size_t i = 0; i < n; ++i) {
       const char16_t c = FHtml[i];
@@ -48,19 +48,25 @@ class TParser {
         Append(c);
       }
     }
+    if (FBlankBeforeTagEnd != 0 && FBlankBeforeTagEnd == FOut.size()) FOut.pop_back();
     for (char16_t& ch : FOut)
       if (ch == 0xA0) ch = u' ';
     text = std::move(FOut);
     tags = std::move(FTags);
+    styleSheet = std::move(FStyleSheet);
   }
 
  private:
   std::u16string_view FHtml;
   UString FOut;
   std::vector<THtmlTag> FTags;
+  UString FStyleSheet;
   std::vector<THtmlBulletInfo> FLists;  // innermost last
   int32_t FInPre = 0;
   bool FPendingWhitespace = false;
+  // The length of the text just after a blank written for a tag: a blank
+  // that no text follows to the end is dropped.
+  size_t FBlankBeforeTagEnd = 0;
   bool FLastIsBlock = false;
   bool FLastIsParagraph = false;
   size_t FNextGt = std::u16string_view::npos;
@@ -162,6 +168,19 @@ class TParser {
     if (!FLists.empty()) FLists.back().LocalIndent = 2;
   }
 
+  // After the ">" of a STYLE tag: its text joins the style sheet, up to the
+  // closing tag or the end. Returns the index of the last code unit consumed.
+  size_t AddStyleSheet(size_t gt) {
+    if (FHtml[gt - 1] == u'/') return gt;  // <style/> holds nothing
+    size_t close = gt + 1;
+    while (close < FHtml.size() && !(FHtml[close] == u'<' && IsTag(close + 1, u"/style"))) ++close;
+    FStyleSheet.append(FHtml.substr(gt + 1, close - gt - 1));
+    FStyleSheet += u'\n';
+    if (close >= FHtml.size()) return FHtml.size() - 1;
+    const size_t end = FHtml.find(u'>', close);
+    return end == std::u16string_view::npos ? FHtml.size() - 1 : end;
+  }
+
   // At a "<": returns the index of the last code unit consumed.
   size_t AddTag(size_t lt) {
     // The next ">" is found once for all the "<" before it, so a text of
@@ -176,6 +195,7 @@ class TParser {
       return lt;
     }
     const size_t s = lt + 1;
+    if (IsTag(s, u"style")) return AddStyleSheet(gt);
     if (IsTag(s, u"br")) {
       PreAppend(true);
       return gt;
@@ -218,6 +238,7 @@ class TParser {
     if (FPendingWhitespace) {
       FOut += u' ';
       FPendingWhitespace = false;
+      FBlankBeforeTagEnd = FOut.size();
     }
     FTags.push_back(THtmlTag::Create(FOut.size() > INT32_MAX ? INT32_MAX : static_cast<int32_t>(FOut.size()),
                                      UString(FHtml.substr(s, gt - s))));
@@ -248,8 +269,9 @@ void THtmlParsedString::RegisterRomanNumerals(TRomanWriter writer) { RomanWriter
 void THtmlParsedString::Parse(std::u16string_view htmlString) {
   FText.clear();
   FTags.clear();
+  FStyleSheet.clear();
   if (htmlString.empty()) return;
-  TParser(htmlString).Run(FText, FTags);
+  TParser(htmlString).Run(FText, FTags, FStyleSheet);
 }
 
 UString THtmlParsedString::GetStrAttribute(std::u16string_view html, size_t startPos, std::u16string_view attName) {

@@ -2,11 +2,13 @@
 // Reads a small HTML fragment (the rich text of a cell written as HTML) into
 // the plain text it shows and the list of its tags, each with the position in
 // that text where it takes effect. Block structure (BR, P, DIV, headings,
-// lists, PRE), character references and white-space collapsing are applied
-// here; every other tag is only recorded. Any input parses: malformed tags and
-// references stay text. The parse is a single loop without recursion, and
-// list nesting deeper than MaxListDepth is counted but not indented further,
-// so neither the stack nor the output grows out of proportion to the input.
+// lists, PRE), character references and white-space collapsing (no blank
+// left at the end) are applied here; every other tag is only recorded. The
+// text of STYLE elements shows nowhere: it is gathered as the fragment's
+// style sheet. Any input parses: malformed tags and references stay text.
+// The parse is a single loop without recursion, and list nesting deeper than
+// MaxListDepth is counted but not indented further, so neither the stack nor
+// the output grows out of proportion to the input.
 
 #include <cstdint>
 #include <string>
@@ -55,6 +57,9 @@ class THtmlParsedString {
 
   const UString& Text() const { return FText; }
   const std::vector<THtmlTag>& Tags() const { return FTags; }
+  // The text of the fragment's STYLE elements, in order, each ended by a line
+  // feed; an element left open runs to the end of the fragment.
+  const UString& StyleSheet() const { return FStyleSheet; }
 
   // Attribute value helpers of the list tags: exact-case name, quoted value.
   static UString GetStrAttribute(std::u16string_view html, size_t startPos, std::u16string_view attName);
@@ -67,6 +72,7 @@ class THtmlParsedString {
  private:
   UString FText;
   std::vector<THtmlTag> FTags;
+  UString FStyleSheet;
 };
 
 }  // namespace dedodiv

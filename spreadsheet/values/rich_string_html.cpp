@@ -3,7 +3,11 @@
 // stack of saved fonts for the tags that restore one; a run is added wherever
 // the font differs from the last run's. Fonts come from the formatting tags,
 // from the attributes of font tags and from CSS style attributes (of font,
-// span and div tags), so what the writer's CSS style writes reads back.
+// span and div tags), so what the writer's CSS style writes reads back. The
+// rules of the fragment's style sheet whose selector is an element name, a
+// class or both (".warn", "span.warn") apply to the tags that restore their
+// font when they close, before the tag's own attributes; other selectors are
+// passed over.
 // Writing asks the tag creator for the
 // tags of each run against the default font, so runs never nest.
 // Font sizes read from HTML are kept within 1 to 409 points, the sizes a
@@ -11,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <vector>
 
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/string_ops.h"
@@ -243,6 +249,103 @@ void DoFontStyle(const TStyleWorkbook* workbook, TZozFont& font, std::u16string_
   }
 }
 
+// One rule of a style sheet with a simple selector: an element name (lower
+// case), a class, or both.
+struct TStyleRule {
+  UString Element, Class;
+  UString Declarations;
+  int32_t Weight() const { return (Element.empty() ? 0 : 1) + (Class.empty() ? 0 : 2); }
+};
+
+bool IsNameChar(char16_t c) { return Char_IsLetterOrDigit(c) || c == u'-' || c == u'_'; }
+
+// A selector of the form name, .class or name.class; false for any other.
+bool ReadSimpleSelector(std::u16string_view selector, TStyleRule& rule) {
+  const std::u16string_view s = TrimView(selector);
+  size_t p = 0;
+  while (p < s.size() && IsNameChar(s[p])) ++p;
+  rule.Element = String_ToLowerInvariant(s.substr(0, p));
+  rule.Class.clear();
+  if (p < s.size() && s[p] == u'.') {
+    const size_t start = ++p;
+    while (p < s.size() && IsNameChar(s[p])) ++p;
+    if (p == start) return false;
+    rule.Class.assign(s.substr(start, p - start));
+  }
+  return p == s.size() && (!rule.Element.empty() || !rule.Class.empty());
+}
+
+// The rules of a style sheet, by weight (element, class, both) and within a
+// weight in the order written. Comments are removed; at-rules and their
+// blocks are passed over.
+std::vector<TStyleRule> ReadStyleRules(std::u16string_view sheet) {
+  UString text;
+  for (size_t i = 0; i < sheet.size(); ++i) {
+    if (sheet[i] == u'/' && i + 1 < sheet.size() && sheet[i + 1] == u'*') {
+      const size_t end = sheet.find(u"*/", i + 2);
+      if (end == std::u16string_view::npos) break;
+      i = end + 1;
+      continue;
+    }
+    text += sheet[i];
+  }
+  std::vector<TStyleRule> rules;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const size_t open = text.find(u'{', pos);
+    if (open == UString::npos) break;
+    const std::u16string_view prelude = TrimView(std::u16string_view(text).substr(pos, open - pos));
+    // The block, with any blocks nested in it (those of an at-rule).
+    size_t close = open + 1;
+    for (int32_t depth = 1; close < text.size(); ++close) {
+      if (text[close] == u'{') ++depth;
+      else if (text[close] == u'}' && --depth == 0) break;
+    }
+    const std::u16string_view block = std::u16string_view(text).substr(open + 1, close - open - 1);
+    pos = close + 1;
+    if (prelude.empty() || prelude[0] == u'@' || block.find(u'{') != std::u16string_view::npos) continue;
+    size_t start = 0;
+    while (start <= prelude.size()) {
+      size_t comma = prelude.find(u',', start);
+      if (comma == std::u16string_view::npos) comma = prelude.size();
+      TStyleRule rule;
+      if (ReadSimpleSelector(prelude.substr(start, comma - start), rule)) {
+        rule.Declarations.assign(block);
+        rules.push_back(std::move(rule));
+      }
+      start = comma + 1;
+    }
+  }
+  std::stable_sort(rules.begin(), rules.end(),
+                   [](const TStyleRule& a, const TStyleRule& b) { return a.Weight() < b.Weight(); });
+  return rules;
+}
+
+// The declarations of the rules that match a tag, applied in their order.
+void DoStyleRules(const TStyleWorkbook* workbook, TZozFont& font, const std::vector<TStyleRule>& rules,
+                  std::u16string_view name, std::u16string_view tagText, size_t nameLength) {
+  if (rules.empty()) return;
+  UString classes;
+  size_t pos = nameLength;
+  UString attr, value;
+  while (pos < tagText.size() && GetAttr(tagText, pos, attr, value))
+    if (String_ToLowerInvariant(attr) == u"class") classes = value;
+  const auto hasClass = [&](const UString& wanted) {
+    size_t start = 0;
+    while (start < classes.size()) {
+      while (start < classes.size() && IsBlank(classes[start])) ++start;
+      size_t end = start;
+      while (end < classes.size() && !IsBlank(classes[end])) ++end;
+      if (end > start && std::u16string_view(classes).substr(start, end - start) == wanted) return true;
+      start = end;
+    }
+    return false;
+  };
+  for (const TStyleRule& rule : rules)
+    if ((rule.Element.empty() || rule.Element == name) && (rule.Class.empty() || hasClass(rule.Class)))
+      DoFontStyle(workbook, font, rule.Declarations);
+}
+
 // The index in the size table of a size in points.
 int32_t SizeIndex(double points) {
   for (int32_t i = 0; i < 6; ++i)
@@ -300,12 +403,15 @@ void DoFont(const TStyleWorkbook* workbook, TZozFont& font, std::u16string_view 
 }
 
 void GetFontDef(const TStyleWorkbook* workbook, TFontState& state, TZozFont& font, std::u16string_view tagText,
-                bool isVml) {
+                bool isVml, const std::vector<TStyleRule>& rules) {
   // Names are read in any case; attribute values keep theirs (a font name).
   size_t nameEnd = 0;
   while (nameEnd < tagText.size() && !IsBlank(tagText[nameEnd])) ++nameEnd;
   const UString lowerName = String_ToLowerInvariant(tagText.substr(0, nameEnd));
   const std::u16string_view name = lowerName;
+  // The style sheet's rules, for the tags that restore their font when they
+  // close: over what the tag means by itself, under its own attributes.
+  const auto applyRules = [&] { DoStyleRules(workbook, font, rules, name, tagText, nameEnd); };
   if (name == u"b" || name == u"strong") SetStyle(font, TZozFontStyles::Bold, true);
   else if (name == u"/b" || name == u"/strong") SetStyle(font, TZozFontStyles::Bold, false);
   else if (name == u"i" || name == u"em") SetStyle(font, TZozFontStyles::Italic, true);
@@ -320,23 +426,28 @@ void GetFontDef(const TStyleWorkbook* workbook, TFontState& state, TZozFont& fon
   else if (name == u"/sup") SetStyle(font, TZozFontStyles::Superscript, false);
   else if (name == u"font") {
     state.Push(font);
+    applyRules();
     DoFont(workbook, font, tagText, nameEnd, isVml);
   } else if (name == u"span" || name == u"div") {
     // Elements that set their font by CSS only.
     state.Push(font);
+    applyRules();
     DoStyleAttribute(workbook, font, tagText, nameEnd);
   } else if (name == u"big" || name == u"small") {
     state.Push(font);
     const int32_t i = SizeIndex(font.FSize20 / 20.0) + (name == u"big" ? 1 : -1);
     SetSize20(font, HtmlSizes[i < 0 ? 0 : (i > 6 ? 6 : i)] * 20);
+    applyRules();
   } else if (name.size() == 2 && name[0] == u'h' && name[1] >= u'1' && name[1] <= u'6') {
     static constexpr int32_t HeadingSizes[] = {480, 360, 270, 240, 200, 150};
     state.Push(font);
     font.FSize20 = HeadingSizes[name[1] - u'1'];
     SetStyle(font, TZozFontStyles::Bold, true);
+    applyRules();
   } else if (name == u"tt") {
     state.Push(font);
     font.FName = u"Courier New";
+    applyRules();
   } else if (name == u"/font" || name == u"/span" || name == u"/div" || name == u"/big" || name == u"/small" || name == u"/tt" ||
              (name.size() == 3 && name[0] == u'/' && name[1] == u'h' && name[2] >= u'1' && name[2] <= u'6')) {
     state.Pop(font);
@@ -354,6 +465,7 @@ TRichString TRichString::FromHtml(std::u16string_view html, const TZozFormat& fo
 void TRichString::SetFromHtml(std::u16string_view html, const TZozFormat& format, const TStyleWorkbook* workbook,
                               bool isVml) {
   const THtmlParsedString parsed(html);
+  const std::vector<TStyleRule> rules = ReadStyleRules(parsed.StyleSheet());
   UString text = parsed.Text();
   std::vector<TRTFRun> runs;
   TZozFont current = format.Font;
@@ -363,7 +475,7 @@ void TRichString::SetFromHtml(std::u16string_view html, const TZozFormat& format
   for (size_t i = 0; i < tags.size();) {
     const int32_t position = tags[i].Position;
     for (; i < tags.size() && tags[i].Position == position; ++i)
-      GetFontDef(workbook, state, current, tags[i].Text, isVml);
+      GetFontDef(workbook, state, current, tags[i].Text, isVml, rules);
     if (!(current == lastWritten) && !text.empty() && position >= 0 && position < static_cast<int32_t>(text.size())) {
       runs.push_back(TRTFRun::Create(position, current));
       lastWritten = current;

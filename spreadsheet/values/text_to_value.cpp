@@ -139,7 +139,7 @@ bool ConvertMixedFraction(const UString& s, double& value) {
   const UString t = Trim(s);
   size_t p = 0;
   const bool negative = p < t.size() && t[p] == u'-';
-  if (negative) ++p;
+  if (negative || (p < t.size() && t[p] == u'+')) ++p;
   // ASCII digits from p, as a whole number; false when there are none.
   auto digits = [&](double& number) {
     const size_t start = p;

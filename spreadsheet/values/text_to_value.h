@@ -39,7 +39,7 @@ bool ConvertToNumber(const UString& s, const TFormatSettingsRecord& settings, do
 bool ConvertToNumber(const UString& s, CultureInfo culture, double& value, TNumberFormat& format);
 bool ConvertToNumber(const UString& s, CultureInfo culture, double& value);
 
-// A mixed fraction, as a formula reads text: an optional "-", a whole number,
+// A mixed fraction, as a formula and typed text read it: an optional sign, a whole number,
 // blanks, and a fraction of two whole numbers whose denominator is not 0
 // ("1 1/2" is 1.5, "-1 1/2" is -1.5, "1 3/2" is 2.5), blanks around it allowed.
 // A fraction without its whole number ("1/2") is left to the date reading.

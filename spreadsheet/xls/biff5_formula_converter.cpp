@@ -3,6 +3,8 @@
 
 #include "spreadsheet/xls/biff5_formula_converter.h"
 
+#include <span>
+
 #include "platform/code_pages.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
@@ -11,6 +13,7 @@
 #include "spreadsheet/formula/ptg.h"
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/records/biff_string.h"
 #include "spreadsheet/xls/biff8_formula_converters.h"
 #include "spreadsheet/xls/formula_bytes.h"
 
@@ -296,10 +299,13 @@ class TBiff5Reader {
     return p + 2 + count;
   }
 
-  // 8-bit characters in the file's code page.
+  // 8-bit characters in the file's code page (code page 1200: 8-bit or
+  // UTF-16LE, as the bytes show).
   UString Decode(const FormulaBytes::TCheckedBytes& from, int32_t p, int32_t count) const {
     if (count == 0) return UString();
     from.Need(p, count);
+    if (CodePage == 1200)
+      return StrOps::GetBiff5TextOfCodePage1200(std::span<const uint8_t>(from.Data.data() + p, size_t(count)));
     try {
       platform::CodePageConverter converter(CodePage);
       return converter.Decode(from.Data.data() + p, size_t(count));

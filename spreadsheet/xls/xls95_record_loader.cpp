@@ -5,6 +5,7 @@
 #include "spreadsheet/xls/xls95_record_loader.h"
 
 #include <algorithm>
+#include <span>
 #include <string>
 
 #include "spreadsheet/core/dedodiv_exception.h"
@@ -304,8 +305,16 @@ void TXls95RecordLoader::LoadName(TBytes& data) {
   const int32_t rangeSheet = int32_t(byte_fields::GetWord(data, 8)) - 1;
   const int32_t textLengths[4] = {data[10], data[11], data[12], data[13]};
   const TEncoding* encoding = WorkbookEncoding();
-  const UString name = StrOps::GetBiff5String(false, data, 14, cch, encoding);
-  const int32_t formulaAt = 14 + cch;
+  const bool wide = WorkbookCodePage() == 1200;
+  // Under code page 1200 the counts of a name count characters, each two
+  // bytes unless the text is plain ASCII.
+  const auto bytesOf = [&](int64_t at, int32_t chars) {
+    if (!wide || at + chars > int64_t(data.size())) return chars;
+    return StrOps::IsPlainAsciiText(std::span<const uint8_t>(data.data() + at, size_t(chars))) ? chars : 2 * chars;
+  };
+  const int32_t nameBytes = bytesOf(14, cch);
+  const UString name = StrOps::GetBiff5String(false, data, 14, nameBytes, encoding);
+  const int32_t formulaAt = 14 + nameBytes;
   std::unique_ptr<TParsedTokenList> tokens;
   if (cce > 0 && int64_t(formulaAt) + cce <= int64_t(data.size())) {
     int32_t newLength = 0;
@@ -323,9 +332,10 @@ void TXls95RecordLoader::LoadName(TBytes& data) {
   int64_t pos = int64_t(formulaAt) + cce;
   for (int32_t i = 0; i < 4; ++i) {
     if (textLengths[i] == 0) continue;
-    if (pos + textLengths[i] > int64_t(data.size())) break;
-    texts[i] = StrOps::GetBiff5String(false, data, int32_t(pos), textLengths[i], encoding);
-    pos += textLengths[i];
+    const int32_t bytes = bytesOf(pos, textLengths[i]);
+    if (pos + bytes > int64_t(data.size())) break;
+    texts[i] = StrOps::GetBiff5String(false, data, int32_t(pos), bytes, encoding);
+    pos += bytes;
   }
   const UString shortcut = key != 0 ? UString(1, char16_t(key)) : UString();
   FDispatcher->Globals->Names->Add(std::make_unique<TNameRecord>(Id95::NAME, std::move(tokens), options, name,

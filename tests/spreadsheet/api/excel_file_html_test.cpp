@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -183,6 +184,38 @@ TEST(ExcelFileHtml, CellAsHtmlReadsBackAsTheSameRichText) {
     EXPECT_EQ(read.RTFRun(i).FirstChar, written.RTFRun(i).FirstChar);
     EXPECT_EQ(read.RTFRun(i).Font, written.RTFRun(i).Font) << i << " " << Utf8(html);
   }
+}
+
+// A page LibreOffice exported (tests/fixtures/make_html_style_libreoffice.py)
+// holds a style sheet in its head: its rules show nowhere in the cell, which
+// reads as LibreOffice reads the page back, the text with its tags' font.
+TEST(ExcelFileHtml, AStyleSheetShowsNowhereInTheCell) {
+  std::ifstream page(Fixture("html_style_libreoffice.html"), std::ios::binary);
+  const std::string html((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+  ASSERT_NE(html.find("<style"), std::string::npos);
+  std::ifstream answer(Fixture("html_style_libreoffice.txt"));
+  std::string line;
+  ASSERT_TRUE(std::getline(answer, line));
+  std::vector<std::string> fields;
+  for (size_t start = 0;;) {
+    const size_t bar = line.find('|', start);
+    fields.push_back(line.substr(start, bar - start));
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  ASSERT_EQ(fields.size(), 4u);
+  DAziZada xls;
+  xls.NewFile(1);
+  xls.SetCellFromHtml(1, 1, UString(html.begin(), html.end()));
+  const TRichString read = xls.GetCellValue(1, 1).AsString();
+  EXPECT_EQ(Utf8(read.Value()), fields[0]);
+  ASSERT_GE(read.RTFRunCount(), 1);
+  EXPECT_EQ(read.RTFRun(0).FirstChar, 0);
+  const TZozFont& font = read.RTFRun(0).Font;
+  EXPECT_EQ(font.FStyle.Contains(TZozFontStyles::Bold), fields[1] == "1");
+  const uint32_t rgb = std::stoul(fields[2], nullptr, 16);
+  EXPECT_EQ(font.FColor, TExcelColor::FromArgb((rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255, 0));
+  EXPECT_EQ(Utf8(font.FName), fields[3]);
 }
 
 } }  // namespace

@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/api/typed_text_shortcut.h"
 #include "spreadsheet/core/format_settings.h"
+#include "spreadsheet/core/streams.h"
 #include "spreadsheet/formats/format_record.h"
 #include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/model/workbook.h"
@@ -195,6 +198,63 @@ TEST_F(ExcelFileText, ADateKeepsAFormatThatShowsItAsTyped) {
   EXPECT_EQ(Xls.GetCellValue(1, 1, xf).AsNumber(), 45383);
   EXPECT_EQ(xf, dateXf);
   EXPECT_EQ(Xls.GetStringFromCell(1, 1).Value(), u"4/1/2024");
+}
+
+// A whole number and a fraction read as LibreOffice reads them
+// (tests/fixtures/make_mixed_fractions_libreoffice.py): a field of a text
+// file, VALUE of the text and the text in arithmetic all give the same
+// number, and near misses stay text or an error. The cell shows the
+// fraction as typed.
+TEST_F(ExcelFileText, MixedFractionsReadAsNumbersEverywhereAsLibreOfficeReadsThem) {
+  struct TAnswer {
+    std::string Road, Text, Result;
+  };
+  std::vector<TAnswer> answers;
+  std::ifstream in(Fixture("mixed_fractions_libreoffice.txt"));
+  for (std::string line; std::getline(in, line);) {
+    const size_t a = line.find('|'), b = line.find('|', a + 1);
+    answers.push_back({line.substr(0, a), line.substr(a + 1, b - a - 1), line.substr(b + 1)});
+  }
+  ASSERT_FALSE(answers.empty());
+  std::string csv;
+  for (const TAnswer& answer : answers)
+    if (answer.Road == "import") csv += "\"" + answer.Text + "\"\r\n";
+  auto stream = TMemoryStream_Create(std::vector<uint8_t>(csv.begin(), csv.end()));
+  DAziZada read;
+  read.OpenText(*stream, u',');
+  const auto u16 = [](const std::string& s) { return std::u16string(s.begin(), s.end()); };
+  int32_t importRow = 0, formulaRow = 0;
+  for (const TAnswer& answer : answers) {
+    SCOPED_TRACE(answer.Road + " " + answer.Text);
+    TCellValue v;
+    if (answer.Road == "import") {
+      v = read.GetCellValue(++importRow, 1);
+    } else {
+      const std::u16string formula =
+          answer.Road == "value" ? u"=VALUE(\"" + u16(answer.Text) + u"\")" : u"=\"" + u16(answer.Text) + u"\"+0";
+      Xls.SetCellValue(++formulaRow, 1, TCellValue(TFormula::Create(formula)), -1);
+      Xls.Recalc(false);
+      const TSingleFormulaValue result = Xls.GetCellValue(formulaRow, 1).AsFormula().FormulaResult();
+      if (result.IsNumber()) v = TCellValue(result.AsNumber());
+      else if (result.IsError()) v = TCellValue(u"error");
+    }
+    if (answer.Result == "text") {
+      EXPECT_EQ(v.ValueType(), TCellValueType::StringValue);
+      EXPECT_EQ(v.ToString().Value(), u16(answer.Text));
+    } else if (answer.Result == "error") {
+      EXPECT_EQ(v.ToString().Value(), u"error");
+    } else {
+      const std::string number = answer.Result.substr(answer.Result.find('|') + 1);
+      ASSERT_EQ(v.ValueType(), TCellValueType::Number);
+      EXPECT_DOUBLE_EQ(v.AsNumber(), std::stod(number));
+    }
+  }
+  // Shown as typed: one denominator digit or two.
+  Xls.SetCellFromString(1, 3, TRichString(u"3 1/4"));
+  Xls.SetCellFromString(2, 3, TRichString(u"1  1/50"));
+  EXPECT_EQ(Xls.GetStringFromCell(1, 3).Value(), u"3 1/4");
+  EXPECT_EQ(Xls.GetStringFromCell(2, 3).Value(), u"1  1/50");
+  EXPECT_EQ(FormatOf(2, 3), TFormatRecordList::XlsBuiltInFormats(13));
 }
 
 TEST_F(ExcelFileText, ALineFeedMakesTheCellWrapACarriageReturnAloneDoesNot) {

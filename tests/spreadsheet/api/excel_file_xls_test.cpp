@@ -288,6 +288,35 @@ TEST(ExcelFileXls, Excel95WorkbooksOpenWithWhatPeersRead) {
   }
 }
 
+// An Excel 95 workbook whose code page is 1200, as gnumeric writes it
+// (tests/fixtures/make_xls95_unicode_peers.py): text of plain ASCII in 8-bit
+// bytes, other text in UTF-16LE, counted in bytes or, in defined names, in
+// characters. It opens with the sheets, cells, formulas, name and note the
+// workbook given to gnumeric held (LibreOffice and xlrd read its text
+// garbled or not at all), and keeps them in an .xls copy.
+TEST(ExcelFileXls, AnExcel95WorkbookInCodePage1200OpensWithItsText) {
+  auto written = Recorded("written", "xls95_unicode_peers.txt");
+  ASSERT_FALSE(written["sheet"].empty());
+  TTempFolder folder;
+  DAziZada xls;
+  xls.Open(U16(Fixture("xls95_unicode_gnumeric.xls")));
+  const auto check = [&](DAziZada& book) {
+    EXPECT_EQ(Describe(book, written["sheet"]), written["sheet"]);
+    EXPECT_EQ(NotesAsComments(book), written["note"]);
+    ASSERT_EQ(book.Get_NamedRangeCount(), 1);
+    EXPECT_EQ(book.GetNamedRange(1).Name, u"Gr\u00F6\u00DFe");
+    int32_t xf = -1;
+    EXPECT_EQ(book.GetCellValue(1, 3, 2, xf).AsFormula().Text(), u"=\u041B\u0438\u0441\u0442!A1*2");
+    EXPECT_EQ(book.GetCellValue(1, 4, 2, xf).AsFormula().Text(), u"=SUM(Gr\u00F6\u00DFe)");
+  };
+  check(xls);
+  const std::u16string copy = folder.File("unicode95.xls");
+  xls.Save(copy);
+  DAziZada again;
+  again.Open(copy);
+  check(again);
+}
+
 TEST(ExcelFileXls, AnOpenedWorkbookSavesAsXlsxAndOpensAgain) {
   TTempFolder folder;
   for (const char* name : kPeerFiles) {

@@ -142,7 +142,7 @@ TEST_F(FinancialFunctions, CashFlowsAndSolvers) {
       {u"=IRR({5})", Err, "#NUM!"},
       {u"=IRR(A1:A6,-1)", Err, "#VALUE!"},
       {u"=IRR({0,0})", Err, "#DIV/0!"},
-      {u"=RATE(48,-200,8000)", 0.007701472488201},
+      {u"=RATE(48,-200,8000)", 0.007701472488202044},
       {u"=RATE(0,-200,8000)", Err, "#NUM!"},
       {u"=MIRR({-120000,39000,30000,21000,37000,46000},0.1,0.12)", 0.12609413036590503},
       {u"=MIRR({1,2,3},0.1,0.1)", Err, "#DIV/0!"},
@@ -159,6 +159,29 @@ TEST_F(FinancialFunctions, CashFlowsAndSolvers) {
       {u"=XIRR(B1:B5,C1:C5,0.1,1)", Err, "#VALUE!"},
       {u"=XIRR(B1:B5,F1:F5)", Err, "#VALUE!"},
   });
+}
+
+// RATE reaches the root of the balance to every digit a double holds, as
+// gnumeric does (tests/fixtures/make_rate_peers.py records its answers, the
+// root found in 50 digits and LibreOffice's, which stops up to about 1e-12
+// from it): loans, savings, payments at the start of the period, a given
+// guess.
+TEST_F(FinancialFunctions, RateReachesTheRootToFullPrecision) {
+  std::ifstream in(Fixture("rate_peers.txt"));
+  ASSERT_TRUE(in.good());
+  for (std::string line; std::getline(in, line);) {
+    const size_t a = line.find('|'), b = line.find('|', a + 1), c = line.find('|', b + 1);
+    const std::string formula = "=" + line.substr(0, a);
+    const double gnumeric = std::stod(line.substr(a + 1, b - a - 1));
+    const double libreOffice = std::stod(line.substr(b + 1, c - b - 1));
+    const double root = std::stod(line.substr(c + 1));
+    SCOPED_TRACE(formula);
+    const TFormulaValue v = Eval(std::u16string(formula.begin(), formula.end()).c_str());
+    ASSERT_TRUE(v.IsNumber());
+    EXPECT_NEAR(v.AsNumber(), root, 2e-15 * std::fabs(root));
+    EXPECT_NEAR(v.AsNumber(), gnumeric, 2e-15 * std::fabs(root));
+    EXPECT_NEAR(v.AsNumber(), libreOffice, 1e-11 * std::fabs(root));
+  }
 }
 
 TEST_F(FinancialFunctions, Depreciation) {

@@ -171,6 +171,62 @@ TEST(RichStringFromHtml, StyleAttributesOfSpansSetTheFont) {
 }
 
 // What the writer writes in either style reads back as the same runs.
+// The rules of a style sheet in the fragment: its text shows nowhere, and
+// the rules whose selector is an element, a class or both set the font of
+// the tags that restore it when they close, in the order element, class,
+// both, under the tag's own style attribute.
+TEST(RichStringFromHtml, StyleSheetRulesSetTheFontOfTheTagsTheyMatch) {
+  const TZozFont cell = Cell().Font;
+  auto with = [&](auto change) {
+    TZozFont f = cell;
+    change(f);
+    return f;
+  };
+  const TZozFont bold = with([](TZozFont& f) { f.FStyle.Include(TZozFontStyles::Bold); });
+  const TZozFont red = with([](TZozFont& f) { f.FColor = TExcelColor::FromArgb(255, 0, 0, 0); });
+  const TZozFont boldRed = with([](TZozFont& f) {
+    f.FStyle.Include(TZozFontStyles::Bold);
+    f.FColor = TExcelColor::FromArgb(255, 0, 0, 0);
+  });
+  const TZozFont blue = with([](TZozFont& f) { f.FColor = TExcelColor::FromArgb(0, 0, 255, 0); });
+  struct Case {
+    const char16_t* Html;
+    std::vector<TZozFont> Fonts;  // of "x", then of "y"
+  } cases[] = {
+      {u"<style>.w{color:#f00;font-weight:bold}</style><span class=w>x</span>y", {boldRed, cell}},
+      {u"<STYLE type='text/css'>\n span { font-weight: bold }\n</STYLE><span>x</span>y", {bold, cell}},
+      {u"<style>span.w{color:red} div.w{color:blue}</style><span class='a w'>x</span>y", {red, cell}},
+      // A selector list; a comment; an at-rule with its block, and selectors
+      // that are not a plain element or class, change nothing.
+      {u"<style>/* .w{color:blue} */ p, .w {color:red} @media print{.w{color:blue}} span .w, .w:hover, #w "
+       u"{color:blue}</style><span class=w>x</span>y",
+       {red, cell}},
+      // Element, then class, then both, whatever their order; the style attribute last.
+      {u"<style>span.w{color:blue}.w{color:red}span{color:#0f0}</style><span class=w>x</span>y", {blue, cell}},
+      {u"<style>.w{color:red}</style><span class=w style='color:blue'>x</span>y", {blue, cell}},
+      // Rules over what a tag means by itself; the closing tag restores the font.
+      {u"<style>big{font-size:11pt}</style><big>x</big>y", {cell, cell}},
+      // Classes are told apart by case; tags without a class or rule keep the font.
+      {u"<style>.W{color:red}</style><span class=w>x</span><span>y</span>", {cell, cell}},
+      // A style element left open holds the rest; an empty one holds nothing.
+      {u"<style/><b>x</b>y<style>.w{color:red}", {bold, cell}},
+  };
+  for (const Case& c : cases) {
+    const TRichString r = Read(c.Html);
+    const size_t x = r.Value().find(u'x');
+    ASSERT_EQ(r.Value().substr(x), u"xy") << Printable(c.Html);
+    EXPECT_EQ(r.Value().find_first_of(u"{}"), std::u16string::npos) << Printable(c.Html);
+    const auto fontAt = [&](size_t at) {
+      TZozFont f = cell;
+      for (int32_t i = 0; i < r.RTFRunCount(); ++i)
+        if (size_t(r.RTFRun(i).FirstChar) <= at) f = r.RTFRun(i).Font;
+      return f;
+    };
+    EXPECT_EQ(fontAt(x), c.Fonts[0]) << Printable(c.Html);
+    EXPECT_EQ(fontAt(x + 1), c.Fonts[1]) << Printable(c.Html);
+  }
+}
+
 TEST(RichStringToHtml, BothStylesReadBackAsTheSameRuns) {
   const TZozFormat cell = Cell();
   std::vector<TZozFont> fonts;

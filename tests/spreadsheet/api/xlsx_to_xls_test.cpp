@@ -1,16 +1,18 @@
 // What a workbook read from a package carries into its .xls copy: the macro
 // project of an .xlsm as the project storage of the compound file, with the
-// code names the project knows the workbook and its sheets by; and trace
-// entries for what it leaves out.
+// code names the project knows the workbook and its sheets by; the pictures
+// of its headers and footers; and trace entries for what it leaves out.
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/core/streams.h"
+#include "spreadsheet/values/xls_img_type.h"
 #include "spreadsheet/package/parts_and_relationships.h"
 #include "spreadsheet/xls/ole2_file.h"
 #include "support/peer_script.h"
@@ -126,6 +128,64 @@ TEST(XlsxToXls, AProjectThatCannotBeReadIsLeftOutWithATraceEntry) {
   back.Open(*in, TFileFormats::Xls);
   EXPECT_EQ(back.Get_SheetCount(), 3);
   EXPECT_FALSE(back.HasMacros());
+}
+
+std::string Fnv64(const std::vector<uint8_t>& data) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (uint8_t b : data) h = (h ^ b) * 0x100000001b3ull;
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+  return text;
+}
+
+std::vector<uint8_t> HeaderPicture(DAziZada& xls, THeaderAndFooterPos pos, TXlsImgType& type) {
+  TMemoryStream out;
+  xls.GetHeaderOrFooterImage(THeaderAndFooterKind::Default, pos, type, out);
+  return out.Data();
+}
+
+// The pictures of the headers and footers (the legacy drawing the sheet
+// names for them) go into the copy as the sheet's HFPicture drawing, with
+// the header and footer texts that show them.
+TEST(XlsxToXls, HeaderAndFooterPicturesGoIntoTheCopy) {
+  DAziZada xlsx;
+  xlsx.Open(U16(Fixture("xlsx_to_xls/header_pictures.xlsx")));
+  xlsx.Set_ActiveSheet(1);
+  TXlsImgType type = TXlsImgType::Unknown;
+  const std::vector<uint8_t> red = HeaderPicture(xlsx, THeaderAndFooterPos::HeaderCenter, type);
+  ASSERT_FALSE(red.empty());
+  EXPECT_EQ(type, TXlsImgType::Png);
+  const std::vector<uint8_t> blue = HeaderPicture(xlsx, THeaderAndFooterPos::FooterLeft, type);
+  ASSERT_FALSE(blue.empty());
+
+  const std::vector<uint8_t> copy = SaveXls(xlsx);
+  DAziZada back;
+  auto in = TMemoryStream_Create(copy);
+  back.Open(*in, TFileFormats::Xls);
+  back.Set_ActiveSheet(1);
+  EXPECT_EQ(back.GetPageHeaderAndFooter().Get_DefaultHeader(), u"&CTitle &G");
+  EXPECT_EQ(back.GetPageHeaderAndFooter().Get_DefaultFooter(), u"&L&G&RPage &P");
+  // The pictures stay the workbook's: a second copy holds them once more
+  // (no more than once), and a package copy still has them.
+  const std::vector<uint8_t> second = SaveXls(xlsx);
+  EXPECT_EQ(second.size(), copy.size());
+  TMemoryStream package;
+  xlsx.Save(package, TFileFormats::Xlsx);
+  DAziZada again;
+  auto packageIn = TMemoryStream_Create(package.Data());
+  again.Open(*packageIn, TFileFormats::Xlsx);
+  again.Set_ActiveSheet(1);
+  EXPECT_EQ(HeaderPicture(again, THeaderAndFooterPos::HeaderCenter, type), red);
+  EXPECT_EQ(HeaderPicture(again, THeaderAndFooterPos::FooterLeft, type), blue);
+
+  const std::string python = "/usr/bin/python3";
+  if (!::testing_support::PythonHasModule(python, "olefile")) GTEST_SKIP() << "python3-olefile not available";
+  std::string text;
+  const std::string expected = "picture 1 CH png " + Fnv64(red) + "\npicture 1 LF png " + Fnv64(blue) + "\n";
+  ASSERT_TRUE(::testing_support::RunPeerScript(python, "olefile_header_pictures", copy, text));
+  EXPECT_EQ(text, expected);
+  ASSERT_TRUE(::testing_support::RunPeerScript(python, "olefile_header_pictures", second, text));
+  EXPECT_EQ(text, expected);
 }
 
 // What a copy cannot hold is named in the trace, once per kind and sheet:

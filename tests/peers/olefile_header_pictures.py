@@ -8,18 +8,11 @@ import struct
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures"))
-from fixture_tools import biff_records, xls_workbook_stream  # noqa: E402
+from fixture_tools import biff_records, fnv64, xls_workbook_stream  # noqa: E402
 
 BLIPS = {0xF01A: ("emf", 50), 0xF01B: ("wmf", 50), 0xF01D: ("jpeg", 17), 0xF01E: ("png", 17),
          0xF01F: ("dib", 17), 0xF029: ("jpeg", 17), 0xF02A: ("jpeg", 17)}
 
-
-def fnv64(data):
-    h = 0xcbf29ce484222325
-    for b in data:
-        h ^= b
-        h = (h * 0x100000001b3) & 0xFFFFFFFFFFFFFFFF
-    return "%016x" % h
 
 
 def walk(data, pos, end, out):

@@ -10,15 +10,8 @@ import sys
 import olefile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures"))
-from fixture_tools import biff_records  # noqa: E402
+from fixture_tools import biff_records, fnv64  # noqa: E402
 
-
-def fnv64(data):
-    h = 0xcbf29ce484222325
-    for b in data:
-        h ^= b
-        h = (h * 0x100000001b3) & 0xFFFFFFFFFFFFFFFF
-    return "%016x" % h
 
 
 ole = olefile.OleFileIO(sys.argv[1])

@@ -67,6 +67,15 @@ std::map<std::u16string, Bytes> Streams(const Bytes& bytes) {
   return out;
 }
 
+// How many streams python3-olefile lists in the file; what it printed goes
+// to text.
+size_t PeerStreamCount(const Bytes& file, std::string& text) {
+  EXPECT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "olefile_streams", file, text));
+  size_t listed = 0;
+  for (size_t at = text.find("stream "); at != std::string::npos; at = text.find("stream ", at + 1)) ++listed;
+  return listed;
+}
+
 TEST(Ole2Storages, TheProjectStorageBecomesAFileOfItsOwn) {
   const std::vector<TEntry> entries = Macros();
   const Bytes out = Extract(Build(entries).Write(), kProject);
@@ -92,10 +101,7 @@ TEST(Ole2Storages, TheProjectStorageBecomesAFileOfItsOwn) {
   const std::string python = "/usr/bin/python3";
   if (!::testing_support::PythonHasModule(python, "olefile")) GTEST_SKIP() << "python3-olefile not available";
   std::string text;
-  ASSERT_TRUE(::testing_support::RunPeerScript(python, "olefile_streams", out, text));
-  size_t listed = 0;
-  for (size_t at = text.find("stream "); at != std::string::npos; at = text.find("stream ", at + 1)) ++listed;
-  EXPECT_EQ(listed, 4u) << text;
+  EXPECT_EQ(PeerStreamCount(out, text), 4u) << text;
   EXPECT_NE(text.find("stream " + ::testing_support::Utf16Hex(std::u16string(u"\0Root Entry\0VBA\0dir", 19))),
             std::string::npos)
       << text;
@@ -118,10 +124,7 @@ TEST(Ole2Storages, TheMacroProjectOfARealWorkbook) {
   const std::string python = "/usr/bin/python3";
   if (!::testing_support::PythonHasModule(python, "olefile")) GTEST_SKIP() << "python3-olefile not available";
   std::string text;
-  ASSERT_TRUE(::testing_support::RunPeerScript(python, "olefile_streams", out, text));
-  size_t listed = 0;
-  for (size_t at = text.find("stream "); at != std::string::npos; at = text.find("stream ", at + 1)) ++listed;
-  EXPECT_EQ(listed, expected.size()) << text;
+  EXPECT_EQ(PeerStreamCount(out, text), expected.size()) << text;
 }
 
 // With large streams only, there is no mini stream and no MiniFAT; the
@@ -218,10 +221,7 @@ TEST(Ole2Storages, AFilesRootGoesIntoAStorageBesideStreams) {
   const std::string python = "/usr/bin/python3";
   if (!::testing_support::PythonHasModule(python, "olefile")) GTEST_SKIP() << "python3-olefile not available";
   std::string text;
-  ASSERT_TRUE(::testing_support::RunPeerScript(python, "olefile_streams", out, text));
-  size_t listed = 0;
-  for (size_t at = text.find("stream "); at != std::string::npos; at = text.find("stream ", at + 1)) ++listed;
-  EXPECT_EQ(listed, expected.size()) << text;
+  EXPECT_EQ(PeerStreamCount(out, text), expected.size()) << text;
   EXPECT_NE(text.find("stream " + ::testing_support::Utf16Hex(std::u16string(u"\0Root Entry\0_VBA_PROJECT_CUR\0VBA\0dir", 36))),
             std::string::npos)
       << text;

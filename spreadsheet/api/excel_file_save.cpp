@@ -19,7 +19,7 @@
 // read from, in which only the workbook stream is new: macros, property
 // sets and every other stream are kept byte for byte. A workbook not read
 // from a compound file gets a new container holding the workbook stream
-// alone.
+// and, when it was read from a package with macros, the macro project.
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -43,10 +43,18 @@
 #include "spreadsheet/core/random.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/core/string_ops.h"
+#include "spreadsheet/core/trace.h"
+#include "spreadsheet/model/cell_metadata.h"
 #include "spreadsheet/model/encryption_settings.h"
+#include "spreadsheet/model/excel_table.h"
+#include "spreadsheet/model/pivot_tables.h"
 #include "spreadsheet/model/protection.h"
 #include "spreadsheet/model/workbook.h"
+#include "spreadsheet/model/sheet.h"
+#include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/package/open_xml_names.h"
+#include "spreadsheet/package/custom_data_storage.h"
+#include "spreadsheet/package/parts_and_relationships.h"
 #include "spreadsheet/package/open_xml_writer.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/xls/encrypted_package.h"
@@ -218,6 +226,133 @@ class TLentMacroProject {
   TXlsxKeptParts* FKept = nullptr;
 };
 
+// A trace entry for what a save left out.
+void TraceLeftOut(const UString& message, const UString& fileName) {
+  TDedoDivTrace::Write(std::make_unique<TXlsxPartNotSavedError>(message, fileName, UString()));
+}
+
+// The compound file an .xls copy is written into when the workbook holds
+// the macro project of a package: the streams of the container kept for
+// the copy (its emptied workbook stream and property sets; a workbook
+// stream alone when there is none) beside the project as the
+// "_VBA_PROJECT_CUR" storage. Empty when there is no such project, or it
+// cannot go in: a container that holds storages of its own (the file an
+// .xls was read from, which keeps its own project) is kept as it is, and a
+// project file that cannot be read is left out, each with a trace entry;
+// so are the parts that go with the project (its signature).
+std::vector<uint8_t> ContainerWithProject(const std::vector<uint8_t>* container, const UString& workbookName,
+                                          const TXlsxKeptParts* kept, const UString& fileName) {
+  const TPartsAndRelationships* project = nullptr;
+  if (kept)
+    for (const auto& part : kept->MacroData)
+      if (part && !part->Data.empty() && !project) project = part.get();
+  if (!project) return {};
+  const auto leftOut = [&](const UString& what) {
+    if (TDedoDivTrace::Get_HasListeners()) TraceLeftOut(what, fileName);
+  };
+  try {
+    std::vector<TOle2File::TRootStream> streams;
+    if (container && !container->empty()) {
+      auto source = TMemoryStream_Create(*container);
+      TOle2File file(*source);
+      const TDirEntryList dirs = file.ListDirs(false);
+      for (size_t i = 1; i < dirs.size(); ++i)
+        if (dirs[i].DirType == STGTY::STORAGE) {
+          leftOut(u"The macro project set on the workbook was left out of the .xls copy, which keeps the "
+                  u"storages of the file it was read from.");
+          return {};
+        }
+      const UString root = UString(1, u'\0') + dirs[0].Name + u'\0';
+      for (const UString& path : file.ListStreams()) {
+        if (!file.SelectStream(path)) continue;
+        TOle2File::TRootStream stream{path.substr(root.size()), {}};
+        if (stream.Name != workbookName) {
+          stream.Data.resize(size_t(file.Length()));
+          if (!stream.Data.empty()) file.Read(stream.Data.data(), int64_t(stream.Data.size()));
+        }
+        streams.push_back(std::move(stream));
+      }
+    } else {
+      streams.push_back({workbookName, {}});
+    }
+    auto source = TMemoryStream_Create(project->Data);
+    TOle2File file(*source);
+    TMemoryStream out;
+    file.PutRootInStorage(streams, u"_VBA_PROJECT_CUR", out);
+    if (kept->MacroData.size() > 1 || !project->RelatedParts.empty())
+      leftOut(u"The parts that go with the macro project (such as its signature) were left out of the .xls "
+              u"copy; the project itself is kept.");
+    return out.Data();
+  } catch (const EDedoDivException& e) {
+    leftOut(u"The macro project was left out of the .xls copy: its file could not be read (" + e.Message() +
+            u").");
+  }
+  return {};
+}
+
+// Names, once per kind and sheet, what a workbook read from a package holds
+// that its .xls copy leaves out: tables, pictures placed in cells, pivot
+// tables, and the workbook's custom XML parts.
+void TraceLeftOutOfXls(const TWorkbook& workbook, const TXlsxKeptParts* kept, const UString& fileName) {
+  if (!TDedoDivTrace::Get_HasListeners()) return;
+  const TWorkbookGlobals& globals = workbook.Globals();
+  for (int32_t i = 0; i < workbook.Sheets().Count(); ++i) {
+    const TSheet& sheet = workbook.Sheets().Item(i);
+    const UString name = u"\"" + globals.GetSheetName(i) + u"\"";
+    if (sheet.XlsxCellMetadata && sheet.XlsxCellMetadata->HasValueMetadata())
+      TraceLeftOut(u"The pictures placed in cells of sheet " + name +
+                       u" were left out of the .xls copy, which cannot hold them; the cells keep the value they "
+                       u"were read with.",
+                   fileName);
+    if (sheet.XlsxTables && sheet.XlsxTables->Count() > 0)
+      TraceLeftOut(u"The tables of sheet " + name +
+                       u" were left out of the .xls copy; their cells keep their values and formats, and formulas "
+                       u"that refer to them the cells they cover.",
+                   fileName);
+    if (sheet.XlsxPivotTables && sheet.XlsxPivotTables->Count() > 0)
+      TraceLeftOut(u"The pivot tables of sheet " + name +
+                       u" were left out of the .xls copy, which cannot hold them as read; their cells keep their "
+                       u"values.",
+                   fileName);
+  }
+  if (kept && kept->CustomXMLData.Get_Count() > 0)
+    TraceLeftOut(u"The workbook's custom XML parts were left out of the .xls copy, which cannot hold them.",
+                 fileName);
+}
+
+// Whether the compound file an .xls was read from holds a macro project.
+bool HoldsProjectStorage(const std::vector<uint8_t>* compoundFile) {
+  if (!compoundFile || compoundFile->empty()) return false;
+  auto source = TMemoryStream_Create(*compoundFile);
+  TOle2File file(*source, true);
+  return !file.NotOleDoc() && file.FindDirWithPath(UString(u"\0Root Entry\0_VBA_PROJECT_CUR", 28)) != nullptr;
+}
+
+// For one save, gives the workbook the record that says it has a macro
+// project when its project goes into the .xls copy, or takes it away when
+// the copy holds none.
+class TLentProjectRecord {
+ public:
+  TLentProjectRecord(TWorkbookGlobals& globals, bool hasProject) : FGlobals(globals) {
+    if (hasProject == globals.Get_HasMacro()) return;
+    FChanged = true;
+    if (hasProject)
+      globals.Set_HasMacro(true);
+    else
+      FTaken = std::move(globals.ObjProj);
+  }
+  ~TLentProjectRecord() {
+    if (FChanged) FGlobals.ObjProj = std::move(FTaken);
+  }
+  TLentProjectRecord(const TLentProjectRecord&) = delete;
+  TLentProjectRecord& operator=(const TLentProjectRecord&) = delete;
+
+ private:
+  TWorkbookGlobals& FGlobals;
+  bool FChanged = false;
+  std::unique_ptr<TBaseRecord> FTaken;
+};
+
 }  // namespace
 
 std::unique_ptr<TPartsAndRelationships> XlsMacroProject(const std::vector<uint8_t>& compoundFile) {
@@ -332,7 +467,13 @@ void DAziZada::EnsureBiffSections() {
 void DAziZada::SaveAsXls(TStream& stream) {
   TMemoryStream source;
   UString workbookName = u"Workbook";
-  if (FOtherStreams) {
+  const std::vector<uint8_t> withProject =
+      ContainerWithProject(FOtherStreams.get(), FOtherStreams ? FOtherStreamsWorkbookName : workbookName,
+                           FKeptParts.get(), FActiveFileName);
+  if (!withProject.empty()) {
+    source.WriteAll(withProject.data(), int64_t(withProject.size()));
+    if (FOtherStreams) workbookName = FOtherStreamsWorkbookName;
+  } else if (FOtherStreams) {
     source.WriteAll(FOtherStreams->data(), int64_t(FOtherStreams->size()));
     workbookName = FOtherStreamsWorkbookName;
   } else {
@@ -341,6 +482,11 @@ void DAziZada::SaveAsXls(TStream& stream) {
   }
   source.SetPosition(0);
   EnsureBiffSections();
+  // A package's project that could not go in leaves no record behind.
+  const bool hasProject = !withProject.empty() || HoldsProjectStorage(FOtherStreams.get()) ||
+                          (!FKeptParts->HasMacros() && FWorkbook->Globals().Get_HasMacro());
+  const TLentProjectRecord projectRecord(FWorkbook->Globals(), hasProject);
+  TraceLeftOutOfXls(*FWorkbook, FKeptParts.get(), FActiveFileName);
   const TLentXlsCharts xlsxCharts(*this, FActiveFileName);
   TMemoryStream image;
   {
@@ -388,6 +534,12 @@ void DAziZada::SaveAsXlsx(TStream& stream, bool macroEnabled, bool isTemplate) {
   TXlsxRecordWriter recordWriter(writer, this, *FWorkbook, FFileProps.get(),
                                  FXlsxCompatibilityConvertIndexedColorsToRGB);
   recordWriter.KeptParts = FKeptParts.get();
+  // Only a macro-enabled package holds a macro project.
+  if (!macroEnabled && TDedoDivTrace::Get_HasListeners() &&
+      (FKeptParts->HasMacros() || HoldsProjectStorage(FOtherStreams.get())))
+    TraceLeftOut(u"The macro project was left out of the copy: only a macro-enabled workbook (.xlsm, .xltm) holds "
+                 u"one.",
+                 FActiveFileName);
   const TLentMacroProject xlsMacros(FKeptParts.get(), FOtherStreams.get(), macroEnabled);
   const TLentOleEmbeddings xlsEmbeddings(*FWorkbook, FOtherStreams.get(), FActiveFileName);
   const TLentXlsxCharts xlsCharts(*this, FActiveFileName);

@@ -22,6 +22,12 @@ const TXlsxCellMetadataRef* TXlsxCellMetadataList::Find(int32_t row, int32_t col
   return found == FCells.end() ? nullptr : &found->second;
 }
 
+bool TXlsxCellMetadataList::HasValueMetadata() const {
+  for (const auto& entry : FCells)
+    if (entry.second.Vm != 0) return true;
+  return false;
+}
+
 void TXlsxCellMetadataList::ArrangeInsertRange(const TXlsCellRange& block, int32_t rowCount, int32_t colCount) {
   if (FCells.empty() || block.IsNull() || (rowCount == 0 && colCount == 0)) return;
   // The lines moved: a block's height (width) per count.

@@ -30,6 +30,8 @@ class TXlsxCellMetadataList {
   // The cell's reference; null for none.
   const TXlsxCellMetadataRef* Find(int32_t row, int32_t col) const;
   bool Empty() const { return FCells.empty(); }
+  // Whether a cell points into the value metadata (holds a picture).
+  bool HasValueMetadata() const;
   int32_t Count() const { return static_cast<int32_t>(FCells.size()); }
 
   // The cells follow a block inserted (counts > 0) or deleted (counts < 0)

@@ -14,6 +14,7 @@
 #include "spreadsheet/model/sheet_kinds.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/records/name_list.h"
+#include "spreadsheet/records/workbook_records.h"
 
 namespace dedodiv {
 
@@ -34,6 +35,14 @@ void TWorkbook::SetActiveSheet(int32_t window, int32_t sheet) {
 }
 
 void TWorkbook::FixCodeNames() {
+  // A code name read from a package gets the record a binary file keeps it
+  // in, so that the macro project finds its sheets by the same names.
+  for (int32_t i = 0; i < FSheets->Count(); ++i) {
+    TSheet& sheet = FSheets->Item(i);
+    if (sheet.CodeName.empty() || !TCodeNameRecord::Validate(sheet.CodeName, false)) continue;
+    if (!sheet.CodeNameRecord || sheet.CodeNameRecord->Get_SheetName() != sheet.CodeName)
+      sheet.CodeNameRecord = std::make_unique<TCodeNameRecord>(sheet.CodeName);
+  }
   if (!FGlobals->Get_HasMacro()) return;
   std::unordered_set<UString> used;  // upper-cased
   const auto* ownRecord = dynamic_cast<const TCodeNameRecord*>(FGlobals->CodeNameRecord.get());

@@ -287,6 +287,19 @@ class TOle2File : public TRecordInput, public IDataStream {
   // current stream; this file is only read. A chain of the storage's
   // streams that loops raises ErrExcelInvalid.
   void GetStorages(const UString& path, TStream& output);
+  // A stream of the root of a file written by PutRootInStorage.
+  struct TRootStream {
+    UString Name;
+    std::vector<uint8_t> Data;
+  };
+  // The other way: writes to `output` a new compound file whose root holds
+  // the streams given and a storage `storageName` that holds what this
+  // file's root holds: the project file of an .xlsm becomes the
+  // "_VBA_PROJECT_CUR" storage of the container an .xls is written into,
+  // beside its (empty) workbook stream and property sets. The names must
+  // differ and be 1 to 31 characters long. A chain that loops raises
+  // ErrExcelInvalid; this file is only read.
+  void PutRootInStorage(const std::vector<TRootStream>& streams, const UString& storageName, TStream& output);
   // The smallest compound file holding one empty stream of the root: the
   // container a workbook that was never read from a compound file is
   // written into.
@@ -309,6 +322,14 @@ class TOle2File : public TRecordInput, public IDataStream {
   // Calls f(sector bytes) for each directory sector, in chain order.
   template <class F>
   void WalkDirectory(F&& f);
+  // Writes the storage `storage` of dirs as the content of a new file (see
+  // GetStorages), under the root itself or, with streams, under a storage
+  // of that name beside those streams (see PutRootInStorage).
+  void WriteStorageCopy(const TDirEntryList& dirs, int32_t storage, const std::vector<TRootStream>* streams,
+                        const UString& storageName, TStream& output);
+  // The order of sibling entries: shorter names first, names of one length
+  // compared upper-cased.
+  static int32_t CompareEntryNames(const UString& a, const UString& b);
   // The names of a path: the first unit is dropped and the others split at
   // each NUL.
   static std::vector<UString> PathParts(const UString& path);

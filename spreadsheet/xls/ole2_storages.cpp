@@ -1,15 +1,18 @@
 // Extracting one storage of a compound file as a compound file of its own,
 // whose root holds what the storage held (an .xls's macro project becomes
-// the project file of an .xlsm).
+// the project file of an .xlsm), and the way back: a file whose root's
+// content goes into a storage of a new file, beside an empty stream (an
+// .xlsm's project file becomes the project storage of an .xls).
 //
 // Output layout, after the 512-byte header: the sectors of the large
 // streams, each as one chain; the new mini stream, padded to a whole
-// sector; the MiniFAT, padded with 0xFF; the directory (the root, then the
-// entries of the storage numbered in post-order: an entry's child subtree,
-// its left and its right sibling subtree, then the entry itself), padded
-// with unused entries; the DIFAT sectors and the FAT. Every entry written
-// is black. The source is only read: its chains are walked with a check
-// that no sector comes twice, so a chain that loops is refused.
+// sector; the MiniFAT, padded with 0xFF; the directory (the root, the new
+// stream and storage when there are, then the entries of the storage
+// numbered in post-order: an entry's child subtree, its left and its right
+// sibling subtree, then the entry itself), padded with unused entries; the
+// DIFAT sectors and the FAT. Every entry copied is black. The source is
+// only read: its chains are walked with a check that no sector comes
+// twice, so a chain that loops is refused.
 
 #include <algorithm>
 
@@ -27,6 +30,24 @@ using Ole2::SectorSize;
 using Ole2::FatPerSector;
 using Ole2::PutCardinal;
 constexpr int32_t DirPerSector = SectorSize / Ole2::DirEntrySize;
+
+// A directory entry of that name and type, red, with no links, no stream
+// and no class.
+std::array<uint8_t, Ole2::DirEntrySize> NewDirEntry(const UString& name, STGTY type) {
+  std::array<uint8_t, Ole2::DirEntrySize> e{};
+  for (size_t i = 0; i < name.size() && i < 31; ++i) {
+    e[2 * i] = uint8_t(name[i]);
+    e[2 * i + 1] = uint8_t(name[i] >> 8);
+  }
+  e[64] = uint8_t((std::min<size_t>(name.size(), 31) + 1) * 2);
+  e[66] = uint8_t(type);
+  e[67] = uint8_t(DECOLOR::RED);
+  PutCardinal(e.data() + 68, 0xFFFFFFFF);
+  PutCardinal(e.data() + 72, 0xFFFFFFFF);
+  PutCardinal(e.data() + 76, 0xFFFFFFFF);
+  PutCardinal(e.data() + 116, type == STGTY::STREAM ? Ole2::ENDOFCHAIN : 0);
+  return e;
+}
 
 // Appends a chain of `count` sectors starting at the table's end.
 void AddChain(std::vector<uint32_t>& table, int64_t count) {
@@ -47,12 +68,38 @@ void TOle2File::GetStorages(const UString& path, TStream& output) {
   if (storage < 0) return;
   if (dirs[size_t(storage)].DirType != STGTY::STORAGE)
     throw EDedoDivException(u"This method must be called only for a directory");
-  DIR.reset();
+  WriteStorageCopy(dirs, storage, nullptr, UString(), output);
+}
 
-  // The entries below the storage, numbered in post-order from 1; a link
-  // that leads back to an entry already taken is refused.
+void TOle2File::PutRootInStorage(const std::vector<TRootStream>& streams, const UString& storageName,
+                                 TStream& output) {
+  const auto badName = [](const UString& name) { return name.empty() || name.size() > 31; };
+  bool refused = badName(storageName);
+  for (size_t i = 0; i < streams.size() && !refused; ++i) {
+    refused = badName(streams[i].Name) || CompareEntryNames(streams[i].Name, storageName) == 0;
+    for (size_t j = 0; j < i && !refused; ++j) refused = CompareEntryNames(streams[i].Name, streams[j].Name) == 0;
+  }
+  if (refused)
+    throw EDedoDivException(u"The names of the streams and the storage beside them must differ and be 1 to 31 "
+                            u"characters");
+  if (FNotOleDoc) InvalidStorage();
+  const TDirEntryList dirs = ListDirs(true);
+  if (dirs.empty()) InvalidStorage();
+  WriteStorageCopy(dirs, 0, &streams, storageName, output);
+}
+
+void TOle2File::WriteStorageCopy(const TDirEntryList& dirs, int32_t storage, const std::vector<TRootStream>* streams,
+                                 const UString& storageName, TStream& output) {
+  DIR.reset();
+  // Beside the root's own entries, in a storage: the streams given, then
+  // the storage that holds the copy.
+  const bool inStorage = streams != nullptr;
+  const int32_t first = inStorage ? int32_t(streams->size()) + 2 : 1;
+
+  // The entries below the storage, numbered in post-order from `first`; a
+  // link that leads back to an entry already taken is refused.
   std::vector<int32_t> number(dirs.size(), -1);
-  std::vector<int32_t> order;  // source sids, by their new number - 1
+  std::vector<int32_t> order;  // source sids, by their new number - first
   std::vector<bool> taken(dirs.size(), false);
   {
     struct TFrame {
@@ -76,7 +123,7 @@ void TOle2File::GetStorages(const UString& path, TStream& output) {
         case 2: push(e.RightSid); break;
         default:
           order.push_back(f.Sid);
-          number[size_t(f.Sid)] = int32_t(order.size());
+          number[size_t(f.Sid)] = int32_t(order.size()) - 1 + first;
           stack.pop_back();
           break;
       }
@@ -91,6 +138,28 @@ void TOle2File::GetStorages(const UString& path, TStream& output) {
   std::vector<uint8_t> mini;
   std::vector<uint32_t> miniFat;
   std::vector<std::array<uint8_t, Ole2::DirEntrySize>> entries(order.size());
+
+  // Lays out a stream's bytes (its size, padded to whole units) in the mini
+  // stream or in sectors of its own, and points its entry at them.
+  const auto place = [&](std::array<uint8_t, Ole2::DirEntrySize>& bytes, std::vector<uint8_t>& data, int64_t size) {
+    const bool small = size < cutoff;
+    const int64_t unit = small ? miniSize : SectorSize;
+    const int64_t count = (size + unit - 1) / unit;
+    data.resize(size_t(count * unit), 0);
+    PutCardinal(bytes.data() + 120, uint32_t(size));
+    PutCardinal(bytes.data() + 124, 0);
+    if (count == 0) {
+      PutCardinal(bytes.data() + 116, Ole2::ENDOFCHAIN);
+    } else if (small) {
+      PutCardinal(bytes.data() + 116, uint32_t(miniFat.size()));
+      AddChain(miniFat, count);
+      mini.insert(mini.end(), data.begin(), data.end());
+    } else {
+      PutCardinal(bytes.data() + 116, uint32_t(fat.size()));
+      AddChain(fat, count);
+      image.insert(image.end(), data.begin(), data.end());
+    }
+  };
 
   for (size_t k = 0; k < order.size(); ++k) {
     const TOneDirEntry& e = dirs[size_t(order[k])];
@@ -124,29 +193,55 @@ void TOle2File::GetStorages(const UString& path, TStream& output) {
     Read(data.data(), size);
     DIR.reset();
     StreamPos = 0;
-    PutCardinal(bytes.data() + 124, 0);
-    if (count == 0) {
-      PutCardinal(bytes.data() + 116, Ole2::ENDOFCHAIN);
-    } else if (small) {
-      PutCardinal(bytes.data() + 116, uint32_t(miniFat.size()));
-      AddChain(miniFat, count);
-      mini.insert(mini.end(), data.begin(), data.end());
-    } else {
-      PutCardinal(bytes.data() + 116, uint32_t(fat.size()));
-      AddChain(fat, count);
-      image.insert(image.end(), data.begin(), data.end());
-    }
+    place(bytes, data, size);
   }
 
   // The root: the source's entry, holding the new mini stream and the
-  // storage's child.
-  std::array<uint8_t, Ole2::DirEntrySize> root = ROOT->Data;
+  // storage's child. In a storage, a new root holds the streams given and
+  // the storage, which holds the source's child, as a balanced tree of
+  // black siblings in name order.
+  const int32_t child = dirs[size_t(storage)].ChildSid;
+  const uint32_t childLink = child < 0 ? 0xFFFFFFFFu : uint32_t(number[size_t(child)]);
+  std::array<uint8_t, Ole2::DirEntrySize> root = inStorage ? NewDirEntry(u"Root Entry", STGTY::ROOT) : ROOT->Data;
+  std::vector<std::array<uint8_t, Ole2::DirEntrySize>> beside;
   root[67] = uint8_t(DECOLOR::BLACK);
   PutCardinal(root.data() + 68, 0xFFFFFFFF);
   PutCardinal(root.data() + 72, 0xFFFFFFFF);
-  const int32_t child = dirs[size_t(storage)].ChildSid;
-  PutCardinal(root.data() + 76, child < 0 ? 0xFFFFFFFFu : uint32_t(number[size_t(child)]));
+  PutCardinal(root.data() + 76, childLink);
   PutCardinal(root.data() + 124, 0);
+  if (inStorage) {
+    for (const TRootStream& stream : *streams) {
+      beside.push_back(NewDirEntry(stream.Name, STGTY::STREAM));
+      std::vector<uint8_t> data = stream.Data;
+      place(beside.back(), data, int64_t(data.size()));
+    }
+    beside.push_back(NewDirEntry(storageName, STGTY::STORAGE));
+    PutCardinal(beside.back().data() + 76, childLink);
+    // Entry k of beside is entry k + 1 of the directory.
+    std::vector<int32_t> sorted(beside.size());
+    for (size_t k = 0; k < sorted.size(); ++k) sorted[k] = int32_t(k);
+    const auto nameOf = [&](int32_t k) {
+      return size_t(k) < streams->size() ? (*streams)[size_t(k)].Name : storageName;
+    };
+    std::sort(sorted.begin(), sorted.end(),
+              [&](int32_t a, int32_t b) { return CompareEntryNames(nameOf(a), nameOf(b)) < 0; });
+    struct TSpan {
+      int32_t Lo, Hi;  // sorted[Lo..Hi)
+      uint8_t* Link;   // where the middle entry's number goes
+    };
+    std::vector<TSpan> spans{{0, int32_t(sorted.size()), root.data() + 76}};
+    while (!spans.empty()) {
+      const TSpan span = spans.back();
+      spans.pop_back();
+      if (span.Lo >= span.Hi) continue;
+      const int32_t middle = (span.Lo + span.Hi) / 2;
+      std::array<uint8_t, Ole2::DirEntrySize>& e = beside[size_t(sorted[size_t(middle)])];
+      e[67] = uint8_t(DECOLOR::BLACK);
+      PutCardinal(span.Link, uint32_t(sorted[size_t(middle)] + 1));
+      spans.push_back({span.Lo, middle, e.data() + 68});
+      spans.push_back({middle + 1, span.Hi, e.data() + 72});
+    }
+  }
   if (mini.empty()) {
     PutCardinal(root.data() + 116, Ole2::ENDOFCHAIN);
     PutCardinal(root.data() + 120, 0);
@@ -177,11 +272,12 @@ void TOle2File::GetStorages(const UString& path, TStream& output) {
 
   // The directory: the root, the entries, unused entries to a whole sector.
   {
-    const int64_t n = int64_t(entries.size()) + 1;
+    const int64_t n = int64_t(entries.size()) + first;
     const int64_t sectors = (n + DirPerSector - 1) / DirPerSector;
     PutCardinal(header.data() + 48, uint32_t(fat.size()));
     PutCardinal(header.data() + 40, 0);
     image.insert(image.end(), root.begin(), root.end());
+    for (const auto& e : beside) image.insert(image.end(), e.begin(), e.end());
     for (const auto& e : entries) image.insert(image.end(), e.begin(), e.end());
     for (int64_t i = n; i < sectors * DirPerSector; ++i) {
       std::array<uint8_t, Ole2::DirEntrySize> unused{};

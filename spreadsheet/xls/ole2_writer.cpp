@@ -112,8 +112,9 @@ void FixTree(TDirEntryList& dirs) {
   }
 }
 
-// Shorter names sort first; names of one length compare upper-cased.
-int32_t CompareNames(const UString& a, const UString& b) {
+}  // namespace
+
+int32_t TOle2File::CompareEntryNames(const UString& a, const UString& b) {
   if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
   for (size_t i = 0; i < a.size(); ++i) {
     const char16_t x = Char_ToUpperInvariant(a[i]);
@@ -122,8 +123,6 @@ int32_t CompareNames(const UString& a, const UString& b) {
   }
   return 0;
 }
-
-}  // namespace
 
 void TOle2File::CheckPrepared() const {
   if (!FPrepared || FFinished) InvalidStream();
@@ -172,7 +171,7 @@ void TOle2File::PrepareForWrite(TStream& output, const UString& streamName, cons
     while (sid >= 0) {
       if (size_t(sid) >= dirs.size() || seen[size_t(sid)]) InvalidCopy();
       seen[size_t(sid)] = true;
-      const int32_t c = CompareNames(streamName, dirs[size_t(sid)].Name);
+      const int32_t c = CompareEntryNames(streamName, dirs[size_t(sid)].Name);
       if (c == 0) {
         target = sid;
         break;
@@ -189,7 +188,7 @@ void TOle2File::PrepareForWrite(TStream& output, const UString& streamName, cons
       if (at < 0) continue;
       if (size_t(at) >= dirs.size() || seen[size_t(at)]) InvalidCopy();
       seen[size_t(at)] = true;
-      if (CompareNames(streamName, dirs[size_t(at)].Name) == 0) target = at;
+      if (CompareEntryNames(streamName, dirs[size_t(at)].Name) == 0) target = at;
       pending.push_back(dirs[size_t(at)].LeftSid);
       pending.push_back(dirs[size_t(at)].RightSid);
     }

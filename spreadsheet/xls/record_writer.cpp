@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formula/table_ref_areas.h"
 #include "spreadsheet/model/data_validation.h"
@@ -118,6 +119,52 @@ void TraceWaitingValidations(const TSheet& sheet, int32_t sheetIndex) {
   }
 }
 
+// Header and footer pictures a sheet holds in its drawing's list (read
+// from a package, or set through the workbook) rather than in a record
+// tree: for one save, the sheet's HFPicture drawing is a drawing built
+// from them on the workbook's store of header pictures, and when the save
+// is over its pictures give their entries of the store back and the
+// sheet's own drawing returns. Pictures of a list beside a tree read from
+// a binary file are left out, with a trace entry.
+class TLentHeaderPictures {
+ public:
+  TLentHeaderPictures(TSheet& sheet, int32_t sheetIndex, TDrawingGroup* group) : FSheet(sheet) {
+    TDrawing* own = sheet.Notes ? sheet.Notes->HeaderImages.get() : nullptr;
+    if (!own || own->HeaderOrFooterPictures().empty() || !group) return;
+    if (own->HasTree()) {
+      if (TDedoDivTrace::Get_HasListeners())
+        TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+            TDedoDivError::XlsxPartNotSaved,
+            u"Header and footer pictures set on sheet " + IntToString(sheetIndex + 1) +
+                u" beside those read from its file are left out of the .xls file."));
+      return;
+    }
+    auto lent = std::make_unique<TDrawing>(group, Xlr::HFPICTURE, 14);
+    lent->SetSheet(&sheet);
+    for (const THeaderOrFooterPicture& p : own->HeaderOrFooterPictures())
+      lent->AssignHeaderOrFooterImage(p.Kind, p.Pos, p.Data, p.ImageType, p.Properties.get());
+    FOwn = std::move(sheet.Notes->HeaderImages);
+    sheet.Notes->HeaderImages = std::move(lent);
+  }
+  ~TLentHeaderPictures() {
+    if (!FOwn) return;
+    std::unique_ptr<TDrawing> lent = std::move(FSheet.Notes->HeaderImages);
+    FSheet.Notes->HeaderImages = std::move(FOwn);
+    try {
+      for (const THeaderOrFooterPicture& p : FSheet.Notes->HeaderImages->HeaderOrFooterPictures())
+        lent->DeleteHeaderOrFooterImage(p.Kind, p.Pos);
+    } catch (const EDedoDivException&) {
+      // The entries stay in the store; the next save writes them unused.
+    }
+  }
+  TLentHeaderPictures(const TLentHeaderPictures&) = delete;
+  TLentHeaderPictures& operator=(const TLentHeaderPictures&) = delete;
+
+ private:
+  TSheet& FSheet;
+  std::unique_ptr<TDrawing> FOwn;
+};
+
 }  // namespace
 
 TXlsRecordWriter::TXlsRecordWriter(TWorkbook& workbook)
@@ -138,12 +185,15 @@ void TXlsRecordWriter::FixBoundSheetsOffset(TSaveData& saveData, TTableRefAreas*
 void TXlsRecordWriter::Save(IDataStream& dataStream, TSaveData& saveData) {
   // Sheets and entries out of step are refused before the fix-ups read both.
   FWorkbook.CheckSheetCount();
-  // Every comment is written with its box, and every control of a legacy
-  // drawing as an object of the sheet's drawing.
+  // Every comment is written with its box, every control of a legacy
+  // drawing as an object of the sheet's drawing, and every header picture
+  // in the sheet's header drawing.
+  std::vector<std::unique_ptr<TLentHeaderPictures>> headerPictures;
   for (int32_t i = 0; i < FSheets->Count(); ++i) {
     TSheet& sheet = FSheets->Item(i);
     AddMissingNoteShapes(*sheet.Notes, &sheet, FWorkbook.Xls());
     JoinLegacyObjects(sheet, i, FWorkbook.Xls());
+    headerPictures.push_back(std::make_unique<TLentHeaderPictures>(sheet, i, FGlobals->HeaderImages.get()));
     TraceWaitingValidations(sheet, i);
   }
   FWorkbook.PrepareToSave();

@@ -4,6 +4,8 @@
 // not replace a file leaving the folder as it was.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <unistd.h>
 
 #include <filesystem>
@@ -323,6 +325,17 @@ std::map<UString, UString> NameDefinitions(DAziZada& book) {
   return out;
 }
 
+// The trace entries of an .xls save but the one that names the tables of a
+// sheet as left out of the copy (once per sheet), which must be there.
+std::vector<UString> TableReferenceEntries(std::vector<UString> traced) {
+  const auto tables = std::remove_if(traced.begin(), traced.end(), [](const UString& message) {
+    return message.rfind(u"The tables of sheet", 0) == 0;
+  });
+  EXPECT_GE(traced.end() - tables, 1);
+  traced.erase(tables, traced.end());
+  return traced;
+}
+
 // An .xls has no table references: a name defined by one is written as the
 // cells the reference covers when the copy is made, alone or inside a
 // formula (as the peers write it; it came out #REF! before, and a list
@@ -337,7 +350,7 @@ TEST(ExcelFileSave, NamesDefinedByTableReferencesKeepTheirCellsInAnXlsCopy) {
   const std::map<UString, UString> read = NameDefinitions(book);
   TMemoryStream xlsCopy;
   const std::vector<UString> traced =
-      ::testing_support::TracedMessages([&] { book.Save(xlsCopy, TFileFormats::Xls); });
+      TableReferenceEntries(::testing_support::TracedMessages([&] { book.Save(xlsCopy, TFileFormats::Xls); }));
   ASSERT_EQ(traced.size(), 1u);
   EXPECT_NE(traced[0].find(u"\"totals\""), UString::npos);
 
@@ -400,7 +413,7 @@ TEST(ExcelFileSave, CellFormulasOverATableKeepTheirCellsInAnXlsCopy) {
   const UString before = book.GetCellValue(2, 4, 5, xf).AsFormula().Text();
   TMemoryStream xlsCopy;
   const std::vector<UString> traced =
-      ::testing_support::TracedMessages([&] { book.Save(xlsCopy, TFileFormats::Xls); });
+      TableReferenceEntries(::testing_support::TracedMessages([&] { book.Save(xlsCopy, TFileFormats::Xls); }));
   ASSERT_EQ(traced.size(), 2u);
   std::vector<UString> named(2);
   for (const UString& message : traced) {

@@ -67,6 +67,15 @@ std::map<std::u16string, Bytes> Streams(const Bytes& bytes) {
   return out;
 }
 
+// How many streams python3-olefile lists in the file; what it printed goes
+// to text.
+size_t PeerStreamCount(const Bytes& file, std::string& text) {
+  EXPECT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "olefile_streams", file, text));
+  size_t listed = 0;
+  for (size_t at = text.find("stream "); at != std::string::npos; at = text.find("stream ", at + 1)) ++listed;
+  return listed;
+}
+
 TEST(Ole2Storages, TheProjectStorageBecomesAFileOfItsOwn) {
   const std::vector<TEntry> entries = Macros();
   const Bytes out = Extract(Build(entries).Write(), kProject);
@@ -92,10 +101,7 @@ TEST(Ole2Storages, TheProjectStorageBecomesAFileOfItsOwn) {
   const std::string python = "/usr/bin/python3";
   if (!::testing_support::PythonHasModule(python, "olefile")) GTEST_SKIP() << "python3-olefile not available";
   std::string text;
-  ASSERT_TRUE(::testing_support::RunPeerScript(python, "olefile_streams", out, text));
-  size_t listed = 0;
-  for (size_t at = text.find("stream "); at != std::string::npos; at = text.find("stream ", at + 1)) ++listed;
-  EXPECT_EQ(listed, 4u) << text;
+  EXPECT_EQ(PeerStreamCount(out, text), 4u) << text;
   EXPECT_NE(text.find("stream " + ::testing_support::Utf16Hex(std::u16string(u"\0Root Entry\0VBA\0dir", 19))),
             std::string::npos)
       << text;
@@ -118,10 +124,7 @@ TEST(Ole2Storages, TheMacroProjectOfARealWorkbook) {
   const std::string python = "/usr/bin/python3";
   if (!::testing_support::PythonHasModule(python, "olefile")) GTEST_SKIP() << "python3-olefile not available";
   std::string text;
-  ASSERT_TRUE(::testing_support::RunPeerScript(python, "olefile_streams", out, text));
-  size_t listed = 0;
-  for (size_t at = text.find("stream "); at != std::string::npos; at = text.find("stream ", at + 1)) ++listed;
-  EXPECT_EQ(listed, expected.size()) << text;
+  EXPECT_EQ(PeerStreamCount(out, text), expected.size()) << text;
 }
 
 // With large streams only, there is no mini stream and no MiniFAT; the
@@ -170,6 +173,58 @@ TEST(Ole2Storages, AMiniChainThatLoopsIsRefused) {
   // Mini sectors 0, 1, 2, 3: the third points back to the first.
   Put32(source, 512 + size_t(miniFatSector) * 512 + 2 * 4, 0);
   EXPECT_EQ(XlsErrorOf([&] { Extract(source, std::u16string(u"\0Root Entry\0S", 13)); }), TXlsErr::ErrExcelInvalid);
+}
+
+// The way back: a project file's root goes into a storage of a new file,
+// beside the streams given (an emptied workbook stream, property sets, and
+// enough of them for the root's siblings to need a tree of three levels);
+// every stream reads back byte for byte and python3-olefile lists them.
+TEST(Ole2Storages, AFilesRootGoesIntoAStorageBesideStreams) {
+  const Bytes project = Extract(Build(Macros()).Write(), kProject);
+  std::vector<TOle2File::TRootStream> streams = {{u"Workbook", {}},
+                                                 {u"\x05SummaryInformation", Filled(200, 7)},
+                                                 {u"\x05DocumentSummaryInformation", Filled(5000, 8)}};
+  for (char16_t c = u'a'; c <= u'e'; ++c) streams.push_back({std::u16string(1, c), Filled(10 * (c - u'a') + 1, 9)});
+  auto in = TMemoryStream_Create(project);
+  TOle2File file(*in);
+  TMemoryStream written;
+  file.PutRootInStorage(streams, u"_VBA_PROJECT_CUR", written);
+  const Bytes out = written.Data();
+
+  std::map<std::u16string, Bytes> expected;
+  for (const auto& stream : streams) expected[stream.Name] = stream.Data;
+  for (const auto& [path, data] : Streams(project)) expected[u"_VBA_PROJECT_CUR" + std::u16string(1, u'\0') + path] = data;
+  EXPECT_EQ(Streams(out), expected);
+  // Found by name through the sibling tree, as the copy that replaces the
+  // workbook stream finds it.
+  {
+    auto again = TMemoryStream_Create(out);
+    TOle2File copy(*again);
+    EXPECT_NE(copy.FindDirWithPath(kProject), nullptr);
+    TMemoryStream replaced;
+    copy.PrepareForWrite(replaced, u"Workbook", {});
+    copy.Write(Filled(100, 3).data(), 100);
+    copy.FinishStream();
+    std::map<std::u16string, Bytes> withWorkbook = expected;
+    withWorkbook[u"Workbook"] = Filled(100, 3);
+    withWorkbook[u"Workbook"].resize(4096, 0);
+    EXPECT_EQ(Streams(replaced.Data()), withWorkbook);
+  }
+
+  // Names that clash or do not fit are refused before anything is written.
+  TMemoryStream none;
+  EXPECT_THROW(file.PutRootInStorage({{u"VBA", {}}, {u"vba", {}}}, u"S", none), EDedoDivException);
+  EXPECT_THROW(file.PutRootInStorage({{u"Workbook", {}}}, u"WORKBOOK", none), EDedoDivException);
+  EXPECT_THROW(file.PutRootInStorage({{std::u16string(32, u'x'), {}}}, u"S", none), EDedoDivException);
+  EXPECT_EQ(none.Size(), 0);
+
+  const std::string python = "/usr/bin/python3";
+  if (!::testing_support::PythonHasModule(python, "olefile")) GTEST_SKIP() << "python3-olefile not available";
+  std::string text;
+  EXPECT_EQ(PeerStreamCount(out, text), expected.size()) << text;
+  EXPECT_NE(text.find("stream " + ::testing_support::Utf16Hex(std::u16string(u"\0Root Entry\0_VBA_PROJECT_CUR\0VBA\0dir", 36))),
+            std::string::npos)
+      << text;
 }
 
 } }  // namespace

@@ -108,36 +108,11 @@ struct TChartContent {
 // The record of a filled radar group, beside RADAR.
 constexpr uint16_t RADARAREA = 0x1040;
 
-// The radar groups of a chart's records, which the chart object reports as
-// groups of an unknown kind (with no place or drawing order): a RADAR group
-// draws lines with the markers its series' formats give, a RADARAREA group
-// fills them.
-std::vector<IChartOptions> RadarGroups(const TZozChart& chart) {
-  std::vector<IChartOptions> result;
-  const TChartBaseRecord* top = chart.Chart ? chart.Chart->ChartCache : nullptr;
-  if (!top || !top->Children()) return result;
-  for (int32_t p = 0; p < top->Children()->Count(); ++p) {
-    const auto* parent = dynamic_cast<const TChartAxisParentRecord*>(top->Children()->Item(p));
-    if (!parent || !parent->Children()) continue;
-    for (int32_t g = 0; g < parent->Children()->Count(); ++g) {
-      const auto* format = dynamic_cast<const TChartChartFormatRecord*>(parent->Children()->Item(g));
-      if (!format || !format->Children()) continue;
-      for (int32_t k = 0; k < format->Children()->Count(); ++k) {
-        const int32_t id = format->Children()->Item(k)->GetId();
-        if (id != XlrChart::RADAR && id != RADARAREA) continue;
-        result.push_back(TRadarChartOptions_Create(
-            std::clamp(parent->Get_Index(), 0, 1), format->Get_ChangeColorsOnEachSeries(), format->Get_ZOrder(),
-            nullptr, id == RADARAREA ? TChartRadarStyle::Filled : TChartRadarStyle::Marker));
-        break;
-      }
-    }
-  }
-  return result;
-}
-
-// The groups of a chart's records that a CHART3D draws in three
-// dimensions, and the view the first of them gives.
-void ReadSolidGroups(const TZozChart& chart, TChartContent& content) {
+// Calls visit(axis parent, group, child) for the children of each chart
+// group of a chart's records, in order, until visit says the group is done.
+void ForEachGroupChild(const TZozChart& chart,
+                       const std::function<bool(const TChartAxisParentRecord&, const TChartChartFormatRecord&,
+                                                const TBaseRecord&)>& visit) {
   const TChartBaseRecord* top = chart.Chart ? chart.Chart->ChartCache : nullptr;
   if (!top || !top->Children()) return;
   for (int32_t p = 0; p < top->Children()->Count(); ++p) {
@@ -146,33 +121,59 @@ void ReadSolidGroups(const TZozChart& chart, TChartContent& content) {
     for (int32_t g = 0; g < parent->Children()->Count(); ++g) {
       const auto* format = dynamic_cast<const TChartChartFormatRecord*>(parent->Children()->Item(g));
       if (!format || !format->Children()) continue;
-      for (int32_t k = 0; k < format->Children()->Count(); ++k) {
-        const auto* solid = dynamic_cast<const TChart3DRecord*>(format->Children()->Item(k));
-        if (!solid) continue;
-        // A record too short for its fields leaves the group flat.
-        try {
-          solid->CheckField(0, 14);
-        } catch (const Exception&) {
-          break;
-        }
-        content.SolidGroups.push_back(format->Get_ZOrder());
-        if (content.SolidView) break;
-        auto view = std::make_unique<TXlsxChartView3D>();
-        const int32_t flags = solid->Get_OptionFlags();
-        view->RotY = std::clamp(solid->Get_Rotation(), 0, 360);
-        view->RotX = std::clamp(int32_t(int16_t(uint16_t(solid->Get_Elevation()))), -90, 90);
-        view->Perspective = std::clamp(solid->Get_Distance(), 0, 100);
-        // A height the chart scales itself is stated by none.
-        if ((flags & 0x0004) == 0) view->HPercent = std::clamp(solid->Get_Height(), 5, 500) / 100.0;
-        view->DepthPercent = std::clamp(solid->Get_Depth(), 20, 2000) / 100.0;
-        view->RAngAx = (flags & 0x0001) == 0;
-        content.SolidView = std::move(view);
-        content.SolidClustered = (flags & 0x0002) != 0;
-        content.SolidGapDepth = std::clamp(int32_t(uint16_t(solid->FieldWord(10))), 0, 500) / 100.0;
-        break;
-      }
+      for (int32_t k = 0; k < format->Children()->Count(); ++k)
+        if (visit(*parent, *format, *format->Children()->Item(k))) break;
     }
   }
+}
+
+// The radar groups of a chart's records, which the chart object reports as
+// groups of an unknown kind (with no place or drawing order): a RADAR group
+// draws lines with the markers its series' formats give, a RADARAREA group
+// fills them.
+std::vector<IChartOptions> RadarGroups(const TZozChart& chart) {
+  std::vector<IChartOptions> result;
+  ForEachGroupChild(chart, [&](const TChartAxisParentRecord& parent, const TChartChartFormatRecord& format,
+                               const TBaseRecord& child) {
+    const int32_t id = child.GetId();
+    if (id != XlrChart::RADAR && id != RADARAREA) return false;
+    result.push_back(TRadarChartOptions_Create(
+        std::clamp(parent.Get_Index(), 0, 1), format.Get_ChangeColorsOnEachSeries(), format.Get_ZOrder(), nullptr,
+        id == RADARAREA ? TChartRadarStyle::Filled : TChartRadarStyle::Marker));
+    return true;
+  });
+  return result;
+}
+
+// The groups of a chart's records that a CHART3D draws in three
+// dimensions, and the view the first of them gives.
+void ReadSolidGroups(const TZozChart& chart, TChartContent& content) {
+  ForEachGroupChild(chart, [&](const TChartAxisParentRecord&, const TChartChartFormatRecord& format,
+                               const TBaseRecord& child) {
+    const auto* solid = dynamic_cast<const TChart3DRecord*>(&child);
+    if (!solid) return false;
+    // A record too short for its fields leaves the group flat.
+    try {
+      solid->CheckField(0, 14);
+    } catch (const Exception&) {
+      return true;
+    }
+    content.SolidGroups.push_back(format.Get_ZOrder());
+    if (content.SolidView) return true;
+    auto view = std::make_unique<TXlsxChartView3D>();
+    const int32_t flags = solid->Get_OptionFlags();
+    view->RotY = std::clamp(solid->Get_Rotation(), 0, 360);
+    view->RotX = std::clamp(int32_t(int16_t(uint16_t(solid->Get_Elevation()))), -90, 90);
+    view->Perspective = std::clamp(solid->Get_Distance(), 0, 100);
+    // A height the chart scales itself is stated by none.
+    if ((flags & 0x0004) == 0) view->HPercent = std::clamp(solid->Get_Height(), 5, 500) / 100.0;
+    view->DepthPercent = std::clamp(solid->Get_Depth(), 20, 2000) / 100.0;
+    view->RAngAx = (flags & 0x0001) == 0;
+    content.SolidView = std::move(view);
+    content.SolidClustered = (flags & 0x0002) != 0;
+    content.SolidGapDepth = std::clamp(int32_t(uint16_t(solid->FieldWord(10))), 0, 500) / 100.0;
+    return true;
+  });
 }
 
 TChartContent ReadContent(IExcelChart& source, const TZozChart& chart) {

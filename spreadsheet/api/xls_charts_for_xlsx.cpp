@@ -97,10 +97,35 @@ struct TChartContent {
   // space views them (null: the defaults).
   std::vector<const TChartOptions*> ThreeD;
   const TXlsxChartView3D* View3D = nullptr;
+  // The groups of the records drawn in three dimensions (by z-order), and
+  // the view their CHART3D gives (the first such group's).
+  std::vector<int32_t> SolidGroups;
+  std::unique_ptr<TXlsxChartView3D> SolidView;
+  bool SolidClustered = true;
+  double SolidGapDepth = 1.5;
 };
 
 // The record of a filled radar group, beside RADAR.
 constexpr uint16_t RADARAREA = 0x1040;
+
+// Calls visit(axis parent, group, child) for the children of each chart
+// group of a chart's records, in order, until visit says the group is done.
+void ForEachGroupChild(const TZozChart& chart,
+                       const std::function<bool(const TChartAxisParentRecord&, const TChartChartFormatRecord&,
+                                                const TBaseRecord&)>& visit) {
+  const TChartBaseRecord* top = chart.Chart ? chart.Chart->ChartCache : nullptr;
+  if (!top || !top->Children()) return;
+  for (int32_t p = 0; p < top->Children()->Count(); ++p) {
+    const auto* parent = dynamic_cast<const TChartAxisParentRecord*>(top->Children()->Item(p));
+    if (!parent || !parent->Children()) continue;
+    for (int32_t g = 0; g < parent->Children()->Count(); ++g) {
+      const auto* format = dynamic_cast<const TChartChartFormatRecord*>(parent->Children()->Item(g));
+      if (!format || !format->Children()) continue;
+      for (int32_t k = 0; k < format->Children()->Count(); ++k)
+        if (visit(*parent, *format, *format->Children()->Item(k))) break;
+    }
+  }
+}
 
 // The radar groups of a chart's records, which the chart object reports as
 // groups of an unknown kind (with no place or drawing order): a RADAR group
@@ -108,25 +133,47 @@ constexpr uint16_t RADARAREA = 0x1040;
 // fills them.
 std::vector<IChartOptions> RadarGroups(const TZozChart& chart) {
   std::vector<IChartOptions> result;
-  const TChartBaseRecord* top = chart.Chart ? chart.Chart->ChartCache : nullptr;
-  if (!top || !top->Children()) return result;
-  for (int32_t p = 0; p < top->Children()->Count(); ++p) {
-    const auto* parent = dynamic_cast<const TChartAxisParentRecord*>(top->Children()->Item(p));
-    if (!parent || !parent->Children()) continue;
-    for (int32_t g = 0; g < parent->Children()->Count(); ++g) {
-      const auto* format = dynamic_cast<const TChartChartFormatRecord*>(parent->Children()->Item(g));
-      if (!format || !format->Children()) continue;
-      for (int32_t k = 0; k < format->Children()->Count(); ++k) {
-        const int32_t id = format->Children()->Item(k)->GetId();
-        if (id != XlrChart::RADAR && id != RADARAREA) continue;
-        result.push_back(TRadarChartOptions_Create(
-            std::clamp(parent->Get_Index(), 0, 1), format->Get_ChangeColorsOnEachSeries(), format->Get_ZOrder(),
-            nullptr, id == RADARAREA ? TChartRadarStyle::Filled : TChartRadarStyle::Marker));
-        break;
-      }
-    }
-  }
+  ForEachGroupChild(chart, [&](const TChartAxisParentRecord& parent, const TChartChartFormatRecord& format,
+                               const TBaseRecord& child) {
+    const int32_t id = child.GetId();
+    if (id != XlrChart::RADAR && id != RADARAREA) return false;
+    result.push_back(TRadarChartOptions_Create(
+        std::clamp(parent.Get_Index(), 0, 1), format.Get_ChangeColorsOnEachSeries(), format.Get_ZOrder(), nullptr,
+        id == RADARAREA ? TChartRadarStyle::Filled : TChartRadarStyle::Marker));
+    return true;
+  });
   return result;
+}
+
+// The groups of a chart's records that a CHART3D draws in three
+// dimensions, and the view the first of them gives.
+void ReadSolidGroups(const TZozChart& chart, TChartContent& content) {
+  ForEachGroupChild(chart, [&](const TChartAxisParentRecord&, const TChartChartFormatRecord& format,
+                               const TBaseRecord& child) {
+    const auto* solid = dynamic_cast<const TChart3DRecord*>(&child);
+    if (!solid) return false;
+    // A record too short for its fields leaves the group flat.
+    try {
+      solid->CheckField(0, 14);
+    } catch (const Exception&) {
+      return true;
+    }
+    content.SolidGroups.push_back(format.Get_ZOrder());
+    if (content.SolidView) return true;
+    auto view = std::make_unique<TXlsxChartView3D>();
+    const int32_t flags = solid->Get_OptionFlags();
+    view->RotY = std::clamp(solid->Get_Rotation(), 0, 360);
+    view->RotX = std::clamp(int32_t(int16_t(uint16_t(solid->Get_Elevation()))), -90, 90);
+    view->Perspective = std::clamp(solid->Get_Distance(), 0, 100);
+    // A height the chart scales itself is stated by none.
+    if ((flags & 0x0004) == 0) view->HPercent = std::clamp(solid->Get_Height(), 5, 500) / 100.0;
+    view->DepthPercent = std::clamp(solid->Get_Depth(), 20, 2000) / 100.0;
+    view->RAngAx = (flags & 0x0001) == 0;
+    content.SolidView = std::move(view);
+    content.SolidClustered = (flags & 0x0002) != 0;
+    content.SolidGapDepth = std::clamp(int32_t(uint16_t(solid->FieldWord(10))), 0, 500) / 100.0;
+    return true;
+  });
 }
 
 TChartContent ReadContent(IExcelChart& source, const TZozChart& chart) {
@@ -170,6 +217,7 @@ TChartContent ReadContent(IExcelChart& source, const TZozChart& chart) {
   content.Legend = source.GetChartLegend();
   content.Axes = source.GetChartAxis();
   content.Labels = source.GetDataLabels();
+  ReadSolidGroups(chart, content);
   return content;
 }
 
@@ -229,6 +277,49 @@ void ShapeGroup(TXlsxChartSpace& space, int32_t subchart, const IChartOptions& g
   target->VaryColors = radar->Get_ChangeColorsOnEachSeries();
 }
 
+// The group of another kind holding the flat group's settings and series.
+template <class TSolid, class TFlat>
+std::unique_ptr<TXlsxChartDefinition> SolidOf(TFlat& flat) {
+  auto series = std::move(flat.Ser);
+  auto solid = std::make_unique<TSolid>();
+  flat.CopyTo(*solid, false, nullptr);
+  solid->Ser = std::move(series);
+  return solid;
+}
+
+// The pie and bar groups the records draw in three dimensions become the
+// three-dimensional kinds of the chart space, which views them as the
+// records do; other kinds stay flat and are named in leftOut.
+void MakeGroupsSolid(TXlsxChartSpace& space, const TChartContent& content, std::vector<UString>& leftOut) {
+  if (content.SolidGroups.empty() || !space.Chart || !space.Chart->PlotArea) return;
+  auto& charts = space.Chart->PlotArea->Charts;
+  bool made = false;
+  for (size_t g = 0; g < content.Groups.size() && g < charts.size(); ++g) {
+    const int32_t zOrder = content.Groups[g]->Get_ZOrder();
+    if (std::find(content.SolidGroups.begin(), content.SolidGroups.end(), zOrder) == content.SolidGroups.end())
+      continue;
+    std::unique_ptr<TXlsxChartDefinition>& slot = charts[g];
+    if (auto* pie = dynamic_cast<TXlsxPieChart*>(slot.get())) {
+      slot = SolidOf<TXlsxPie3DChart>(*pie);
+      made = true;
+    } else if (auto* bar = dynamic_cast<TXlsxBarChart*>(slot.get())) {
+      const double gapWidth = bar->GapWidth;
+      // Series one behind the other need a series axis the copy has not:
+      // they stand side by side.
+      if (!content.SolidClustered && bar->Grouping == TStackedMode::Standard)
+        leftOut.push_back(u"the depth of a three-dimensional bar group");
+      slot = SolidOf<TXlsxBar3DChart>(*bar);
+      auto* solid = static_cast<TXlsxBar3DChart*>(slot.get());
+      solid->GapWidth = gapWidth;
+      solid->GapDepth = content.SolidGapDepth;
+      made = true;
+    } else {
+      leftOut.push_back(u"the three dimensions of a chart group");
+    }
+  }
+  if (made && content.SolidView) space.Chart->View3D = content.SolidView->Clone();
+}
+
 // Gives the chart a chart space holding the content; the parts the space
 // refused are named in leftOut. Throws when the chart cannot be made.
 void BuildChartSpace(DAziZada& workbook, TZozChart& chart, TCellList* cells, const TChartContent& content,
@@ -274,6 +365,7 @@ void BuildChartSpace(DAziZada& workbook, TZozChart& chart, TCellList* cells, con
   if (!target->GetChartAxis().empty())
     for (const IChartAxis& axis : content.Axes)
       if (axis) Refine(leftOut, u"an axis", [&] { target->SetChartAxis(axis); });
+  MakeGroupsSolid(*chart.Chart->XlsxChart, content, leftOut);
 }
 
 UString JoinParts(const std::vector<UString>& parts) {

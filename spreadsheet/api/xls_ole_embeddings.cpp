@@ -91,7 +91,10 @@ TLentOleEmbeddings::TLentOleEmbeddings(TWorkbook& workbook, const std::vector<ui
       }
       if (!lends) return;
       TObjRecord* record = obj ? obj->FObjRecord.get() : nullptr;
-      if (!record || !record->IsOleObject() || record->IsOleDDE() || record->GetRelatedParts()) return;
+      // An object whose formula names a storage of the file is embedded,
+      // whatever its DDE flag says (some files set it on embedded
+      // documents); a DDE link names no storage and stays a link.
+      if (!record || !record->IsOleObject() || record->GetRelatedParts()) return;
       TPicFmlaObjSubrecord* picture = record->recpf();
       UString storage;
       if (!picture || !StorageName(*picture, storage)) return;

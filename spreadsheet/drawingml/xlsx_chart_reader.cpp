@@ -178,7 +178,12 @@ bool TXlsxChartReader::ReadChartBool() {
 }
 
 double TXlsxChartReader::ReadChartDouble() {
-  const double v = DataStream.GetAttributeAsDouble(u"val", 0);
+  // xsd:double's words for the values that are no numbers come back as them.
+  const UString& text = DataStream.GetAttribute(u"val");
+  const double v = text == u"NaN"    ? std::numeric_limits<double>::quiet_NaN()
+                   : text == u"INF"  ? std::numeric_limits<double>::infinity()
+                   : text == u"-INF" ? -std::numeric_limits<double>::infinity()
+                                     : DataStream.GetAttributeAsDouble(u"val", 0);
   DataStream.FinishTag();
   return v;
 }

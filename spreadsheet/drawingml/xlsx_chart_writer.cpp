@@ -160,6 +160,10 @@ void TXlsxChartWriter::WriteChartBool(std::u16string_view name, const NullableBo
 }
 
 void TXlsxChartWriter::WriteChartDouble(std::u16string_view name, double value) {
+  // A value that is no number (an error bar's fixed value some files hold)
+  // takes the spelling of xsd:double, which readers take back.
+  if (std::isnan(value)) return WriteChartVal(name, u"NaN");
+  if (std::isinf(value)) return WriteChartVal(name, value < 0 ? u"-INF" : u"INF");
   WriteChartVal(name, NumberText(value));
 }
 

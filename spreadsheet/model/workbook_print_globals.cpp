@@ -3,6 +3,8 @@
 
 #include "spreadsheet/model/workbook_print_globals.h"
 
+#include <algorithm>
+
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/objects/drawing_workbook.h"
 #include "spreadsheet/records/name_records.h"
@@ -21,6 +23,23 @@ const UString kNoName = u"#NAME?";
 const UString kXlnm = u"_xlnm.";
 // The sheet of a reference entry that names the book itself, no sheet of it.
 constexpr int32_t kBookItself = 65534;
+
+// The name of an item of another book or link as a formula spells it: a DDE
+// or OLE item ("R1C1,R2C2", "Sheet1!Range") may hold what no name holds, and
+// is then quoted so that the formula reads back to the same item.
+UString ExternItemText(const UString& name) {
+  const auto plain = [](char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+           c == u'.' || c == u'\\' || c == u'?' || c > 0x7F;
+  };
+  if (std::all_of(name.begin(), name.end(), plain)) return name;
+  UString quoted(1, u'\'');
+  for (const char16_t c : name) {
+    if (c == u'\'') quoted += c;
+    quoted += c;
+  }
+  return quoted + u'\'';
+}
 }  // namespace
 
 int32_t TWorkbookPrintGlobals::ExternRefsCount() const { return FGlobals.References->ExternRefsCount(); }
@@ -56,7 +75,7 @@ UString TWorkbookPrintGlobals::GetName(int32_t externSheet, int32_t nameIndex, b
   }
   UString book;
   int32_t sheetInOtherFile = -1;
-  return FGlobals.References->GetExternName(externSheet, nameIndex + 1, book, sheetInOtherFile);
+  return ExternItemText(FGlobals.References->GetExternName(externSheet, nameIndex + 1, book, sheetInOtherFile));
 }
 
 // A name of this workbook that a token reaches through the workbook's own

@@ -195,6 +195,11 @@ void TEscherBSERecord::Release() {
 
 TXlsImgType TEscherBSERecord::GetImageType(const TBytes& body) {
   if (body.empty()) return TXlsImgType::Unknown;
+  // A Mac PICT picture says so in its own record, whatever type for
+  // Windows the entry names beside it.
+  constexpr uint16_t PictBlip = 0xF01C;
+  const int64_t blip = int64_t(HeaderLen) + NameSize(body);
+  if (blip + 4 <= int64_t(body.size()) && byte_fields::GetWord(body, blip + 2) == PictBlip) return TXlsImgType::Pict;
   switch (body[0]) {
     case 2: return TXlsImgType::Emf;
     case 3: return TXlsImgType::Wmf;
@@ -287,6 +292,11 @@ void TEscherBSERecord::SaveGraphicToStream(const TBytes& body, int64_t blipPos, 
     Write(stream, fileHeader.data(), 14);
   } else if (imgType == TXlsImgType::Wmf || imgType == TXlsImgType::Emf) {
     XlsMetafiles::ToWMF(body, pos, *stream, imgType == TXlsImgType::Emf);
+    return;
+  } else if (imgType == TXlsImgType::Pict) {
+    // A PICT is stored as a metafile is: its bytes, inflated, without the
+    // header a WMF file gets.
+    XlsMetafiles::ToWMF(body, pos, *stream, true);
     return;
   }
   Write(stream, body.data() + pos, size - pos);

@@ -63,6 +63,12 @@ UString ColorTypeText(TColorType t) {
   return u"";
 }
 
+uint32_t FixedIndexedColor(int32_t biff8Index) {
+  static constexpr uint32_t kFixed[8] = {0xFF000000, 0xFFFFFFFF, 0xFFFF0000, 0xFF00FF00,
+                                         0xFF0000FF, 0xFFFFFF00, 0xFFFF00FF, 0xFF00FFFF};
+  return kFixed[std::clamp(biff8Index, 0, 7)];
+}
+
 int32_t AutomaticColorBiff8Index(TAutomaticColor kind) {
   return ValidAutomatic(kind) ? kAutomatic[int32_t(kind)].biff8 : 0x7FFF;
 }
@@ -208,6 +214,12 @@ TUIColor TExcelColor::ToColor(const TStyleWorkbook* workbook, TUIColor automatic
       c = workbook->GetColorTheme(FTheme).ToColor(workbook);
       break;
     case TColorType::Indexed:
+      // Indexes 0 to 7 of a file are their fixed colours, whatever the
+      // palette makes of the entries 8 to 15 the public index shows.
+      if (FIndex < 1) {
+        c = TUIColor::FromArgb(int32_t(FixedIndexedColor(FIndex + 7)));
+        break;
+      }
       if (workbook == nullptr) return TUIColor::Empty();
       c = workbook->GetColorPalette(Get_Index());
       break;

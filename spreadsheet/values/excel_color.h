@@ -51,6 +51,9 @@ int32_t AutomaticColorBiff8Index(TAutomaticColor kind);
 // The automatic kind of a BIFF8 colour index: 0x7FFF gives Font, an index
 // that no kind uses gives None.
 TAutomaticColor GetAutomaticTypeFromIndex(int32_t biff8Index);
+// The colour (ARGB) of BIFF8 colour indexes 0 to 7, which no palette
+// changes: black, white, red, green, blue, yellow, magenta and cyan.
+uint32_t FixedIndexedColor(int32_t biff8Index);
 
 struct TColorIndexCache;
 

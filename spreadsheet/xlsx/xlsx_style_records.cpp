@@ -160,8 +160,12 @@ TExcelColor TXlsxColorReaderWriter::GetColor(TOpenXmlReader& r, TAutomaticColor 
         result = TExcelColor::FromArgb(int32_t(uint32_t(uint64_t(rgb) & 0xFFFFFFFFu)), tint);
       } else {
         const int32_t indexed = r.GetAttributeAsInt(u"indexed", -1);
+        // Indexes 0 to 7 are the fixed colours, as in an .xls file;
         // FromIndex turns an index outside the palette into an automatic colour.
-        if (indexed != -1) result = TExcelColor::FromIndex(int32_t(std::max<int64_t>(int64_t(indexed) - 7, -100)));
+        if (indexed >= 0 && indexed < 8)
+          result = TExcelColor::FromBiff8ColorIndex(indexed);
+        else if (indexed != -1)
+          result = TExcelColor::FromIndex(int32_t(std::max<int64_t>(int64_t(indexed) - 7, -100)));
       }
     }
   }
@@ -183,7 +187,9 @@ void TXlsxColorReaderWriter::WriteColor(const TDrawingWorkbook* xls, TOpenXmlWri
       if (ConvertIndexedToRGB)
         w.WriteAttHexColor(u"rgb", uint32_t(aColor.ToColor(xls, TUIColor::FromArgb(0, 0, 0)).ToArgb()), true);
       else
-        w.WriteAtt(u"indexed", aColor.Get_Index() + 7);
+        // A fixed colour (0 to 7) keeps its index: the entries 8 to 15
+        // its public index shows may hold other colours.
+        w.WriteAtt(u"indexed", aColor.Get_InternalIndex() + 7);
       break;
     default:
       w.WriteAtt(u"auto", u"1");

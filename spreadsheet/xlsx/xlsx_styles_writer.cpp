@@ -27,6 +27,7 @@
 #include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_writer.h"
+#include "spreadsheet/values/excel_color.h"
 #include "spreadsheet/xlsx/xlsx_style_records.h"
 
 namespace dedodiv {
@@ -34,11 +35,6 @@ namespace dedodiv {
 namespace {
 
 const char16_t StylesContentType[] = u"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml";
-
-// Indexes 0 to 7 of the indexed colours are fixed: black, white, red,
-// green, blue, yellow, magenta and cyan, whatever the palette holds.
-constexpr uint32_t FixedColors[8] = {0xFF000000, 0xFFFFFFFF, 0xFFFF0000, 0xFF00FF00,
-                                     0xFF0000FF, 0xFFFFFF00, 0xFFFF00FF, 0xFF00FFFF};
 
 // Puts the writer's default element prefix back on every exit.
 struct TPrefixScope {
@@ -409,7 +405,8 @@ void TXlsxRecordWriter::WriteColors() {
 
 void TXlsxRecordWriter::WriteIndexedColors(const TPaletteRecord& palette) {
   DataStream.WriteStartElement(u"indexedColors", false);
-  for (uint32_t fixed : FixedColors) WriteIndexedColor(fixed);
+  // Indexes 0 to 7 of the indexed colours are fixed, whatever the palette holds.
+  for (int32_t fixed = 0; fixed < 8; ++fixed) WriteIndexedColor(FixedIndexedColor(fixed));
   for (int32_t i = 0; i < TPaletteRecord::Count; ++i)
     WriteIndexedColor(uint32_t(palette.GetRgbColor(i).ToArgb()) | 0xFF000000u);
   DataStream.WriteEndElement();

@@ -118,6 +118,18 @@ void TraceWaitingValidations(const TSheet& sheet, int32_t sheetIndex) {
   }
 }
 
+// The query tables an xlsx sheet part related have no form in the binary
+// file (its own query tables are records read from one): each is left out
+// with a trace entry.
+void TraceXlsxQueryTables(const TSheet& sheet, int32_t sheetIndex) {
+  const int32_t count = sheet.XlsxQueryTable.Get_Count();
+  if (count == 0 || !TDedoDivTrace::Get_HasListeners()) return;
+  TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+      TDedoDivError::Undefined, u"The query table" + UString(count == 1 ? u"" : u"s") + u" of sheet " +
+                                    IntToString(sheetIndex + 1) + u" read from an .xlsx file " +
+                                    UString(count == 1 ? u"is" : u"are") + u" left out of the .xls file."));
+}
+
 }  // namespace
 
 TXlsRecordWriter::TXlsRecordWriter(TWorkbook& workbook)
@@ -145,6 +157,7 @@ void TXlsRecordWriter::Save(IDataStream& dataStream, TSaveData& saveData) {
     AddMissingNoteShapes(*sheet.Notes, &sheet, FWorkbook.Xls());
     JoinLegacyObjects(sheet, i, FWorkbook.Xls());
     TraceWaitingValidations(sheet, i);
+    TraceXlsxQueryTables(sheet, i);
   }
   FWorkbook.PrepareToSave();
   const std::unique_ptr<TTableRefAreas> areas = TableRefAreas(FWorkbook);

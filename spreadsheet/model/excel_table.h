@@ -28,6 +28,7 @@
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/values/zoz_format.h"
+#include "spreadsheet/model/query_tables.h"
 #include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/table_definition.h"
@@ -110,10 +111,6 @@ TTableTotalsRowFunction FromTotalsRowFunction(TTotalsRowFunction value);
 struct TXlsxAutoFilter {
   TXlsCellRange Ref;  // 0-based
   std::unique_ptr<TFutureStorage> FutureStorage;
-};
-
-struct TXlsxQueryTable {
-  UString Xml;  // the query-table part as read
 };
 
 struct TXlsxTableColumn {

@@ -28,6 +28,7 @@
 #include "spreadsheet/model/merged_cells.h"
 #include "spreadsheet/model/notes.h"
 #include "spreadsheet/model/page_setup.h"
+#include "spreadsheet/model/query_tables.h"
 #include "spreadsheet/model/protection.h"
 #include "spreadsheet/model/row_col_props.h"
 #include "spreadsheet/model/sheet_globals.h"
@@ -111,6 +112,9 @@ class TSheet : public TBaseSection {
   // Cells bound to elements of the workbook's XML map; their addresses
   // follow range operations of this sheet.
   std::unique_ptr<TTableSingleCellList> XlsxTableSingleCells;
+  // The query tables the sheet part relates (not those of its tables),
+  // kept as read and copied with the sheet.
+  TXlsxQueryTableList XlsxQueryTable;
 
   // --- Records carried from load to save ---
   // Written back unchanged at their place in the section and copied with

@@ -89,6 +89,7 @@ void TSheet::CopyCarriedRecords(TSheet& dest, TSheetInfo& sheetInfo, bool full) 
   dest.Scenarios.CopyFrom(Scenarios, &sheetInfo);
   dest.PivotViews.CopyFrom(PivotViews, &sheetInfo);
   dest.QueryTables.CopyFrom(QueryTables, &sheetInfo);
+  dest.XlsxQueryTable = XlsxQueryTable;
   dest.DConn.CopyFrom(DConn, &sheetInfo);
   dest.CustomViews = CustomViews->Clone(&sheetInfo);
 }

@@ -331,11 +331,11 @@ TStrongEncryption::TStrongEncryption(int32_t keySizeBits, std::vector<uint8_t> s
       std::make_unique<TXls2003EncryptionVerifier>(std::move(encryptedVerifier), std::move(encryptedVerifierHash));
 }
 
+// The save names the default password itself where a workbook needs it: an
+// empty one here would encipher the file with a password nobody chose.
 TStrongEncryption::TStrongEncryption(const UString& password) {
-  UString holder;
-  const UString& p = OrDefault(password, holder);
   FKey = std::make_unique<TXls2003EncryptionKey>(TEncryptionUtils::GetRandom(16), 16);
-  TEncryptionVerifier::FillPassword(p, *FKey);
+  TEncryptionVerifier::FillPassword(password, *FKey);
   FVerifier = std::make_unique<TXls2003EncryptionVerifier>(*FKey);
 }
 

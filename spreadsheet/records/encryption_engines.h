@@ -142,7 +142,9 @@ class TStrongEncryption : public TRC4EncryptionEngine {
   // For reading. A key size below 40 or above 128 bits counts as 40.
   TStrongEncryption(int32_t keySizeBits, std::vector<uint8_t> salt, std::vector<uint8_t> encryptedVerifier,
                     std::vector<uint8_t> encryptedVerifierHash);
-  // For writing: 128-bit keys, a new random salt and verifier.
+  // For writing: 128-bit keys, a new random salt and verifier. An empty
+  // password raises ErrInvalidPassword (the default password is given as
+  // itself).
   explicit TStrongEncryption(const UString& password);
 
   // Raises ErrNotSupportedEncryption unless the FILEPASS body names the

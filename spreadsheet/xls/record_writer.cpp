@@ -165,6 +165,18 @@ class TLentHeaderPictures {
   std::unique_ptr<TDrawing> FOwn;
 };
 
+// The query tables an xlsx sheet part related have no form in the binary
+// file (its own query tables are records read from one): each is left out
+// with a trace entry.
+void TraceXlsxQueryTables(const TSheet& sheet, int32_t sheetIndex) {
+  const int32_t count = sheet.XlsxQueryTable.Get_Count();
+  if (count == 0 || !TDedoDivTrace::Get_HasListeners()) return;
+  TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+      TDedoDivError::XlsxPartNotSaved, u"The query table" + UString(count == 1 ? u"" : u"s") + u" of sheet " +
+                                    IntToString(sheetIndex + 1) + u" read from an .xlsx file " +
+                                    UString(count == 1 ? u"is" : u"are") + u" left out of the .xls file."));
+}
+
 }  // namespace
 
 TXlsRecordWriter::TXlsRecordWriter(TWorkbook& workbook)
@@ -195,6 +207,7 @@ void TXlsRecordWriter::Save(IDataStream& dataStream, TSaveData& saveData) {
     JoinLegacyObjects(sheet, i, FWorkbook.Xls());
     headerPictures.push_back(std::make_unique<TLentHeaderPictures>(sheet, i, FGlobals->HeaderImages.get()));
     TraceWaitingValidations(sheet, i);
+    TraceXlsxQueryTables(sheet, i);
   }
   FWorkbook.PrepareToSave();
   const std::unique_ptr<TTableRefAreas> areas = TableRefAreas(FWorkbook);

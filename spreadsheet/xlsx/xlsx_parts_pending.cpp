@@ -8,12 +8,6 @@
 
 namespace dedodiv {
 
-// --- Related parts of a sheet ---
-// (The drawing part is written in xlsx_kept_drawings_io.cpp, controls and
-// embedded objects in xlsx_controls_writer.cpp, timelines in
-// xlsx_timelines.cpp.)
-void TXlsxRecordWriter::WriteQueryTableParts(TSheet&, int32_t, const TSheetRelationship&, int32_t&) {}
-
 // --- Workbook-level parts ---
 // The pictures of drawings kept as read go with their drawings, and the
 // store's pictures with the first drawing of the model that names them

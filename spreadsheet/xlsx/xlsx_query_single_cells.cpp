@@ -1,7 +1,8 @@
 // Query-table parts and single-cell table parts of a sheet, read from the
 // sheet part being read and written after the sheet part. Query tables are
-// kept as the text of their parts; single cells as their elements with a
-// live address and id.
+// kept as the text of their parts and written back as read (as a table's
+// query table is); single cells as their elements with a live address and
+// id.
 
 #include <string>
 
@@ -13,11 +14,16 @@
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
 #include "spreadsheet/model/table_single_cells.h"
 #include "spreadsheet/xlsx/xlsx_style_records.h"
-#include "spreadsheet/model/excel_table.h"
+#include "spreadsheet/xlsx/xlsx_table_reader.h"
+#include "spreadsheet/model/query_tables.h"
+#include "platform/utf.h"
 
 namespace dedodiv {
 
 namespace {
+
+const char16_t QueryTableContentType[] =
+    u"application/vnd.openxmlformats-officedocument.spreadsheetml.queryTable+xml";
 
 UString QueryDecimal(int32_t v) {
   const std::string s = std::to_string(v);
@@ -41,17 +47,13 @@ void WriteKeptAttribute(TOpenXmlWriter& w, const TXlsxAttribute& a, const UStrin
 
 // --- Reading ---
 
-void TXlsxRecordLoader::ReadQueryTables(std::vector<std::unique_ptr<TXlsxQueryTable>>& list) {
+void TXlsxRecordLoader::ReadQueryTables(TXlsxQueryTableList& list) {
   const std::vector<UString> targets =
       DataStream.GetUrisForCurrentPartRelationship(OpenXmlNamespaces->QueryTableRelationshipType);
   for (const UString& uri : targets) {
-    DataStream.PushPart();
-    DataStream.SelectMasterPartFromUri(uri, OpenXmlNamespaces->MainNamespace);
-    UString text;
-    if (DataStream.CurrentPart() != nullptr && (!DataStream.RecordLocalName().empty() || DataStream.NextTag()))
-      text = DataStream.GetXml();
-    DataStream.PopPart();
-    if (!text.empty()) list.push_back(std::make_unique<TXlsxQueryTable>(TXlsxQueryTable{text}));
+    TXlsxQueryTable queryTable = TXlsxTableReader::ReadQueryTablePart(DataStream, uri);
+    // A part the package lacks holds nothing to keep (and was traced).
+    if (!queryTable.Xml.empty()) list.Add(std::move(queryTable));
   }
 }
 
@@ -86,16 +88,26 @@ void TXlsxRecordLoader::ReadTableSingleCells(TTableSingleCellList& list, int32_t
 
 // --- Writing ---
 
-void TXlsxRecordWriter::WriteQueryTablePart(const TXlsxQueryTable& queryTable) { DataStream.WriteRaw(queryTable.Xml); }
+void TXlsxRecordWriter::WriteQueryTablePart(const UString& uri, const TXlsxQueryTable& queryTable) {
+  const std::string bytes = platform::Utf16ToUtf8(queryTable.Xml);
+  DataStream.WritePart(uri, QueryTableContentType, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
 
-void TXlsxRecordWriter::WriteQueryTableParts(const std::vector<std::unique_ptr<TXlsxQueryTable>>& list,
-                                             const UString& sheetUri, int32_t& queryTableCount) {
-  for (const auto& queryTable : list) {
-    const UString uri = TOpenXmlNamespaces::QueryTableBaseURI().ToString() + QueryDecimal(++queryTableCount) + u".xml";
-    DataStream.CreatePart(uri, u"application/vnd.openxmlformats-officedocument.spreadsheetml.queryTable+xml");
+void TXlsxRecordWriter::WriteQueryTableParts(TSheet& sheet, int32_t, const TSheetRelationship& sheetRel,
+                                             int32_t& queryCounter) {
+  WriteQueryTableParts(sheet.XlsxQueryTable, sheetRel.Uri, queryCounter);
+}
+
+// Numbered by the counter the tables' query tables share: the sheet's come
+// after its tables', so both keep their own parts.
+void TXlsxRecordWriter::WriteQueryTableParts(const TXlsxQueryTableList& list, const UString& sheetUri,
+                                             int32_t& queryTableCount) {
+  for (const TXlsxQueryTable& queryTable : list) {
+    const UString uri =
+        TOpenXmlWriter::GetFileUri(TOpenXmlNamespaces::QueryTableBaseURI().ToString(), ++queryTableCount);
     DataStream.CreateRelationshipToUri(sheetUri, uri, TTargetMode::Internal,
                                        OpenXmlNamespaces.QueryTableRelationshipType);
-    WriteQueryTablePart(*queryTable);
+    WriteQueryTablePart(uri, queryTable);
   }
 }
 

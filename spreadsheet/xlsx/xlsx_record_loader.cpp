@@ -335,6 +335,9 @@ void TXlsxRecordLoader::ReadSheetAs(const UString& relationshipId, TSheetList& S
     ReadModelDrawings(relationshipId, sheet, legacy, comments, sheetNumber, Globals);
   });
   CheckKeptDrawingControls(sheet, legacy);
+  // So do the query tables that fill ranges of the sheet (those of its
+  // tables came with the tables).
+  if (!relationshipId.empty() && sheet.SheetType() != TSheetType::Other) ReadQueryTables(sheet.XlsxQueryTable);
   // Cells bound to the XML map hang on the sheet part's relationships.
   if (!relationshipId.empty() && sheet.SheetType() == TSheetType::Worksheet) {
     auto singleCells = std::make_unique<TTableSingleCellList>();

@@ -68,7 +68,7 @@ class TFileProps;
 class TCustomDataStorageList;
 struct TXlsxKeptParts;
 class TVirtualReader;
-struct TXlsxQueryTable;
+class TXlsxQueryTableList;
 class TTableSingleCellList;
 class TPageSetup;
 
@@ -206,7 +206,7 @@ class TXlsxRecordLoader : public TBaseXlsxRecordLoader {
   // Of the sheet part being read: the text of each query-table part, and
   // the single cells of its one single-cell table part (none with two).
   // Every cell id read raises MaxTableId to it.
-  void ReadQueryTables(std::vector<std::unique_ptr<TXlsxQueryTable>>& list);
+  void ReadQueryTables(TXlsxQueryTableList& list);
   // The print settings of the chart element the reader stands on: its
   // "headerFooter", "pageMargins" (named l, t, r, b) and "pageSetup"; the
   // caller owns the result.

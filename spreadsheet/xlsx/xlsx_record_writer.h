@@ -70,6 +70,7 @@ class THLinkRecord;
 class TCoreFileProps;
 class TSupBookRecord;
 struct TXlsxQueryTable;
+class TXlsxQueryTableList;
 class TTableSingleCellList;
 class TCustomDataStorage;
 class TXmlMap;
@@ -540,9 +541,10 @@ class TXlsxRecordWriter : public TDedoDivObject {
 
   // --- Query-table and single-cell table parts of a sheet ---
   // Numbered by workbook-wide counters, counted up before each part.
-  void WriteQueryTableParts(const std::vector<std::unique_ptr<TXlsxQueryTable>>& list, const UString& sheetUri,
-                            int32_t& queryTableCount);
-  void WriteQueryTablePart(const TXlsxQueryTable& queryTable);
+  void WriteQueryTableParts(const TXlsxQueryTableList& list, const UString& sheetUri, int32_t& queryTableCount);
+  // The part named uri, holding the query table's text as read; the
+  // caller relates it.
+  void WriteQueryTablePart(const UString& uri, const TXlsxQueryTable& queryTable);
   void WriteTableSingleCellsParts(const TTableSingleCellList& list, const UString& sheetUri, int32_t& singleCellCount);
   // The kept root attributes, then one element per cell with "r" and "id"
   // from its live address and id.

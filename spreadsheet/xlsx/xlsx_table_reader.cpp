@@ -151,12 +151,7 @@ void FillQueryTable(TOpenXmlReader& r, TXlsxTable& table) {
   const std::vector<UString> uris =
       r.GetUrisForCurrentPartRelationship(r.OpenXmlNamespaces->Get(TOfficeNamespace::QueryTableRelationshipType));
   if (uris.size() != 1) return;
-  UString contentType;
-  const std::vector<uint8_t> bytes = r.GetPart(uris[0], contentType);
-  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  table.QueryTable = std::make_unique<TXlsxQueryTable>();
-  table.QueryTable->Xml = platform::Utf8ToUtf16(text);
+  table.QueryTable = std::make_unique<TXlsxQueryTable>(TXlsxTableReader::ReadQueryTablePart(r, uris[0]));
 }
 
 std::unique_ptr<TXlsxTable> ReadTable(TOpenXmlReader& r, int32_t sheetNumber, const TGUID& sheetId,
@@ -168,6 +163,14 @@ std::unique_ptr<TXlsxTable> ReadTable(TOpenXmlReader& r, int32_t sheetNumber, co
 }
 
 }  // namespace
+
+TXlsxQueryTable TXlsxTableReader::ReadQueryTablePart(TOpenXmlReader& r, const UString& uri) {
+  UString contentType;
+  const std::vector<uint8_t> bytes = r.GetPart(uri, contentType);
+  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  return TXlsxQueryTable{platform::Utf8ToUtf16(text)};
+}
 
 TTableType TXlsxTableReader::GetTableType(std::u16string_view word) {
   if (word == u"xml") return TTableType::Xml;

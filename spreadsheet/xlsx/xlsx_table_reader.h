@@ -28,6 +28,7 @@ class TXlsxTableCache;
 struct TXlsxAutoFilter;
 struct TXlsxSheetAutoFilter;
 struct TTableTotalFormula;
+struct TXlsxQueryTable;
 enum class TTableType : int32_t;
 enum class TTableTotalsRowFunction : int32_t;
 
@@ -47,6 +48,11 @@ void FillTable(TOpenXmlReader& DataStream, TXlsxTable& Table, int32_t sheetNumbe
 void ReadAutoFilter(TOpenXmlReader& DataStream, std::unique_ptr<TXlsxAutoFilter>& AutoFilter);
 // The sheet's "autoFilter".
 void ReadSheetAutoFilter(TOpenXmlReader& DataStream, TXlsxSheetAutoFilter& AutoFilter);
+
+// The query-table part named uri, whole, as text (a UTF-8 byte-order mark
+// dropped); a part the package lacks gives an empty text (and a trace entry,
+// or ErrMissingPart when the load asks for it).
+TXlsxQueryTable ReadQueryTablePart(TOpenXmlReader& DataStream, const UString& uri);
 
 TTableType GetTableType(std::u16string_view word);
 TTableTotalsRowFunction GetTotalsRowFunction(std::u16string_view word);

@@ -4,7 +4,6 @@
 // tableColumns, tableStyleInfo, then the kept extensions); attributes equal
 // to their defaults are left out.
 
-#include "platform/utf.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/package/future_storage.h"
@@ -18,8 +17,6 @@ namespace dedodiv {
 
 namespace {
 const char16_t TableContentType[] = u"application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml";
-const char16_t QueryTableContentType[] =
-    u"application/vnd.openxmlformats-officedocument.spreadsheetml.queryTable+xml";
 
 void WriteIdUnlessNone(TOpenXmlWriter& w, std::u16string_view name, int32_t id) {
   if (id != -1) w.WriteAtt(name, id);
@@ -88,9 +85,7 @@ void TXlsxRecordWriter::WriteQueryTablePartsForTable(const UString& tablePartNam
   const UString uri = TOpenXmlWriter::GetFileUri(TOpenXmlNamespaces::QueryTableBaseURI().ToString(), queryCounter);
   DataStream.CreateRelationshipToUri(tablePartName, uri, TTargetMode::Internal,
                                      OpenXmlNamespaces.QueryTableRelationshipType);
-  // The query table is kept as the part was read.
-  const std::string bytes = platform::Utf16ToUtf8(queryTable.Xml);
-  DataStream.WritePart(uri, QueryTableContentType, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  WriteQueryTablePart(uri, queryTable);
 }
 
 void TXlsxRecordWriter::WriteAutoFilter(const TXlsxAutoFilter& autoFilter) {

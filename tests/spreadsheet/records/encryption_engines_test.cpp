@@ -171,6 +171,15 @@ TEST_F(EncryptionEngineTest, Rc4CryptoApiRecordKeySizesAndPasswords) {
   const std::vector<uint8_t> data = Pattern(3000, 9);
   EXPECT_EQ(reader->Decode(writer.Encode(data, 77, 0, 3000, 3000), 77, 0, 3000, 3000), data);
 
+  // A writer takes no empty password; one made with the default password
+  // opens with an empty one, as a reader takes it for the default.
+  ExpectXls(TXlsErr::ErrInvalidPassword, [] { TStrongEncryption e(u""); });
+  TStrongEncryption byDefault(DefaultOpenPassword);
+  const std::vector<uint8_t> defaultRecord = byDefault.GetFilePassRecord();
+  TFilePassRecord defaultPass(0x2F, TBytes(defaultRecord.begin() + 4, defaultRecord.end()), false, none);
+  EXPECT_TRUE(defaultPass.CreateEncryptionEngine(u"")->CheckHash(u""));
+  EXPECT_FALSE(defaultPass.CreateEncryptionEngine(u"")->CheckHash(u"other"));
+
   // Key sizes: outside 40..128 counts as 40; 56 bits use 7 key bytes.
   auto withKeySize = [&](uint32_t bits) {
     TBytes b = body;

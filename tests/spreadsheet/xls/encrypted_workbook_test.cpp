@@ -135,6 +135,27 @@ TEST(EncryptedWorkbook, DefaultPasswordOpensWithoutAsking) {
   }
 }
 
+// A workbook with a structure password and no password to open is written
+// enciphered with the default password by every .xls method, so it opens
+// without asking; the methods' writers are never handed an empty password.
+TEST(EncryptedWorkbook, StructurePasswordAloneEnciphersWithTheDefaultPassword) {
+  for (TEncryptionType type : {TEncryptionType::XorEncryption, TEncryptionType::Standard, TEncryptionType::Strong}) {
+    SCOPED_TRACE(int(type));
+    DAziZada xls;
+    Fill(xls);
+    xls.SetWorkbookProtection(u"structure", TWorkbookProtectionOptions{false, true});
+    xls.Protection().EncryptionType = type;
+    TMemoryStream out;
+    xls.Save(out, TFileFormats::Xls);
+    const std::string bytes(out.Data().begin(), out.Data().end());
+    EXPECT_EQ(bytes.find("Encrypted"), std::string::npos) << "the cell texts are enciphered";
+    DAziZada back;
+    back.Protection().OnPassword = [](TOnPasswordEventArgs&) { ADD_FAILURE() << "the handler was asked"; };
+    back.Open(*StreamOf(out.Data()), TFileFormats::Automatic);
+    ExpectFilled(back);
+  }
+}
+
 TEST(EncryptedWorkbook, TwoSavesDifferInEveryEncryptedByte) {
   const std::vector<uint8_t> a = SaveEncrypted(TFileFormats::Xlsx, TEncryptionType::Standard, Password);
   const std::vector<uint8_t> b = SaveEncrypted(TFileFormats::Xlsx, TEncryptionType::Standard, Password);

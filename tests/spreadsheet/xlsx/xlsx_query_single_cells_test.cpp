@@ -12,7 +12,7 @@
 #include "spreadsheet/xlsx/xlsx_package_support.h"
 #include "spreadsheet/xlsx/xlsx_record_loader.h"
 #include "spreadsheet/model/table_single_cells.h"
-#include "spreadsheet/model/excel_table.h"
+#include "spreadsheet/model/query_tables.h"
 #include "spreadsheet/xlsx/xlsx_test_support.h"
 #include "spreadsheet/xlsx/xlsx_writer_test_support.h"
 
@@ -64,7 +64,7 @@ std::vector<uint8_t> Package(const std::string& sheetRels) {
 
 struct TReadSheet {
   TTableSingleCellList Cells;
-  std::vector<std::unique_ptr<TXlsxQueryTable>> Queries;
+  TXlsxQueryTableList Queries;
   int32_t MaxTableId = 3;
   explicit TReadSheet(const std::vector<uint8_t>& bytes) {
     auto stream = TMemoryStream_Create(bytes);
@@ -84,7 +84,7 @@ TEST(XlsxSingleCells, ReadShiftedAndWrittenWithTheirLiveAddresses) {
   EXPECT_EQ(read.MaxTableId, 9) << "every id read raises the table ids";
   EXPECT_EQ(read.Cells.Item(0).Address.CellRef(), u"B5");
   EXPECT_EQ(read.Cells.Item(0).Tags.size(), 1u);
-  ASSERT_EQ(read.Queries.size(), 1u);
+  ASSERT_EQ(read.Queries.Get_Count(), 1);
 
   // One row inserted above row 5 across the sheet: B5 goes to B6, C3 and A1 stay.
   read.Cells.ArrangeInsertRange(TXlsCellRange::Create(3, 0, 3, 16383), 1, 0);
@@ -107,7 +107,7 @@ TEST(XlsxSingleCells, ReadShiftedAndWrittenWithTheirLiveAddresses) {
   EXPECT_NE(cells.find("x:mark=\"kept\""), std::string::npos) << cells;
   EXPECT_NE(cells.find("<singleXmlCell id=\"4\" r=\"B6\" connectionId=\"0\"><xmlCellPr"), std::string::npos) << cells;
   EXPECT_NE(cells.find("xpath=\"/root/score\""), std::string::npos) << cells;
-  EXPECT_EQ(Squeeze(parts["xl/queryTables/queryTable7.xml"]), QueryTable);
+  EXPECT_EQ(parts["xl/queryTables/queryTable7.xml"], Head + QueryTable) << "written back as read";
   const std::string& rels = parts["xl/worksheets/_rels/sheet1.xml.rels"];
   EXPECT_NE(rels.find("relationships/tableSingleCells\" Target=\"../tables/tableSingleCells1.xml\""),
             std::string::npos)
@@ -131,6 +131,15 @@ TEST(XlsxSingleCells, DeletedRowsRemoveOrMoveCellsAndCopiesTakeNewIds) {
   EXPECT_EQ(copy.Item(0).Id, 8);
   EXPECT_EQ(copy.Item(1).Id, 9);
   EXPECT_EQ(copy.Attributes, cells.Attributes);
+}
+
+// A relationship to a query-table part the package lacks keeps nothing and
+// stops nothing: the sheet's other query tables are read.
+TEST(XlsxQueryTables, APartThePackageLacksIsPassedOver) {
+  TReadSheet read(Package(Rel("rId1", "queryTable", "../queryTables/queryTable9.xml") +
+                          Rel("rId2", "queryTable", "../queryTables/queryTable7.xml")));
+  ASSERT_EQ(read.Queries.Get_Count(), 1);
+  EXPECT_EQ(read.Queries.Get_Item(0).Xml, U16(Head + QueryTable));
 }
 
 TEST(XlsxSingleCells, TwoSingleCellPartsReadNeither) {

@@ -86,7 +86,13 @@ std::u16string SimpleToUpper(std::u16string_view s) {
   return MapPerCodePoint(s, [](char32_t c) { return SimpleToUpper(c); });
 }
 std::u16string SimpleFoldCase(std::u16string_view s) {
-  return MapPerCodePoint(s, [](char32_t c) { return SimpleFoldCase(c); });
+  // ASCII folds to itself but for A to Z: a text of it needs no lookup.
+  std::u16string out(s);
+  for (char16_t& c : out) {
+    if (c >= 0x80) return MapPerCodePoint(s, [](char32_t c) { return SimpleFoldCase(c); });
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + (u'a' - u'A'));
+  }
+  return out;
 }
 
 std::u16string LocaleToLower(std::u16string_view s, std::string_view localeTag) {

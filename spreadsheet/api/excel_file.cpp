@@ -25,7 +25,9 @@
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/records/formula_cache.h"
 #include "spreadsheet/formula/formula_printer.h"
+#include "spreadsheet/records/cell_records.h"
 #include "spreadsheet/records/formula_records.h"
+#include "spreadsheet/records/row_records.h"
 #include "spreadsheet/records/name_records.h"
 #include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/formula/token_list.h"
@@ -35,6 +37,7 @@
 #include "spreadsheet/functions/function_registry.h"
 #include "spreadsheet/functions/math_functions.h"
 #include "spreadsheet/model/anchor_sheet_sizes.h"
+#include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/values/html_parsed_string.h"
@@ -306,8 +309,18 @@ TCellValue DAziZada::GetCellValueAndRecalc(int32_t sheet, int32_t row, int32_t c
   TFormulaRecord* formula = nullptr;
   const bool substituted = calcState.WhatIfRow > 0 && (calcState.TableRowCell.IsCell(sheet, row, col) ||
                                                        calcState.TableColCell.IsCell(sheet, row, col));
-  if (!substituted && r >= 0 && c >= 0 && c <= TZozConsts::Max_Columns() && r < cells.Count())
-    formula = cells.FormulaAt(r, c);
+  if (!substituted && r >= 0 && c >= 0 && c <= TZozConsts::Max_Columns() && r < cells.Count()) {
+    // One search of the row finds the cell, the 1-based position hint first.
+    const TCellAndRowRecordList* rowCells = cells.CellsAt(r);
+    if (rowCells == nullptr) return TCellValue::Empty();
+    int32_t index = positionHint - 1;
+    if ((index < 0 || index >= rowCells->Count() || rowCells->Item(index).Get_Col() != c) &&
+        !rowCells->Find(c, index))
+      return TCellValue::Empty();
+    const TCell& cell = rowCells->Item(index);
+    formula = AsFormulaOrNull(cell);
+    if (!formula) return cell.GetValue(&cells);
+  }
   if (!formula) return cells.GetValueNoRecalc(sheet - 1, r, c, positionHint, calcState);
 
   // A verifying recalculation traces the cells being evaluated.

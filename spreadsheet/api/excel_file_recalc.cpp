@@ -27,6 +27,7 @@
 // 0 an empty result would read as; the workbook still owes the
 // recalculation. RecalcAndVerify holds nothing and lists what is missing.
 
+#include <unordered_map>
 #include <vector>
 
 #include "spreadsheet/api/excel_file.h"
@@ -99,18 +100,23 @@ bool DAziZada::HoldFormulasTheEngineCannotCalculate() {
   // its cells cannot be read, and the result the file carries is the best
   // there is (a recalculation would only turn it into #N/A). In a workspace
   // the evaluation asks for the book and answers with an error of its own.
+  // Each entry of the external-sheet table is looked up once.
   const bool noLinkedBooks = Get_Workspace() == nullptr;
-  const auto closedBook = [this, noLinkedBooks](const TBaseParsedToken* token) {
+  std::unordered_map<int32_t, bool> externalEntries;
+  const auto closedBook = [this, noLinkedBooks, &externalEntries](const TBaseParsedToken* token) {
     if (!noLinkedBooks) return false;
     const int32_t externSheet = token->ExternSheet();
     if (externSheet < 0 || externSheet == 0xFFFF) return false;
+    const auto known = externalEntries.find(externSheet);
+    if (known != externalEntries.end()) return known->second;
     bool isExternal = false;
     UString book, firstSheet, lastSheet;
     try {
       GetSheetsFromExternSheet(externSheet, isExternal, book, firstSheet, lastSheet);
     } catch (const EDedoDivException&) {
-      return false;  // evaluation answers an entry it cannot read with an error of its own
+      isExternal = false;  // evaluation answers an entry it cannot read with an error of its own
     }
+    externalEntries.emplace(externSheet, isExternal);
     return isExternal;
   };
   // Only function, name, attribute and 3-D reference tokens can need what is

@@ -88,7 +88,16 @@ int32_t Collate(std::u16string_view a, std::u16string_view b, const std::string&
 
 // Equality of the invariant ignore-case rules: simple case folding.
 bool FoldedEqual(std::u16string_view a, std::u16string_view b) {
-  return platform::SimpleFoldCase(a) == platform::SimpleFoldCase(b);
+  // Folding keeps the length of a text; two ASCII texts are compared in
+  // place, A to Z folded, without building their folded copies.
+  if (a.size() != b.size()) return false;
+  bool ascii = true;
+  for (size_t i = 0; i < a.size() && ascii; ++i) ascii = (a[i] | b[i]) < 0x80;
+  if (!ascii) return platform::SimpleFoldCase(a) == platform::SimpleFoldCase(b);
+  const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c; };
+  for (size_t i = 0; i < a.size(); ++i)
+    if (fold(a[i]) != fold(b[i])) return false;
+  return true;
 }
 
 }  // namespace

@@ -79,14 +79,20 @@ TFormulaValue TAggregation::ArrayAgg(TWorkbookInfo& info, int32_t sheet1, int32_
   const int64_t cols = int64_t{col2} - col1 + 1;
   if (rows * cols > MaxArrayCells) return TFormulaValue(TZozFormulaErrorValue::ErrNum);
   TFormulaValue result = TFormulaValue::Create(static_cast<int32_t>(rows), static_cast<int32_t>(cols));
+  // The new array is written in place; a number needs no conversion.
+  const TFormulaValueArrayRef items = result.AsArray();
   const int32_t lastRow = info.Xls == nullptr ? 0 : info.Xls->GetRowCount(sheet1);
   const int32_t walkTo = std::min(row2, lastRow);
   for (int32_t r = row1; r <= walkTo; ++r) {
+    TFormulaValueRow& row = (*items)[static_cast<size_t>(r - row1)];
     for (int32_t c = col2; c >= col1; --c) {
       TFormulaValue v = ReadCell(info, sheet1, r, c, -1, calcState, calcStack);
       if (v.IsEmpty()) continue;
-      result.SetItems(r - row1, c - col1,
-                      TExcelTypes::ConvertToAllowedObject(v, info.Dates1904).AsSingleValue());
+      TSingleFormulaValue& item = row[static_cast<size_t>(c - col1)];
+      if (v.IsNumber())
+        item = TSingleFormulaValue(v.AsNumber());
+      else
+        item = TExcelTypes::ConvertToAllowedObject(v, info.Dates1904).AsSingleValue();
     }
   }
   return result;

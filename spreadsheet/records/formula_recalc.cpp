@@ -273,6 +273,7 @@ class TRecalcOrder {
   void Reset(uint16_t idx) {
     FIdx = idx;
     FCellIndex.clear();
+    FExternSheets.clear();
     FColumns.clear();
     // Each record is read once; sorting works on the copied coordinates.
     struct TEntry {
@@ -325,20 +326,25 @@ class TRecalcOrder {
     column->Next[i] = i + 1;
   }
 
-  // Whether a 3-D token points at this sheet alone, in this workbook.
-  bool OnThisSheet(const TBaseParsedToken& token) const {
+  // Whether a 3-D token points at this sheet alone, in this workbook; each
+  // entry of the external-sheet table is looked up once per walk.
+  bool OnThisSheet(const TBaseParsedToken& token) {
     const int32_t externSheet = token.ExternSheet();
     if (externSheet < 0) return true;
     if (FXls == nullptr) return false;
+    const auto known = FExternSheets.find(externSheet);
+    if (known != FExternSheets.end()) return known->second;
+    bool here = false;
     try {
       bool isExternal = false;
       UString book, first, last;
       FXls->GetSheetsFromExternSheet(externSheet, isExternal, book, first, last);
-      if (isExternal || first != last) return false;
-      return FXls->GetSheetIndex(first, false) == FSheet;
+      here = !isExternal && first == last && FXls->GetSheetIndex(first, false) == FSheet;
     } catch (const EDedoDivException&) {
-      return false;
+      here = false;
     }
+    FExternSheets.emplace(externSheet, here);
+    return here;
   }
 
   void CollectPrecedents(const TFormulaRecord& record) {
@@ -379,6 +385,7 @@ class TRecalcOrder {
   int32_t FSheet;
   uint16_t FIdx = 0;
   std::unordered_map<uint64_t, TFormulaRecord*> FCellIndex;
+  std::unordered_map<int32_t, bool> FExternSheets;
   std::vector<TColumn> FColumns;
   std::vector<TFrame> FStack;
   std::vector<TFormulaRecord*> FPrecedents;

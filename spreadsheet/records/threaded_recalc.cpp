@@ -13,6 +13,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "spreadsheet/core/cell_function_data.h"
@@ -91,15 +92,9 @@ struct TLevelArea {
   int32_t Row1, Row2, Col1, Col2;
 };
 
-// The sheets (0-based) a 3-D token points at in this workbook; false for
-// another workbook or a sheet that is not there.
-bool SheetsOf(TFormulaWorkbook* xls, const TBaseParsedToken& token, int32_t ownSheet, int32_t sheetCount,
-              int32_t& first, int32_t& last) {
-  const int32_t externSheet = token.ExternSheet();
-  if (externSheet < 0) {
-    first = last = ownSheet;
-    return true;
-  }
+// The sheets (0-based) an entry of the external-sheet table points at in
+// this workbook; false for another workbook or a sheet that is not there.
+bool SheetsOfEntry(TFormulaWorkbook* xls, int32_t externSheet, int32_t sheetCount, int32_t& first, int32_t& last) {
   if (xls == nullptr || externSheet == 0xFFFF) return false;
   try {
     bool isExternal = false;
@@ -115,10 +110,51 @@ bool SheetsOf(TFormulaWorkbook* xls, const TBaseParsedToken& token, int32_t ownS
   return first >= 0 && last < sheetCount;
 }
 
+// What the tokens of every formula ask, worked out once per run: whether a
+// function is plain, and the sheets of an external-sheet entry.
+class TTokenFacts {
+ public:
+  bool Plain(const TCellFunctionData& function) {
+    const auto known = FFunctions.find(&function);
+    if (known != FFunctions.end()) return known->second;
+    const bool plain = PlainFunction(function.Get_Name());
+    FFunctions.emplace(&function, plain);
+    return plain;
+  }
+
+  // The sheets (0-based) a 3-D token points at in this workbook; false for
+  // another workbook or a sheet that is not there.
+  bool SheetsOf(TFormulaWorkbook* xls, const TBaseParsedToken& token, int32_t ownSheet, int32_t sheetCount,
+                int32_t& first, int32_t& last) {
+    const int32_t externSheet = token.ExternSheet();
+    if (externSheet < 0) {
+      first = last = ownSheet;
+      return true;
+    }
+    auto known = FEntries.find(externSheet);
+    if (known == FEntries.end()) {
+      TEntry entry;
+      entry.Local = SheetsOfEntry(xls, externSheet, sheetCount, entry.First, entry.Last);
+      known = FEntries.emplace(externSheet, entry).first;
+    }
+    first = known->second.First;
+    last = known->second.Last;
+    return known->second.Local;
+  }
+
+ private:
+  struct TEntry {
+    bool Local = false;
+    int32_t First = -1, Last = -1;
+  };
+  std::unordered_map<const TCellFunctionData*, bool> FFunctions;
+  std::unordered_map<int32_t, TEntry> FEntries;
+};
+
 // The references of a plain formula on the (0-based) sheet, or false when it
 // is not plain.
 bool PlainReferences(TFormulaWorkbook* xls, const TFormulaRecord& record, int32_t sheet, int32_t sheetCount,
-                     std::vector<TLevelArea>& areas) {
+                     TTokenFacts& facts, std::vector<TLevelArea>& areas) {
   areas.clear();
   const TParsedTokenList* data = record.GetData();
   if (data == nullptr || data->Count() == 0 || data->Count() > TThreadedRecalc::MaxTokens) return false;
@@ -150,7 +186,7 @@ bool PlainReferences(TFormulaWorkbook* xls, const TFormulaRecord& record, int32_
         if (token->IsUnsupportedFunction()) return false;
         const auto* function = dynamic_cast<const TBaseFunctionToken*>(token);
         const TCellFunctionData* functionData = function != nullptr ? function->GetFunctionData() : nullptr;
-        if (functionData == nullptr || !PlainFunction(functionData->Get_Name())) return false;
+        if (functionData == nullptr || !facts.Plain(*functionData)) return false;
         continue;
       }
       case Ptg::Ref:
@@ -160,7 +196,7 @@ bool PlainReferences(TFormulaWorkbook* xls, const TFormulaRecord& record, int32_
         if (ref == nullptr) return false;
         if (TRefTokens::IsErr(*ref)) continue;
         TLevelArea a{};
-        if (!SheetsOf(xls, *ref, sheet, sheetCount, a.Sheet1, a.Sheet2)) return false;
+        if (!facts.SheetsOf(xls, *ref, sheet, sheetCount, a.Sheet1, a.Sheet2)) return false;
         const bool rel = ref->Get_CanHaveRelativeOffsets();
         a.Row1 = a.Row2 = TRefTokens::GetRow(rel, ref->Row, ref->RowAbs, true, record.Row(), 0);
         a.Col1 = a.Col2 = TRefTokens::GetCol(rel, ref->Col, ref->ColAbs, true, record.Col(), 0);
@@ -174,7 +210,7 @@ bool PlainReferences(TFormulaWorkbook* xls, const TFormulaRecord& record, int32_
         if (area == nullptr) return false;
         if (TRefTokens::IsErr(*area)) continue;
         TLevelArea a{};
-        if (!SheetsOf(xls, *area, sheet, sheetCount, a.Sheet1, a.Sheet2)) return false;
+        if (!facts.SheetsOf(xls, *area, sheet, sheetCount, a.Sheet1, a.Sheet2)) return false;
         a.Row1 = TRefTokens::GetRow1(*area, record.Row());
         a.Row2 = TRefTokens::GetRow2(*area, record.Row());
         a.Col1 = TRefTokens::GetCol1(*area, record.Col());
@@ -257,11 +293,12 @@ class TLevelGraph {
     // Precedents of each plain formula; one that reads a blocked formula is blocked.
     FFirstEdge.assign(FNodes.size() + 1, 0);
     std::vector<TLevelArea> areas;
+    TTokenFacts facts;
     for (uint32_t n = 0; n < FNodes.size(); ++n) {
       FFirstEdge[n] = static_cast<uint32_t>(FEdges.size());
       TLevelNode& node = FNodes[n];
       if (node.Kind != TLevelKind::Plain) continue;
-      if (!PlainReferences(FXls, *node.Record, node.Sheet, static_cast<int32_t>(FSheets.size()), areas)) {
+      if (!PlainReferences(FXls, *node.Record, node.Sheet, static_cast<int32_t>(FSheets.size()), facts, areas)) {
         node.Kind = TLevelKind::Blocked;
         continue;
       }

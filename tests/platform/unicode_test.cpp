@@ -9,6 +9,8 @@ TEST(Unicode, SimpleMappingsKeepTheLength) {
   EXPECT_EQ(SimpleToUpper(u"stra\u00DFe"), u"STRA\u00DFE");
   EXPECT_EQ(SimpleToLower(u"\u0130"), u"i");
   EXPECT_EQ(SimpleFoldCase(u"\u03A3\u03C2"), u"\u03C3\u03C3");  // final sigma folds too
+  EXPECT_EQ(SimpleFoldCase(u"Sheet1 @[`{ AZaz"), u"sheet1 @[`{ azaz");
+  EXPECT_EQ(SimpleFoldCase(u"DATA\u212A"), u"datak");  // ASCII, then a sign that folds into it
   EXPECT_EQ(SimpleToUpper(u"\U00010428"), u"\U00010400");  // Deseret, a surrogate pair
   EXPECT_EQ(SimpleToUpper(u"a\xD801"), u"A\xD801");  // a lone surrogate stays
 }

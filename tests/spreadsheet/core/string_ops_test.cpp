@@ -122,6 +122,13 @@ TEST(StringOps, CompareAndEquals) {
   EXPECT_TRUE(String_Equals(u"a", u"A", SC::InvariantCultureIgnoreCase));
   EXPECT_TRUE(String_Equals(u"\u00C9T\u00C9", u"\u00E9t\u00E9", SC::OrdinalIgnoreCase));
   EXPECT_FALSE(String_Equals(u"e", u"\u00E9", SC::OrdinalIgnoreCase));
+  // Characters outside ASCII that fold into it, beside plain ASCII texts.
+  EXPECT_TRUE(String_Equals(u"Grp05 NORTH", u"grp05 north", SC::InvariantCultureIgnoreCase));
+  EXPECT_FALSE(String_Equals(u"Grp05", u"Grp06", SC::InvariantCultureIgnoreCase));
+  EXPECT_FALSE(String_Equals(u"@[`{", u"`{@[", SC::InvariantCultureIgnoreCase));  // around A-Z and a-z
+  EXPECT_TRUE(String_Equals(u"\u212Aelvin", u"kELVIN", SC::InvariantCultureIgnoreCase));  // the Kelvin sign
+  EXPECT_TRUE(String_Equals(u"mas\u017F", u"MASS", SC::OrdinalIgnoreCase));  // long s
+  EXPECT_FALSE(String_Equals(u"stra\u00DFe", u"strasse", SC::InvariantCultureIgnoreCase));
   EXPECT_FALSE(String_Equals(u"a", u"a", static_cast<SC>(9)));
   EXPECT_EQ(String_Compare(u"a", u"b", static_cast<SC>(9)), 0);
 

@@ -1,0 +1,62 @@
+#!/usr/bin/python3
+"""LibreOffice's side of sheets_recalc_bench: loads the workbook headless (not timed), runs calculateAll
+(timed) once and then ROUNDS times more, and prints "libreoffice_first_ms <milliseconds>" (the first),
+"libreoffice_ms <milliseconds>" (the best of the later runs) and one checksum of each formula column A to K
+of the sheet Calc: the sum of its numbers, or for a column of texts a hash of its texts (text_hash below, as
+the bench computes it).
+
+Usage: bench/sheets_recalc_peer.py BOOK.xlsx [ROUNDS]"""
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fixtures"))
+from libreoffice_uno import prop, with_libreoffice  # noqa: E402
+
+COLUMNS = "ABCDEFGHIJK"
+
+
+def text_hash(texts):
+    """Every UTF-16 unit of the texts, each text ended by a line feed, folded into h = (h * 131 + unit)
+    modulo 2^31 - 1: exact in a double, so the two sides print the same figure."""
+    h = 0
+    for text in texts:
+        units = text.encode("utf-16-le")
+        for k in range(0, len(units), 2):
+            h = (h * 131 + (units[k] | units[k + 1] << 8)) % 2147483647
+        h = (h * 131 + 10) % 2147483647
+    return h
+
+
+def main():
+    path = os.path.abspath(sys.argv[1])
+    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 3
+
+    def job(uno, desktop):
+        doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(path), "_blank", 0, (prop("Hidden", True),))
+        times = []
+        for _ in range(rounds + 1):
+            start = time.perf_counter()
+            doc.calculateAll()
+            times.append((time.perf_counter() - start) * 1000)
+        sheet = doc.Sheets.getByName("Calc")
+        used = sheet.createCursor()
+        used.gotoEndOfUsedArea(False)
+        rows = used.RangeAddress.EndRow + 1
+        data = sheet.getCellRangeByPosition(0, 0, len(COLUMNS) - 1, rows - 1).getDataArray()
+        print("libreoffice_first_ms %.1f" % times[0])
+        print("libreoffice_ms %.1f" % min(times[1:]))
+        for i, name in enumerate(COLUMNS):
+            column = [row[i] for row in data]
+            if any(isinstance(v, str) and v for v in column):
+                total = text_hash(v for v in column if isinstance(v, str) and v)
+            else:
+                total = sum(v for v in column if isinstance(v, float))
+            print("libreoffice_checksum_%s %.6f" % (name, total))
+        doc.close(True)
+
+    with_libreoffice(job)
+
+
+if __name__ == "__main__":
+    main()

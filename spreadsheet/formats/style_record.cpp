@@ -307,7 +307,8 @@ std::unique_ptr<TBaseRecord> TStyleRecord::DoCopyTo(TSheetInfo*) const {
 int32_t TStyleRecord::StyleSize() const { return IsBiff8BuiltIn() ? 4 : 2 + NameString(FName).TotalSize(); }
 
 int32_t TStyleRecord::SizeExNoHeaders() const {
-  return 18 + 2 * static_cast<int32_t>(NameInStyleEx().size()) + (XFProps.empty() ? 4 : static_cast<int32_t>(XFProps.size()));
+  return 18 + 2 * static_cast<int32_t>(NameInStyleEx().size()) +
+         (XFProps.empty() ? 4 : static_cast<int32_t>(XFProps.size()));
 }
 
 int32_t TStyleRecord::TotalSizeNoHeaders() const {

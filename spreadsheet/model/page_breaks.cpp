@@ -48,7 +48,8 @@ TVPageBreak::TVPageBreak(int32_t col, int32_t row1, int32_t row2, bool goesAfter
 void TVPageBreak::Biff8Data(uint8_t* out) const {
   // The column field has 16 bits: a break right of the 256 columns (other
   // writers keep those of their wider sheets) goes back as it stands.
-  if (Col < 0 || Col > 0xFFFF) XlsMessages::ThrowException(TXlsErr::ErrTooManyColumns, {int64_t(Col) + 1, int64_t(0x10000)});
+  if (Col < 0 || Col > 0xFFFF)
+    XlsMessages::ThrowException(TXlsErr::ErrTooManyColumns, {int64_t(Col) + 1, int64_t(0x10000)});
   Biff8Utils::CheckRow(Row1);
   PutWord(out, Col);
   PutWord(out + 2, Row1);

@@ -186,7 +186,8 @@ TEST(XlsSheetSettingsRecords, VerticalBreaksPastTheLastColumnGoBackAsRead) {
 // that xlrd draws every cell in the colour it drew it in before.
 TEST(XlsSheetSettingsRecords, FontsKeepTheirPaletteColourBesideAnExtensionColour) {
   if (!::testing_support::PythonHasModule(kPython, "xlrd")) GTEST_SKIP() << "python3 with xlrd not available";
-  for (const char* file : {"../corpus/poi/SampleSS.xls", "../corpus/poi/54686_fraction_formats.xls", "../corpus/poi/64261.xls"}) {
+  for (const char* file :
+       {"../corpus/poi/SampleSS.xls", "../corpus/poi/54686_fraction_formats.xls", "../corpus/poi/64261.xls"}) {
     SCOPED_TRACE(file);
     const std::vector<uint8_t> original = ReadBytes(Fixture(file));
     DAziZada xls;

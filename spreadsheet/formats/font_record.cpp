@@ -121,7 +121,7 @@ TBytes TFontRecord::SaveToBiff8(const TStyleWorkbook* workbook) {
   if (Reserved1) flags |= 0x01;
   if (FUnderline == TZozUnderline::Single) flags |= 0x04;
   SetWord(data, 2, flags);
-  SetWord(data, 4, static_cast<uint16_t>(FColor.GetBiff8ColorIndex(workbook, TAutomaticColor::Font)));
+  SetWord(data, 4, static_cast<uint16_t>(FColor.GetBiff8ColorIndex(workbook, TAutomaticColor::Font, ColorCache)));
   SetWord(data, 6, FStyle.Contains(TZozFontStyles::Bold) ? 700 : 400);
   uint16_t esc = 0;
   if (FStyle.Contains(TZozFontStyles::Subscript))
@@ -153,6 +153,7 @@ std::unique_ptr<TBaseRecord> TFontRecord::DoCopyTo(TSheetInfo*) const {
   auto copy = std::make_unique<TFontRecord>(ZozFont(), true);
   copy->Reserved1 = Reserved1;
   copy->Reserved = Reserved;
+  copy->ColorCache = ColorCache;
   copy->Init(Id);
   return copy;
 }

@@ -11,6 +11,7 @@
 #include "spreadsheet/core/object_base.h"
 #include "spreadsheet/records/base_record.h"
 #include "spreadsheet/records/record_list.h"
+#include "spreadsheet/values/excel_color.h"
 #include "spreadsheet/values/zoz_format.h"
 
 namespace dedodiv {
@@ -68,6 +69,9 @@ class TFontRecord : public TBaseRecord {
   uint8_t Reserved = 0;
   bool Reuse = true;
   int32_t CopiedTo = -1;
+  // The palette index the record was read with when an XFEXT gave the font
+  // a finer colour: written back while that colour and the palette stand.
+  TColorIndexCache ColorCache;
 
   const UString& Name() const { return FName; }
   TFontScheme Scheme() const { return FScheme; }

@@ -207,8 +207,16 @@ TZozFormat TBuiltInStyles::GetDefaultStyle(int32_t id, int32_t) { return GetInte
 
 UString TStyleExRecord::Name() const {
   if (IsBuiltIn()) return TBuiltInStyles::GetName(BuiltInId(), byte_fields::GetByte(Data, 15));
+  return StoredName();
+}
+
+UString TStyleExRecord::StoredName() const {
   int32_t n = GetWord(16);
-  if (18 + 2 * static_cast<int64_t>(n) > DataSize()) throw ERangeError(u"Range check error");
+  if (18 + 2 * static_cast<int64_t>(n) > DataSize()) {
+    // A built-in style is found by its id all the same.
+    if (IsBuiltIn()) return UString();
+    throw ERangeError(u"Range check error");
+  }
   UString name(static_cast<size_t>(n), u'\0');
   for (int32_t i = 0; i < n; ++i) name[static_cast<size_t>(i)] = static_cast<char16_t>(GetWord(18 + 2 * i));
   return name;
@@ -271,7 +279,12 @@ UString TStyleRecord::ValidateNameNoError(const UString& name) {
 }
 
 void TStyleRecord::AddStyleEx(const TStyleExRecord& styleEx) {
-  if (styleEx.Name() != FName) return;
+  const UString stored = styleEx.StoredName();
+  auto same = [this](const UString& name) {
+    return String_Compare(name, FName, StringComparison::InvariantCultureIgnoreCase) == 0;
+  };
+  if (!same(stored) && !same(styleEx.Name())) return;
+  StyleExName = stored == FName ? UString() : stored;
   Hidden = styleEx.Hidden();
   CustomBuiltin = styleEx.CustomBuitIn();
   Category = styleEx.Category();
@@ -285,6 +298,7 @@ std::unique_ptr<TBaseRecord> TStyleRecord::DoCopyTo(TSheetInfo*) const {
   auto copy = std::make_unique<TStyleRecord>(u"-", XF, BuiltinId, iLevel, Hidden, CustomBuiltin, Category);
   copy->FName = FName;
   copy->XFProps = XFProps;
+  copy->StyleExName = StyleExName;
   copy->IgnoreIt = IgnoreIt;
   copy->FutureStorage = TFutureStorage::Clone(FutureStorage.get());
   return copy;
@@ -293,7 +307,8 @@ std::unique_ptr<TBaseRecord> TStyleRecord::DoCopyTo(TSheetInfo*) const {
 int32_t TStyleRecord::StyleSize() const { return IsBiff8BuiltIn() ? 4 : 2 + NameString(FName).TotalSize(); }
 
 int32_t TStyleRecord::SizeExNoHeaders() const {
-  return 18 + 2 * static_cast<int32_t>(FName.size()) + (XFProps.empty() ? 4 : static_cast<int32_t>(XFProps.size()));
+  return 18 + 2 * static_cast<int32_t>(NameInStyleEx().size()) +
+         (XFProps.empty() ? 4 : static_cast<int32_t>(XFProps.size()));
 }
 
 int32_t TStyleRecord::TotalSizeNoHeaders() const {
@@ -331,9 +346,9 @@ void TStyleRecord::SaveToStream(IDataStream& dataStream, TSaveData& saveData, in
   SetByte(ex, 13, static_cast<uint8_t>(Category));
   SetByte(ex, 14, static_cast<uint8_t>(IsBuiltInStyle() ? BuiltinId : 0xFF));
   SetByte(ex, 15, static_cast<uint8_t>(iLevelBiff8()));
-  SetWord(ex, 16, static_cast<uint16_t>(FName.size()));
+  SetWord(ex, 16, static_cast<uint16_t>(NameInStyleEx().size()));
   int32_t pos = 18;
-  for (char16_t c : FName) {
+  for (char16_t c : NameInStyleEx()) {
     SetWord(ex, pos, c);
     pos += 2;
   }
@@ -382,8 +397,11 @@ bool TStyleRecordList::HasStyle(const UString& name) const {
 }
 
 void TStyleRecordList::AddStyleEx(const TStyleExRecord& styleEx) {
+  // A built-in style above id 9 is a STYLE record of its localized name; one
+  // of ids 0 to 9 is a STYLE record of its id, and its STYLEEX may still hold
+  // the localized name.
   TStyleRecord* r = nullptr;
-  if (Find(styleEx.Name(), r)) r->AddStyleEx(styleEx);
+  if (Find(styleEx.StoredName(), r) || Find(styleEx.Name(), r)) r->AddStyleEx(styleEx);
 }
 
 UString TStyleRecordList::GetStyleName(int32_t index) const {

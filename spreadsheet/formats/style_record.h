@@ -58,7 +58,11 @@ class TStyleExRecord : public TxBaseRecord {
   bool CustomBuitIn() const { return (byte_fields::GetByte(Data, 12) & 4) != 0; }
   TStyleCategory Category() const { return static_cast<TStyleCategory>(byte_fields::GetByte(Data, 13)); }
   int32_t BuiltInId() const { return byte_fields::GetByte(Data, 14); }
+  // The built-in name for a built-in style, else the name the record holds.
   UString Name() const;
+  // The name the record holds: for a built-in style the one the writer
+  // showed (a localized "Good" or "Normal").
+  UString StoredName() const;
   TBytes XFProps() const;
 };
 
@@ -80,7 +84,10 @@ class TStyleRecord : public TBaseRecord {
   static UString ValidateNameNoError(const UString& name);
 
   const UString& Name() const { return FName; }
-  void SetName(const UString& name) { FName = ValidateName(name); }
+  void SetName(const UString& name) {
+    FName = ValidateName(name);
+    StyleExName.clear();
+  }
 
   TStyleCategory Category = TStyleCategory::Custom;
   int32_t XF = 0;
@@ -89,6 +96,10 @@ class TStyleRecord : public TBaseRecord {
   bool Hidden = false;
   bool CustomBuiltin = false;
   TBytes XFProps;
+  // The name a STYLEEX record gave this style where it differs from Name()
+  // (the localized name of a built-in style written by id); written back in
+  // its STYLEEX.
+  UString StyleExName;
   bool IgnoreIt = false;
   // Open XML extension data of the style that no reader interprets; each
   // record owns its own.
@@ -111,6 +122,7 @@ class TStyleRecord : public TBaseRecord {
 
   int32_t StyleSize() const;
   int32_t SizeExNoHeaders() const;
+  const UString& NameInStyleEx() const { return StyleExName.empty() ? FName : StyleExName; }
 
  private:
   UString FName;

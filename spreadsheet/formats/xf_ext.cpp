@@ -258,10 +258,8 @@ void TXFRecord::AddExt(const TXFExtRecord& ext, TStyleStore& globals) {
         borders.Diagonal.FColor = AddTrueColor(prop, globals, BDiag, borders.Diagonal.FColor);
         break;
       case TXFExtType::TextColor:
-        if (TFontRecord* font = FontRecordOf(globals)) {
-          TColorIndexCache cache;
-          font->SetColor(*globals.Fonts, AddTrueColor(prop, globals, cache, font->Color()));
-        }
+        if (TFontRecord* font = FontRecordOf(globals))
+          font->SetColor(*globals.Fonts, AddTrueColor(prop, globals, font->ColorCache, font->Color()));
         break;
       case TXFExtType::FontScheme:
         if (TFontRecord* font = FontRecordOf(globals)) {

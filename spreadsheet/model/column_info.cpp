@@ -90,6 +90,7 @@ void TColInfoList::Clear() {
   DefColWidthChars = -1;
   DefColWidthChars256 = -1;
   BaseColWidth = -1;
+  DefColWidthStated = true;
   FColumns.Clear();
   FAutofit.Clear();
   FKeepTogether.Clear();
@@ -99,6 +100,7 @@ void TColInfoList::CopyFrom(const TColInfoList& other) {
   DefColWidthChars = other.DefColWidthChars;
   DefColWidthChars256 = other.DefColWidthChars256;
   BaseColWidth = other.BaseColWidth;
+  DefColWidthStated = other.DefColWidthStated;
   if (&other == this) XlsMessages::ThrowException(TXlsErr::ErrInternal);
   FColumns.Clear();
   FColumns.CopyFrom(other.FColumns);
@@ -215,6 +217,7 @@ int32_t TColInfoList::Get_DefColWidth() const {
 }
 
 void TColInfoList::Set_DefColWidth(int32_t value) {
+  DefColWidthStated = true;
   if (AllowStandardWidth) {
     const bool beforeWas256 = UsesStdWidth256();
     DefColWidthChars = 8;

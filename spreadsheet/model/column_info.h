@@ -108,6 +108,10 @@ class TColInfoList {
   // The base width in characters (baseColWidth) an xlsx sheet gave, written
   // back as read; -1 when it gave none.
   int32_t BaseColWidth = -1;
+  // False while the default width is the one baseColWidth gives because an
+  // xlsx sheet stated no defaultColWidth: its copy states none either.
+  // Setting the default width makes it stated.
+  bool DefColWidthStated = true;
   bool AllowStandardWidth;
   bool IsDialog = false;
 

@@ -46,7 +46,10 @@ TVPageBreak::TVPageBreak(int32_t col, int32_t row1, int32_t row2, bool goesAfter
 }
 
 void TVPageBreak::Biff8Data(uint8_t* out) const {
-  Biff8Utils::CheckCol(Col);
+  // The column field has 16 bits: a break right of the 256 columns (other
+  // writers keep those of their wider sheets) goes back as it stands.
+  if (Col < 0 || Col > 0xFFFF)
+    XlsMessages::ThrowException(TXlsErr::ErrTooManyColumns, {int64_t(Col) + 1, int64_t(0x10000)});
   Biff8Utils::CheckRow(Row1);
   PutWord(out, Col);
   PutWord(out + 2, Row1);
@@ -141,6 +144,8 @@ void TPageBreakList::InsertLines(int32_t id, int32_t count) {
   const int32_t start = ShiftStart(id);
   for (int32_t i = start; i < RealCount(); ++i) {
     TPageBreak& b = *FList[static_cast<size_t>(i)];
+    // A break read beyond the sheet's last line marks no page of it: it stays.
+    if (b.GetSearchId() > MaxPosition()) continue;
     int64_t moved = static_cast<int64_t>(b.GetSearchId()) + count;
     if (moved < 0 || moved > MaxPosition())
       XlsMessages::ThrowException(PositionError(), {moved + 1, MaxPosition() + 1});
@@ -152,6 +157,7 @@ void TPageBreakList::DeleteLines(int32_t id, int32_t count) {
   const int32_t start = ShiftStart(id);
   for (int32_t i = RealCount() - 1; i >= start; --i) {
     TPageBreak& b = *FList[static_cast<size_t>(i)];
+    if (b.GetSearchId() > MaxPosition()) continue;
     if (b.GetSearchId() < static_cast<int64_t>(id) + count)
       FList.erase(FList.begin() + i);
     else

@@ -6,7 +6,8 @@
 // Only the first 1023 breaks in order reach a file. The loaded records are
 // read entry by entry with their stated count checked against the data. A
 // list read from a record is written as a record again, an empty one too, so
-// that a sheet comes back with the records it was read with.
+// that a sheet comes back with the records it was read with. A break read
+// beyond the sheet's last row (column) stays where it is when lines move.
 
 #include <algorithm>
 #include <cstdint>
@@ -33,7 +34,8 @@ class TPageBreak {
   virtual int32_t Get_Min() const = 0;
   virtual int32_t Get_Max() const = 0;
   // The 6 bytes of the break's entry; rows and columns are checked against
-  // the binary format's limits.
+  // the binary format's limits, but for a vertical break's column, which
+  // only has to fit its 16-bit field.
   virtual void Biff8Data(uint8_t* out) const = 0;
   virtual std::unique_ptr<TPageBreak> Clone() const = 0;
   int32_t CompareTo(const TPageBreak& other) const;

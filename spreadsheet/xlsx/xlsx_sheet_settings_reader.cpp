@@ -16,6 +16,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/dedodiv_exception.h"
@@ -37,6 +39,27 @@ namespace dedodiv {
 namespace {
 
 void DropSetting(TOpenXmlReader& r) { r.FinishTagAndIgnoreChildren(); }
+
+// A cell or ranges of a view written "#REF!" (deleted, as other writers
+// leave them) are none: the view falls back to its defaults there.
+TCellAddress ViewAddress(TOpenXmlReader& r, std::u16string_view att) {
+  if (r.GetAttribute(att) == u"#REF!") return TCellAddress::Empty();
+  return r.GetAttributeAsAddress(att);
+}
+
+std::vector<TXlsCellRange> ViewRanges(TOpenXmlReader& r, std::u16string_view att) {
+  const UString& text = r.GetAttribute(att);
+  if (text.find(u"#REF!") == UString::npos) return r.GetAttributeAsSeriesOfRanges(att, false);
+  UString kept;
+  for (size_t i = 0; i <= text.size();) {
+    size_t j = text.find(u' ', i);
+    if (j == UString::npos) j = text.size();
+    const UString item = text.substr(i, j - i);
+    if (!item.empty() && item != u"#REF!") kept += (kept.empty() ? u"" : u" ") + item;
+    i = j + 1;
+  }
+  return kept.empty() ? std::vector<TXlsCellRange>() : TOpenXmlReader::ParseStringIntoSeriesOfRanges(false, kept);
+}
 
 // The integer part of x; ERangeError when it does not fit an int32.
 int32_t TruncInt32(double x) {
@@ -95,7 +118,7 @@ void ReadPane(TOpenXmlReader& r, TWindow& window) {
   auto pane = std::make_unique<TPaneRecord>();
   pane->ColSplit = TruncInt32(r.GetAttributeAsDouble(u"xSplit", 0));
   pane->RowSplit = TruncInt32(r.GetAttributeAsDouble(u"ySplit", 0));
-  const TCellAddress topLeft = r.GetAttributeAsAddress(u"topLeftCell");
+  const TCellAddress topLeft = ViewAddress(r, u"topLeftCell");
   if (topLeft.HasValue()) {
     pane->FirstVisibleRow = topLeft.Row() - 1;
     pane->FirstVisibleCol = topLeft.Col() - 1;
@@ -118,11 +141,11 @@ void ReadPane(TOpenXmlReader& r, TWindow& window) {
 
 void ReadSelection(TOpenXmlReader& r, TWindow& window) {
   if (!window.Selection) window.Selection = std::make_unique<TSheetSelection>();
-  const TCellAddress active = r.GetAttributeAsAddress(u"activeCell");
+  const TCellAddress active = ViewAddress(r, u"activeCell");
   const int32_t row = active.HasValue() ? active.Row() - 1 : -1;
   const int32_t col = active.HasValue() ? active.Col() - 1 : -1;
   const TPanePosition pane = TXlsxSheetSettingsReader::GetPanePosition(r.GetAttribute(u"pane"));
-  const std::vector<TXlsCellRange> ranges = r.GetAttributeAsSeriesOfRanges(u"sqref", false);
+  const std::vector<TXlsCellRange> ranges = ViewRanges(r, u"sqref");
   window.Selection->Select(int32_t(pane), ranges, row, col, r.GetAttributeAsInt(u"activeCellId", 0));
   DropSetting(r);
 }
@@ -185,6 +208,7 @@ void TXlsxSheetSettingsReader::ReadSheetFormatPr(TOpenXmlReader& r, TColInfoList
   // Kept as given: programs that read the sheet size its default columns by it.
   Columns.BaseColWidth =
       r.HasAttribute(u"baseColWidth") && base <= 255 ? TruncInt32(base) : -1;
+  Columns.DefColWidthStated = Columns.BaseColWidth < 0 || r.HasAttribute(u"defaultColWidth");
   if (r.HasAttribute(u"defaultRowHeight")) {
     const double points = r.GetAttributeAsDouble(u"defaultRowHeight", 0);
     rowHeight->Set_Height(std::isfinite(points) ? TruncInt32(std::clamp(points * 20, 0.0, 8190.0))
@@ -295,7 +319,7 @@ void TXlsxSheetSettingsReader::ReadSheetView(TOpenXmlReader& r, TWindow& Window,
   const UString& view = r.GetAttribute(u"view");
   if (view == u"pageBreakPreview") flags |= 0x800;
   w2->FFlags = flags;
-  const TCellAddress topLeft = r.GetAttributeAsAddress(u"topLeftCell");
+  const TCellAddress topLeft = ViewAddress(r, u"topLeftCell");
   if (topLeft.HasValue()) {
     w2->FirstRow = topLeft.Row() - 1;
     w2->FirstCol = topLeft.Col() - 1;

@@ -460,7 +460,9 @@ void TXlsxRecordWriter::WriteSheetFormatPr(const TSheet& sheet) {
   DataStream.WriteStartElement(u"sheetFormatPr", false);
   if (sheet.Columns->BaseColWidth >= 0) DataStream.WriteAtt(u"baseColWidth", sheet.Columns->BaseColWidth);
   const int32_t colWidth = std::clamp(sheet.Columns->Get_DefColWidth(), 0, 65535);
-  DataStream.WriteAtt(u"defaultColWidth", colWidth / 256.0);
+  // A width that only baseColWidth gave stays unstated, as read.
+  if (sheet.Columns->DefColWidthStated || sheet.Columns->BaseColWidth < 0)
+    DataStream.WriteAtt(u"defaultColWidth", colWidth / 256.0);
   const TDefaultRowHeightRecord* defaultHeight = sheet.SheetGlobals->DefRowHeight.get();
   const int32_t rowHeight = std::clamp(DefaultRowHeight(sheet), 0, TZozConsts::MaxRowHeight());
   // A height kept finer than the twips goes back as it was read.

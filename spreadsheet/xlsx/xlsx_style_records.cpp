@@ -139,6 +139,21 @@ bool IsAutomaticNone(const TExcelColor& c) {
   return c.IsAutomatic() && c.Get_AutomaticFillType() == TAutomaticColor::None;
 }
 
+// A pattern's colour: an automatic one other than the kind "auto" reads back
+// as (a system colour written by its index, as indexed="65") keeps its index.
+void WriteFillColorElement(const TDrawingWorkbook* xls, TOpenXmlWriter& w, std::u16string_view name,
+                           const TExcelColor& color, TAutomaticColor readAs, bool convertIndexed) {
+  const TAutomaticColor kind = color.IsAutomatic() ? color.Get_AutomaticFillType() : TAutomaticColor::None;
+  const int32_t index = AutomaticColorBiff8Index(kind);
+  if (kind != TAutomaticColor::None && kind != readAs && index < 0x7FFF) {
+    w.WriteStartElement(name);
+    w.WriteAtt(u"indexed", index);
+    w.WriteEndElement();
+    return;
+  }
+  WriteColorElement(xls, w, name, color, convertIndexed);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -469,9 +484,11 @@ void TXlsxFillReaderWriter::SaveToXml(const TDrawingWorkbook* Xls, TOpenXmlWrite
   w.WriteStartElement(u"patternFill");
   if (ApplyFill.FPattern) w.WriteAtt(u"patternType", GetStyleString(Pattern.Pattern));
   if (dxf ? ApplyFill.FFgColor : !IsAutomaticNone(Pattern.FgColor))
-    WriteColorElement(Xls, w, u"fgColor", Pattern.FgColor, ConvertIndexedColorsToRGB);
+    WriteFillColorElement(Xls, w, u"fgColor", Pattern.FgColor, TXFRecord::GetDefaultFgAutoColor(Pattern.Pattern),
+                          ConvertIndexedColorsToRGB);
   if (dxf ? ApplyFill.FBgColor : !IsAutomaticNone(Pattern.BgColor))
-    WriteColorElement(Xls, w, u"bgColor", Pattern.BgColor, ConvertIndexedColorsToRGB);
+    WriteFillColorElement(Xls, w, u"bgColor", Pattern.BgColor, TXFRecord::GetDefaultBgAutoColor(Pattern.Pattern),
+                          ConvertIndexedColorsToRGB);
   w.WriteEndElement();
 }
 

@@ -267,11 +267,13 @@ TCondFmtCounts CountCondFmtRecords(const std::vector<uint8_t>& file) {
 // Every rule a file gave as a CF record goes back as one, at most three to
 // a CONDFMT (older readers, LibreOffice and gnumeric among them, read no
 // other form): gnumeric writes four rules of one format after one CONDFMT,
-// which the copy writes as two.
+// which the copy writes as two; LibreOffice's rules over whole columns
+// (copies_column_rules_libreoffice.xls) stay CF records too.
 TEST(ExcelFileXlsCondFmt, EveryRuleReadFromACFRecordIsWrittenAsOne) {
   const std::string corpus = std::string(MARKVANE_FIXTURES) + "/../corpus/poi/";
   for (const std::string& path :
-       {Fixture("xls_cond_fmt_gnumeric.xls"), Fixture("xls_cond_fmt_libreoffice.xls"), corpus + "29982.xls",
+       {Fixture("xls_cond_fmt_gnumeric.xls"), Fixture("xls_cond_fmt_libreoffice.xls"),
+        Fixture("copies_column_rules_libreoffice.xls"), corpus + "29982.xls",
         corpus + "47847.xls", corpus + "50939.xls", corpus + "Basic_Expense_Template_2011.xls",
         corpus + "57231_MixedGasReport.xls"}) {
     SCOPED_TRACE(path);

@@ -68,6 +68,31 @@ TEST(PageBreaks, ShiftBeyondTheLastColumnRaises) {
   EXPECT_EQ(XlsErrorOf([&] { list.InsertCols(0, 2); }), TXlsErr::ErrTooManyColumns);
 }
 
+// A vertical break's column has 16 bits: one read past the sheet's last
+// column (65535) is written back as read, and stays there when columns are
+// inserted or deleted before it; one past the 16 bits cannot be written.
+TEST(PageBreaks, VerticalBreaksPastTheSheetStayAsRead) {
+  const TBytes read{2, 0, 3, 0, 0, 0, 255, 255, 255, 255, 0, 0, 255, 255};
+  TVPageBreakList list;
+  list.AddRecord(TxBaseRecord(0x001A, read));
+  list.InsertCols(0, 2);
+  list.DeleteCols(0, 1);
+  ASSERT_EQ(Rows(list), (std::vector<int32_t>{4, 65535}));
+  TMemoryDataStream stream;
+  TSaveData saveData;
+  list.SaveToStream(stream, saveData, TXlsCellRange::Null());
+  auto recs = SplitRecords(stream.Bytes);
+  ASSERT_EQ(recs.size(), 1u);
+  EXPECT_EQ(recs[0].second, (TBytes{2, 0, 4, 0, 0, 0, 255, 255, 255, 255, 0, 0, 255, 255}));
+
+  TVPageBreakList wide;
+  wide.AddBreak(0x10000, false);
+  TMemoryDataStream refused;
+  EXPECT_EQ(XlsErrorOf([&] { wide.SaveToStream(refused, saveData, TXlsCellRange::Null()); }),
+            TXlsErr::ErrTooManyColumns);
+  EXPECT_TRUE(refused.Bytes.empty());
+}
+
 TEST(PageBreaks, WrittenAndReadBack) {
   THPageBreakList h;
   h.AddBreak(3, 0, TZozConsts::Max_Columns(), false);

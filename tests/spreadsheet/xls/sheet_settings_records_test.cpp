@@ -5,7 +5,10 @@
 // flags, a validation list or reference table with no entry) come back as
 // they were read, in their substream; extension records
 // whose checksum names other XFs than the file's are carried as read; manual
-// page breaks move with the rows and columns inserted and deleted before them.
+// page breaks move with the rows and columns inserted and deleted before them,
+// and those past the format's last column go back as read; fonts keep their
+// palette colour beside the colour of a format extension, and named styles
+// their STYLEEX records.
 
 #include <gtest/gtest.h>
 
@@ -150,6 +153,69 @@ TEST(XlsSheetSettingsRecords, PageBreaksMoveWithInsertedRowsAndDeletedColumns) {
   xls.DeleteRange(TXlsCellRange::Create(1, 1, 1, 1), TZozInsertMode::ShiftColRight);
   EXPECT_EQ(PeerLines("xlrd_page_breaks", SavedAsXls(xls)),
             (std::vector<std::string>{"1 hbreak 5 0 255", "1 hbreak 9 0 255", "1 vbreak 1 0 65535"}));
+}
+
+// LibreOffice writes the vertical breaks of its wider sheets past the 256
+// columns of the format as they are (columns 300 and 1023 here): the copy
+// keeps them, where the save refused the workbook ("Too many columns").
+TEST(XlsSheetSettingsRecords, VerticalBreaksPastTheLastColumnGoBackAsRead) {
+  if (!::testing_support::PythonHasModule(kPython, "xlrd")) GTEST_SKIP() << "python3 with xlrd not available";
+  const std::vector<uint8_t> original = ReadBytes(Fixture("copies_page_breaks_libreoffice.xls"));
+  ASSERT_EQ(PeerLines("xlrd_page_breaks", original),
+            (std::vector<std::string>{"0 hbreak 2 0 255", "0 vbreak 1023 0 65535", "0 vbreak 3 0 65535",
+                                      "0 vbreak 300 0 65535"}));
+  DAziZada xls;
+  auto in = TMemoryStream_Create(original);
+  xls.Open(*in, TFileFormats::Xls);
+  const std::vector<uint8_t> copy = SavedAsXls(xls);
+  EXPECT_EQ(PeerLines("olefile_record_bodies", copy), PeerLines("olefile_record_bodies", original));
+  EXPECT_EQ(PeerLines("xlrd_page_breaks", copy), PeerLines("xlrd_page_breaks", original));
+
+  // A column inserted before B moves them all one column right.
+  xls.InsertAndCopyRange(TXlsCellRange::Create(1, 2, 1, 2), 1, 2, 1, TZozInsertMode::ShiftColRight,
+                         TRangeCopyMode::None);
+  EXPECT_EQ(PeerLines("xlrd_page_breaks", SavedAsXls(xls)),
+            (std::vector<std::string>{"0 hbreak 2 0 255", "0 vbreak 1024 0 65535", "0 vbreak 301 0 65535",
+                                      "0 vbreak 4 0 65535"}));
+}
+
+// Workbooks of a 2007-family writer give fonts a finer colour in XFEXT
+// records (a theme colour) beside the palette colour of their FONT record.
+// The copy writes the palette colour the FONT record was read with (it was
+// one derived from the theme colour, red FF0000 coming back FF8080), so
+// that xlrd draws every cell in the colour it drew it in before.
+TEST(XlsSheetSettingsRecords, FontsKeepTheirPaletteColourBesideAnExtensionColour) {
+  if (!::testing_support::PythonHasModule(kPython, "xlrd")) GTEST_SKIP() << "python3 with xlrd not available";
+  for (const char* file :
+       {"../corpus/poi/SampleSS.xls", "../corpus/poi/54686_fraction_formats.xls", "../corpus/poi/64261.xls"}) {
+    SCOPED_TRACE(file);
+    const std::vector<uint8_t> original = ReadBytes(Fixture(file));
+    DAziZada xls;
+    auto in = TMemoryStream_Create(original);
+    xls.Open(*in, TFileFormats::Xls);
+    const std::vector<std::string> before = PeerLines("xlrd_font_colours", original);
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(PeerLines("xlrd_font_colours", SavedAsXls(xls)), before);
+  }
+}
+
+// Built-in styles of a localized writer: those above id 9 are STYLE records
+// of their localized name ("20% - Акцент1"), those of ids 0 to 9 STYLE
+// records of their id; each STYLEEX record holds the localized name. Every
+// style keeps its STYLEEX record in the copy, with the name as read (they
+// were left out for all but the styles of English names).
+TEST(XlsSheetSettingsRecords, LocalizedBuiltInStylesKeepTheirExtensionRecords) {
+  if (!::testing_support::PythonHasModule(kPython, "olefile")) GTEST_SKIP() << "python3 with olefile not available";
+  for (const char* file : {"../corpus/poi/empty.xls", "../corpus/poi/BooleanFunctionsTestCaseData.xls"}) {
+    SCOPED_TRACE(file);
+    const std::vector<uint8_t> original = ReadBytes(Fixture(file));
+    DAziZada xls;
+    auto in = TMemoryStream_Create(original);
+    xls.Open(*in, TFileFormats::Xls);
+    const std::vector<std::string> before = PeerLines("olefile_styles", original);
+    ASSERT_GT(before.size(), 40u);
+    EXPECT_EQ(PeerLines("olefile_styles", SavedAsXls(xls)), before);
+  }
 }
 
 } }  // namespace

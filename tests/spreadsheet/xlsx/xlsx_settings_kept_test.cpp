@@ -3,7 +3,8 @@
 // come back as the file had them (the outline depth of the rows, a hidden
 // row without cells or format, compatibility checking, the protection of an
 // unprotected sheet, the first tab shown, page margins, data bars, function
-// categories), and the peers read the copy as they read the file.
+// categories, a base column width stated alone, a fill over a system
+// colour), and the peers read the copy as they read the file.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/xlsx/xlsx_package_support.h"
 #include "spreadsheet/xlsx/xlsx_test_support.h"
@@ -157,6 +159,36 @@ TEST(XlsxSettingsKept, DefaultRowHeightComesBackAsRead) {
   }
 }
 
+// openpyxl writes a sheet format with baseColWidth and no defaultColWidth,
+// and a solid fill over the system background colour (bgColor
+// indexed="65"). The copy states no defaultColWidth either, until a default
+// width is set, and keeps the colour's index, where it made it automatic.
+TEST(XlsxSettingsKept, BaseWidthAloneAndSystemFillColoursComeBack) {
+  std::ifstream in(std::string(MARKVANE_FIXTURES) + "/copies_sheet_format_openpyxl.xlsx", std::ios::binary);
+  const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(file.empty());
+  const std::string read = Peer("openpyxl_widths_fills", file);
+  ASSERT_EQ(read,
+            "Formats\twidths\t8\t-\n"
+            "Formats\tA1\tsolid\trgb:FFFFFF00\tindexed:65\n"
+            "Formats\tA2\tsolid\trgb:FFFFFF00\tindexed:65\n");
+  DAziZada xls;
+  auto stream = TMemoryStream_Create(file);
+  xls.Open(*stream, TFileFormats::Xlsx);
+  TMemoryStream out;
+  xls.Save(out, TFileFormats::Xlsx);
+  EXPECT_EQ(Peer("openpyxl_widths_fills", out.Data()), read);
+  EXPECT_NE(Tidy(ziptest::CheckPackage(out.Data()).at("xl/styles.xml")).find("<bgColor indexed=\"65\"/>"),
+            std::string::npos);
+
+  xls.Set_DefaultColWidth(xls.Get_DefaultColWidth() + 256);
+  TMemoryStream changed;
+  xls.Save(changed, TFileFormats::Xlsx);
+  const std::string widened = Peer("openpyxl_widths_fills", changed.Data());
+  EXPECT_EQ(widened.rfind("Formats\twidths\t8\t", 0), 0u) << widened;
+  EXPECT_EQ(widened.find("Formats\twidths\t8\t-"), std::string::npos) << widened;
+}
+
 // A defined name whose formula is a reference that was deleted opens and
 // comes back as such, bare or with its sheet.
 TEST(XlsxSettingsKept, DefinedNamesOfDeletedReferencesOpenAndComeBack) {
@@ -177,6 +209,39 @@ TEST(XlsxSettingsKept, DefinedNamesOfDeletedReferencesOpenAndComeBack) {
     EXPECT_NE(workbook.find(std::string("<definedName name=\"Gone\">") + c.Written + "</definedName>"), std::string::npos)
         << workbook;
   }
+}
+
+// A view whose cells were deleted names them "#REF!" (its first cell, the
+// pane's first cell, the active cell and the selection): such a workbook
+// opens, as openpyxl and LibreOffice open it, where it was refused
+// ("Invalid Cell"); the view takes its defaults there and the copy names
+// cells openpyxl reads. An address that is no cell at all is still refused.
+TEST(XlsxSettingsKept, ViewCellsWrittenAsRefErrorsOpen) {
+  const std::string data = "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>";
+  const std::string views[] = {
+      "<sheetViews><sheetView workbookViewId=\"0\" topLeftCell=\"#REF!\"/></sheetViews>",
+      std::string("<sheetViews><sheetView workbookViewId=\"0\"><pane xSplit=\"1\" ySplit=\"1\" ") +
+          "topLeftCell=\"#REF!\" activePane=\"bottomRight\" state=\"frozen\"/><selection pane=\"bottomRight\" " +
+          "activeCell=\"#REF!\" sqref=\"#REF!\"/></sheetView></sheetViews>",
+      std::string("<sheetViews><sheetView workbookViewId=\"0\"><selection activeCell=\"B2\" ") +
+          "sqref=\"#REF! B2 C3:D4\"/></sheetView></sheetViews>",
+  };
+  for (const std::string& view : views) {
+    SCOPED_TRACE(view);
+    const std::vector<uint8_t> file = Package(kWorkbook, view + data);
+    ASSERT_NE(Peer("openpyxl_sheet_format", file).find("S\t"), std::string::npos);
+    std::vector<uint8_t> copy;
+    ASSERT_NO_THROW(copy = Resaved(file));
+    const std::string sheet = ziptest::CheckPackage(copy).at("xl/worksheets/sheet1.xml");
+    EXPECT_EQ(sheet.find("#REF!"), std::string::npos) << sheet;
+    EXPECT_EQ(Peer("openpyxl_sheet_format", copy).rfind("S\t", 0), 0u);
+  }
+  const std::string kept = ziptest::CheckPackage(Resaved(Package(kWorkbook, views[2] + data)))
+                               .at("xl/worksheets/sheet1.xml");
+  EXPECT_NE(kept.find("sqref=\"B2 C3:D4\""), std::string::npos) << kept;
+  EXPECT_THROW(Resaved(Package(kWorkbook,
+                               "<sheetViews><sheetView workbookViewId=\"0\" topLeftCell=\"B#\"/></sheetViews>" + data)),
+               EDedoDivException);
 }
 
 // The protection of a sheet that is not protected keeps what the next

@@ -312,7 +312,8 @@ void TXls95RecordLoader::LoadName(TBytes& data) {
     if (!wide || at + chars > int64_t(data.size())) return chars;
     return StrOps::IsPlainAsciiText(std::span<const uint8_t>(data.data() + at, size_t(chars))) ? chars : 2 * chars;
   };
-  const int32_t nameBytes = bytesOf(14, cch);
+  // A built-in name is the one byte of its code, whatever the code page.
+  const int32_t nameBytes = (options & 0x0020) != 0 ? cch : bytesOf(14, cch);
   const UString name = StrOps::GetBiff5String(false, data, 14, nameBytes, encoding);
   const int32_t formulaAt = 14 + nameBytes;
   std::unique_ptr<TParsedTokenList> tokens;

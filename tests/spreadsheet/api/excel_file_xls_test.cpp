@@ -303,10 +303,14 @@ TEST(ExcelFileXls, AnExcel95WorkbookInCodePage1200OpensWithItsText) {
   const auto check = [&](DAziZada& book) {
     EXPECT_EQ(Describe(book, written["sheet"]), written["sheet"]);
     EXPECT_EQ(NotesAsComments(book), written["note"]);
-    ASSERT_EQ(book.Get_NamedRangeCount(), 1);
-    EXPECT_EQ(book.GetNamedRange(1).Name, u"Gr\u00F6\u00DFe");
+    // Beside the built-in names gnumeric writes for each sheet, the one
+    // defined name, spelled as written.
+    int32_t named = 0;
+    for (int32_t i = 1; i <= book.Get_NamedRangeCount(); ++i)
+      if (book.GetNamedRange(i).Name == u"Gr\u00F6\u00DFe") ++named;
+    EXPECT_EQ(named, 1);
     int32_t xf = -1;
-    EXPECT_EQ(book.GetCellValue(1, 3, 2, xf).AsFormula().Text(), u"=\u041B\u0438\u0441\u0442!A1*2");
+    EXPECT_EQ(book.GetCellValue(1, 3, 2, xf).AsFormula().Text(), u"='\u041B\u0438\u0441\u0442'!A1*2");
     EXPECT_EQ(book.GetCellValue(1, 4, 2, xf).AsFormula().Text(), u"=SUM(Gr\u00F6\u00DFe)");
   };
   check(xls);

@@ -256,7 +256,11 @@ void WriteAnchorElement(TXlsxDrawingWriter& writer, const TSheetAndId& sheetAndI
     return;
   start();
   writer.WriteEG_ObjectChoices(sheetAndId, opt, obj);
-  writer.WriteClientData(obj->Get_IsLocked(), obj->Get_IsPrintable());
+  // An object an extension draws (a slicer's or a timeline's frame) reports
+  // itself as not printable; its part keeps the print setting it was read or
+  // made with.
+  const bool printable = obj->IsExtension() ? (obj->Get_ObjFlags() & 0x0010) != 0 : obj->Get_IsPrintable();
+  writer.WriteClientData(obj->Get_IsLocked(), printable);
   writer.DataStream.WriteEndElement();
 }
 

@@ -665,8 +665,6 @@ const std::map<std::string, std::string> kResidual = {
     {"fixtures/scoring_objects/answers.xlsx",
      "the drawing shapes of its check box and embedded object are written without the empty macro and text link "
      "they were read with, the check box's with its caption"},
-    {"fixtures/timelines/timeline.xlsx",
-     "its timeline's frame is written as not printed with the sheet, where the file left the default (printed)"},
     {"fixtures/activex_binary/activex_binary.xlsx",
      "its ActiveX control's DrawingML shape is written without hidden=\"1\" and without its empty macro and "
      "textlink"},

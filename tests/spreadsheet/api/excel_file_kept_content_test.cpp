@@ -788,10 +788,12 @@ TEST(ExcelFileKeptContent, ADamagedLargePartFailsTheOpenOrTheSaveWithTheArchives
       {"chart_local_header", true, TFails::Nothing, ""},
       {"picture_crc", false, TFails::XlsxSave, crc},
       {"picture_truncated", false, TFails::XlsxSave, cut},
-      {"picture_local_header", false, TFails::XlsxSave, corrupt},
+      // Its damaged local header puts the picture's data over the next
+      // entry's: the open refuses the archive.
+      {"picture_local_header", false, TFails::Open, entry},
       {"picture_data", false, TFails::XlsxSave, entry},
       {"picture_data", true, TFails::Save, entry},
-      {"picture_local_header", true, TFails::Save, corrupt},
+      {"picture_local_header", true, TFails::Save, entry},
   };
   TTempFolder folder;
   for (const TCase& c : cases) {

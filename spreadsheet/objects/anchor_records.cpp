@@ -9,6 +9,7 @@
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/core/zoz_math.h"
+#include "spreadsheet/drawing/shape_properties.h"
 #include "spreadsheet/objects/drawing_caches.h"
 #include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/objects/shape_records.h"
@@ -24,7 +25,6 @@ namespace {
 constexpr int32_t XlsMaxRow = 65535;
 constexpr int32_t XlsMaxCol = 255;
 constexpr int32_t ChartMax = 4000;
-constexpr int32_t CommentObjectType = 25;
 
 int32_t ClampInt(int64_t v, int32_t lo, int32_t hi) { return int32_t(std::clamp<int64_t>(v, lo, hi)); }
 
@@ -320,7 +320,7 @@ bool TEscherImageAnchorRecord::IsThisComment() const {
   if (!shape) return false;
   const TBaseClientData* data = shape->ClientData();
   const TObjRecord* obj = data ? data->ObjRecord() : nullptr;
-  return obj && obj->cmo() && obj->ObjType() == CommentObjectType;
+  return obj && obj->cmo() && obj->ObjType() == int32_t(TObjectType::Comment);
 }
 
 void TEscherImageAnchorRecord::EnsureRowCol2BiggerThan1() {

@@ -23,7 +23,6 @@ namespace dedodiv {
 
 namespace {
 
-constexpr int32_t CommentObjectType = 25;
 
 // The connector rule whose connector is this shape, none when there is none.
 const TEscherConnectorRuleRecord* RuleOfConnector(const TEscherDwgCache* cache, const TEscherSpRecord* shape) {
@@ -117,7 +116,7 @@ std::shared_ptr<TShapeProperties> DescribeContainer(TDrawingWorkbook* workbook, 
         props->Set_IsLocked(obj->Get_IsLocked());
         props->Set_IsActiveX(obj->Get_IsActiveX());
         props->Set_IsOleObject(obj->Get_IsOleObject());
-        props->Set_IsInternal(obj->Get_IsAutoFilter() || obj->Get_ObjType() == CommentObjectType);
+        props->Set_IsInternal(obj->Get_IsAutoFilter() || obj->Get_ObjType() == int32_t(TObjectType::Comment));
       }
     } else if (auto* member = dynamic_cast<TEscherContainerRecord*>(child)) {
       props->AddChild(

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "spreadsheet/objects/drawing_group.h"
-#include "spreadsheet/records/core_base_record_loader.h"
-#include "spreadsheet/records/counting_stream.h"
+#include "spreadsheet/recordbase/core_base_record_loader.h"
+#include "spreadsheet/recordbase/counting_stream.h"
 
 namespace {
 

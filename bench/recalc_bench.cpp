@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/records/formula_cache.h"
 #include "spreadsheet/records/formula_records.h"

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "spreadsheet/core/dedodiv_exception.h"
-#include "spreadsheet/records/base_record_test_support.h"
-#include "spreadsheet/records/biff_string.h"
+#include "spreadsheet/recordbase/base_record_test_support.h"
+#include "spreadsheet/recordbase/biff_string.h"
 #include "spreadsheet/records/row_records.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/save_data.h"
 #include "spreadsheet/records/sheet_option_records.h"
 #include "spreadsheet/records/sheet_view_records.h"
 #include "spreadsheet/records/sst.h"

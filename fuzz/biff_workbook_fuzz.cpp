@@ -7,8 +7,8 @@
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/model/workbook.h"
-#include "spreadsheet/records/counting_stream.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/counting_stream.h"
+#include "spreadsheet/recordbase/save_data.h"
 #include "spreadsheet/xls/record_writer.h"
 #include "spreadsheet/xls/workbook_load.h"
 

@@ -14,8 +14,8 @@
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/objects/drawing_group.h"
-#include "spreadsheet/records/base_record_test_support.h"
-#include "spreadsheet/records/core_base_record_loader.h"
+#include "spreadsheet/recordbase/base_record_test_support.h"
+#include "spreadsheet/recordbase/core_base_record_loader.h"
 #include "support/fuzz_input.h"
 
 using namespace dedodiv;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/function_cache.h"

@@ -15,7 +15,7 @@
 #include "spreadsheet/model/page_breaks.h"
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/model/windows.h"
-#include "spreadsheet/records/base_record_test_support.h"
+#include "spreadsheet/recordbase/base_record_test_support.h"
 #include "support/fuzz_input.h"
 
 using namespace dedodiv;

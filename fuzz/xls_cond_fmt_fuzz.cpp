@@ -15,7 +15,7 @@
 #include "spreadsheet/formats/format_record.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/records/mem_ole2.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/save_data.h"
 
 using namespace dedodiv;
 

@@ -46,7 +46,7 @@
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/api/document_properties.h"
 #include "spreadsheet/formats/apply_format.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/save_data.h"
 #include "spreadsheet/formula/virtual_cell_events.h"
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/cell_range.h"

@@ -20,7 +20,7 @@
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/package/xml_text_reader.h"
 #include "spreadsheet/package/xml_writer.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/save_data.h"
 #include "spreadsheet/xls/ole2_file.h"
 #include "spreadsheet/xls/record_writer.h"
 

@@ -9,7 +9,7 @@
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/model/notes.h"
-#include "spreadsheet/model/page_setup.h"
+#include "spreadsheet/sheetparts/page_setup.h"
 #include "spreadsheet/model/row_col_props.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/objects/sheet_drawing.h"

@@ -20,7 +20,7 @@
 #include "spreadsheet/formats/xf_record.h"
 #include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/model/external_books.h"
-#include "spreadsheet/model/page_setup.h"
+#include "spreadsheet/sheetparts/page_setup.h"
 #include "spreadsheet/model/protection.h"
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/model/windows.h"

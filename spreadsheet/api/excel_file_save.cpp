@@ -56,7 +56,7 @@
 #include "spreadsheet/package/custom_data_storage.h"
 #include "spreadsheet/package/parts_and_relationships.h"
 #include "spreadsheet/package/open_xml_writer.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/save_data.h"
 #include "spreadsheet/xls/encrypted_package.h"
 #include "spreadsheet/xls/encrypting_data_stream.h"
 #include "spreadsheet/xls/ole2_file.h"

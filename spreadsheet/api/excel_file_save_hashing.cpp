@@ -14,7 +14,7 @@
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/records/mem_ole2.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/save_data.h"
 #include "spreadsheet/xls/ole2_file.h"
 #include "spreadsheet/xls/record_writer.h"
 #include "spreadsheet/xlsx/xlsx_kept_parts.h"

@@ -5,7 +5,7 @@
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/core/messages.h"
-#include "spreadsheet/model/page_setup.h"
+#include "spreadsheet/sheetparts/page_setup.h"
 #include "spreadsheet/model/protection.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/windows.h"

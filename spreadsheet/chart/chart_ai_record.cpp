@@ -8,7 +8,7 @@
 #include "spreadsheet/chart/chart_formula_shift.h"
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/messages.h"
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/formula/formula_printer.h"
 #include "spreadsheet/formula/text_to_tokens.h"
 #include "spreadsheet/values/formula_contents.h"
@@ -16,7 +16,7 @@
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/records/formula_records.h"
 #include "spreadsheet/records/name_list.h"
-#include "spreadsheet/records/record_workbook.h"
+#include "spreadsheet/recordbase/record_workbook.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/records/token_manipulator.h"
 

@@ -5,7 +5,7 @@
 
 #include "spreadsheet/chart/chart_format_records.h"
 #include "spreadsheet/formats/format_record.h"
-#include "spreadsheet/records/record_workbook.h"
+#include "spreadsheet/recordbase/record_workbook.h"
 #include "spreadsheet/records/sheet_info.h"
 
 namespace dedodiv {

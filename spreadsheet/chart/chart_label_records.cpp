@@ -6,9 +6,9 @@
 #include "spreadsheet/chart/chart_text_records.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
-#include "spreadsheet/objects/drawing_workbook.h"
-#include "spreadsheet/records/biff_string.h"
-#include "spreadsheet/records/record_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
+#include "spreadsheet/recordbase/biff_string.h"
+#include "spreadsheet/recordbase/record_workbook.h"
 #include "spreadsheet/records/sheet_info.h"
 
 namespace dedodiv {

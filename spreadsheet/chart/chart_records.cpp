@@ -16,7 +16,7 @@
 #include "spreadsheet/chart/chart_text_records.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
-#include "spreadsheet/records/biff_string.h"
+#include "spreadsheet/recordbase/biff_string.h"
 
 namespace dedodiv {
 

@@ -21,8 +21,8 @@
 
 #include "spreadsheet/core/object_base.h"
 #include "spreadsheet/values/ui_color.h"
-#include "spreadsheet/records/base_record.h"
-#include "spreadsheet/records/record_list.h"
+#include "spreadsheet/recordbase/base_record.h"
+#include "spreadsheet/recordbase/record_list.h"
 #include "spreadsheet/values/cell_range.h"
 
 namespace dedodiv {

@@ -21,7 +21,7 @@
 #include "spreadsheet/chart/chart_series.h"
 #include "spreadsheet/chart/chart_text_options.h"
 #include "spreadsheet/drawing/fills.h"
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/objects/escher_records.h"
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/values/formula_contents.h"

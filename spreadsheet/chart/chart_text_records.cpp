@@ -10,7 +10,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formats/format_record.h"
-#include "spreadsheet/records/record_workbook.h"
+#include "spreadsheet/recordbase/record_workbook.h"
 #include "spreadsheet/records/sheet_info.h"
 
 namespace dedodiv {

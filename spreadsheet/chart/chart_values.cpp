@@ -8,7 +8,7 @@
 #include "spreadsheet/chart/chart_shown_formats.h"
 #include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/formula/aggregate.h"
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/records/formula_records.h"

@@ -10,7 +10,7 @@
 #include "spreadsheet/chart/chart_plot_options.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/drawing/fills.h"
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/formula/formula_printer.h"
 #include "spreadsheet/formula/text_to_tokens.h"
 #include "spreadsheet/formula/token_list.h"

@@ -20,7 +20,7 @@
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_date_time.h"
 #include "spreadsheet/values/zoz_format.h"
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/parsed_token.h"
 #include "spreadsheet/formula/token_list.h"

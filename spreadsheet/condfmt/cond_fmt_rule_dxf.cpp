@@ -9,7 +9,7 @@
 #include "spreadsheet/formats/dxf_record.h"
 #include "spreadsheet/formats/format_record.h"
 #include "spreadsheet/values/zoz_format.h"
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/formula/formula_printer.h"
 #include "spreadsheet/formula/literal_tokens.h"
 #include "spreadsheet/formula/ptg.h"

@@ -23,8 +23,8 @@
 #include "spreadsheet/condfmt/cond_fmt_cells.h"
 #include "spreadsheet/condfmt/cond_fmt_rule_dxf.h"
 #include "spreadsheet/core/core_enums.h"
-#include "spreadsheet/model/quad_tree.h"
-#include "spreadsheet/model/range_list.h"
+#include "spreadsheet/sheetparts/quad_tree.h"
+#include "spreadsheet/sheetparts/range_list.h"
 
 namespace dedodiv {
 

@@ -9,7 +9,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/hash_coder.h"
 #include "spreadsheet/core/messages.h"
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/formula_printer.h"
 #include "spreadsheet/records/formula_records.h"

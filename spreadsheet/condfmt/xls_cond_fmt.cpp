@@ -10,11 +10,11 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/formula/function_cache.h"
-#include "spreadsheet/model/range_list.h"
-#include "spreadsheet/records/counting_stream.h"
-#include "spreadsheet/records/data_stream.h"
-#include "spreadsheet/records/record_workbook.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/sheetparts/range_list.h"
+#include "spreadsheet/recordbase/counting_stream.h"
+#include "spreadsheet/recordbase/data_stream.h"
+#include "spreadsheet/recordbase/record_workbook.h"
+#include "spreadsheet/recordbase/save_data.h"
 
 namespace dedodiv {
 

@@ -19,7 +19,7 @@
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/formula/token_list_builder.h"
 #include "spreadsheet/formula/xls_function.h"
-#include "spreadsheet/model/range_list.h"
+#include "spreadsheet/sheetparts/range_list.h"
 
 namespace dedodiv {
 

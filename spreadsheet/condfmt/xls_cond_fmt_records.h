@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "spreadsheet/condfmt/cond_fmt_rule_dxf.h"
-#include "spreadsheet/records/base_record.h"
+#include "spreadsheet/recordbase/base_record.h"
 
 namespace dedodiv {
 

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "spreadsheet/core/messages.h"
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/values/excel_color.h"
 #include "spreadsheet/formats/palette_record.h"
 #include "spreadsheet/package/open_xml_reader.h"

@@ -12,7 +12,7 @@
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/formula/formula_printer.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/package/open_xml_names.h"

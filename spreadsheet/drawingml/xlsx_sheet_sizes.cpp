@@ -3,7 +3,7 @@
 #include "spreadsheet/drawingml/xlsx_sheet_sizes.h"
 
 #include "spreadsheet/core/zoz_consts.h"
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/column_info.h"
 #include "spreadsheet/model/row_col_props.h"

@@ -9,9 +9,9 @@
 #include <span>
 
 #include "spreadsheet/formats/cond_fmt_apply_fill.h"
-#include "spreadsheet/records/base_record.h"
-#include "spreadsheet/records/record_list.h"
-#include "spreadsheet/records/record_value_cache.h"
+#include "spreadsheet/recordbase/base_record.h"
+#include "spreadsheet/recordbase/record_list.h"
+#include "spreadsheet/recordbase/record_value_cache.h"
 #include "spreadsheet/formats/apply_format.h"
 #include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/package/future_storage.h"

@@ -1,7 +1,7 @@
 #include "spreadsheet/formats/font_record.h"
 
 #include "spreadsheet/core/messages.h"
-#include "spreadsheet/records/biff_string.h"
+#include "spreadsheet/recordbase/biff_string.h"
 
 namespace dedodiv {
 

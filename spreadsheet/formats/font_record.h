@@ -9,8 +9,8 @@
 #include <unordered_map>
 
 #include "spreadsheet/core/object_base.h"
-#include "spreadsheet/records/base_record.h"
-#include "spreadsheet/records/record_list.h"
+#include "spreadsheet/recordbase/base_record.h"
+#include "spreadsheet/recordbase/record_list.h"
 #include "spreadsheet/values/excel_color.h"
 #include "spreadsheet/values/zoz_format.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "spreadsheet/records/base_record.h"
+#include "spreadsheet/recordbase/base_record.h"
 #include "spreadsheet/values/ui_color.h"
 
 namespace dedodiv {

@@ -5,7 +5,7 @@
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
-#include "spreadsheet/records/biff_string.h"
+#include "spreadsheet/recordbase/biff_string.h"
 
 namespace dedodiv {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "spreadsheet/records/base_record.h"
-#include "spreadsheet/records/record_list.h"
+#include "spreadsheet/recordbase/base_record.h"
+#include "spreadsheet/recordbase/record_list.h"
 #include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/package/future_storage.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "spreadsheet/core/core_enums.h"
-#include "spreadsheet/records/record_list.h"
+#include "spreadsheet/recordbase/record_list.h"
 #include "spreadsheet/values/ui_color.h"
 
 namespace dedodiv {

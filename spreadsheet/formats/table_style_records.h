@@ -13,8 +13,8 @@
 
 #include "spreadsheet/core/dictionary.h"
 #include "spreadsheet/core/object_base.h"
-#include "spreadsheet/records/base_record.h"
-#include "spreadsheet/records/record_list.h"
+#include "spreadsheet/recordbase/base_record.h"
+#include "spreadsheet/recordbase/record_list.h"
 #include "spreadsheet/formats/table_style_type.h"
 #include "spreadsheet/formats/custom_table_style.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "spreadsheet/drawing/theme.h"
-#include "spreadsheet/records/base_record.h"
+#include "spreadsheet/recordbase/base_record.h"
 #include "spreadsheet/package/future_storage.h"
 
 namespace dedodiv {

@@ -9,8 +9,8 @@
 #include <span>
 #include <vector>
 
-#include "spreadsheet/records/base_record.h"
-#include "spreadsheet/records/record_list.h"
+#include "spreadsheet/recordbase/base_record.h"
+#include "spreadsheet/recordbase/record_list.h"
 #include "spreadsheet/values/gradient.h"
 
 namespace dedodiv {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "spreadsheet/records/base_record.h"
+#include "spreadsheet/recordbase/base_record.h"
 #include "spreadsheet/formats/apply_format.h"
 #include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/package/future_storage.h"

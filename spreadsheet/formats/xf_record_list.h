@@ -10,8 +10,8 @@
 
 #include "spreadsheet/core/dictionary.h"
 #include "spreadsheet/core/object_base.h"
-#include "spreadsheet/records/record_list.h"
-#include "spreadsheet/records/record_value_cache.h"
+#include "spreadsheet/recordbase/record_list.h"
+#include "spreadsheet/recordbase/record_value_cache.h"
 #include "spreadsheet/formats/xf_record.h"
 
 namespace dedodiv {

@@ -4,7 +4,7 @@
 
 #include "spreadsheet/model/autofilter.h"
 
-#include "spreadsheet/model/record_clone.h"
+#include "spreadsheet/sheetparts/record_clone.h"
 
 namespace dedodiv {
 

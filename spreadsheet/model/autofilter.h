@@ -17,7 +17,7 @@
 #include "spreadsheet/core/object_base.h"
 #include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/records/calc_option_records.h"
-#include "spreadsheet/records/record_list.h"
+#include "spreadsheet/recordbase/record_list.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/formula/named_range.h"
 

@@ -4,7 +4,7 @@
 
 #include "spreadsheet/core/byte_ops.h"
 #include "spreadsheet/records/calc_option_records.h"
-#include "spreadsheet/records/data_stream.h"
+#include "spreadsheet/recordbase/data_stream.h"
 
 namespace dedodiv {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "spreadsheet/core/core_enums.h"
-#include "spreadsheet/records/base_record.h"
+#include "spreadsheet/recordbase/base_record.h"
 
 namespace dedodiv {
 

@@ -2,9 +2,9 @@
 
 #include "spreadsheet/model/carried_sheet_data.h"
 
-#include "spreadsheet/records/base_record.h"
-#include "spreadsheet/records/data_stream.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/base_record.h"
+#include "spreadsheet/recordbase/data_stream.h"
+#include "spreadsheet/recordbase/save_data.h"
 
 namespace dedodiv {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "spreadsheet/records/record_list.h"
+#include "spreadsheet/recordbase/record_list.h"
 
 namespace dedodiv {
 

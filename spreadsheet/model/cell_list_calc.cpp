@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/core/hash_coder.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/records/formula_cache.h"

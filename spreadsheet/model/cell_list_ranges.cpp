@@ -12,7 +12,7 @@
 
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/formula/formula_copy_arrange.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/column_info.h"

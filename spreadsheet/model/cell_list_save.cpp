@@ -10,8 +10,8 @@
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/column_info.h"
 #include "spreadsheet/model/sheet.h"
-#include "spreadsheet/records/data_stream.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/data_stream.h"
+#include "spreadsheet/recordbase/save_data.h"
 
 namespace dedodiv {
 

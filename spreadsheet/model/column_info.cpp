@@ -9,8 +9,8 @@
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/drawing/excel_metrics.h"
 #include "spreadsheet/formats/xf_record_list.h"
-#include "spreadsheet/records/data_stream.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/data_stream.h"
+#include "spreadsheet/recordbase/save_data.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/records/sheet_option_records.h"
 

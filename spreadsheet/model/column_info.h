@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "spreadsheet/core/column_runs.h"
-#include "spreadsheet/records/base_record.h"
+#include "spreadsheet/recordbase/base_record.h"
 #include "spreadsheet/values/cell_range.h"
 
 namespace dedodiv {

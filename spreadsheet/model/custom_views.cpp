@@ -4,10 +4,10 @@
 
 #include "spreadsheet/model/autofilter.h"
 #include "spreadsheet/model/page_breaks.h"
-#include "spreadsheet/model/page_setup.h"
-#include "spreadsheet/model/record_clone.h"
+#include "spreadsheet/sheetparts/page_setup.h"
+#include "spreadsheet/sheetparts/record_clone.h"
 #include "spreadsheet/model/windows.h"
-#include "spreadsheet/records/data_stream.h"
+#include "spreadsheet/recordbase/data_stream.h"
 #include "spreadsheet/records/sheet_view_records.h"
 
 namespace dedodiv {

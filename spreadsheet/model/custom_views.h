@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "spreadsheet/core/base64_uri.h"
-#include "spreadsheet/records/record_list.h"
+#include "spreadsheet/recordbase/record_list.h"
 
 namespace dedodiv {
 

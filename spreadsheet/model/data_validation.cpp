@@ -12,9 +12,9 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_consts.h"
-#include "spreadsheet/model/range_list.h"
+#include "spreadsheet/sheetparts/range_list.h"
 #include "spreadsheet/model/range_shift.h"
-#include "spreadsheet/records/biff_string.h"
+#include "spreadsheet/recordbase/biff_string.h"
 
 namespace dedodiv {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "spreadsheet/core/core_enums.h"
-#include "spreadsheet/records/base_record.h"
+#include "spreadsheet/recordbase/base_record.h"
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/sheet_options.h"

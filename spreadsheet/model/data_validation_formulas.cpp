@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "spreadsheet/core/dedodiv_exception.h"
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/formula/formula_printer.h"
 #include "spreadsheet/formula/reference_tokens.h"
 #include "spreadsheet/formula/ref_tokens.h"
@@ -17,10 +17,10 @@
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/records/token_manipulator.h"
 #include "spreadsheet/model/data_validation.h"
-#include "spreadsheet/model/range_list.h"
+#include "spreadsheet/sheetparts/range_list.h"
 #include "spreadsheet/model/dv_literals.h"
 #include "spreadsheet/model/waiting_validations.h"
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/values/formula_contents.h"
 #include "spreadsheet/formula/biff8_formula_conversion.h"

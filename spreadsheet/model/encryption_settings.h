@@ -15,7 +15,7 @@
 #include <string>
 
 #include "spreadsheet/core/object_base.h"
-#include "spreadsheet/records/record_list.h"
+#include "spreadsheet/recordbase/record_list.h"
 #include "spreadsheet/records/protection_records.h"
 #include "spreadsheet/records/encryption_engines.h"
 

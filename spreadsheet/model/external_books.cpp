@@ -11,7 +11,7 @@
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/model/sheet_entries.h"
-#include "spreadsheet/records/biff_string.h"
+#include "spreadsheet/recordbase/biff_string.h"
 #include "spreadsheet/records/cell_records.h"
 #include "spreadsheet/records/sst.h"
 #include "spreadsheet/values/cell_value.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "spreadsheet/package/future_storage.h"
-#include "spreadsheet/records/record_list.h"
+#include "spreadsheet/recordbase/record_list.h"
 
 namespace dedodiv {
 

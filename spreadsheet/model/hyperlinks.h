@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "spreadsheet/core/core_enums.h"
-#include "spreadsheet/records/base_record.h"
+#include "spreadsheet/recordbase/base_record.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/hyperlink.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "spreadsheet/core/dedodiv_exception.h"
-#include "spreadsheet/model/range_list.h"
+#include "spreadsheet/sheetparts/range_list.h"
 #include "spreadsheet/objects/kept_drawings.h"
 #include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/package/kept_xml_text.h"

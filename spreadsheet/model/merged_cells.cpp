@@ -6,7 +6,7 @@
 
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"
-#include "spreadsheet/records/data_stream.h"
+#include "spreadsheet/recordbase/data_stream.h"
 
 namespace dedodiv {
 

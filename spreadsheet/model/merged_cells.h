@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "spreadsheet/core/core_enums.h"
-#include "spreadsheet/model/quad_tree.h"
-#include "spreadsheet/model/range_list.h"
+#include "spreadsheet/sheetparts/quad_tree.h"
+#include "spreadsheet/sheetparts/range_list.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/sheet_options.h"
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "spreadsheet/records/copied_gen.h"
+#include "spreadsheet/recordbase/copied_gen.h"
 
 namespace dedodiv {
 

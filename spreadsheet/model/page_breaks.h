@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "spreadsheet/records/base_record.h"
+#include "spreadsheet/recordbase/base_record.h"
 #include "spreadsheet/values/cell_range.h"
 
 namespace dedodiv {

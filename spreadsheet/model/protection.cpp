@@ -6,7 +6,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/trace.h"
-#include "spreadsheet/model/record_clone.h"
+#include "spreadsheet/sheetparts/record_clone.h"
 #include "spreadsheet/formula/named_range.h"
 
 namespace dedodiv {

@@ -1,12 +1,12 @@
 // The model's answers to what the records ask of their workbook
 // (records/record_workbook.h).
 
-#include "spreadsheet/records/record_workbook.h"
+#include "spreadsheet/recordbase/record_workbook.h"
 
 #include "spreadsheet/formats/dxf_record.h"
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formats/palette_record.h"
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/records/formula_cache.h"
 #include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/model/cell_list.h"

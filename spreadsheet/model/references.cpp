@@ -6,13 +6,13 @@
 
 #include <algorithm>
 
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/records/name_records.h"
-#include "spreadsheet/model/record_clone.h"
+#include "spreadsheet/sheetparts/record_clone.h"
 #include "spreadsheet/model/workbook_globals.h"
-#include "spreadsheet/records/biff_string.h"
+#include "spreadsheet/recordbase/biff_string.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/formula/named_range.h"

@@ -7,7 +7,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/column_info.h"
-#include "spreadsheet/model/page_setup.h"
+#include "spreadsheet/sheetparts/page_setup.h"
 #include "spreadsheet/model/sheet_globals.h"
 
 namespace dedodiv {

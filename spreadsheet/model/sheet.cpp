@@ -18,7 +18,7 @@
 #include "spreadsheet/model/cell_metadata.h"
 #include "spreadsheet/model/chart_sheet.h"
 #include "spreadsheet/model/kept_sheet_elements.h"
-#include "spreadsheet/model/record_clone.h"
+#include "spreadsheet/sheetparts/record_clone.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/model/workbook_print_globals.h"
 #include "spreadsheet/model/waiting_validations.h"

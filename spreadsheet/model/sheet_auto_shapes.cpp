@@ -16,7 +16,7 @@
 #include "spreadsheet/drawing/shape_xml_reader.h"
 #include "spreadsheet/values/theme_colors.h"
 #include "spreadsheet/values/zoz_format.h"
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/model/notes.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/objects/drawing_caches.h"

@@ -8,7 +8,7 @@
 #include "spreadsheet/core/lists.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
-#include "spreadsheet/records/data_stream.h"
+#include "spreadsheet/recordbase/data_stream.h"
 
 namespace dedodiv {
 

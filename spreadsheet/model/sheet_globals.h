@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "spreadsheet/model/page_breaks.h"
-#include "spreadsheet/model/record_clone.h"
+#include "spreadsheet/sheetparts/record_clone.h"
 #include "spreadsheet/records/sheet_option_records.h"
 #include "spreadsheet/records/sheet_view_records.h"
 

@@ -10,7 +10,7 @@
 #include "spreadsheet/model/chart_sheet.h"
 #include "spreadsheet/package/zip_reader.h"
 #include "spreadsheet/model/workbook_globals.h"
-#include "spreadsheet/records/counting_stream.h"
+#include "spreadsheet/recordbase/counting_stream.h"
 #include "spreadsheet/records/record_loader.h"
 
 namespace dedodiv {

@@ -10,11 +10,11 @@
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/records/calc_option_records.h"
-#include "spreadsheet/records/counting_stream.h"
-#include "spreadsheet/records/data_stream.h"
+#include "spreadsheet/recordbase/counting_stream.h"
+#include "spreadsheet/recordbase/data_stream.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/page_setup_records.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/save_data.h"
 
 namespace dedodiv {
 

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "spreadsheet/core/messages.h"
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/records/formula_records.h"
 #include "spreadsheet/values/cell_range.h"

@@ -7,7 +7,7 @@
 
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/core/messages.h"
-#include "spreadsheet/model/record_clone.h"
+#include "spreadsheet/sheetparts/record_clone.h"
 
 namespace dedodiv {
 

@@ -10,13 +10,13 @@
 #include <algorithm>
 #include <iterator>
 
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/core/lists.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formats/theme_record.h"
 #include "spreadsheet/records/name_records.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/save_data.h"
 #include "spreadsheet/records/sst.h"
 #include "spreadsheet/model/excel_table.h"
 #include "spreadsheet/objects/drawing_group.h"

@@ -11,7 +11,7 @@
 
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook_globals.h"
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/records/name_list.h"
 
 namespace dedodiv {

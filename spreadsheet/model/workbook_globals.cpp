@@ -14,7 +14,7 @@
 #include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/formats/theme_record.h"
 #include "spreadsheet/formats/xf_record.h"
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/records/name_list.h"

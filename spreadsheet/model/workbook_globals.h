@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "spreadsheet/core/core_enums.h"
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/formats/style_store.h"
 #include "spreadsheet/model/base_section.h"
 #include "spreadsheet/model/calc_options.h"
@@ -23,10 +23,10 @@
 #include "spreadsheet/model/protection.h"
 #include "spreadsheet/model/sheet_entries.h"
 #include "spreadsheet/records/calc_option_records.h"
-#include "spreadsheet/records/record_list.h"
+#include "spreadsheet/recordbase/record_list.h"
 #include "spreadsheet/records/workbook_option_records.h"
 #include "spreadsheet/records/workbook_records.h"
-#include "spreadsheet/records/copied_gen.h"
+#include "spreadsheet/recordbase/copied_gen.h"
 
 namespace dedodiv {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "spreadsheet/core/string_ops.h"
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/records/name_records.h"
 #include "spreadsheet/formula/struct_ref_token.h"
 #include "spreadsheet/formula/token_classes.h"

@@ -3,7 +3,7 @@
 // spaces of described objects into charts.
 
 #include "spreadsheet/drawing/shape_options.h"
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/objects/chart_space_maker.h"
 #include "spreadsheet/objects/client_data.h"
 #include "spreadsheet/objects/drawing_group.h"

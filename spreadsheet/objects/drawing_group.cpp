@@ -5,7 +5,7 @@
 #include "spreadsheet/objects/radio_button_cache.h"
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/records/sheet_info.h"
-#include "spreadsheet/records/core_base_record_loader.h"
+#include "spreadsheet/recordbase/core_base_record_loader.h"
 
 namespace dedodiv {
 

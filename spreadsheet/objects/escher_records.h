@@ -27,8 +27,8 @@
 #include <span>
 #include <vector>
 
-#include "spreadsheet/records/base_record.h"
-#include "spreadsheet/records/copied_gen.h"
+#include "spreadsheet/recordbase/base_record.h"
+#include "spreadsheet/recordbase/copied_gen.h"
 
 namespace dedodiv {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "spreadsheet/records/base_record.h"
+#include "spreadsheet/recordbase/base_record.h"
 #include "spreadsheet/apivalues/image_properties.h"
 #include "spreadsheet/values/xls_img_type.h"
 

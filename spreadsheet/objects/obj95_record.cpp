@@ -7,7 +7,7 @@
 #include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/objects/obj_record.h"
-#include "spreadsheet/records/biff_string.h"
+#include "spreadsheet/recordbase/biff_string.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/name_records.h"
 

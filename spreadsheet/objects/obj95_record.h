@@ -15,7 +15,7 @@
 
 #include "spreadsheet/core/encodings.h"
 #include "spreadsheet/drawing/shape_properties.h"
-#include "spreadsheet/records/base_record.h"
+#include "spreadsheet/recordbase/base_record.h"
 #include "spreadsheet/drawing/client_anchor.h"
 
 namespace dedodiv {

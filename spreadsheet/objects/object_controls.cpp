@@ -9,7 +9,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/drawing/drawing_text.h"
 #include "spreadsheet/drawing/image_utils.h"
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/formula/formula_printer.h"
 #include "spreadsheet/formula/text_to_tokens.h"
 #include "spreadsheet/formula/token_list.h"

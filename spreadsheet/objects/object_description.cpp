@@ -8,7 +8,7 @@
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/drawing/drawing_text.h"
 #include "spreadsheet/drawing/shape_properties.h"
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/objects/anchor_records.h"
 #include "spreadsheet/objects/client_data.h"
 #include "spreadsheet/objects/drawing_caches.h"

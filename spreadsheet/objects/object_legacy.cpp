@@ -5,7 +5,7 @@
 // writes into its legacy drawing.
 
 #include "spreadsheet/core/trace.h"
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/objects/anchor_records.h"
 #include "spreadsheet/objects/chart_space_maker.h"
 #include "spreadsheet/objects/client_data.h"

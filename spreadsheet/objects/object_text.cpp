@@ -14,7 +14,7 @@
 #include "spreadsheet/drawing/drawing_text.h"
 #include "spreadsheet/drawing/effects.h"
 #include "spreadsheet/drawing/shape_properties.h"
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/objects/client_data.h"
 #include "spreadsheet/objects/drawing_caches.h"
 #include "spreadsheet/objects/drawing_group.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "spreadsheet/core/zoz_math.h"
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/objects/shape_records.h"
 
 namespace dedodiv {

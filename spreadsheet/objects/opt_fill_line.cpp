@@ -10,7 +10,7 @@
 #include "spreadsheet/drawing/graphics_factory.h"
 #include "spreadsheet/drawing/ui_graphics.h"
 #include "spreadsheet/drawing/ui_image.h"
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/objects/shape_records.h"

@@ -10,15 +10,15 @@
 #include "spreadsheet/core/zoz_math.h"
 #include "spreadsheet/values/ui_color.h"
 #include "spreadsheet/drawing/excel_metrics.h"
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/objects/anchor_records.h"
 #include "spreadsheet/objects/client_data.h"
 #include "spreadsheet/objects/drawing_caches.h"
-#include "spreadsheet/records/record_workbook.h"
+#include "spreadsheet/recordbase/record_workbook.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/objects/shape_records.h"
-#include "spreadsheet/records/base_record.h"
+#include "spreadsheet/recordbase/base_record.h"
 
 namespace dedodiv {
 

@@ -17,7 +17,7 @@
 #include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/package/compressor.h"
 #include "spreadsheet/package/parts_left_in_package.h"
-#include "spreadsheet/records/base_record.h"
+#include "spreadsheet/recordbase/base_record.h"
 
 namespace dedodiv {
 

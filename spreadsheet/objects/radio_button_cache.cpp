@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "spreadsheet/core/dedodiv_exception.h"
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/parsed_token.h"
 #include "spreadsheet/formula/token_list.h"

@@ -10,7 +10,7 @@
 #include "spreadsheet/objects/obj_record.h"
 #include "spreadsheet/objects/radio_button_cache.h"
 #include "spreadsheet/objects/rule_records.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/save_data.h"
 #include "spreadsheet/records/sheet_info.h"
 
 namespace dedodiv {

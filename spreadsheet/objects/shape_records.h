@@ -22,7 +22,7 @@
 #include "spreadsheet/drawing/shape_styles.h"
 #include "spreadsheet/objects/escher_records.h"
 #include "spreadsheet/objects/picture_store.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/save_data.h"
 #include "spreadsheet/drawing/client_anchor.h"
 #include "spreadsheet/apivalues/header_footer_image_properties.h"
 #include "spreadsheet/apivalues/image_properties.h"

@@ -30,7 +30,7 @@
 
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/drawing/blip.h"
-#include "spreadsheet/records/base_record.h"
+#include "spreadsheet/recordbase/base_record.h"
 #include "spreadsheet/drawing/shape_properties.h"
 #include "spreadsheet/drawing/shape_styles.h"
 #include "spreadsheet/apivalues/header_footer_image_properties.h"

@@ -10,7 +10,7 @@
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/drawing/image_utils.h"
 #include "spreadsheet/drawing/ui_image.h"
-#include "spreadsheet/records/data_stream.h"
+#include "spreadsheet/recordbase/data_stream.h"
 
 namespace dedodiv {
 

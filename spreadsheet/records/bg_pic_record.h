@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "spreadsheet/records/base_record.h"
+#include "spreadsheet/recordbase/base_record.h"
 #include "spreadsheet/values/xls_img_type.h"
 
 namespace dedodiv {

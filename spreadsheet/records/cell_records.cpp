@@ -12,7 +12,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/formats/xf_record_list.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/save_data.h"
 #include "spreadsheet/records/sst.h"
 #include "spreadsheet/values/zoz_utils.h"
 

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "spreadsheet/core/core_enums.h"
-#include "spreadsheet/records/base_record.h"
+#include "spreadsheet/recordbase/base_record.h"
 #include "spreadsheet/values/cell_value.h"
 
 namespace dedodiv {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "spreadsheet/records/base_record.h"
+#include "spreadsheet/recordbase/base_record.h"
 
 namespace dedodiv {
 

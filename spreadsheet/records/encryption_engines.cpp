@@ -9,7 +9,7 @@
 #include "spreadsheet/core/encryption_factory.h"
 #include "spreadsheet/core/md5_stream.h"
 #include "spreadsheet/core/messages.h"
-#include "spreadsheet/records/base_record.h"
+#include "spreadsheet/recordbase/base_record.h"
 
 namespace dedodiv {
 

@@ -26,7 +26,7 @@
 #include "spreadsheet/records/formula_record_factory.h"
 #include "spreadsheet/records/table_record.h"
 #include "spreadsheet/formula/token_list.h"
-#include "spreadsheet/records/biff_string.h"
+#include "spreadsheet/recordbase/biff_string.h"
 #include "spreadsheet/records/cell_records.h"
 #include "spreadsheet/values/cell_value.h"
 #include "spreadsheet/values/formula_contents.h"

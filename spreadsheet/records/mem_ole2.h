@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "spreadsheet/core/streams.h"
-#include "spreadsheet/records/data_stream.h"
+#include "spreadsheet/recordbase/data_stream.h"
 
 namespace dedodiv {
 

@@ -7,7 +7,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/records/token_manipulator.h"
-#include "spreadsheet/records/record_workbook.h"
+#include "spreadsheet/recordbase/record_workbook.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/formula/named_range.h"
 

@@ -11,7 +11,7 @@
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/records/token_manipulator.h"
 #include "spreadsheet/records/name_list.h"
-#include "spreadsheet/records/data_stream.h"
+#include "spreadsheet/recordbase/data_stream.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/formula/named_range.h"
@@ -20,7 +20,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
-#include "spreadsheet/records/biff_string.h"
+#include "spreadsheet/recordbase/biff_string.h"
 
 namespace dedodiv {
 

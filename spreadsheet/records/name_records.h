@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "spreadsheet/records/base_record.h"
+#include "spreadsheet/recordbase/base_record.h"
 
 namespace dedodiv {
 

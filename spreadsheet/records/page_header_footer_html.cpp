@@ -13,7 +13,7 @@
 #include "spreadsheet/core/zoz_date_time.h"
 #include "spreadsheet/values/html_colors.h"
 #include "spreadsheet/values/html_tag_creator.h"
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/records/page_setup_records.h"
 
 namespace dedodiv {

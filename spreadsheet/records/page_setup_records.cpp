@@ -4,7 +4,7 @@
 
 #include "spreadsheet/core/byte_ops.h"
 #include "spreadsheet/core/messages.h"
-#include "spreadsheet/records/biff_string.h"
+#include "spreadsheet/recordbase/biff_string.h"
 #include "spreadsheet/records/record_guid.h"
 
 namespace dedodiv {

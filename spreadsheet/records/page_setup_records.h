@@ -16,7 +16,7 @@
 #include "spreadsheet/core/base64_uri.h"
 #include "spreadsheet/core/nullable.h"
 #include "spreadsheet/values/excel_color.h"
-#include "spreadsheet/records/base_record.h"
+#include "spreadsheet/recordbase/base_record.h"
 #include "spreadsheet/values/html_entities.h"
 #include "spreadsheet/apivalues/number_format.h"  // TPrintErrors
 #include "spreadsheet/apivalues/page_setup_values.h"

@@ -6,7 +6,7 @@
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
-#include "spreadsheet/records/biff_string.h"
+#include "spreadsheet/recordbase/biff_string.h"
 #include "spreadsheet/records/encryption_engines.h"
 
 namespace dedodiv {

@@ -8,7 +8,7 @@
 #include "spreadsheet/core/string_format.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/trace.h"
-#include "spreadsheet/records/data_stream.h"
+#include "spreadsheet/recordbase/data_stream.h"
 
 namespace dedodiv {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "spreadsheet/records/base_record.h"
+#include "spreadsheet/recordbase/base_record.h"
 
 namespace dedodiv {
 

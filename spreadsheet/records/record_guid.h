@@ -3,7 +3,7 @@
 // three fields little-endian, then eight single bytes).
 
 #include "spreadsheet/core/base64_uri.h"
-#include "spreadsheet/records/base_record.h"
+#include "spreadsheet/recordbase/base_record.h"
 
 namespace dedodiv {
 

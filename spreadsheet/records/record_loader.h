@@ -17,9 +17,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "spreadsheet/records/base_record.h"
-#include "spreadsheet/records/record_list.h"
-#include "spreadsheet/records/core_base_record_loader.h"
+#include "spreadsheet/recordbase/base_record.h"
+#include "spreadsheet/recordbase/record_list.h"
+#include "spreadsheet/recordbase/core_base_record_loader.h"
 #include "spreadsheet/formats/xf_ext.h"
 
 namespace dedodiv {

@@ -11,7 +11,7 @@
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/records/formula_cache.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/save_data.h"
 #include "spreadsheet/records/sheet_info.h"
 
 namespace dedodiv {

@@ -6,7 +6,7 @@
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/formats/dxf_record.h"
-#include "spreadsheet/records/record_workbook.h"
+#include "spreadsheet/recordbase/record_workbook.h"
 
 namespace dedodiv {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "spreadsheet/records/copied_gen.h"
+#include "spreadsheet/recordbase/copied_gen.h"
 
 namespace dedodiv {
 

@@ -10,8 +10,8 @@
 
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formula/formula_workbook.h"
-#include "spreadsheet/records/biff_string.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/biff_string.h"
+#include "spreadsheet/recordbase/save_data.h"
 
 namespace dedodiv {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "spreadsheet/values/excel_color.h"
-#include "spreadsheet/records/parsed_record.h"
+#include "spreadsheet/recordbase/parsed_record.h"
 #include "spreadsheet/records/raw_records.h"
 #include "spreadsheet/values/cell_range.h"
 

@@ -9,7 +9,7 @@
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/core/zoz_math.h"
 #include "spreadsheet/values/style_workbook.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/save_data.h"
 
 namespace dedodiv {
 

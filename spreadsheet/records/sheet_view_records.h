@@ -9,7 +9,7 @@
 
 #include "spreadsheet/core/base64_uri.h"
 #include "spreadsheet/values/excel_color.h"
-#include "spreadsheet/records/parsed_record.h"
+#include "spreadsheet/recordbase/parsed_record.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/sheet_options.h"
 

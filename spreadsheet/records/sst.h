@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "spreadsheet/package/future_storage.h"
-#include "spreadsheet/records/biff_string.h"
+#include "spreadsheet/recordbase/biff_string.h"
 #include "spreadsheet/records/cell_records.h"
 #include "spreadsheet/values/rich_string.h"
 

@@ -21,9 +21,9 @@
 #include "spreadsheet/formula/struct_ref_token.h"
 #include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/formula/token_list.h"
-#include "spreadsheet/records/data_stream.h"
+#include "spreadsheet/recordbase/data_stream.h"
 #include "spreadsheet/records/name_list.h"
-#include "spreadsheet/records/record_workbook.h"
+#include "spreadsheet/recordbase/record_workbook.h"
 #include "spreadsheet/records/sheet_info.h"
 
 namespace dedodiv {

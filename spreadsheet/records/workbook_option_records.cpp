@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "spreadsheet/core/messages.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/save_data.h"
 
 namespace dedodiv {
 

@@ -11,7 +11,7 @@
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/records/calc_option_records.h"
-#include "spreadsheet/records/parsed_record.h"
+#include "spreadsheet/recordbase/parsed_record.h"
 
 namespace dedodiv {
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "spreadsheet/core/core_enums.h"
-#include "spreadsheet/records/parsed_record.h"
-#include "spreadsheet/records/record_list.h"
+#include "spreadsheet/recordbase/parsed_record.h"
+#include "spreadsheet/recordbase/record_list.h"
 
 namespace dedodiv {
 

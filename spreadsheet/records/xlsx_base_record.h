@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "spreadsheet/package/future_storage.h"
-#include "spreadsheet/records/base_record.h"
+#include "spreadsheet/recordbase/base_record.h"
 
 namespace dedodiv {
 

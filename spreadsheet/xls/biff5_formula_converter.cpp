@@ -13,7 +13,7 @@
 #include "spreadsheet/formula/ptg.h"
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/model/workbook_globals.h"
-#include "spreadsheet/records/biff_string.h"
+#include "spreadsheet/recordbase/biff_string.h"
 #include "spreadsheet/xls/biff8_formula_converters.h"
 #include "spreadsheet/xls/formula_bytes.h"
 

@@ -30,7 +30,7 @@
 #include "spreadsheet/formula/token_list_builder.h"
 #include "spreadsheet/formula/xls_function.h"
 #include "spreadsheet/model/references.h"
-#include "spreadsheet/records/base_record.h"
+#include "spreadsheet/recordbase/base_record.h"
 #include "spreadsheet/records/name_list.h"
 
 namespace dedodiv {

@@ -24,7 +24,7 @@
 #include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/formula/xls_function.h"
-#include "spreadsheet/records/base_record.h"
+#include "spreadsheet/recordbase/base_record.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/xls/biff8_formula_converters.h"
 #include "spreadsheet/xls/formula_bytes.h"

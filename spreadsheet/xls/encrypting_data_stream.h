@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "spreadsheet/records/data_stream.h"
+#include "spreadsheet/recordbase/data_stream.h"
 
 namespace dedodiv {
 

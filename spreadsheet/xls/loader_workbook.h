@@ -5,7 +5,7 @@
 // The .xls and xlsx loaders take the workbook as this role; the workbook API
 // object implements it.
 
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 
 namespace dedodiv {
 

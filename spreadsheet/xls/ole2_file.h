@@ -23,7 +23,7 @@
 
 #include "spreadsheet/core/byte_ops.h"
 #include "spreadsheet/core/streams.h"
-#include "spreadsheet/records/data_stream.h"
+#include "spreadsheet/recordbase/data_stream.h"
 #include "spreadsheet/records/record_input.h"
 
 namespace dedodiv {

@@ -15,7 +15,7 @@
 #include "spreadsheet/model/sheet_entries.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/formats/format_record.h"
-#include "spreadsheet/records/biff_string.h"
+#include "spreadsheet/recordbase/biff_string.h"
 #include "spreadsheet/records/cell_records.h"
 #include "spreadsheet/records/formula_records.h"
 #include "spreadsheet/records/row_records.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "spreadsheet/records/data_stream.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/data_stream.h"
+#include "spreadsheet/recordbase/save_data.h"
 
 namespace dedodiv {
 

@@ -33,7 +33,7 @@
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/virtual_reader.h"
 #include "spreadsheet/model/workbook_globals.h"
-#include "spreadsheet/records/biff_string.h"
+#include "spreadsheet/recordbase/biff_string.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/records/bg_pic_record.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "spreadsheet/formats/xf_ext.h"
-#include "spreadsheet/records/base_record.h"
+#include "spreadsheet/recordbase/base_record.h"
 
 namespace dedodiv {
 

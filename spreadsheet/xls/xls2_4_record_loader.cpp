@@ -16,7 +16,7 @@
 #include "spreadsheet/model/virtual_reader.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
-#include "spreadsheet/records/biff_string.h"
+#include "spreadsheet/recordbase/biff_string.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/name_records.h"
 #include "spreadsheet/formula/token_list.h"

@@ -7,10 +7,10 @@
 #include <array>
 #include <charconv>
 
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/formats/apply_format.h"
 #include "spreadsheet/package/open_xml_writer.h"
-#include "spreadsheet/records/biff_string.h"
+#include "spreadsheet/recordbase/biff_string.h"
 #include "spreadsheet/records/row_records.h"
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/value_text.h"

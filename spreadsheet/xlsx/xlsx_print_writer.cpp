@@ -12,13 +12,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/model/hyperlinks.h"
 #include "spreadsheet/model/page_breaks.h"
-#include "spreadsheet/model/page_setup.h"
+#include "spreadsheet/sheetparts/page_setup.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/sheet_globals.h"
 #include "spreadsheet/model/workbook.h"

@@ -15,7 +15,7 @@
 #include "spreadsheet/model/column_info.h"
 #include "spreadsheet/model/hyperlinks.h"
 #include "spreadsheet/model/merged_cells.h"
-#include "spreadsheet/model/page_setup.h"
+#include "spreadsheet/sheetparts/page_setup.h"
 #include "spreadsheet/records/protected_range.h"
 #include "spreadsheet/model/protection.h"
 #include "spreadsheet/model/sheet.h"

@@ -24,7 +24,7 @@
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/model/column_info.h"
 #include "spreadsheet/model/page_breaks.h"
-#include "spreadsheet/model/page_setup.h"
+#include "spreadsheet/sheetparts/page_setup.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/sheet_globals.h"
 #include "spreadsheet/model/windows.h"

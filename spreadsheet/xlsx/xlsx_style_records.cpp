@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/formats/cond_fmt_apply_fill.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_math.h"

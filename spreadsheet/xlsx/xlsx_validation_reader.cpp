@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "spreadsheet/model/data_validation.h"
-#include "spreadsheet/model/range_list.h"
+#include "spreadsheet/sheetparts/range_list.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/core/switch_words.h"
 #include "spreadsheet/xlsx/xlsx_style_records.h"

@@ -16,7 +16,7 @@
 #include "platform/utf.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/package/xml_reader.h"
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"

@@ -15,7 +15,7 @@
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/drawing/theme.h"
 #include "spreadsheet/formats/theme_record.h"
-#include "spreadsheet/model/page_setup.h"
+#include "spreadsheet/sheetparts/page_setup.h"
 #include "spreadsheet/model/protection.h"
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/model/sheet.h"

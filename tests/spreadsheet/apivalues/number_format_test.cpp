@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "platform/utf.h"
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/core/format_settings.h"
 #include "spreadsheet/core/zoz_date_time.h"
 #include "tests/spreadsheet/core/format_settings_test_support.h"

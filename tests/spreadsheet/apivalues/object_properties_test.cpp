@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/package/parts_and_relationships.h"

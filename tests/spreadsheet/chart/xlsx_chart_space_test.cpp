@@ -19,7 +19,7 @@
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/formula/function_cache.h"
 #include "spreadsheet/model/chart_sheet.h"
-#include "spreadsheet/model/page_setup.h"
+#include "spreadsheet/sheetparts/page_setup.h"
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/records/token_manipulator.h"
 #include "spreadsheet/values/table_definition.h"

@@ -21,7 +21,7 @@
 #include "spreadsheet/formula/function_cache.h"
 #include "spreadsheet/formula/literal_tokens.h"
 #include "spreadsheet/formula/token_list.h"
-#include "spreadsheet/model/range_list.h"
+#include "spreadsheet/sheetparts/range_list.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/model/workbook_print_globals.h"

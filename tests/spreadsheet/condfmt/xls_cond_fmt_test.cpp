@@ -16,12 +16,12 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/formats/dxf_record.h"
 #include "spreadsheet/formula/token_list.h"
-#include "spreadsheet/model/range_list.h"
+#include "spreadsheet/sheetparts/range_list.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/model/workbook_print_globals.h"
 #include "spreadsheet/records/mem_ole2.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/save_data.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {

@@ -7,7 +7,7 @@
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/exceptions.h"
-#include "spreadsheet/records/base_record_test_support.h"
+#include "spreadsheet/recordbase/base_record_test_support.h"
 #include "spreadsheet/formats/fake_color_workbook.h"
 #include "spreadsheet/formats/format_record.h"
 #include "spreadsheet/formats/xf_ext.h"

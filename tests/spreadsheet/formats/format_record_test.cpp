@@ -9,7 +9,7 @@
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/format_settings.h"
 #include "spreadsheet/core/trace.h"
-#include "spreadsheet/records/base_record_test_support.h"
+#include "spreadsheet/recordbase/base_record_test_support.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {

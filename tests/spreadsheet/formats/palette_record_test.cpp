@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "spreadsheet/core/exceptions.h"
-#include "spreadsheet/records/base_record_test_support.h"
+#include "spreadsheet/recordbase/base_record_test_support.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {

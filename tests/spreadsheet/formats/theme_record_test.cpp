@@ -10,7 +10,7 @@
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/streams.h"
-#include "spreadsheet/records/base_record_test_support.h"
+#include "spreadsheet/recordbase/base_record_test_support.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {

@@ -5,9 +5,9 @@
 
 #include <set>
 
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/core/exceptions.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/save_data.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/formats/border_fill_lists.h"
 #include "spreadsheet/formats/font_record.h"

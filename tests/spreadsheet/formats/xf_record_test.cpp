@@ -4,7 +4,7 @@
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/exceptions.h"
-#include "spreadsheet/records/base_record_test_support.h"
+#include "spreadsheet/recordbase/base_record_test_support.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/formats/border_fill_lists.h"
 #include "spreadsheet/formats/fake_color_workbook.h"

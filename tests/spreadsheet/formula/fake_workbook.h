@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/formula/user_defined_function.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/function_cache.h"

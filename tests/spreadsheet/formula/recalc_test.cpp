@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/formula_errors.h"

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/parsed_token.h"
 #include "spreadsheet/formula/token_list.h"

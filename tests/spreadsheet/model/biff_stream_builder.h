@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "spreadsheet/model/workbook.h"
-#include "spreadsheet/records/base_record.h"
+#include "spreadsheet/recordbase/base_record.h"
 #include "spreadsheet/records/records_test_support.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/save_data.h"
 #include "spreadsheet/xls/record_writer.h"
 #include "spreadsheet/xls/workbook_load.h"
 

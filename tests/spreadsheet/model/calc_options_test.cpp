@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "spreadsheet/model/calc_options.h"
-#include "spreadsheet/records/base_record_test_support.h"
+#include "spreadsheet/recordbase/base_record_test_support.h"
 #include "spreadsheet/records/records_test_support.h"
 
 namespace dedodiv {

@@ -10,7 +10,7 @@
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formula/ref_tokens.h"
 #include "spreadsheet/formula/test_biff8_converter.h"
-#include "spreadsheet/model/range_list.h"
+#include "spreadsheet/sheetparts/range_list.h"
 #include "spreadsheet/values/formula_contents.h"
 #include "spreadsheet/records/records_test_support.h"
 

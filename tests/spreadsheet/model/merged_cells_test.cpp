@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "spreadsheet/core/zoz_consts.h"
-#include "spreadsheet/records/base_record_test_support.h"
+#include "spreadsheet/recordbase/base_record_test_support.h"
 #include "spreadsheet/records/records_test_support.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/save_data.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/records/sheet_option_records.h"
 

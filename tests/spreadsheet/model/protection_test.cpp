@@ -6,7 +6,7 @@
 
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/trace.h"
-#include "spreadsheet/records/base_record_test_support.h"
+#include "spreadsheet/recordbase/base_record_test_support.h"
 #include "spreadsheet/records/records_test_support.h"
 #include "spreadsheet/records/encryption_engines.h"
 #include "support/trace_capture.h"

@@ -13,7 +13,7 @@
 
 #include "spreadsheet/model/sheet_kind_double.h"
 #include "spreadsheet/model/workbook.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/save_data.h"
 #include "spreadsheet/xls/record_writer.h"
 #include "support/peer_script.h"
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "spreadsheet/model/model_test_support.h"
-#include "spreadsheet/model/page_setup.h"
+#include "spreadsheet/sheetparts/page_setup.h"
 #include "spreadsheet/records/records_test_support.h"
 
 namespace dedodiv {

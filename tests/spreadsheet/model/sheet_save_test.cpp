@@ -16,7 +16,7 @@
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/records/records_test_support.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/save_data.h"
 #include "spreadsheet/values/hyperlink.h"
 #include "spreadsheet/xls/record_writer.h"
 

@@ -9,9 +9,9 @@
 #include "spreadsheet/formats/dxf_record.h"
 #include "spreadsheet/formats/table_style_records.h"
 #include "spreadsheet/model/workbook_globals.h"
-#include "spreadsheet/records/base_record_test_support.h"
+#include "spreadsheet/recordbase/base_record_test_support.h"
 #include "spreadsheet/records/records_test_support.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/save_data.h"
 #include "spreadsheet/records/sst.h"
 #include "spreadsheet/xls/record_writer.h"
 

@@ -16,7 +16,7 @@
 #include "support/peer_script.h"
 #include "spreadsheet/model/model_test_support.h"
 #include "spreadsheet/model/workbook.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/save_data.h"
 #include "spreadsheet/xls/record_writer.h"
 
 namespace dedodiv {

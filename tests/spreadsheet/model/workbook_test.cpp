@@ -15,9 +15,9 @@
 #include "spreadsheet/model/sheet_kinds.h"
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/model/workbook.h"
-#include "spreadsheet/records/base_record_test_support.h"
+#include "spreadsheet/recordbase/base_record_test_support.h"
 #include "spreadsheet/records/records_test_support.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/save_data.h"
 #include "spreadsheet/xls/record_writer.h"
 
 namespace dedodiv {

@@ -9,7 +9,7 @@
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/objects/client_data.h"
 #include "spreadsheet/records/records_test_support.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/save_data.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/package/parts_and_relationships.h"
 

@@ -25,10 +25,10 @@
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/apivalues/legacy_info.h"
-#include "spreadsheet/records/core_base_record_loader.h"
-#include "spreadsheet/records/record_workbook.h"
+#include "spreadsheet/recordbase/core_base_record_loader.h"
+#include "spreadsheet/recordbase/record_workbook.h"
 #include "spreadsheet/records/records_test_support.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/save_data.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/apivalues/image_properties.h"
 

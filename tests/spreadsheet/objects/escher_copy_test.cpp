@@ -12,7 +12,7 @@
 #include "spreadsheet/objects/obj_record.h"
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/records/records_test_support.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/save_data.h"
 #include "spreadsheet/records/sheet_info.h"
 
 namespace dedodiv {

@@ -24,7 +24,7 @@
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/objects/shape_records.h"
-#include "spreadsheet/records/core_base_record_loader.h"
+#include "spreadsheet/recordbase/core_base_record_loader.h"
 #include "spreadsheet/records/records_test_support.h"
 
 namespace dedodiv {

@@ -34,7 +34,7 @@
 #include "spreadsheet/objects/obj_record.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/records/records_test_support.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/save_data.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/cell_range.h"

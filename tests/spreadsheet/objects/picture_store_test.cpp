@@ -13,7 +13,7 @@
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/objects/picture_store.h"
-#include "spreadsheet/records/base_record.h"
+#include "spreadsheet/recordbase/base_record.h"
 #include "spreadsheet/records/records_test_support.h"
 #include "support/trace_capture.h"
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "spreadsheet/records/base_record_test_support.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/base_record_test_support.h"
+#include "spreadsheet/recordbase/save_data.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "spreadsheet/records/page_setup_records.h"
-#include "spreadsheet/records/base_record_test_support.h"
+#include "spreadsheet/recordbase/base_record_test_support.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {

@@ -10,7 +10,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/records/records_test_support.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/save_data.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {

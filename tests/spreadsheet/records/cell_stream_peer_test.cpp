@@ -19,7 +19,7 @@
 #include "spreadsheet/records/cell_records.h"
 #include "spreadsheet/records/records_test_support.h"
 #include "spreadsheet/records/row_records.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/save_data.h"
 #include "spreadsheet/records/sheet_view_records.h"
 #include "spreadsheet/records/sst.h"
 #include "spreadsheet/records/workbook_records.h"

@@ -18,7 +18,7 @@
 #include "tests/spreadsheet/formula/fake_workbook.h"
 #include "tests/spreadsheet/formula/test_biff8_converter.h"
 #include "tests/spreadsheet/formula/test_tokens.h"
-#include "tests/spreadsheet/records/base_record_test_support.h"
+#include "tests/spreadsheet/recordbase/base_record_test_support.h"
 #include "tests/spreadsheet/records/formula_bytes.h"
 
 namespace dedodiv {

@@ -12,7 +12,7 @@
 #include "spreadsheet/formula/named_range.h"
 #include "tests/spreadsheet/formula/fake_workbook.h"
 #include "tests/spreadsheet/formula/test_biff8_converter.h"
-#include "tests/spreadsheet/records/base_record_test_support.h"
+#include "tests/spreadsheet/recordbase/base_record_test_support.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {

@@ -10,7 +10,7 @@
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/records/encryption_engines.h"
-#include "spreadsheet/records/base_record_test_support.h"
+#include "spreadsheet/recordbase/base_record_test_support.h"
 #include "spreadsheet/records/records_test_support.h"
 
 namespace dedodiv {

@@ -4,7 +4,7 @@
 
 #include <typeinfo>
 
-#include "spreadsheet/records/base_record_test_support.h"
+#include "spreadsheet/recordbase/base_record_test_support.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {

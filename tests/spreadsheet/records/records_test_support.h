@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "spreadsheet/core/exceptions.h"
-#include "spreadsheet/records/base_record.h"
-#include "spreadsheet/records/base_record_test_support.h"
+#include "spreadsheet/recordbase/base_record.h"
+#include "spreadsheet/recordbase/base_record_test_support.h"
 
 namespace dedodiv::testing_support {
 

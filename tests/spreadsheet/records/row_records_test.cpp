@@ -8,7 +8,7 @@
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/records/formula_cache.h"
 #include "spreadsheet/records/records_test_support.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/save_data.h"
 #include "spreadsheet/records/sheet_info.h"
 
 namespace dedodiv {

@@ -4,7 +4,7 @@
 
 #include "spreadsheet/formats/fake_color_workbook.h"
 #include "spreadsheet/records/records_test_support.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/save_data.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {

@@ -6,7 +6,7 @@
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/records/records_test_support.h"
 #include "spreadsheet/values/fake_font_workbook.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/save_data.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {

@@ -18,7 +18,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/records/formula_cache.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/save_data.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formula/attr_tokens.h"
 #include "spreadsheet/formula/eval_context.h"
@@ -42,7 +42,7 @@
 #include "tests/spreadsheet/formula/fake_workbook.h"
 #include "tests/spreadsheet/formula/function_data_lookup.h"
 #include "tests/spreadsheet/formula/test_biff8_converter.h"
-#include "tests/spreadsheet/records/base_record_test_support.h"
+#include "tests/spreadsheet/recordbase/base_record_test_support.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {

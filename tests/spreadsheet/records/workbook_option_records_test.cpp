@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "spreadsheet/records/records_test_support.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/save_data.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {

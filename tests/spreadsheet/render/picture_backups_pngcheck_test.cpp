@@ -14,7 +14,7 @@
 #include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/objects/picture_store.h"
 #include "spreadsheet/records/records_test_support.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/save_data.h"
 
 namespace dedodiv {
 namespace {

@@ -10,7 +10,7 @@
 #include "spreadsheet/objects/picture_store.h"
 #include "spreadsheet/records/bg_pic_record.h"
 #include "spreadsheet/records/records_test_support.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/save_data.h"
 
 namespace dedodiv {
 namespace {

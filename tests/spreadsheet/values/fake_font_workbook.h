@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 
 namespace dedodiv::testing {
 

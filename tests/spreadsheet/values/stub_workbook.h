@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "spreadsheet/objects/drawing_workbook.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 
 namespace dedodiv::testing_support {
 

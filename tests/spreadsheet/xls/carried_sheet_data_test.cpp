@@ -11,7 +11,7 @@
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/records/mem_ole2.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/save_data.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/xls/ole2_file.h"
 

@@ -13,11 +13,11 @@
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/model/autofilter.h"
-#include "spreadsheet/model/page_setup.h"
+#include "spreadsheet/sheetparts/page_setup.h"
 #include "spreadsheet/model/windows.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/records/mem_ole2.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/save_data.h"
 #include "spreadsheet/records/sheet_view_records.h"
 #include "spreadsheet/xls/ole2_file.h"
 

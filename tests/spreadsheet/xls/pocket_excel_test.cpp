@@ -20,7 +20,7 @@
 #include "spreadsheet/model/sheet_kinds.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/records/records_test_support.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/save_data.h"
 #include "spreadsheet/xls/pxl_stream.h"
 #include "spreadsheet/xls/record_writer.h"
 #include "tests/spreadsheet/api/excel_file_test_support.h"

@@ -26,7 +26,7 @@
 #include "spreadsheet/records/name_records.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/protection_records.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/save_data.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/records/shared_formulas.h"
 #include "spreadsheet/records/sst.h"

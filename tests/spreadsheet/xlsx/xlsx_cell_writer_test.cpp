@@ -13,7 +13,7 @@
 #include <fstream>
 #include <vector>
 
-#include "spreadsheet/records/biff_string.h"
+#include "spreadsheet/recordbase/biff_string.h"
 #include "spreadsheet/records/records_test_support.h"
 #include "spreadsheet/records/row_records.h"
 #include "spreadsheet/records/sst.h"

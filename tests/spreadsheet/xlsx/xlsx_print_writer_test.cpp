@@ -15,7 +15,7 @@
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/model/hyperlinks.h"
 #include "spreadsheet/model/page_breaks.h"
-#include "spreadsheet/model/page_setup.h"
+#include "spreadsheet/sheetparts/page_setup.h"
 #include "spreadsheet/model/sheet_globals.h"
 #include "spreadsheet/records/page_setup_records.h"
 #include "spreadsheet/values/hyperlink.h"

@@ -19,7 +19,7 @@
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/model_test_support.h"
 #include "spreadsheet/model/notes.h"
-#include "spreadsheet/model/page_setup.h"
+#include "spreadsheet/sheetparts/page_setup.h"
 #include "spreadsheet/model/sheet_globals.h"
 #include "spreadsheet/model/sheet_kinds.h"
 #include "spreadsheet/model/autofilter_names.h"

@@ -12,7 +12,7 @@
 #include "spreadsheet/model/merged_cells.h"
 #include "spreadsheet/model/protection.h"
 #include "spreadsheet/records/protection_records.h"
-#include "spreadsheet/model/page_setup.h"
+#include "spreadsheet/sheetparts/page_setup.h"
 #include "spreadsheet/values/hyperlink.h"
 #include "spreadsheet/condfmt/cond_fmt_store.h"
 #include "spreadsheet/xlsx/xlsx_sheet_test_support.h"

@@ -7,7 +7,7 @@
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/model/model_test_support.h"
-#include "spreadsheet/model/page_setup.h"
+#include "spreadsheet/sheetparts/page_setup.h"
 #include "spreadsheet/package/zip_test_support.h"
 #include "spreadsheet/xlsx/xlsx_sheet_reader.h"
 #include "spreadsheet/xlsx/xlsx_style_records.h"

@@ -16,7 +16,7 @@
 
 #include "spreadsheet/model/model_test_support.h"
 #include "spreadsheet/model/page_breaks.h"
-#include "spreadsheet/model/page_setup.h"
+#include "spreadsheet/sheetparts/page_setup.h"
 #include "spreadsheet/model/windows.h"
 #include "spreadsheet/model/workbook_print_globals.h"
 #include "spreadsheet/formula/formula_printer.h"

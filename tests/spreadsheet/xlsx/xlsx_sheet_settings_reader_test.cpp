@@ -15,7 +15,7 @@
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/model/model_test_support.h"
 #include "spreadsheet/model/page_breaks.h"
-#include "spreadsheet/model/page_setup.h"
+#include "spreadsheet/sheetparts/page_setup.h"
 #include "spreadsheet/model/windows.h"
 #include "spreadsheet/xlsx/xlsx_test_support.h"
 

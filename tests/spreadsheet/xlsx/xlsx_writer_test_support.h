@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "spreadsheet/model/model_test_support.h"
-#include "spreadsheet/model/page_setup.h"
+#include "spreadsheet/sheetparts/page_setup.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/package/open_xml_names.h"

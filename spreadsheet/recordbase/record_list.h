@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "spreadsheet/core/messages.h"
-#include "spreadsheet/records/base_record.h"
+#include "spreadsheet/recordbase/base_record.h"
 
 namespace dedodiv {
 

@@ -1,4 +1,4 @@
-#include "spreadsheet/records/biff_string.h"
+#include "spreadsheet/recordbase/biff_string.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Page setup: the records a new, a changed and a chart page setup write,
 // in order, with sizes that match, and independent copies.
 
-#include "spreadsheet/model/page_setup.h"
+#include "spreadsheet/sheetparts/page_setup.h"
 
 #include <gtest/gtest.h>
 

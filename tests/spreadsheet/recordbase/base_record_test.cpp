@@ -3,7 +3,7 @@
 // over a record stream), the BIFF8 row, column and format checks; and the
 // record list and BIFF string code built on it.
 
-#include "spreadsheet/records/base_record.h"
+#include "spreadsheet/recordbase/base_record.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +15,10 @@
 #include "spreadsheet/core/encodings.h"
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/zoz_consts.h"
-#include "spreadsheet/records/biff_string.h"
-#include "spreadsheet/records/record_list.h"
-#include "spreadsheet/records/base_record_test_support.h"
-#include "spreadsheet/records/core_base_record_loader.h"
+#include "spreadsheet/recordbase/biff_string.h"
+#include "spreadsheet/recordbase/record_list.h"
+#include "spreadsheet/recordbase/base_record_test_support.h"
+#include "spreadsheet/recordbase/core_base_record_loader.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {

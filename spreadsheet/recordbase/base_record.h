@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "spreadsheet/core/message_codes.h"
-#include "spreadsheet/records/data_stream.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/data_stream.h"
+#include "spreadsheet/recordbase/save_data.h"
 #include "spreadsheet/values/xls_img_type.h"
 
 namespace dedodiv {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "spreadsheet/records/copied_gen.h"
+#include "spreadsheet/recordbase/copied_gen.h"
 
 namespace dedodiv {
 

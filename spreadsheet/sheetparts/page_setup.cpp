@@ -1,8 +1,8 @@
 // Page setup: defaults, copies and the print-settings records in order.
 
-#include "spreadsheet/model/page_setup.h"
+#include "spreadsheet/sheetparts/page_setup.h"
 
-#include "spreadsheet/model/record_clone.h"
+#include "spreadsheet/sheetparts/record_clone.h"
 
 namespace dedodiv {
 

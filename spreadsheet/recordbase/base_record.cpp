@@ -1,7 +1,7 @@
 // Record base: raw records with their CONTINUE chains, the readers that run
 // across the parts of a chain, and the BIFF8 row, column and format checks.
 
-#include "spreadsheet/records/base_record.h"
+#include "spreadsheet/recordbase/base_record.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,7 +10,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"
-#include "spreadsheet/records/core_base_record_loader.h"
+#include "spreadsheet/recordbase/core_base_record_loader.h"
 
 namespace dedodiv {
 

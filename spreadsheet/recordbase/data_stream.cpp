@@ -1,10 +1,10 @@
 // Checks shared by every record stream: the row and column limits of the
 // binary format, applied before a row or column word is written.
 
-#include "spreadsheet/records/data_stream.h"
+#include "spreadsheet/recordbase/data_stream.h"
 
 #include "spreadsheet/core/messages.h"
-#include "spreadsheet/records/base_record.h"
+#include "spreadsheet/recordbase/base_record.h"
 
 namespace dedodiv {
 

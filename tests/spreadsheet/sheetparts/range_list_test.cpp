@@ -1,16 +1,16 @@
 // Range lists: BIFF8 chunking and round trip, merging on add, and the
 // rectangle arithmetic of insert, delete, move, clear and copy.
 
-#include "spreadsheet/model/range_list.h"
+#include "spreadsheet/sheetparts/range_list.h"
 
 #include <array>
 #include <gtest/gtest.h>
 
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/records/records_test_support.h"
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/save_data.h"
 #include "spreadsheet/records/sheet_info.h"
-#include "spreadsheet/records/base_record_test_support.h"
+#include "spreadsheet/recordbase/base_record_test_support.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {

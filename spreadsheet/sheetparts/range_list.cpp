@@ -1,7 +1,7 @@
 // Cell rectangles of sheet parts: BIFF8 form, record chunking and the
 // rectangle arithmetic of insert, delete, move, clear and copy.
 
-#include "spreadsheet/model/range_list.h"
+#include "spreadsheet/sheetparts/range_list.h"
 
 #include <algorithm>
 
@@ -9,8 +9,8 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/core/zoz_consts.h"
-#include "spreadsheet/records/biff_string.h"
-#include "spreadsheet/records/data_stream.h"
+#include "spreadsheet/recordbase/biff_string.h"
+#include "spreadsheet/recordbase/data_stream.h"
 #include "spreadsheet/records/sheet_info.h"
 
 namespace dedodiv {

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "spreadsheet/records/base_record.h"
+#include "spreadsheet/recordbase/base_record.h"
 
 namespace dedodiv {
 

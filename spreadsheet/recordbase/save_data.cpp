@@ -1,9 +1,9 @@
 // The cell XF mapping of a binary save: cell XFs are written behind the
 // style XFs, and XF 0 (the default cell format) as the 16th record.
 
-#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/recordbase/save_data.h"
 
-#include "spreadsheet/records/record_workbook.h"
+#include "spreadsheet/recordbase/record_workbook.h"
 
 namespace dedodiv {
 

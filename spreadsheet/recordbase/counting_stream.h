@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "spreadsheet/records/data_stream.h"
+#include "spreadsheet/recordbase/data_stream.h"
 
 namespace dedodiv {
 

@@ -1,5 +1,5 @@
 // The model's answers to what the records ask of their workbook
-// (records/record_workbook.h).
+// (recordbase/record_workbook.h).
 
 #include "spreadsheet/recordbase/record_workbook.h"
 

@@ -3,7 +3,7 @@
 // entries, the nearest palette entry, the theme's colour scheme and the font
 // list. Declared here, on the floor of those values, and implemented by the
 // workbook API object (through the roles that sum it with the formula
-// engine's, objects/drawing_workbook.h), so the values resolve their colours and fonts
+// engine's, drawingrole/drawing_workbook.h), so the values resolve their colours and fonts
 // without reaching up to the workbook.
 
 #include <cstdint>

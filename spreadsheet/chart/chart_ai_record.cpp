@@ -28,7 +28,7 @@ namespace {
 constexpr int32_t MaxRecordData = 8224;
 
 const TNameRecordList* SaveNamesOf(const TSaveData& saveData) {
-  return saveData.Globals ? RecordWorkbook::NamesOf(*saveData.Globals) : nullptr;
+  return saveData.Globals ? RecordWorkbook().NamesOf(*saveData.Globals) : nullptr;
 }
 
 }  // namespace
@@ -105,8 +105,8 @@ std::unique_ptr<TChartBaseRecord> TChartAIRecord::CopyTo(TBaseChartCache* cache,
   copy->Tokens = TTokenManipulator::CloneForDestination(*Tokens, sheetInfo);
   // The number format goes along into another workbook.
   if (sheetInfo && sheetInfo->SourceGlobals && sheetInfo->DestGlobals && sheetInfo->DiffWorkbook()) {
-    TFormatRecordList* source = RecordWorkbook::FormatsOf(*sheetInfo->SourceGlobals);
-    TFormatRecordList* dest = RecordWorkbook::FormatsOf(*sheetInfo->DestGlobals);
+    TFormatRecordList* source = RecordWorkbook().FormatsOf(*sheetInfo->SourceGlobals);
+    TFormatRecordList* dest = RecordWorkbook().FormatsOf(*sheetInfo->DestGlobals);
     if (source && dest) copy->FormatIndex = dest->AddFormat(source->Format(FormatIndex));
   }
   copy->Bounds.reset();

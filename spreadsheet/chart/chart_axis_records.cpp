@@ -14,8 +14,8 @@ std::unique_ptr<TChartBaseRecord> TChartIFmtRecord::CopyTo(TBaseChartCache* cach
   std::unique_ptr<TChartBaseRecord> copy = TxChartBaseRecord::CopyTo(cache, sheetInfo);
   if (sheetInfo && sheetInfo->SourceGlobals && sheetInfo->DestGlobals && sheetInfo->DiffWorkbook() &&
       DataSize() >= 2) {
-    TFormatRecordList* source = RecordWorkbook::FormatsOf(*sheetInfo->SourceGlobals);
-    TFormatRecordList* dest = RecordWorkbook::FormatsOf(*sheetInfo->DestGlobals);
+    TFormatRecordList* source = RecordWorkbook().FormatsOf(*sheetInfo->SourceGlobals);
+    TFormatRecordList* dest = RecordWorkbook().FormatsOf(*sheetInfo->DestGlobals);
     if (source && dest) copy->SetWord(0, dest->AddFormat(source->Format(Get_FormatIndex())));
   }
   return copy;

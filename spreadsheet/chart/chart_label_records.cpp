@@ -19,7 +19,7 @@ void AdaptRTF(int32_t firstRun, int32_t runSize, TWorkbookGlobals* sourceGlobals
   if (sourceData.size() != destData.size() || runSize <= 0) XlsMessages::ThrowException(TXlsErr::ErrInternal);
   const int64_t size = int64_t(sourceData.size());
   for (int64_t pos = int64_t(firstRun) + 2; pos + 2 <= size; pos += runSize)
-    RecordWorkbook::FixCopyFont(int32_t(pos), sourceGlobals, destGlobals, sourceData, destData);
+    RecordWorkbook().FixCopyFont(int32_t(pos), sourceGlobals, destGlobals, sourceData, destData);
 }
 
 // --- POS ---
@@ -44,7 +44,7 @@ TZozChartFont TChartFontXRecord::GetFont(TDrawingWorkbook* workbook, double) con
 std::unique_ptr<TChartBaseRecord> TChartFontXRecord::CopyTo(TBaseChartCache* cache, TSheetInfo* sheetInfo) const {
   std::unique_ptr<TChartBaseRecord> copy = TxChartBaseRecord::CopyTo(cache, sheetInfo);
   if (sheetInfo && sheetInfo->SourceGlobals && DataSize() >= 2)
-    RecordWorkbook::FixCopyFont(0, sheetInfo->SourceGlobals, sheetInfo->DestGlobals, Data, copy->Data);
+    RecordWorkbook().FixCopyFont(0, sheetInfo->SourceGlobals, sheetInfo->DestGlobals, Data, copy->Data);
   return copy;
 }
 

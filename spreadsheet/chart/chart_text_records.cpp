@@ -181,7 +181,7 @@ std::unique_ptr<TChartBaseRecord> TChartFBIRecord::MemberwiseClone() const {
 
 void TChartFBIRecord::KeepFont() {
   if (!Globals || DataSize() < 10) return;
-  TFontRecordList* fonts = RecordWorkbook::FontsOf(*Globals);
+  TFontRecordList* fonts = RecordWorkbook().FontsOf(*Globals);
   int32_t position = GetWord(8);
   if (position > 4) --position;
   if (fonts && position > 0 && position < fonts->Count()) fonts->Item(position)->Reuse = false;
@@ -190,8 +190,8 @@ void TChartFBIRecord::KeepFont() {
 void TChartFBIRecord::FixFontIdOnCopy(TWorkbookGlobals* sourceGlobals, TWorkbookGlobals* destGlobals,
                                       TSheetInfo* sheetInfo) {
   if (!sourceGlobals || !destGlobals) return;
-  TFontRecordList* source = RecordWorkbook::FontsOf(*sourceGlobals);
-  TFontRecordList* dest = RecordWorkbook::FontsOf(*destGlobals);
+  TFontRecordList* source = RecordWorkbook().FontsOf(*sourceGlobals);
+  TFontRecordList* dest = RecordWorkbook().FontsOf(*destGlobals);
   if (!source || !dest || source->Count() == 0) return;
   int32_t position = Get_FontId();
   if (position == 4)

@@ -109,7 +109,7 @@ TXlsxChartChartRecord::~TXlsxChartChartRecord() = default;
 std::unique_ptr<TXlsxChartChartRecord> TXlsxChartChartRecord::Clone(const TSheetInfo* sheetInfo) const {
   const bool diffWorkbook = sheetInfo && sheetInfo->DiffWorkbook();
   TFunctionCache* functionCache = diffWorkbook && sheetInfo->DestGlobals
-                                      ? RecordWorkbook::FunctionCacheOf(*sheetInfo->DestGlobals)
+                                      ? RecordWorkbook().FunctionCacheOf(*sheetInfo->DestGlobals)
                                       : nullptr;
   return Clone(diffWorkbook, functionCache);
 }

@@ -305,8 +305,8 @@ int64_t SaveToStream(const TConditionalFormatDXFList& list, IDataStream* dataStr
   TFunctionCache cache;
   TSink sink{dataStream, saveData, {}};
   if (saveData.Globals) {
-    sink.Lists.DXFList = RecordWorkbook::DxfListOf(*saveData.Globals);
-    sink.Lists.Names = RecordWorkbook::NamesOf(*saveData.Globals);
+    sink.Lists.DXFList = RecordWorkbook().DxfListOf(*saveData.Globals);
+    sink.Lists.Names = RecordWorkbook().NamesOf(*saveData.Globals);
   }
   sink.Lists.References = references;
   sink.Lists.SheetIndex = sheetIndex;

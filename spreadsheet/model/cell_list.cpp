@@ -18,6 +18,7 @@
 #include "spreadsheet/formula/text_to_tokens.h"
 #include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/model/column_info.h"
+#include "spreadsheet/model/record_workbook.h"
 #include "spreadsheet/model/sheet_globals.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/records/sst.h"
@@ -60,7 +61,9 @@ TCellList::TCellList(TWorkbookGlobals* globals, TColInfoList* colInfoList, TShee
       FGlobals(globals),
       FColInfoList(colInfoList),
       FSheetGlobals(sheetGlobals),
-      FFormulaCache(std::make_unique<TFormulaCache>()) {}
+      FFormulaCache(std::make_unique<TFormulaCache>()) {
+  InstallRecordWorkbook();
+}
 
 TCellList::~TCellList() {
   // The rows tell the formula cache of every formula they free: they go first.

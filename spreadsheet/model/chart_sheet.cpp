@@ -51,7 +51,7 @@ std::unique_ptr<TBaseRecord> ReadChartRecord(TBaseRecordLoader& loader, TWorkboo
   std::unique_ptr<TBaseRecord> record = one.NilRecord(0);
   auto* raw = dynamic_cast<TxBaseRecord*>(record.get());
   if (!raw) XlsMessages::ThrowException(TXlsErr::ErrInternal);
-  const TNameRecordList* names = globals ? RecordWorkbook::NamesOf(*globals) : nullptr;
+  const TNameRecordList* names = globals ? RecordWorkbook().NamesOf(*globals) : nullptr;
   TFunctionCache* functionCache =
       globals && globals->Workbook ? const_cast<TDrawingWorkbook*>(globals->Workbook)->Get_FunctionCache() : nullptr;
   return CreateChartRecord(raw->Id, std::move(raw->Data), raw->ContinueRec, names, functionCache);

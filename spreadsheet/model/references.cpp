@@ -11,6 +11,7 @@
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/records/name_records.h"
 #include "spreadsheet/sheetparts/record_clone.h"
+#include "spreadsheet/model/record_workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/recordbase/biff_string.h"
 #include "spreadsheet/records/name_list.h"
@@ -18,6 +19,8 @@
 #include "spreadsheet/formula/named_range.h"
 
 namespace dedodiv {
+
+TReferences::TReferences() { InstallRecordWorkbook(); }
 
 namespace {
 constexpr int32_t kNoSheet = 65534;

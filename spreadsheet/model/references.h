@@ -75,7 +75,7 @@ class TExternRefList {
 
 class TReferences : public TCoreReferences {
  public:
-  TReferences() = default;
+  TReferences();
   TReferences(const TReferences&) = delete;
   TReferences& operator=(const TReferences&) = delete;
 

@@ -15,6 +15,7 @@
 #include "spreadsheet/formats/theme_record.h"
 #include "spreadsheet/formats/xf_record.h"
 #include "spreadsheet/drawingrole/drawing_workbook.h"
+#include "spreadsheet/model/record_workbook.h"
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/records/name_list.h"
@@ -35,6 +36,7 @@ TWorkbookGlobals::TWorkbookGlobals(const TDrawingWorkbook* workbook)
       BoundSheets(std::make_unique<TBoundSheetList>()),
       References(std::make_unique<TReferences>()),
       Names(std::make_unique<TNameRecordList>(nullptr)) {
+  InstallRecordWorkbook();
   DrawingGroup = std::make_unique<TDrawingGroup>(Xlr::MSODRAWINGGROUP, 0);
   HeaderImages = std::make_unique<TDrawingGroup>(Xlr::HFPICTURE, 14);
 }

@@ -695,11 +695,11 @@ namespace {
 TZozFont RunFont(TWorkbookGlobals* globals, int32_t index) {
   TZozFont font = TZozFont::Create();
   if (!globals) return font;
-  if (RecordWorkbook::FontOf(*globals, index, font)) {
-    RecordWorkbook::AddFontTo(*globals, font);
+  if (RecordWorkbook().FontOf(*globals, index, font)) {
+    RecordWorkbook().AddFontTo(*globals, font);
     return font;
   }
-  RecordWorkbook::FontOf(*globals, 0, font);
+  RecordWorkbook().FontOf(*globals, 0, font);
   if (TDedoDivTrace::Get_HasListeners())
     TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
         TDedoDivError::Undefined, u"A text run names font " + IntToString(index) + u", which the workbook lacks: font 0 is used."));
@@ -753,7 +753,7 @@ std::unique_ptr<TTXO> TTXO::Load(const TClientLoadContext& context, std::unique_
   txo->FText = TRichString::Create(std::move(text), kept);
   if (context.Globals) {
     TZozFont zeroLen = TZozFont::Create();
-    if (RecordWorkbook::FontOf(*context.Globals, fontIndex, zeroLen)) txo->FontForZeroLen = zeroLen;
+    if (RecordWorkbook().FontOf(*context.Globals, fontIndex, zeroLen)) txo->FontForZeroLen = zeroLen;
   }
   if (record->GetWord(16) > 0) {
     int32_t position = 16;
@@ -772,7 +772,7 @@ std::unique_ptr<TBaseClientData> TTXO::DoCopyTo(TSheetInfo& sheetInfo) {
   // The fonts of the text exist in the destination workbook.
   if (sheetInfo.DestGlobals && sheetInfo.DestGlobals != sheetInfo.SourceGlobals)
     for (int32_t i = 0; i < copy->FText.Get_RTFRunCount(); ++i)
-      RecordWorkbook::AddFontTo(*sheetInfo.DestGlobals, copy->FText.RTFRun(i).Font);
+      RecordWorkbook().AddFontTo(*sheetInfo.DestGlobals, copy->FText.RTFRun(i).Font);
   return copy;
 }
 
@@ -818,7 +818,7 @@ void TTXO::SaveToStream(IDataStream& dataStream, TSaveData& saveData) {
   dataStream.Write(ControlInfo.data(), ControlInfo.size());
   WriteWord(dataStream, length);
   WriteWord(dataStream, length > 0 ? int32_t(runs.size()) * 8 : 0);
-  WriteWord(dataStream, FontForZeroLen && saveData.Globals ? RecordWorkbook::AddFontTo(*saveData.Globals, *FontForZeroLen) : 0);
+  WriteWord(dataStream, FontForZeroLen && saveData.Globals ? RecordWorkbook().AddFontTo(*saveData.Globals, *FontForZeroLen) : 0);
   if (LinkedText)
     LinkedText->SaveToStream(dataStream, nullptr);
   else
@@ -850,7 +850,7 @@ void TTXO::SaveToStream(IDataStream& dataStream, TSaveData& saveData) {
     const bool added = (i == 0 && IsAddedRun(FText, runs[i], true, length)) ||
                        (i + 1 == runs.size() && IsAddedRun(FText, runs[i], false, length));
     WriteWord(dataStream, runs[i].FirstChar);
-    WriteWord(dataStream, added || !saveData.Globals ? 0 : RecordWorkbook::AddFontTo(*saveData.Globals, runs[i].Font));
+    WriteWord(dataStream, added || !saveData.Globals ? 0 : RecordWorkbook().AddFontTo(*saveData.Globals, runs[i].Font));
     dataStream.Write32(0);
   }
 }

@@ -51,7 +51,7 @@ void SetWordOf(TBytes& b, int32_t offset, int32_t value) {
 }
 
 const TNameRecordList* NamesOf(const TSaveData& saveData) {
-  return saveData.Globals ? RecordWorkbook::NamesOf(*saveData.Globals) : nullptr;
+  return saveData.Globals ? RecordWorkbook().NamesOf(*saveData.Globals) : nullptr;
 }
 
 TXlsCellRange EmptyRange() {

@@ -228,7 +228,7 @@ void TDrawing::LoadFromStream(TCoreBaseRecordLoader* loader, TWorkbookGlobals* g
   TClientLoadContext context;
   context.Loader = loader;
   context.Globals = globals;
-  context.Names = globals ? RecordWorkbook::NamesOf(*globals) : nullptr;
+  context.Names = globals ? RecordWorkbook().NamesOf(*globals) : nullptr;
 
   const int32_t expectedId = MainRecordId == HeaderImageRecordId ? HeaderImageRecordId : Xlr::MSODRAWING;
   const bool headerImage = Get_HeaderImage();

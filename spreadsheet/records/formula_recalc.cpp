@@ -28,7 +28,7 @@ namespace dedodiv {
 namespace {
 
 bool DatesOf(const TCellList* cells, const TFormulaWorkbook* xls) {
-  if (cells) return RecordWorkbook::Dates1904Of(*cells);
+  if (cells) return RecordWorkbook().Dates1904Of(*cells);
   return xls && xls->Get_OptionsDates1904();
 }
 
@@ -57,7 +57,7 @@ bool SpillBlocked(const TCellList* cells, int32_t row, int32_t col, size_t rows,
   for (size_t i = 0; i < rows; ++i)
     for (size_t j = 0; j < cols; ++j) {
       if (int64_t(i) < ownRows && int64_t(j) < ownCols) continue;
-      if (RecordWorkbook::HoldsContent(*cells, row + int32_t(i), col + int32_t(j))) return true;
+      if (RecordWorkbook().HoldsContent(*cells, row + int32_t(i), col + int32_t(j))) return true;
     }
   return false;
 }

@@ -59,7 +59,7 @@ void IncCol(int32_t& col, int64_t delta) {
 // globals hold a name list.
 const TNameRecordList* SaveNames(const TSaveData& saveData) {
   if (saveData.Globals == nullptr) return nullptr;
-  return RecordWorkbook::NamesOf(*saveData.Globals);
+  return RecordWorkbook().NamesOf(*saveData.Globals);
 }
 
 // The recalculation pass the sheet being saved is in; 0 (no pass) without
@@ -67,12 +67,12 @@ const TNameRecordList* SaveNames(const TSaveData& saveData) {
 uint16_t SaveRecalcVer(const TSaveData& saveData) {
   const TSheet* sheet = saveData.SavingSheet;
   if (sheet == nullptr) return 0;
-  return RecordWorkbook::RecalcVerOf(*sheet);
+  return RecordWorkbook().RecalcVerOf(*sheet);
 }
 
 // The formula record at a cell of the list, or null.
 TFormulaRecord* FormulaAt(const TCellList* cells, int32_t row, int32_t col) {
-  return cells != nullptr ? RecordWorkbook::FormulaAt(*cells, row, col) : nullptr;
+  return cells != nullptr ? RecordWorkbook().FormulaAt(*cells, row, col) : nullptr;
 }
 
 // What the printer asks of the sheet, answered from the cell list, and of
@@ -82,7 +82,7 @@ TFormulaRecord* FormulaAt(const TCellList* cells, int32_t row, int32_t col) {
 class TCellListPrintCells final : public IFormulaPrintCells {
  public:
   explicit TCellListPrintCells(const TCellList* cells) : FCells(cells) {
-    if (cells != nullptr) FGlobals = RecordWorkbook::PrintGlobalsOf(*cells);
+    if (cells != nullptr) FGlobals = RecordWorkbook().PrintGlobalsOf(*cells);
   }
   IFormulaPrintGlobals* PrintGlobals() const override { return FGlobals.get(); }
   TParsedTokenList* ArrayFormula(int32_t row, int32_t col) const override {
@@ -826,13 +826,13 @@ void TFormulaRecord::SaveToPxl(TPxlStream& pxlStream, int32_t row, int32_t col, 
 
 void TFormulaRecord::RegisterFormulaRecordBuilder() {
   SetFormulaRecordBuilder([](TCellList& cells, int32_t row, int32_t col, const TFormula& formula) -> TCellRecord* {
-    TFormulaWorkbook* xls = RecordWorkbook::WorkbookOf(cells);
+    TFormulaWorkbook* xls = RecordWorkbook().WorkbookOf(cells);
     if (xls == nullptr) XlsMessages::ThrowException(TXlsErr::ErrInternal);
     TFormulaConvertTextToInternal parser(xls, xls->Get_ActiveSheet(), true, formula.Text(), true, true);
     parser.SetStartForRelativeRefs(row, col);
     parser.Parse();
     auto* record = new TFormulaRecord(row, col, TXlsCellRange(), parser.GetTokens(), nullptr,
-                                      formula.FormulaResult(), 0, RecordWorkbook::Dates1904Of(cells), 0, false);
+                                      formula.FormulaResult(), 0, RecordWorkbook().Dates1904Of(cells), 0, false);
     record->SetDynamicArray(true);  // entered in one cell, its array result spills
     return record;
   });

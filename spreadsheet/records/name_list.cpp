@@ -35,7 +35,7 @@ class TListDeletedRangesNames : public IDeletedRangesNames {
     return workbook == nullptr || workbook->HasTable(tableName);
   }
   bool IsLocalExternSheet(int32_t externSheet) override {
-    return FReferences == nullptr || RecordWorkbook::IsLocalSheet(*FReferences, externSheet);
+    return FReferences == nullptr || RecordWorkbook().IsLocalSheet(*FReferences, externSheet);
   }
 
  private:

@@ -38,26 +38,26 @@ TSheetInfo& TSheetInfo::EmptyInstance() {
   return instance;
 }
 
-TCopiedGen TSheetInfo::CopiedGen() const { return SourceGlobals ? RecordWorkbook::CopiedGenOf(*SourceGlobals) : TCopiedGen(); }
+TCopiedGen TSheetInfo::CopiedGen() const { return SourceGlobals ? RecordWorkbook().CopiedGenOf(*SourceGlobals) : TCopiedGen(); }
 
 void TSheetInfo::IncCopiedGen() {
-  if (SourceGlobals) RecordWorkbook::CopiedGenOf(*SourceGlobals).IncGeneration();
+  if (SourceGlobals) RecordWorkbook().CopiedGenOf(*SourceGlobals).IncGeneration();
 }
 
 TCopiedGen TSheetInfo::PushCopiedGen() {
   TCopiedGen saved = CopiedGen();
-  if (SourceGlobals) RecordWorkbook::CopiedGenOf(*SourceGlobals).Push();
+  if (SourceGlobals) RecordWorkbook().CopiedGenOf(*SourceGlobals).Push();
   return saved;
 }
 
 void TSheetInfo::PopCopiedGen(const TCopiedGen& saved) {
-  if (SourceGlobals) RecordWorkbook::CopiedGenOf(*SourceGlobals) = saved;
+  if (SourceGlobals) RecordWorkbook().CopiedGenOf(*SourceGlobals) = saved;
 }
 
 int32_t TSheetInfo::CopyDXF(int32_t index) {
   if (index < 0 || !DiffWorkbook() || !SourceGlobals || !DestGlobals) return index;
-  TDXFRecordList* sourceDxf = RecordWorkbook::DxfListOf(*SourceGlobals);
-  TDXFRecordList* destDxf = RecordWorkbook::DxfListOf(*DestGlobals);
+  TDXFRecordList* sourceDxf = RecordWorkbook().DxfListOf(*SourceGlobals);
+  TDXFRecordList* destDxf = RecordWorkbook().DxfListOf(*DestGlobals);
   if (!sourceDxf || !destDxf) return index;
   auto copy = TBaseRecord::Clone(sourceDxf->Item(index), this);
   std::unique_ptr<TDXFRecord> dxf(static_cast<TDXFRecord*>(copy.release()));

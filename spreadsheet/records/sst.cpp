@@ -126,7 +126,7 @@ std::unique_ptr<TBaseRecord> TSSTEntry::DoCopyTo(TSheetInfo*) const {
 }
 
 TCellValue TSSTEntry::GetValue(const TCellList* cells) const {
-  TStyleWorkbook* workbook = HasRichText() && cells ? RecordWorkbook::StyleWorkbookOf(*cells) : nullptr;
+  TStyleWorkbook* workbook = HasRichText() && cells ? RecordWorkbook().StyleWorkbookOf(*cells) : nullptr;
   if (workbook) return TCellValue(TRichString::Create(UString(Text()), StringData().RichTextFormats(), *workbook));
   return TCellValue(UString(Text()));
 }
@@ -596,7 +596,7 @@ TCellValue TRStringRecord::GetValue(const TCellList* cells) const {
   UString text;
   int32_t size = 0;
   StrOps::GetSimpleString(true, Data, 6, false, 0, text, size);
-  TStyleWorkbook* workbook = cells ? RecordWorkbook::StyleWorkbookOf(*cells) : nullptr;
+  TStyleWorkbook* workbook = cells ? RecordWorkbook().StyleWorkbookOf(*cells) : nullptr;
   if (!workbook) return TCellValue(text);
   const int64_t runsAt = 6 + int64_t(size);
   const int32_t runCount = byte_fields::GetWord(Data, runsAt);

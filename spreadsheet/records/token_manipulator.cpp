@@ -36,13 +36,13 @@ constexpr int32_t kNeverSkip = -2;
 // The sheets an EXTERNSHEET entry spans, added to the bounds.
 void AddSheets(TFormulaBounds& bounds, const TReferences& references, int32_t externSheet) {
   int32_t first = 0, last = 0;
-  RecordWorkbook::AllSheets(references, externSheet, first, last);
+  RecordWorkbook().AllSheets(references, externSheet, first, last);
   bounds.AddSheets(first, last);
 }
 
 // The reference table of the globals, or null without globals.
 TReferences* ReferencesOf(const TWorkbookGlobals* globals) {
-  return globals ? RecordWorkbook::ReferencesOf(*globals) : nullptr;
+  return globals ? RecordWorkbook().ReferencesOf(*globals) : nullptr;
 }
 
 // A reference kept as an offset from the formula's cell does not say which
@@ -129,7 +129,7 @@ void TInsertOrMovetokens::DoMemArea(TParsedTokenList& tokens, TMemAreaToken&, bo
 namespace {
 
 TNameRecordList* NameListOf(TWorkbookGlobals* globals) {
-  return globals ? RecordWorkbook::NamesOf(*globals) : nullptr;
+  return globals ? RecordWorkbook().NamesOf(*globals) : nullptr;
 }
 
 }  // namespace
@@ -255,18 +255,18 @@ void TInsertTokens::Do3D(TBaseParsedToken& token, bool& onChangedSheet) {
   }
   TReferences* dest = ReferencesOf(SheetInfo.DestGlobals);
   if (dest == nullptr || dest == source) {
-    const int32_t oneSheet = RecordWorkbook::JustOneSheet(*source, token.ExternSheet());
+    const int32_t oneSheet = RecordWorkbook().JustOneSheet(*source, token.ExternSheet());
     onChangedSheet = oneSheet >= 0 && oneSheet == SheetInfo.InsSheet;
     if (InsertingSheet && oneSheet >= 0 && oneSheet == SheetInfo.SourceFormulaSheet)
-      token.Set_ExternSheet(RecordWorkbook::AddLocalSheet(*source, RecordWorkbook::SheetCountOf(*SheetInfo.SourceGlobals),
+      token.Set_ExternSheet(RecordWorkbook().AddLocalSheet(*source, RecordWorkbook().SheetCountOf(*SheetInfo.SourceGlobals),
                                                           SheetInfo.InsSheet));
     if (Bounds) AddSheets(*Bounds, *source, token.ExternSheet());
     return;
   }
-  int32_t copied = RecordWorkbook::CopyExternSheet(*SheetInfo.DestGlobals, *SheetInfo.SourceGlobals, token.ExternSheet(),
+  int32_t copied = RecordWorkbook().CopyExternSheet(*SheetInfo.DestGlobals, *SheetInfo.SourceGlobals, token.ExternSheet(),
                                                    SheetInfo.SourceFormulaSheet, SheetInfo.DestFormulaSheet);
   if (copied < 0)
-    copied = RecordWorkbook::AddLocalSheet(*dest, RecordWorkbook::SheetCountOf(*SheetInfo.DestGlobals), 0xFFFF);
+    copied = RecordWorkbook().AddLocalSheet(*dest, RecordWorkbook().SheetCountOf(*SheetInfo.DestGlobals), 0xFFFF);
   token.Set_ExternSheet(copied);
   if (copied != 0xFFFF && Bounds) AddSheets(*Bounds, *dest, copied);
 }
@@ -309,7 +309,7 @@ int32_t TInsertTokens::CopyNameToOtherWorkbook(TNameRecordList& source, TNameRec
 void TInsertTokens::DoNameX(TNameXToken& token) {
   TReferences* source = ReferencesOf(SheetInfo.SourceGlobals);
   if (source == nullptr) return;
-  if (RecordWorkbook::IsLocalSheet(*source, token.ExternSheet())) {
+  if (RecordWorkbook().IsLocalSheet(*source, token.ExternSheet())) {
     DoName(token);
     bool unused = false;
     Do3D(token, unused);
@@ -318,7 +318,7 @@ void TInsertTokens::DoNameX(TNameXToken& token) {
   TReferences* dest = ReferencesOf(SheetInfo.DestGlobals);
   if (!SheetInfo.DiffWorkbook() || dest == nullptr) return;
   int32_t nameIndex = token.NameIndex;
-  const int32_t externSheet = RecordWorkbook::CopyExternName(*dest, token.ExternSheet(), nameIndex, *source);
+  const int32_t externSheet = RecordWorkbook().CopyExternName(*dest, token.ExternSheet(), nameIndex, *source);
   token.Set_ExternSheet(externSheet);
   token.NameIndex = nameIndex;
 }
@@ -327,7 +327,7 @@ void TInsertTokens::DoStructRef(TStructRefToken& token) {
   // A reference into another book's tables names none of ours.
   if (token.Get_ExternSheet() >= 0 || token.Table().empty()) return;
   const TSheet* destSheet = SheetInfo.DestSheet;
-  if (destSheet == nullptr || !RecordWorkbook::HasTables(*destSheet)) return;
+  if (destSheet == nullptr || !RecordWorkbook().HasTables(*destSheet)) return;
   const UString oldName = token.Table();
   if (!InsertingSheet && SheetInfo.DestSheet == SheetInfo.SourceSheet) {
     // Within one sheet only a copy (to either side) makes a new table.
@@ -336,12 +336,12 @@ void TInsertTokens::DoStructRef(TStructRefToken& token) {
     const int64_t top = int64_t{R.Top} + CopyRowOffset;
     const int64_t left = int64_t{R.Left} + CopyColOffset;
     if (top < 0 || left < 0 || top > MaxRow() || left > MaxCol()) return;
-    token.RenameTableRef(oldName, RecordWorkbook::CopiedTableName(
+    token.RenameTableRef(oldName, RecordWorkbook().CopiedTableName(
                                       *destSheet, oldName,
                                       R.Offset(static_cast<int32_t>(top), static_cast<int32_t>(left))));
     return;
   }
-  token.RenameTableRef(oldName, RecordWorkbook::CopiedTableName(*destSheet, oldName));
+  token.RenameTableRef(oldName, RecordWorkbook().CopiedTableName(*destSheet, oldName));
 }
 
 bool TInsertTokens::FormulaOnChangedSheet() const { return SheetInfo.SourceFormulaSheet == SheetInfo.InsSheet; }
@@ -468,7 +468,7 @@ void TMoveTokens::Do3D(TBaseParsedToken& token, bool& onChangedSheet) {
     if (Bounds) ThrowInconsistent(u"TokenManipulator.TMoveTokens");
     return;
   }
-  const int32_t oneSheet = RecordWorkbook::JustOneSheet(*source, token.ExternSheet());
+  const int32_t oneSheet = RecordWorkbook().JustOneSheet(*source, token.ExternSheet());
   onChangedSheet = oneSheet >= 0 && oneSheet == SheetInfo.InsSheet;
   if (Bounds) AddSheets(*Bounds, *source, token.ExternSheet());
 }
@@ -597,7 +597,7 @@ void TTokenManipulator::SaveToStream(const TNameRecordList* names, IDataStream& 
 std::unique_ptr<TParsedTokenList> TTokenManipulator::CloneForDestination(const TParsedTokenList& tokens,
                                                                          const TSheetInfo* sheetInfo) {
   const bool other = sheetInfo != nullptr && sheetInfo->DiffWorkbook() && sheetInfo->DestGlobals != nullptr;
-  TFunctionCache* cache = other ? RecordWorkbook::FunctionCacheOf(*sheetInfo->DestGlobals) : nullptr;
+  TFunctionCache* cache = other ? RecordWorkbook().FunctionCacheOf(*sheetInfo->DestGlobals) : nullptr;
   return tokens.Clone(cache != nullptr, cache);
 }
 
@@ -736,7 +736,7 @@ bool TTokenManipulator::HasExternLinks(TParsedTokenList& tokens, const TReferenc
     const TBaseParsedToken* token = tokens.GetToken(i);
     const int32_t base = token->GetBaseId();
     if ((base == Ptg::Ref3d || base == Ptg::Area3d || base == Ptg::NameX) &&
-        !RecordWorkbook::IsLocalSheet(*references, token->ExternSheet()))
+        !RecordWorkbook().IsLocalSheet(*references, token->ExternSheet()))
       return true;
   }
   return false;

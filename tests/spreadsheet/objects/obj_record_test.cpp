@@ -364,7 +364,7 @@ TEST(ObjRealFiles, ControlsLoadInCanonicalOrderAndWriteBackAsRead) {
     DAziZada xls;
     xls.Open(api_test::U16(CorpusFile(file.Name).string()));
     TWorkbook& book = xls.Workbook();
-    const TNameRecordList* names = RecordWorkbook::NamesOf(book.Globals());
+    const TNameRecordList* names = RecordWorkbook().NamesOf(book.Globals());
     int32_t objs = 0;
     for (int32_t s = 0; s < book.Sheets().Count(); ++s) {
       TSheet& sheet = book.Sheets().Item(s);

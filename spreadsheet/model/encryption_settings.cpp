@@ -18,7 +18,7 @@ void TEncryptionData::OnPassword(TOnPasswordEventArgs& args) const {
 
 bool TEncryptionData::AssignedOnPassword() const { return Protection && Protection->AssignedOnPassword(); }
 
-TExcelFile* TEncryptionData::Xls() const { return Protection ? Protection->Xls() : nullptr; }
+TDrawingWorkbook* TEncryptionData::Xls() const { return Protection ? Protection->Xls() : nullptr; }
 
 void TEncryptionData::FindReadPassword(const std::function<bool(const UString&)>& opens) {
   if (opens(ReadPassword)) return;

@@ -21,7 +21,7 @@
 
 namespace dedodiv {
 
-class TExcelFile;
+class TDrawingWorkbook;
 class TProtection;
 
 // Kind of xls encryption used when saving with a password.
@@ -30,12 +30,14 @@ enum class TEncryptionType : int32_t { XorEncryption = 0, Standard = 1, Strong =
 
 class TOnPasswordEventArgs {
  public:
-  explicit TOnPasswordEventArgs(TExcelFile* xls) : FXls(xls) {}
+  explicit TOnPasswordEventArgs(TDrawingWorkbook* xls) : FXls(xls) {}
   UString Password;  // the handler puts its answer here
-  TExcelFile* Xls() const { return FXls; }
+  // The workbook the password is asked for, as the model holds it (none for
+  // a file read without a workbook object).
+  TDrawingWorkbook* Xls() const { return FXls; }
 
  private:
-  TExcelFile* FXls;  // not owned
+  TDrawingWorkbook* FXls;  // not owned
 };
 
 using OnPasswordEventHandler = std::function<void(TOnPasswordEventArgs&)>;
@@ -53,7 +55,7 @@ class TEncryptionData : public TDedoDivObject {
   int32_t TotalSize() const;
   void OnPassword(TOnPasswordEventArgs& args) const;
   bool AssignedOnPassword() const;
-  TExcelFile* Xls() const;
+  TDrawingWorkbook* Xls() const;
 
   // Finds a password that `opens` accepts: the read password, then the
   // default one, then the handler's answer. Raises ErrInvalidPassword when

@@ -20,7 +20,7 @@
 
 namespace dedodiv {
 
-class TExcelFile;
+class TDrawingWorkbook;
 
 struct TWorkbookProtectionOptions {
   bool Window = false;
@@ -143,14 +143,14 @@ class TWorkbookProtection : public TDedoDivObject {
 // The workbook API's view of passwords and encryption.
 class TProtection : public TDedoDivObject {
  public:
-  explicit TProtection(TExcelFile* xls) : FXls(xls) {}
+  explicit TProtection(TDrawingWorkbook* xls) : FXls(xls) {}
 
   TEncryptionType EncryptionType = TEncryptionType::Standard;
   TEncryptionAlgorithm EncryptionAlgorithmXlsx = TEncryptionAlgorithm::AES_128;
   UString OpenPassword;
   OnPasswordEventHandler OnPassword;
 
-  TExcelFile* Xls() const { return FXls; }
+  TDrawingWorkbook* Xls() const { return FXls; }
   bool AssignedOnPassword() const { return static_cast<bool>(OnPassword); }
   void DoOnPassword(TOnPasswordEventArgs& args) const {
     if (OnPassword) OnPassword(args);
@@ -158,7 +158,7 @@ class TProtection : public TDedoDivObject {
   const char* ClassName() const noexcept override { return "TProtection"; }
 
  private:
-  TExcelFile* FXls;  // not owned
+  TDrawingWorkbook* FXls;  // not owned
 };
 
 }  // namespace dedodiv

@@ -32,6 +32,15 @@ looks beside the class misses the body), unless the file and the class are
 listed in BODIES_STILL_TO_MOVE. A class defined in more than one header is
 left alone.
 
+A free function stands on the floor of its declaration: a file that defines
+at namespace level a function declared (once) in a header of a lower floor
+is reported, unless listed in SEAMS_STILL_TO_MOVE: a lower floor that needs
+a higher one asks through an interface it owns, which the higher floor
+implements, never through a declaration that only links when the higher
+floor is there. Nor does a file forward-declare a class of a higher floor
+(at namespace level; FORWARD_STILL_TO_MOVE lists those the plan knows of):
+what a lower floor holds of a higher one, it holds as its own interface.
+
 Usage: check_floors.py [repository root] [--list | --self-test]
   --list       prints, for every folder, the folders of other floors below it
                and of its own floor it may include.
@@ -48,6 +57,71 @@ STILL_TO_MOVE = set()
 
 # (file defining the bodies, class), the file relative to spreadsheet/.
 BODIES_STILL_TO_MOVE = set()
+
+# (file defining the function, its name with its namespaces), the file
+# relative to spreadsheet/: the registration of the BIFF8 formula converter,
+# which the formula engine declares and the .xls format defines.
+SEAMS_STILL_TO_MOVE = {
+    ('xls/biff8_formula_conversion.cpp', 'dedodiv::Biff8FormulaConverter'),
+    ('xls/biff8_formula_conversion.cpp', 'dedodiv::CurrentBiff8FormulaConverter'),
+    ('xls/biff8_formula_conversion.cpp', 'dedodiv::HasBiff8FormulaConverter'),
+    ('xls/biff8_formula_conversion.cpp', 'dedodiv::SetBiff8FormulaConverter'),
+}
+
+# (file, class it forward-declares), the file relative to spreadsheet/: the
+# model's classes the records, objects, charts and conditional formats still
+# hold by name, and the classes of higher floors that lower ones still pass
+# along.
+FORWARD_STILL_TO_MOVE = {
+    ('records/cell_records.h', 'TCellList'),
+    ('records/formula_cache.h', 'TCellList'),
+    ('records/formula_record_factory.h', 'TCellList'),
+    ('records/formula_records.h', 'TCellList'),
+    ('records/name_list.h', 'TReferences'),
+    ('records/name_records.h', 'TWorkbookGlobals'),
+    ('records/page_setup_records.h', 'TPageSetup'),
+    ('records/record_loader.h', 'TSheet'),
+    ('records/record_loader.h', 'TVirtualReader'),
+    ('records/sheet_info.h', 'TSheet'),
+    ('records/sheet_info.h', 'TWorkbookGlobals'),
+    ('records/threaded_recalc.h', 'TCellList'),
+    ('records/token_manipulator.h', 'TReferences'),
+    ('records/token_manipulator.h', 'TWorkbookGlobals'),
+    ('recordbase/base_record.h', 'TSheetInfo'),
+    ('recordbase/record_workbook.h', 'IFormulaPrintGlobals'),
+    ('recordbase/record_workbook.h', 'TCellList'),
+    ('recordbase/record_workbook.h', 'TFormulaWorkbook'),
+    ('recordbase/record_workbook.h', 'TFormulaRecord'),
+    ('recordbase/record_workbook.h', 'TFunctionCache'),
+    ('recordbase/record_workbook.h', 'TNameRecordList'),
+    ('recordbase/record_workbook.h', 'TReferences'),
+    ('recordbase/record_workbook.h', 'TSheet'),
+    ('recordbase/record_workbook.h', 'TWorkbookGlobals'),
+    ('recordbase/save_data.h', 'TWorkbookGlobals'),
+    ('recordbase/save_data.h', 'TSheet'),
+    ('recordbase/save_data.h', 'TEncryptionData'),
+    ('objects/anchor_records.h', 'TSheet'),
+    ('objects/chart_space_maker.h', 'TSheet'),
+    ('objects/client_data.h', 'TWorkbookGlobals'),
+    ('objects/shape_records.h', 'TSheet'),
+    ('objects/sheet_drawing.h', 'TWorkbookGlobals'),
+    ('objects/sheet_drawing.h', 'TSheet'),
+    ('formula/biff8_formula_conversion.h', 'TNameRecordList'),
+    ('formula/biff8_formula_conversion.h', 'TReferences'),
+    ('formula/biff8_formula_conversion.h', 'TWorkbookGlobals'),
+    ('formula/formula_copy_arrange.h', 'TSheetInfo'),
+    ('formula/virtual_cell_events.h', 'TExcelFile'),
+    ('values/formula_address.h', 'TFormulaWorkbook'),
+    ('values/table_definition.h', 'TFormulaWorkbook'),
+    ('drawing/ui_graphics.h', 'IZozGraphics'),
+    ('drawing/ui_graphics.h', 'TAbstractPrinter'),
+    ('condfmt/xls_cond_fmt.h', 'TReferences'),
+    ('condfmt/xls_cond_fmt_records.h', 'TReferences'),
+    ('core/service_factories.h', 'THyperLink'),
+    ('chart/chart_label_records.h', 'TWorkbookGlobals'),
+    ('chart/chart_text_records.h', 'TWorkbookGlobals'),
+    ('chart/xlsx_chart_space.h', 'TZozChart'),
+}
 
 # Folder: the headers (a path, or a folder ending in "/", relative to
 # spreadsheet/) of the markup writers its files may not include.
@@ -124,6 +198,120 @@ def body_faults(root, floors, paths, bodies_still_to_move, quiet):
     for key in sorted(set(bodies_still_to_move) - used):
         if not quiet:
             print(f'note: {key[0]} no longer defines bodies of {key[1]}: take the line out of BODIES_STILL_TO_MOVE')
+    return faults
+
+
+NAMESPACE_OPEN = re.compile(r'^namespace\s*([\w:]*)\s*\{')
+NAMESPACE_CLOSE = re.compile(r'^\}\s*//\s*namespace')
+# A free function declared or defined at namespace level (no indentation):
+# a return type, then the name, maybe behind one qualifier.
+FREE_FUNCTION = re.compile(r'^(?!return\b|using\b|typedef\b|class\b|struct\b|enum\b|union\b|namespace\b|template\b|'
+                           r'friend\b|extern\b|static_assert\b|static\b|case\b|default\b|public\b|private\b|'
+                           r'protected\b)(?:[A-Za-z_][\w:<>,*&]*[ *&]+)+(?:(\w+)::)?(~?[A-Za-z_]\w*)\s*\(')
+FORWARD = re.compile(r'^(?:class|struct)\s+([A-Za-z_]\w*)\s*;')
+
+
+def free_functions(root, path):
+    """(line, name with its namespaces and qualifier as a tuple, qualifier,
+    'decl' or 'def') of the functions a file declares or defines at the level
+    of a named namespace (an anonymous namespace's are its own)."""
+    stack = []
+    lines = open(os.path.join(root, path), encoding='utf-8', errors='replace').read().split('\n')
+    i = 0
+    while i < len(lines):
+        line = lines[i]
+        m = NAMESPACE_OPEN.match(line)
+        if m:
+            stack.append(m.group(1).split('::') if m.group(1) else [''])
+            i += 1
+            continue
+        if NAMESPACE_CLOSE.match(line):
+            if stack:
+                stack.pop()
+            i += 1
+            continue
+        m = FREE_FUNCTION.match(line)
+        if m and not any('' in names for names in stack):
+            j, text = i, line
+            while ';' not in text and '{' not in text and j + 1 < len(lines) and j - i < 12:
+                j += 1
+                text += ' ' + lines[j]
+            semi, brace = text.find(';'), text.find('{')
+            kind = 'decl' if semi >= 0 and (brace < 0 or semi < brace) else 'def'
+            if '= delete' in text or '= default' in text:
+                kind = 'decl'
+            names = tuple(n for names in stack for n in names)
+            qualifier = m.group(1)
+            yield i + 1, names + ((qualifier,) if qualifier else ()) + (m.group(2),), qualifier, kind
+            i = j + 1
+            continue
+        i += 1
+
+
+def seam_faults(root, floors, paths, homes, seams_still_to_move, quiet):
+    """Free functions defined a floor above their declaration, as lines."""
+    declared = {}
+    for path in paths:
+        if path.endswith('.h'):
+            for _, name, qualifier, kind in free_functions(root, path):
+                if kind == 'decl' and (qualifier is None or qualifier not in homes):
+                    declared.setdefault(name, set()).add(path)
+    faults, used = [], set()
+    for path in paths:
+        own = floor_of(floors, path)
+        if own is None:
+            continue
+        for number, name, qualifier, kind in free_functions(root, path):
+            if kind != 'def' or (qualifier is not None and qualifier in homes):
+                continue
+            headers = declared.get(name, set())
+            if len(headers) != 1:
+                continue
+            header = next(iter(headers))
+            theirs = floor_of(floors, header)
+            if theirs is None or theirs >= own:
+                continue
+            key = (path.split('/', 1)[1], '::'.join(name))
+            if key in seams_still_to_move:
+                used.add(key)
+                continue
+            faults.append(f'{path}:{number}: defines {"::".join(name)}, declared in {header} (floor {theirs}), above '
+                          f'it on floor {own}: the lower floor asks through an interface of its own that this floor '
+                          'implements')
+    for key in sorted(set(seams_still_to_move) - used):
+        if not quiet:
+            print(f'note: {key[0]} no longer defines {key[1]}: take the line out of SEAMS_STILL_TO_MOVE')
+    return faults
+
+
+def forward_faults(root, floors, paths, homes, forward_still_to_move, quiet):
+    """Forward declarations of a higher floor's class, as lines."""
+    faults, used = [], set()
+    for path in paths:
+        own = floor_of(floors, path)
+        if own is None:
+            continue
+        with open(os.path.join(root, path), encoding='utf-8', errors='replace') as f:
+            for number, line in enumerate(f, 1):
+                m = FORWARD.match(line)
+                if not m:
+                    continue
+                headers = homes.get(m.group(1), set())
+                if len(headers) != 1:
+                    continue
+                header = next(iter(headers))
+                theirs = floor_of(floors, header)
+                if theirs is None or theirs <= own:
+                    continue
+                key = (path.split('/', 1)[1], m.group(1))
+                if key in forward_still_to_move:
+                    used.add(key)
+                    continue
+                faults.append(f'{path}:{number}: declares {m.group(1)}, a class of {header} (floor {theirs}), above '
+                              f'its own floor {own}: hold it as an interface of this floor that the class implements')
+    for key in sorted(set(forward_still_to_move) - used):
+        if not quiet:
+            print(f'note: {key[0]} no longer declares {key[1]}: take the line out of FORWARD_STILL_TO_MOVE')
     return faults
 
 
@@ -219,8 +407,11 @@ def floor_of(floors, path):
     return floors.get(unit_of(floors, path))
 
 
-def check(root, still_to_move=None, quiet=False, bodies_still_to_move=None, markup_free=None):
+def check(root, still_to_move=None, quiet=False, bodies_still_to_move=None, markup_free=None,
+          seams_still_to_move=None, forward_still_to_move=None):
     """The faults of the tree at root, as lines."""
+    seams_still_to_move = SEAMS_STILL_TO_MOVE if seams_still_to_move is None else seams_still_to_move
+    forward_still_to_move = FORWARD_STILL_TO_MOVE if forward_still_to_move is None else forward_still_to_move
     markup_free = MARKUP_FREE if markup_free is None else markup_free
     still_to_move = STILL_TO_MOVE if still_to_move is None else still_to_move
     bodies_still_to_move = BODIES_STILL_TO_MOVE if bodies_still_to_move is None else bodies_still_to_move
@@ -276,7 +467,11 @@ def check(root, still_to_move=None, quiet=False, bodies_still_to_move=None, mark
                                 continue
                             faults.append(f'{path}:{number}: includes {target}, which stands on floor {theirs}, '
                                           f'above its own floor {own}')
-    faults += body_faults(root, floors, list(source_files(root)), bodies_still_to_move, quiet)
+    paths = list(source_files(root))
+    faults += body_faults(root, floors, paths, bodies_still_to_move, quiet)
+    homes = class_homes(root, paths)
+    faults += seam_faults(root, floors, paths, homes, seams_still_to_move, quiet)
+    faults += forward_faults(root, floors, paths, homes, forward_still_to_move, quiet)
     graph = {}
     for mine, other in edges:
         graph.setdefault(mine, set()).add(other)
@@ -354,8 +549,10 @@ def self_test():
           'return TThing::Go();\n'}, 0, set()),
         ({**low_class, 'spreadsheet/high/thing.h': 'struct TThing final {\n};\n',
           'spreadsheet/high/a.cpp': 'void TThing::Go() {}\n'}, 0, set()),
-        # A forward declaration is no home of the class.
+        # A forward declaration is no home of the class (one below the class's floor is a fault of its own).
         ({**low_class, 'spreadsheet/core/fwd.h': 'class TThing;\n',
+          'spreadsheet/high/a.cpp': 'void TThing::Go() {}\n'}, 2, set()),
+        ({**low_class, 'spreadsheet/high/fwd.h': 'class TThing;\n',
           'spreadsheet/high/a.cpp': 'void TThing::Go() {}\n'}, 1, set()),
     ]
     for files, expected, listed in body_cases:
@@ -367,10 +564,49 @@ def self_test():
                 os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
                 with open(os.path.join(root, path), 'w', encoding='utf-8') as f:
                     f.write(text)
-            faults = check(root, set(), quiet=True, bodies_still_to_move=listed)
+            faults = check(root, set(), quiet=True, bodies_still_to_move=listed, seams_still_to_move=set(),
+                           forward_still_to_move=set())
             if len(faults) != expected:
                 failed += 1
                 print(f'self-test: bodies of {sorted(files)} gave {len(faults)} fault(s), expected {expected}: {faults}')
+    # Free functions and forward declarations: (files, faults expected, listed seams, listed declarations).
+    low_seam = {'spreadsheet/low/ask.h': 'namespace x {\nnamespace Ask {\n\nint Size(const TThing& t);\n'
+                                         'void Put(int a,\n         int b);\n\n}  // namespace Ask\n}  // namespace x\n'}
+    seam_cases = [
+        # Defined above its declaration: by qualifier or inside the namespace, once per function.
+        ({**low_seam, 'spreadsheet/high/ask.cpp': 'namespace x {\nint Ask::Size(const TThing& t) { return 1; }\n'
+          '}  // namespace x\n'}, 1, set(), set()),
+        ({**low_seam, 'spreadsheet/high/ask.cpp': 'namespace x::Ask {\nint Size(const TThing& t) {\n  return 1;\n}\n'
+          'void Put(int a,\n         int b) {}\n}  // namespace x::Ask\n'}, 2, set(), set()),
+        ({**low_seam, 'spreadsheet/high/ask.cpp': 'namespace x::Ask {\nint Size(const TThing& t) { return 1; }\n'
+          '}  // namespace x::Ask\n'}, 0, {('high/ask.cpp', 'x::Ask::Size')}, set()),
+        # Beside its declaration, a function of its own anonymous namespace, or of another namespace, passes.
+        ({**low_seam, 'spreadsheet/low/ask.cpp': 'namespace x::Ask {\nint Size(const TThing& t) { return 1; }\n'
+          '}  // namespace x::Ask\n',
+          'spreadsheet/high/b.cpp': 'namespace x {\nnamespace {\nint Size(const TThing& t) { return 2; }\n'
+          '}  // namespace\nint Other::Size(const TThing& t) { return 3; }\n}  // namespace x\n'}, 0, set(), set()),
+        # A class of a higher floor declared at namespace level, unless listed; one of a lower floor passes.
+        ({'spreadsheet/high/big.h': 'class TBig {\n};\n', 'spreadsheet/low/a.h': 'class TBig;\nstruct TBig;\n'},
+         2, set(), set()),
+        ({'spreadsheet/high/big.h': 'class TBig {\n};\n', 'spreadsheet/low/a.h': 'class TBig;\n'},
+         0, set(), {('low/a.h', 'TBig')}),
+        ({'spreadsheet/low/small.h': 'class TSmall {\n};\n', 'spreadsheet/high/a.h': 'class TSmall;\n'},
+         0, set(), set()),
+    ]
+    for files, expected, seams, forwards in seam_cases:
+        with tempfile.TemporaryDirectory() as root:
+            os.makedirs(os.path.join(root, 'spreadsheet'))
+            with open(os.path.join(root, 'spreadsheet', 'README.md'), 'w', encoding='utf-8') as f:
+                f.write(readme)
+            for path, text in files.items():
+                os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
+                with open(os.path.join(root, path), 'w', encoding='utf-8') as f:
+                    f.write(text)
+            faults = check(root, set(), quiet=True, bodies_still_to_move=set(), seams_still_to_move=seams,
+                           forward_still_to_move=forwards)
+            if len(faults) != expected:
+                failed += 1
+                print(f'self-test: seams of {sorted(files)} gave {len(faults)} fault(s), expected {expected}: {faults}')
     graphs = [
         ({'a': {'b'}, 'b': {'c'}, 'c': {'a'}, 'd': {'a'}}, ['a', 'b', 'c', 'a']),
         ({'a': {'b', 'c'}, 'b': {'c'}, 'c': set()}, None),
@@ -399,7 +635,8 @@ def self_test():
                 with open(os.path.join(root, path), 'w', encoding='utf-8') as f:
                     f.write(text)
             faults = check(root, set(), quiet=True, bodies_still_to_move=set(),
-                           markup_free={'low': ('core/writer.h', 'high/')})
+                           markup_free={'low': ('core/writer.h', 'high/')}, seams_still_to_move=set(),
+                           forward_still_to_move=set())
             if len(faults) != expected:
                 failed += 1
                 print(f'self-test: markup writers of {sorted(files)} gave {len(faults)} fault(s), '
@@ -413,7 +650,8 @@ def self_test():
                 os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
                 with open(os.path.join(root, path), 'w', encoding='utf-8') as f:
                     f.write(text)
-            faults = check(root, listed or set(), quiet=True, bodies_still_to_move=set())
+            faults = check(root, listed or set(), quiet=True, bodies_still_to_move=set(), seams_still_to_move=set(),
+                           forward_still_to_move=set())
             if len(faults) != expected:
                 failed += 1
                 print(f'self-test: {sorted(files)} gave {len(faults)} fault(s), expected {expected}: {faults}')

@@ -164,8 +164,8 @@ class TModelRecordWorkbook final : public IRecordWorkbook {
 }  // namespace
 
 void InstallRecordWorkbook() {
-  static TModelRecordWorkbook answers;
-  static const bool installed = (SetRecordWorkbook(&answers), true);
+  // Never destroyed: a record may still ask while the process ends.
+  static const bool installed = (SetRecordWorkbook(new TModelRecordWorkbook()), true);
   (void)installed;
 }
 

@@ -236,6 +236,18 @@ void TCellList::SetValue(int32_t row, int32_t col, const TRichString& text, int3
 }
 
 void TCellList::SetValueWithArrays(int32_t row, int32_t col, const TCellValue& value, int32_t xf) {
+  // What is entered over a cell a dynamic array spilled into stays there,
+  // and the array spills nowhere.
+  int32_t anchorRow = -1, anchorCol = -1;
+  if (FindDynamicArray(row, col, anchorRow, anchorCol) && (anchorRow != row || anchorCol != col)) {
+    StoreWithArrays(row, col, value, xf);
+    CutBlockedDynamicArray(anchorRow, anchorCol);
+    return;
+  }
+  StoreWithArrays(row, col, value, xf);
+}
+
+void TCellList::StoreWithArrays(int32_t row, int32_t col, const TCellValue& value, int32_t xf) {
   if (value.IsFormula()) {
     const TFormula formula = value.AsFormula();
     TCellAddress rowInput;
@@ -637,6 +649,57 @@ bool TCellList::FoundArrayFormula(int32_t row, int32_t col, TArrayRecord*& array
   const TFormulaRecord* f = FormulaAt(row, col);
   arrayRecord = f != nullptr ? f->ArrayRecord() : nullptr;
   return arrayRecord != nullptr;
+}
+
+bool TCellList::FindDynamicArray(int32_t row, int32_t col, int32_t& anchorRow, int32_t& anchorCol) const {
+  anchorRow = anchorCol = -1;
+  const TFormulaRecord* f = FormulaAt(row, col);
+  TArrayRecord* array = nullptr;
+  int32_t rowCount = 0, colCount = 0;
+  if (f == nullptr || !f->HasArrayFormula(this, array, anchorRow, anchorCol, rowCount, colCount)) return false;
+  const TFormulaRecord* anchor = FormulaAt(anchorRow, anchorCol);
+  if (anchor != nullptr && anchor->IsDynamicArray()) return true;
+  anchorRow = anchorCol = -1;
+  return false;
+}
+
+bool TCellList::CutBlockedDynamicArray(int32_t row, int32_t col) {
+  TFormulaRecord* anchor = FormulaAt(row, col);
+  TArrayRecord* array = anchor != nullptr && anchor->IsDynamicArray() ? anchor->ArrayRecord() : nullptr;
+  if (array == nullptr) return false;
+  const int32_t lastRow = row + array->RowCount() - 1;
+  const int32_t lastCol = col + array->ColCount() - 1;
+  auto isOwn = [&](int32_t r, int32_t c) {
+    const TFormulaRecord* f = FormulaAt(r, c);
+    TArrayRecord* a = nullptr;
+    int32_t firstRow = 0, firstCol = 0, rowCount = 0, colCount = 0;
+    return f != nullptr && f->HasArrayFormula(this, a, firstRow, firstCol, rowCount, colCount) && firstRow == row &&
+           firstCol == col;
+  };
+  bool blocked = false;
+  for (int32_t r = row; r <= lastRow && !blocked; ++r)
+    for (int32_t c = col; c <= lastCol && !blocked; ++c)
+      if ((r != row || c != col) && !isOwn(r, c)) {
+        const TCell cell = GetCell(r, c);
+        blocked = cell.Get_HasValue() && !cell.Get_IsBlank();
+      }
+  if (!blocked) return false;
+  for (int32_t r = row; r <= lastRow; ++r) {
+    TCellAndRowRecordList* cells = CellsAt(r);
+    if (cells == nullptr) continue;
+    for (int32_t c = col; c <= lastCol; ++c) {
+      int32_t index;
+      if ((r == row && c == col) || !isOwn(r, c) || !cells->Find(c, index)) continue;
+      const int32_t xf = cells->Item(index).Get_XF();
+      StoreRecord(r, c, nullptr, xf, true);
+    }
+  }
+  array->LastRow = array->FirstRow;
+  array->LastColumn = array->FirstColumn;
+  array->ArrResult.clear();
+  anchor->SetCachedResult(TCellValue(TZozFormulaErrorValue::ErrSpill));
+  anchor->NotRecalculated();
+  return true;
 }
 
 TParsedTokenList* TCellList::ArrayFormula(int32_t row, int32_t col) const {

@@ -89,7 +89,8 @@ class TCellList : public TBaseRowColList {
   // without a copy on the way.
   void SetText(int32_t row, int32_t col, std::u16string_view text, int32_t xf);
   // The API's entry: array formulas and what-if tables need the formula
-  // records; every other value goes to SetValue.
+  // records; every other value goes to SetValue. A value or formula entered
+  // over a cell of a dynamic array cuts the array (CutBlockedDynamicArray).
   void SetValueWithArrays(int32_t row, int32_t col, const TCellValue& value, int32_t xf);
 
   // Whether the text is a what-if table formula, {=TABLE(row input,
@@ -214,6 +215,16 @@ class TCellList : public TBaseRowColList {
   // formula without one, ErrShrFmlaNotFound without a formula.
   TParsedTokenList* ArrayFormula(int32_t row, int32_t col) const;
   bool FoundArrayFormula(int32_t row, int32_t col, TArrayRecord*& arrayRecord) const;
+  // The dynamic array (a formula whose array result spills) whose cells
+  // include (row, col), by its anchor; false when the cell is no part of one.
+  bool FindDynamicArray(int32_t row, int32_t col, int32_t& anchorRow, int32_t& anchorCol) const;
+  // A dynamic array anchored at (row, col) whose cells include one that is
+  // not its own (a value or a formula entered over it) spills nowhere: the
+  // array shrinks to its anchor, its other cells go (a format of their own
+  // stays), and the anchor shows #SPILL! until it is calculated again. What
+  // was entered stays as it is. False, and nothing changes, when no cell of
+  // the array is in the way.
+  bool CutBlockedDynamicArray(int32_t row, int32_t col);
   // Every cell of the range gets a table token; the anchor the TABLE record.
   void AddWhatIfTable(const TXlsCellRange& range, const TCellAddress& rowInput, const TCellAddress& colInput,
                       int32_t xf);
@@ -294,6 +305,8 @@ class TCellList : public TBaseRowColList {
   TBaseRowColRecord* CreateCellRecord(const TCellValue& value, int32_t row, int32_t col) const;
   void StoreRecord(int32_t row, int32_t col, TBaseRowColRecord* record, int32_t xf, bool emptyValue);
   void SetRecordValue(TCellAndRowRecordList& rowObject, const TCell& cell);
+  // SetValueWithArrays without looking at the dynamic arrays around the cell.
+  void StoreWithArrays(int32_t row, int32_t col, const TCellValue& value, int32_t xf);
 
   // A row for a slot at or past the end of the list, built in the list's
   // blocks: a sheet read from a file or text is built this way, row after row.

@@ -4,6 +4,8 @@
 #include "spreadsheet/objects/picture_store.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/crypto.h"
@@ -460,6 +462,32 @@ void EscherGraphToBSE::LoadDataBmp(const TBytes& data, TBytes& out) {
   Append(out, data, hasFileHeader ? 14 : 0);
 }
 
+namespace {
+
+constexpr int64_t EmuPerInch = 914400;
+
+int64_t WmfExtentInEmu(int64_t extent, int64_t inch) { return (extent * EmuPerInch + inch / 2) / inch; }
+
+// The units per inch of a WMF's placeable header from the bounds and the
+// size in EMU of its blip: those the size was made from, or 96 where the
+// size is none of a placeable header's (the fixed value of a metafile
+// stored without one, or a size that no units per inch give back from the
+// bounds to within one unit).
+int32_t WmfUnitsPerInch(const TBytes& body, int64_t q) {
+  for (int64_t at : {4, 8}) {
+    const int64_t extent = std::abs(int64_t(int32_t(byte_fields::GetCardinal(body, q + at + 8))) -
+                                    int64_t(int32_t(byte_fields::GetCardinal(body, q + at))));
+    const int64_t emu = int32_t(byte_fields::GetCardinal(body, q + 16 + at));
+    if (extent <= 0 || extent > 0xFFFF || emu <= 0 || emu == 0x00FFF018) continue;
+    const int64_t inch = (extent * EmuPerInch + emu / 2) / emu;
+    if (inch >= 1 && inch <= 0xFFFF && std::abs(WmfExtentInEmu(extent, inch) - emu) * inch < EmuPerInch)
+      return int32_t(inch);
+  }
+  return 96;
+}
+
+}  // namespace
+
 void EscherGraphToBSE::LoadDataWMF(const TBytes& data, TXlsImgType imgType, TBytes& out) {
   const bool isWmf = imgType == TXlsImgType::Wmf;
   if (data.size() < (isWmf ? 14u : 40u)) TZozMessages::ThrowException(TZozErr::ErrInvalidImage);
@@ -470,7 +498,19 @@ void EscherGraphToBSE::LoadDataWMF(const TBytes& data, TXlsImgType imgType, TByt
     const bool placeable = byte_fields::GetCardinal(data, 0) == WmfKey;
     for (int64_t at : {6, 8, 10, 12})
       Append32(out, placeable ? uint32_t(int32_t(int16_t(byte_fields::GetWord(data, at)))) : 0u);
-    for (int i = 0; i < 2; ++i) out.insert(out.end(), {0x18, 0xF0, 0xFF, 0x00});
+    // The size in EMU, from the units per inch of the placeable header, so
+    // that the header comes back with them (a size past what the field
+    // holds is left unknown).
+    const int32_t inch = placeable && data.size() >= 22 ? byte_fields::GetWord(data, 14) : 0;
+    for (int64_t from : {6, 8}) {
+      const int64_t extent = std::abs(int64_t(int16_t(byte_fields::GetWord(data, from + 4))) -
+                                      int16_t(byte_fields::GetWord(data, from)));
+      const int64_t emu = inch > 0 && extent > 0 ? WmfExtentInEmu(extent, inch) : 0;
+      if (emu > 0 && emu <= INT32_MAX && emu != 0x00FFF018)
+        Append32(out, uint32_t(emu));
+      else
+        out.insert(out.end(), {0x18, 0xF0, 0xFF, 0x00});
+    }
   } else {
     out.insert(out.end(), data.begin() + 8, data.begin() + 24);
     Append32(out, uint32_t(int64_t(GetInt32(data, 32) - int64_t(GetInt32(data, 24))) * 360));
@@ -622,7 +662,7 @@ void XlsMetafiles::ToWMF(const TBytes& body, int64_t q, TStream& out, bool isEMF
     header.SetTop(int16_t(byte_fields::GetCardinal(body, q + 8)));
     header.SetRight(int16_t(byte_fields::GetCardinal(body, q + 12)));
     header.SetBottom(int16_t(byte_fields::GetCardinal(body, q + 16)));
-    header.SetInch(96);
+    header.SetInch(uint16_t(WmfUnitsPerInch(body, q)));
     header.SetCheckSum(ComputeAldusCheckSum(header.Data()));
     StreamWriteAll(out, header.Data().data(), int64_t(header.Data().size()));
   }

@@ -62,6 +62,25 @@ bool SpillBlocked(const TCellList* cells, int32_t row, int32_t col, size_t rows,
   return false;
 }
 
+// Whether a cell of the array anchored at (row, col), rows x cols, holds
+// something other than the array's own formula: a value or a formula
+// entered over it.
+bool ArrayHoldsOthers(const TCellList* cells, int32_t row, int32_t col, int32_t rows, int32_t cols) {
+  if (cells == nullptr) return false;
+  for (int32_t i = 0; i < rows; ++i)
+    for (int32_t j = 0; j < cols; ++j) {
+      if (i == 0 && j == 0) continue;
+      if (!RecordWorkbook::HoldsContent(*cells, row + i, col + j)) continue;
+      const TFormulaRecord* f = RecordWorkbook::FormulaAt(*cells, row + i, col + j);
+      TArrayRecord* array = nullptr;
+      int32_t firstRow = 0, firstCol = 0, rowCount = 0, colCount = 0;
+      if (f == nullptr || !f->HasArrayFormula(cells, array, firstRow, firstCol, rowCount, colCount) ||
+          firstRow != row || firstCol != col)
+        return true;
+    }
+  return false;
+}
+
 // The size of a calculated array (1 x 1 for any other value).
 void ArraySize(const TFormulaValue& value, size_t& rows, size_t& cols) {
   rows = cols = 1;
@@ -134,10 +153,12 @@ void TFormulaRecord::Recalc(TCellList* cells, TFormulaWorkbook* xls, int32_t she
         const auto& values = array->GetValueAndRecalc(info, calcState, calcStack, idx);
         TSingleFormulaValue item = GetItem(values, FRow - firstRow, FCol - firstCol);
         // A dynamic array whose result outgrew its cells spills no further
-        // when a cell in the way holds something: its anchor shows #SPILL!.
+        // when a cell in the way holds something, and one with something
+        // entered over its own cells spills nowhere: its anchor shows #SPILL!.
         if (IsDynamicArray() && FRow == firstRow && FCol == firstCol && !values.empty() &&
-            (int64_t(values.size()) > rowCount || int64_t(values[0].size()) > colCount) &&
-            SpillBlocked(cells, FRow, FCol, values.size(), values[0].size(), rowCount, colCount))
+            (ArrayHoldsOthers(cells, FRow, FCol, rowCount, colCount) ||
+             ((int64_t(values.size()) > rowCount || int64_t(values[0].size()) > colCount) &&
+              SpillBlocked(cells, FRow, FCol, values.size(), values[0].size(), rowCount, colCount))))
           item = TSingleFormulaValue(TZozFormulaErrorValue::ErrSpill);
         restore();
         if (!IsRecalculated(idx)) SetWhatIfFormulaResult(TFormulaValue(item), dates1904, xls, sheet);

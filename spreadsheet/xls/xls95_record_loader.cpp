@@ -151,6 +151,16 @@ constexpr uint16_t ChartBofType = 0x0020;
 // The records of a chart's tree.
 bool IsChartRecordId(uint16_t id) { return id >= 0x1000 && id <= 0x10FF; }
 
+// A record's data with the data of its continuation records behind it: a
+// long text or a formula's array constants may run on in CONTINUE records,
+// and the record is read as one.
+TBytes JoinedWithContinues(TBytes data, std::unique_ptr<TContinueRecord>& chain) {
+  for (const TContinueRecord* part = chain.get(); part != nullptr; part = part->ContinueRec.get())
+    data.insert(data.end(), part->Data.begin(), part->Data.end());
+  chain.reset();
+  return data;
+}
+
 // The BIFF8 angle of an older text orientation: 0 horizontal, 1 stacked,
 // 2 turned 90 degrees up, 3 turned 90 degrees down.
 uint16_t RotationOfOrientation(int32_t orientation) {
@@ -472,6 +482,7 @@ std::unique_ptr<TBOFRecord> TXls95RecordLoader::LoadBOFRecord() {
   // form here: such a sheet becomes an empty worksheet of its name, and its
   // records are passed over.
   const uint16_t type = byte_fields::GetWord(data, 2);
+  FAfterBof = true;
   FChartSection = type == ChartBofType;
   FSkippingSection = type != 0x0005 && type != 0x0010 && type != 0x0040 && !FChartSection;
   if (FSkippingSection) {
@@ -512,13 +523,20 @@ void TXls95RecordLoader::LoadRecord(TRCX& rcx) {
   const uint16_t id = RecordHeader().Id;
   if (id == Id95::FILEPASS) XlsMessages::ThrowException(TXlsErr::ErrNotSupportedEncryption);
   if (id != TImDataRecord::RecordId) ForgetPictureObject();
-  // A substream inside a sheet (an embedded chart) has no BIFF8 form here.
-  if (id == Id95::BOF && FDispatcher->ws != nullptr) {
+  const bool afterBof = FAfterBof;
+  FAfterBof = false;
+  // A substream inside a sheet (an embedded chart) has no BIFF8 form here;
+  // a BOF that repeats the sheet's own is passed over.
+  if (id == Id95::BOF && FDispatcher->ws != nullptr && !afterBof) {
     SkipSubstream();
     return;
   }
   std::unique_ptr<TContinueRecord> chain;
   TBytes data = ReadData(chain);
+  if (id == Id95::BOF) {
+    FDispatcher->SetLastId(id);
+    return;
+  }
   // The records of a chart or module sheet (read as a worksheet) have no
   // BIFF8 form here: the sheet keeps only its bounds.
   if (FSkippingSection && id != Id95::EOF_) {
@@ -549,6 +567,7 @@ void TXls95RecordLoader::LoadRecord(TRCX& rcx) {
   switch (id) {
     case Id95::FORMULA:
     case Id95::FORMULA4:
+      data = JoinedWithContinues(std::move(data), chain);
       Dispatch(rcx, Xlr::FORMULA, ConvertTokens(data, 20, [&] {
                  const TEncoding* e = CellEncoding(data, 4);
                  return e ? e->CodePage() : 1252;
@@ -558,6 +577,7 @@ void TXls95RecordLoader::LoadRecord(TRCX& rcx) {
     case Id95::ARRAY2:
     case Id95::ARRAY:
     case Id95::SHRFMLA:
+      data = JoinedWithContinues(std::move(data), chain);
       Dispatch(rcx, id, ConvertTokens(data, id == Id95::SHRFMLA ? 8 : 12, WorkbookCodePage()), chain);
       return;
     case Id95::NAME:
@@ -565,13 +585,16 @@ void TXls95RecordLoader::LoadRecord(TRCX& rcx) {
       LoadName(data);
       return;
     case Id95::LABEL:
+      data = JoinedWithContinues(std::move(data), chain);
       Need(data, 8);
       Dispatch(rcx, id, StrOps::GetBiff8StringFromBiff5(true, data, 6, 6, CellEncoding(data, 4)), chain);
       return;
     case Id95::RSTRING:
+      data = JoinedWithContinues(std::move(data), chain);
       Dispatch(rcx, id, RStringToBiff8(data, CellEncoding(data, 4)), chain);
       return;
     case Id95::STRING:
+      data = JoinedWithContinues(std::move(data), chain);
       Dispatch(rcx, id, Biff8String16(data, 0, true, WorkbookEncoding()), chain);
       return;
     case Id95::HEADER:

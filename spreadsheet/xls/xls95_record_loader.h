@@ -137,6 +137,9 @@ class TXls95RecordLoader : public TXlsRecordLoader {
   bool FSkippingSection = false;
   // The section being read is a chart sheet's.
   bool FChartSection = false;
+  // The record read last was a sheet's BOF: a BOF right after it repeats it
+  // (gnumeric opens its chart sheets with two) and opens no substream.
+  bool FAfterBof = false;
   // Encodings made for font character sets, by code page.
   std::map<int32_t, TEncodingPtr> FCharSetEncodings;
   // Per FONT record read, its character set; per XF record, its font index.

@@ -133,12 +133,16 @@ std::unique_ptr<TParsedTokenList> OneToken(TBaseParsedToken* token) {
 // as its result, the cell a normal load keeps there; the top-left cell of a
 // block makes the block's cells known to the reader.
 void ReadVirtually(const TXlsxCellReadContext& ctx, TSheet& sheet, int32_t row, TCell cell,
-                   const TArrayAndTableFmlaData& ranges) {
+                   const TArrayAndTableFmlaData& ranges, bool typedText) {
   TVirtualReader& reader = *ctx.VirtualReader;
   const TCellRecord* rec = cell.Get_AsCell();
   const bool isFormula = rec && ctx.Formulas && ctx.Formulas->IsFormula(*rec);
   if (!isFormula && cell.Get_HasValue()) {
-    if (const TCellRecord* anchor = reader.GetArray(row, cell.Get_Col())) {
+    const TCellRecord* anchor = reader.GetArray(row, cell.Get_Col());
+    // A text entered over a dynamic array's range is no result of it.
+    if (anchor && typedText)
+      if (const TFormulaRecord* formula = anchor->AsFormula(); formula && formula->IsDynamicArray()) anchor = nullptr;
+    if (anchor) {
       std::unique_ptr<TCellRecord> copy;
       try {
         copy = ctx.Formulas->CopyForRange(*anchor, row, cell.Get_Col());
@@ -231,24 +235,37 @@ void TXlsxCellReader::ReadRow(const TXlsxCellReadContext& ctx, TOpenXmlReader& r
       const UString* cellAtts[CellAttCount];
       r.GetAttributesByName(CellAttNames, cellAtts);
       const TXlsxCellMetadataRef metadata{MetadataIndex(*cellAtts[CellCm]), MetadataIndex(*cellAtts[CellVm])};
+      // What a dynamic array spilled is saved as values and formula strings
+      // ("str"); a shared or inline string is a text somebody entered.
+      const bool typedText = *cellAtts[CellT] == u"s" || *cellAtts[CellT] == u"inlineStr";
       const TCell cell = ReadCell(ctx, r, row, lastCol, state, ranges, cellAtts);
       if (cell.Get_NullValue()) continue;  // dropped in recovery mode
+      // An array formula with cell metadata is a dynamic array: it spills.
+      if (metadata.Cm != 0 && !ranges.ArrayRange.IsNull())
+        if (TFormulaRecord* formula = AsFormulaOrNull(cell)) formula->SetDynamicArray(true);
       if (ctx.VirtualReader) {
-        ReadVirtually(ctx, sheet, row, cell, ranges);
+        ReadVirtually(ctx, sheet, row, cell, ranges, typedText);
         continue;
       }
       if (!metadata.Empty()) {
         if (!sheet.XlsxCellMetadata) sheet.XlsxCellMetadata = std::make_unique<TXlsxCellMetadataList>();
         sheet.XlsxCellMetadata->Set(row, cell.Get_Col(), metadata);
-        // An array formula with cell metadata is a dynamic array: it spills.
-        if (metadata.Cm != 0 && !ranges.ArrayRange.IsNull())
-          if (TFormulaRecord* formula = AsFormulaOrNull(cell)) formula->SetDynamicArray(true);
       }
       // A cell an earlier array or table of the sheet filled keeps that
       // formula and takes only the value read here, its record freed: a
       // range of its own, overlapping the earlier one, is not filled.
       const bool filledBefore = state.HasMultiCellArrays && cell.Get_HasValue() &&
                                 dynamic_cast<IFormulaCell*>(cells.GetCell(row, cell.Get_Col()).Get_AsRecord());
+      // Unless the earlier one is a dynamic array and the cell was entered
+      // over it: the cell stays, and the array is cut when the sheet is read.
+      int32_t anchorRow = -1, anchorCol = -1;
+      const TCellRecord* rec = cell.Get_AsCell();
+      if (filledBefore && (typedText || (rec && ctx.Formulas && ctx.Formulas->IsFormula(*rec))) &&
+          cells.FindDynamicArray(row, cell.Get_Col(), anchorRow, anchorCol) &&
+          (anchorRow != row || anchorCol != cell.Get_Col())) {
+        state.BlockedDynamicArrays.emplace_back(anchorRow, anchorCol);
+        cells.ClearCell(row, cell.Get_Col());
+      }
       cells.AddRecord(cell, row, state.HasMultiCellArrays, ctx.SST);
       if (filledBefore) continue;
       if (!ranges.ArrayRange.IsNull())

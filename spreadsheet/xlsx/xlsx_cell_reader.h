@@ -7,7 +7,10 @@
 //
 // The reader keeps no state of its own: what lives for one "sheetData"
 // element (the last row, the shared-formula table, the multi-cell-array
-// flag) belongs to the caller. Rows and columns outside the sheet are
+// flag) belongs to the caller. A cell entered over the stored range of a
+// dynamic array (a text or a formula of its own, where the array's spilled
+// results are values and formula strings) stays as it is, and the array
+// shows #SPILL!. Rows and columns outside the sheet are
 // refused, never wrapped onto another cell; in recovery mode they are
 // dropped with a trace entry. Formula records are made through
 // TXlsxFormulaBuilder, which the formula layer implements over its parser
@@ -17,6 +20,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/values/cell_range.h"
@@ -106,6 +111,9 @@ struct TXlsxSheetDataState {
   int32_t LastRow = -1;
   TSharedFormulaTable SharedFormulas;
   bool HasMultiCellArrays = false;
+  // The anchors (row, column) of dynamic arrays a cell was entered over:
+  // they are cut to their anchors once the sheet's cells are read.
+  std::vector<std::pair<int32_t, int32_t>> BlockedDynamicArrays;
   // Reused from cell to cell, so that a cell's texts cost no allocation:
   // the text of its "v" element and its inline string.
   UString ValueText;

@@ -350,6 +350,7 @@ void TXlsxSheetReader::ReadSheetData(TSheet& sheet, int32_t sheetNumber) {
     else
       Drop();
   }
+  for (const auto& [row, col] : state.BlockedDynamicArrays) sheet.Cells->CutBlockedDynamicArray(row, col);
 }
 
 // ---------------------------------------------------------------------------

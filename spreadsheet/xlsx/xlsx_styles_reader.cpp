@@ -5,6 +5,8 @@
 
 #include "spreadsheet/xlsx/xlsx_styles_reader.h"
 
+#include <cstdint>
+
 #include "spreadsheet/formats/cond_fmt_apply_fill.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formats/apply_format.h"
@@ -290,14 +292,22 @@ void TXlsxStylesReader::ReadStyleSheet(TOpenXmlReader& r, TXlsxStyleLists& lists
       case SsNumFmts:
         ReadList(r, u"numFmt", [&] { lists.Formats->SetBucket(ReadNumFmt(r, lists.RecoveryMode, lists.FileName)); });
         return;
-      case SsFonts:
+      case SsFonts: {
+        // A font that states no size has the size of the list's first font,
+        // the Normal style's, as readers show it (11 pt for the first one).
+        constexpr int32_t noSize = INT32_MIN;
+        int32_t firstSize = noSize;
         ReadList(r, u"font", [&] {
           TZozFont font = TZozFont::Create();
+          font.FSize20 = noSize;
           TZozApplyFont none;
           TXlsxFontReaderWriter::ReadFont(r, font, none);
+          if (font.FSize20 == noSize) font.FSize20 = firstSize != noSize ? firstSize : 220;
+          if (firstSize == noSize) firstSize = font.FSize20;
           lists.Fonts->Add(std::make_unique<TFontRecord>(font));
         });
         return;
+      }
       case SsFills:
         ReadList(r, u"fill", [&] {
           TCondFmtApplyFill apply;

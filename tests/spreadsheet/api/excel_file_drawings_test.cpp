@@ -152,6 +152,30 @@ TEST(ExcelFileDrawings, PicturesOfSixKindsFollowTheAnswerColumn) {
   EXPECT_EQ(copy, source);
 }
 
+// A WMF at 1440 units per inch (python3-xlsxwriter's book): the copy's
+// media part is the picture's bytes, its placeable header as read, where it
+// came back at 96 units per inch (15 times the size); an .xls copy keeps it
+// too, for the xlsx made of it.
+TEST(ExcelFileDrawings, MetafilesKeepTheirUnitsPerInch) {
+  if (!HasPeer()) GTEST_SKIP() << "python3-openpyxl or python3-pil missing";
+  TTempFolder folder;
+  std::unique_ptr<DAziZada> xls = Open("copies_wmf_xlsxwriter.xlsx");
+  std::string source, copy, fromXls;
+  ASSERT_TRUE(::testing_support::RunPeerScript(kPython, "pil_media_parts",
+                                               ReadBytes(Fixture("copies_wmf_xlsxwriter.xlsx")), source));
+  ASSERT_EQ(SplitLines(source).size(), 1u) << source;
+  xls->Save(folder.File("copy.xlsx"));
+  ASSERT_TRUE(::testing_support::RunPeerScript(kPython, "pil_media_parts", ReadBytes(folder.Path / "copy.xlsx"), copy));
+  EXPECT_EQ(copy, source);
+  xls->Save(folder.File("copy.xls"));
+  DAziZada again;
+  again.Open(folder.File("copy.xls"));
+  again.Save(folder.File("from_xls.xlsx"));
+  ASSERT_TRUE(
+      ::testing_support::RunPeerScript(kPython, "pil_media_parts", ReadBytes(folder.Path / "from_xls.xlsx"), fromXls));
+  EXPECT_EQ(fromXls, source);
+}
+
 TEST(ExcelFileDrawings, ADeletedColumnTurnsItsSeriesIntoRefErrors) {
   if (!HasPeer()) GTEST_SKIP() << "python3-openpyxl or python3-pil missing";
   TTempFolder folder;

@@ -210,8 +210,9 @@ TEST(ExcelFileXls95, ASheetBofTooShortRefusesTheFile) {
 // An Excel 5.0 chart sheet over the cells of the sheet before it: a bar
 // chart of one series with a literal title in the workbook's code page, a
 // chart title turned upwards and two axes. The records BIFF8 made longer
-// have their older lengths.
-TBook95 ChartBook95() {
+// have their older lengths. With repeatedBof the chart sheet opens with
+// two BOF records, as gnumeric writes its chart sheets.
+TBook95 ChartBook95(bool repeatedBof = false) {
   TBook95 book(1252);
   testing_support::TStream& data = book.AddSheet();
   const char* const labels[] = {"a", "b", "c"};
@@ -233,6 +234,7 @@ TBook95 ChartBook95() {
   const TBytes begin, end;
   TBytes tick = Cat({{2, 0, 3, 1}, Word(0), Word(0), TBytes(16, 0), Word(0x0004 | 0x0003)});
   testing_support::TStream& chart = book.AddSheet(0x0020);
+  if (repeatedBof) chart.Rec(0x0809, Bof95(0x0020));
   chart.Rec(0x1001, Word(0))
       .Rec(0x1002, Cat({Word(0), Word(0), Word(0), Word(0), Word(0), Word(0x0200), Word(0), Word(0x0150)}))
       .Rec(0x1033)
@@ -296,6 +298,12 @@ TEST(ExcelFileXls95, AChartSheetReadsThroughTheChartInterfaceAndIsSavedAsOne) {
   DAziZada xls;
   xls.Open(*stream, TFileFormats::Xls);
   ASSERT_EQ(xls.Get_SheetCount(), 2);
+  // A chart sheet opened with two BOF records (gnumeric's) reads the same,
+  // where the second one was taken for a substream and the file refused.
+  auto repeated = TMemoryStream_Create(ChartBook95(true).File());
+  DAziZada twice;
+  twice.Open(*repeated, TFileFormats::Xls);
+  ASSERT_EQ(twice.Get_SheetCount(), 2);
   const auto check = [](DAziZada& book) {
     book.Set_ActiveSheet(2);
     ASSERT_EQ(book.Get_SheetType(), TSheetType::Chart);
@@ -319,6 +327,7 @@ TEST(ExcelFileXls95, AChartSheetReadsThroughTheChartInterfaceAndIsSavedAsOne) {
     EXPECT_EQ(chart->GetChartAxis().size(), 1u);
   };
   check(xls);
+  check(twice);
 
   // The records that grew in BIFF8 have their BIFF8 length, with the added
   // fields taken from the older ones.

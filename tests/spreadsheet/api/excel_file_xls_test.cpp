@@ -321,6 +321,41 @@ TEST(ExcelFileXls, AnExcel95WorkbookInCodePage1200OpensWithItsText) {
   check(again);
 }
 
+// Excel 95 workbooks of gnumeric whose records run on in CONTINUE records
+// (tests/fixtures/make_xls95_continued.py): a text of 1500 characters in
+// code page 1200, and a formula whose array constant outgrew its record, in
+// both code pages. They open with the text and formula (xlrd reads the same
+// of the file in code page 1252) where they were refused, and an .xls copy
+// keeps them.
+TEST(ExcelFileXls, Excel95RecordsRunningOnInContinueRecordsAreReadWhole) {
+  UString text;
+  while (text.size() < 1500) text += u"Gr\u00FC\u00DFe aus K\u00F6ln, 1/2 \u20AC \u2013 ";
+  text.resize(1500);
+  UString sum = u"=SUM({1";
+  for (int i = 2; i <= 250; ++i) sum += u"," + U16(std::to_string(i));
+  sum += u"})";
+  TTempFolder folder;
+  for (const char* name : {"xls95_continued_gnumeric.xls", "xls95_continued_1200_gnumeric.xls"}) {
+    SCOPED_TRACE(name);
+    const auto check = [&](DAziZada& book) {
+      int32_t xf = -1;
+      EXPECT_EQ(book.GetCellValue(1, 1, 1, xf).ToString().ToString(), text);
+      const TCellValue formula = book.GetCellValue(1, 2, 1, xf);
+      ASSERT_TRUE(formula.IsFormula());
+      EXPECT_EQ(formula.AsFormula().Text(), sum);
+      EXPECT_EQ(formula.AsFormula().FormulaResult().AsNumber(), 31375);
+    };
+    DAziZada xls;
+    xls.Open(U16(Fixture(name)));
+    check(xls);
+    const std::u16string copy = folder.File(std::string("copy_") + name);
+    xls.Save(copy);
+    DAziZada again;
+    again.Open(copy);
+    check(again);
+  }
+}
+
 TEST(ExcelFileXls, AnOpenedWorkbookSavesAsXlsxAndOpensAgain) {
   TTempFolder folder;
   for (const char* name : kPeerFiles) {

@@ -136,7 +136,8 @@ TEST(PictureStore, EntryLayoutAndDigest) {
 
 TEST(PictureStore, MetafilesDeflatedAndRestored) {
   TStore s;
-  // A WMF with its placeable header: bounds (-5, 10, 300, 200).
+  // A WMF with its placeable header: bounds (-5, 10, 300, 200), 0x1111
+  // units per inch.
   TBytes wmf(22 + 40, 0x11);
   Put32(wmf, 0, 0x9AC6CDD7);
   Put16(wmf, 4, 0);
@@ -149,7 +150,9 @@ TEST(PictureStore, MetafilesDeflatedAndRestored) {
   const size_t q = 36 + 8 + 16;
   EXPECT_EQ(byte_fields::GetCardinal(d, q), uint32_t(wmf.size()));
   EXPECT_EQ(int32_t(byte_fields::GetCardinal(d, q + 4)), -5);
-  EXPECT_EQ(byte_fields::GetCardinal(d, q + 20), 0x00FFF018u);
+  // Its size in EMU: 305 by 190 units at 4369 units per inch.
+  EXPECT_EQ(byte_fields::GetCardinal(d, q + 20), (305u * 914400 + 4369 / 2) / 4369);
+  EXPECT_EQ(byte_fields::GetCardinal(d, q + 24), (190u * 914400 + 4369 / 2) / 4369);
   EXPECT_EQ(byte_fields::GetCardinal(d, q + 28), uint32_t(d.size() - q - 34));
   EXPECT_EQ(d[q + 32], 0);
   EXPECT_EQ(d[q + 33], 0xFE);
@@ -166,7 +169,7 @@ TEST(PictureStore, MetafilesDeflatedAndRestored) {
   ASSERT_EQ(out.size(), wmf.size());
   EXPECT_EQ(byte_fields::GetCardinal(out, 0), 0x9AC6CDD7u);
   EXPECT_EQ(int16_t(byte_fields::GetWord(out, 6)), -5);
-  EXPECT_EQ(byte_fields::GetWord(out, 14), 96);
+  EXPECT_EQ(byte_fields::GetWord(out, 14), 0x1111);
   uint16_t sum = 0;
   for (size_t i = 0; i < 20; i += 2) sum ^= byte_fields::GetWord(out, int64_t(i));
   EXPECT_EQ(byte_fields::GetWord(out, 20), sum);

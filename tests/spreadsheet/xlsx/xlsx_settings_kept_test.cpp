@@ -189,6 +189,39 @@ TEST(XlsxSettingsKept, BaseWidthAloneAndSystemFillColoursComeBack) {
   EXPECT_EQ(widened.find("Formats\twidths\t8\t-"), std::string::npos) << widened;
 }
 
+// A font that states no size (openpyxl writes one for a bold font made
+// without a size) has the first font's size, the Normal style's, where it
+// came back at 10 pt; the copy states that size, which gnumeric shows for
+// the file as well.
+TEST(XlsxSettingsKept, AFontWithoutASizeHasTheSizeOfTheFirstFont) {
+  struct TCase {
+    const char* File;
+    int32_t Size20;
+    const char* CopyA1;
+  };
+  const TCase cases[] = {
+      {"copies_font_sizes_openpyxl.xlsx", 220, "A1|General|Calibri|11.0|True|"},
+      {"copies_font_sizes_16_openpyxl.xlsx", 320, "A1|General|Calibri|16.0|True|"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.File);
+    std::ifstream in(std::string(MARKVANE_FIXTURES) + "/" + c.File, std::ios::binary);
+    const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(file.empty());
+    DAziZada xls;
+    auto stream = TMemoryStream_Create(file);
+    xls.Open(*stream, TFileFormats::Xlsx);
+    EXPECT_EQ(xls.GetFormat(xls.GetCellFormat(1, 1, 1)).Font.FSize20, c.Size20);
+    EXPECT_EQ(xls.GetFormat(xls.GetCellFormat(1, 2, 1)).Font.FSize20, 280);
+    TMemoryStream out;
+    xls.Save(out, TFileFormats::Xlsx);
+    if (!::testing_support::PythonHasModule("/usr/bin/python3", "openpyxl")) GTEST_SKIP() << "no python3-openpyxl";
+    const std::string read = Peer("openpyxl_cell_formats", out.Data());
+    EXPECT_EQ(read.rfind(c.CopyA1, 0), 0u) << read;
+    EXPECT_NE(read.find("\nA2|General|Calibri|14.0|False|"), std::string::npos) << read;
+  }
+}
+
 // A defined name whose formula is a reference that was deleted opens and
 // comes back as such, bare or with its sheet.
 TEST(XlsxSettingsKept, DefinedNamesOfDeletedReferencesOpenAndComeBack) {

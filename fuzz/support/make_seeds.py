@@ -465,3 +465,14 @@ put("corpus", "workbook_open", "positions_at_limits.pxl", b"\x0F" + pxl_file(Tru
 text_at_limits = ("1," * 16400 + "\r\n" + "\"" + "a\r\n" * 300 + "\",2\r\n").encode()
 put("corpus", "text_open", "positions_at_limits.txt", bytes([0x00, 0, 0x3F]) + text_at_limits)
 put("corpus", "workbook_open", "text_positions_at_limits.csv", b"\x0B" + text_at_limits)
+
+
+# --- sheet entries that call their worksheets charts: the Pocket Excel copy lists them --
+def entries_call_charts(stream, records):
+    for rid, at, size in records:
+        if rid == 0x0085 and size >= 6:
+            stream[at + 5] = 0x02
+
+
+put("crashes", "workbook_open", "sheet_entries_calling_worksheets_charts.bin",
+    b"\x04" + xls_patched("fixtures/xls_writeback_libreoffice.xls", entries_call_charts))

@@ -7,7 +7,8 @@
 //   bit 0: the file is deleted before the saves (its handle still reads it);
 //   bit 1: every picture is asked for first;
 //   bit 2: the file is changed in place before a save to a file: a save that
-//          needs the parts left in it must fail and leave no file behind.
+//          needs the parts left in it must fail and leave no file behind;
+//   bit 3: it is saved as .xlsm too, which writes the same parts.
 
 #include <unistd.h>
 
@@ -118,5 +119,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (mode & 2) AskForPictures(xls);
   fuzz_support::SaveAndReopen(xls, TFileFormats::Xlsx);
   fuzz_support::SaveAndReopen(xls, TFileFormats::Xls);
+  if (mode & 8) fuzz_support::SaveAndReopen(xls, TFileFormats::Xlsm);
   return 0;
 }

@@ -1,9 +1,11 @@
 // The workbook object's own open of untrusted bytes: the format told from
 // the bytes (compound file, package, encrypted package with the formats'
 // default password, Pocket Excel, Excel 2.x to 4.0 records, text) and the
-// real sheets the object makes. The first byte chooses the rest: bit 0
-// saves a workbook that opens as .xls and as .xlsx and opens each copy
-// again, bit 1 walks its sheets' cells first.
+// real sheets the object makes. The first byte chooses the rest: bit 1
+// walks its sheets' cells first; a workbook that opens is then saved, and
+// each copy opened again, as .xls and .xlsx (bit 0), as Pocket Excel (bit
+// 2), as text (bit 3) and as .xlsm (bit 4). Each copy is asked for on its
+// own, so an input pays only for the saves it chose.
 
 #include <algorithm>
 #include <cstdint>
@@ -26,6 +28,13 @@ void ReadCells(DAziZada& xls) {
   }
 }
 
+// A text copy writes the active sheet's whole used range, an empty cell as
+// a bare delimiter: a cell at the last row and column makes 17 GB of
+// delimiters, as it would on disk, and tells nothing a small copy does not.
+bool TextCopyIsSmall(DAziZada& xls) {
+  return int64_t(xls.Get_RowCount()) * xls.Get_ColCount() <= int64_t(1) << 20;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -43,5 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_support::SaveAndReopen(xls, TFileFormats::Xls);
     fuzz_support::SaveAndReopen(xls, TFileFormats::Xlsx);
   }
+  if (mode & 4) fuzz_support::SaveAndReopen(xls, TFileFormats::Pxl);
+  if ((mode & 8) && TextCopyIsSmall(xls)) fuzz_support::SaveAndReopen(xls, TFileFormats::Text);
+  if (mode & 16) fuzz_support::SaveAndReopen(xls, TFileFormats::Xlsm);
   return 0;
 }

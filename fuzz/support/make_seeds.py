@@ -137,7 +137,10 @@ def pxl_text(s, wide):
     return s.encode("utf-16-le") if wide else s.encode("latin-1")
 
 
-def pxl_file(wide):
+def pxl_file(wide, at_limits=False):
+    """A small Pocket Excel workbook; at_limits writes a row and a cell a second
+    time, a cell at the last row and column, and the window and selection
+    there."""
     v = 271 if wide else 9
     b = bytes([9]) + word(v) + word(5)
     b += bytes([49]) + word(200) + word(0) + bytes([0x80, 0]) + word(400) + word(0) + bytes(4) + bytes([5]) + pxl_text("Arial", wide)
@@ -149,23 +152,30 @@ def pxl_file(wide):
     b += bytes([61]) + word(0) + word(0) + bytes([10])
     b += bytes([9]) + word(v) + word(0x10)
     b += bytes([8]) + word(0) + word(20) + word(0) + word(0)
+    if at_limits:
+        b += bytes([8]) + word(0) + word(30) + word(0) + word(0)
     b += bytes([125]) + (word(0) + word(0) + word(0x900) + word(0) + bytes([1]) if wide else word(0) + word(30 | 0x4000) + word(0))
     b += bytes([4]) + word(0) + bytes([0]) + word(0) + word(3) + pxl_text("abc", wide)
     b += bytes([3]) + word(1) + bytes([0]) + word(0) + dbl(2.5)
+    if at_limits:
+        b += bytes([3]) + word(1) + bytes([0]) + word(0) + dbl(7.5)
+        b += bytes([3]) + word(0xFFFF) + bytes([0xFF]) + word(0) + dbl(9.0)
     b += bytes([5]) + word(2) + bytes([0]) + word(0) + bytes([1, 0])
     tokens = bytes([0x44, 0x01, 0xC0, 0x00, 0x1E, 0x02, 0x00, 0x05])
     b += bytes([6]) + word(3) + bytes([0]) + word(0) + dbl(5.0) + bytes([0]) + word(len(tokens)) + tokens
     if wide:
         b += bytes([6]) + word(4) + bytes([0]) + word(0) + bytes([0] * 6) + word(0xFFFF) + bytes([0]) + word(4) + bytes([0x44, 0, 0xC0, 0])
         b += bytes([7]) + word(2) + pxl_text("hi", wide)
-    b += bytes([62]) + word(0) + bytes([0]) + (word(0) if wide else b"")
-    b += bytes([29]) + word(0) + bytes([0]) + word(0) + bytes([0]) + word(0) + bytes([0])
+    last_row, last_col = (0xFFFF, 0xFF) if at_limits else (0, 0)
+    b += bytes([62]) + word(last_row) + bytes([last_col]) + (word(0) if wide else b"")
+    b += bytes([29]) + word(0) + bytes([0]) + word(last_row) + bytes([last_col]) + word(last_row) + bytes([last_col])
     b += bytes([10])
     return b
 
 
 put("corpus", "pxl_open", "version10.pxl", pxl_file(False))
 put("corpus", "pxl_open", "version20.pxl", pxl_file(True))
+put("corpus", "pxl_open", "positions_at_limits.pxl", pxl_file(True, True))
 
 
 # Whole files read through the workbook object, behind the selector bytes of
@@ -196,12 +206,13 @@ xls_props = fixture("fixtures/xls_props_libreoffice.xls")
 pxl20 = pxl_file(True)
 csv_text = "Name,Score,Note\r\nAna,3,\"good, clear\"\r\nBo,1.5,\"said \"\"no\"\"\"\r\n"
 
-# --- workbook_open (bit 0 save as .xls and .xlsx and reopen, bit 1 read cells) --
-for mode, name, data in [(1, "gnumeric.xls", xls_gnumeric), (3, "formulas3d.xls", xls_3d), (1, "xls95.xls", xls95),
+# --- workbook_open (bit 1 read cells; save and reopen as .xls and .xlsx (bit 0), --
+# --- Pocket Excel (bit 2), text (bit 3), .xlsm (bit 4)) ---------------------------
+for mode, name, data in [(1, "gnumeric.xls", xls_gnumeric), (7, "formulas3d.xls", xls_3d), (1, "xls95.xls", xls95),
                          (3, "biff2.xls", biff2), (1, "biff4_pictures.xls", biff4), (3, "comments.xlsx", xlsx_comments),
-                         (1, "metadata.xlsx", xlsx_metadata), (1, "doc_props.xlsm", xlsx_props), (3, "pocket.pxl", pxl20),
+                         (1, "metadata.xlsx", xlsx_metadata), (0x11, "doc_props.xlsm", xlsx_props), (0x0F, "pocket.pxl", pxl20),
                          (0, "default_password.xlsx", fixture("fixtures/encrypted/standard_default_password.xlsx")),
-                         (3, "scores.csv", csv_text.encode()),
+                         (0x0B, "scores.csv", csv_text.encode()),
                          (1, "tabs_utf16.txt", b"\xff\xfe" + "a\tb\r\n1\t\u00e9\r\n".encode("utf-16-le"))]:
     put("corpus", "workbook_open", name, bytes([mode]) + data)
 
@@ -244,7 +255,7 @@ for mode, turn, name, data in [(0, 0, "gnumeric.xls", xls_gnumeric), (1, 3, "for
                                (0, 0, "props.xls", xls_props)]:
     put("corpus", "virtual_read", name, bytes([mode, turn]) + data)
 
-# --- file_opened_save (bit 0 delete the file, bit 1 ask for the pictures, bit 2 change the file; the file) ---
+# --- file_opened_save (bit 0 delete the file, bit 1 ask for the pictures, bit 2 change the file, bit 3 .xlsm too; the file) ---
 # A package opened from a file leaves its parts of 64 KiB or more in it: the
 # seeds are small packages whose pictures and charts are made that large by
 # a private PNG chunk of zeros and a run of spaces in the chart's markup (the
@@ -278,7 +289,7 @@ def padded_package(data, size):
     return out.getvalue()
 
 
-for mode, name, path in [(0, "picture_and_chart.xlsx", "fixtures/drawings_xlsxwriter.xlsx"),
+for mode, name, path in [(8, "picture_and_chart.xlsx", "fixtures/drawings_xlsxwriter.xlsx"),
                          (3, "chart_sheet_parts.xlsx", "fixtures/kept_content/chart_sheet_parts.xlsx"),
                          (1, "kept_chart.xlsx", "fixtures/kept_content/kept_chart.xlsx"),
                          (2, "shapes.xlsx", "fixtures/changed_drawing/shapes.xlsx"),
@@ -404,8 +415,64 @@ def xls_limits_and_twice(stream, records):
 
 
 xls_at_limits = xls_patched("corpus/poi/51670.xls", xls_limits_and_twice)
-for target, mode in [("workbook_open", b"\x03"), ("xlsx_open", b"")]:
+for target, mode in [("workbook_open", b"\x1F"), ("xlsx_open", b""), ("file_opened_save", b"\x00")]:
     put("corpus", target, "rows_and_cells_twice.xlsx", mode + rows_and_cells_twice)
     put("corpus", target, "positions_at_limits.xlsx", mode + positions_at_limits)
-put("corpus", "workbook_open", "positions_at_limits.xls", b"\x01" + xls_at_limits)
+put("corpus", "workbook_open", "positions_at_limits.xls", b"\x0D" + xls_at_limits)
 put("corpus", "xls_open", "positions_at_limits.xls", xls_at_limits)
+put("corpus", "virtual_read", "positions_at_limits.xls", b"\x00\x00" + xls_at_limits)
+put("corpus", "xls_password", "positions_at_limits.xls", b"\0" + xls_at_limits)
+
+
+def workbook_stream(data):
+    import olefile
+    return olefile.OleFileIO(io.BytesIO(data)).openstream("Workbook").read()
+
+
+put("corpus", "biff_workbook", "positions_at_limits.bin", workbook_stream(xls_at_limits))
+
+
+def biff2_limits_and_twice(data):
+    """The Excel 2.x sheet with its first row and number cell written again, a
+    number at the last row and column and past them, and its window and pane
+    starting at the last row and column."""
+    records, p = [], 0
+    while p + 4 <= len(data):
+        rid, size = struct.unpack_from("<HH", data, p)
+        records.append(data[p:p + 4 + size])
+        p += 4 + size
+    out = b""
+    for record in records:
+        rid = struct.unpack_from("<H", record)[0]
+        if rid == 0x000A:  # before the EOF
+            cell = b"\x00\x00\x00"
+            out += struct.pack("<HH", 0x0003, 15) + word(0x3FFF) + word(0xFF) + cell + dbl(4.0)
+            out += struct.pack("<HH", 0x0003, 15) + word(0xFFFF) + word(0xFFFF) + cell + dbl(5.0)
+            out += struct.pack("<HH", 0x003E, 14) + bytes([0, 1, 1, 1, 1]) + word(0x3FFF) + word(0xFF) + bytes(5)
+            out += struct.pack("<HH", 0x0041, 9) + word(0x10) + word(0x10) + word(0xFFFF) + word(0xFFFF) + bytes([3])
+        out += record
+        if rid in (0x0003, 0x0008):  # a row or number cell written a second time
+            out += record
+    return out
+
+
+biff2_at_limits = biff2_limits_and_twice(biff2)
+put("corpus", "xls2_4_open", "positions_at_limits.xls", biff2_at_limits)
+put("corpus", "workbook_open", "biff2_positions_at_limits.xls", b"\x0D" + biff2_at_limits)
+put("corpus", "workbook_open", "positions_at_limits.pxl", b"\x0F" + pxl_file(True, True))
+# Text past the last column and row of a sheet: a line of 16,400 fields read
+# from the eighth column, and a quoted field that runs over many lines.
+text_at_limits = ("1," * 16400 + "\r\n" + "\"" + "a\r\n" * 300 + "\",2\r\n").encode()
+put("corpus", "text_open", "positions_at_limits.txt", bytes([0x00, 0, 0x3F]) + text_at_limits)
+put("corpus", "workbook_open", "text_positions_at_limits.csv", b"\x0B" + text_at_limits)
+
+
+# --- sheet entries that call their worksheets charts: the Pocket Excel copy lists them --
+def entries_call_charts(stream, records):
+    for rid, at, size in records:
+        if rid == 0x0085 and size >= 6:
+            stream[at + 5] = 0x02
+
+
+put("crashes", "workbook_open", "sheet_entries_calling_worksheets_charts.bin",
+    b"\x04" + xls_patched("fixtures/xls_writeback_libreoffice.xls", entries_call_charts))

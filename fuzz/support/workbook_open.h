@@ -40,6 +40,17 @@ inline bool OpenBytes(dedodiv::DAziZada& xls, std::vector<uint8_t> bytes, dedodi
 }
 
 
+inline const char* FormatName(dedodiv::TFileFormats format) {
+  switch (format) {
+    case dedodiv::TFileFormats::Xls: return "xls";
+    case dedodiv::TFileFormats::Xlsx: return "xlsx";
+    case dedodiv::TFileFormats::Xlsm: return "xlsm";
+    case dedodiv::TFileFormats::Pxl: return "Pocket Excel";
+    case dedodiv::TFileFormats::Text: return "text";
+    default: return "workbook";
+  }
+}
+
 // Saves the open workbook in the format given and opens the copy in a
 // second object, with the password given; the copy, or none when the
 // library refuses the save. A copy it wrote and then refuses is a fault.
@@ -58,7 +69,7 @@ inline std::unique_ptr<dedodiv::DAziZada> SaveAndReopen(dedodiv::DAziZada& xls, 
   try {
     copy->Open(out, format);
   } catch (const EDedoDivException& e) {
-    CopyRefused(format == TFileFormats::Xls ? "xls" : "package", e);
+    CopyRefused(FormatName(format), e);
   }
   return copy;
 }

@@ -70,8 +70,8 @@ bool ArrayHoldsOthers(const TCellList* cells, int32_t row, int32_t col, int32_t 
   for (int32_t i = 0; i < rows; ++i)
     for (int32_t j = 0; j < cols; ++j) {
       if (i == 0 && j == 0) continue;
-      if (!RecordWorkbook::HoldsContent(*cells, row + i, col + j)) continue;
-      const TFormulaRecord* f = RecordWorkbook::FormulaAt(*cells, row + i, col + j);
+      if (!RecordWorkbook().HoldsContent(*cells, row + i, col + j)) continue;
+      const TFormulaRecord* f = RecordWorkbook().FormulaAt(*cells, row + i, col + j);
       TArrayRecord* array = nullptr;
       int32_t firstRow = 0, firstCol = 0, rowCount = 0, colCount = 0;
       if (f == nullptr || !f->HasArrayFormula(cells, array, firstRow, firstCol, rowCount, colCount) ||

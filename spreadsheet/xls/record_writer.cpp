@@ -260,7 +260,12 @@ void TXlsRecordWriter::SavePxl(TPxlStream& pxlStream) {
   FWorkbook.FixSheets();
   FWorkbook.FixSheetVisible();
   TPxlSaveData saveData = CreatePxlSaveData(FGlobals);
-  SavePxlGlobals(*FGlobals, pxlStream, saveData);
+  // Each sheet's position in the file, -1 for none: the entries follow the
+  // sections written, whatever kind an entry names.
+  std::vector<int32_t> pxlSheets;
+  int32_t written = 0;
+  for (int32_t i = 0; i < FSheets->Count(); ++i) pxlSheets.push_back(HasPxlForm(FSheets->Item(i)) ? written++ : -1);
+  SavePxlGlobals(*FGlobals, pxlStream, saveData, pxlSheets);
   for (int32_t i = 0; i < FSheets->Count(); ++i) SavePxlSheet(FSheets->Item(i), pxlStream, saveData);
 }
 

@@ -5,6 +5,7 @@
 // holds each section's record order; each record writes its own bytes.
 
 #include <cstdint>
+#include <vector>
 
 #include "spreadsheet/values/cell_range.h"
 
@@ -59,10 +60,16 @@ class TXlsRecordWriter {
   static void SaveGenericSheet(TSheet& sheet, IDataStream& dataStream, TSaveData& saveData,
                                const TXlsCellRange& range);
   static void SaveCarriedSheet(TZozUnsupportedSheet& sheet, IDataStream& dataStream, TSaveData& saveData);
+  // Only a worksheet has a Pocket Excel form (a macro sheet, which derives
+  // from them, has none), whatever kind its sheet entry names.
+  static bool HasPxlForm(TSheet& sheet);
   // The Pocket Excel sections: the globals (without BOF or EOF:
-  // ErrSectionNotLoaded), and a sheet, of which only a worksheet writes
-  // anything (without BOF or EOF: ErrSectionNotLoaded).
-  static void SavePxlGlobals(TWorkbookGlobals& globals, TPxlStream& pxlStream, TPxlSaveData& saveData);
+  // ErrSectionNotLoaded) with the entries of the sheets written
+  // (pxlSheets[i]: sheet i's position in the file, -1 for none), and a
+  // sheet, of which only a worksheet writes anything (without BOF or EOF:
+  // ErrSectionNotLoaded).
+  static void SavePxlGlobals(TWorkbookGlobals& globals, TPxlStream& pxlStream, TPxlSaveData& saveData,
+                             const std::vector<int32_t>& pxlSheets);
   static void SavePxlSheet(TSheet& sheet, TPxlStream& pxlStream, TPxlSaveData& saveData);
   static void SavePxlWorksheet(TWorkSheet& sheet, TPxlStream& pxlStream, TPxlSaveData& saveData);
 

@@ -44,6 +44,7 @@
 #include "spreadsheet/records/record_guid.h"
 #include "spreadsheet/recordbase/save_data.h"
 #include "spreadsheet/records/sst.h"
+#include "spreadsheet/records/workbook_records.h"
 #include "spreadsheet/xls/pxl_stream.h"
 
 namespace dedodiv {
@@ -270,7 +271,8 @@ void TXlsRecordWriter::SaveCarriedSheet(TZozUnsupportedSheet& sheet, IDataStream
 
 // The globals in the Pocket Excel form: BOF, every WINDOW1, the fonts, the
 // number formats, the cell XFs, the sheet entries, the names, EOF.
-void TXlsRecordWriter::SavePxlGlobals(TWorkbookGlobals& globals, TPxlStream& pxlStream, TPxlSaveData& saveData) {
+void TXlsRecordWriter::SavePxlGlobals(TWorkbookGlobals& globals, TPxlStream& pxlStream, TPxlSaveData& saveData,
+                                      const std::vector<int32_t>& pxlSheets) {
   if (!globals.sBOF || !globals.sEOF) XlsMessages::ThrowException(TXlsErr::ErrSectionNotLoaded);
   globals.sBOF->SaveToPxl(pxlStream, 0, saveData);
   for (const auto& window : globals.Window1)
@@ -278,18 +280,25 @@ void TXlsRecordWriter::SavePxlGlobals(TWorkbookGlobals& globals, TPxlStream& pxl
   globals.Fonts->SaveToPxl(pxlStream, 0, saveData);
   globals.Formats->SaveToPxl(pxlStream, 0, saveData);
   globals.CellXF->SaveToPxl(pxlStream, 0, saveData);
-  globals.BoundSheets->SaveToPxl(pxlStream, saveData);
+  // The entry of every sheet written, as a worksheet's: an entry that names
+  // another kind (a file may call a worksheet a chart) would leave its
+  // section without an entry, and the copy could not be read.
+  const TBoundSheetRecordList& entries = globals.BoundSheets->BoundSheets();
+  for (int32_t i = 0; i < entries.Count() && i < int32_t(pxlSheets.size()); ++i)
+    if (pxlSheets[i] >= 0) TBoundSheetRecord(0, 0, entries.Item(i)->SheetName()).SaveToPxl(pxlStream, 0, saveData);
   for (int32_t i = 0; i < globals.Names->Count(); ++i)
     globals.Names->Item(i).SaveToPxl(pxlStream, globals.Names.get(), &globals);
   globals.sEOF->SaveToPxl(pxlStream, 0, saveData);
 }
 
-// Only worksheets have a Pocket Excel form (a macro sheet, which derives
-// from them, has none); the other kinds write nothing.
+bool TXlsRecordWriter::HasPxlForm(TSheet& sheet) {
+  return dynamic_cast<TWorkSheet*>(&sheet) != nullptr && dynamic_cast<TMacroSheet*>(&sheet) == nullptr;
+}
+
+// The other kinds than worksheets write nothing.
 void TXlsRecordWriter::SavePxlSheet(TSheet& sheet, TPxlStream& pxlStream, TPxlSaveData& saveData) {
-  auto* worksheet = dynamic_cast<TWorkSheet*>(&sheet);
-  if (worksheet == nullptr || dynamic_cast<TMacroSheet*>(&sheet) != nullptr) return;
-  SavePxlWorksheet(*worksheet, pxlStream, saveData);
+  if (!HasPxlForm(sheet)) return;
+  SavePxlWorksheet(static_cast<TWorkSheet&>(sheet), pxlStream, saveData);
 }
 
 // A worksheet in the Pocket Excel form: BOF, the default row height, the

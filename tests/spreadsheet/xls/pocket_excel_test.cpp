@@ -356,6 +356,32 @@ TEST_F(PocketExcelBook, OnlyWorksheetsAndRowsAndCellsTheFormatHoldsAreWritten) {
   }
 }
 
+// The file's sheet entries follow the sections it holds, not the kind an
+// entry names: a worksheet whose entry calls it a chart keeps its entry (a
+// section without one makes a copy the reader refuses), and a chart sheet's
+// entry goes with its section.
+TEST_F(PocketExcelBook, SheetEntriesFollowTheSectionsWritten) {
+  auto entryNames = [](const std::vector<TPxlRec>& recs) {
+    std::vector<std::u16string> names;
+    for (const TPxlRec& r : Section(recs, 0))
+      if (r.Id == 133) names.push_back(r.Text());
+    return names;
+  };
+  Book.Globals().BoundSheets->BoundSheets().Item(0)->OptionFlags = 0x0200;
+  std::vector<TPxlRec> recs = Save();
+  EXPECT_EQ(entryNames(recs), (std::vector<std::u16string>{u"Sheet1", u"Sheet2"}));
+  EXPECT_EQ(Section(recs, 2).front().Word(2), 0x0010);
+
+  auto chart = std::make_unique<TZozChart>(&Book.Globals(), false, nullptr);
+  chart->EnsureRequiredRecords();
+  Book.Sheets().Delete(0);
+  Book.Sheets().Insert(0, std::move(chart));
+  Book.SetActiveSheet(0, 1);
+  recs = Save();
+  EXPECT_EQ(entryNames(recs), (std::vector<std::u16string>{u"Sheet2"}));
+  EXPECT_EQ(Section(recs, 2).size(), 0u);
+}
+
 TEST_F(PocketExcelBook, SectionsWithoutBofOrEofAndHiddenSelectedSheetsAreRefused) {
   Sheet(1).sEOF.reset();
   EXPECT_EQ(XlsErrorOf([&] { Save(); }), TXlsErr::ErrSectionNotLoaded);

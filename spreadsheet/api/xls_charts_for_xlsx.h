@@ -16,9 +16,11 @@
 // the records take (area, bar, line, pie, radar, scatter, stock as a line
 // group with its high-low lines and up and down bars, pies and bars in
 // three dimensions) on their axes with their settings, the legend and the
-// titles in their fonts, and the records' chart object
-// adds the series, which then take their looks and labels. The chart space
-// stays as it is and the records go when the save ends.
+// titles in their fonts, and the records' chart object adds the series,
+// which then take their looks (gradients too) and labels (of single
+// points too). The fonts the texts name join the workbook's for the save.
+// The chart space stays as it is and the records and fonts go when the
+// save ends.
 
 #include <cstdint>
 #include <memory>

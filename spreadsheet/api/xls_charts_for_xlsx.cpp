@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "spreadsheet/api/xls_chart.h"
 #include "spreadsheet/chart/chart_ai_record.h"
 #include "spreadsheet/chart/chart_axis_records.h"
+#include "spreadsheet/chart/chart_fill_line.h"
 #include "spreadsheet/chart/chart_group_options.h"
 #include "spreadsheet/chart/chart_format_records.h"
 #include "spreadsheet/chart/chart_group_records.h"
@@ -44,6 +46,7 @@
 #include "spreadsheet/drawing/drawing_text.h"
 #include "spreadsheet/drawing/fills.h"
 #include "spreadsheet/drawing/line_arrow.h"
+#include "spreadsheet/drawing/shape_properties.h"
 #include "spreadsheet/drawing/shape_styles.h"
 #include "spreadsheet/drawingml/xlsx_chart_kept_xml.h"
 #include "spreadsheet/formats/dxf_record.h"
@@ -59,6 +62,7 @@
 #include "spreadsheet/objects/client_data.h"
 #include "spreadsheet/objects/drawing_shape_walk.h"
 #include "spreadsheet/objects/kept_drawings.h"
+#include "spreadsheet/objects/escher_records.h"
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/records/record_input.h"
@@ -93,10 +97,26 @@ struct TChartContent {
   std::vector<std::vector<IChartTrendline>> Trendlines;  // beside Series
   TPlotEmptyCells EmptyCells = TPlotEmptyCells::NotPlotted;  // as stated, whatever the groups make of it
   bool ShowHidden = false;
-  // The pie groups of a chart space drawn in three dimensions, and how the
-  // space views them (null: the defaults).
+  // The pie and bar groups of a chart space drawn in three dimensions, and
+  // how the space views them (null: the defaults).
   std::vector<const TChartOptions*> ThreeD;
   const TXlsxChartView3D* View3D = nullptr;
+  // Of a bar group drawn in three dimensions: whether its series stand side
+  // by side (or one behind the other), and the gap between its rows.
+  struct TSolidBar {
+    bool Clustered = true;
+    double GapDepth = 1.5;
+  };
+  std::map<const TChartOptions*, TSolidBar> SolidBars;
+  // The lines and bars a line, stock or area group of a chart space draws
+  // between its series (the properties as read, null where it draws none).
+  struct TGroupLines {
+    IObjectProperties DropLines, HiLowLines;
+    bool UpDownBars = false;
+    double UpDownGap = 1.5;
+    IObjectProperties UpBars, DownBars;
+  };
+  std::map<const TChartOptions*, TGroupLines> Lines;
   // The groups of the records drawn in three dimensions (by z-order), and
   // the view their CHART3D gives (the first such group's).
   std::vector<int32_t> SolidGroups;
@@ -221,22 +241,80 @@ TChartContent ReadContent(IExcelChart& source, const TZozChart& chart) {
   return content;
 }
 
-// The pie groups of a chart space drawn in three dimensions, which the
-// chart object reports as groups of no kind: each becomes a pie group of
-// the same place that the records draw in three dimensions.
-void TakeThreeDPies(const TZozChart& chart, TChartContent& content) {
+// The place of a group's axes among the axis groups of a chart space (0
+// the primary axes, 1 the secondary), as the chart object counts them.
+int32_t AxisGroupOf(const TXlsxChartPlotArea& plotArea, const TXlsxChartDefinition& group) {
+  const auto* withAxis = dynamic_cast<const TXlsxChartDefinitionWithAxis*>(&group);
+  if (!withAxis || withAxis->AxId.empty()) return 0;
+  const std::set<int64_t> categoryAxes = plotArea.CalcCatAxis();
+  int32_t position = 0;
+  for (const auto& axis : plotArea.Axis) {
+    if (!axis || !categoryAxes.count(axis->AxId)) continue;
+    if (axis->AxId == withAxis->AxId.front()) return std::min(position, 1);
+    ++position;
+  }
+  return 0;
+}
+
+// The groups of a chart space that the chart object reports as groups of
+// no kind, made the groups the records draw them with: a pie or bar group
+// drawn in three dimensions becomes a pie or bar group of the same place
+// that the records draw in three dimensions, and a stock group a line
+// group whose high-low lines and up and down bars draw the prices. The
+// lines and bars of the line, stock and area groups are noted beside
+// their options.
+void TakeGroupsOfTheSpace(const TZozChart& chart, TChartContent& content) {
   const TXlsxChartSpace* space = chart.Chart ? chart.Chart->GetXlsxChart() : nullptr;
   if (!space || !space->Chart || !space->Chart->PlotArea) return;
-  const auto& groups = space->Chart->PlotArea->Charts;
+  const TXlsxChartPlotArea& plotArea = *space->Chart->PlotArea;
+  const auto& groups = plotArea.Charts;
+  const auto noteLines = [&](const IChartOptions& options, const IObjectProperties& drop,
+                             const IObjectProperties& hiLow, const TXlsxChartUpDownBars* upDown) {
+    if (!drop && !hiLow && !upDown) return;
+    TChartContent::TGroupLines& lines = content.Lines[options.get()];
+    lines.DropLines = drop;
+    lines.HiLowLines = hiLow;
+    if (!upDown) return;
+    lines.UpDownBars = true;
+    lines.UpDownGap = upDown->GapWidth;
+    lines.UpBars = upDown->UpBars;
+    lines.DownBars = upDown->DownBars;
+  };
   for (size_t i = 0; i < content.Listed.size() && i < groups.size(); ++i) {
-    const auto* pie = dynamic_cast<const TXlsxPie3DChart*>(groups[i].get());
+    const TXlsxChartDefinition* group = groups[i].get();
     const IChartOptions listed = content.Listed[i];
-    if (!pie || !listed || listed->Get_ChartType() != TChartType::Unknown) continue;
-    const IChartOptions options =
-        TPieChartOptions_Create(0, pie->VaryColors, listed->Get_ZOrder(), 0, false, 0, false, nullptr, nullptr);
+    if (!group || !listed) continue;
+    if (listed->Get_ChartType() != TChartType::Unknown) {
+      if (const auto* line = dynamic_cast<const TXlsxLineChart*>(group))
+        noteLines(listed, line->DropLines, line->HiLowLines, line->UpDownBars.get());
+      else if (const auto* area = dynamic_cast<const TXlsxAreaChart*>(group))
+        noteLines(listed, area->DropLines, nullptr, nullptr);
+      continue;
+    }
+    const int32_t axis = AxisGroupOf(plotArea, *group);
+    IChartOptions options;
+    if (const auto* pie = dynamic_cast<const TXlsxPie3DChart*>(group)) {
+      options = TPieChartOptions_Create(0, pie->VaryColors, listed->Get_ZOrder(), 0, false, 0, false, nullptr, nullptr);
+      content.ThreeD.push_back(options.get());
+    } else if (const auto* bar = dynamic_cast<const TXlsxBar3DChart*>(group)) {
+      // Series one behind the other are the bars of no stacking that do
+      // not stand side by side.
+      const bool clustered = bar->Grouping != TStackedMode::Standard;
+      options = TBarChartOptions_Create(axis, bar->VaryColors, listed->Get_ZOrder(), 0, bar->GapWidth,
+                                        bar->BarDir == TXlsxChartBarDir::Bar,
+                                        clustered ? bar->Grouping : TStackedMode::Standard, false, nullptr, nullptr,
+                                        nullptr);
+      content.ThreeD.push_back(options.get());
+      content.SolidBars[options.get()] = TChartContent::TSolidBar{clustered, bar->GapDepth};
+    } else if (const auto* stock = dynamic_cast<const TXlsxStockChart*>(group)) {
+      options = TLineChartOptions_Create(axis, false, listed->Get_ZOrder(), TStackedMode::Standard, false, nullptr,
+                                         nullptr, nullptr);
+      noteLines(options, stock->DropLines, stock->HiLowLines, stock->UpDownBars.get());
+    } else {
+      continue;
+    }
     std::replace(content.Groups.begin(), content.Groups.end(), listed, options);
     content.Listed[i] = options;
-    content.ThreeD.push_back(options.get());
   }
   content.View3D = space->Chart->View3D.get();
 }
@@ -541,9 +619,13 @@ class TChartRecordWriter {
   void Begin() { Add(XlrChart::BEGIN); }
   void End() { Add(XlrChart::END); }
   const TBytes& Bytes() const { return FBytes; }
+  // Whether the chart's records of later versions have been introduced by
+  // CHARTFRTINFO; asking says they are from then on.
+  bool FutureRecordsIntroduced() { return std::exchange(FFutureRecords, true); }
 
  private:
   TBytes FBytes;
+  bool FFutureRecords = false;
 };
 
 constexpr uint16_t AXESUSED = 0x1046;
@@ -580,6 +662,23 @@ struct TRecordBuild {
     // The records count the palette from 8, as the cell formats do.
     return uint16_t(std::clamp(Workbook.NearestColorIndex(color, UsedColors), 1, 56) + 7);
   }
+  // The workbook's font a text of the chart names by FONTX (index -1 for a
+  // text that takes the chart's font, stating none of its own), and the
+  // colour it states.
+  struct TTextFont {
+    int32_t Index = -1;
+    std::optional<TUIColor> Color;
+  };
+  TTextFont FontIndex(const TZozChartFont& font) const {
+    if (font.IsNull() || font.FIsCalculated) return {};
+    TTextFont text{Workbook.AddFont(font.FFont), std::nullopt};
+    if (font.FFont.FColor.Get_ColorType() != TColorType::Automatic) text.Color = font.FFont.FColor.ToColor(&Workbook);
+    return text;
+  }
+  TTextFont FontIndex(const TDataLabel& label) const {
+    return label.Get_TextOptions() ? FontIndex(label.Get_TextOptions()->Get_Font()) : TTextFont{};
+  }
+  TTextFont FontIndex(const IDataLabel& label) const { return label ? FontIndex(*label) : TTextFont{}; }
 };
 
 // The record saying what a group draws; a kind the records do not take
@@ -620,19 +719,34 @@ void AddGroupKind(TChartRecordWriter& out, const IChartOptions& group) {
   throw EGeneralException(u"an .xls file holds no chart group of its kind");
 }
 
-// CHART3D of a pie group drawn in three dimensions: its rotation,
+// CHART3D of a pie or bar group drawn in three dimensions: its rotation,
 // elevation, perspective, height and depth as the chart space views it
-// (the view's defaults where it says nothing), no perspective drawn.
-void AddThreeD(TChartRecordWriter& out, const TXlsxChartView3D* view) {
+// (the view's defaults where it says nothing). A pie is drawn without
+// perspective; a bar group (bar given) with it where the axes are not at
+// right angles, at the height it states or one the chart scales itself,
+// its series side by side or one behind the other, its rows the gap apart.
+void AddThreeD(TChartRecordWriter& out, const TXlsxChartView3D* view, const TChartContent::TSolidBar* bar) {
   // The space holds the height and depth as fractions.
-  const auto percent = [](double fraction, int32_t fallback) {
-    return uint16_t(fraction > 0 ? std::clamp(int32_t(std::lround(fraction * 100)), 5, 500) : fallback);
+  const auto percent = [](double fraction, int32_t low, int32_t high, int32_t fallback) {
+    return uint16_t(fraction > 0 ? std::clamp(int32_t(std::lround(fraction * 100)), low, high) : fallback);
   };
-  out.Add(XlrChart::CHART3D, {uint16_t(view ? std::clamp(view->RotY, 0, 360) : 0),
-                              uint16_t(int16_t(view ? std::clamp(view->RotX, -90, 90) : 0)),
+  // A bar group the space does not view is seen from 15 degrees above and
+  // 20 round.
+  const int32_t rotY = view ? std::clamp(view->RotY, 0, 360) : bar ? 20 : 0;
+  const int32_t rotX = view ? std::clamp(view->RotX, -90, 90) : bar ? 15 : 0;
+  uint16_t flags = 0;
+  if (bar) {
+    flags = 0x0010;  // not a pie
+    if (view && !view->RAngAx) flags |= 0x0001;
+    if (bar->Clustered) flags |= 0x0002;
+    if (!view || view->HPercent <= 0) flags |= 0x0004;
+  }
+  const double gap = bar ? bar->GapDepth : 1.5;
+  out.Add(XlrChart::CHART3D, {uint16_t(rotY), uint16_t(int16_t(rotX)),
                               uint16_t(view ? std::clamp(view->Perspective, 0, 100) : 30),
-                              percent(view ? view->HPercent : 0, 100), percent(view ? view->DepthPercent : 0, 100), 150,
-                              0});
+                              percent(view ? view->HPercent : 0, 5, 500, 100),
+                              percent(view ? view->DepthPercent : 0, 20, 2000, 100),
+                              uint16_t(std::clamp(int32_t(std::lround(gap * 100)), 0, 500)), flags});
 }
 
 // TICK: outside major marks, labels next to the axis, automatic colour and rotation.
@@ -684,6 +798,34 @@ void AddNumberFormat(TChartRecordWriter& out, const TRecordBuild& build, const T
   out.Add(XlrChart::IFMT, {uint16_t(formats->AddFormat(axis->FNumberFormat))});
 }
 
+// DATALABEXTCONTENTS of the labels of a series or point: what they show,
+// the series' name among it, and the text between the parts (a separator
+// of no more than 255 characters, or the default one). Being a record of a
+// later version it stands in a block naming the labels (kind 2, context 5,
+// the point or 0xFFFF, the series), the first such block of the chart
+// after CHARTFRTINFO saying which such records the chart holds.
+void AddLabelContents(TChartRecordWriter& out, const TDataLabelOptions& o, uint16_t series, uint16_t point) {
+  constexpr uint16_t CHARTFRTINFO = 0x0850;
+  if (!out.FutureRecordsIntroduced()) {
+    TRecordFields info;
+    info.Word(CHARTFRTINFO).Word(0).Byte(0x0A).Byte(0x0A).Word(2);
+    // The ids of such records: 0x0850 to 0x0853 (this one and the blocks),
+    // 0x086A to 0x086B.
+    info.Word(CHARTFRTINFO).Word(XlrChart::ENDBLOCK).Word(0x086A).Word(XlrChart::DATALABEXTCONTENTS);
+    out.Add(CHARTFRTINFO, info);
+  }
+  out.Add(XlrChart::STARTBLOCK, {XlrChart::STARTBLOCK, 0, 2, 5, point, series});
+  TRecordFields fields;
+  fields.Word(XlrChart::DATALABEXTCONTENTS).Word(0).Long(0).Long(0);
+  fields.Word(uint16_t((o.FShowSeriesName ? 0x01 : 0) | (o.FShowCategories ? 0x02 : 0) | (o.FShowValues ? 0x04 : 0) |
+                       (o.FShowPercents ? 0x08 : 0) | (o.FShowBubbles ? 0x10 : 0)));
+  const UString separator = o.FSeparator.size() <= 255 ? o.FSeparator : UString();
+  fields.Word(uint16_t(separator.size())).Byte(1);
+  for (char16_t c : separator) fields.Word(uint16_t(c));
+  out.Add(XlrChart::DATALABEXTCONTENTS, fields);
+  out.Add(XlrChart::ENDBLOCK, {XlrChart::ENDBLOCK, 0, 2, 5, point, series});
+}
+
 // The text a title shows.
 UString ShownText(const IDataLabel& label) {
   UString text;
@@ -707,31 +849,48 @@ UString TitleText(const IDataLabel& label) {
 
 // A TEXT block: a title (link 1 the chart's, 2 the value axis's, 3 the
 // category axis's) whose text its AI gets once the records are read, or
-// the labels of a series (link 4) showing what the flags say. The texts
-// take the automatic colour and font.
-void AddText(TChartRecordWriter& out, uint16_t link, uint16_t series, uint16_t flags, uint16_t placement,
-             uint16_t rotation) {
+// the labels of a series or of one of its points (link 4) showing what the
+// flags say, with what DATALABEXTCONTENTS adds. A text takes the chart's
+// font and the automatic colour unless the font given names a workbook
+// font and a colour of its own.
+void AddText(TChartRecordWriter& out, const TRecordBuild& build, uint16_t link, uint16_t series, uint16_t flags,
+             uint16_t placement, uint16_t rotation, const TRecordBuild::TTextFont& font,
+             const TDataLabelOptions* label = nullptr, uint16_t point = 0xFFFF) {
   TRecordFields text;
-  text.Byte(2).Byte(2).Word(1).Long(0);  // centred both ways, transparent, black
+  // Centred both ways, transparent, in the colour of the font (automatic
+  // where it states none).
+  const TUIColor color = font.Color.value_or(TUIColor::FromArgb(0, 0, 0));
+  text.Byte(2).Byte(2).Word(1).Long(build.Rgb(color));
   for (int32_t i = 0; i < 4; ++i) text.Long(0);  // placed automatically
-  text.Word(uint16_t(flags | 0x0001 | 0x0080)).Word(AutomaticColorIndex).Word(placement).Word(rotation);
+  text.Word(uint16_t(flags | (font.Color ? 0 : 0x0001) | 0x0080));
+  text.Word(font.Color ? build.PaletteIndex(color) : AutomaticColorIndex).Word(placement).Word(rotation);
   out.Add(XlrChart::TEXT, text);
   out.Begin();
   out.Add(XlrChart::POS, {2, 2, 0, 0, 0, 0, 0, 0, 0, 0});
+  if (font.Index >= 0) out.Add(XlrChart::FONTX, {uint16_t(font.Index)});
   out.Add(XlrChart::AI, {0, 0, 0, 0});
-  out.Add(XlrChart::OBJECTLINK, {link, series, link == 4 ? uint16_t(0xFFFF) : uint16_t(0)});
+  out.Add(XlrChart::OBJECTLINK, {link, series, link == 4 ? point : uint16_t(0)});
+  if (label) AddLabelContents(out, *label, series, point);
   out.End();
 }
 
-// The title of an axis when it shows one.
-void AddAxisTitle(TChartRecordWriter& out, const TBaseAxis* axis, uint16_t link) {
-  if (axis && !TitleText(axis->FCaption).empty()) AddText(out, link, 0, 0, 0, link == 2 ? 90 : 0);
+// The title of an axis when it shows one, in its font.
+void AddAxisTitle(TChartRecordWriter& out, const TRecordBuild& build, const TBaseAxis* axis, uint16_t link) {
+  if (axis && !TitleText(axis->FCaption).empty())
+    AddText(out, build, link, 0, 0, 0, link == 2 ? 90 : 0, build.FontIndex(axis->FCaption));
+}
+
+// The font of an axis's labels where they have one of their own.
+void AddAxisFont(TChartRecordWriter& out, const TRecordBuild& build, const TBaseAxis* axis) {
+  if (const int32_t font = axis ? build.FontIndex(axis->FFont).Index : -1; font >= 0)
+    out.Add(XlrChart::FONTX, {uint16_t(font)});
 }
 
 // The category (or, for scatter groups, x-value) axis and the value axis
-// of an axis group with their settings and titles; the primary value axis
-// shows its major gridlines.
-void AddAxes(TChartRecordWriter& out, const TRecordBuild& build, bool xValues, bool primary, const TChartAxis* axes) {
+// of an axis group with their settings and titles, and the series axis
+// where asked; the primary value axis shows its major gridlines.
+void AddAxes(TChartRecordWriter& out, const TRecordBuild& build, bool xValues, bool primary, const TChartAxis* axes,
+             bool seriesAxis) {
   const TBaseAxis* x = axes ? axes->Get_CategoryAxis() : nullptr;
   const TBaseAxis* y = axes ? axes->Get_ValueAxis() : nullptr;
   out.AddAfterZeros(XlrChart::AXIS, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0});
@@ -740,19 +899,29 @@ void AddAxes(TChartRecordWriter& out, const TRecordBuild& build, bool xValues, b
   else AddCategoryRange(out, dynamic_cast<const TCategoryAxis*>(x));
   AddNumberFormat(out, build, x);
   AddTick(out);
+  AddAxisFont(out, build, x);
   out.End();
   out.Add(XlrChart::AXIS, {1, 0, 0, 0, 0, 0, 0, 0, 0});
   out.Begin();
   AddValueRange(out, build, dynamic_cast<const TValueAxis*>(y));
   AddNumberFormat(out, build, y);
   AddTick(out);
+  AddAxisFont(out, build, y);
   if (primary) {
     out.Add(AXISLINEFORMAT, {1});
     out.Add(XlrChart::LINEFORMAT, {0x8080, 0x0080, 0, 0xFFFF, 0, kGridlineColorIndex});
   }
   out.End();
-  AddAxisTitle(out, x, 3);
-  AddAxisTitle(out, y, 2);
+  if (seriesAxis) {
+    // Each series labelled and marked, in order.
+    out.Add(XlrChart::AXIS, {2, 0, 0, 0, 0, 0, 0, 0, 0});
+    out.Begin();
+    out.Add(XlrChart::CATSERRANGE, {1, 1, 1, 0});
+    AddTick(out);
+    out.End();
+  }
+  AddAxisTitle(out, build, x, 3);
+  AddAxisTitle(out, build, y, 2);
 }
 
 void AddLegend(TChartRecordWriter& out, const TChartLegend& legend) {
@@ -770,7 +939,7 @@ void AddLegend(TChartRecordWriter& out, const TChartLegend& legend) {
 // The flags of the TEXT and ATTACHEDLABEL records of labels showing what
 // the options say.
 uint16_t LabelTextFlags(const TDataLabelOptions& o) {
-  return uint16_t((o.FShowLegendKey ? 0x0002 : 0) | (o.FShowValues ? 0x0004 : 0) | 0x0010 |
+  return uint16_t((o.FShowLegendKey ? 0x0002 : 0) | (o.FShowValues ? 0x0004 : 0) | 0x0010 | (o.FDeleted ? 0x0040 : 0) |
                   (o.FShowPercents ? 0x1000 : 0) | (o.FShowBubbles ? 0x2000 : 0) | (o.FShowCategories ? 0x4000 : 0));
 }
 uint16_t AttachedLabelFlags(const TDataLabelOptions& o) {
@@ -782,23 +951,46 @@ bool ShowsSomething(const TDataLabelOptions* o) {
          (o->FShowValues || o->FShowPercents || o->FShowCategories || o->FShowBubbles || o->FShowSeriesName);
 }
 
-// The labels a series shows as a whole, by the series' place among the
-// chart's series; the labels of single points and what the records cannot
-// say of labels are named in leftOut.
-std::map<int32_t, const TDataLabelOptions*> SeriesLabels(const std::vector<IDataLabel>& labels,
-                                                         const TRecordBuild& build) {
-  std::map<int32_t, const TDataLabelOptions*> shown;
+// The labels of a chart by series and point (-1 for the whole series).
+using TLabelsByPlace = std::map<std::pair<int32_t, int32_t>, const TDataLabel*>;
+
+// The labels the series show, as a whole or at single points (those a
+// point hides too), by the series' place among the chart's series; what
+// the records cannot say of labels is named in leftOut.
+TLabelsByPlace SeriesLabels(const std::vector<IDataLabel>& labels, const TRecordBuild& build) {
+  TLabelsByPlace shown;
+  // A point's label that states nothing to show (only its font, say) shows
+  // what its series' labels show.
+  std::map<int32_t, const TDataLabelOptions*> ofSeries;
+  for (const IDataLabel& label : labels)
+    if (label && label->Get_LinkedTo() == TLinkOption::DataLabel && label->Get_DataPointIndex() < 0 &&
+        ShowsSomething(label->Get_LabelOptions()))
+      ofSeries[label->Get_SeriesIndex()] = label->Get_LabelOptions();
+  for (const IDataLabel& label : labels) {
+    if (!label || label->Get_DataPointIndex() < 0 || label->Get_LinkedTo() != TLinkOption::DataLabel) continue;
+    TDataLabelOptions* options = label->Get_LabelOptions();
+    const auto series = ofSeries.find(label->Get_SeriesIndex());
+    if (!options || options->FDeleted || ShowsSomething(options) || series == ofSeries.end()) continue;
+    const TDataLabelOptions& from = *series->second;
+    options->FShowValues = from.FShowValues;
+    options->FShowPercents = from.FShowPercents;
+    options->FShowCategories = from.FShowCategories;
+    options->FShowBubbles = from.FShowBubbles;
+    options->FShowSeriesName = from.FShowSeriesName;
+    options->FShowLegendKey = from.FShowLegendKey;
+    if (options->FSeparator.empty()) options->FSeparator = from.FSeparator;
+  }
   for (const IDataLabel& label : labels) {
     if (!label || label->Get_LinkedTo() != TLinkOption::DataLabel) continue;
     const TDataLabelOptions* options = label->Get_LabelOptions();
-    if (label->Get_DataPointIndex() >= 0) {
-      if (options && (options->FDeleted || ShowsSomething(options) || options->FDataType == TLabelDataValue::Manual))
-        build.Leave(u"the labels of single data points");
+    const int32_t point = std::max(label->Get_DataPointIndex(), -1);
+    if (point >= 0 && options && options->FDataType == TLabelDataValue::Manual && !options->FDeleted) {
+      build.Leave(u"the text of a data point's label");
       continue;
     }
-    if (!ShowsSomething(options)) continue;
-    if (!options->FSeparator.empty()) build.Leave(u"the separator of data labels");
-    shown[label->Get_SeriesIndex()] = options;
+    if (!ShowsSomething(options) && !(point >= 0 && options && options->FDeleted)) continue;
+    if (options->FSeparator.size() > 255) build.Leave(u"the separator of data labels");
+    shown[{label->Get_SeriesIndex(), point}] = label.get();
   }
   return shown;
 }
@@ -813,12 +1005,14 @@ std::vector<IChartOptions> GroupsInRecordOrder(const std::vector<IChartOptions>&
   return ordered;
 }
 
+void AddGroupLines(TChartRecordWriter& out, const TRecordBuild& build, const TChartContent::TGroupLines& lines);
+
 // The records of a chart holding the groups (in record order), their axes
 // with the titles, the legend, the chart's title and the series labels
 // (by the series' final places), without series: CHART and its tree up to
 // the END that closes it.
 TBytes ChartRecordsFor(const TRecordBuild& build, const std::vector<IChartOptions>& groups,
-                       const TChartContent& content, const std::map<int32_t, const TDataLabelOptions*>& labels) {
+                       const TChartContent& content, const TLabelsByPlace& labels) {
   TChartRecordWriter out;
   // The chart's place on its page in points (16.16), 480 by 288.
   out.Add(XlrChart::CHART, {0, 0, 0, 0, 0, 480, 0, 288});
@@ -838,32 +1032,44 @@ TBytes ChartRecordsFor(const TRecordBuild& build, const std::vector<IChartOption
     const TChartAxis* axes = nullptr;
     for (const IChartAxis& pair : content.Axes)
       if (pair && pair->Get_Index() == axis) axes = pair.get();
+    // Bars one behind the other stand along a series axis.
+    bool seriesAxis = false;
+    for (size_t g = next; g < last; ++g)
+      if (const auto bar = content.SolidBars.find(groups[g].get()); bar != content.SolidBars.end())
+        seriesAxis = seriesAxis || !bar->second.Clustered;
     // Pie groups show no axes; the first other group says which.
     for (size_t g = next; g < last; ++g)
       if (groups[g]->Get_ChartType() != TChartType::Pie) {
-        AddAxes(out, build, groups[g]->Get_ChartType() == TChartType::Scatter, axis == 0, axes);
+        AddAxes(out, build, groups[g]->Get_ChartType() == TChartType::Scatter, axis == 0, axes, seriesAxis);
         break;
       }
     for (size_t g = next; g < last; ++g) {
-      out.AddAfterZeros(XlrChart::CHARTFORMAT, 8,
-                        {uint16_t(groups[g]->Get_ChangeColorsOnEachSeries() ? 1 : 0), uint16_t(g)});
+      const TChartOptions* group = groups[g].get();
+      out.AddAfterZeros(XlrChart::CHARTFORMAT, 8, {uint16_t(group->Get_ChangeColorsOnEachSeries() ? 1 : 0), uint16_t(g)});
       out.Begin();
       AddGroupKind(out, groups[g]);
-      if (std::find(content.ThreeD.begin(), content.ThreeD.end(), groups[g].get()) != content.ThreeD.end())
-        AddThreeD(out, content.View3D);
       out.Add(CHARTFORMATLINK, {0, 0, 0, 0, 0});
+      if (std::find(content.ThreeD.begin(), content.ThreeD.end(), group) != content.ThreeD.end()) {
+        const auto bar = content.SolidBars.find(group);
+        AddThreeD(out, content.View3D, bar == content.SolidBars.end() ? nullptr : &bar->second);
+      }
       if (g == 0 && content.Legend) AddLegend(out, *content.Legend);
+      if (const auto lines = content.Lines.find(group); lines != content.Lines.end())
+        AddGroupLines(out, build, lines->second);
       out.End();
     }
     out.End();
     next = last;
   }
-  if (!TitleText(content.Title).empty()) AddText(out, 1, 0, 0, 0, 0);
-  for (const auto& [series, options] : labels) {
+  if (!TitleText(content.Title).empty()) AddText(out, build, 1, 0, 0, 0, 0, build.FontIndex(content.Title));
+  for (const auto& [where, label] : labels) {
     // A label placed by hand is placed automatically.
-    const int32_t position = int32_t(options->FPosition);
+    const TDataLabelOptions& options = *label->Get_LabelOptions();
+    const int32_t position = int32_t(options.FPosition);
     const uint16_t placement = uint16_t(position >= 0 && position <= 9 ? position : 0);
-    AddText(out, 4, uint16_t(series), LabelTextFlags(*options), placement, 0);
+    const uint16_t point = where.second < 0 ? uint16_t(0xFFFF) : uint16_t(std::min(where.second, 31999));
+    AddText(out, build, 4, uint16_t(where.first), LabelTextFlags(options), placement, 0, build.FontIndex(*label),
+            &options, point);
   }
   out.End();
   return out.Bytes();
@@ -977,19 +1183,92 @@ void AddLineFormat(TRecordFields& fields, const TRecordBuild& build, const TChar
   fields.Long(build.Rgb(rgb)).Word(none ? 5 : pattern).Word(weight).Word(0).Word(build.PaletteIndex(rgb));
 }
 
-// AREAFORMAT of a series' fill: automatic unless the options give one.
+// The gradient of a fill, or none.
+const TGradientFill* GradientOf(const TRecordBuild& build, const IShapeFill& fill, IFillStylePtr& style) {
+  style = fill && fill->Get_HasFill() ? fill->GetFill(&build.Workbook) : nullptr;
+  const auto* gradient = dynamic_cast<const TGradientFill*>(style.get());
+  return gradient && !gradient->Get_GradientStops().empty() ? gradient : nullptr;
+}
+
+// The fill of a series' options that a GELFRAME draws: a gradient.
+IShapeFill GelFill(const TRecordBuild& build, const TChartSeriesFillOptions* options) {
+  const IShapeFill fill = options && !options->Get_AutomaticColors() ? options->Get_Fill() : nullptr;
+  IFillStylePtr style;
+  return GradientOf(build, fill, style) ? fill : nullptr;
+}
+
+// AREAFORMAT of a series' fill: automatic unless the options give one. A
+// gradient (which a GELFRAME after draws) gives it the colour it starts
+// with, for readers that take that alone.
 void AddAreaFormat(TRecordFields& fields, const TRecordBuild& build, const TChartSeriesFillOptions* options) {
   const IShapeFill fill = options && !options->Get_AutomaticColors() ? options->Get_Fill() : nullptr;
   bool none = false;
-  const std::optional<TUIColor> color = fill ? SolidColor(build, fill, none) : std::nullopt;
+  std::optional<TUIColor> color = fill ? SolidColor(build, fill, none) : std::nullopt;
+  IFillStylePtr style;
+  if (const TGradientFill* gradient = GradientOf(build, fill, style))
+    color = gradient->Get_GradientStops().front().FColor.ToColor(&build.Workbook);
   if (!fill || (!none && !color)) {
-    if (fill) build.Leave(u"a series fill other than a plain colour");
+    if (fill) build.Leave(u"a series fill other than a plain colour or a gradient");
     fields.Long(0).Long(0xFFFFFF).Word(1).Word(1).Word(AutomaticColorIndex).Word(AutomaticColorIndex);
     return;
   }
   const TUIColor rgb = color.value_or(TUIColor::FromArgb(255, 255, 255));
   const uint16_t invert = options->Get_InvertNegativeValues() ? 2 : 0;
   fields.Long(build.Rgb(rgb)).Long(0xFFFFFF).Word(none ? 0 : 1).Word(invert).Word(build.PaletteIndex(rgb)).Word(9);
+}
+
+// The up and down bars a group draws between its series (DROPBAR, the up
+// bars first, each with its border and fill) and its lines (CHARTLINE,
+// each before the LINEFORMAT drawing it: drop lines 0, high-low lines 1),
+// automatic where the space gives no look.
+void AddGroupLines(TChartRecordWriter& out, const TRecordBuild& build, const TChartContent::TGroupLines& lines) {
+  const auto lineOf = [](const IObjectProperties& props) {
+    const IShapeLine line = props ? props->Get_ShapeBorder() : nullptr;
+    return TChartSeriesLineOptions_Create(line, !line);
+  };
+  if (lines.UpDownBars)
+    for (const IObjectProperties* bar : {&lines.UpBars, &lines.DownBars}) {
+      out.Add(XlrChart::DROPBAR, {uint16_t(std::clamp(int32_t(std::lround(lines.UpDownGap * 100)), 0, 500))});
+      out.Begin();
+      TRecordFields line, area;
+      AddLineFormat(line, build, lineOf(*bar).get());
+      const IShapeFill fill = *bar ? (*bar)->Get_ShapeFill() : nullptr;
+      AddAreaFormat(area, build, TChartSeriesFillOptions_Create(fill, nullptr, !fill, false).get());
+      out.Add(XlrChart::LINEFORMAT, line);
+      out.Add(XlrChart::AREAFORMAT, area);
+      out.End();
+    }
+  const std::pair<uint16_t, const IObjectProperties*> kinds[] = {{0, &lines.DropLines}, {1, &lines.HiLowLines}};
+  for (const auto& [kind, props] : kinds) {
+    if (!*props) continue;
+    out.Add(XlrChart::CHARTLINE, {kind});
+    TRecordFields line;
+    AddLineFormat(line, build, lineOf(*props).get());
+    out.Add(XlrChart::LINEFORMAT, line);
+  }
+}
+
+// GELFRAME of a fill: the drawing properties (OPT) that describe it,
+// then the empty tertiary ones, inserted into a record list at `at` (moved
+// past it). A fill whose properties outgrow the record is named in
+// leftOut.
+void AddGelFrame(TChartRecordList& list, int32_t& at, const TRecordBuild& build, const IShapeFill& fill) {
+  constexpr int32_t OPT = 0xF00B, TertiaryOPT = 0xF122;
+  TEscherOPTRecord opt(TEscherRecordHeader(0x0003, OPT, 0), TBytes(), nullptr, nullptr, nullptr);
+  opt.SetFillColor(&build.Workbook, fill, TSystemColor::Window, true);
+  const TBytes body = opt.GetBiff8Data();
+  if (body.size() + 2 * TEscherRecordHeader::Len > 8224) {
+    build.Leave(u"a series fill other than a plain colour or a gradient");
+    return;
+  }
+  TRecordFields fields;
+  uint8_t head[TEscherRecordHeader::Len];
+  TEscherRecordHeader((int64_t(opt.Instance()) << 4) | 0x3, OPT, int64_t(body.size())).ToBytes(head);
+  for (uint8_t b : head) fields.Byte(b);
+  for (uint8_t b : body) fields.Byte(b);
+  TEscherRecordHeader(0x0003, TertiaryOPT, 0).ToBytes(head);
+  for (uint8_t b : head) fields.Byte(b);
+  list.Insert(at++, MakeRecord(XlrChart::GELFRAME, std::move(fields)));
 }
 
 // Whether the options of a series (or point) change its look from the
@@ -1028,6 +1307,9 @@ void AddLook(TChartRecordList& format, const TRecordBuild& build, const TChartSe
     misc.Word(uint16_t((options->MiscOptions()->FSmoothedLines ? 1 : 0) | (options->MiscOptions()->FHasShadow ? 4 : 0)));
     insert(XlrChart::SERFMT, std::move(misc));
   }
+  if (options && SetsLines(*options))
+    if (const IShapeFill gel = GelFill(build, dynamic_cast<const TChartSeriesFillOptions*>(options->FFillOptions.get())))
+      AddGelFrame(format, end, build, gel);
   if (options && SetsMarker(*options)) {
     // The records hold one switch for an automatic marker: shape and
     // colours together.
@@ -1044,7 +1326,9 @@ void AddLook(TChartRecordList& format, const TRecordBuild& build, const TChartSe
       std::optional<TUIColor> line;
       if (!m.FAutomaticLineColors && !noBorder)
         line = SolidColor(build, TShapeFill_Create(true, border->GetLineFill(&build.Workbook)), noBorder);
-      if (!none && ((!fill && !noFill) || (!line && !noBorder)))
+      if (!none && m.FAutomaticFillColors && m.FAutomaticLineColors)
+        build.Leave(u"the automatic colours of a marker of a shape it names");
+      else if (!none && ((!fill && !noFill) || (!line && !noBorder)))
         build.Leave(u"the colours of a marker other than plain ones");
       const uint16_t flags = uint16_t((noFill ? 0x10 : 0) | (noBorder ? 0x20 : 0));
       const TUIColor back = fill.value_or(TUIColor::FromArgb(255, 255, 255));
@@ -1068,27 +1352,38 @@ void AddLook(TChartRecordList& format, const TRecordBuild& build, const TChartSe
 
 // Gives each series of the records (by its place) the look its options
 // set and the labels it shows: the whole series in its DATAFORMAT, each
-// point set apart in a DATAFORMAT of its own after it.
+// point set apart (by its look or its labels) in a DATAFORMAT of its own
+// after it.
 void SetSeriesLooks(TChartDef& records, const TRecordBuild& build, const std::vector<const TChartSeries*>& series,
-                    const std::map<int32_t, const TDataLabelOptions*>& labels) {
+                    const TLabelsByPlace& labels) {
   TChartRecordList* top = records.ChartCache ? records.ChartCache->Children() : nullptr;
   if (!top) return;
+  const auto shownAt = [&](int32_t place, int32_t point) -> const TDataLabelOptions* {
+    const auto shown = labels.find({place, point});
+    const TDataLabelOptions* options = shown == labels.end() ? nullptr : shown->second->Get_LabelOptions();
+    return options && !options->FDeleted ? options : nullptr;
+  };
   int32_t place = 0;
   for (int32_t i = 0; i < top->Count() && place < int32_t(series.size()); ++i) {
     auto* record = dynamic_cast<TChartSeriesRecord*>(top->Item(i));
     if (!record || !record->Children()) continue;
     const TChartSeries& one = *series[size_t(place)];
-    const auto shown = labels.find(place);
-    ++place;
+    const int32_t thisPlace = place++;
     TChartRecordList& parts = *record->Children();
     int32_t at = -1;
     for (int32_t k = 0; k < parts.Count() && at < 0; ++k)
       if (auto* format = dynamic_cast<TChartDataFormatRecord*>(parts.Item(k)); format && format->Children()) at = k;
     if (at < 0) continue;
     const auto* whole = static_cast<TChartDataFormatRecord*>(parts.Item(at));
-    AddLook(*whole->Children(), build, one.Get_Options().Item(-1), shown == labels.end() ? nullptr : shown->second);
-    for (const auto& [point, options] : one.Get_Options()) {
-      if (point < 0 || !options || (!SetsLines(*options) && !SetsMarker(*options))) continue;
+    AddLook(*whole->Children(), build, one.Get_Options().Item(-1), shownAt(thisPlace, -1));
+    // The points set apart, with their looks and labels.
+    std::map<int32_t, std::pair<const TChartSeriesOptions*, const TDataLabelOptions*>> points;
+    for (const auto& [point, options] : one.Get_Options())
+      if (point >= 0 && options && (SetsLines(*options) || SetsMarker(*options))) points[point].first = options.get();
+    for (const auto& [where, label] : labels)
+      if (where.first == thisPlace && where.second >= 0)
+        if (const TDataLabelOptions* options = shownAt(thisPlace, where.second)) points[where.second].second = options;
+    for (const auto& [point, look] : points) {
       TRecordFields fields;
       fields.Word(uint16_t(std::min(point, 31999))).Word(uint16_t(whole->Get_SeriesIndex()));
       fields.Word(uint16_t(whole->Get_SeriesNumber())).Word(0);
@@ -1097,7 +1392,7 @@ void SetSeriesLooks(TChartDef& records, const TRecordBuild& build, const std::ve
       chartRecord->CreateChildren(std::make_unique<TChartRecordList>(records.Get_Cache()));
       chartRecord->Children()->Add(MakeRecord(XlrChart::BEGIN));
       chartRecord->Children()->Add(MakeRecord(XlrChart::END));
-      AddLook(*chartRecord->Children(), build, options.get(), nullptr);
+      AddLook(*chartRecord->Children(), build, look.first, look.second);
       parts.Insert(++at, std::move(format));
     }
   }
@@ -1276,7 +1571,8 @@ class TKeptSeriesLooksRead {
   TKeptSeriesLooksRead(DAziZada& workbook, TXlsxChartSpace* space) {
     const TXlsxChartPlotArea* plotArea = space && space->Chart ? space->Chart->PlotArea.get() : nullptr;
     if (!plotArea) return;
-    for (const auto& group : plotArea->Charts)
+    for (const auto& group : plotArea->Charts) {
+      ReadGroupLines(workbook, *group);
       for (int32_t i = 0; i < group->SeriesCount(); ++i) {
         TXlsxChartSerBase* series = group->Series(i);
         if (!series) continue;
@@ -1295,6 +1591,7 @@ class TKeptSeriesLooksRead {
             ReadMarker(workbook, point->Marker.get());
           }
       }
+    }
   }
   // Whether some properties could not be read and stay as the XML kept.
   bool LeftKept() const { return FLeftKept; }
@@ -1318,6 +1615,25 @@ class TKeptSeriesLooksRead {
   }
   void ReadMarker(DAziZada& workbook, TXlsxChartMarker* marker) {
     if (marker) Read(workbook, marker->SpPr);
+  }
+  void ReadUpDownBars(DAziZada& workbook, TXlsxChartUpDownBars* bars) {
+    if (!bars) return;
+    Read(workbook, bars->UpBars);
+    Read(workbook, bars->DownBars);
+  }
+  // The lines and bars a group draws between its series.
+  void ReadGroupLines(DAziZada& workbook, TXlsxChartDefinition& group) {
+    if (auto* line = dynamic_cast<TXlsxLineChart*>(&group)) {
+      Read(workbook, line->DropLines);
+      Read(workbook, line->HiLowLines);
+      ReadUpDownBars(workbook, line->UpDownBars.get());
+    } else if (auto* stock = dynamic_cast<TXlsxStockChart*>(&group)) {
+      Read(workbook, stock->DropLines);
+      Read(workbook, stock->HiLowLines);
+      ReadUpDownBars(workbook, stock->UpDownBars.get());
+    } else if (auto* area = dynamic_cast<TXlsxAreaChart*>(&group)) {
+      Read(workbook, area->DropLines);
+    }
   }
 
   std::vector<std::pair<IObjectProperties*, IObjectProperties>> FKept;
@@ -1388,40 +1704,248 @@ bool SetsFont(const TTxPr& text) {
   return false;
 }
 
-bool SetsFont(const TXlsxChartTitle* title) {
-  return title && (SetsFont(title->TxPr) || (title->Tx && SetsFont(title->Tx->Rich)));
+// The value of an attribute of the element starting at `at` in XML kept as
+// read (up to the element's closing ">"), or none.
+std::optional<std::u16string_view> XmlAttribute(std::u16string_view xml, size_t at, std::u16string_view name) {
+  const size_t close = xml.find(u'>', at);
+  const std::u16string_view element = xml.substr(at, close == std::u16string_view::npos ? xml.size() - at : close - at);
+  for (size_t pos = element.find(name); pos != std::u16string_view::npos; pos = element.find(name, pos + 1)) {
+    const bool starts = pos > 0 && (element[pos - 1] == u' ' || element[pos - 1] == u'\t' || element[pos - 1] == u'\n' ||
+                                    element[pos - 1] == u'\r');
+    const size_t eq = pos + name.size();
+    if (!starts || eq + 1 >= element.size() || element[eq] != u'=' || (element[eq + 1] != u'"' && element[eq + 1] != u'\''))
+      continue;
+    const size_t end = element.find(element[eq + 1], eq + 2);
+    if (end == std::u16string_view::npos) return std::nullopt;
+    return element.substr(eq + 2, end - eq - 2);
+  }
+  return std::nullopt;
 }
 
-// What an xlsx chart sets that its .xls records are not given: the fonts
-// of its titles, axes and labels, a title placed by hand. Each is named only when the chart sets it.
+bool XmlTrue(std::u16string_view value) { return value == u"1" || value == u"true"; }
+
+// The run properties (rPr, defRPr) in XML kept as read applied to a font:
+// size, weight, slant, underline, strike-through, face (not a theme's) and
+// plain colour. Says whether any was stated.
+bool ApplyXmlFont(std::u16string_view xml, TZozFont& font) {
+  bool stated = false;
+  for (size_t at = xml.find(u'<'); at != std::u16string_view::npos; at = xml.find(u'<', at + 1)) {
+    size_t end = at + 1;
+    while (end < xml.size() && xml[end] != u' ' && xml[end] != u'>' && xml[end] != u'/' && xml[end] != u'\n' &&
+           xml[end] != u'\t' && xml[end] != u'\r')
+      ++end;
+    std::u16string_view name = xml.substr(at + 1, end - at - 1);
+    if (const size_t colon = name.find(u':'); colon != std::u16string_view::npos) name = name.substr(colon + 1);
+    if (name != u"rPr" && name != u"defRPr") continue;
+    if (const auto size = XmlAttribute(xml, at, u"sz")) {
+      int32_t hundredths = 0;
+      for (char16_t c : *size) hundredths = c >= u'0' && c <= u'9' ? std::min(hundredths * 10 + (c - u'0'), 400000) : hundredths;
+      if (hundredths >= 100) {
+        font.FSize20 = hundredths / 5;
+        stated = true;
+      }
+    }
+    const auto style = [&](std::u16string_view attribute, TZozFontStyles member) {
+      if (const auto value = XmlAttribute(xml, at, attribute)) {
+        if (XmlTrue(*value)) font.FStyle.Include(member);
+        else font.FStyle.Exclude(member);
+        stated = true;
+      }
+    };
+    style(u"b", TZozFontStyles::Bold);
+    style(u"i", TZozFontStyles::Italic);
+    if (const auto underline = XmlAttribute(xml, at, u"u")) {
+      font.FUnderline = *underline == u"none" ? TZozUnderline::None
+                        : *underline == u"dbl" ? TZozUnderline::Double
+                                                : TZozUnderline::Single;
+      stated = true;
+    }
+    if (const auto strike = XmlAttribute(xml, at, u"strike")) {
+      if (*strike == u"noStrike") font.FStyle.Exclude(TZozFontStyles::StrikeOut);
+      else font.FStyle.Include(TZozFontStyles::StrikeOut);
+      stated = true;
+    }
+    // The element's children, to its end: a plain colour and a face.
+    const size_t close = xml.find(u'>', at);
+    if (close == std::u16string_view::npos || xml[close - 1] == u'/') continue;
+    const size_t shut = xml.find(name, close);
+    const std::u16string_view children = xml.substr(close, shut == std::u16string_view::npos ? xml.size() - close : shut - close);
+    if (const size_t fill = children.find(u"solidFill"); fill != std::u16string_view::npos)
+      if (const size_t rgb = children.find(u"srgbClr", fill); rgb != std::u16string_view::npos)
+        if (const auto value = XmlAttribute(children, children.rfind(u'<', rgb), u"val"); value && value->size() == 6) {
+          uint32_t argb = 0xFF000000;
+          bool hex = true;
+          for (char16_t c : *value) {
+            const int digit = c >= u'0' && c <= u'9' ? c - u'0' : c >= u'A' && c <= u'F' ? c - u'A' + 10 : c >= u'a' && c <= u'f' ? c - u'a' + 10 : -1;
+            if (digit < 0) hex = false;
+            argb = (argb << 4 | uint32_t(std::max(digit, 0))) | 0xFF000000;
+          }
+          if (hex) {
+            font.FColor = TExcelColor::FromArgb(uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb), 0);
+            stated = true;
+          }
+        }
+    if (const size_t latin = children.find(u"latin"); latin != std::u16string_view::npos)
+      if (const auto face = XmlAttribute(children, children.rfind(u'<', latin), u"typeface");
+          face && !face->empty() && face->front() != u'+') {
+        font.FName = UString(*face);
+        stated = true;
+      }
+  }
+  return stated;
+}
+
+// Run properties of the text model applied to a font, as ApplyXmlFont does.
+bool ApplyRunFont(DAziZada& workbook, const TDrawingTextProperties& p, TZozFont& font) {
+  bool stated = false;
+  const TDrawingTextAttributes& a = p.Attributes;
+  if (a.Size.HasValue() && a.Size.Value() >= 100) {
+    font.FSize20 = std::min(a.Size.Value(), 400000) / 5;
+    stated = true;
+  }
+  const auto style = [&](const NullableBoolean& value, TZozFontStyles member) {
+    if (!value.HasValue()) return;
+    if (value.Value()) font.FStyle.Include(member);
+    else font.FStyle.Exclude(member);
+    stated = true;
+  };
+  style(a.Bold, TZozFontStyles::Bold);
+  style(a.Italic, TZozFontStyles::Italic);
+  if (a.Underline.HasValue()) {
+    font.FUnderline = a.Underline.Value() == TDrawingUnderlineStyle::None     ? TZozUnderline::None
+                      : a.Underline.Value() == TDrawingUnderlineStyle::Double ? TZozUnderline::Double
+                                                                              : TZozUnderline::Single;
+    stated = true;
+  }
+  if (a.Strike.HasValue()) {
+    if (a.Strike.Value() == TDrawingTextStrike::None) font.FStyle.Exclude(TZozFontStyles::StrikeOut);
+    else font.FStyle.Include(TZozFontStyles::StrikeOut);
+    stated = true;
+  }
+  if (const auto* solid = dynamic_cast<const TSolidFill*>(p.Fill.get())) {
+    const TUIColor color = solid->Get_Color().ToColor(&workbook);
+    font.FColor = TExcelColor::FromArgb(color.Get_R(), color.Get_G(), color.Get_B(), 0);
+    stated = true;
+  }
+  if (!p.Latin.IsNull() && !p.Latin.Value().FTypeface.empty() && p.Latin.Value().FTypeface.front() != u'+') {
+    font.FName = p.Latin.Value().FTypeface;
+    stated = true;
+  }
+  return stated;
+}
+
+// The font a text body of a chart space states for its first run, over
+// the given one: its list style, its first paragraph's run defaults and
+// its first run, in the text model or in XML kept as read. Says whether it
+// states any.
+bool ApplyTextFont(DAziZada& workbook, const TTxPr& text, TZozFont& font) {
+  bool stated = ApplyXmlFont(text.LstStyle, font);
+  if (text.TextExt.IsNull() || text.TextExt.Get_ParagraphCount() == 0) return stated;
+  const TDrawingTextParagraph& paragraph = text.TextExt.Paragraph(0);
+  stated = ApplyXmlFont(paragraph.Get_UnknownXml(), font) || stated;
+  const TDrawingParagraphProperties& properties = paragraph.Get_Properties();
+  if (properties.HasDefaultTextRunProperties)
+    stated = ApplyRunFont(workbook, properties.DefaultTextRunProperties, font) || stated;
+  if (!paragraph.Get_Runs().empty()) stated = ApplyRunFont(workbook, paragraph.Get_Runs().front().TextProperties, font) || stated;
+  return stated;
+}
+
+// The font a text states in its chart space (its text body, then the
+// rich text it shows), over the one it has or the workbook's default, or
+// none when it states none.
+std::optional<TZozChartFont> StatedFont(DAziZada& workbook, const TZozChartFont& has, const TTxPr* body,
+                                        const TTxPr* rich = nullptr) {
+  TZozFont font = has.IsNull() ? workbook.GetDefaultFont() : has.FFont;
+  bool stated = body && ApplyTextFont(workbook, *body, font);
+  stated = (rich && ApplyTextFont(workbook, *rich, font)) || stated;
+  if (!stated) return std::nullopt;
+  return TZozChartFont::Create(font);
+}
+
+// Gives a label (a title, an axis's title, data labels) the font its chart
+// space states.
+void GiveFont(DAziZada& workbook, TDataLabel& label, const TTxPr* body, const TTxPr* rich = nullptr) {
+  const IChartTextOptions current = label.Get_TextOptions();
+  const std::optional<TZozChartFont> font =
+      StatedFont(workbook, current ? current->Get_Font() : TZozChartFont::Null(), body, rich);
+  if (!font) return;
+  const IChartTextOptions options = current ? current->Clone() : TChartTextOptions_Create();
+  options->Set_Font(*font);
+  label.Set_TextOptions(options);
+}
+
+// Gives the texts of a chart's content the fonts its chart space states
+// for them: the title, each axis's labels and title, and the data labels
+// of each series and of its single points.
+void TakeTextFonts(DAziZada& workbook, const TXlsxChartSpace* space, TChartContent& content) {
+  const TXlsxChartChartRecord* chart = space ? space->Chart.get() : nullptr;
+  if (!chart) return;
+  const auto giveTitle = [&](const IDataLabel& label, const TXlsxChartTitle* title) {
+    if (label && title) GiveFont(workbook, *label, &title->TxPr, title->Tx ? &title->Tx->Rich : nullptr);
+  };
+  giveTitle(content.Title, chart->Title.get());
+  const TXlsxChartPlotArea* plotArea = chart->PlotArea.get();
+  if (!plotArea) return;
+  const auto axisById = [&](int64_t id) -> const TXlsxChartAxis* {
+    for (const auto& axis : plotArea->Axis)
+      if (axis && axis->AxId == id) return axis.get();
+    return nullptr;
+  };
+  std::set<std::pair<int32_t, int32_t>> done;
+  for (const auto& group : plotArea->Charts) {
+    const auto* withAxis = dynamic_cast<const TXlsxChartDefinitionWithAxis*>(group.get());
+    if (!withAxis || withAxis->AxId.size() < 2) continue;
+    const int32_t axisGroup = AxisGroupOf(*plotArea, *group);
+    for (const IChartAxis& pair : content.Axes) {
+      if (!pair || pair->Get_Index() != axisGroup) continue;
+      for (int32_t which = 0; which < 2; ++which) {
+        TBaseAxis* axis = which == 0 ? pair->Get_CategoryAxis() : pair->Get_ValueAxis();
+        const TXlsxChartAxis* source = axisById(withAxis->AxId[size_t(which)]);
+        if (!axis || !source || !done.insert({axisGroup, which}).second) continue;
+        if (const auto font = StatedFont(workbook, axis->FFont, &source->TxPr)) axis->FFont = *font;
+        giveTitle(axis->FCaption, source->Title.get());
+      }
+    }
+  }
+  for (const IDataLabel& label : content.Labels) {
+    if (!label || label->Get_LinkedTo() != TLinkOption::DataLabel) continue;
+    int32_t groupIndex = 0;
+    const auto* series =
+        dynamic_cast<const TXlsxChartSerBaseWithAxis*>(plotArea->Series(label->Get_SeriesIndex(), groupIndex));
+    const TXlsxChartDLbls* labels = series ? series->DLbls.get() : nullptr;
+    if (!labels) continue;
+    const TTxPr* body = &labels->Group.Shared.TxPr;
+    if (label->Get_DataPointIndex() >= 0)
+      for (const auto& point : labels->Labels)
+        if (point && point->Idx == label->Get_DataPointIndex()) body = &point->Group.Shared.TxPr;
+    GiveFont(workbook, *label, body);
+  }
+}
+
+// What an xlsx chart sets that its .xls records are not given: the font
+// of its texts as a whole and of the labels of a whole group, a title,
+// legend, plot area or label placed by hand. Each is named only when the
+// chart sets it.
 void LeaveExtras(const TXlsxChartSpace* space, const TRecordBuild& build) {
   const TXlsxChartChartRecord* chart = space ? space->Chart.get() : nullptr;
   if (!chart) return;
-  if (SetsFont(chart->Title.get())) build.Leave(u"the font of the title");
   if (chart->Title && chart->Title->Layout && chart->Title->Layout->ManualLayout)
     build.Leave(u"the position of the title");
   if (SetsFont(space->TxPr)) build.Leave(u"the font of the chart's texts");
+  const auto placed = [](const std::unique_ptr<TXlsxChartLayout>& layout) { return layout && layout->ManualLayout; };
+  if (chart->Legend && placed(chart->Legend->Layout)) build.Leave(u"the position of the legend");
   const TXlsxChartPlotArea* plotArea = chart->PlotArea.get();
   if (!plotArea) return;
-  for (const auto& axis : plotArea->Axis) {
-    if (!axis) continue;
-    if (SetsFont(axis->TxPr)) build.Leave(u"the font of an axis's labels");
-    if (SetsFont(axis->Title.get())) build.Leave(u"the font of an axis's title");
-    if (axis->Title && axis->Title->Layout && axis->Title->Layout->ManualLayout)
-      build.Leave(u"the position of an axis's title");
-  }
-  const auto labelFonts = [&](const TXlsxChartDLbls* labels) {
-    if (!labels) return;
-    if (SetsFont(labels->Group.Shared.TxPr)) build.Leave(u"the font of data labels");
-    for (const auto& label : labels->Labels)
-      if (label && SetsFont(label->Group.Shared.TxPr)) build.Leave(u"the font of data labels");
-  };
+  if (placed(plotArea->Layout)) build.Leave(u"the position of the plot area");
+  for (const auto& axis : plotArea->Axis)
+    if (axis && axis->Title && placed(axis->Title->Layout)) build.Leave(u"the position of an axis's title");
   for (const auto& group : plotArea->Charts) {
-    labelFonts(group->DLbls.get());
+    if (group->DLbls && SetsFont(group->DLbls->Group.Shared.TxPr)) build.Leave(u"the font of a chart group's data labels");
     for (int32_t i = 0; i < group->SeriesCount(); ++i) {
-      auto* series = dynamic_cast<TXlsxChartSerBaseWithAxis*>(group->Series(i));
-      if (!series) continue;
-      labelFonts(series->DLbls.get());
+      const auto* series = dynamic_cast<const TXlsxChartSerBaseWithAxis*>(group->Series(i));
+      if (!series || !series->DLbls) continue;
+      for (const auto& label : series->DLbls->Labels)
+        if (label && !label->Delete && placed(label->Group.Layout)) build.Leave(u"the position of a data label");
     }
   }
 }
@@ -1539,6 +2063,8 @@ void MarkEntriesNamedDirectly(TWorkbook& book, std::vector<bool>& used) {
 TLentXlsCharts::TLentXlsCharts(DAziZada& workbook, const UString& fileName)
     : FGlobals(workbook.Workbook().Globals()), FHadPalette(FGlobals.Palette != nullptr) {
   TWorkbookGlobals& globals = FGlobals;
+  // The fonts the charts' texts name are added for the save and go after it.
+  FFontCount = globals.Fonts ? globals.Fonts->Count() : 0;
   // The palette takes the charts' colours for the save and is put back
   // after it.
   if (FHadPalette) {
@@ -1557,7 +2083,8 @@ TLentXlsCharts::TLentXlsCharts(DAziZada& workbook, const UString& fileName)
         const TKeptSeriesLooksRead looks(workbook, chart.Chart->GetXlsxChart());
         const std::shared_ptr<IExcelChart> source = CreateChartContainer(&workbook, &chart, cells, false);
         content = ReadContent(*source, chart);
-        TakeThreeDPies(chart, content);
+        TakeGroupsOfTheSpace(chart, content);
+        TakeTextFonts(workbook, chart.Chart->GetXlsxChart(), content);
         if (looks.LeftKept()) build.Leave(u"the colours and lines of a series as its file gave them");
         LeaveExtras(chart.Chart->GetXlsxChart(), build);
       }
@@ -1578,10 +2105,10 @@ TLentXlsCharts::TLentXlsCharts(DAziZada& workbook, const UString& fileName)
           }
       }
       if (order.size() < content.Series.size()) leftOut.push_back(u"series of no chart group");
-      std::map<int32_t, const TDataLabelOptions*> labels;
-      for (const auto& [series, options] : SeriesLabels(content.Labels, build)) {
-        const auto at = std::find(order.begin(), order.end(), size_t(series));
-        if (at != order.end()) labels[int32_t(at - order.begin())] = options;
+      TLabelsByPlace labels;
+      for (const auto& [where, label] : SeriesLabels(content.Labels, build)) {
+        const auto at = std::find(order.begin(), order.end(), size_t(where.first));
+        if (at != order.end()) labels[{int32_t(at - order.begin()), where.second}] = label;
       }
       std::unique_ptr<TChartDef> records = LoadChartRecords(globals, ChartRecordsFor(build, groups, content, labels));
       FLent.push_back(TLent{&chart, std::move(chart.Chart)});
@@ -1630,6 +2157,8 @@ TLentXlsCharts::TLentXlsCharts(DAziZada& workbook, const UString& fileName)
 void TLentXlsCharts::GiveBack() noexcept {
   for (TLent& lent : FLent) lent.Chart->Chart = std::move(lent.Space);
   FLent.clear();
+  if (FGlobals.Fonts)
+    while (FGlobals.Fonts->Count() > FFontCount) FGlobals.Fonts->Delete(FGlobals.Fonts->Count() - 1);
   if (FHadPalette) {
     if (FPalette) FGlobals.Palette = std::move(FPalette);
   } else {

@@ -13,10 +13,14 @@
 // (read from a package or made through the workbook) is lent BIFF8 chart
 // records built through the same objects: the records are built as a
 // chart read from a file would be, holding the chart groups of the kinds
-// the records take (area, bar, line, pie, scatter) on their axes with
-// their settings, the legend and the titles, and the records' chart object
-// adds the series, which then take their looks and labels. The chart space
-// stays as it is and the records go when the save ends.
+// the records take (area, bar, line, pie, radar, scatter, stock as a line
+// group with its high-low lines and up and down bars, pies and bars in
+// three dimensions) on their axes with their settings, the legend and the
+// titles in their fonts, and the records' chart object adds the series,
+// which then take their looks (gradients too) and labels (of single
+// points too). The fonts the texts name join the workbook's for the save.
+// The chart space stays as it is and the records and fonts go when the
+// save ends.
 
 #include <cstdint>
 #include <memory>
@@ -79,6 +83,8 @@ class TLentXlsCharts {
   TWorkbookGlobals& FGlobals;
   bool FHadPalette = false;
   std::unique_ptr<TPaletteRecord> FPalette;
+  // How many fonts the workbook had before the charts' went in.
+  int32_t FFontCount = 0;
   void GiveBack() noexcept;
 };
 

@@ -25,6 +25,7 @@
 
 #include "platform/utf.h"
 #include "spreadsheet/api/excel_file_test_support.h"
+#include "spreadsheet/chart/chart_fill_line.h"
 #include "spreadsheet/chart/chart_group_options.h"
 #include "spreadsheet/chart/chart_options.h"
 #include "spreadsheet/chart/chart_plot_options.h"
@@ -41,6 +42,8 @@
 #include "spreadsheet/drawing/shape_options.h"
 #include "spreadsheet/drawing/shape_properties.h"
 #include "spreadsheet/drawing/shape_styles.h"
+#include "spreadsheet/formats/font_record.h"
+#include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/xls/ole2_file.h"
 #include "spreadsheet/api/workbook_drawing_api.h"
 #include "spreadsheet/model/notes.h"
@@ -804,6 +807,165 @@ TEST(XlsCharts, ThreeDimensionalPiesOfAnXlsxReachAnXlsCopy) {
   EXPECT_EQ(series.size(), 2u) << out;
 }
 
+// An xlsx fixture saved as .xls: what the save traced, the copy, and the
+// copy's charts as the library reads it back.
+struct TXlsCopyOf {
+  std::vector<std::string> Traced;
+  TMemoryStream Copy;
+  DAziZada Reread;
+  std::vector<std::shared_ptr<IExcelChart>> Charts;
+
+  explicit TXlsCopyOf(const std::string& fixture) {
+    DAziZada xlsx;
+    xlsx.Open(U16(Fixture(fixture)));
+    Traced = SavedTraced(xlsx, Copy, TFileFormats::Xls);
+    Copy.Seek(0, TSeekOrigin::soBeginning);
+    Reread.Open(Copy, TFileFormats::Xls);
+    Charts = AllCharts(Reread);
+  }
+};
+
+// The colour as six hexadecimal digits.
+std::string Hex(TUIColor color) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02X%02X%02X", color.Get_R(), color.Get_G(), color.Get_B());
+  return text;
+}
+
+// The lines make_xlsx_stock_and_solid_charts.py recorded for a file: what
+// LibreOffice reads of the chart groups of its own .xls conversion of it
+// (libreoffice_chart_groups), the file's name dropped.
+std::vector<std::string> RecordedGroups(const std::string& file) {
+  std::ifstream f(Fixture("xlsx_stock_and_solid_charts_answers.txt"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(f, line);)
+    if (line.rfind(file + " ", 0) == 0) lines.push_back(line.substr(file.size() + 1));
+  return lines;
+}
+
+// The plain colour of a fill, "-" for any other or none.
+std::string FillColor(DAziZada& xls, const IShapeFill& fill) {
+  const IFillStylePtr style = fill ? fill->GetFill(&xls) : nullptr;
+  const auto* solid = dynamic_cast<const TSolidFill*>(style.get());
+  if (!solid) return "-";
+  return Hex(solid->Get_Color().ToColor(&xls));
+}
+
+// The high-low lines and up and down bars of a chart's one line group:
+// "<hi-lo line colour or auto> <up fill> <down fill>", "-" for what it has
+// not; "no line group" when it has none.
+std::string StockLines(DAziZada& xls, IExcelChart& chart) {
+  const std::vector<IChartOptions> groups = chart.Get_ChartOptions();
+  const auto* line = groups.size() == 1 ? dynamic_cast<const TLineChartOptions*>(groups[0].get()) : nullptr;
+  if (!line) return "no line group";
+  const TChartDropBars* bars = line->Get_DropBars();
+  if (!bars) return "- - -";
+  std::string text = "-";
+  if (const IChartLineOptions& hiLo = bars->HiLoLines()) {
+    const IShapeLine shape = hiLo->Get_Line();
+    text = shape ? FillColor(xls, TShapeFill_Create(true, shape->GetLineFill(&xls))) : "auto";
+  }
+  for (const TChartOneDropBar* bar : {bars->UpBar(), bars->DownBar()}) {
+    const IChartFillOptions fill = bar && bar->Frame() ? bar->Frame()->Get_FillOptions() : nullptr;
+    text += " " + (bar ? FillColor(xls, fill ? fill->Get_Fill() : nullptr) : std::string("-"));
+  }
+  return text;
+}
+
+// Stock charts of an xlsx (xlsxwriter's) reach an .xls copy as the line
+// groups the records draw them with: each with its high-low lines
+// (CHARTLINE) and the one showing up and down bars with its two DROPBAR
+// records, in their colours; only the automatic colours of the close's
+// markers are traced. The library reads the
+// lines and bars back, and LibreOffice reads the copy's charts as the stock
+// charts it reads in its own .xls conversion of the fixture.
+TEST(XlsCharts, StockChartsOfAnXlsxReachAnXlsCopy) {
+  TXlsCopyOf xls("xlsx_stock_charts_xlsxwriter.xlsx");
+  // The close shows a dot in the series' colour, which the records hold
+  // only beside a shape of their own choosing.
+  const std::vector<std::string>& traced = xls.Traced;
+  for (const char* chart : {"Chart 1", "Chart 2"})
+    EXPECT_EQ(std::count(traced.begin(), traced.end(),
+                         std::string("The chart \"") + chart +
+                             "\" of the sheet \"Prices\" is saved without the automatic colours of a marker of a "
+                             "shape it names: the chart records could not take them."),
+              1)
+        << ::testing::PrintToString(traced);
+  EXPECT_EQ(traced.size(), 2u) << ::testing::PrintToString(traced);
+  // LINE, DROPBAR and CHARTLINE, in file order.
+  EXPECT_EQ(RecordIdsOfCharts(xls.Copy.Data(), {"1018", "103d", "101c"}),
+            (std::vector<std::string>{"1018", "101c", "1018", "103d", "103d", "101c"}));
+
+  ASSERT_EQ(xls.Charts.size(), 2u);
+  EXPECT_EQ(xls.Charts[0]->Get_SeriesCount(), 3);
+  // The high-low lines of automatic colour read as black.
+  EXPECT_EQ(StockLines(xls.Reread, *xls.Charts[0]), "000000 - -");
+  EXPECT_EQ(xls.Charts[1]->Get_SeriesCount(), 4);
+  EXPECT_EQ(StockLines(xls.Reread, *xls.Charts[1]), "FF0000 00B050 FF0000");
+
+  if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "LibreOffice not available";
+  std::string out;
+  ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "libreoffice_chart_groups", xls.Copy.Data(), out));
+  EXPECT_EQ(SplitLines(out), RecordedGroups("xlsx_stock_charts_xlsxwriter.xlsx")) << out;
+}
+
+// The bodies of the CHART3D records of the copy's charts, in file order.
+std::vector<std::vector<uint8_t>> ThreeDRecords(const std::vector<uint8_t>& copy) {
+  const std::vector<uint8_t> s = WorkbookStream(copy);
+  std::vector<std::vector<uint8_t>> bodies;
+  for (size_t pos = 0; pos + 4 <= s.size();) {
+    const uint16_t id = U16At(s, pos), size = U16At(s, pos + 2);
+    if (id == 0x103A)
+      bodies.emplace_back(s.begin() + long(pos + 4), s.begin() + long(std::min(s.size(), pos + 4 + size)));
+    pos += 4 + size;
+  }
+  return bodies;
+}
+
+// Bar charts an xlsx (openpyxl's) draws in three dimensions reach an .xls
+// copy as bar groups with the CHART3D record that draws them so: the
+// clustered columns side by side as the view turns them, the horizontal
+// bars one behind the other (a series axis beside the others) with their
+// gap depth of 200 %; nothing is traced. The library reads the groups
+// back with their stacking, and LibreOffice reads the copy's charts as the
+// 3-D bar charts it reads in its own .xls conversion of the fixture.
+TEST(XlsCharts, ThreeDimensionalBarsOfAnXlsxReachAnXlsCopy) {
+  TXlsCopyOf xls("xlsx_bar3d_charts_openpyxl.xlsx");
+  EXPECT_TRUE(xls.Traced.empty()) << ::testing::PrintToString(xls.Traced);
+  EXPECT_EQ(RecordIdsOfCharts(xls.Copy.Data(), {"1017", "103a"}),
+            (std::vector<std::string>{"1017", "103a", "1017", "103a"}));
+  // Rotation, elevation, gap between rows and flags (bit 1 side by side,
+  // bit 4 not a pie; the height scaled by the chart, bit 2).
+  const std::vector<std::vector<uint8_t>> solid = ThreeDRecords(xls.Copy.Data());
+  ASSERT_EQ(solid.size(), 2u);
+  struct TCase {
+    uint16_t Rotation, Elevation, Gap, Flags;
+  };
+  const TCase cases[] = {{30, 20, 150, 0x16}, {20, 15, 200, 0x14}};
+  for (size_t i = 0; i < solid.size(); ++i) {
+    ASSERT_GE(solid[i].size(), 14u);
+    EXPECT_EQ(std::make_tuple(U16At(solid[i], 0), U16At(solid[i], 2), U16At(solid[i], 10), U16At(solid[i], 12)),
+              std::make_tuple(cases[i].Rotation, cases[i].Elevation, cases[i].Gap, cases[i].Flags))
+        << i;
+  }
+
+  ASSERT_EQ(xls.Charts.size(), 2u);
+  const TStackedMode stacking[] = {TStackedMode::Clustered, TStackedMode::Standard};
+  for (size_t i = 0; i < xls.Charts.size(); ++i) {
+    const std::vector<IChartOptions> groups = xls.Charts[i]->Get_ChartOptions();
+    ASSERT_EQ(groups.size(), 1u);
+    const auto* bar = dynamic_cast<const TBarChartOptions*>(groups[0].get());
+    ASSERT_NE(bar, nullptr) << i;
+    EXPECT_EQ(bar->Get_StackedMode(), stacking[i]) << i;
+    EXPECT_EQ(bar->Get_Horizontal(), i == 1) << i;
+  }
+
+  if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "LibreOffice not available";
+  std::string out;
+  ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "libreoffice_chart_groups", xls.Copy.Data(), out));
+  EXPECT_EQ(SplitLines(out), RecordedGroups("xlsx_bar3d_charts_openpyxl.xlsx")) << out;
+}
+
 // The fill and line set on a chart made through the workbook reach its
 // xlsx copy: a series' fill and line, one point's fill, and a series line
 // of a line chart (each written as the properties say, where a chart read
@@ -1042,11 +1204,11 @@ std::multiset<std::string> PeerCharts(const std::string& out) {
 // An xlsx saved as .xls carries its charts as BIFF8 chart records: the
 // chart sheet's and the embedded ones of the kinds the records hold (bar
 // and stacked bar, line with a group on the secondary axes, area, pie,
-// doughnut, scatter, radar), each with its groups and series, as the
+// doughnut, scatter, radar, stock), each with its groups and series, as the
 // library reads the copy back (its chart object names a radar group of the
-// records a group of no kind) and as LibreOffice reads it (converted to
-// xlsx and read by openpyxl); xlrd opens it. The stock chart, which the
-// records here do not take, is left out of the copy with a trace entry.
+// records a group of no kind, and the stock chart's group the line group
+// the records draw it with) and as LibreOffice reads it (converted to xlsx
+// and read by openpyxl); xlrd opens it. Nothing is left out.
 // The workbook keeps its chart spaces: its charts read as before, and an
 // .xls save after the first writes the same file.
 TEST(XlsCharts, ChartsOfAnXlsxReachAnXlsCopy) {
@@ -1054,22 +1216,21 @@ TEST(XlsCharts, ChartsOfAnXlsxReachAnXlsCopy) {
   xlsx.Open(U16(Fixture("xlsx_charts_xlsxwriter.xlsx")));
   const std::multiset<std::string> before = LibraryCharts(xlsx);
   std::multiset<std::string> expected, read;
-  for (std::string chart : before) {
-    if (chart.find("unknown") != std::string::npos) continue;  // the stock chart
-    expected.insert(chart);
-    if (const size_t radar = chart.find("radarChart"); radar != std::string::npos)
-      chart.replace(radar, std::string("radarChart").size(), "unknown");
-    read.insert(chart);
+  const auto replaced = [](std::string chart, const std::string& from, const std::string& to) {
+    if (const size_t at = chart.find(from); at != std::string::npos) chart.replace(at, from.size(), to);
+    return chart;
+  };
+  for (const std::string& chart : before) {
+    // The library's chart object names the stock group of a chart space a
+    // group of no kind.
+    expected.insert(replaced(chart, "unknown", "stockChart"));
+    read.insert(replaced(replaced(chart, "unknown", "lineChart"), "radarChart", "unknown"));
   }
   ASSERT_EQ(before.size(), 10u);
-  ASSERT_EQ(expected.size(), 9u);
 
   TMemoryStream copy;
   const std::vector<std::string> traced = SavedTraced(xlsx, copy, TFileFormats::Xls);
-  int32_t leftOut = 0;
-  for (const std::string& message : traced)
-    if (message.find("left out of the copy") != std::string::npos) ++leftOut;
-  EXPECT_EQ(leftOut, 1) << ::testing::PrintToString(traced);
+  for (const std::string& message : traced) EXPECT_EQ(message.find("left out of the copy"), std::string::npos) << message;
 
   EXPECT_EQ(LibraryCharts(xlsx), before);
   TMemoryStream again;
@@ -1344,25 +1505,112 @@ TEST(XlsCharts, SeriesColoursAnXlsxFileGaveReachAnXlsCopy) {
   EXPECT_EQ(starting("lo\tData\t2\tlook\t0\t-\t", "\t7030A0\t"), 1) << out;
 }
 
-// What an xlsx chart (xlsxwriter's) sets that its .xls copy is not given is
-// traced, chart by chart, and only where the chart sets it: the fonts of a
-// title, of an axis's labels and of data labels, and a title placed by hand
-// (the trendline and error bars of the second chart reach the copy). A chart whose titles hold text bodies that
-// set no font traces nothing. Every chart still reaches the copy.
+// The fonts an xlsx chart (xlsxwriter's) gives its title, an axis's labels
+// and a series' data labels reach its .xls copy as FONTX records naming
+// workbook fonts, which the library reads back (bold 14 pt, italic, red);
+// the workbook keeps the fonts it had once the save is done. What the copy
+// is not given is traced, chart by chart, and only where the chart sets
+// it: here the title, the legend and the plot area placed by hand (the
+// trendline and error bars of the second chart reach the copy). Every
+// chart still reaches the copy.
 TEST(XlsCharts, WhatAnXlsxChartSetsBeyondTheRecordsIsTraced) {
   DAziZada xlsx;
   xlsx.Open(U16(Fixture("xlsx_chart_extras_xlsxwriter.xlsx")));
+  const int32_t fonts = xlsx.Workbook().Globals().Fonts->Count();
   TMemoryStream copy;
   std::vector<std::string> traced = SavedTraced(xlsx, copy, TFileFormats::Xls);
-  std::sort(traced.begin(), traced.end());
-  EXPECT_EQ(traced, (std::vector<std::string>{
-                        "The chart \"Chart 3\" of the sheet \"Data\" is saved without the font of the title, the "
-                        "position of the title, the font of an axis's labels, the font of data labels: the chart "
-                        "records could not take them."}));
+  EXPECT_EQ(traced, (std::vector<std::string>{"The chart \"Chart 3\" of the sheet \"Data\" is saved without the "
+                                              "position of the title, the position of the legend, the position of "
+                                              "the plot area: the chart records could not take them."}));
+  EXPECT_EQ(xlsx.Workbook().Globals().Fonts->Count(), fonts);
+
   DAziZada reread;
   copy.Seek(0, TSeekOrigin::soBeginning);
   reread.Open(copy, TFileFormats::Xls);
-  EXPECT_EQ(AllCharts(reread).size(), 3u);
+  const std::vector<std::shared_ptr<IExcelChart>> charts = AllCharts(reread);
+  ASSERT_EQ(charts.size(), 3u);
+  IExcelChart& chart = *charts[2];
+  const IDataLabel title = chart.GetTitle();
+  ASSERT_TRUE(title && title->Get_TextOptions());
+  const TZozFont titleFont = title->Get_TextOptions()->Get_Font().FFont;
+  EXPECT_EQ(titleFont.FSize20, 280);
+  EXPECT_TRUE(titleFont.FStyle.Contains(TZozFontStyles::Bold));
+  const std::vector<IChartAxis> axes = chart.GetChartAxis();
+  ASSERT_EQ(axes.size(), 1u);
+  EXPECT_TRUE(axes[0]->Get_CategoryAxis()->FFont.FFont.FStyle.Contains(TZozFontStyles::Italic));
+  EXPECT_FALSE(axes[0]->Get_ValueAxis()->FFont.FFont.FStyle.Contains(TZozFontStyles::Italic));
+  std::vector<TUIColor> labelColors;
+  for (const IDataLabel& label : chart.GetDataLabels())
+    if (label->Get_TextOptions() && label->Get_LabelOptions() && label->Get_LabelOptions()->FShowValues)
+      labelColors.push_back(label->Get_TextOptions()->Get_Font().FFont.FColor.ToColor(&reread));
+  ASSERT_EQ(labelColors.size(), 1u);
+  EXPECT_EQ(std::make_tuple(labelColors[0].Get_R(), labelColors[0].Get_G(), labelColors[0].Get_B()),
+            std::make_tuple(255, 0, 0));
+}
+
+// The looks of xlsx charts (xlsxwriter's) that the records of an .xls copy
+// take beyond a plain colour: a series filled with a gradient (a GELFRAME
+// after its AREAFORMAT), labels showing the series' name beside the value
+// with their separator (DATALABEXTCONTENTS), and the labels of single
+// points, one hidden and one in its own font (TEXT records linked to the
+// point, a DATAFORMAT of the point holding what it shows; the font's
+// colour in the TEXT record too). Nothing is traced. The library reads
+// them back, and LibreOffice reads the copy as it reads the fixture
+// itself, but for what it reads of no .xls file.
+TEST(XlsCharts, GradientsAndLabelsOfAnXlsxChartReachAnXlsCopy) {
+  TXlsCopyOf xls("xlsx_chart_looks_xlsxwriter.xlsx");
+  EXPECT_TRUE(xls.Traced.empty()) << ::testing::PrintToString(xls.Traced);
+  // GELFRAME, and DATALABEXTCONTENTS of each series' and point's labels.
+  EXPECT_EQ(RecordIdsOfCharts(xls.Copy.Data(), {"1066", "086b"}),
+            (std::vector<std::string>{"1066", "086b", "086b", "086b", "086b"}));
+
+  ASSERT_EQ(xls.Charts.size(), 2u);
+  const IChartSeries series = xls.Charts[0]->GetSeries(1, false, false, true);
+  const TChartSeriesOptions* filled = series->Get_Options().Item(-1);
+  ASSERT_TRUE(filled && filled->FFillOptions && filled->FFillOptions->Get_Fill());
+  const IFillStylePtr style = filled->FFillOptions->Get_Fill()->GetFill(&xls.Reread);
+  const auto* gradient = dynamic_cast<const TGradientFill*>(style.get());
+  ASSERT_NE(gradient, nullptr);
+  std::vector<std::string> stops;
+  for (const TDrawingGradientStop& stop : gradient->Get_GradientStops()) stops.push_back(Hex(stop.FColor.ToColor(&xls.Reread)));
+  // LibreOffice reads the gradient from red to blue (below); the library
+  // reads the stops the other way round.
+  std::sort(stops.begin(), stops.end());
+  EXPECT_EQ(stops, (std::vector<std::string>{"0000FF", "FF0000"}));
+
+  // "<series> <point> <name> <value> <separator> <deleted> <font colour> <bold>" of each label.
+  std::vector<std::string> labels;
+  for (const std::shared_ptr<IExcelChart>& chart : xls.Charts)
+    for (const IDataLabel& label : chart->GetDataLabels()) {
+      const TDataLabelOptions* o = label->Get_LabelOptions();
+      if (!o || label->Get_LinkedTo() != TLinkOption::DataLabel) continue;
+      const TZozFont font = label->Get_TextOptions() ? label->Get_TextOptions()->Get_Font().FFont : TZozFont::Null();
+      const TUIColor color = font.IsNull() ? TUIColor::FromArgb(0, 0, 0) : font.FColor.ToColor(&xls.Reread);
+      char text[64];
+      std::snprintf(text, sizeof text, "%d %d %d %d '%s' %d ", label->Get_SeriesIndex(), label->Get_DataPointIndex(),
+                    o->FShowSeriesName, o->FShowValues, platform::Utf16ToUtf8(o->FSeparator).c_str(), o->FDeleted);
+      labels.push_back(text + Hex(color) + (font.FStyle.Contains(TZozFontStyles::Bold) ? " 1" : " 0"));
+    }
+  EXPECT_EQ(labels, (std::vector<std::string>{"0 -1 1 1 '; ' 0 000000 0", "0 -1 0 1 '' 0 000000 0",
+                                              "0 1 0 0 '' 1 000000 0", "0 3 0 1 '' 0 00B050 1"}))
+      << ::testing::PrintToString(labels);
+
+  if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "LibreOffice not available";
+  std::string out;
+  ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "libreoffice_chart_looks", xls.Copy.Data(), out));
+  // What LibreOffice reads of the fixture itself: the gradient, the labels
+  // and the point's font. It shows a deleted label as any other, takes the
+  // line's automatic colour from its own palette, and reads the series'
+  // name in labels of no .xls file (those of its own .xls conversion show
+  // only the value).
+  std::ifstream recorded(Fixture("xlsx_chart_looks_answers.txt"));
+  std::set<std::string> read;
+  for (const std::string& line : SplitLines(out)) read.insert(line);
+  for (std::string line; std::getline(recorded, line);) {
+    if (line.find(" point 1 ") != std::string::npos || line.find(" fill solid ") != std::string::npos) continue;
+    if (const size_t name = line.find(" labels 1 "); name != std::string::npos) line.replace(name, 10, " labels 0 ");
+    EXPECT_EQ(read.count(line), 1u) << line << "\n" << out;
+  }
 }
 
 // The pseudo-series of each chart of an .xls copy that draw a trendline or

@@ -216,8 +216,8 @@ std::string ReplaceAll(std::string text, const std::string& what, const std::str
 // the format of every cell of the first sheet. Two differences are the
 // same format said another way: a "general" horizontal alignment is the
 // default and not written; and a font that the file gives without name and
-// size is read with the library's default font (Arial 10), which the copy
-// then names.
+// size is read with the library's default font name (Arial) and the size of
+// the workbook's first font (11 pt here), which the copy then names.
 void OpenpyxlReadsTheSame(const std::string& name) {
   SCOPED_TRACE(name);
   const std::string python = ziptest::Python();
@@ -232,7 +232,7 @@ void OpenpyxlReadsTheSame(const std::string& name) {
     ASSERT_TRUE(::testing_support::RunPeerScript(python, script, original, want));
     ASSERT_TRUE(::testing_support::RunPeerScript(python, script, saved, got));
     EXPECT_FALSE(want.empty());
-    want = ReplaceAll(ReplaceAll(want, "|general|", "|None|"), "|None|None|", "|Arial|10.0|");
+    want = ReplaceAll(ReplaceAll(want, "|general|", "|None|"), "|None|None|", "|Arial|11.0|");
     EXPECT_EQ(got, want);
   }
 }

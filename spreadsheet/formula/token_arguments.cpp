@@ -844,7 +844,8 @@ class TBroadcast {
   TFormulaValue FSingle;
 };
 
-// A number or a boolean held directly, as the operators read it.
+// A number, a boolean or an empty cell held directly, as the operators
+// read it.
 bool FlatNumber(const TFormulaValue& v, double& d) {
   switch (v.Get_ValType()) {
     case TFormulaValueType::Number:
@@ -853,9 +854,16 @@ bool FlatNumber(const TFormulaValue& v, double& d) {
     case TFormulaValueType::Boolean:
       d = v.AsBoolean() ? 1 : 0;
       return true;
+    case TFormulaValueType::Empty:
+      d = 0;
+      return true;
     default:
       return false;
   }
+}
+
+bool NumberOrEmpty(const TFormulaValue& v) {
+  return v.Get_ValType() == TFormulaValueType::Number || v.Get_ValType() == TFormulaValueType::Empty;
 }
 
 void StartFlatArray(TFlatArray& array, int64_t rows, int64_t cols) {
@@ -931,8 +939,8 @@ TFlatValue FlatCompare(int32_t id, const TFlatValue& right, const TFlatValue& le
     for (int32_t j = 0; j < cols; ++j, ++k) {
       const TFormulaValue& a = r.At(rr == 1 ? 0 : i, rc == 1 ? 0 : j);
       const TFormulaValue& b = l.At(lr == 1 ? 0 : i, lc == 1 ? 0 : j);
-      if (a.Get_ValType() == TFormulaValueType::Number && b.Get_ValType() == TFormulaValueType::Number) {
-        // Two numbers need no conversion and raise no error.
+      if (NumberOrEmpty(a) && NumberOrEmpty(b)) {
+        // Numbers and empty cells need no conversion and raise no error.
         TZozFormulaErrorValue err = NoErrorValue;
         const int32_t cmp = TBaseParsedToken::CompareValues(a, b, false, err);
         result.Array.Items[k] = TFormulaValue(TOperators::Verdict(id, cmp));

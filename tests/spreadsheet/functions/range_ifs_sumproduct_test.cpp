@@ -250,8 +250,8 @@ TEST_F(FlatArrayArguments, GiveWhatTheArrayEvaluationGives) {
   };
   for (const char16_t* operand : operands) {
     SCOPED_TRACE(testing::Utf8(operand));
-    auto flatList = Book.Parse(operand);
-    auto generalList = Book.Parse(operand);
+    auto flatList = Book.Parse(UString(u"=") + operand);
+    auto generalList = Book.Parse(UString(u"=") + operand);
     TFormulaValue flat;
     ASSERT_TRUE(Flat(*flatList, flat));
     const TFormulaValue general = General(*generalList);
@@ -264,7 +264,7 @@ TEST_F(FlatArrayArguments, OtherOperandsAreLeftToTheArrayEvaluation) {
   for (const char16_t* operand : {u"B1:B6", u"SUM(B1:B6)*C1:C3", u"C1:C3&\"x\"", u"(B1:B3,C1:C3)*1", u"{1,2}*C1:C3",
                                   u"5"}) {
     SCOPED_TRACE(testing::Utf8(operand));
-    auto list = Book.Parse(operand);
+    auto list = Book.Parse(UString(u"=") + operand);
     TFormulaValue result;
     EXPECT_FALSE(Flat(*list, result));
   }

@@ -24,17 +24,6 @@ double Checked(double x) {
   return x;
 }
 
-// One element of an array operation, errors of the left element first.
-TSingleFormulaValue ArrayElement(int32_t id, const TFormulaValue& l, const TFormulaValue& r, bool dates1904) {
-  if (l.IsError()) return l.AsSingleValue();
-  double b = 0;
-  if (!TBaseParsedToken::ExtToDouble(l, b, dates1904)) return TZozFormulaErrorValue::ErrValue;
-  if (r.IsError()) return r.AsSingleValue();
-  double a = 0;
-  if (!TBaseParsedToken::ExtToDouble(r, a, dates1904)) return TZozFormulaErrorValue::ErrValue;
-  return TOperators::Op(id, a, b).AsSingleValue();
-}
-
 // A sum or difference whose operands cancel to within the 15 digits a number
 // shows is 0, as in spreadsheet programs: 0.1+0.2-0.3 is 0, not 5.55E-17,
 // the error of 0.1 and 0.2 in binary. "Within" is a relative 2^-48 (about
@@ -71,6 +60,16 @@ double PowerOf(double b, double a) {
 }
 
 // --- Arithmetic ---
+
+TFormulaValue TOperators::ArrayElement(int32_t id, const TFormulaValue& l, const TFormulaValue& r, bool dates1904) {
+  if (l.IsError()) return l;
+  double b = 0;
+  if (!TBaseParsedToken::ExtToDouble(l, b, dates1904)) return TFormulaValue(TZozFormulaErrorValue::ErrValue);
+  if (r.IsError()) return r;
+  double a = 0;
+  if (!TBaseParsedToken::ExtToDouble(r, a, dates1904)) return TFormulaValue(TZozFormulaErrorValue::ErrValue);
+  return Op(id, a, b);
+}
 
 TFormulaValue TOperators::Op(int32_t id, double a, double b) {
   switch (id) {
@@ -133,8 +132,10 @@ TFormulaValue TOperators::ProcessArray(int32_t id, const TFormulaValue& right, c
         result.SetItems(i, j, TZozFormulaErrorValue::ErrNA);
         continue;
       }
-      result.SetItems(
-          i, j, ArrayElement(id, TFormulaValue(left.GetItems(li, lj)), TFormulaValue(right.GetItems(ri, rj)), dates1904));
+      result.SetItems(i, j,
+                      ArrayElement(id, TFormulaValue(left.GetItems(li, lj)), TFormulaValue(right.GetItems(ri, rj)),
+                                   dates1904)
+                          .AsSingleValue());
     }
   }
   return result;

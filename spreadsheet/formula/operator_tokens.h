@@ -27,6 +27,10 @@ class TOperators {
   // One element of the operator with identifier id: a is the right operand's
   // number, b the left one's (for unary operators both are the operand).
   static TFormulaValue Op(int32_t id, double a, double b);
+  // One element of an array operation: the left operand's error first, a
+  // value that is no number #VALUE!.
+  static TFormulaValue ArrayElement(int32_t id, const TFormulaValue& left, const TFormulaValue& right,
+                                    bool dates1904);
   // The operator over two values, at least one of them an array.
   static TFormulaValue ProcessArray(int32_t id, const TFormulaValue& right, const TFormulaValue& left,
                                     bool dates1904);

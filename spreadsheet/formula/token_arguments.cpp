@@ -1,20 +1,31 @@
 // Range and array arguments of the token base: address lists of reference
 // arguments, arrays of values, element access with broadcasting (a one-row
 // or one-column array repeats along that dimension, other positions outside
-// an array give #N/A), and the argument list of scalar functions applied
-// element by element over array arguments (DoArguments).
+// an array give #N/A), the argument list of scalar functions applied
+// element by element over array arguments (DoArguments), and array arguments
+// of references and operators read into flat vectors (flat_array_eval.h).
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 #include "spreadsheet/formula/formula_workbook.h"
+#include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formula/aggregate.h"
+#include "spreadsheet/formula/attr_tokens.h"
 #include "spreadsheet/formula/eval_context.h"
+#include "spreadsheet/formula/flat_array_eval.h"
+#include "spreadsheet/formula/formula_errors.h"
+#include "spreadsheet/formula/literal_tokens.h"
+#include "spreadsheet/formula/operator_tokens.h"
 #include "spreadsheet/formula/parsed_token.h"
+#include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/values/cell_value.h"
 #include "spreadsheet/values/value_text.h"
+#include "spreadsheet/values/zoz_utils.h"
 
 namespace dedodiv {
 
@@ -121,30 +132,40 @@ bool TBaseParsedToken::IsFullOfAddresses(const TFormulaValue& v) {
   return true;
 }
 
-TZozFormulaErrorValue TBaseParsedToken::GetRangeOrArray(TParsedTokenList& list, TWorkbookInfo& info,
-                                                        TCalcState& calcState, TCalcStack calcStack,
-                                                        TAddressArray& addresses, TFormulaValueArrayRef& array,
-                                                        TZozFormulaErrorValue errNotRange, bool allowArrays,
-                                                        bool allowSingle, bool convertToNumber, bool& isSingle,
-                                                        bool dates1904) {
+namespace {
+
+// The reading of a range or array argument; with flat, an operand of
+// references and operators evaluated as an array stays flat there.
+TZozFormulaErrorValue RangeOrArray(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
+                                   TCalcStack calcStack, TAddressArray& addresses, TFormulaValueArrayRef& array,
+                                   TFlatArray* flat, TZozFormulaErrorValue errNotRange, bool allowArrays,
+                                   bool allowSingle, bool convertToNumber, bool& isSingle, bool dates1904) {
   addresses.clear();
   array = nullptr;
+  if (flat != nullptr) *flat = TFlatArray();
   isSingle = false;
   const int32_t start = list.SavePosition();
   calcState.TAddressResult = false;
 
   TFormulaValue v = list.EvaluateTokenRef(info, calcState, calcStack);
-  const bool fullOfAddresses = IsFullOfAddresses(v);
+  const bool fullOfAddresses = TBaseParsedToken::IsFullOfAddresses(v);
   if (allowArrays && fullOfAddresses && calcState.TAddressResult) {
     array = v.AsArray();
     return NoErrorValue;
   }
-  if ((allowArrays && IsFullOfErrors(v)) || fullOfAddresses) {
+  if ((allowArrays && TBaseParsedToken::IsFullOfErrors(v)) || fullOfAddresses) {
     list.RestorePosition(start);
     TFormulaValue w;
     {
       TArrayFormulaScope scope(info);
-      w = list.EvaluateToken(info, &TArrayAggregate::Instance(), calcState, calcStack);
+      TFlatArray kept;
+      TFlatArray& out = flat != nullptr ? *flat : kept;
+      if (!EvaluateFlatArray(list, info, calcState, calcStack, w, out))
+        w = list.EvaluateToken(info, &TArrayAggregate::Instance(), calcState, calcStack);
+      else if (out.IsArray() && flat != nullptr)
+        return NoErrorValue;
+      else if (out.IsArray())
+        w = TFormulaValue(out.ToArray());
     }
     if (w.IsArray()) {
       array = w.AsArray();
@@ -152,7 +173,7 @@ TZozFormulaErrorValue TBaseParsedToken::GetRangeOrArray(TParsedTokenList& list, 
     }
     if (w.IsError()) return w.AsError();
     double d = 0;
-    if (convertToNumber && ExtToDouble(w, d, dates1904)) {
+    if (convertToNumber && TBaseParsedToken::ExtToDouble(w, d, dates1904)) {
       if (!allowSingle) return TZozFormulaErrorValue::ErrNA;
       array = OneByOne(TSingleFormulaValue(d));
       isSingle = true;
@@ -164,7 +185,29 @@ TZozFormulaErrorValue TBaseParsedToken::GetRangeOrArray(TParsedTokenList& list, 
     v = w;
   }
   if (v.IsError()) return v.AsError();
-  return GetRange(v, addresses, errNotRange);
+  return TBaseParsedToken::GetRange(v, addresses, errNotRange);
+}
+
+}  // namespace
+
+TZozFormulaErrorValue TBaseParsedToken::GetRangeOrArray(TParsedTokenList& list, TWorkbookInfo& info,
+                                                        TCalcState& calcState, TCalcStack calcStack,
+                                                        TAddressArray& addresses, TFormulaValueArrayRef& array,
+                                                        TZozFormulaErrorValue errNotRange, bool allowArrays,
+                                                        bool allowSingle, bool convertToNumber, bool& isSingle,
+                                                        bool dates1904) {
+  return RangeOrArray(list, info, calcState, calcStack, addresses, array, nullptr, errNotRange, allowArrays,
+                      allowSingle, convertToNumber, isSingle, dates1904);
+}
+
+TZozFormulaErrorValue GetRangeOrFlatArray(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
+                                          TCalcStack calcStack, TAddressArray& addresses,
+                                          TFormulaValueArrayRef& array, TFlatArray& flat,
+                                          TZozFormulaErrorValue errNotRange, bool allowArrays, bool allowSingle,
+                                          bool convertToNumber) {
+  bool isSingle = false;
+  return RangeOrArray(list, info, calcState, calcStack, addresses, array, &flat, errNotRange, allowArrays,
+                      allowSingle, convertToNumber, isSingle, info.Dates1904);
 }
 
 TZozFormulaErrorValue TBaseParsedToken::GetRangeOrArray(TParsedTokenList& list, TWorkbookInfo& info,
@@ -694,6 +737,372 @@ std::vector<int32_t> TBaseParsedToken::CalcArgumentsPositions(TParsedTokenList& 
     }
   }
   return positions;
+}
+
+// --- Array arguments kept flat ---
+//
+// A check of the operand's tokens, then a walk that mirrors the array
+// evaluation token by token (operands right first, each token's failures
+// turned into its error value as the evaluation driver does) with every
+// array a single vector.
+
+TFormulaValueArrayRef TFlatArray::ToArray() const {
+  auto array = std::make_shared<TFormulaValueArray>();
+  array->reserve(static_cast<size_t>(Rows));
+  for (int32_t r = 0; r < Rows; ++r) {
+    TFormulaValueRow& row = array->emplace_back();
+    row.reserve(static_cast<size_t>(Cols));
+    for (int32_t c = 0; c < Cols; ++c) row.push_back(At(r, c).AsSingleValue());
+  }
+  return array;
+}
+
+namespace {
+
+// Longer operands are left to the general evaluation, which bounds its
+// nesting by the stack; the walk here recurses once per token.
+constexpr int32_t MaxFlatTokens = 64;
+
+enum class TFlatKind { Unsupported, PassThrough, Reference, Literal, Arith, Compare };
+
+TFlatKind FlatKindOf(TBaseParsedToken* token) {
+  if (token->AsRefToken() != nullptr || token->AsAreaToken() != nullptr) return TFlatKind::Reference;
+  if (dynamic_cast<TDataToken*>(token) != nullptr) return TFlatKind::Literal;
+  if (dynamic_cast<TBaseArithOpToken*>(token) != nullptr) return TFlatKind::Arith;
+  if (dynamic_cast<TEqualityToken*>(token) != nullptr) return TFlatKind::Compare;
+  if (dynamic_cast<TParenToken*>(token) != nullptr || dynamic_cast<TAttrSpaceToken*>(token) != nullptr ||
+      dynamic_cast<TUPlusToken*>(token) != nullptr)
+    return TFlatKind::PassThrough;
+  return TFlatKind::Unsupported;
+}
+
+// The operand ending at the position is made of the tokens above, with an
+// operator among them.
+bool IsFlatOperand(const TParsedTokenList& list, const TWorkbookInfo& info) {
+  int64_t pending = 1;
+  int32_t position = list.Position;
+  int32_t tokens = 0;
+  bool anyOperator = false;
+  while (pending > 0) {
+    if (position < 1 || ++tokens > MaxFlatTokens) return false;
+    TBaseParsedToken* token = list.GetToken(--position);
+    switch (FlatKindOf(token)) {
+      case TFlatKind::Unsupported:
+        return false;
+      case TFlatKind::Compare:
+        if (info.EvaluatingReportExpression) return false;
+        anyOperator = true;
+        break;
+      case TFlatKind::Arith:
+        anyOperator = true;
+        break;
+      default:
+        break;
+    }
+    pending += static_cast<int64_t>(token->FlushOperandCount()) - 1;
+  }
+  return anyOperator;
+}
+
+// A broadcast larger than an array may be: the general evaluation takes
+// the operand over.
+struct TFlatGiveUp {};
+
+// One operand's value: an array, or the single value.
+struct TFlatValue {
+  TFormulaValue Single;
+  TFlatArray Array;
+
+  bool IsArray() const { return Array.IsArray(); }
+  bool IsError() const { return !IsArray() && Single.IsError(); }
+  int32_t Rows() const { return IsArray() ? Array.Rows : Single.GetLength(0); }
+  int32_t Cols() const { return IsArray() ? Array.Cols : Single.GetLength(1); }
+};
+
+TFlatValue FlatSingle(TFormulaValue v) {
+  TFlatValue result;
+  result.Single = std::move(v);
+  return result;
+}
+
+// The element a broadcast reads at (row, col): a single value stands at
+// every position, an array's positions outside it are null.
+class TBroadcast {
+ public:
+  explicit TBroadcast(const TFlatValue& v)
+      : FValue(v), FRows(v.Rows()), FCols(v.Cols()),
+        FSingle(v.IsArray() ? TFormulaValue() : TFormulaValue(v.Single.GetItems(0, 0))) {}
+  int32_t Rows() const { return FRows; }
+  int32_t Cols() const { return FCols; }
+  const TFormulaValue& At(int32_t row, int32_t col) const {
+    return FValue.IsArray() ? FValue.Array.At(row, col) : FSingle;
+  }
+
+ private:
+  const TFlatValue& FValue;
+  int32_t FRows, FCols;
+  TFormulaValue FSingle;
+};
+
+// A number, a boolean or an empty cell held directly, as the operators
+// read it.
+bool FlatNumber(const TFormulaValue& v, double& d) {
+  switch (v.Get_ValType()) {
+    case TFormulaValueType::Number:
+      d = v.AsNumber();
+      return true;
+    case TFormulaValueType::Boolean:
+      d = v.AsBoolean() ? 1 : 0;
+      return true;
+    case TFormulaValueType::Empty:
+      d = 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool NumberOrEmpty(const TFormulaValue& v) {
+  return v.Get_ValType() == TFormulaValueType::Number || v.Get_ValType() == TFormulaValueType::Empty;
+}
+
+void StartFlatArray(TFlatArray& array, int64_t rows, int64_t cols) {
+  if (rows * cols > MaxArrayCells) throw TFlatGiveUp();
+  array.Rows = static_cast<int32_t>(rows);
+  array.Cols = static_cast<int32_t>(cols);
+  array.Items.assign(static_cast<size_t>(rows * cols), TFormulaValue());
+}
+
+// The arithmetic operator over two values, at least one an array (left is
+// right for a unary one).
+TFlatValue FlatArithArrays(int32_t id, const TFlatValue& right, const TFlatValue& left, bool dates1904) {
+  const TBroadcast r(right), l(left);
+  const int32_t rows = std::max(r.Rows(), l.Rows()), cols = std::max(r.Cols(), l.Cols());
+  TFlatValue result;
+  StartFlatArray(result.Array, rows, cols);
+  size_t k = 0;
+  for (int32_t i = 0; i < rows; ++i)
+    for (int32_t j = 0; j < cols; ++j, ++k) {
+      const int32_t ri = r.Rows() > 1 ? i : 0, rj = r.Cols() > 1 ? j : 0;
+      const int32_t li = l.Rows() > 1 ? i : 0, lj = l.Cols() > 1 ? j : 0;
+      TFormulaValue& item = result.Array.Items[k];
+      if (ri >= r.Rows() || rj >= r.Cols() || li >= l.Rows() || lj >= l.Cols()) {
+        item = TFormulaValue(TZozFormulaErrorValue::ErrNA);
+        continue;
+      }
+      const TFormulaValue& a = r.At(ri, rj);
+      const TFormulaValue& b = l.At(li, lj);
+      double x = 0, y = 0;
+      if (FlatNumber(a, x) && FlatNumber(b, y))
+        item = TOperators::Op(id, x, y);
+      else
+        item = TOperators::ArrayElement(id, b, a, dates1904);
+    }
+  return result;
+}
+
+TFlatValue FlatArith(int32_t id, const TFlatValue& right, const TFlatValue& left, bool dates1904) {
+  if (left.IsError()) return left;
+  if (right.IsError()) return right;
+  if (right.IsArray()) {
+    if (left.IsArray()) return FlatArithArrays(id, right, left, dates1904);
+    double b = 0;
+    if (!TBaseParsedToken::ExtToDouble(left.Single, b, dates1904))
+      return FlatSingle(TFormulaValue(TZozFormulaErrorValue::ErrValue));
+    return FlatArithArrays(id, right, FlatSingle(TFormulaValue(b)), dates1904);
+  }
+  if (left.IsArray()) {
+    double a = 0;
+    if (!TBaseParsedToken::ExtToDouble(right.Single, a, dates1904))
+      return FlatSingle(TFormulaValue(TZozFormulaErrorValue::ErrValue));
+    return FlatArithArrays(id, FlatSingle(TFormulaValue(a)), left, dates1904);
+  }
+  double a = 0, b = 0;
+  if (!TBaseParsedToken::ExtToDouble(right.Single, a, dates1904) ||
+      !TBaseParsedToken::ExtToDouble(left.Single, b, dates1904))
+    return FlatSingle(TFormulaValue(TZozFormulaErrorValue::ErrValue));
+  return FlatSingle(TOperators::Op(id, a, b));
+}
+
+TFlatValue FlatCompare(int32_t id, const TFlatValue& right, const TFlatValue& left, bool dates1904) {
+  if (!right.IsArray() && !left.IsArray())
+    return FlatSingle(TOperators::CompareArrValues(id, right.Single, left.Single, dates1904, false));
+  const TBroadcast r(right), l(left);
+  const int32_t rr = r.Rows(), rc = r.Cols(), lr = l.Rows(), lc = l.Cols();
+  if ((rr != lr && rr != 1 && lr != 1) || (rc != lc && rc != 1 && lc != 1))
+    return FlatSingle(TFormulaValue(TZozFormulaErrorValue::ErrNA));
+  const int32_t rows = std::max(rr, lr), cols = std::max(rc, lc);
+  TFlatValue result;
+  StartFlatArray(result.Array, rows, cols);
+  size_t k = 0;
+  for (int32_t i = 0; i < rows; ++i)
+    for (int32_t j = 0; j < cols; ++j, ++k) {
+      const TFormulaValue& a = r.At(rr == 1 ? 0 : i, rc == 1 ? 0 : j);
+      const TFormulaValue& b = l.At(lr == 1 ? 0 : i, lc == 1 ? 0 : j);
+      if (NumberOrEmpty(a) && NumberOrEmpty(b)) {
+        // Numbers and empty cells need no conversion and raise no error.
+        TZozFormulaErrorValue err = NoErrorValue;
+        const int32_t cmp = TBaseParsedToken::CompareValues(a, b, false, err);
+        result.Array.Items[k] = TFormulaValue(TOperators::Verdict(id, cmp));
+      } else {
+        result.Array.Items[k] = TOperators::CompareArrValues(id, a, b, dates1904, false);
+      }
+    }
+  return result;
+}
+
+TFormulaValue ReadFlatCell(TWorkbookInfo& info, int32_t sheet, int32_t row, int32_t col, TCalcState& calcState,
+                       TCalcStack calcStack) {
+  if (info.Xls == nullptr) return TFormulaValue();
+  return info.Xls->GetCellValueAndRecalc(sheet, row, col, -1, calcState, calcStack).ToFormulaValue();
+}
+
+// The array aggregator's reading of a rectangle, into one vector: a
+// reference token hands its rectangle here, resolved as for that
+// aggregator, and gets an empty value back.
+class TFlatReadAggregate final : public TBaseAggregate {
+ public:
+  explicit TFlatReadAggregate(TFlatValue& out) : FOut(out) {}
+  bool Get_PropagateOnEquality() const override { return true; }
+  TFormulaValue Agg(TWorkbookInfo& info, const UString&, int32_t sheet1, int32_t sheet2, int32_t row1, int32_t col1,
+                    int32_t row2, int32_t col2, TCalcState& calcState, TCalcStack calcStack) override {
+    Read = true;
+    if (sheet1 != sheet2) {
+      FOut.Single = TFormulaValue(TZozFormulaErrorValue::ErrValue);
+    } else if (row1 == row2 && col1 == col2) {
+      FOut.Single = TExcelTypes::ConvertToAllowedObject(
+          ReadFlatCell(info, sheet1, row1, col1, calcState, calcStack), info.Dates1904);
+    } else {
+      ReadBlock(info, sheet1, sheet2, row1, col1, row2, col2, calcState, calcStack);
+    }
+    return TFormulaValue();
+  }
+  TFormulaValue AggValues(const TFormulaValue& right, const TFormulaValue& left, bool dates1904) override {
+    return TArrayAggregate::Instance().AggValues(right, left, dates1904);
+  }
+  TFormulaValue AggArray(TFormulaValueArrayRef array) override { return TFormulaValue(std::move(array)); }
+
+  bool Read = false;
+
+ private:
+  void ReadBlock(TWorkbookInfo& info, int32_t sheet1, int32_t sheet2, int32_t row1, int32_t col1, int32_t row2,
+                 int32_t col2, TCalcState& calcState, TCalcStack calcStack) {
+    TBaseParsedToken::OrderRange(sheet1, sheet2, row1, col1, row2, col2);
+    const int64_t rows = int64_t{row2} - row1 + 1;
+    const int64_t cols = int64_t{col2} - col1 + 1;
+    if (rows * cols > MaxArrayCells) {
+      FOut.Single = TFormulaValue(TZozFormulaErrorValue::ErrNum);
+      return;
+    }
+    StartFlatArray(FOut.Array, rows, cols);
+    const int32_t lastRow = info.Xls == nullptr ? 0 : info.Xls->GetRowCount(sheet1);
+    const int32_t walkTo = std::min(row2, lastRow);
+    for (int32_t r = row1; r <= walkTo; ++r) {
+      TFormulaValue* line = FOut.Array.Items.data() + static_cast<size_t>(r - row1) * static_cast<size_t>(cols);
+      for (int32_t c = col2; c >= col1; --c) {
+        const TCellValue cell = info.Xls->GetCellValueAndRecalc(sheet1, r, c, -1, calcState, calcStack);
+        if (cell.IsNumber()) {
+          line[c - col1] = TFormulaValue(cell.AsNumber());
+          continue;
+        }
+        TFormulaValue v = cell.ToFormulaValue();
+        if (v.IsEmpty()) continue;
+        if (v.IsNumber())
+          line[c - col1] = TFormulaValue(v.AsNumber());
+        else
+          line[c - col1] = TFormulaValue(TExcelTypes::ConvertToAllowedObject(v, info.Dates1904).AsSingleValue());
+      }
+    }
+  }
+
+  TFlatValue& FOut;
+};
+
+class TFlatWalk {
+ public:
+  TFlatWalk(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack)
+      : FList(list), FInfo(info), FCalcState(calcState), FCalcStack(calcStack) {}
+
+  // One token and its operands, as the evaluation driver runs a token: a
+  // failure becomes the token's error value, and a single value that is no
+  // finite number #NUM!.
+  TFlatValue Step() {
+    TBaseParsedToken* token = FList.LightPop();
+    TFlatValue result;
+    try {
+      result = Token(token);
+    } catch (const EMathError&) {
+      result = FlatSingle(TFormulaValue(TZozFormulaErrorValue::ErrNum));
+    } catch (const EConvertError&) {
+      result = FlatSingle(TFormulaValue(TZozFormulaErrorValue::ErrNum));
+    } catch (const EDedoDivException&) {
+      result = FlatSingle(TFormulaValue(TZozFormulaErrorValue::ErrNA));
+    } catch (const Exception&) {
+      result = FlatSingle(TFormulaValue(TZozFormulaErrorValue::ErrNA));
+    }
+    double number = 0;
+    if (!result.IsArray() && ZozUtils::IsValType(result.Single, number) && !std::isfinite(number))
+      result = FlatSingle(TFormulaValue(TZozFormulaErrorValue::ErrNum));
+    return result;
+  }
+
+ private:
+  TFlatValue Token(TBaseParsedToken* token) {
+    switch (FlatKindOf(token)) {
+      case TFlatKind::PassThrough:
+        return Step();
+      case TFlatKind::Reference: {
+        TFlatValue result;
+        TFlatReadAggregate reader(result);
+        TFormulaValue v = token->Evaluate(FList, FInfo, reader, FCalcState, FCalcStack);
+        if (!reader.Read) result.Single = std::move(v);
+        return result;
+      }
+      case TFlatKind::Literal:
+        return FlatSingle(token->Evaluate(FList, FInfo, TArrayAggregate::Instance(), FCalcState, FCalcStack));
+      case TFlatKind::Arith: {
+        const TFlatValue right = Step();
+        if (token->ArgumentCount() != 2) return FlatArith(token->GetId(), right, right, FInfo.Dates1904);
+        const TFlatValue left = Step();
+        return FlatArith(token->GetId(), right, left, FInfo.Dates1904);
+      }
+      case TFlatKind::Compare: {
+        TFlatValue right = Step();
+        if (right.IsError()) {
+          FList.Flush();
+          return right;
+        }
+        TFlatValue left = Step();
+        if (left.IsError()) return left;
+        return FlatCompare(token->GetId(), right, left, FInfo.Dates1904);
+      }
+      case TFlatKind::Unsupported:
+        break;
+    }
+    throw TFlatGiveUp();
+  }
+
+  TParsedTokenList& FList;
+  TWorkbookInfo& FInfo;
+  TCalcState& FCalcState;
+  TCalcStack FCalcStack;
+};
+
+}  // namespace
+
+bool EvaluateFlatArray(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack,
+                       TFormulaValue& value, TFlatArray& array) {
+  if (!IsFlatOperand(list, info)) return false;
+  const int32_t start = list.SavePosition();
+  try {
+    TFlatValue result = TFlatWalk(list, info, calcState, calcStack).Step();
+    value = std::move(result.Single);
+    array = std::move(result.Array);
+    return true;
+  } catch (const TFlatGiveUp&) {
+    list.RestorePosition(start);
+    return false;
+  }
 }
 
 }  // namespace dedodiv

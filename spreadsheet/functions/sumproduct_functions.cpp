@@ -9,6 +9,7 @@
 
 #include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/eval_context.h"
+#include "spreadsheet/formula/flat_array_eval.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/functions/incomplete_gamma.h"
 #include "spreadsheet/values/cell_value.h"
@@ -33,13 +34,20 @@ class TSumProductScope {
   TWorkbookInfo& FInfo;
 };
 
-// One argument as read: an array, or a block on one sheet.
+// One argument as read: an array (an operand of references and operators
+// kept flat), or a block on one sheet.
 struct TArgument {
   TFormulaValueArrayRef Array;
+  TFlatArray Flat;
   TFormulaWorkbook* Xls = nullptr;
   int32_t Sheet = 0, Row1 = 0, Col1 = 0, Row2 = 0, Col2 = 0;
-  int32_t Rows() const { return Array != nullptr ? static_cast<int32_t>(Array->size()) : Row2 - Row1 + 1; }
+  bool IsBlock() const { return Array == nullptr && !Flat.IsArray(); }
+  int32_t Rows() const {
+    if (Flat.IsArray()) return Flat.Rows;
+    return Array != nullptr ? static_cast<int32_t>(Array->size()) : Row2 - Row1 + 1;
+  }
   int32_t Cols() const {
+    if (Flat.IsArray()) return Flat.Cols;
     if (Array == nullptr) return Col2 - Col1 + 1;
     return Array->empty() ? 0 : static_cast<int32_t>((*Array)[0].size());
   }
@@ -54,17 +62,16 @@ TFormulaValue TBaseSumProductToken::CalcResult(TParsedTokenList& list, TWorkbook
   args.reserve(static_cast<size_t>(FArgCount));
   for (int32_t a = 0; a < FArgCount; ++a) {
     TAddressArray addresses;
-    TFormulaValueArrayRef array;
-    const Err e = GetRangeOrArray(list, info, calcState, calcStack, addresses, array, Err::ErrRef, true, true, true);
+    TArgument arg;
+    const Err e =
+        GetRangeOrFlatArray(list, info, calcState, calcStack, addresses, arg.Array, arg.Flat, Err::ErrRef, true, true,
+                            true);
     const auto fail = [&](Err code) {
       list.FlushOperands(FArgCount - a - 1);
       return Error(code);
     };
     if (e != NoErrorValue) return fail(e);
-    TArgument arg;
-    if (array != nullptr) {
-      arg.Array = array;
-    } else {
+    if (arg.IsBlock()) {
       if (addresses.size() < 2 || addresses.size() > 2) return fail(Err::ErrValue);
       const TAddress& p = addresses[0];
       const TAddress& q = addresses[1];
@@ -84,9 +91,9 @@ TFormulaValue TBaseSumProductToken::CalcResult(TParsedTokenList& list, TWorkbook
   // every sheet they lie on.
   int32_t bound = 0;
   for (const TArgument& arg : args)
-    if (arg.Array == nullptr) bound = std::max(bound, arg.Xls->GetRowCount(arg.Sheet) + 1);
+    if (arg.IsBlock()) bound = std::max(bound, arg.Xls->GetRowCount(arg.Sheet) + 1);
   for (TArgument& arg : args)
-    if (arg.Array == nullptr && arg.Row2 > std::max(bound, arg.Row1)) arg.Row2 = std::max(bound, arg.Row1);
+    if (arg.IsBlock() && arg.Row2 > std::max(bound, arg.Row1)) arg.Row2 = std::max(bound, arg.Row1);
 
   const bool dates1904 = info.Dates1904;
   bool created = false;
@@ -107,14 +114,17 @@ TFormulaValue TBaseSumProductToken::CalcResult(TParsedTokenList& list, TWorkbook
     for (int32_t k = 0; k < r; ++k)
       for (int32_t l = 0; l < c; ++l, ++position) {
         TFormulaValue v;
-        if (arg.Array != nullptr) {
+        if (arg.Flat.IsArray()) {
+          v = arg.Flat.At(k, l);
+        } else if (arg.Array != nullptr) {
           const auto& row = (*arg.Array)[static_cast<size_t>(k)];
           v = static_cast<size_t>(l) < row.size() ? TFormulaValue(row[static_cast<size_t>(l)]) : TFormulaValue();
         } else {
-          v = arg.Xls->GetCellValueAndRecalc(arg.Sheet, arg.Row1 + k, arg.Col1 + l, -1, calcState, calcStack)
-                  .ToFormulaValue();
+          const TCellValue cell =
+              arg.Xls->GetCellValueAndRecalc(arg.Sheet, arg.Row1 + k, arg.Col1 + l, -1, calcState, calcStack);
+          v = cell.IsNumber() ? TFormulaValue(cell.AsNumber()) : cell.ToFormulaValue();
         }
-        v = ConvertToAllowedObject(v, dates1904);
+        if (v.Get_ValType() != TFormulaValueType::Number) v = ConvertToAllowedObject(v, dates1904);
         if (v.IsError()) return v;
         if (!v.IsNumber()) {
           skip[position] = true;

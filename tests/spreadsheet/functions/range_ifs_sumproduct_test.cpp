@@ -1,7 +1,7 @@
 // The multi-criteria aggregates and the SUMPRODUCT family as tables of
 // formula and result over a small grid; the row extent found over every
 // range, the value sheet's rows, the read position after failures and an
-// aborted walk.
+// aborted walk; array arguments of references and operators read flat.
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,15 @@
 #include <cmath>
 #include <limits>
 
+#include "spreadsheet/formula/aggregate.h"
+#include "spreadsheet/formula/flat_array_eval.h"
 #include "spreadsheet/functions/incomplete_gamma.h"
 #include "tests/spreadsheet/functions/function_test_support.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
 
+using testing_support::Render;
 using testing_support::TFunctionBook;
 using E = TZozFormulaErrorValue;
 
@@ -150,6 +153,144 @@ TEST_F(RangeIfsAndSumProduct, ChiSquaredTest) {
       {u"=CHITEST({1,2,3},{1,2})", "#N/A"},
       {u"=CHITEST({1,2},{0,2})", "#DIV/0!"},
   });
+}
+
+// Array arguments of references and operators are read into flat vectors:
+// every operand of a table over a grid of mixed kinds (texts, booleans,
+// errors, empty cells, rows past the used range, another sheet,
+// broadcasting and its mismatches, failed operations) gives what the array
+// evaluation of the same tokens gives; other operands are left to that
+// evaluation; and functions over such operands (SUMPRODUCT on whole columns
+// too, SUMXMY2, MATCH).
+class FlatArrayArguments : public ::testing::Test {
+ protected:
+  FlatArrayArguments() {
+    auto& x = Book.Xls;
+    // A: "a", "b", TRUE, 2, empty, #DIV/0!   B: 1, 2, 3, "4", "x", 0
+    x.SetCell(1, 1, 1, UString(u"a"));
+    x.SetCell(1, 2, 1, UString(u"b"));
+    x.SetCell(1, 3, 1, TCellValue(true));
+    x.SetCell(1, 4, 1, 2.0);
+    x.SetCell(1, 6, 1, TCellValue(E::ErrDiv0));
+    const double b[] = {1, 2, 3};
+    for (int32_t r = 1; r <= 3; ++r) x.SetCell(1, r, 2, b[r - 1]);
+    x.SetCell(1, 4, 2, UString(u"4"));
+    x.SetCell(1, 5, 2, UString(u"x"));
+    x.SetCell(1, 6, 2, 0.0);
+    // C1:C3 10, 20, 30 below which C is empty; D1:F1 1, 2, 3; G1 1e308.
+    for (int32_t r = 1; r <= 3; ++r) x.SetCell(1, r, 3, 10.0 * r);
+    for (int32_t c = 4; c <= 6; ++c) x.SetCell(1, 1, c, static_cast<double>(c - 3));
+    x.SetCell(1, 1, 7, 1e308);
+    // Sheet2!A1:A6 5 to 10; Sheet3 empty.
+    for (int32_t r = 1; r <= 6; ++r) x.SetCell(2, r, 1, 4.0 + r);
+  }
+
+  // The operand evaluated as an array formula by the general evaluation.
+  TFormulaValue General(TParsedTokenList& list) {
+    TWorkbookInfo info = Info();
+    list.ResetPositionToLast();
+    return list.EvaluateToken(info, &TArrayAggregate::Instance(), Book.State, TCalcStack::Create());
+  }
+
+  // The operand read flat; false when it is left to the general evaluation.
+  bool Flat(TParsedTokenList& list, TFormulaValue& result) {
+    TWorkbookInfo info = Info();
+    list.ResetPositionToLast();
+    TFormulaValue value;
+    TFlatArray array;
+    if (!EvaluateFlatArray(list, info, Book.State, TCalcStack::Create(), value, array)) {
+      EXPECT_EQ(list.Position, list.Count());
+      return false;
+    }
+    EXPECT_EQ(list.Position, 0);
+    result = array.IsArray() ? TFormulaValue(array.ToArray()) : value;
+    return true;
+  }
+
+  TWorkbookInfo Info() {
+    TWorkbookInfo info(&Book.Xls, Book.Sheet, Book.Row - 1, Book.Col - 1, 1, 1, 0, 0, true);
+    info.IsArrayFormula = true;
+    return info;
+  }
+
+  TFunctionBook Book;
+};
+
+TEST_F(FlatArrayArguments, GiveWhatTheArrayEvaluationGives) {
+  const char16_t* operands[] = {
+      u"(A1:A6=\"a\")*B1:B6",         // texts, booleans, an empty cell and an error compared
+      u"A1:A6*B1:B6",                 // every kind multiplied: text numbers, #VALUE!, the left error first
+      u"B1:B6*A1:A6",                 // the same with the sides swapped
+      u"B1:B6+C1:C6",                 // a half-empty column
+      u"B1:B6/C1:C6",                 // #DIV/0! per element
+      u"C1:C3*D1:F1",                 // a column by a row: a square
+      u"C1:C3+A1:A2",                 // rows of different counts: #N/A past the shorter
+      u"C1:C3>D1:E1",                 // comparisons broadcast
+      u"A1:A6>B1:B3",                 // comparison of mismatched sizes: #N/A
+      u"(A1:A6>\"a\")+(B1:B6<=2)",    // text order and booleans added
+      u"-B1:B6",
+      u"B1:B6%",
+      u"B1:B6^2",
+      u"+B1:B6*1",
+      u"C1:C3^-1",
+      u"G1:G2*10",                    // an overflow: the whole operation #NUM!
+      u"(B1:B6>2)=TRUE",
+      u"(C1:C3=\"x\")*\"2\"",
+      u"B1*C1:C3",                    // a single cell with an array
+      u"1/0*B1:B6",                   // an error operand
+      u"B1:B6*#N/A",
+      u"\"x\"*C1:C3",                 // a text operand that is no number
+      u"Sheet2!A1:A6*(A1:A6=\"a\")",
+      u"Sheet1:Sheet2!A1:A2*1",       // a rectangle over two sheets
+      u"B5:B20*2",                    // rows past the used range
+      u"Sheet3!A1:A4=\"\"",           // an empty sheet
+      u"(C1:C3)*(((D1:F1)))",
+      u"B1+C1",                       // single values only
+      u"#REF!*C1:C3",
+  };
+  for (const char16_t* operand : operands) {
+    SCOPED_TRACE(testing::Utf8(operand));
+    auto flatList = Book.Parse(UString(u"=") + operand);
+    auto generalList = Book.Parse(UString(u"=") + operand);
+    TFormulaValue flat;
+    ASSERT_TRUE(Flat(*flatList, flat));
+    const TFormulaValue general = General(*generalList);
+    EXPECT_EQ(Render(flat), Render(general));
+    EXPECT_EQ(flat.IsArray(), general.IsArray());
+  }
+}
+
+TEST_F(FlatArrayArguments, OtherOperandsAreLeftToTheArrayEvaluation) {
+  for (const char16_t* operand : {u"B1:B6", u"SUM(B1:B6)*C1:C3", u"C1:C3&\"x\"", u"(B1:B3,C1:C3)*1", u"{1,2}*C1:C3",
+                                  u"5"}) {
+    SCOPED_TRACE(testing::Utf8(operand));
+    auto list = Book.Parse(UString(u"=") + operand);
+    TFormulaValue result;
+    EXPECT_FALSE(Flat(*list, result));
+  }
+}
+
+TEST_F(FlatArrayArguments, FunctionsOverOperands) {
+  const struct {
+    const char16_t* Formula;
+    const char* Expected;
+  } cases[] = {
+      {u"=SUMPRODUCT((C:C>10)*C:C)", "50"},
+      {u"=SUMPRODUCT((A1:A6=\"a\")*B1:B6)", "#VALUE!"},
+      {u"=SUMPRODUCT((A1:A4=\"a\")*B1:B4,C1:C4)", "10"},
+      {u"=SUMPRODUCT((C1:C3>10)*D1:F1)", "12"},
+      {u"=SUMPRODUCT((C1:C3>10)*1,D1:F1)", "#VALUE!"},
+      {u"=SUMPRODUCT(C1:C3*1,B1:B3)", "140"},
+      {u"=SUMPRODUCT(--(Sheet3!A1:A4=\"\"))", "4"},
+      {u"=SUMPRODUCT(B1:B6*1)", "#VALUE!"},
+      {u"=SUMXMY2(C1:C3*1,B1:B3+0)", "1134"},
+      {u"=MATCH(1,(A1:A4=2)*(B1:B4=\"4\"),0)", "4"},
+      {u"=MATCH(1,(A1:A6=\"a\")*(C1:C6>0),0)", "1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Utf8(c.Formula));
+    EXPECT_EQ(Book.Text(c.Formula), c.Expected);
+  }
 }
 
 TEST(IncompleteGamma, ValuesEdgesAndInputThatCannotSettle) {

@@ -447,6 +447,8 @@ void DAziZada::DoSave(TStream& stream, TFileFormats fileFormat, bool isTemplate,
       SaveAsXlsx(stream, true, isTemplate);
       break;
     case TFileFormats::Pxl: {
+      // A workbook read from a package has no section records of its own.
+      EnsureBiffSections();
       TPxlOutputStream pxl(stream);
       TXlsRecordWriter(*FWorkbook).SavePxl(pxl);
       break;

@@ -477,6 +477,26 @@ TEST(PocketExcelSave, TheWorkbookObjectWritesPocketExcelByTheExtension) {
 // A cell holds at most 255 characters in the format: a longer text, or the
 // text result of a formula the format cannot hold, is cut, with a trace
 // entry for each.
+// A workbook read from a package has no section records of its own: its
+// Pocket Excel copy gets them as an .xls copy does, holds the worksheets
+// around the chart sheet, and opens again.
+TEST(PocketExcelSave, AWorkbookReadFromAPackageGoesOutAndComesBack) {
+  DAziZada xls;
+  xls.Open(api_test::U16(api_test::Fixture("chartsheet_xlsxwriter.xlsx")));
+  TMemoryStream out;
+  xls.Save(out, TFileFormats::Pxl);
+  out.SetPosition(0);
+  DAziZada copy;
+  copy.Open(out, TFileFormats::Pxl);
+  ASSERT_EQ(copy.Get_SheetCount(), 2);
+  copy.Set_ActiveSheet(1);
+  EXPECT_EQ(copy.Get_SheetName(), u"Data");
+  EXPECT_EQ(copy.GetCellValue(2, 2), TCellValue(4.0));
+  copy.Set_ActiveSheet(2);
+  EXPECT_EQ(copy.Get_SheetName(), u"Notes");
+  EXPECT_EQ(copy.GetCellValue(1, 1).AsString().Value(), u"After the chart");
+}
+
 TEST(PocketExcelSave, LongTextsAreCutWithATraceEntry) {
   DAziZada xls;
   xls.NewFile(1);

@@ -350,7 +350,7 @@ std::unique_ptr<TXlsxTable> ReadFeature(const std::vector<uint8_t>& data, TLeftO
   ref.Left = int32_t(r.U16());
   ref.Right = int32_t(r.U16());
   if (r.U16() != ListSharedFeature) {
-    reason = u"it is no table";
+    reason = u"it is no table.";
     return nullptr;
   }
   r.Skip(5);
@@ -365,7 +365,11 @@ std::unique_ptr<TXlsxTable> ReadFeature(const std::vector<uint8_t>& data, TLeftO
     r.Skip(size_t(refCount - 1) * 8);
   }
   if (ref.Bottom < ref.Top || ref.Right < ref.Left) {
-    reason = u"its range is empty";
+    reason = u"its range is empty.";
+    return nullptr;
+  }
+  if (ref.Bottom > LastXlsRow || ref.Right > LastXlsCol) {
+    reason = u"its range passes the sheet's last column.";
     return nullptr;
   }
   auto t = std::make_unique<TXlsxTable>();
@@ -377,14 +381,14 @@ std::unique_ptr<TXlsxTable> ReadFeature(const std::vector<uint8_t>& data, TLeftO
   r.Skip(4);  // next column id
   const uint32_t fixedSize = r.U32();
   if (fixedSize < FixedTableDataSize) {
-    reason = u"its data is shorter than the format's";
+    reason = u"its data is shorter than the format's.";
     return nullptr;
   }
   r.Skip(4);
   const uint32_t flags = r.U32();
   r.Skip(fixedSize - 32);
   if (source == SourceSharePoint || source == SourceXml || (flags & TableSingleCellFlag) != 0) {
-    reason = u"it is linked to a SharePoint list or an XML map";
+    reason = u"it is linked to a SharePoint list or an XML map.";
     return nullptr;
   }
   if (source == SourceExternalData)
@@ -435,7 +439,7 @@ std::unique_ptr<TXlsxTable> ReadFeature(const std::vector<uint8_t>& data, TLeftO
                   u"they show.");
     }
     if (columnFlags & ColumnLoadXmap) {
-      reason = u"it is linked to an XML map";
+      reason = u"it is linked to an XML map.";
       return nullptr;
     }
     if (columnFlags & ColumnLoadFormula) {
@@ -446,7 +450,7 @@ std::unique_ptr<TXlsxTable> ReadFeature(const std::vector<uint8_t>& data, TLeftO
     }
     if (columnFlags & ColumnLoadTotalFormula) {
       if (columnFlags & ColumnLoadTotalArray) {
-        reason = u"a totals formula is an array formula";
+        reason = u"a totals formula is an array formula.";
         return nullptr;
       }
       const uint32_t size = r.U16();
@@ -517,18 +521,32 @@ void ReadSheetTables(TSheet& sheet, const UString& sheetName, TXlsxTableCache& c
         UString reason;
         std::unique_ptr<TXlsxTable> t;
         if (raw->ContinueRec)
-          reason = u"its record is continued";
+          reason = u"its record is continued.";
         else
           t = ReadFeature(raw->Data, leftOut, reason);
         if (t && t->Columns.Count() != t->C2 - t->C1 + 1) {
-          reason = u"its columns do not fill its range";
+          reason = u"its columns do not fill its range.";
           t.reset();
+        }
+        if (t) {
+          // A table part needs a valid name, and header cells that name
+          // the columns one by one.
+          try {
+            TXlsxTable::ValidateTableName(t->Name);
+            if (sheet.Cells) {
+              t->NoteHeadersWithoutText(*sheet.Cells);
+              t->Columns.UpdateColumns(*t, sheet.Cells.get());
+            }
+          } catch (const EDedoDivException& e) {
+            reason = e.Message();
+            t.reset();
+          }
         }
         if (!t) {
           if (TDedoDivTrace::Get_HasListeners())
             TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
                 TDedoDivError::XlsxPartNotSaved, u"A table of sheet \"" + sheetName +
-                                                     u"\" is kept for .xls copies only: " + reason + u"."));
+                                                     u"\" is kept for .xls copies only: " + reason));
           continue;
         }
         byId[uint32_t(t->Id)] = t.get();
@@ -555,7 +573,6 @@ void ReadSheetTables(TSheet& sheet, const UString& sheetName, TXlsxTableCache& c
     if (t->Id <= 0 || usedIds.count(t->Id)) t->Id = cache.GetNextId();
     usedIds.insert(t->Id);
     cache.UpdateMaxId(t->Id);
-    if (sheet.Cells) t->NoteHeadersWithoutText(*sheet.Cells);
     TXlsxTable* table = t.get();
     sheet.XlsxTables->AddTable(std::move(t));
     cache.Add(table);

@@ -53,6 +53,7 @@
 #include "spreadsheet/xls/sheet_template.h"
 #include "spreadsheet/xls/xls2_4_record_loader.h"
 #include "spreadsheet/xls/xls95_record_loader.h"
+#include "spreadsheet/xls/xls_table_records.h"
 #include "spreadsheet/xls/record_loader.h"
 #include "spreadsheet/xlsx/xlsx_record_loader.h"
 
@@ -533,6 +534,7 @@ bool DAziZada::OpenXls(TStream& stream, bool avoidExceptions) {
     loader.VirtualReader = reader.get();
     FWorkbook->LoadFromStream(loader);
   }
+  ReadXlsTables(*FWorkbook);
   // The password that opened the file is the one its copies are saved with.
   if (encryption.Engine) Protection().OpenPassword = encryption.ReadPassword;
   if (FWorkbook->Sheets().Count() < 1) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);

@@ -291,8 +291,8 @@ std::vector<uint8_t> ContainerWithProject(const std::vector<uint8_t>* container,
 }
 
 // Names, once per kind and sheet, what a workbook read from a package holds
-// that its .xls copy leaves out: tables, pictures placed in cells, pivot
-// tables, and the workbook's custom XML parts.
+// that its .xls copy leaves out: pictures placed in cells, pivot tables, and
+// the workbook's custom XML parts (the writer names what tables leave out).
 void TraceLeftOutOfXls(const TWorkbook& workbook, const TXlsxKeptParts* kept, const UString& fileName) {
   if (!TDedoDivTrace::Get_HasListeners()) return;
   const TWorkbookGlobals& globals = workbook.Globals();
@@ -303,11 +303,6 @@ void TraceLeftOutOfXls(const TWorkbook& workbook, const TXlsxKeptParts* kept, co
       TraceLeftOut(u"The pictures placed in cells of sheet " + name +
                        u" were left out of the .xls copy, which cannot hold them; the cells keep the value they "
                        u"were read with.",
-                   fileName);
-    if (sheet.XlsxTables && sheet.XlsxTables->Count() > 0)
-      TraceLeftOut(u"The tables of sheet " + name +
-                       u" were left out of the .xls copy; their cells keep their values and formats, and formulas "
-                       u"that refer to them the cells they cover.",
                    fileName);
     if (sheet.XlsxPivotTables && sheet.XlsxPivotTables->Count() > 0)
       TraceLeftOut(u"The pivot tables of sheet " + name +

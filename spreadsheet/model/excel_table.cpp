@@ -173,10 +173,27 @@ std::unique_ptr<TParsedTokenList> FormulaTokensAt(const TCellList* cells, int32_
   return tokens;
 }
 
+// Whether ref (without "$" signs) names the data cells of the sheet's
+// column above the totals row, as a file without table references (.xls)
+// writes the column: "B2:B9", or "B2" for one row.
+bool IsColumnDataRef(std::u16string_view ref, const TXlsxTable& table, int32_t totalsRow, int32_t col) {
+  const int32_t first = table.R1 + std::max(table.HeaderRowCount, 0), last = totalsRow - 1;
+  if (last < first) return false;
+  UString plain;
+  for (char16_t ch : ref)
+    if (ch != u'$') plain.push_back(ch);
+  const UString top = TCellAddress::Create(first + 1, col + 1).CellRef();
+  const UString bottom = TCellAddress::Create(last + 1, col + 1).CellRef();
+  const auto same = [&](const UString& text) {
+    return String_Compare(plain, text, StringComparison::OrdinalIgnoreCase) == 0;
+  };
+  return same(top + u":" + bottom) || (first == last && same(top));
+}
+
 // The totals function a SUBTOTAL formula over the column itself stands for:
-// SUBTOTAL(v,[Column]) or SUBTOTAL(v,Table[Column]) with v one of the
-// codes 101 to 110 that have a function; anything else is Custom with the
-// formula kept.
+// SUBTOTAL(v,[Column]), SUBTOTAL(v,Table[Column]) or SUBTOTAL(v,B2:B9) over
+// the column's data cells, with v one of the codes 101 to 110 that have a
+// function; anything else is Custom with the formula kept.
 void SetTotalFunction(const TXlsxTable& table, TXlsxTableColumn& column, const UString& formulaText,
                       const TCellList* cells, int32_t row, int32_t col) {
   column.TotalsRowFormula.reset();
@@ -197,12 +214,14 @@ void SetTotalFunction(const TXlsxTable& table, TXlsxTableColumn& column, const U
       else v = v * 10 + (args[i] - u'0');
     }
     if (digits) {
-      std::u16string_view ref = args.substr(comma + 1);
+      const std::u16string_view whole = args.substr(comma + 1);
+      std::u16string_view ref = whole;
       if (!ref.empty() && ref[0] != u'[' && ref.substr(0, table.Name.size()) == table.Name)
         ref.remove_prefix(table.Name.size());
       // The column as the file names it: some writers change its case.
-      if (ref.size() == column.Name.size() + 2 && ref.front() == u'[' && ref.back() == u']' &&
-          SameName(ref.substr(1, ref.size() - 2), column.Name)) {
+      if ((ref.size() == column.Name.size() + 2 && ref.front() == u'[' && ref.back() == u']' &&
+           SameName(ref.substr(1, ref.size() - 2), column.Name)) ||
+          IsColumnDataRef(whole, table, row, col)) {
         switch (v) {
           case 101: column.TotalsRowFunction = TTableTotalsRowFunction::Average; break;
           case 102: column.TotalsRowFunction = TTableTotalsRowFunction::CountNums; break;
@@ -495,6 +514,17 @@ std::unique_ptr<TXlsxTable> TXlsxTable::FromTableDefinition(const TTableDefiniti
   t->SheetID = sheetId;
   t->SetFromTableDefinition(definition, cells);
   return t;
+}
+
+void TXlsxTable::NoteHeadersWithoutText(const TCellList& cells) {
+  if (HeaderRowCount <= 0) return;
+  for (int32_t c = C1; c <= C2 && c - C1 < Columns.Count(); ++c) {
+    TXlsxTableColumn& column = *Columns.Item(c - C1);
+    const TCellValue header = cells.GetValue(R1, c);
+    if (column.Name.empty() || header.IsEmpty() || header.IsString() || header.IsFormula()) continue;
+    column.HeaderAsReadKind = int32_t(header.ValueType());
+    column.HeaderAsReadText = header.ToSimpleString();
+  }
 }
 
 void TXlsxTable::SetFromTableDefinition(const TTableDefinition& definition, const TCellList* cells) {

@@ -288,6 +288,10 @@ class TXlsxTable {
                                                          const TGUID& sheetId, const TCellList* cells);
   // Everything but the name, id and sheet taken from the definition.
   void SetFromTableDefinition(const TTableDefinition& definition, const TCellList* cells);
+  // Header cells that hold a value but no text where the file named the
+  // column (some writers leave a table's first row as data): the save
+  // keeps the names while the cells keep those values.
+  void NoteHeadersWithoutText(const TCellList& cells);
 
   // The format the table's style gives the cell over its own format, or
   // the null format when the style changes nothing. Custom styles of the

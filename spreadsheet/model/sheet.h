@@ -123,6 +123,14 @@ class TSheet : public TBaseSection {
   // fields below.)
   std::unique_ptr<TBaseRecord> BgPic, LRng, Phonetic;
   TMiscRecordList BigNames, RRSort, WebPub, CellWatches, Feat, Feat11;
+  // The tables read from the records of Feat11 (an .xls file), as their
+  // records would be written right after the read: while the tables still
+  // give these bytes, an .xls save writes Feat11 as read; once they give
+  // others, the tables are written anew from the model.
+  std::vector<uint8_t> TablesAsRead;
+  // What the tables read from an .xls file hold that a table part has no
+  // place for (one text per kind), named in the trace by an .xlsx save.
+  std::vector<UString> TablesLeftOutOfXlsx;
 
   // --- Saving ---
   // The bytes write puts out, counted with this sheet as the one being

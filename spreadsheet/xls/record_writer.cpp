@@ -31,6 +31,7 @@
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/xls/pxl_stream.h"
+#include "spreadsheet/xls/xls_table_records.h"
 
 namespace dedodiv {
 
@@ -201,11 +202,14 @@ void TXlsRecordWriter::Save(IDataStream& dataStream, TSaveData& saveData) {
   // drawing as an object of the sheet's drawing, and every header picture
   // in the sheet's header drawing.
   std::vector<std::unique_ptr<TLentHeaderPictures>> headerPictures;
+  std::vector<std::unique_ptr<TLentXlsTableRecords>> tableRecords;
+  const uint32_t nextListId = NextXlsListId(FWorkbook);
   for (int32_t i = 0; i < FSheets->Count(); ++i) {
     TSheet& sheet = FSheets->Item(i);
     AddMissingNoteShapes(*sheet.Notes, &sheet, FWorkbook.Xls());
     JoinLegacyObjects(sheet, i, FWorkbook.Xls());
     headerPictures.push_back(std::make_unique<TLentHeaderPictures>(sheet, i, FGlobals->HeaderImages.get()));
+    tableRecords.push_back(std::make_unique<TLentXlsTableRecords>(sheet, nextListId, FGlobals->GetSheetName(i)));
     TraceWaitingValidations(sheet, i);
     TraceXlsxQueryTables(sheet, i);
   }
@@ -235,6 +239,7 @@ void TXlsRecordWriter::SaveRange(IDataStream& dataStream, TSaveData& saveData, i
   FGlobals->SST->FixRefs();
   const std::unique_ptr<TTableRefAreas> areas = TableRefAreas(FWorkbook);
   TSheet& sheet = FSheets->Item(sheetIndex);
+  const TLentXlsTableRecords tableRecords(sheet, NextXlsListId(FWorkbook), FGlobals->GetSheetName(sheetIndex));
   if (areas) {
     // The sheet is measured first for the external-sheet entries its table
     // references need: the globals holding them are written before it.

@@ -72,20 +72,6 @@ int32_t HashReadSheet(std::u16string_view name) {
   return Words.Find(name);
 }
 
-// A table's header cells that hold a value but no text where the file named
-// the column: some writers leave a table's first row as data. The save
-// keeps the names while the cells keep those values.
-void NoteHeadersWithoutText(TXlsxTable& table, const TCellList& cells) {
-  if (table.HeaderRowCount <= 0) return;
-  for (int32_t c = table.C1; c <= table.C2 && c - table.C1 < table.Columns.Count(); ++c) {
-    TXlsxTableColumn& column = *table.Columns.Item(c - table.C1);
-    const TCellValue header = cells.GetValue(table.R1, c);
-    if (column.Name.empty() || header.IsEmpty() || header.IsString() || header.IsFormula()) continue;
-    column.HeaderAsReadKind = int32_t(header.ValueType());
-    column.HeaderAsReadText = header.ToSimpleString();
-  }
-}
-
 // Extension uris compare ignoring the case of their hexadecimal digits.
 bool SameUri(std::u16string_view a, std::u16string_view b) {
   return String_Equals(a, b, StringComparison::OrdinalIgnoreCase);
@@ -319,7 +305,7 @@ TXlsxSettingReader TXlsxSheetReader::SettingsReader(TOpenXmlReader& r, TXlsxShee
                                           context.Formulas);
           if (sheet.Cells)
             for (int32_t i = before; i < sheet.XlsxTables->Count(); ++i)
-              NoteHeadersWithoutText(*sheet.XlsxTables->Item(i), *sheet.Cells);
+              sheet.XlsxTables->Item(i)->NoteHeadersWithoutText(*sheet.Cells);
         }
         return true;
       default: break;

@@ -5,6 +5,7 @@
 // to their defaults are left out.
 
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/package/open_xml_names.h"
@@ -30,6 +31,10 @@ UString TXlsxRecordWriter::GetTableUri(int32_t n) {
 
 void TXlsxRecordWriter::WriteTablePartDefs(TSheet& sheet, const TXlsxTableList& tables, const UString& sheetPartName,
                                            int32_t& tableCounter, int32_t& queryCounter) {
+  // What the tables' records of an .xls file held that no table part takes.
+  if (TDedoDivTrace::Get_HasListeners())
+    for (const UString& what : sheet.TablesLeftOutOfXlsx)
+      TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(TDedoDivError::XlsxPartNotSaved, what));
   for (int32_t i = 0; i < tables.Count(); ++i) {
     TXlsxTable& table = *tables.Item(i);
     ++tableCounter;

@@ -325,14 +325,10 @@ std::map<UString, UString> NameDefinitions(DAziZada& book) {
   return out;
 }
 
-// The trace entries of an .xls save but the one that names the tables of a
-// sheet as left out of the copy (once per sheet), which must be there.
+// The trace entries of an .xls save but those that name what the copy's
+// table records leave out of its tables (once per kind and sheet).
 std::vector<UString> TableReferenceEntries(std::vector<UString> traced) {
-  const auto tables = std::remove_if(traced.begin(), traced.end(), [](const UString& message) {
-    return message.rfind(u"The tables of sheet", 0) == 0;
-  });
-  EXPECT_GE(traced.end() - tables, 1);
-  traced.erase(tables, traced.end());
+  std::erase_if(traced, [](const UString& message) { return message.rfind(u"Tables of sheet", 0) == 0; });
   return traced;
 }
 

@@ -189,8 +189,8 @@ TEST(XlsxToXls, HeaderAndFooterPicturesGoIntoTheCopy) {
 }
 
 // What a copy cannot hold is named in the trace, once per kind and sheet:
-// on the road to .xls the tables, pictures placed in cells, pivot tables
-// and custom XML parts; on the road to .xlsx the macro project.
+// on the road to .xls pictures placed in cells, pivot tables and custom XML
+// parts; on the road to .xlsx the macro project.
 TEST(XlsxToXls, WhatTheCopyLeavesOutIsTracedOncePerKindAndSheet) {
   struct TCase {
     const char* File;
@@ -199,7 +199,8 @@ TEST(XlsxToXls, WhatTheCopyLeavesOutIsTracedOncePerKindAndSheet) {
     size_t Times;
   } const cases[] = {
       {"kept_content/cell_metadata.xlsx", TFileFormats::Xls, u"pictures placed in cells of sheet \"Answers\"", 1},
-      {"kept_content/table_totals.xlsx", TFileFormats::Xls, u"tables of sheet \"Answers\"", 1},
+      // Its table, totals row and all, goes into the copy.
+      {"kept_content/table_totals.xlsx", TFileFormats::Xls, u"ables of sheet \"Answers\"", 0},
       {"../corpus/poi/64450.xlsx", TFileFormats::Xls, u"pivot tables of sheet", 1},
       {"xlsx_doc_props.xlsm", TFileFormats::Xls, u"custom XML parts", 1},
       // Its project is a stand-in that is no compound file.

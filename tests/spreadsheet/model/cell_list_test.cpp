@@ -9,10 +9,12 @@
 
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/model/model_test_support.h"
 #include "spreadsheet/recordbase/base_record_test_support.h"
 #include "spreadsheet/records/records_test_support.h"
 #include "spreadsheet/recordbase/save_data.h"
+#include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/values/rich_string.h"
 
 namespace dedodiv {

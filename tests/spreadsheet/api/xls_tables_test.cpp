@@ -1,0 +1,236 @@
+// Excel tables across the two formats: an .xlsx workbook's tables become
+// the table records of its .xls copy, an .xls workbook's table records
+// become tables of the model (and table parts of its .xlsx copy), and an
+// .xls copy of an .xls file keeps the records as read while its tables do
+// not change. What either side cannot hold is named in the trace.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "spreadsheet/api/excel_file_test_support.h"
+#include "spreadsheet/core/streams.h"
+#include "spreadsheet/values/table_definition.h"
+#include "spreadsheet/xls/ole2_file.h"
+#include "support/peer_script.h"
+#include "support/trace_capture.h"
+
+namespace dedodiv {
+namespace { namespace MARKVANE_UNITY_ID {
+
+using namespace api_test;
+
+std::vector<uint8_t> SaveAs(DAziZada& xls, TFileFormats format) {
+  TMemoryStream out;
+  xls.Save(out, format);
+  return out.Data();
+}
+
+void OpenBytes(DAziZada& xls, const std::vector<uint8_t>& bytes, TFileFormats format) {
+  auto in = TMemoryStream_Create(bytes);
+  xls.Open(*in, format);
+}
+
+// The table records of the workbook stream (FEATHEADR11 to FEATURE12, and
+// the filters and sort data that go with them), id and body, in file order.
+std::vector<std::pair<uint16_t, std::vector<uint8_t>>> TableRecords(const std::vector<uint8_t>& file) {
+  auto in = TMemoryStream_Create(file);
+  TOle2File ole(*in);
+  EXPECT_TRUE(ole.SelectStream(u"Workbook"));
+  std::vector<uint8_t> stream(size_t(ole.Length()));
+  if (!stream.empty()) ole.Read(stream.data(), int64_t(stream.size()));
+  std::vector<std::pair<uint16_t, std::vector<uint8_t>>> out;
+  for (size_t at = 0; at + 4 <= stream.size();) {
+    const uint16_t id = uint16_t(stream[at] | stream[at + 1] << 8);
+    const size_t size = size_t(stream[at + 2] | stream[at + 3] << 8);
+    if (at + 4 + size > stream.size()) break;
+    if ((id >= 0x0871 && id <= 0x0878) || id == 0x087E)
+      out.emplace_back(id, std::vector<uint8_t>(stream.begin() + ptrdiff_t(at + 4),
+                                                stream.begin() + ptrdiff_t(at + 4 + size)));
+    at += 4 + size;
+  }
+  return out;
+}
+
+size_t CountWith(const std::vector<std::u16string>& messages, std::u16string_view part) {
+  size_t n = 0;
+  for (const auto& m : messages) n += m.find(part) != std::u16string::npos ? 1 : 0;
+  return n;
+}
+
+bool PeersAvailable(const std::string& python) {
+  return ::testing_support::PythonHasModule(python, "olefile") &&
+         ::testing_support::PythonHasModule(python, "openpyxl");
+}
+
+// The tables of tables.xlsx, as their .xls copy's records hold them: ranges,
+// names, header and totals rows, autofilters, columns with their totals
+// functions and labels, styles and display names. A table without header
+// row, or with a totals label, needs the larger record.
+TEST(XlsTables, AnXlsxWorkbooksTablesBecomeTheTableRecordsOfItsXlsCopy) {
+  DAziZada xlsx;
+  xlsx.Open(U16(Fixture("xls_tables/tables.xlsx")));
+  std::vector<uint8_t> copy;
+  const auto traced = ::testing_support::TracedMessages([&] { copy = SaveAs(xlsx, TFileFormats::Xls); });
+  // Said once per kind and sheet, and the tables themselves are not said
+  // to be left out.
+  EXPECT_EQ(CountWith(traced, u"Tables of sheet \"Marks\": the calculated column formulas were left out"), 1u);
+  EXPECT_EQ(CountWith(traced, u"Tables of sheet \"Gr\u00f6\u00dfen\": the formats set on table parts"), 1u);
+  EXPECT_EQ(CountWith(traced, u"Tables of sheet \"Marks\": the formats"), 0u);
+  EXPECT_EQ(CountWith(traced, u"The tables of sheet"), 0u);
+
+  DAziZada back;
+  OpenBytes(back, copy, TFileFormats::Xls);
+  back.Set_ActiveSheet(1);
+  ASSERT_EQ(back.Get_TableCountInSheet(), 2);
+  const TTableDefinition marks = back.GetTable(1);
+  EXPECT_EQ(marks.Get_Name(), u"Marks");
+  EXPECT_EQ(marks.Get_Range(), TXlsCellRange::Create(1, 1, 6, 4));
+  EXPECT_TRUE(marks.Get_HasHeaderRow());
+  EXPECT_TRUE(marks.Get_HasTotalsRow());
+  EXPECT_TRUE(marks.Get_HasAutofilter());
+  EXPECT_EQ(marks.Get_Style().Name, u"TableStyleMedium2");
+  EXPECT_EQ(marks.ColumnFromPos(0).TotalsRowLabel, u"Total");
+  EXPECT_EQ(marks.ColumnFromPos(2).TotalsRowFunction, TTotalsRowFunction::Average);
+  // A structured reference of a cell became the cells it covers, which
+  // still add up.
+  EXPECT_EQ(FormulaNumber(back, 1, 1, 6), 26);
+  EXPECT_EQ(FormulaText(back, 1, 1, 6), u"=SUM($B$2:$B$5)");
+
+  const std::string python = "/usr/bin/python3";
+  if (!PeersAvailable(python)) GTEST_SKIP() << "python3-olefile or python3-openpyxl not available";
+  std::string text;
+  ASSERT_TRUE(::testing_support::RunPeerScript(python, "olefile_xls_tables", copy, text));
+  EXPECT_EQ(text,
+            "0 header isf=5 next=4\n"
+            "0 table FEAT12 id=1 ref=A1:D6 refs=A1:D6 name=Marks header=1 totals=1 autofilter=1 shown=1 "
+            "insertrow=0 published=0 source=0 columns=4\n"
+            "0 column id=1 name=Name caption=Name function=0 label=Total\n"
+            "0 column id=2 name=Q1 caption=Q1 function=6 label=-\n"
+            "0 column id=3 name=Q2 caption=Q2 function=1 label=-\n"
+            "0 column id=4 name=Total caption=Total function=4 label=-\n"
+            "0 style id=1 name=TableStyleMedium2 flags=0,0,1,0\n"
+            "0 display id=1 name=Marks comment=\n"
+            "0 table FEAT12 id=2 ref=F3:G6 refs=F3:G6 name=Codes header=0 totals=0 autofilter=0 shown=0 "
+            "insertrow=0 published=0 source=0 columns=2\n"
+            "0 column id=1 name=Column1 caption=Column1 function=0 label=-\n"
+            "0 column id=2 name=Column2 caption=Column2 function=0 label=-\n"
+            "0 style id=2 name=TableStyleLight9 flags=1,0,0,0\n"
+            "0 display id=2 name=Codes comment=\n"
+            "1 header isf=5 next=4\n"
+            "1 table FEAT11 id=3 ref=A1:B3 refs=A1:B3 name=Gr\xc3\xb6\xc3\x9f" "en header=1 totals=0 autofilter=1 "
+            "shown=0 insertrow=0 published=0 source=0 columns=2\n"
+            "1 column id=1 name=\xe5\x90\x8d\xe5\x89\x8d caption=\xe5\x90\x8d\xe5\x89\x8d function=0 label=-\n"
+            "1 column id=2 name=Gr\xc3\xb6\xc3\x9f" "e caption=Gr\xc3\xb6\xc3\x9f" "e function=0 label=-\n"
+            "1 style id=3 name=TableStyleMedium9 flags=0,0,1,0\n"
+            "1 display id=3 name=Gr\xc3\xb6\xc3\x9f" "en comment=\n");
+
+  // Back in a package, openpyxl finds the same tables.
+  ASSERT_TRUE(::testing_support::RunPeerScript(python, "openpyxl_tables", SaveAs(back, TFileFormats::Xlsx), text));
+  EXPECT_EQ(text.substr(0, text.find("\nGr")),
+            "Marks\tCodes\tCodes\tF3:G6\t0\t\t-\tTableStyleLight9\t1\t0\t0\t0\tColumn1||\tColumn2||\n"
+            "Marks\tMarks\tMarks\tA1:D6\t1\t1\tA1:D5\tTableStyleMedium2\t0\t0\t1\t0\tName||Total\tQ1|sum|\t"
+            "Q2|average|\tTotal|max|");
+}
+
+// The tables the records of an .xls file hold are tables of the workbook:
+// the API sees them, structured references find them, and an .xlsx copy
+// writes them as table parts.
+TEST(XlsTables, TheTableRecordsOfAnXlsFileBecomeTablesAndTablePartsOfItsXlsxCopy) {
+  DAziZada xls;
+  xls.Open(U16(Fixture("xls_tables/tables_hand.xls")));
+  ASSERT_EQ(xls.Get_TableCountInSheet(), 2);
+  const TTableDefinition scores = xls.GetTable(1);
+  EXPECT_EQ(scores.Get_Name(), u"Scores");
+  EXPECT_EQ(scores.Get_Comment(), u"Term marks");
+  EXPECT_EQ(scores.Get_Range(), TXlsCellRange::Create(1, 1, 5, 3));
+  EXPECT_TRUE(scores.Get_HasAutofilter());
+  EXPECT_EQ(scores.ColumnFromPos(1).TotalsRowFunction, TTotalsRowFunction::Sum);
+  const TTableDefinition costs = xls.GetTable(2);
+  EXPECT_EQ(costs.Get_Name(), u"Costs");
+  EXPECT_FALSE(costs.Get_HasAutofilter());
+  EXPECT_EQ(costs.ColumnFromPos(0).TotalsRowLabel, u"Sum");
+
+  xls.SetCellValue(1, 9, 1, Formula(u"=SUM(Scores[Mark])+Costs[[#Totals],[Cost]]"), -1);
+  xls.Recalc();
+  EXPECT_EQ(FormulaNumber(xls, 1, 9, 1), 28);
+  EXPECT_EQ(FormulaNumber(xls, 1, 1, 4), 20);
+
+  std::vector<uint8_t> copy;
+  const auto traced = ::testing_support::TracedMessages([&] { copy = SaveAs(xls, TFileFormats::Xlsx); });
+  EXPECT_EQ(CountWith(traced, u"Tables of sheet"), 0u);
+  DAziZada back;
+  OpenBytes(back, copy, TFileFormats::Xlsx);
+  EXPECT_EQ(FormulaText(back, 1, 9, 1), u"=SUM(Scores[Mark])+Costs[[#Totals],[Cost]]");
+  EXPECT_EQ(FormulaNumber(back, 1, 9, 1), 28);
+
+  const std::string python = "/usr/bin/python3";
+  if (!PeersAvailable(python)) GTEST_SKIP() << "python3-olefile or python3-openpyxl not available";
+  std::string text;
+  ASSERT_TRUE(::testing_support::RunPeerScript(python, "openpyxl_tables", copy, text));
+  EXPECT_EQ(text,
+            "Scores\tCosts\tCosts\tF1:G4\t1\t1\t-\t-\t\t\t\t\tItem||Sum\tCost|sum|\n"
+            "Scores\tScores\tScores\tA1:C5\t1\t1\tA1:C4\tTableStyleMedium9\t0\t0\t1\t0\tName||Total\tMark|sum|\t"
+            "Grade||\n");
+}
+
+// An .xls copy of an .xls file writes the table records as read while the
+// tables are as read; once a table changes, the records are written anew
+// from the tables (and the trace says what the records read held).
+TEST(XlsTables, AnXlsFilesTableRecordsGoBackAsReadUntilTheTablesChange) {
+  const std::vector<uint8_t> original = ReadBytes(Fixture("xls_tables/tables_hand.xls"));
+  const auto read = TableRecords(original);
+  ASSERT_EQ(read.size(), 6u);
+  DAziZada xls;
+  OpenBytes(xls, original, TFileFormats::Xls);
+  std::vector<uint8_t> copy;
+  auto traced = ::testing_support::TracedMessages([&] { copy = SaveAs(xls, TFileFormats::Xls); });
+  EXPECT_EQ(TableRecords(copy), read);
+  EXPECT_EQ(CountWith(traced, u"Tables of sheet"), 0u);
+  EXPECT_EQ(CountWith(traced, u"changed after they were read"), 0u);
+
+  xls.RenameTable(u"Scores", u"Marks");
+  traced = ::testing_support::TracedMessages([&] { copy = SaveAs(xls, TFileFormats::Xls); });
+  EXPECT_NE(TableRecords(copy), read);
+  EXPECT_EQ(CountWith(traced, u"changed after they were read"), 1u);
+  DAziZada back;
+  OpenBytes(back, copy, TFileFormats::Xls);
+  ASSERT_EQ(back.Get_TableCountInSheet(), 2);
+  EXPECT_EQ(back.GetTable(1).Get_Name(), u"Marks");
+  EXPECT_EQ(back.GetTable(1).Get_Comment(), u"Term marks");
+  EXPECT_EQ(back.GetTable(2).ColumnFromPos(0).TotalsRowLabel, u"Sum");
+  // The copy's own records now go back as they are.
+  EXPECT_EQ(TableRecords(SaveAs(back, TFileFormats::Xls)), TableRecords(copy));
+
+  const std::string python = "/usr/bin/python3";
+  if (!PeersAvailable(python)) GTEST_SKIP() << "python3-olefile or python3-openpyxl not available";
+  std::string text;
+  ASSERT_TRUE(::testing_support::RunPeerScript(python, "olefile_xls_tables", copy, text));
+  // The label "Total" the totals row shows goes with the table now, so it
+  // takes the larger record.
+  EXPECT_NE(text.find("0 table FEAT12 id=1 ref=A1:C5 refs=A1:C5 name=Marks header=1 totals=1 autofilter=1 shown=1 "
+                      "insertrow=0 published=0 source=0 columns=3\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("0 display id=1 name=Marks comment=Term marks\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("left="), std::string::npos) << text;
+}
+
+// Table records the reader cannot take (one cut short, one bound to an XML
+// map) leave their tables out of the workbook with a trace entry each; the
+// file opens with its cells, and its .xls copy keeps the records.
+TEST(XlsTables, TableRecordsThatCannotBeReadStayCarriedWithATraceEntry) {
+  const std::vector<uint8_t> original = ReadBytes(Fixture("xls_tables/tables_damaged.xls"));
+  DAziZada xls;
+  const auto traced = ::testing_support::TracedMessages([&] { OpenBytes(xls, original, TFileFormats::Xls); });
+  EXPECT_EQ(xls.Get_TableCountInSheet(), 0);
+  EXPECT_EQ(CountWith(traced, u"ends before its data"), 1u);
+  EXPECT_EQ(CountWith(traced, u"linked to a SharePoint list or an XML map"), 1u);
+  EXPECT_EQ(FormulaNumber(xls, 1, 1, 4), 20);
+  EXPECT_EQ(TableRecords(SaveAs(xls, TFileFormats::Xls)), TableRecords(original));
+}
+
+} }  // namespace
+}  // namespace dedodiv

@@ -489,6 +489,20 @@ def check(root, still_to_move=None, quiet=False, bodies_still_to_move=None, mark
     return faults
 
 
+def faults_of(files, readme, *args, **kwargs):
+    """The faults check() finds in a made-up tree of files {path: text} under
+    a README holding the floor plan readme."""
+    with tempfile.TemporaryDirectory() as root:
+        os.makedirs(os.path.join(root, 'spreadsheet'))
+        with open(os.path.join(root, 'spreadsheet', 'README.md'), 'w', encoding='utf-8') as f:
+            f.write(readme)
+        for path, text in files.items():
+            os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
+            with open(os.path.join(root, path), 'w', encoding='utf-8') as f:
+                f.write(text)
+        return check(root, *args, **kwargs)
+
+
 def self_test():
     """Made-up trees: a downward and a same-folder include pass; an upward one,
     a file of a folder on no floor and one of the record-base files reaching
@@ -556,19 +570,11 @@ def self_test():
           'spreadsheet/high/a.cpp': 'void TThing::Go() {}\n'}, 1, set()),
     ]
     for files, expected, listed in body_cases:
-        with tempfile.TemporaryDirectory() as root:
-            os.makedirs(os.path.join(root, 'spreadsheet'))
-            with open(os.path.join(root, 'spreadsheet', 'README.md'), 'w', encoding='utf-8') as f:
-                f.write(readme)
-            for path, text in files.items():
-                os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
-                with open(os.path.join(root, path), 'w', encoding='utf-8') as f:
-                    f.write(text)
-            faults = check(root, set(), quiet=True, bodies_still_to_move=listed, seams_still_to_move=set(),
+        faults = faults_of(files, readme, set(), quiet=True, bodies_still_to_move=listed, seams_still_to_move=set(),
                            forward_still_to_move=set())
-            if len(faults) != expected:
-                failed += 1
-                print(f'self-test: bodies of {sorted(files)} gave {len(faults)} fault(s), expected {expected}: {faults}')
+        if len(faults) != expected:
+            failed += 1
+            print(f'self-test: bodies of {sorted(files)} gave {len(faults)} fault(s), expected {expected}: {faults}')
     # Free functions and forward declarations: (files, faults expected, listed seams, listed declarations).
     low_seam = {'spreadsheet/low/ask.h': 'namespace x {\nnamespace Ask {\n\nint Size(const TThing& t);\n'
                                          'void Put(int a,\n         int b);\n\n}  // namespace Ask\n}  // namespace x\n'}
@@ -594,19 +600,11 @@ def self_test():
          0, set(), set()),
     ]
     for files, expected, seams, forwards in seam_cases:
-        with tempfile.TemporaryDirectory() as root:
-            os.makedirs(os.path.join(root, 'spreadsheet'))
-            with open(os.path.join(root, 'spreadsheet', 'README.md'), 'w', encoding='utf-8') as f:
-                f.write(readme)
-            for path, text in files.items():
-                os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
-                with open(os.path.join(root, path), 'w', encoding='utf-8') as f:
-                    f.write(text)
-            faults = check(root, set(), quiet=True, bodies_still_to_move=set(), seams_still_to_move=seams,
+        faults = faults_of(files, readme, set(), quiet=True, bodies_still_to_move=set(), seams_still_to_move=seams,
                            forward_still_to_move=forwards)
-            if len(faults) != expected:
-                failed += 1
-                print(f'self-test: seams of {sorted(files)} gave {len(faults)} fault(s), expected {expected}: {faults}')
+        if len(faults) != expected:
+            failed += 1
+            print(f'self-test: seams of {sorted(files)} gave {len(faults)} fault(s), expected {expected}: {faults}')
     graphs = [
         ({'a': {'b'}, 'b': {'c'}, 'c': {'a'}, 'd': {'a'}}, ['a', 'b', 'c', 'a']),
         ({'a': {'b', 'c'}, 'b': {'c'}, 'c': set()}, None),
@@ -626,35 +624,19 @@ def self_test():
           'spreadsheet/high/a.cpp': '#include "spreadsheet/core/writer.h"\n'}, 0),
     ]
     for files, expected in markup_cases:
-        with tempfile.TemporaryDirectory() as root:
-            os.makedirs(os.path.join(root, 'spreadsheet'))
-            with open(os.path.join(root, 'spreadsheet', 'README.md'), 'w', encoding='utf-8') as f:
-                f.write(readme)
-            for path, text in files.items():
-                os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
-                with open(os.path.join(root, path), 'w', encoding='utf-8') as f:
-                    f.write(text)
-            faults = check(root, set(), quiet=True, bodies_still_to_move=set(),
+        faults = faults_of(files, readme, set(), quiet=True, bodies_still_to_move=set(),
                            markup_free={'low': ('core/writer.h', 'high/')}, seams_still_to_move=set(),
                            forward_still_to_move=set())
-            if len(faults) != expected:
-                failed += 1
-                print(f'self-test: markup writers of {sorted(files)} gave {len(faults)} fault(s), '
-                      f'expected {expected}: {faults}')
+        if len(faults) != expected:
+            failed += 1
+            print(f'self-test: markup writers of {sorted(files)} gave {len(faults)} fault(s), '
+                  f'expected {expected}: {faults}')
     for files, expected, listed, *own_readme in cases:
-        with tempfile.TemporaryDirectory() as root:
-            os.makedirs(os.path.join(root, 'spreadsheet'))
-            with open(os.path.join(root, 'spreadsheet', 'README.md'), 'w', encoding='utf-8') as f:
-                f.write(own_readme[0] if own_readme else readme)
-            for path, text in files.items():
-                os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
-                with open(os.path.join(root, path), 'w', encoding='utf-8') as f:
-                    f.write(text)
-            faults = check(root, listed or set(), quiet=True, bodies_still_to_move=set(), seams_still_to_move=set(),
-                           forward_still_to_move=set())
-            if len(faults) != expected:
-                failed += 1
-                print(f'self-test: {sorted(files)} gave {len(faults)} fault(s), expected {expected}: {faults}')
+        faults = faults_of(files, own_readme[0] if own_readme else readme, listed or set(), quiet=True,
+                           bodies_still_to_move=set(), seams_still_to_move=set(), forward_still_to_move=set())
+        if len(faults) != expected:
+            failed += 1
+            print(f'self-test: {sorted(files)} gave {len(faults)} fault(s), expected {expected}: {faults}')
     return 1 if failed else 0
 
 

@@ -20,8 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -41,24 +39,14 @@ std::u16string Widen(const std::string& s) { return std::u16string(s.begin(), s.
 
 int main(int argc, char** argv) {
   const bench_peer::RecalcOptions options = bench_peer::ReadRecalcOptions(argc, argv);
-  std::string book = options.Book, peerBook;
   const bool peer = options.Peer;
   const int rounds = options.Rounds;
   const std::vector<int>& threads = options.Threads;
   const std::string benchDir = MARKVANE_BENCH_DIR;
-  std::filesystem::path scratch;
   try {
-    if (book.empty()) {
-      scratch = std::filesystem::temp_directory_path() / ("lookup_recalc_" + std::to_string(getpid()));
-      std::filesystem::create_directories(scratch);
-      book = (scratch / "book.xlsx").string();
-      peerBook = (scratch / "peer.xlsx").string();
-      std::printf("writing %s\n", book.c_str());
-      const std::string make = "/usr/bin/python3 " + benchDir + "/make_lookup_recalc_book.py ";
-      if (std::system((make + book).c_str()) != 0 || (peer && std::system((make + peerBook + " --peer").c_str()) != 0))
-        throw std::runtime_error("the workbook could not be written");
-    }
-    if (peerBook.empty()) peerBook = book;
+    bench_peer::TBenchBook made(options.Book, "lookup_recalc", benchDir, "make_lookup_recalc_book.py");
+    const std::string& book = made.Path;
+    const std::string peerBook = made.Scratch.empty() || !peer ? book : made.Write("peer.xlsx", "--peer");
     std::printf("load average %s, %ld cores online\n", bench_peer::LoadAverage().c_str(),
                 sysconf(_SC_NPROCESSORS_ONLN));
     dedodiv::DAziZada workbook;
@@ -102,9 +90,7 @@ int main(int argc, char** argv) {
     std::printf("load average after %s\n", bench_peer::LoadAverage().c_str());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
-    if (!scratch.empty()) std::filesystem::remove_all(scratch);
     return 1;
   }
-  if (!scratch.empty()) std::filesystem::remove_all(scratch);
   return 0;
 }

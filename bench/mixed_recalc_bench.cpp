@@ -21,9 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -52,21 +50,13 @@ int64_t FoldText(int64_t h, const std::u16string& text) {
 
 int main(int argc, char** argv) {
   const bench_peer::RecalcOptions options = bench_peer::ReadRecalcOptions(argc, argv);
-  std::string book = options.Book;
   const bool peer = options.Peer;
   const int rounds = options.Rounds;
   const std::vector<int>& threads = options.Threads;
   const std::string benchDir = MARKVANE_BENCH_DIR;
-  std::filesystem::path scratch;
   try {
-    if (book.empty()) {
-      scratch = std::filesystem::temp_directory_path() / ("mixed_recalc_" + std::to_string(getpid()));
-      std::filesystem::create_directories(scratch);
-      book = (scratch / "book.xlsx").string();
-      std::printf("writing %s\n", book.c_str());
-      if (std::system(("/usr/bin/python3 " + benchDir + "/make_mixed_recalc_book.py " + book).c_str()) != 0)
-        throw std::runtime_error("the workbook could not be written");
-    }
+    const bench_peer::TBenchBook made(options.Book, "mixed_recalc", benchDir, "make_mixed_recalc_book.py");
+    const std::string& book = made.Path;
     std::printf("load average %s, %ld cores online\n", bench_peer::LoadAverage().c_str(),
                 sysconf(_SC_NPROCESSORS_ONLN));
     dedodiv::DAziZada workbook;
@@ -126,9 +116,7 @@ int main(int argc, char** argv) {
     std::printf("load average after %s\n", bench_peer::LoadAverage().c_str());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
-    if (!scratch.empty()) std::filesystem::remove_all(scratch);
     return 1;
   }
-  if (!scratch.empty()) std::filesystem::remove_all(scratch);
   return 0;
 }

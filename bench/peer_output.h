@@ -6,9 +6,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace bench_peer {
 
@@ -87,5 +91,46 @@ inline std::string LoadAverage() {
   in >> a >> b >> c;
   return a + " " + b + " " + c;
 }
+
+// The workbook a bench runs on: the one named on its command line, or one
+// that a script of bench/ writes into a scratch folder of the bench's own,
+// which goes when the object does.
+class TBenchBook {
+ public:
+  // `name` names the scratch folder; `script` (in benchDir) is run with the
+  // path of the book to write.
+  TBenchBook(const std::string& book, const std::string& name, const std::string& benchDir,
+             const std::string& script)
+      : Path(book), FMake("/usr/bin/python3 " + benchDir + "/" + script + " ") {
+    if (!Path.empty()) return;
+    Scratch = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(getpid()));
+    std::filesystem::create_directories(Scratch);
+    Path = Write("book.xlsx", "");
+  }
+  ~TBenchBook() {
+    if (!Scratch.empty()) std::filesystem::remove_all(Scratch);
+  }
+  TBenchBook(const TBenchBook&) = delete;
+  TBenchBook& operator=(const TBenchBook&) = delete;
+
+  // Another book of the script, with its extra arguments, in the scratch
+  // folder; its path.
+  std::string Write(const std::string& fileName, const std::string& arguments) {
+    const std::string path = (Scratch / fileName).string();
+    std::printf("writing %s\n", path.c_str());
+    if (std::system((FMake + path + (arguments.empty() ? "" : " " + arguments)).c_str()) != 0) {
+      std::filesystem::remove_all(Scratch);
+      Scratch.clear();
+      throw std::runtime_error("the workbook could not be written");
+    }
+    return path;
+  }
+
+  std::string Path;
+  std::filesystem::path Scratch;  // empty for a book named on the command line
+
+ private:
+  std::string FMake;
+};
 
 }  // namespace bench_peer

@@ -39,13 +39,6 @@ constexpr int32_t kTextCol = 9;  // I
 
 std::u16string Widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-// Folds a text's UTF-16 units, and a line feed after it, into the hash the
-// peer script computes (text_hash): exact in a double.
-int64_t FoldText(int64_t h, const std::u16string& text) {
-  for (const char16_t unit : text) h = (h * 131 + unit) % 2147483647;
-  return (h * 131 + 10) % 2147483647;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,7 +74,7 @@ int main(int argc, char** argv) {
           ++formulas;
           const dedodiv::TSingleFormulaValue result = v.AsFormula().FormulaResult();
           if (c == kTextCol) {
-            if (result.IsString()) textHash = FoldText(textHash, result.AsString());
+            if (result.IsString()) textHash = bench_peer::FoldText(textHash, result.AsString());
           } else if (result.IsNumber()) {
             sums[c - kFirstFormulaCol] += result.AsNumber();
           }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -82,6 +83,13 @@ double BestMs(int rounds, TWork work) {
     best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
   return best;
+}
+
+// Folds a text's UTF-16 units, and a line feed after it, into the hash the
+// recalculation peer scripts compute (text_hash): exact in a double.
+inline int64_t FoldText(int64_t h, const std::u16string& text) {
+  for (const char16_t unit : text) h = (h * 131 + unit) % 2147483647;
+  return (h * 131 + 10) % 2147483647;
 }
 
 // The machine's load averages over 1, 5 and 15 minutes.

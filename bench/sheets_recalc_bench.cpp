@@ -42,13 +42,6 @@ constexpr int32_t kCalcSheet = 2;
 
 std::u16string Widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-// Folds a text's UTF-16 units, and a line feed after it, into the hash the
-// peer script computes (text_hash): exact in a double.
-int64_t FoldText(int64_t h, const std::u16string& text) {
-  for (const char16_t unit : text) h = (h * 131 + unit) % 2147483647;
-  return (h * 131 + 10) % 2147483647;
-}
-
 struct TChecksums {
   double Columns[kCount] = {};
   int64_t Formulas = 0;
@@ -72,7 +65,7 @@ TChecksums Sum(dedodiv::DAziZada& workbook) {
       const dedodiv::TSingleFormulaValue result = v.AsFormula().FormulaResult();
       if (result.IsString()) {
         texts[c - 1] = true;
-        hashes[c - 1] = FoldText(hashes[c - 1], result.AsString());
+        hashes[c - 1] = bench_peer::FoldText(hashes[c - 1], result.AsString());
       } else if (result.IsNumber()) {
         sums.Columns[c - 1] += result.AsNumber();
       }

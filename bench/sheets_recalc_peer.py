@@ -2,8 +2,8 @@
 """LibreOffice's side of sheets_recalc_bench: loads the workbook headless (not timed), runs calculateAll
 (timed) once and then ROUNDS times more, and prints "libreoffice_first_ms <milliseconds>" (the first),
 "libreoffice_ms <milliseconds>" (the best of the later runs) and one checksum of each formula column A to K
-of the sheet Calc: the sum of its numbers, or for a column of texts a hash of its texts (text_hash below, as
-the bench computes it).
+of the sheet Calc: the sum of its numbers, or for a column of texts a hash of its texts (text_hash of
+mixed_recalc_peer.py, as the bench computes it).
 
 Usage: bench/sheets_recalc_peer.py BOOK.xlsx [ROUNDS]"""
 import os
@@ -12,20 +12,9 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fixtures"))
 from libreoffice_uno import prop, with_libreoffice  # noqa: E402
+from mixed_recalc_peer import text_hash  # noqa: E402
 
 COLUMNS = "ABCDEFGHIJK"
-
-
-def text_hash(texts):
-    """Every UTF-16 unit of the texts, each text ended by a line feed, folded into h = (h * 131 + unit)
-    modulo 2^31 - 1: exact in a double, so the two sides print the same figure."""
-    h = 0
-    for text in texts:
-        units = text.encode("utf-16-le")
-        for k in range(0, len(units), 2):
-            h = (h * 131 + (units[k] | units[k + 1] << 8)) % 2147483647
-        h = (h * 131 + 10) % 2147483647
-    return h
 
 
 def main():

@@ -102,8 +102,15 @@ int32_t StringSize(const UString& text) {
   return 1 + static_cast<int32_t>(text.size()) * (StrOps::IsWide(text) ? 2 : 1);
 }
 
-void WriteString(IDataStream& stream, const UString& text) {
-  if (text.empty()) return;
+// The name's own text keeps its option byte even when empty: the reader
+// takes one whatever the length.
+int32_t NameTextSize(const UString& text) { return text.empty() ? 1 : StringSize(text); }
+
+void WriteString(IDataStream& stream, const UString& text, bool keepOptionByte = false) {
+  if (text.empty()) {
+    if (keepOptionByte) stream.WriteByte(0);
+    return;
+  }
   const bool wide = StrOps::IsWide(text);
   stream.WriteByte(wide ? 1 : 0);
   for (char16_t c : text) {
@@ -299,7 +306,7 @@ TBytes TNameRecord::FormulaBytes(const TNameRecordList* names, int32_t& cce) con
 int32_t TNameRecord::TotalSizeNoHeaders() const {
   int32_t cce = 0;
   const int32_t formula = static_cast<int32_t>(FormulaBytes(nullptr, cce).size());
-  return 14 + formula + StringSize(Name) + StringSize(Menu) + StringSize(Description) + StringSize(Help) +
+  return 14 + formula + NameTextSize(Name) + StringSize(Menu) + StringSize(Description) + StringSize(Help) +
          StringSize(StatusBar);
 }
 
@@ -314,7 +321,7 @@ void TNameRecord::SaveToStream(IDataStream& dataStream, const TNameRecordList* n
   const uint8_t lens[4] = {CheckedLen(Menu), CheckedLen(Description), CheckedLen(Help), CheckedLen(StatusBar)};
   int32_t cce = 0;
   const TBytes formula = FormulaBytes(names, cce);
-  const int32_t size = 14 + static_cast<int32_t>(formula.size()) + StringSize(Name) + StringSize(Menu) +
+  const int32_t size = 14 + static_cast<int32_t>(formula.size()) + NameTextSize(Name) + StringSize(Menu) +
                        StringSize(Description) + StringSize(Help) + StringSize(StatusBar);
   dataStream.WriteHeader(static_cast<uint16_t>(Id), static_cast<uint16_t>(size));
   dataStream.Write16(static_cast<uint16_t>(OptionFlags));
@@ -324,7 +331,7 @@ void TNameRecord::SaveToStream(IDataStream& dataStream, const TNameRecordList* n
   dataStream.Write16(static_cast<uint16_t>(RangeSheet + 1));
   dataStream.Write32(uint32_t(lens[0]) | (uint32_t(lens[1]) << 8) | (uint32_t(lens[2]) << 16) |
                      (uint32_t(lens[3]) << 24));
-  WriteString(dataStream, Name);
+  WriteString(dataStream, Name, true);
   if (!formula.empty()) dataStream.Write(formula.data(), formula.size());
   WriteString(dataStream, Menu);
   WriteString(dataStream, Description);

@@ -62,10 +62,13 @@ class IBiff8FormulaConverter {
   // cannot be written in that form.
   virtual bool ConvertToPxl(std::span<const uint8_t> biff8, int32_t formulaLength, TBytes& converted) = 0;
   // The same in a workbook with these globals, whose references give the
-  // sheets of 3-D references; by default such references are not written.
+  // sheets of 3-D references, at the positions sheetPositions gives them in
+  // the file (-1: a sheet it leaves out; empty: the workbook's own); by
+  // default such references are not written.
   virtual bool ConvertToPxl(std::span<const uint8_t> biff8, int32_t formulaLength, TBytes& converted,
-                            const TWorkbookGlobals* globals) {
+                            const TWorkbookGlobals* globals, std::span<const int32_t> sheetPositions = {}) {
     (void)globals;
+    (void)sheetPositions;
     return ConvertToPxl(biff8, formulaLength, converted);
   }
 };

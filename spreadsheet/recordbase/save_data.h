@@ -64,6 +64,9 @@ struct TPxlSaveData {
   const TStyleWorkbook* Palette = nullptr;
   // The number of cell formats of the globals; negative when unknown.
   int32_t CellXFCount = -1;
+  // Each sheet's position in the file, -1 for a sheet it leaves out (only
+  // worksheets have a Pocket Excel form); empty: the workbook's positions.
+  std::vector<int32_t> SheetPositions;
   // A Pocket Excel file holds the cell formats alone: the XF index is
   // written as it is, and as 0 when it names no cell format.
   int32_t GetBiff8FromCellXF(int32_t xf) const {

@@ -789,7 +789,7 @@ void TFormulaRecord::SaveToPxl(TPxlStream& pxlStream, int32_t row, int32_t col, 
     pxlStream.WriteByte(static_cast<uint8_t>(col));
     pxlStream.Write16(mappedXF);
   };
-  if (!Biff8FormulaConverter().ConvertToPxl(biff8, cce, converted, saveData.Globals)) {
+  if (!Biff8FormulaConverter().ConvertToPxl(biff8, cce, converted, saveData.Globals, saveData.SheetPositions)) {
     // The format cannot hold this formula: keep its value.
     const TSingleFormulaValue& v = FFormulaValue;
     if (v.IsNumber() || v.IsDateTime()) {

@@ -352,17 +352,22 @@ void TNameRecord::SaveToStream(IDataStream& dataStream, const TNameRecordList* n
   WriteString(dataStream, Comment);
 }
 
-void TNameRecord::SaveToPxl(TPxlStream& pxlStream, const TNameRecordList* names,
-                            const TWorkbookGlobals* globals) const {
+void TNameRecord::SaveToPxl(TPxlStream& pxlStream, const TNameRecordList* names, const TWorkbookGlobals* globals,
+                            std::span<const int32_t> sheetPositions) const {
+  int32_t sheet = RangeSheet;
+  if (sheet >= 0 && !sheetPositions.empty()) {
+    if (sheet >= static_cast<int32_t>(sheetPositions.size()) || sheetPositions[static_cast<size_t>(sheet)] < 0) return;
+    sheet = sheetPositions[static_cast<size_t>(sheet)];
+  }
   int32_t cce = 0;
   const TBytes biff8 = FormulaBytes(names, cce);
   TBytes converted;
-  if (!Biff8FormulaConverter().ConvertToPxl(biff8, cce, converted, globals)) return;
+  if (!Biff8FormulaConverter().ConvertToPxl(biff8, cce, converted, globals, sheetPositions)) return;
   pxlStream.WriteByte(0x18);
   pxlStream.Write16(static_cast<uint16_t>(OptionFlags & OptionHidden));
   pxlStream.WriteByte(static_cast<uint8_t>(Name.size()));
   pxlStream.Write16(static_cast<uint16_t>(converted.size()));
-  const int32_t sheetWord = RangeSheet + 1;
+  const int32_t sheetWord = sheet + 1;
   pxlStream.Write16(static_cast<uint16_t>(sheetWord == 0 ? 0xFFFF : sheetWord));
   for (char16_t c : Name) pxlStream.Write16(static_cast<uint16_t>(c));
   if (!converted.empty()) pxlStream.Write(converted.data(), converted.size());

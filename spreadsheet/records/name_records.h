@@ -173,7 +173,10 @@ class TNameRecord {
   // The Pocket Excel NAME; nothing when the format cannot hold the formula.
   // 3-D references are written with the sheets the references of globals
   // give; without globals a name that holds one is left out.
-  void SaveToPxl(TPxlStream& pxlStream, const TNameRecordList* names, const TWorkbookGlobals* globals = nullptr) const;
+  // sheetPositions: each sheet's position in the file, -1 for a sheet it
+  // leaves out (a name of such a sheet is not written); empty: as they are.
+  void SaveToPxl(TPxlStream& pxlStream, const TNameRecordList* names, const TWorkbookGlobals* globals = nullptr,
+                 std::span<const int32_t> sheetPositions = {}) const;
 
  private:
   TNameRecord() = default;

@@ -621,9 +621,10 @@ bool TBiff8FormulaConverter::ConvertToPxl(std::span<const uint8_t> biff8, int32_
 }
 
 bool TBiff8FormulaConverter::ConvertToPxl(std::span<const uint8_t> biff8, int32_t formulaLength, TBytes& converted,
-                                          const TWorkbookGlobals* globals) {
+                                          const TWorkbookGlobals* globals, std::span<const int32_t> sheetPositions) {
   TBiff5FormulaConverter converter;
-  const TBiff5FormulaConverter::TLocalSheets localSheets = [globals](int32_t externSheet, int32_t& first, int32_t& last) {
+  const TBiff5FormulaConverter::TLocalSheets localSheets = [globals, sheetPositions](int32_t externSheet, int32_t& first,
+                                                                                     int32_t& last) {
     if (!globals || !globals->References) return false;
     const TReferences& references = *globals->References;
     try {
@@ -634,7 +635,13 @@ bool TBiff8FormulaConverter::ConvertToPxl(std::span<const uint8_t> biff8, int32_
     } catch (const EDedoDivException&) {
       return false;  // an entry the references do not hold
     }
-    return last < globals->Get_SheetCount();
+    if (first < 0 || last < first || last >= globals->Get_SheetCount()) return false;
+    if (sheetPositions.empty()) return true;
+    // Sheets the file leaves out sit between others: the ends must be there.
+    if (last >= static_cast<int32_t>(sheetPositions.size())) return false;
+    first = sheetPositions[static_cast<size_t>(first)];
+    last = sheetPositions[static_cast<size_t>(last)];
+    return first >= 0 && last >= first;
   };
   if (converter.LoadBiff8(biff8, formulaLength, localSheets)) return false;
   converted = converter.Converted();

@@ -108,7 +108,7 @@ class TBiff8FormulaConverter : public IBiff8FormulaConverter {
                            const TReferences* references, int32_t localSheet, int32_t& formulaLength) override;
   bool ConvertToPxl(std::span<const uint8_t> biff8, int32_t formulaLength, TBytes& converted) override;
   bool ConvertToPxl(std::span<const uint8_t> biff8, int32_t formulaLength, TBytes& converted,
-                    const TWorkbookGlobals* globals) override;
+                    const TWorkbookGlobals* globals, std::span<const int32_t> sheetPositions = {}) override;
 };
 
 }  // namespace dedodiv

@@ -22,6 +22,7 @@
 #include "spreadsheet/recordbase/save_data.h"
 #include "spreadsheet/records/sst.h"
 #include "spreadsheet/drawingrole/drawing_workbook.h"
+#include "spreadsheet/core/string_format.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/drawing/shape_properties.h"
@@ -269,7 +270,16 @@ void TXlsRecordWriter::SavePxl(TPxlStream& pxlStream) {
   // sections written, whatever kind an entry names.
   std::vector<int32_t> pxlSheets;
   int32_t written = 0;
-  for (int32_t i = 0; i < FSheets->Count(); ++i) pxlSheets.push_back(HasPxlForm(FSheets->Item(i)) ? written++ : -1);
+  for (int32_t i = 0; i < FSheets->Count(); ++i) {
+    pxlSheets.push_back(HasPxlForm(FSheets->Item(i)) ? written++ : -1);
+    // Chart sheets, macro sheets and dialogs have no form in the format.
+    if (pxlSheets.back() < 0 && TDedoDivTrace::Get_HasListeners())
+      TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+          TDedoDivError::PxlDataDropped,
+          StringFormatInvariant(u"The sheet \"{0}\" is not a worksheet and was left out of a Pocket Excel file.",
+                                {FGlobals->GetSheetName(i)})));
+  }
+  saveData.SheetPositions = pxlSheets;
   SavePxlGlobals(*FGlobals, pxlStream, saveData, pxlSheets);
   for (int32_t i = 0; i < FSheets->Count(); ++i) SavePxlSheet(FSheets->Item(i), pxlStream, saveData);
 }

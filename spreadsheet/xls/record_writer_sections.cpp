@@ -287,7 +287,7 @@ void TXlsRecordWriter::SavePxlGlobals(TWorkbookGlobals& globals, TPxlStream& pxl
   for (int32_t i = 0; i < entries.Count() && i < int32_t(pxlSheets.size()); ++i)
     if (pxlSheets[i] >= 0) TBoundSheetRecord(0, 0, entries.Item(i)->SheetName()).SaveToPxl(pxlStream, 0, saveData);
   for (int32_t i = 0; i < globals.Names->Count(); ++i)
-    globals.Names->Item(i).SaveToPxl(pxlStream, globals.Names.get(), &globals);
+    globals.Names->Item(i).SaveToPxl(pxlStream, globals.Names.get(), &globals, pxlSheets);
   globals.sEOF->SaveToPxl(pxlStream, 0, saveData);
 }
 

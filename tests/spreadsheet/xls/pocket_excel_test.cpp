@@ -497,6 +497,45 @@ TEST(PocketExcelSave, AWorkbookReadFromAPackageGoesOutAndComesBack) {
   EXPECT_EQ(copy.GetCellValue(1, 1).AsString().Value(), u"After the chart");
 }
 
+// The chart sheet has no place in the copy (the trace says so): a name of the
+// sheet after it, and references to that sheet, name the sheet that follows
+// the chart in the copy.
+TEST(PocketExcelSave, NamesAndReferencesPastAChartSheetKeepTheirSheet) {
+  DAziZada xls;
+  xls.Open(api_test::U16(api_test::Fixture("chartsheet_xlsxwriter.xlsx")));
+  xls.SetNamedRange(TXlsNamedRange::Create(u"Note", 3, 0, u"=Notes!$A$1"));
+  xls.SetNamedRange(TXlsNamedRange::Create(u"Squares", 1, 0, u"=Data!$B$1:$B$4"));
+  xls.Set_ActiveSheet(1);
+  xls.SetCellValue(6, 1, api_test::Formula(u"=LEN(Notes!A1)"), -1);
+  xls.Set_ActiveSheet(3);
+  xls.SetCellValue(2, 1, api_test::Formula(u"=SUM(Data!B1:B4)"), -1);
+  xls.Recalc();
+  std::vector<std::u16string> traced;
+  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) {
+    if (e.Get_Error() == TDedoDivError::PxlDataDropped) traced.push_back(e.Get_Message());
+  });
+  TMemoryStream out;
+  xls.Save(out, TFileFormats::Pxl);
+  TDedoDivTrace::Set_OnError(nullptr);
+  EXPECT_EQ(traced, std::vector<std::u16string>{
+                        u"The sheet \"Chart1\" is not a worksheet and was left out of a Pocket Excel file."});
+  out.SetPosition(0);
+  DAziZada copy;
+  copy.Open(out, TFileFormats::Pxl);
+  ASSERT_EQ(copy.Get_SheetCount(), 2);
+  ASSERT_EQ(copy.NamedRangeCount(), 2);
+  std::map<UString, std::pair<int32_t, UString>> names;
+  for (int32_t i = 1; i <= copy.NamedRangeCount(); ++i)
+    names[copy.GetNamedRange(i).Name] = {copy.GetNamedRange(i).NameSheetIndex, copy.GetNamedRange(i).RangeFormula};
+  EXPECT_EQ(names[u"Note"], std::make_pair(2, UString(u"Notes!$A$1")));
+  EXPECT_EQ(names[u"Squares"], std::make_pair(1, UString(u"Data!$B$1:$B$4")));
+  EXPECT_EQ(api_test::FormulaText(copy, 1, 6, 1), u"=LEN(Notes!A1)");
+  EXPECT_EQ(api_test::FormulaText(copy, 2, 2, 1), u"=SUM(Data!B1:B4)");
+  copy.Recalc();
+  EXPECT_EQ(api_test::FormulaNumber(copy, 1, 6, 1), 15.0);
+  EXPECT_EQ(api_test::FormulaNumber(copy, 2, 2, 1), 30.0);
+}
+
 TEST(PocketExcelSave, LongTextsAreCutWithATraceEntry) {
   DAziZada xls;
   xls.NewFile(1);

@@ -78,6 +78,13 @@ UString DAziZada::GetPageHeaderOrFooterAsHtml(const UString& section, const UStr
 
 namespace {
 
+// The sheet's drawing of header and footer pictures when it holds them in a
+// record tree (read from a binary file); null otherwise.
+TDrawing* HeaderPictureTree(const TSheet& sheet) {
+  TDrawing* images = sheet.Notes ? sheet.Notes->HeaderImages.get() : nullptr;
+  return images && images->HasTree() ? images : nullptr;
+}
+
 const THeaderOrFooterPicture* FindPicture(const TSheet& sheet, THeaderAndFooterKind kind, THeaderAndFooterPos pos) {
   if (!sheet.Notes || !sheet.Notes->HeaderImages) return nullptr;
   for (const THeaderOrFooterPicture& p : sheet.Notes->HeaderImages->HeaderOrFooterPictures())
@@ -107,7 +114,10 @@ void DAziZada::GetHeaderOrFooterImage(THeaderAndFooterKind kind, THeaderAndFoote
   CheckConnected();
   imageType = TXlsImgType::Unknown;
   const THeaderOrFooterPicture* picture = FindPicture(ActiveSheetObject(), kind, pos);
-  if (picture == nullptr) return;
+  if (picture == nullptr) {
+    if (TDrawing* tree = HeaderPictureTree(ActiveSheetObject())) tree->GetDrawingFromStream(kind, pos, &outStream, imageType);
+    return;
+  }
   imageType = picture->ImageType;
   if (!picture->Data.empty()) outStream.WriteAll(picture->Data.data(), int64_t(picture->Data.size()));
 }
@@ -116,7 +126,9 @@ std::shared_ptr<THeaderOrFooterImageProperties> DAziZada::GetHeaderOrFooterImage
     THeaderAndFooterKind kind, THeaderAndFooterPos pos) const {
   CheckConnected();
   const THeaderOrFooterPicture* picture = FindPicture(ActiveSheetObject(), kind, pos);
-  return picture != nullptr ? picture->Properties : nullptr;
+  if (picture != nullptr) return picture->Properties;
+  const TDrawing* tree = HeaderPictureTree(ActiveSheetObject());
+  return tree ? tree->GetHeaderOrFooterImageProperties(kind, pos) : nullptr;
 }
 
 void DAziZada::SetHeaderOrFooterImage(THeaderAndFooterKind kind, THeaderAndFooterPos pos,
@@ -124,6 +136,15 @@ void DAziZada::SetHeaderOrFooterImage(THeaderAndFooterKind kind, THeaderAndFoote
                                       const std::shared_ptr<THeaderOrFooterImageProperties>& properties) {
   CheckConnected();
   TSheet& sheet = ActiveSheetObject();
+  // Pictures read from a binary file stay in its record tree, where a save
+  // to that format writes them.
+  if (TDrawing* tree = HeaderPictureTree(sheet); tree && FindPicture(sheet, kind, pos) == nullptr) {
+    if (data.empty())
+      tree->DeleteHeaderOrFooterImage(kind, pos);
+    else
+      tree->AssignHeaderOrFooterImage(kind, pos, data, imageType, properties.get());
+    return;
+  }
   if (data.empty()) {
     RemoveHeaderPicture(sheet, kind, pos);
     return;

@@ -6,6 +6,7 @@
 
 #include "platform/crypto.h"
 
+#include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/trace.h"
@@ -275,7 +276,11 @@ void TXlsxDrawingWriter::FillExtraImages() {
   if (!store) return;
   for (int32_t i = 0; i < store->Get_Count(); ++i) {
     TPictureKey key;
-    key.second = store->Entry(i)->GraphicDigest(key.first);
+    try {
+      key.second = store->Entry(i)->GraphicDigest(key.first);
+    } catch (const EDedoDivException&) {
+      continue;  // a stored picture whose bytes cannot be read back is shared with none
+    }
     // Of two equal pictures in the store the first keeps its number.
     ExtraImages.emplace(key, i + 1);
   }

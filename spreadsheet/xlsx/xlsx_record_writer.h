@@ -432,6 +432,11 @@ class TXlsxRecordWriter : public TDedoDivObject {
   static UString CalcIdData(const std::vector<int32_t>& shapeIds);
   void WriteLegacyDrawingObjects(TSheet& sheet, std::vector<int32_t>& shapeIds);
   void WriteLegacyDrawingHFObjects(TSheet& sheet);
+  // The sheet's header and footer pictures: those of its drawing's list
+  // (read from a package, or set through the workbook), else those its
+  // record tree holds (read from a binary file), kind after kind and
+  // section after section.
+  static std::vector<THeaderOrFooterPicture> HeaderPicturesOf(const TSheet& sheet);
   // Every note, row by row, with the shape ids given in that order.
   void WriteLegacyComments(TSheet& sheet, const std::vector<int32_t>& noteIds);
   void WriteOneLegacyDrawingComment(int32_t row, int32_t col, const TNoteRecord& note, int32_t shapeId);

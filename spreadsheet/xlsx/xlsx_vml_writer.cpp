@@ -1026,14 +1026,32 @@ void TXlsxRecordWriter::WriteLegacyDrawingHFPreamble() {
   DataStream.WriteEndElement();
 }
 
+std::vector<THeaderOrFooterPicture> TXlsxRecordWriter::HeaderPicturesOf(const TSheet& sheet) {
+  TDrawing* drawing = sheet.Notes ? sheet.Notes->HeaderImages.get() : nullptr;
+  if (!drawing) return {};
+  if (!drawing->HeaderOrFooterPictures().empty() || !drawing->HasTree()) return drawing->HeaderOrFooterPictures();
+  std::vector<THeaderOrFooterPicture> pictures;
+  for (const THeaderAndFooterKind kind :
+       {THeaderAndFooterKind::Default, THeaderAndFooterKind::FirstPage, THeaderAndFooterKind::EvenPages})
+    for (int32_t place = int32_t(THeaderAndFooterPos::HeaderLeft); place <= int32_t(THeaderAndFooterPos::FooterRight);
+         ++place) {
+      const auto pos = THeaderAndFooterPos(place);
+      TMemoryStream data;
+      TXlsImgType type = TXlsImgType::Unknown;
+      drawing->GetDrawingFromStream(kind, pos, &data, type);
+      if (data.Data().empty()) continue;
+      pictures.push_back({kind, pos, data.Data(), type, drawing->GetHeaderOrFooterImageProperties(kind, pos)});
+    }
+  return pictures;
+}
+
 void TXlsxRecordWriter::WriteLegacyDrawingHFObjects(TSheet& sheet) {
-  const TDrawing* drawing = sheet.Notes->HeaderImages.get();
+  const std::vector<THeaderOrFooterPicture> pictures = HeaderPicturesOf(sheet);
   std::vector<int32_t> ids;
-  const size_t count = drawing ? drawing->HeaderOrFooterPictures().size() : 0;
-  for (size_t i = 0; i < count; ++i) ids.push_back(1025 + int32_t(i));
+  for (size_t i = 0; i < pictures.size(); ++i) ids.push_back(1025 + int32_t(i));
   WriteShapeLayout(DataStream, CalcIdData(ids));
   WriteLegacyDrawingHFPreamble();
-  for (size_t i = 0; i < count; ++i) WriteLegacyHFImage(drawing->HeaderOrFooterPictures()[i], int32_t(i), ids[i]);
+  for (size_t i = 0; i < pictures.size(); ++i) WriteLegacyHFImage(pictures[i], int32_t(i), ids[i]);
 }
 
 void TXlsxRecordWriter::WriteLegacyHFImage(const THeaderOrFooterPicture& picture, int32_t index, int32_t shapeId) {

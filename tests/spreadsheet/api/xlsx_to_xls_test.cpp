@@ -165,6 +165,9 @@ TEST(XlsxToXls, HeaderAndFooterPicturesGoIntoTheCopy) {
   back.Set_ActiveSheet(1);
   EXPECT_EQ(back.GetPageHeaderAndFooter().Get_DefaultHeader(), u"&CTitle &G");
   EXPECT_EQ(back.GetPageHeaderAndFooter().Get_DefaultFooter(), u"&L&G&RPage &P");
+  EXPECT_EQ(HeaderPicture(back, THeaderAndFooterPos::HeaderCenter, type), red);
+  EXPECT_EQ(type, TXlsImgType::Png);
+  EXPECT_EQ(HeaderPicture(back, THeaderAndFooterPos::FooterLeft, type), blue);
   // The pictures stay the workbook's: a second copy holds them once more
   // (no more than once), and a package copy still has them.
   const std::vector<uint8_t> second = SaveXls(xlsx);
@@ -186,6 +189,55 @@ TEST(XlsxToXls, HeaderAndFooterPicturesGoIntoTheCopy) {
   EXPECT_EQ(text, expected);
   ASSERT_TRUE(::testing_support::RunPeerScript(python, "olefile_header_pictures", second, text));
   EXPECT_EQ(text, expected);
+}
+
+// The pictures of an .xls file's headers stay in its drawing records: they
+// are read, replaced, added and removed there, and the next .xls copy holds
+// what the workbook shows, without a trace entry.
+TEST(XlsxToXls, HeaderPicturesOfAnXlsFileAreChangedWhereTheyStand) {
+  DAziZada xlsx;
+  xlsx.Open(U16(Fixture("xlsx_to_xls/header_pictures.xlsx")));
+  xlsx.Set_ActiveSheet(1);
+  TXlsImgType type = TXlsImgType::Unknown;
+  const std::vector<uint8_t> red = HeaderPicture(xlsx, THeaderAndFooterPos::HeaderCenter, type);
+  const std::vector<uint8_t> blue = HeaderPicture(xlsx, THeaderAndFooterPos::FooterLeft, type);
+  ASSERT_FALSE(red.empty());
+  ASSERT_NE(red, blue);
+  DAziZada xls;
+  auto in = TMemoryStream_Create(SaveXls(xlsx));
+  xls.Open(*in, TFileFormats::Xls);
+  xls.Set_ActiveSheet(1);
+  ASSERT_NE(xls.GetHeaderOrFooterImageProperties(THeaderAndFooterKind::Default, THeaderAndFooterPos::HeaderCenter),
+            nullptr);
+  xls.SetHeaderOrFooterImage(THeaderAndFooterKind::Default, THeaderAndFooterPos::HeaderCenter, blue,
+                             TXlsImgType::Png, nullptr);
+  xls.SetHeaderOrFooterImage(THeaderAndFooterKind::Default, THeaderAndFooterPos::HeaderRight, red, TXlsImgType::Png,
+                             nullptr);
+  xls.SetHeaderOrFooterImage(THeaderAndFooterKind::Default, THeaderAndFooterPos::FooterLeft, {}, TXlsImgType::Png,
+                             nullptr);
+  EXPECT_EQ(HeaderPicture(xls, THeaderAndFooterPos::HeaderCenter, type), blue);
+  EXPECT_EQ(HeaderPicture(xls, THeaderAndFooterPos::HeaderRight, type), red);
+  EXPECT_TRUE(HeaderPicture(xls, THeaderAndFooterPos::FooterLeft, type).empty());
+  std::vector<uint8_t> copy;
+  const auto traced = ::testing_support::TracedMessages([&] { copy = SaveXls(xls); });
+  for (const auto& m : traced) EXPECT_EQ(m.find(u"Header and footer pictures"), std::u16string::npos);
+  DAziZada back;
+  auto copyIn = TMemoryStream_Create(copy);
+  back.Open(*copyIn, TFileFormats::Xls);
+  back.Set_ActiveSheet(1);
+  EXPECT_EQ(HeaderPicture(back, THeaderAndFooterPos::HeaderCenter, type), blue);
+  EXPECT_EQ(HeaderPicture(back, THeaderAndFooterPos::HeaderRight, type), red);
+  EXPECT_TRUE(HeaderPicture(back, THeaderAndFooterPos::FooterLeft, type).empty());
+  // And a package copy of the changed file holds them too.
+  TMemoryStream package;
+  xls.Save(package, TFileFormats::Xlsx);
+  DAziZada again;
+  auto packageIn = TMemoryStream_Create(package.Data());
+  again.Open(*packageIn, TFileFormats::Xlsx);
+  again.Set_ActiveSheet(1);
+  EXPECT_EQ(HeaderPicture(again, THeaderAndFooterPos::HeaderCenter, type), blue);
+  EXPECT_EQ(HeaderPicture(again, THeaderAndFooterPos::HeaderRight, type), red);
+  EXPECT_TRUE(HeaderPicture(again, THeaderAndFooterPos::FooterLeft, type).empty());
 }
 
 // What a copy cannot hold is named in the trace, once per kind and sheet:

@@ -4,13 +4,11 @@
 #   <chart part> <title|legend|plotArea|axis title <axis element>|label <series> <point>> <target>
 #       <x> <y> <w> <h>
 # each number rounded to two places ("-" where the layout gives none), the target "inner", "outer" or "-".
-import os
 import sys
-import xml.etree.ElementTree as ET
 import zipfile
 
 sys.dont_write_bytecode = True  # no cache files beside the scripts
-from libreoffice_chart_groups import chart_parts, print_converted  # noqa: E402
+from libreoffice_chart_groups import chart_roots, print_converted  # noqa: E402
 
 C = "{http://schemas.openxmlformats.org/drawingml/2006/chart}"
 
@@ -30,28 +28,25 @@ def manual(element):
 
 def places(xlsx):
     out = []
-    with zipfile.ZipFile(xlsx) as z:
-        for name in chart_parts(z):
-            root = ET.fromstring(z.read(name))
-            part = os.path.basename(name)
-            chart = root.find(C + "chart")
+    for part, root in chart_roots(xlsx):
+        chart = root.find(C + "chart")
 
-            def add(what, element):
-                m = manual(element)
-                if m is not None:
-                    out.append("%s %s %s" % (part, what, m))
+        def add(what, element):
+            m = manual(element)
+            if m is not None:
+                out.append("%s %s %s" % (part, what, m))
 
-            add("title", chart.find(C + "title"))
-            add("legend", chart.find(C + "legend"))
-            plot = chart.find(C + "plotArea")
-            add("plotArea", plot)
-            for axis in plot:
-                tag = axis.tag.replace(C, "")
-                if tag.endswith("Ax"):
-                    add("axis title " + tag, axis.find(C + "title"))
-            for s, series in enumerate(plot.iter(C + "ser")):
-                for label in series.findall(C + "dLbls/" + C + "dLbl"):
-                    add("label %d %s" % (s, label.find(C + "idx").get("val")), label)
+        add("title", chart.find(C + "title"))
+        add("legend", chart.find(C + "legend"))
+        plot = chart.find(C + "plotArea")
+        add("plotArea", plot)
+        for axis in plot:
+            tag = axis.tag.replace(C, "")
+            if tag.endswith("Ax"):
+                add("axis title " + tag, axis.find(C + "title"))
+        for s, series in enumerate(plot.iter(C + "ser")):
+            for label in series.findall(C + "dLbls/" + C + "dLbl"):
+                add("label %d %s" % (s, label.find(C + "idx").get("val")), label)
     return out
 
 

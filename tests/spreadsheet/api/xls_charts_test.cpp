@@ -833,15 +833,21 @@ std::string Hex(TUIColor color) {
   return text;
 }
 
-// The lines make_xlsx_stock_and_solid_charts.py recorded for a file: what
-// LibreOffice reads of the chart groups of its own .xls conversion of it
-// (libreoffice_chart_groups), the file's name dropped.
-std::vector<std::string> RecordedGroups(const std::string& file) {
-  std::ifstream f(Fixture("xlsx_stock_and_solid_charts_answers.txt"));
+// The lines of a fixture script's answers (one "<file> <line>" a line)
+// recorded for a file, the file's name dropped.
+std::vector<std::string> RecordedLines(const std::string& answers, const std::string& file) {
+  std::ifstream f(Fixture(answers));
   std::vector<std::string> lines;
   for (std::string line; std::getline(f, line);)
     if (line.rfind(file + " ", 0) == 0) lines.push_back(line.substr(file.size() + 1));
   return lines;
+}
+
+// The lines make_xlsx_stock_and_solid_charts.py recorded for a file: what
+// LibreOffice reads of the chart groups of its own .xls conversion of it
+// (libreoffice_chart_groups).
+std::vector<std::string> RecordedGroups(const std::string& file) {
+  return RecordedLines("xlsx_stock_and_solid_charts_answers.txt", file);
 }
 
 // The plain colour of a fill, "-" for any other or none.
@@ -1549,13 +1555,9 @@ TEST(XlsCharts, WhatAnXlsxChartSetsBeyondTheRecordsIsTraced) {
 
 // The lines make_xlsx_chart_layout.py recorded for a file ("xlsx": what
 // the fixture states, "xls": what LibreOffice reads of its own .xls
-// conversion of it), the file's name dropped.
+// conversion of it).
 std::vector<std::string> RecordedPlaces(const std::string& file) {
-  std::ifstream f(Fixture("xlsx_chart_layout_answers.txt"));
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(f, line);)
-    if (line.rfind(file + " ", 0) == 0) lines.push_back(line.substr(file.size() + 1));
-  return lines;
+  return RecordedLines("xlsx_chart_layout_answers.txt", file);
 }
 
 // "<x mode> <y mode> <w mode> <h mode> <x> <y> <w> <h>" of a place set by

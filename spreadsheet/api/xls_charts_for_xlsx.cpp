@@ -4,6 +4,7 @@
 #include "spreadsheet/api/xls_charts_for_xlsx.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "spreadsheet/api/chart_sheets.h"
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/xls_chart.h"
+#include "spreadsheet/api/xlsx_chart.h"
 #include "spreadsheet/chart/chart_ai_record.h"
 #include "spreadsheet/chart/chart_axis_records.h"
 #include "spreadsheet/chart/chart_fill_line.h"
@@ -25,7 +27,9 @@
 #include "spreadsheet/chart/chart_format_records.h"
 #include "spreadsheet/chart/chart_group_records.h"
 #include "spreadsheet/chart/chart_label_records.h"
+#include "spreadsheet/chart/chart_layout.h"
 #include "spreadsheet/chart/chart_options.h"
+#include "spreadsheet/chart/chart_plot_options.h"
 #include "spreadsheet/chart/chart_text_records.h"
 #include "spreadsheet/chart/chart_series.h"
 #include "spreadsheet/chart/chart_text_options.h"
@@ -92,6 +96,9 @@ struct TChartContent {
   std::vector<IChartBubbleSeries> Bubbles;  // beside Series; empty outside bubble groups
   IDataLabel Title;
   IChartLegend Legend;
+  // Where the plot area stands: by hand where it is not automatic.
+  TChartPlotAreaPosition PlotArea = TChartPlotAreaPosition::Create(true, TChartRelativeRectangle::Automatic(),
+                                                                   TChartLayoutTarget::Outer, false);
   std::vector<IChartAxis> Axes;
   std::vector<IDataLabel> Labels;
   std::vector<std::vector<IChartTrendline>> Trendlines;  // beside Series
@@ -235,6 +242,7 @@ TChartContent ReadContent(IExcelChart& source, const TZozChart& chart) {
   content.ShowHidden = source.Get_ShowDataInHiddenRowsAndCols();
   content.Title = source.GetTitle();
   content.Legend = source.GetChartLegend();
+  if (const IChartPlotArea plotArea = source.Get_PlotArea()) content.PlotArea = plotArea->Get_Position();
   content.Axes = source.GetChartAxis();
   content.Labels = source.GetDataLabels();
   ReadSolidGroups(chart, content);
@@ -444,6 +452,14 @@ void BuildChartSpace(DAziZada& workbook, TZozChart& chart, TCellList* cells, con
     for (const IChartAxis& axis : content.Axes)
       if (axis) Refine(leftOut, u"an axis", [&] { target->SetChartAxis(axis); });
   MakeGroupsSolid(*chart.Chart->XlsxChart, content, leftOut);
+  // A plot area the records place by hand with a layout (one that counts
+  // from the chart's corner) keeps its place and its target.
+  TXlsxChartChartRecord* made = chart.Chart->XlsxChart->Chart.get();
+  if (!content.PlotArea.IsAutomatic() && content.PlotArea.FRectangleStartsAtZero && made && made->PlotArea) {
+    NullableTXlsxChartLayoutTarget target;
+    if (content.PlotArea.FLayoutTarget == TChartLayoutTarget::Inner) target = TXlsxChartLayoutTarget::Inner;
+    TXlsxChart::SetManualLayout(content.PlotArea.FRectangle, made->PlotArea->Layout, target);
+  }
 }
 
 UString JoinParts(const std::vector<UString>& parts) {
@@ -847,37 +863,118 @@ UString TitleText(const IDataLabel& label) {
   return ShownText(label);
 }
 
+// A fraction of the chart in the records' unit, 1/4000 of the chart.
+int32_t ChartUnits(double fraction) {
+  return int32_t(std::clamp(std::lround(fraction * 4000), -32768L, 32767L));
+}
+
+// The place of a text, the legend or the plot area set by hand: a layout
+// stating its left and top (and, for the plot area, its width and height).
+std::optional<TChartRelativeRectangle> PlacedByHand(const NullableTChartRelativeRectangle& layout) {
+  if (!layout.HasValue()) return std::nullopt;
+  const TChartRelativeRectangle& r = layout.Value();
+  if (r.FXMode == TChartLayoutMode::Auto || r.FYMode == TChartLayoutMode::Auto) return std::nullopt;
+  return r;
+}
+
+// The four modes of a layout (automatic 0, factor 1, edge 2) and its four
+// numbers, those of automatic modes 0.
+void AddLayoutRectangle(TRecordFields& fields, const TChartRelativeRectangle& r) {
+  const TChartLayoutMode modes[] = {r.FXMode, r.FYMode, r.FWidthMode, r.FHeightMode};
+  const double numbers[] = {r.FX1, r.FY1, r.FX2, r.FY2};
+  for (TChartLayoutMode mode : modes)
+    fields.Word(mode == TChartLayoutMode::Factor ? 1 : mode == TChartLayoutMode::Edge ? 2 : 0);
+  for (size_t i = 0; i < 4; ++i) fields.Double(modes[i] == TChartLayoutMode::Auto ? 0.0 : numbers[i]);
+}
+
+// CRTLAYOUT12: the layout of a text or of the legend set by hand, with the
+// checksum that ties it to the POS before it and, for the legend, where it
+// docks otherwise (bits 1 to 4 of the flags).
+void AddLayout12(TChartRecordWriter& out, const TChartRelativeRectangle& r, int32_t checksum, uint16_t flags) {
+  TRecordFields fields;
+  fields.Word(XlrChart::CRTLAYOUT12).Word(0).Long(0).Long(0);
+  fields.Long(uint32_t(checksum)).Word(flags);
+  AddLayoutRectangle(fields, r);
+  fields.Word(0);
+  out.Add(XlrChart::CRTLAYOUT12, fields);
+}
+
+// Where a title stands when nothing places it, roughly, in 1/4000 of the
+// chart: the chart's title at the top middle, the value axis's at the
+// left middle, the category axis's at the bottom middle. A title set by
+// hand is stated as its offset from there (POS, for readers of the format's
+// first version) and as its own place (TEXT, which some readers take).
+std::pair<int32_t, int32_t> DefaultTitlePlace(uint16_t link) {
+  switch (link) {
+    case 2: return {100, 2000};
+    case 3: return {2000, 3800};
+    default: return {2000, 100};
+  }
+}
+
 // A TEXT block: a title (link 1 the chart's, 2 the value axis's, 3 the
 // category axis's) whose text its AI gets once the records are read, or
 // the labels of a series or of one of its points (link 4) showing what the
 // flags say, with what DATALABEXTCONTENTS adds. A text takes the chart's
 // font and the automatic colour unless the font given names a workbook
-// font and a colour of its own.
+// font and a colour of its own. A text placed by hand states its place in
+// TEXT and POS (a label's offset from its automatic place in POS only) and
+// its layout in CRTLAYOUT12.
 void AddText(TChartRecordWriter& out, const TRecordBuild& build, uint16_t link, uint16_t series, uint16_t flags,
              uint16_t placement, uint16_t rotation, const TRecordBuild::TTextFont& font,
-             const TDataLabelOptions* label = nullptr, uint16_t point = 0xFFFF) {
+             const NullableTChartRelativeRectangle& layout, const TDataLabelOptions* label = nullptr,
+             uint16_t point = 0xFFFF) {
+  const std::optional<TChartRelativeRectangle> placed = PlacedByHand(layout);
+  int32_t left = 0, top = 0, offsetX = 0, offsetY = 0;
+  // A text placed by hand is "moved" (10) whatever its placement.
+  if (placed) placement = 10;
+  if (placed && link == 4) {
+    offsetX = ChartUnits(placed->FX1);
+    offsetY = ChartUnits(placed->FY1);
+  } else if (placed) {
+    const auto [defaultX, defaultY] = DefaultTitlePlace(link);
+    const auto side = [](TChartLayoutMode mode, double value, int32_t automatic, int32_t& place, int32_t& offset) {
+      if (mode == TChartLayoutMode::Edge) {
+        place = ChartUnits(value);
+        offset = place - automatic;
+      } else {
+        offset = ChartUnits(value);
+        place = std::clamp(automatic + offset, 0, 4000);
+      }
+    };
+    side(placed->FXMode, placed->FX1, defaultX, left, offsetX);
+    side(placed->FYMode, placed->FY1, defaultY, top, offsetY);
+    // A title moved by nothing reads as placed automatically.
+    if (offsetX == 0 && offsetY == 0) offsetX = 1;
+  }
   TRecordFields text;
   // Centred both ways, transparent, in the colour of the font (automatic
   // where it states none).
   const TUIColor color = font.Color.value_or(TUIColor::FromArgb(0, 0, 0));
   text.Byte(2).Byte(2).Word(1).Long(build.Rgb(color));
-  for (int32_t i = 0; i < 4; ++i) text.Long(0);  // placed automatically
+  // A title placed by hand states a nominal size (readers size a text by
+  // its font; some read a text without a size as placed automatically).
+  const bool sized = placed && link != 4;
+  text.Long(uint32_t(left)).Long(uint32_t(top)).Long(sized ? 800 : 0).Long(sized ? 200 : 0);
   text.Word(uint16_t(flags | (font.Color ? 0 : 0x0001) | 0x0080));
   text.Word(font.Color ? build.PaletteIndex(color) : AutomaticColorIndex).Word(placement).Word(rotation);
   out.Add(XlrChart::TEXT, text);
   out.Begin();
-  out.Add(XlrChart::POS, {2, 2, 0, 0, 0, 0, 0, 0, 0, 0});
+  out.Add(XlrChart::POS, {2, 2, uint16_t(offsetX), 0, uint16_t(offsetY), 0, 0, 0, 0, 0});
   if (font.Index >= 0) out.Add(XlrChart::FONTX, {uint16_t(font.Index)});
   out.Add(XlrChart::AI, {0, 0, 0, 0});
   out.Add(XlrChart::OBJECTLINK, {link, series, link == 4 ? point : uint16_t(0)});
   if (label) AddLabelContents(out, *label, series, point);
+  // The checksum: the offsets and the placement.
+  if (placed) AddLayout12(out, *placed, int32_t(int16_t(uint16_t(offsetX ^ offsetY ^ placement))), 0);
   out.End();
 }
 
 // The title of an axis when it shows one, in its font.
 void AddAxisTitle(TChartRecordWriter& out, const TRecordBuild& build, const TBaseAxis* axis, uint16_t link) {
   if (axis && !TitleText(axis->FCaption).empty())
-    AddText(out, build, link, 0, 0, 0, link == 2 ? 90 : 0, build.FontIndex(axis->FCaption));
+    AddText(out, build, link, 0, 0, 0, link == 2 ? 90 : 0, build.FontIndex(axis->FCaption),
+            axis->FCaption->Get_PositionZeroBased());
 }
 
 // The font of an axis's labels where they have one of their own.
@@ -924,16 +1021,56 @@ void AddAxes(TChartRecordWriter& out, const TRecordBuild& build, bool xValues, b
   AddAxisTitle(out, build, y, 2);
 }
 
+// The chart's size in points, as CHART gives it.
+constexpr int32_t kChartWidth = 480;
+constexpr int32_t kChartHeight = 288;
+
 void AddLegend(TChartRecordWriter& out, const TChartLegend& legend) {
   int32_t placement = int32_t(legend.Get_Placement());
   if (placement < 0 || placement > 4) placement = int32_t(TChartLegendPlacement::Right);
   const bool vertical = placement == int32_t(TChartLegendPlacement::Right) ||
                         placement == int32_t(TChartLegendPlacement::Left);
-  // Automatic position, docked where the legend says, one line apart.
-  out.Add(XlrChart::LEGEND, {0, 0, 0, 0, 0, 0, 0, 0, uint16_t(placement | 0x100), uint16_t(vertical ? 0x1D : 0x0D)});
+  const std::optional<TChartRelativeRectangle> placed = PlacedByHand(legend.Get_PositionZeroBased());
+  if (!placed) {
+    // Automatic position, docked where the legend says, one line apart.
+    out.Add(XlrChart::LEGEND, {0, 0, 0, 0, 0, 0, 0, 0, uint16_t(placement | 0x100), uint16_t(vertical ? 0x1D : 0x0D)});
+    out.Begin();
+    out.Add(XlrChart::POS, {5, 2, 0, 0, 0, 0, 0, 0, 0, 0});
+    out.End();
+    return;
+  }
+  // Placed by hand: its rectangle in 1/4000 of the chart (a left or top
+  // that is an offset from the automatic place counts from the corner),
+  // docked nowhere; POS gives the corner and the size in points; the
+  // layout itself and where the legend docks otherwise in CRTLAYOUT12.
+  const auto size = [](TChartLayoutMode mode, double value) { return mode == TChartLayoutMode::Auto ? 0.0 : value; };
+  const int32_t x = std::clamp(ChartUnits(placed->FX1), 0, 4000);
+  const int32_t y = std::clamp(ChartUnits(placed->FY1), 0, 4000);
+  const int32_t dx = std::clamp(ChartUnits(size(placed->FWidthMode, placed->FX2)), 0, 4000);
+  const int32_t dy = std::clamp(ChartUnits(size(placed->FHeightMode, placed->FY2)), 0, 4000);
+  TRecordFields fields;
+  fields.Long(uint32_t(x)).Long(uint32_t(y)).Long(uint32_t(dx)).Long(uint32_t(dy));
+  fields.Byte(uint8_t(TChartLegendPlacement::NotDocked)).Byte(1).Word(vertical ? 0x10 : 0);
+  out.Add(XlrChart::LEGEND, fields);
   out.Begin();
-  out.Add(XlrChart::POS, {5, 2, 0, 0, 0, 0, 0, 0, 0, 0});
+  out.Add(XlrChart::POS, {5, 1, uint16_t(x), 0, uint16_t(y), 0, uint16_t(dx * kChartWidth / 4000), 0,
+                          uint16_t(dy * kChartHeight / 4000), 0});
+  AddLayout12(out, *placed, 0, uint16_t(placement << 1));
   out.End();
+}
+
+// CRTLAYOUT12A: the layout of a plot area placed by hand, the inner one
+// (without the axes' labels) or the outer; its corner and size at 18 are
+// those of the POS it goes with.
+void AddPlotAreaLayout(TChartRecordWriter& out, const TChartPlotAreaPosition& position,
+                       const std::array<int32_t, 4>& pos) {
+  TRecordFields fields;
+  fields.Word(XlrChart::CRTLAYOUT12A).Word(0).Long(0).Long(0);
+  fields.Long(0).Word(position.FLayoutTarget == TChartLayoutTarget::Inner ? 1 : 0);
+  for (int32_t value : pos) fields.Word(uint16_t(value));
+  AddLayoutRectangle(fields, position.FRectangle);
+  fields.Word(0);
+  out.Add(XlrChart::CRTLAYOUT12A, fields);
 }
 
 // The flags of the TEXT and ATTACHEDLABEL records of labels showing what
@@ -1019,14 +1156,31 @@ TBytes ChartRecordsFor(const TRecordBuild& build, const std::vector<IChartOption
   out.Begin();
   // Flags (only the visible cells plotted, or hidden ones too) and how
   // empty cells are plotted.
-  out.Add(XlrChart::SHTPROPS, {uint16_t(content.ShowHidden ? 0 : 0x0002), uint16_t(content.EmptyCells)});
+  // A plot area placed by hand: its rectangle in 1/4000 of the chart, in
+  // each axis group and in POS (both of which take the rectangle read
+  // from the layout, inner or outer), and marked so in SHTPROPS (placed by
+  // hand, as POS says).
+  const bool placedPlotArea = !content.PlotArea.IsAutomatic();
+  const TChartRelativeRectangle& area = content.PlotArea.FRectangle;
+  const std::array<int32_t, 4> plotPlace =
+      placedPlotArea ? std::array<int32_t, 4>{std::clamp(ChartUnits(area.FX1), 0, 4000),
+                                              std::clamp(ChartUnits(area.FY1), 0, 4000),
+                                              std::clamp(ChartUnits(area.FX2), 0, 4000),
+                                              std::clamp(ChartUnits(area.FY2), 0, 4000)}
+                     : std::array<int32_t, 4>{0, 0, 0, 0};
+  out.Add(XlrChart::SHTPROPS, {uint16_t((content.ShowHidden ? 0 : 0x0002) | (placedPlotArea ? 0x0018 : 0)),
+                               uint16_t(content.EmptyCells)});
   const bool secondary = groups.back()->Get_AxisNumber() > 0;
   out.Add(AXESUSED, {uint16_t(secondary ? 2 : 1)});
   size_t next = 0;
   for (int32_t axis = 0; axis <= (secondary ? 1 : 0); ++axis) {
-    out.Add(XlrChart::AXISPARENT, {uint16_t(axis), 0, 0, 0, 0, 0, 0, 0, 0});
+    TRecordFields parent;
+    parent.Word(uint16_t(axis));
+    for (int32_t value : plotPlace) parent.Long(uint32_t(value));
+    out.Add(XlrChart::AXISPARENT, parent);
     out.Begin();
-    out.Add(XlrChart::POS, {2, 2, 0, 0, 0, 0, 0, 0, 0, 0});
+    out.Add(XlrChart::POS, {2, 2, uint16_t(plotPlace[0]), 0, uint16_t(plotPlace[1]), 0, uint16_t(plotPlace[2]), 0,
+                            uint16_t(plotPlace[3]), 0});
     size_t last = next;
     while (last < groups.size() && (groups[last]->Get_AxisNumber() > 0) == (axis > 0)) ++last;
     const TChartAxis* axes = nullptr;
@@ -1061,15 +1215,18 @@ TBytes ChartRecordsFor(const TRecordBuild& build, const std::vector<IChartOption
     out.End();
     next = last;
   }
-  if (!TitleText(content.Title).empty()) AddText(out, build, 1, 0, 0, 0, 0, build.FontIndex(content.Title));
+  if (placedPlotArea) AddPlotAreaLayout(out, content.PlotArea, plotPlace);
+  if (!TitleText(content.Title).empty())
+    AddText(out, build, 1, 0, 0, 0, 0, build.FontIndex(content.Title), content.Title->Get_PositionZeroBased());
   for (const auto& [where, label] : labels) {
-    // A label placed by hand is placed automatically.
+    // A label placed by hand is placed where its layout says, in its TEXT
+    // block; automatically for readers without layouts.
     const TDataLabelOptions& options = *label->Get_LabelOptions();
     const int32_t position = int32_t(options.FPosition);
     const uint16_t placement = uint16_t(position >= 0 && position <= 9 ? position : 0);
     const uint16_t point = where.second < 0 ? uint16_t(0xFFFF) : uint16_t(std::min(where.second, 31999));
     AddText(out, build, 4, uint16_t(where.first), LabelTextFlags(options), placement, 0, build.FontIndex(*label),
-            &options, point);
+            label->Get_PositionZeroBased(), &options, point);
   }
   out.End();
   return out.Bytes();
@@ -1923,29 +2080,39 @@ void TakeTextFonts(DAziZada& workbook, const TXlsxChartSpace* space, TChartConte
 }
 
 // What an xlsx chart sets that its .xls records are not given: the font
-// of its texts as a whole and of the labels of a whole group, a title,
-// legend, plot area or label placed by hand. Each is named only when the
-// chart sets it.
+// of its texts as a whole and of the labels of a whole group, and a place
+// set by hand that does not state what the records need (the left and top
+// of a title or label; those and the size of the legend or plot area).
+// Each is named only when the chart sets it.
 void LeaveExtras(const TXlsxChartSpace* space, const TRecordBuild& build) {
   const TXlsxChartChartRecord* chart = space ? space->Chart.get() : nullptr;
   if (!chart) return;
-  if (chart->Title && chart->Title->Layout && chart->Title->Layout->ManualLayout)
-    build.Leave(u"the position of the title");
+  const auto manual = [](const std::unique_ptr<TXlsxChartLayout>& layout) {
+    return layout ? layout->ManualLayout.get() : nullptr;
+  };
+  const auto lacksCorner = [&](const std::unique_ptr<TXlsxChartLayout>& layout) {
+    const TXlsxChartManualLayout* m = manual(layout);
+    return m && (!m->X.HasValue() || !m->Y.HasValue());
+  };
+  const auto lacksRectangle = [&](const std::unique_ptr<TXlsxChartLayout>& layout) {
+    const TXlsxChartManualLayout* m = manual(layout);
+    return m && (!m->X.HasValue() || !m->Y.HasValue() || !m->W.HasValue() || !m->H.HasValue());
+  };
+  if (chart->Title && lacksCorner(chart->Title->Layout)) build.Leave(u"the position of the title");
   if (SetsFont(space->TxPr)) build.Leave(u"the font of the chart's texts");
-  const auto placed = [](const std::unique_ptr<TXlsxChartLayout>& layout) { return layout && layout->ManualLayout; };
-  if (chart->Legend && placed(chart->Legend->Layout)) build.Leave(u"the position of the legend");
+  if (chart->Legend && lacksRectangle(chart->Legend->Layout)) build.Leave(u"the position of the legend");
   const TXlsxChartPlotArea* plotArea = chart->PlotArea.get();
   if (!plotArea) return;
-  if (placed(plotArea->Layout)) build.Leave(u"the position of the plot area");
+  if (lacksRectangle(plotArea->Layout)) build.Leave(u"the position of the plot area");
   for (const auto& axis : plotArea->Axis)
-    if (axis && axis->Title && placed(axis->Title->Layout)) build.Leave(u"the position of an axis's title");
+    if (axis && axis->Title && lacksCorner(axis->Title->Layout)) build.Leave(u"the position of an axis's title");
   for (const auto& group : plotArea->Charts) {
     if (group->DLbls && SetsFont(group->DLbls->Group.Shared.TxPr)) build.Leave(u"the font of a chart group's data labels");
     for (int32_t i = 0; i < group->SeriesCount(); ++i) {
       const auto* series = dynamic_cast<const TXlsxChartSerBaseWithAxis*>(group->Series(i));
       if (!series || !series->DLbls) continue;
       for (const auto& label : series->DLbls->Labels)
-        if (label && !label->Delete && placed(label->Group.Layout)) build.Leave(u"the position of a data label");
+        if (label && !label->Delete && lacksCorner(label->Group.Layout)) build.Leave(u"the position of a data label");
     }
   }
 }

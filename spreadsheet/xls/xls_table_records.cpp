@@ -1,6 +1,7 @@
 // The tables of an .xls sheet as FEATHEADR11, FEAT11/FEATURE12 and LIST12
 // records, both ways. Only range tables are written (source type 0); their
-// columns carry id, name, totals function and totals label. Records read
+// columns carry id, name, totals function and label, and the formats of
+// their data and totals; a LIST12 carries the formats of the table's parts. Records read
 // are walked with a bounds-checked cursor: a record that ends early, or
 // holds parts whose length cannot be known (XML maps, SharePoint lists,
 // array totals formulas), leaves its table out of the model (the records
@@ -9,18 +10,22 @@
 #include "spreadsheet/xls/xls_table_records.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <set>
 #include <utility>
 
+#include "spreadsheet/condfmt/xls_cond_fmt_records.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/trace.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/excel_table.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/formats/dxf_record.h"
 #include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/recordbase/base_record.h"
 #include "spreadsheet/records/raw_records.h"
@@ -99,6 +104,7 @@ class TRecordBytes {
     U16(v >> 16);
   }
   void Zeros(size_t n) { FData.insert(FData.end(), n, 0); }
+  void Bytes(const std::vector<uint8_t>& bytes) { FData.insert(FData.end(), bytes.begin(), bytes.end()); }
   // An XLUnicodeString: the count, a byte saying whether the characters
   // take two bytes, then the characters (one byte each when all fit).
   void Text(const UString& s) {
@@ -151,12 +157,31 @@ class TLeftOut {
 
 bool HoldsKeptChildren(const std::unique_ptr<TFutureStorage>& storage) { return storage && storage->Count() > 0; }
 
+// The differential format of the workbook at dxfId as the table records
+// hold one (its blocks and their extension list); none for no format.
+std::vector<uint8_t> TableDxfBytes(const TSheet& sheet, int32_t dxfId) {
+  const TWorkbookGlobals* globals = sheet.FWorkbookGlobals;
+  const TDXFRecord* dxf = globals ? TCFRecord::RuleDxf(globals->DXF.get(), dxfId) : nullptr;
+  if (!dxf) return {};
+  TCfBytes w(false);
+  TCFRecord::SaveBiff8Format(w, globals->Workbook, dxf, true, TCFRecord::IncludesFont(dxf),
+                             TCFRecord::IncludesBorder(dxf), TCFRecord::IncludesPattern(dxf));
+  w.Put(TCFExRecord::XFExtBytes(*dxf));
+  return w.Take();
+}
+
+// The formats of the table as a whole: header, data, totals, the table's
+// border and the borders of its header and totals rows.
+std::array<int32_t, 6> TablePartDxfIds(const TXlsxTable& t) {
+  return {t.HeaderRowDxfId, t.DataDxfId, t.TotalsRowDxfId, t.TableBorderDxfId, t.HeaderRowBorderDxfId,
+          t.TotalsRowBorderDxfId};
+}
+
 // What a table holds that its records have no place for.
 void NoteWhatRecordsLeaveOut(const TXlsxTable& t, TLeftOut& leftOut) {
-  if (t.HeaderRowDxfId >= 0 || t.DataDxfId >= 0 || t.TotalsRowDxfId >= 0 || t.HeaderRowBorderDxfId >= 0 ||
-      t.TableBorderDxfId >= 0 || t.TotalsRowBorderDxfId >= 0 || !t.HeaderRowCellStyle.empty() ||
-      !t.DataCellStyle.empty() || !t.TotalsRowCellStyle.empty())
-    leftOut.Add(u"the formats set on table parts were left out of the .xls copy; the cells keep their own formats.");
+  if (!t.HeaderRowCellStyle.empty() || !t.DataCellStyle.empty() || !t.TotalsRowCellStyle.empty())
+    leftOut.Add(u"the cell styles named for table parts were left out of the .xls copy; the cells keep their own "
+                u"formats.");
   if ((t.AutoFilter && HoldsKeptChildren(t.AutoFilter->FutureStorage)) || HoldsKeptChildren(t.KeptAutoFilter) ||
       HoldsKeptChildren(t.SortState))
     leftOut.Add(u"the filter criteria and sort states were left out of the .xls copy; the rows keep what they show.");
@@ -166,10 +191,12 @@ void NoteWhatRecordsLeaveOut(const TXlsxTable& t, TLeftOut& leftOut) {
   if (HoldsKeptChildren(t.FutureStorage))
     leftOut.Add(u"the extensions of tables (such as alternative texts) were left out of the .xls copy.");
   for (const auto& c : t.Columns) {
-    if (c->HeaderRowDxfId >= 0 || c->DataDxfId >= 0 || c->TotalsRowDxfId >= 0 || !c->HeaderRowCellStyle.empty() ||
-        !c->DataCellStyle.empty() || !c->TotalsRowCellStyle.empty())
-      leftOut.Add(
-          u"the formats set on table parts were left out of the .xls copy; the cells keep their own formats.");
+    if (c->HeaderRowDxfId >= 0)
+      leftOut.Add(u"the formats set on the header cells of single columns were left out of the .xls copy; the cells "
+                  u"keep their own formats.");
+    if (!c->HeaderRowCellStyle.empty() || !c->DataCellStyle.empty() || !c->TotalsRowCellStyle.empty())
+      leftOut.Add(u"the cell styles named for table parts were left out of the .xls copy; the cells keep their own "
+                  u"formats.");
     if (c->CalculatedColumnFormula || c->CalculatedColumnFormulaTmp)
       leftOut.Add(u"the calculated column formulas were left out of the .xls copy; the cells keep their formulas.");
     if (c->TotalsRowFunction == TTableTotalsRowFunction::Custom)
@@ -180,8 +207,9 @@ void NoteWhatRecordsLeaveOut(const TXlsxTable& t, TLeftOut& leftOut) {
   }
 }
 
-// The data of a FEAT11 or FEATURE12 record for the table.
-std::vector<uint8_t> FeatureData(const TXlsxTable& t, uint16_t id) {
+// The data of a FEAT11 or FEATURE12 record for the table: each column
+// with its totals format and its data format (the format of new rows).
+std::vector<uint8_t> FeatureData(const TXlsxTable& t, const TSheet& sheet, uint16_t id) {
   TRecordBytes b;
   b.RefHeader(id, t);
   b.U16(ListSharedFeature);
@@ -220,17 +248,21 @@ std::vector<uint8_t> FeatureData(const TXlsxTable& t, uint16_t id) {
     const bool label = totals && !c->TotalsRowLabel.empty();
     const TTableTotalsRowFunction function =
         c->TotalsRowFunction == TTableTotalsRowFunction::Custom ? TTableTotalsRowFunction::None : c->TotalsRowFunction;
+    const std::vector<uint8_t> totalsFormat = TableDxfBytes(sheet, c->TotalsRowDxfId);
+    const std::vector<uint8_t> dataFormat = TableDxfBytes(sheet, c->DataDxfId);
     b.U32(uint32_t(c->Id));
     b.U32(0);  // no SharePoint data type
     b.U32(0);  // no XML data type
     b.U32(TotalsCode(function));
-    b.U32(0);           // no totals format
+    b.U32(uint32_t(totalsFormat.size()));
     b.U32(0xFFFFFFFF);  // no totals style
     b.U32(label ? ColumnLoadTotalText : 0);
-    b.U32(0);           // no insert-row format
+    b.U32(uint32_t(dataFormat.size()));
     b.U32(0xFFFFFFFF);  // no insert-row style
     b.Text(c->Name);
     b.Text(c->Name);
+    b.Bytes(totalsFormat);
+    b.Bytes(dataFormat);
     if (label) b.Text(c->TotalsRowLabel);
     if (!header) b.U32(0);  // the cached header holds no format
   }
@@ -269,12 +301,30 @@ std::vector<std::pair<uint16_t, std::vector<uint8_t>>> OneTableRecords(TXlsxTabl
   if (t.Get_TotalsRowRealCount() > 0)
     for (const auto& c : t.Columns) needs12 = needs12 || !c->TotalsRowLabel.empty();
   const uint16_t id = needs12 ? Feature12RecordId : Feature11RecordId;
-  std::vector<uint8_t> feature = FeatureData(t, id);
+  std::vector<uint8_t> feature = FeatureData(t, sheet, id);
   if (feature.size() > size_t(MaxTableRecordData)) {
     refused = true;
     return out;
   }
   out.emplace_back(id, std::move(feature));
+  // The formats of the table's parts: the sizes of the six, none named by
+  // a style, then the formats there are.
+  std::vector<std::vector<uint8_t>> partFormats;
+  for (int32_t dxfId : TablePartDxfIds(t)) partFormats.push_back(TableDxfBytes(sheet, dxfId));
+  if (std::any_of(partFormats.begin(), partFormats.end(), [](const auto& f) { return !f.empty(); })) {
+    TRecordBytes b;
+    b.FrtHeader(List12RecordId);
+    b.U16(ListBlockLevel);
+    b.U32(uint32_t(std::max(t.Id, 0)));
+    for (size_t i = 0; i < partFormats.size(); ++i) {
+      b.U32(uint32_t(partFormats[i].size()));
+      if (i < 3) b.U32(0xFFFFFFFF);
+    }
+    for (const auto& format : partFormats) b.Bytes(format);
+    if (b.Size() <= size_t(MaxTableRecordData)) out.emplace_back(List12RecordId, std::move(b.Data()));
+    else leftOut.Add(u"the formats set on table parts were left out of the .xls copy, too large for their record; the "
+                     u"cells keep their own formats.");
+  }
   if (t.StyleInfo) {
     TRecordBytes b;
     b.FrtHeader(List12RecordId);
@@ -319,6 +369,11 @@ class TRecordCursor {
     Need(n);
     FAt += n;
   }
+  std::vector<uint8_t> Take(size_t n) {
+    Need(n);
+    FAt += n;
+    return std::vector<uint8_t>(FData.begin() + std::ptrdiff_t(FAt - n), FData.begin() + std::ptrdiff_t(FAt));
+  }
   UString Text() {
     const uint32_t count = U16();
     const bool wide = (U8() & 1) != 0;
@@ -339,9 +394,29 @@ class TRecordCursor {
   size_t FAt = 0;
 };
 
+// A differential format of size bytes at the cursor, added to the
+// workbook's formats; its index there, or -1 for none.
+int32_t ReadTableDxf(TRecordCursor& r, uint32_t size, TWorkbookGlobals& globals) {
+  if (size == 0) return -1;
+  const std::vector<uint8_t> bytes = r.Take(size);
+  auto dxf = std::make_unique<TDXFRecord>();
+  int32_t pos = 0;
+  try {
+    TCFRecord::ModifyDXF(globals.Formats.get(), bytes, pos, *dxf);
+    if (pos < int32_t(bytes.size())) TCFExRecord::ReadXFExtNoFRT(bytes, pos, int32_t(bytes.size()), *dxf);
+  } catch (const EDedoDivException&) {
+    throw TBadTableRecord();
+  }
+  if (!globals.DXF) globals.DXF = std::make_unique<TDXFRecordList>();
+  bool existed = false;
+  return globals.DXF->AddIfNotExists(dxf, existed);
+}
+
 // A table read from a FEAT11 or FEATURE12 record; none (with why in
-// reason) when the record holds what cannot be read.
-std::unique_ptr<TXlsxTable> ReadFeature(const std::vector<uint8_t>& data, TLeftOut& leftOut, UString& reason) {
+// reason) when the record holds what cannot be read. The formats of its
+// columns join the workbook's.
+std::unique_ptr<TXlsxTable> ReadFeature(const std::vector<uint8_t>& data, TWorkbookGlobals& globals,
+                                        TLeftOut& leftOut, UString& reason) {
   TRecordCursor r(data);
   r.Skip(4);
   TXlsCellRange ref = TXlsCellRange::Create(0, 0, 0, 0);
@@ -427,11 +502,8 @@ std::unique_ptr<TXlsxTable> ReadFeature(const std::vector<uint8_t>& data, TLeftO
     r.Skip(4);
     c->Name = r.Text();
     if ((flags & TableSingleCellFlag) == 0) r.Text();  // the caption
-    if (aggFormatSize > 0 || insertFormatSize > 0)
-      leftOut.Add(u"the formats set on table parts are kept for .xls copies and left out of the .xlsx copy; the "
-                  u"cells keep their own formats.");
-    r.Skip(aggFormatSize);
-    r.Skip(insertFormatSize);
+    c->TotalsRowDxfId = ReadTableDxf(r, aggFormatSize, globals);
+    c->DataDxfId = ReadTableDxf(r, insertFormatSize, globals);
     if (columnFlags & ColumnAutoFilter) {
       const uint32_t size = r.U32();
       r.Skip(2 + size_t(size));
@@ -471,7 +543,8 @@ std::unique_ptr<TXlsxTable> ReadFeature(const std::vector<uint8_t>& data, TLeftO
 }
 
 // Applies a LIST12 record to the table of its id.
-void ReadList12(const std::vector<uint8_t>& data, const std::map<uint32_t, TXlsxTable*>& tables, TLeftOut& leftOut) {
+void ReadList12(const std::vector<uint8_t>& data, const std::map<uint32_t, TXlsxTable*>& tables,
+                TWorkbookGlobals& globals) {
   TRecordCursor r(data);
   r.Skip(12);
   const uint32_t kind = r.U16();
@@ -479,8 +552,25 @@ void ReadList12(const std::vector<uint8_t>& data, const std::map<uint32_t, TXlsx
   if (found == tables.end()) return;
   TXlsxTable& t = *found->second;
   if (kind == ListBlockLevel) {
-    leftOut.Add(u"the formats set on table parts are kept for .xls copies and left out of the .xlsx copy; the cells "
-                u"keep their own formats.");
+    // The sizes of the six formats, the first three each with the style
+    // it names (-1 for none), the formats, then the names of the styles.
+    uint32_t sizes[6];
+    int32_t styles[3];
+    for (size_t i = 0; i < 6; ++i) {
+      sizes[i] = r.U32();
+      if (i < 3) styles[i] = int32_t(r.U32());
+    }
+    int32_t ids[6];
+    for (size_t i = 0; i < 6; ++i) ids[i] = ReadTableDxf(r, sizes[i], globals);
+    t.HeaderRowDxfId = ids[0];
+    t.DataDxfId = ids[1];
+    t.TotalsRowDxfId = ids[2];
+    t.TableBorderDxfId = ids[3];
+    t.HeaderRowBorderDxfId = ids[4];
+    t.TotalsRowBorderDxfId = ids[5];
+    UString* names[] = {&t.HeaderRowCellStyle, &t.DataCellStyle, &t.TotalsRowCellStyle};
+    for (size_t i = 0; i < 3; ++i)
+      if (styles[i] != -1) *names[i] = r.Text();
   } else if (kind == ListStyleInfo) {
     const uint32_t flags = r.U16();
     auto s = std::make_unique<TTableStyleInfo>();
@@ -523,7 +613,7 @@ void ReadSheetTables(TSheet& sheet, const UString& sheetName, TXlsxTableCache& c
         if (raw->ContinueRec)
           reason = u"its record is continued.";
         else
-          t = ReadFeature(raw->Data, leftOut, reason);
+          t = ReadFeature(raw->Data, *sheet.FWorkbookGlobals, leftOut, reason);
         if (t && t->Columns.Count() != t->C2 - t->C1 + 1) {
           reason = u"its columns do not fill its range.";
           t.reset();
@@ -552,7 +642,7 @@ void ReadSheetTables(TSheet& sheet, const UString& sheetName, TXlsxTableCache& c
         byId[uint32_t(t->Id)] = t.get();
         read.push_back(std::move(t));
       } else if (raw->Id == List12RecordId) {
-        ReadList12(raw->Data, byId, leftOut);
+        ReadList12(raw->Data, byId, *sheet.FWorkbookGlobals);
       } else if (raw->Id == AutoFilter12RecordId) {
         leftOut.Add(u"the filter criteria are kept for .xls copies and left out of the .xlsx copy; the rows keep "
                     u"what they show.");
@@ -656,8 +746,8 @@ TLentXlsTableRecords::TLentXlsTableRecords(TSheet& sheet, uint32_t nextListId, c
     TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
         TDedoDivError::XlsxPartNotSaved,
         u"The tables of sheet \"" + sheetName +
-            u"\" changed after they were read: the .xls copy writes them anew, without the formats, filter "
-            u"criteria, sort states and column formulas their records held."));
+            u"\" changed after they were read: the .xls copy writes them anew, without the filter criteria, "
+            u"sort states and column formulas their records held."));
   for (int32_t i = 0; i < sheet.Feat11.Count(); ++i) FOwn.push_back(sheet.Feat11.NilRecord(i));
   sheet.Feat11.Clear();
   for (auto& record : records) sheet.Feat11.Add(std::move(record));

@@ -7,8 +7,10 @@
 // Reading fills the sheet's table list from the records the loader carried
 // (which stay, so an unchanged workbook writes them back as read); a table
 // whose records cannot be read stays out of the list, with a trace entry.
-// Writing gives the records of the sheet's tables; what a table holds that
-// the records have no place for (formats, filter criteria, sort states,
+// Writing gives the records of the sheet's tables, with the formats set on
+// the table's parts and on its columns' data and totals; what a table
+// holds that the records have no place for (the header formats of single
+// columns, cell styles named for parts, filter criteria, sort states,
 // column formulas, links to XML maps and queries) is named in the trace
 // once per kind and sheet, and a table the records cannot hold at all
 // (past the format's rows or columns, or too large for one record) is

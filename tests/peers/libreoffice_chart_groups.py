@@ -19,21 +19,25 @@ def chart_parts(z):
     return sorted(parts, key=lambda n: int("".join(c for c in os.path.basename(n) if c.isdigit()) or 0))
 
 
+def chart_roots(xlsx):
+    """(chart part's file name, root element) of each chart part of a package, by number."""
+    with zipfile.ZipFile(xlsx) as z:
+        return [(os.path.basename(name), ET.fromstring(z.read(name))) for name in chart_parts(z)]
+
+
 def groups(xlsx):
     out = []
-    with zipfile.ZipFile(xlsx) as z:
-        for name in chart_parts(z):
-            root = ET.fromstring(z.read(name))
-            view = root.find(".//" + C + "view3D")
-            for group in root.find(".//" + C + "plotArea"):
-                tag = group.tag.replace(C, "")
-                if not tag.endswith("Chart"):
-                    continue
-                extras = [e.tag.replace(C, "") for e in group if e.tag.replace(C, "") in ("hiLowLines", "upDownBars")]
-                if tag.endswith("3DChart") and view is not None:
-                    extras += ["%s=%s" % (e.tag.replace(C, ""), e.get("val")) for e in view
-                               if e.tag.replace(C, "") in ("rotX", "rotY")]
-                out.append(" ".join([os.path.basename(name), tag, str(len(group.findall(C + "ser")))] + extras))
+    for name, root in chart_roots(xlsx):
+        view = root.find(".//" + C + "view3D")
+        for group in root.find(".//" + C + "plotArea"):
+            tag = group.tag.replace(C, "")
+            if not tag.endswith("Chart"):
+                continue
+            extras = [e.tag.replace(C, "") for e in group if e.tag.replace(C, "") in ("hiLowLines", "upDownBars")]
+            if tag.endswith("3DChart") and view is not None:
+                extras += ["%s=%s" % (e.tag.replace(C, ""), e.get("val")) for e in view
+                           if e.tag.replace(C, "") in ("rotX", "rotY")]
+            out.append(" ".join([name, tag, str(len(group.findall(C + "ser")))] + extras))
     return out
 
 

@@ -3,13 +3,10 @@
 #   <chart part> <series from 0> fill <gradient <stop colours>|solid <colour>|->
 #   <chart part> <series from 0> labels <showSerName> <showVal> <showCatName> <separator, quoted>
 #   <chart part> <series from 0> point <index> <deleted|shown> [<font colour> <bold>]
-import os
 import sys
-import xml.etree.ElementTree as ET
-import zipfile
 
 sys.dont_write_bytecode = True  # no cache files beside the scripts
-from libreoffice_chart_groups import chart_parts, print_converted  # noqa: E402
+from libreoffice_chart_groups import chart_roots, print_converted  # noqa: E402
 
 C = "{http://schemas.openxmlformats.org/drawingml/2006/chart}"
 A = "{http://schemas.openxmlformats.org/drawingml/2006/main}"
@@ -40,23 +37,20 @@ def font(label):
 
 def looks(xlsx):
     out = []
-    with zipfile.ZipFile(xlsx) as z:
-        for name in chart_parts(z):
-            root = ET.fromstring(z.read(name))
-            part = os.path.basename(name)
-            for i, series in enumerate(root.iter(C + "ser")):
-                out.append("%s %d fill %s" % (part, i, fill(series)))
-                labels = series.find(C + "dLbls")
-                if labels is None:
-                    continue
-                sep = labels.find(C + "separator")
-                out.append("%s %d labels %s %s %s %r" % (part, i, val(labels, "showSerName"), val(labels, "showVal"),
-                                                        val(labels, "showCatName"),
-                                                        sep.text if sep is not None else None))
-                for label in labels.findall(C + "dLbl"):
-                    deleted = val(label, "delete", "0") in ("1", "true")
-                    out.append("%s %d point %s %s%s" % (part, i, val(label, "idx"), "deleted" if deleted else "shown",
-                                                         "" if deleted else font(label)))
+    for part, root in chart_roots(xlsx):
+        for i, series in enumerate(root.iter(C + "ser")):
+            out.append("%s %d fill %s" % (part, i, fill(series)))
+            labels = series.find(C + "dLbls")
+            if labels is None:
+                continue
+            sep = labels.find(C + "separator")
+            out.append("%s %d labels %s %s %s %r" % (part, i, val(labels, "showSerName"), val(labels, "showVal"),
+                                                    val(labels, "showCatName"),
+                                                    sep.text if sep is not None else None))
+            for label in labels.findall(C + "dLbl"):
+                deleted = val(label, "delete", "0") in ("1", "true")
+                out.append("%s %d point %s %s%s" % (part, i, val(label, "idx"), "deleted" if deleted else "shown",
+                                                     "" if deleted else font(label)))
     return out
 
 

@@ -4,7 +4,11 @@
 #   <sheet from 0> header isf=<n> next=<idListNext>
 #   <sheet> table <FEAT11|FEAT12> id=<n> ref=<A1 range> refs=<A1 ranges> name=<name> header=<0|1>
 #       totals=<0|1> autofilter=<0|1> shown=<0|1> insertrow=<0|1> published=<0|1> source=<n> columns=<n>
-#   <sheet> column id=<n> name=<name> caption=<name> function=<ilta> label=<text or ->
+#   <sheet> column id=<n> name=<name> caption=<name> function=<ilta> label=<text or -> [formats=<totals>,<data>]
+#   <sheet> parts id=<n> formats=<header>,<data>,<totals>,<border>,<header border>,<totals border>
+#       styles=<header>,<data>,<totals>
+# the formats by the size of their differential format in bytes (a column's only where it has one), the
+# styles by their index (-1 for none).
 #   <sheet> style id=<n> name=<name> flags=<first,last,rows,columns>
 #   <sheet> display id=<n> name=<name> comment=<text>
 # A record whose data does not end where its parts do adds "left=<bytes>" to its line; a size field that
@@ -84,7 +88,7 @@ def feature(sheet, rid, body):
             if cflags & 0x200:
                 c.text()
         columns.append("%d column id=%d name=%s caption=%s function=%d label=%s" % (
-            sheet, fid, fname, caption, ilta, label))
+            sheet, fid, fname, caption, ilta, label) + (" formats=%d,%d" % (cb_agg, cb_ins) if cb_agg or cb_ins else ""))
     if cb and cb != len(body) - start:
         extra.append("size-mismatch")
     if c.left():
@@ -107,6 +111,18 @@ def list12(sheet, body):
         name = c.text()
         comment = c.text()
         line = "%d display id=%d name=%s comment=%s" % (sheet, idl, name, comment)
+    elif lsd == 0:
+        sizes, styles = [], []
+        for i in range(6):
+            sizes.append(c.take("i"))
+            if i < 3:
+                styles.append(c.take("i"))
+        c.at += sum(sizes)
+        for style in styles:
+            if style != -1:
+                c.text()
+        line = "%d parts id=%d formats=%s styles=%s" % (sheet, idl, ",".join(map(str, sizes)),
+                                                        ",".join(map(str, styles)))
     else:
         line = "%d list12 kind=%d id=%d" % (sheet, lsd, idl)
         c.at = len(body)

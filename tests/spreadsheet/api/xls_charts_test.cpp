@@ -27,6 +27,7 @@
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/chart/chart_fill_line.h"
 #include "spreadsheet/chart/chart_group_options.h"
+#include "spreadsheet/chart/chart_layout.h"
 #include "spreadsheet/chart/chart_options.h"
 #include "spreadsheet/chart/chart_plot_options.h"
 #include "spreadsheet/chart/chart_series.h"
@@ -832,15 +833,21 @@ std::string Hex(TUIColor color) {
   return text;
 }
 
-// The lines make_xlsx_stock_and_solid_charts.py recorded for a file: what
-// LibreOffice reads of the chart groups of its own .xls conversion of it
-// (libreoffice_chart_groups), the file's name dropped.
-std::vector<std::string> RecordedGroups(const std::string& file) {
-  std::ifstream f(Fixture("xlsx_stock_and_solid_charts_answers.txt"));
+// The lines of a fixture script's answers (one "<file> <line>" a line)
+// recorded for a file, the file's name dropped.
+std::vector<std::string> RecordedLines(const std::string& answers, const std::string& file) {
+  std::ifstream f(Fixture(answers));
   std::vector<std::string> lines;
   for (std::string line; std::getline(f, line);)
     if (line.rfind(file + " ", 0) == 0) lines.push_back(line.substr(file.size() + 1));
   return lines;
+}
+
+// The lines make_xlsx_stock_and_solid_charts.py recorded for a file: what
+// LibreOffice reads of the chart groups of its own .xls conversion of it
+// (libreoffice_chart_groups).
+std::vector<std::string> RecordedGroups(const std::string& file) {
+  return RecordedLines("xlsx_stock_and_solid_charts_answers.txt", file);
 }
 
 // The plain colour of a fill, "-" for any other or none.
@@ -1509,19 +1516,17 @@ TEST(XlsCharts, SeriesColoursAnXlsxFileGaveReachAnXlsCopy) {
 // and a series' data labels reach its .xls copy as FONTX records naming
 // workbook fonts, which the library reads back (bold 14 pt, italic, red);
 // the workbook keeps the fonts it had once the save is done. What the copy
-// is not given is traced, chart by chart, and only where the chart sets
-// it: here the title, the legend and the plot area placed by hand (the
-// trendline and error bars of the second chart reach the copy). Every
-// chart still reaches the copy.
+// is not given would be traced, chart by chart, and only where the chart
+// sets it: here nothing (the title, legend and plot area placed by hand,
+// and the trendline and error bars of the second chart, reach the copy).
+// Every chart still reaches the copy.
 TEST(XlsCharts, WhatAnXlsxChartSetsBeyondTheRecordsIsTraced) {
   DAziZada xlsx;
   xlsx.Open(U16(Fixture("xlsx_chart_extras_xlsxwriter.xlsx")));
   const int32_t fonts = xlsx.Workbook().Globals().Fonts->Count();
   TMemoryStream copy;
   std::vector<std::string> traced = SavedTraced(xlsx, copy, TFileFormats::Xls);
-  EXPECT_EQ(traced, (std::vector<std::string>{"The chart \"Chart 3\" of the sheet \"Data\" is saved without the "
-                                              "position of the title, the position of the legend, the position of "
-                                              "the plot area: the chart records could not take them."}));
+  EXPECT_TRUE(traced.empty()) << ::testing::PrintToString(traced);
   EXPECT_EQ(xlsx.Workbook().Globals().Fonts->Count(), fonts);
 
   DAziZada reread;
@@ -1546,6 +1551,110 @@ TEST(XlsCharts, WhatAnXlsxChartSetsBeyondTheRecordsIsTraced) {
   ASSERT_EQ(labelColors.size(), 1u);
   EXPECT_EQ(std::make_tuple(labelColors[0].Get_R(), labelColors[0].Get_G(), labelColors[0].Get_B()),
             std::make_tuple(255, 0, 0));
+}
+
+// The lines make_xlsx_chart_layout.py recorded for a file ("xlsx": what
+// the fixture states, "xls": what LibreOffice reads of its own .xls
+// conversion of it).
+std::vector<std::string> RecordedPlaces(const std::string& file) {
+  return RecordedLines("xlsx_chart_layout_answers.txt", file);
+}
+
+// "<x mode> <y mode> <w mode> <h mode> <x> <y> <w> <h>" of a place set by
+// hand (modes 0 automatic, 1 factor, 2 edge), "auto" without one.
+std::string PlaceText(const NullableTChartRelativeRectangle& place) {
+  if (!place.HasValue()) return "auto";
+  const TChartRelativeRectangle& r = place.Value();
+  char text[96];
+  std::snprintf(text, sizeof text, "%d %d %d %d %.2f %.2f %.2f %.2f", int(r.FXMode), int(r.FYMode),
+                int(r.FWidthMode), int(r.FHeightMode), r.FX1, r.FY1, r.FX2, r.FY2);
+  return text;
+}
+
+// The places an xlsx chart (xlsxwriter's, make_xlsx_chart_layout.py) sets
+// by hand reach its .xls copy: the title's, the axis titles' and a
+// point's label's in their TEXT blocks (POS and CRTLAYOUT12), the
+// legend's in LEGEND, its POS and CRTLAYOUT12, the plot area's inner
+// rectangle in the axis group, its POS and CRTLAYOUT12A, and nothing is
+// traced. The library reads every place back, and its .xlsx copy of the
+// .xls states them as the fixture does; a chart placed automatically
+// stays so. LibreOffice reads the title, legend and plot area of the copy
+// where it reads them in its own .xls conversion (it reads no place of
+// axis titles or labels from any .xls).
+TEST(XlsCharts, PlacesSetByHandInAnXlsxChartReachAnXlsCopy) {
+  TXlsCopyOf xls("xlsx_chart_layout_xlsxwriter.xlsx");
+  EXPECT_TRUE(xls.Traced.empty()) << ::testing::PrintToString(xls.Traced);
+  ASSERT_EQ(xls.Charts.size(), 2u);
+
+  IExcelChart& placed = *xls.Charts[0];
+  EXPECT_EQ(PlaceText(placed.GetTitle()->Get_PositionZeroBased()), "2 2 0 0 0.30 0.04 0.00 0.00");
+  const std::vector<IChartAxis> axes = placed.GetChartAxis();
+  ASSERT_EQ(axes.size(), 1u);
+  EXPECT_EQ(PlaceText(axes[0]->Get_CategoryAxis()->FCaption->Get_PositionZeroBased()), "2 2 0 0 0.40 0.90 0.00 0.00");
+  EXPECT_EQ(PlaceText(axes[0]->Get_ValueAxis()->FCaption->Get_PositionZeroBased()), "2 2 0 0 0.02 0.35 0.00 0.00");
+  EXPECT_EQ(PlaceText(placed.GetChartLegend()->Get_PositionZeroBased()), "2 2 1 1 0.80 0.30 0.15 0.25");
+  const TChartPlotAreaPosition area = placed.Get_PlotArea()->Get_Position();
+  EXPECT_FALSE(area.IsAutomatic());
+  EXPECT_EQ(area.FLayoutTarget, TChartLayoutTarget::Inner);
+  EXPECT_EQ(PlaceText(area.FRectangle), "2 2 1 1 0.10 0.15 0.60 0.65");
+  std::vector<std::string> labels;
+  for (const IDataLabel& label : placed.GetDataLabels())
+    if (label->Get_LinkedTo() == TLinkOption::DataLabel)
+      labels.push_back(std::to_string(label->Get_SeriesIndex()) + " " + std::to_string(label->Get_DataPointIndex()) +
+                       " " + PlaceText(label->Get_PositionZeroBased()));
+  EXPECT_EQ(labels, (std::vector<std::string>{"0 -1 auto", "0 2 1 1 0 0 0.05 -0.03 0.00 0.00"}));
+
+  IExcelChart& plain = *xls.Charts[1];
+  EXPECT_EQ(PlaceText(plain.GetTitle()->Get_PositionZeroBased()), "auto");
+  EXPECT_EQ(PlaceText(plain.GetChartLegend()->Get_PositionZeroBased()), "auto");
+  EXPECT_TRUE(plain.Get_PlotArea()->Get_Position().IsAutomatic());
+
+  // The library's .xlsx copy of the .xls states the places as the fixture
+  // (but for the labels, which no .xlsx copy of an .xls chart holds).
+  TMemoryStream again;
+  xls.Reread.Save(again, TFileFormats::Xlsx);
+  std::string out;
+  ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "libreoffice_chart_layout", again.Data(), out));
+  std::vector<std::string> stated = RecordedPlaces("xlsx");
+  std::erase_if(stated, [](const std::string& line) { return line.find(" label ") != std::string::npos; });
+  EXPECT_EQ(SplitLines(out), stated) << out;
+
+  if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "LibreOffice not available";
+  ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "libreoffice_chart_layout", xls.Copy.Data(), out));
+  // What a line places, and its x, y, w and h ("-" read as -1).
+  const auto numbers = [](const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    std::string what;
+    std::vector<double> values;
+    for (size_t i = 1; i < words.size(); ++i) {
+      if (i + 5 < words.size()) what += (what.empty() ? "" : " ") + words[i];
+      else if (i + 4 < words.size()) continue;  // the target
+      else values.push_back(words[i] == "-" ? -1 : std::stod(words[i]));
+    }
+    return std::make_pair(what, values);
+  };
+  std::map<std::string, std::vector<double>> read, own;
+  for (const std::string& line : SplitLines(out)) read.insert(numbers(line));
+  for (const std::string& line : RecordedPlaces("xls")) own.insert(numbers(line));
+  // The title and the legend's corner where LibreOffice's own .xls puts
+  // them (LibreOffice sizes the legend by its points against the object's
+  // size, which the chart records do not know); the plot area at the
+  // fixture's inner rectangle, which LibreOffice takes for the outer one;
+  // the category axis's title where the fixture has it (LibreOffice's own
+  // .xls loses both axis titles' places) and the value axis's at its left
+  // (LibreOffice lifts a title turned a quarter by its length).
+  ASSERT_EQ(read.size(), 5u) << out;
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_NEAR(read["title"].at(i), own["title"].at(i), 0.04) << out;
+    EXPECT_NEAR(read["legend"].at(i), own["legend"].at(i), 0.02) << out;
+  }
+  const double inner[] = {0.10, 0.15, 0.60, 0.65};
+  for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(read["plotArea"].at(i), inner[i], 0.03) << out;
+  EXPECT_NEAR(read["axis title catAx"].at(0), 0.40, 0.03) << out;
+  EXPECT_NEAR(read["axis title catAx"].at(1), 0.90, 0.04) << out;
+  EXPECT_NEAR(read["axis title valAx"].at(0), 0.02, 0.03) << out;
 }
 
 // The looks of xlsx charts (xlsxwriter's) that the records of an .xls copy

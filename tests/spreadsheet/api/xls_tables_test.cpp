@@ -77,8 +77,7 @@ TEST(XlsTables, AnXlsxWorkbooksTablesBecomeTheTableRecordsOfItsXlsCopy) {
   // Said once per kind and sheet, and the tables themselves are not said
   // to be left out.
   EXPECT_EQ(CountWith(traced, u"Tables of sheet \"Marks\": the calculated column formulas were left out"), 1u);
-  EXPECT_EQ(CountWith(traced, u"Tables of sheet \"Gr\u00f6\u00dfen\": the formats set on table parts"), 1u);
-  EXPECT_EQ(CountWith(traced, u"Tables of sheet \"Marks\": the formats"), 0u);
+  EXPECT_EQ(CountWith(traced, u"the formats"), 0u);
   EXPECT_EQ(CountWith(traced, u"The tables of sheet"), 0u);
 
   DAziZada back;
@@ -123,7 +122,8 @@ TEST(XlsTables, AnXlsxWorkbooksTablesBecomeTheTableRecordsOfItsXlsCopy) {
             "1 table FEAT11 id=3 ref=A1:B3 refs=A1:B3 name=Gr\xc3\xb6\xc3\x9f" "en header=1 totals=0 autofilter=1 "
             "shown=0 insertrow=0 published=0 source=0 columns=2\n"
             "1 column id=1 name=\xe5\x90\x8d\xe5\x89\x8d caption=\xe5\x90\x8d\xe5\x89\x8d function=0 label=-\n"
-            "1 column id=2 name=Gr\xc3\xb6\xc3\x9f" "e caption=Gr\xc3\xb6\xc3\x9f" "e function=0 label=-\n"
+            "1 column id=2 name=Gr\xc3\xb6\xc3\x9f" "e caption=Gr\xc3\xb6\xc3\x9f" "e function=0 label=- "
+            "formats=0,124\n"
             "1 style id=3 name=TableStyleMedium9 flags=0,0,1,0\n"
             "1 display id=3 name=Gr\xc3\xb6\xc3\x9f" "en comment=\n");
 
@@ -133,6 +133,48 @@ TEST(XlsTables, AnXlsxWorkbooksTablesBecomeTheTableRecordsOfItsXlsCopy) {
             "Marks\tCodes\tCodes\tF3:G6\t0\t\t-\tTableStyleLight9\t1\t0\t0\t0\tColumn1||\tColumn2||\n"
             "Marks\tMarks\tMarks\tA1:D6\t1\t1\tA1:D5\tTableStyleMedium2\t0\t0\t1\t0\tName||Total\tQ1|sum|\t"
             "Q2|average|\tTotal|max|");
+}
+
+// The formats an .xlsx table (openpyxl's, make_xls_table_formats.py) sets
+// on its parts go into its .xls copy, and nothing is traced of them: those
+// of the header, the data, the totals row and the three borders in the
+// LIST12 of the table's formats, a column's data and totals formats in its
+// column item. The library reads them back into the workbook's formats,
+// and its .xlsx copy of the .xls sets on every part the format the fixture
+// sets, as openpyxl reads both.
+TEST(XlsTables, TheFormatsOfTablePartsGoIntoAnXlsCopyAndBack) {
+  DAziZada xlsx;
+  xlsx.Open(U16(Fixture("xls_tables/table_formats.xlsx")));
+  std::vector<uint8_t> copy;
+  auto traced = ::testing_support::TracedMessages([&] { copy = SaveAs(xlsx, TFileFormats::Xls); });
+  EXPECT_EQ(CountWith(traced, u"Tables of sheet"), 0u);
+  DAziZada back;
+  OpenBytes(back, copy, TFileFormats::Xls);
+  ASSERT_EQ(back.Get_TableCountInSheet(), 1);
+  std::vector<uint8_t> again;
+  traced = ::testing_support::TracedMessages([&] { again = SaveAs(back, TFileFormats::Xlsx); });
+  EXPECT_EQ(CountWith(traced, u"Tables of sheet"), 0u);
+
+  const std::string python = "/usr/bin/python3";
+  if (!PeersAvailable(python)) GTEST_SKIP() << "python3-olefile or python3-openpyxl not available";
+  std::string text;
+  ASSERT_TRUE(::testing_support::RunPeerScript(python, "olefile_xls_tables", copy, text));
+  EXPECT_EQ(text,
+            "0 header isf=5 next=2\n"
+            "0 table FEAT12 id=1 ref=A1:C5 refs=A1:C5 name=Prices header=1 totals=1 autofilter=0 shown=1 "
+            "insertrow=0 published=0 source=0 columns=3\n"
+            "0 column id=1 name=Item caption=Item function=0 label=Total\n"
+            "0 column id=2 name=Price caption=Price function=6 label=- formats=152,15\n"
+            "0 column id=3 name=Stock caption=Stock function=6 label=- formats=8,0\n"
+            "0 parts id=1 formats=124,124,58,102,42,42 styles=-1,-1,-1\n"
+            "0 style id=1 name=TableStyleMedium4 flags=0,0,1,0\n"
+            "0 display id=1 name=Prices comment=\n");
+  std::string original;
+  ASSERT_TRUE(::testing_support::RunPeerScript(python, "openpyxl_table_formats",
+                                               ReadBytes(Fixture("xls_tables/table_formats.xlsx")), original));
+  ASSERT_TRUE(::testing_support::RunPeerScript(python, "openpyxl_table_formats", again, text));
+  EXPECT_EQ(SplitLines(text), SplitLines(original)) << text;
+  EXPECT_EQ(SplitLines(original).size(), 9u) << original;
 }
 
 // The tables the records of an .xls file hold are tables of the workbook:

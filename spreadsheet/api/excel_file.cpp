@@ -9,6 +9,7 @@
 #include "spreadsheet/drawingml/theme_part.h"
 #include "spreadsheet/model/chart_space_charts.h"
 #include "spreadsheet/model/chart_sheet.h"
+#include "spreadsheet/model/sheet_cell_reader.h"
 #include "spreadsheet/core/encryption_factory.h"
 #include "spreadsheet/api/chart_shown_format_reader.h"
 #include "spreadsheet/api/hlink_factory.h"
@@ -123,11 +124,13 @@ void DAziZada::ResetModel() {
   DisconnectLightClones();
   LeaveLightCloneSource();
   // The formulas of the old model point into the old function cache.
+  FCellReader.reset();
   FWorkbook.reset();
   FTableDefinitions.clear();
   if (!FKeepFunctionCache || !FFunctionCache) FFunctionCache = std::make_unique<TFunctionCache>();
   FRecalcCaches = std::make_unique<TRecalcCaches>();
   FWorkbook = std::make_unique<TWorkbook>(this);
+  FCellReader = std::make_unique<TSheetCellReader>(*FWorkbook, *this);
   FFileProps = std::make_unique<TFileProps>();
   FKeptParts = std::make_unique<TXlsxKeptParts>();
   FOtherStreams.reset();

@@ -36,6 +36,7 @@
 #include "spreadsheet/xls/loader_workbook.h"
 #include "spreadsheet/api/dropout_stack.h"
 #include "spreadsheet/formula/user_defined_function.h"
+#include "spreadsheet/formula/cell_reader.h"
 #include "spreadsheet/api/workbook_enums.h"
 #include "spreadsheet/chart/excel_chart.h"
 #include "spreadsheet/condfmt/conditional_formats.h"
@@ -1097,6 +1098,8 @@ class DAziZada : public TExcelFile {
                                       TZozFormulaErrorValue& error) override;
   TFunctionCache* Get_FunctionCache() override { return FFunctionCache.get(); }
   TRecalcCaches* Get_RecalcCaches() override { return FRecalcCaches.get(); }
+  // The model's reads of this workbook's cells (model/sheet_cell_reader.h).
+  ICellReader* CellReader() override { return FCellReader.get(); }
   // Reports of a verifying recalculation; nothing outside one.
   void AddUnsupported(TUnsupportedFormulaErrorType kind, const std::u16string& text) override;
   bool Get_DoingRecalcVerify() const override { return FUnsupportedFormulaList != nullptr; }
@@ -1793,6 +1796,8 @@ class DAziZada : public TExcelFile {
   // Answers the formula printer from the model of this object.
   std::shared_ptr<TRecalcCaches> FRecalcCaches;
   std::shared_ptr<TWorkbook> FWorkbook;
+  // Reads the cells of FWorkbook for the formula engine; made with it.
+  std::unique_ptr<ICellReader> FCellReader;
   // The document properties and the parts a package carries from load to
   // save (macro project, custom XML, connections...): read with the
   // workbook, written back with it.

@@ -12,6 +12,7 @@
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/formula/function_cache.h"
 #include "spreadsheet/formula/recalc_caches.h"
+#include "spreadsheet/model/sheet_cell_reader.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/values/table_definition.h"
 #include "spreadsheet/xls/file_props.h"
@@ -48,6 +49,7 @@ DAziZada::DAziZada(TLightCloneTag, DAziZada& source) {
   FFunctionCache = source.FFunctionCache;
   FRecalcCaches = source.FRecalcCaches;
   FWorkbook = source.FWorkbook;
+  FCellReader = std::make_unique<TSheetCellReader>(*FWorkbook, *this);
   FFileProps = source.FFileProps;
   FKeptParts = source.FKeptParts;
   FProtection = source.FProtection;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "spreadsheet/formula/cell_reader.h"
 #include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formula/formula_errors.h"
@@ -21,6 +22,8 @@ TFormulaValue ErrValueResult() { return TFormulaValue(TZozFormulaErrorValue::Err
 TFormulaValue ReadCell(TWorkbookInfo& info, int32_t sheet, int32_t row, int32_t col, int32_t hint,
                        TCalcState& calcState, TCalcStack calcStack) {
   if (info.Xls == nullptr) return TFormulaValue();
+  if (ICellReader* reader = info.Xls->CellReader())
+    return reader->Value(sheet, row, col, hint, calcState, calcStack).ToFormulaValue();
   return info.Xls->GetCellValueAndRecalc(sheet, row, col, hint, calcState, calcStack).ToFormulaValue();
 }
 

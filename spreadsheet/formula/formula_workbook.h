@@ -31,6 +31,7 @@ class ITableDefinition;
 class TUdfEventArgs;
 struct TUserDefinedFunctionContainer;
 class TRecalcCaches;
+class ICellReader;
 enum class TUnsupportedFormulaErrorType : int32_t;
 enum class TCellValueType : int32_t;
 enum class TZozFormulaErrorValue : uint8_t;
@@ -73,6 +74,10 @@ class TFormulaWorkbook {
   // row, -1 when unknown. The base answers every cell as empty.
   virtual TCellValue GetCellValueAndRecalc(int32_t sheet, int32_t row, int32_t col, int32_t positionHint,
                                            TCalcState& calcState, TCalcStack calcStack);
+  // The cells as the engine reads them straight from the sheets' rows
+  // (formula/cell_reader.h); none in the base, whose reads go through
+  // GetCellValueAndRecalc.
+  virtual ICellReader* CellReader() { return nullptr; }
   // The 1-based number of the last stored row of the sheet; 0 when empty.
   virtual int32_t GetRowCount(int32_t sheet) const;
   // The row index: the stored cells of a row in column order, positions

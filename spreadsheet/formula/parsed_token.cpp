@@ -10,6 +10,7 @@
 #include "spreadsheet/core/hash_coder.h"
 #include "spreadsheet/formula/attr_tokens.h"
 #include "spreadsheet/formula/eval_context.h"
+#include "spreadsheet/formula/recalc_caches.h"
 #include "spreadsheet/formula/ref_tokens.h"
 #include "spreadsheet/formula/token_list.h"
 
@@ -53,6 +54,9 @@ TZozFormulaErrorValue TBaseParsedToken::ParseExternSheet(TFormulaWorkbook* xls, 
     sheet1 = sheet2 = 0;
     return TZozFormulaErrorValue::ErrNA;
   }
+  // Within a recalculation pass an entry is looked up by its names once.
+  TRecalcCaches* caches = TRecalcCaches::For(xls);
+  if (caches != nullptr && caches->FindExternSheets(xls, externSheet, sheet1, sheet2)) return NoErrorValue;
   bool isExternal = false;
   UString book, firstSheet, lastSheet;
   xls->GetSheetsFromExternSheet(externSheet, isExternal, book, firstSheet, lastSheet);
@@ -68,6 +72,7 @@ TZozFormulaErrorValue TBaseParsedToken::ParseExternSheet(TFormulaWorkbook* xls, 
   }
   sheet1 = target->GetSheetIndex(firstSheet, false);
   sheet2 = lastSheet != firstSheet ? target->GetSheetIndex(lastSheet, false) : sheet1;
+  if (caches != nullptr && !isExternal) caches->KeepExternSheets(xls, externSheet, sheet1, sheet2);
   return NoErrorValue;
 }
 

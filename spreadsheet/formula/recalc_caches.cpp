@@ -44,6 +44,22 @@ void TRecalcCaches::CycleMet() {
   if (FCriteria && !FCriteriaShared) FCriteria->Break();
 }
 
+bool TRecalcCaches::FindExternSheets(const TFormulaWorkbook* xls, int32_t externSheet, int32_t& sheet1,
+                                     int32_t& sheet2) const {
+  if (FDepth <= 0) return false;
+  const auto known = FExternSheets.find(externSheet);
+  if (known == FExternSheets.end() || known->second.Xls != xls) return false;
+  sheet1 = known->second.Sheet1;
+  sheet2 = known->second.Sheet2;
+  return true;
+}
+
+void TRecalcCaches::KeepExternSheets(const TFormulaWorkbook* xls, int32_t externSheet, int32_t sheet1,
+                                     int32_t sheet2) {
+  if (FDepth <= 0) return;
+  FExternSheets[externSheet] = TExternSheets{xls, sheet1, sheet2};
+}
+
 void TRecalcCaches::Reset() {
   if (FDepth <= 0) return;
   Aggregate.Stop();
@@ -77,6 +93,7 @@ void TRecalcCaches::BeginPass() {
   FCriteriaShared = false;
   FSharedLookups.reset();
   FCycleMet = false;
+  FExternSheets.clear();
 }
 
 void TRecalcCaches::EndPass() {
@@ -87,6 +104,7 @@ void TRecalcCaches::EndPass() {
   FCriteria.reset();
   FCriteriaShared = false;
   FSharedLookups.reset();
+  FExternSheets.clear();
 }
 
 TRecalcCachePass::TRecalcCachePass(TFormulaWorkbook* xls) : TRecalcCachePass(TRecalcCaches::For(xls)) {}

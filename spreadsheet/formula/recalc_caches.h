@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 #include "spreadsheet/formula/aggregate_cache.h"
 #include "spreadsheet/formula/lookup_cache.h"
@@ -48,6 +49,13 @@ class TRecalcCaches {
   // may be a stale result, so it is dropped for the rest of the pass.
   void CycleMet();
   bool Get_InPass() const { return FDepth > 0; }
+
+  // The 1-based sheets an entry of xls's external-sheet table names in xls
+  // itself, as found once in this pass (the table and the sheet names do not
+  // change while formulas are calculated); false when not found yet, or
+  // outside a pass. Entries naming another workbook are not kept.
+  bool FindExternSheets(const TFormulaWorkbook* xls, int32_t externSheet, int32_t& sheet1, int32_t& sheet2) const;
+  void KeepExternSheets(const TFormulaWorkbook* xls, int32_t externSheet, int32_t sheet1, int32_t sheet2);
 
   // Empties the caches and keeps them open (a new pass number). A shared
   // criteria cache is kept: what it holds was read whole, never stale.
@@ -82,6 +90,11 @@ class TRecalcCaches {
   std::unique_ptr<TLookupCache> FLookup;
   std::shared_ptr<TCriteriaCache> FCriteria;
   std::shared_ptr<TSharedLookupIndex> FSharedLookups;
+  struct TExternSheets {
+    const TFormulaWorkbook* Xls;
+    int32_t Sheet1, Sheet2;
+  };
+  std::unordered_map<int32_t, TExternSheets> FExternSheets;
   bool FCriteriaShared = false;
   bool FCycleMet = false;
   int32_t FDepth = 0;

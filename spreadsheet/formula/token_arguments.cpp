@@ -15,6 +15,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formula/aggregate.h"
 #include "spreadsheet/formula/attr_tokens.h"
+#include "spreadsheet/formula/cell_reader.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/flat_array_eval.h"
 #include "spreadsheet/formula/formula_errors.h"
@@ -951,9 +952,39 @@ TFlatValue FlatCompare(int32_t id, const TFlatValue& right, const TFlatValue& le
   return result;
 }
 
+}  // namespace
+
+void PutBlockValue(const TCellValue& cell, bool dates1904, TFormulaValue& place) {
+  if (cell.IsNumber()) {
+    place = TFormulaValue(cell.AsNumber());
+    return;
+  }
+  TFormulaValue v = cell.ToFormulaValue();
+  if (v.IsEmpty()) return;
+  if (v.IsNumber())
+    place = TFormulaValue(v.AsNumber());
+  else
+    place = TFormulaValue(TExcelTypes::ConvertToAllowedObject(v, dates1904).AsSingleValue());
+}
+
+void ReadBlockThroughWorkbook(TFormulaWorkbook& xls, int32_t sheet, int32_t row1, int32_t col1, int32_t row2,
+                              int32_t col2, bool dates1904, TCalcState& calcState, TCalcStack calcStack,
+                              TFormulaValue* out) {
+  const size_t cols = static_cast<size_t>(col2 - col1 + 1);
+  for (int32_t r = row1; r <= row2; ++r) {
+    TFormulaValue* line = out + static_cast<size_t>(r - row1) * cols;
+    for (int32_t c = col2; c >= col1; --c)
+      PutBlockValue(xls.GetCellValueAndRecalc(sheet, r, c, -1, calcState, calcStack), dates1904, line[c - col1]);
+  }
+}
+
+namespace {
+
 TFormulaValue ReadFlatCell(TWorkbookInfo& info, int32_t sheet, int32_t row, int32_t col, TCalcState& calcState,
                        TCalcStack calcStack) {
   if (info.Xls == nullptr) return TFormulaValue();
+  if (ICellReader* reader = info.Xls->CellReader())
+    return reader->Value(sheet, row, col, -1, calcState, calcStack).ToFormulaValue();
   return info.Xls->GetCellValueAndRecalc(sheet, row, col, -1, calcState, calcStack).ToFormulaValue();
 }
 
@@ -995,24 +1026,18 @@ class TFlatReadAggregate final : public TBaseAggregate {
       return;
     }
     StartFlatArray(FOut.Array, rows, cols);
-    const int32_t lastRow = info.Xls == nullptr ? 0 : info.Xls->GetRowCount(sheet1);
+    if (info.Xls == nullptr) return;
+    // The rows the sheet holds, through the workbook's cell reader where it has one.
+    ICellReader* reader = info.Xls->CellReader();
+    const int32_t lastRow = reader != nullptr ? reader->LastRow(sheet1) : info.Xls->GetRowCount(sheet1);
     const int32_t walkTo = std::min(row2, lastRow);
-    for (int32_t r = row1; r <= walkTo; ++r) {
-      TFormulaValue* line = FOut.Array.Items.data() + static_cast<size_t>(r - row1) * static_cast<size_t>(cols);
-      for (int32_t c = col2; c >= col1; --c) {
-        const TCellValue cell = info.Xls->GetCellValueAndRecalc(sheet1, r, c, -1, calcState, calcStack);
-        if (cell.IsNumber()) {
-          line[c - col1] = TFormulaValue(cell.AsNumber());
-          continue;
-        }
-        TFormulaValue v = cell.ToFormulaValue();
-        if (v.IsEmpty()) continue;
-        if (v.IsNumber())
-          line[c - col1] = TFormulaValue(v.AsNumber());
-        else
-          line[c - col1] = TFormulaValue(TExcelTypes::ConvertToAllowedObject(v, info.Dates1904).AsSingleValue());
-      }
-    }
+    if (walkTo < row1) return;
+    if (reader != nullptr)
+      reader->ReadBlock(sheet1, row1, col1, walkTo, col2, info.Dates1904, calcState, calcStack,
+                        FOut.Array.Items.data());
+    else
+      ReadBlockThroughWorkbook(*info.Xls, sheet1, row1, col1, walkTo, col2, info.Dates1904, calcState, calcStack,
+                               FOut.Array.Items.data());
   }
 
   TFlatValue& FOut;

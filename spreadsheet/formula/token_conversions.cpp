@@ -298,6 +298,9 @@ int32_t TBaseParsedToken::CompareValues(const TFormulaValue& a, const TFormulaVa
 int32_t TBaseParsedToken::CompareValues(const TFormulaValue& a0, const TFormulaValue& b0, bool errorsAsValues,
                                         TZozFormulaErrorValue& err) {
   err = NoErrorValue;
+  // Two numbers, the common case, without copying the values.
+  if (a0.Get_ValType() == TFormulaValueType::Number && b0.Get_ValType() == TFormulaValueType::Number)
+    return CompareNumbers(a0.AsNumber(), b0.AsNumber());
   if (errorsAsValues) {
     if (a0.IsError()) {
       if (!b0.IsError()) return -1;

@@ -206,6 +206,14 @@ bool TStringWithWildcardsCriteria::Compare(const TFormulaValue& value, int32_t& 
 bool TStringWithWildcardsCriteria::CompareEqual(const TFormulaValue& value) const {
   if (value.IsEmpty()) return Value.empty();
   if (!value.IsString()) return false;
+  // A text against a criterion text, as the wildcard comparison takes it,
+  // without making a value of the criterion for each cell.
+  if (!Value.empty()) {
+    const UString text = value.AsString();
+    if (ValueHasWildcards)
+      return TWildcardMatch::Matches(Value, text, StringComparison::CurrentCultureIgnoreCase, false);
+    return String_Equals(text, Value, StringComparison::InvariantCultureIgnoreCase);
+  }
   TZozFormulaErrorValue err = NoErrorValue;
   const int32_t r = TBaseParsedToken::CompareWithWildcards(value, TFormulaValue(Value), Value, ValueHasWildcards,
                                                            true, false, err);

@@ -1,7 +1,8 @@
 // Range statistics and the list of values of ranges with repeated-value
 // detection. Ranges come 1-based; each is read row by row, from its first
 // cell at or right of its left column up to its right column, and never
-// beyond the last row the list holds.
+// beyond the last row the list holds. The cell reads of the formula engine,
+// a cell and a rectangle with recalculation (TSheetCellReader).
 
 #include "spreadsheet/model/cell_list_calc.h"
 
@@ -15,10 +16,15 @@
 #include "spreadsheet/formula/formula_printer.h"
 #include "spreadsheet/records/formula_records.h"
 #include "spreadsheet/formula/text_to_tokens.h"
+#include "spreadsheet/formula/cell_reader.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/model/cell_list.h"
+#include "spreadsheet/model/sheet.h"
+#include "spreadsheet/model/sheet_cell_reader.h"
+#include "spreadsheet/model/workbook.h"
+#include "spreadsheet/records/row_records.h"
 #include "spreadsheet/values/formula_contents.h"
 #include "spreadsheet/values/zoz_utils.h"
 
@@ -313,6 +319,66 @@ void TCellList::GetListOfValues(const std::vector<TXlsCellRange>& ranges, std::v
     }
     repeated->push_back(here);
   });
+}
+
+// --- The formula engine's cell reads ---
+
+bool TSheetCellReader::ReadsThroughWorkbook(const TCalcState& calcState) const {
+  return calcState.WhatIfRow != 0 || calcState.WhatIfCol != 0 || calcState.WhatIfSheet != 0 ||
+         FXls.Get_DoingRecalcVerify();
+}
+
+int32_t TSheetCellReader::LastRow(int32_t sheet) const {
+  const TCellList* cells = FWorkbook.Sheets().Item(sheet - 1).Cells.get();
+  return cells != nullptr ? cells->Count() : FXls.GetRowCount(sheet);
+}
+
+TCellValue TSheetCellReader::Value(int32_t sheet, int32_t row, int32_t col, int32_t positionHint,
+                                   TCalcState& calcState, TCalcStack calcStack) {
+  TCellList* cells = FWorkbook.Sheets().Item(sheet - 1).Cells.get();
+  if (cells == nullptr || ReadsThroughWorkbook(calcState))
+    return FXls.GetCellValueAndRecalc(sheet, row, col, positionHint, calcState, calcStack);
+  return cells->GetValueAndRecalc(sheet - 1, row - 1, col - 1, positionHint < 0 ? 0 : positionHint, &FXls,
+                                  calcState, calcStack);
+}
+
+void TSheetCellReader::ReadBlock(int32_t sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2,
+                                 bool dates1904, TCalcState& calcState, TCalcStack calcStack, TFormulaValue* out) {
+  TCellList* cells = FWorkbook.Sheets().Item(sheet - 1).Cells.get();
+  if (cells == nullptr || ReadsThroughWorkbook(calcState))
+    return ReadBlockThroughWorkbook(FXls, sheet, row1, col1, row2, col2, dates1904, calcState, calcStack, out);
+  const size_t width = static_cast<size_t>(col2 - col1 + 1);
+  const int32_t left = col1 - 1, right = col2 - 1;
+  // Rows of a table keep their columns at the same places: the place of the
+  // right column in one row is tried first in the next.
+  int32_t rightAt = -1;
+  for (int32_t r = row1; r <= row2; ++r) {
+    const TCellAndRowRecordList* row = cells->CellsAt(r - 1);
+    if (row == nullptr) continue;
+    // The last cell at or left of the right column, then leftwards.
+    int32_t k = rightAt;
+    if (k < 0 || k >= row->Count() || row->Items()[size_t(k)].Get_Col() != right) {
+      if (row->Find(right, k)) rightAt = k;
+      else --k;
+    }
+    TFormulaValue* line = out + static_cast<size_t>(r - row1) * width;
+    for (; k >= 0; --k) {
+      // A formula calculated on the way leaves the row's entries in place.
+      const TCell& cell = row->Items()[size_t(k)];
+      const int32_t c = cell.Get_Col();
+      if (c < left) break;
+      TFormulaValue& place = line[c - left];
+      double number = 0;
+      if (cell.TryGetNumber(number)) {
+        place = TFormulaValue(number);
+      } else if (AsFormulaOrNull(cell) != nullptr) {
+        PutBlockValue(cells->GetValueAndRecalc(sheet - 1, r - 1, c, k + 1, &FXls, calcState, calcStack), dates1904,
+                      place);
+      } else {
+        PutBlockValue(cell.GetValue(cells), dates1904, place);
+      }
+    }
+  }
 }
 
 }  // namespace dedodiv

@@ -391,6 +391,116 @@ TEST(ExcelFile, WhatIfTablesAreCalculatedThroughTheWorkbook) {
   EXPECT_FALSE(MessageOf([&] { xls.GetCellValueIndexed(1, 4, 3, xf); }).empty());
 }
 
+// Columns of another sheet read at once by the formula engine: a data sheet
+// holding every kind of value and formulas not calculated yet, two of them
+// reading the calculation sheet back (a cycle through a column read).
+void MakeColumnReads(DAziZada& xls) {
+  xls.NewFile(2);
+  xls.Set_ActiveSheet(2);
+  xls.SetCellValue(1, 1, 1.0, -1);
+  xls.SetCellValue(2, 1, UString(u"x"), -1);
+  xls.SetCellValue(3, 1, TCellValue(true), -1);
+  xls.SetCellValue(4, 1, TCellValue(TZozFormulaErrorValue::ErrNA), -1);
+  xls.SetCellValue(6, 1, Formula(u"=A1*2"), -1);
+  xls.SetCellValue(7, 1, Formula(u"=UPPER(A2)&A9"), -1);
+  xls.SetCellValue(8, 1, Formula(u"=1/0"), -1);
+  xls.SetCellValue(9, 1, Formula(u"=A6+A10"), -1);
+  xls.SetCellValue(10, 1, 4.0, -1);
+  xls.SetCellValue(11, 1, Formula(u"=Sheet1!A1"), -1);
+  xls.SetCellValue(12, 1, Formula(u"=\"\""), -1);
+  for (int32_t r = 1; r <= 12; ++r) {
+    const UString text = u"=A" + U16(std::to_string(r)) + u"=1";
+    xls.SetCellValue(r, 2, Formula(text.c_str()), -1);
+  }
+  xls.Set_ActiveSheet(1);
+  xls.SetCellValue(1, 1, Formula(u"=SUMPRODUCT((Sheet2!A1:A12>1)*1)"), -1);
+  xls.SetCellValue(2, 1, Formula(u"=SUMPRODUCT((Sheet2!A1:A10<3)*Sheet2!A1:A10)"), -1);
+  xls.SetCellValue(3, 1, Formula(u"=SUMPRODUCT((Sheet2!A1:A3=1)*Sheet2!A1:A3,Sheet2!B1:B3*1)"), -1);
+  xls.SetCellValue(4, 1, Formula(u"=MATCH(TRUE,Sheet2!A5:A12=\"\",0)"), -1);
+  xls.SetCellValue(5, 1, Formula(u"=SUMPRODUCT((Sheet2!A5:B10=TRUE)+0)"), -1);
+  xls.SetCellValue(6, 1, Formula(u"=SUMPRODUCT((Sheet2!A9:A10>0)*Sheet2!A9:A10)+A1"), -1);
+  xls.SetCellValue(7, 1, Formula(u"=Sheet2!A7&Sheet2!A9"), -1);
+}
+
+std::vector<std::string> FormulaResults(DAziZada& xls) {
+  std::vector<std::string> results;
+  for (int32_t sheet = 1; sheet <= 2; ++sheet)
+    for (int32_t row = 1; row <= 12; ++row)
+      for (int32_t col = 1; col <= 2; ++col) {
+        int32_t xf = -1;
+        const TCellValue v = xls.GetCellValue(sheet, row, col, xf);
+        if (v.IsFormula())
+          results.push_back(std::to_string(sheet) + "!" + std::to_string(row) + "," + std::to_string(col) + " " +
+                            platform::Utf16ToUtf8(v.AsFormula().FormulaResult().ToString()));
+      }
+  return results;
+}
+
+// The column reads give what reading each cell through the workbook gives (a
+// verifying recalculation reads that way), dirty formulas in the column and
+// the cycle through it included, and again once every formula is current.
+TEST(ExcelFileRecalcReads, ColumnsOfAnotherSheetReadAsCellByCell) {
+  DAziZada columns, cells;
+  MakeColumnReads(columns);
+  MakeColumnReads(cells);
+  columns.Recalc(true);
+  cells.RecalcAndVerify();
+  const std::vector<std::string> read = FormulaResults(columns);
+  EXPECT_EQ(read, FormulaResults(cells));
+  EXPECT_EQ(api_test::FormulaNumber(columns, 2, 6, 1), 2);
+  columns.Recalc(true);
+  EXPECT_EQ(FormulaResults(columns), read);
+  // A value changed below a column read is seen by the next recalculation.
+  columns.Set_ActiveSheet(2);
+  columns.SetCellValue(10, 1, 1.0, -1);
+  cells.Set_ActiveSheet(2);
+  cells.SetCellValue(10, 1, 1.0, -1);
+  columns.Recalc(true);
+  cells.RecalcAndVerify();
+  EXPECT_EQ(FormulaResults(columns), FormulaResults(cells));
+}
+
+// A data table whose formula reads a column holding its input cell: the
+// column is read with the substituted value, as one cell at a time reads it.
+TEST(ExcelFileRecalcReads, AWhatIfInputCellInsideAColumnReadsItsSubstitute) {
+  DAziZada xls;
+  xls.NewFile(1);
+  xls.SetCellValue(1, 1, 2.0, -1);
+  xls.SetCellValue(2, 1, 3.0, -1);
+  xls.SetCellValue(1, 2, Formula(u"=SUMPRODUCT((A1:A2>0)*A1:A2)"), -1);
+  xls.SetCellValue(3, 2, Formula(u"=B1"), -1);
+  xls.SetCellValue(4, 1, 10.0, -1);
+  xls.SetCellValue(5, 1, 20.0, -1);
+  xls.Workbook().Sheets().Item(0).Cells->AddWhatIfTable(TXlsCellRange::Create(3, 1, 4, 1), TCellAddress(),
+                                                        TCellAddress::Create(1, 1), -1);
+  xls.Recalc();
+  EXPECT_EQ(api_test::FormulaNumber(xls, 1, 1, 2), 5);
+  EXPECT_EQ(api_test::FormulaNumber(xls, 1, 4, 2), 13);
+  EXPECT_EQ(api_test::FormulaNumber(xls, 1, 5, 2), 23);
+}
+
+// The sheets a reference to another sheet names are looked up once a pass:
+// a sheet inserted between two recalculations moves them.
+TEST(ExcelFileRecalcReads, ReferencesFollowTheirSheetAcrossAnInsertedSheet) {
+  DAziZada xls;
+  xls.NewFile(2);
+  xls.Set_ActiveSheet(2);
+  xls.SetCellValue(1, 1, 7.0, -1);
+  xls.Set_ActiveSheet(1);
+  xls.SetCellValue(1, 1, Formula(u"=Sheet2!A1*2"), -1);
+  xls.SetCellValue(2, 1, Formula(u"=SUMPRODUCT((Sheet2!A1:A3>0)*Sheet2!A1:A3)"), -1);
+  xls.Recalc(true);
+  EXPECT_EQ(api_test::FormulaNumber(xls, 1, 1, 1), 14);
+  xls.InsertAndCopySheets(0, 1, 1);
+  xls.Set_ActiveSheet(1);
+  xls.SetCellValue(1, 1, 100.0, -1);
+  xls.Set_ActiveSheet(3);
+  xls.SetCellValue(1, 1, 8.0, -1);
+  xls.Recalc(true);
+  EXPECT_EQ(api_test::FormulaNumber(xls, 2, 1, 1), 16);
+  EXPECT_EQ(api_test::FormulaNumber(xls, 2, 2, 1), 8);
+}
+
 TEST(ExcelFile, TheCellTraceKeepsItsNewestEntries) {
   TDropoutStack<int32_t> stack(4);
   for (int32_t i = 1; i <= 6; ++i) stack.Push(i);

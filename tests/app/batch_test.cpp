@@ -264,6 +264,12 @@ TEST_F(Batch, TheWindowStaysUsableAndMayCloseWhileARequestWaits) {
   auto form = Make();
   Store(*form, "a", form->Button1);
   form->Button2->click();
+  // The request is out (on a loaded machine the worker may take a while to
+  // send it); its reply is held back.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (server.Requests().empty() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(server.Requests().size(), 1u) << "the request never reached the server";
   // The GUI thread is free while the worker waits: commands still run.
   RunQueuedUpdates();
   Store(*form, "typed meanwhile", form->Button1);

@@ -88,7 +88,7 @@ std::unique_ptr<TSheet> TSheet::Clone(const TSheet* sheet, TSheetInfo& sheetInfo
 }
 
 std::unique_ptr<TSheet> TSheet::DoCopyTo(TSheetInfo& sheetInfo) const {
-  std::unique_ptr<TSheet> dest = CreateSheet(sheetInfo.DestGlobals ? sheetInfo.DestGlobals : FWorkbookGlobals);
+  std::unique_ptr<TSheet> dest = CreateSheet(sheetInfo.DestGlobals ? TWorkbookGlobals::Of(sheetInfo.DestGlobals) : FWorkbookGlobals);
   if (!sheetInfo.DestSheet) sheetInfo.DestSheet = dest.get();
   DoRealCopyTo(*dest, sheetInfo, true);
   for (int32_t i = 0; i < int32_t(dest->Windows->Window.size()); ++i)
@@ -97,7 +97,7 @@ std::unique_ptr<TSheet> TSheet::DoCopyTo(TSheetInfo& sheetInfo) const {
 }
 
 std::unique_ptr<TSheet> TSheet::CopyMiscData(TSheetInfo& sheetInfo) const {
-  std::unique_ptr<TSheet> dest = CreateSheet(sheetInfo.DestGlobals ? sheetInfo.DestGlobals : FWorkbookGlobals);
+  std::unique_ptr<TSheet> dest = CreateSheet(sheetInfo.DestGlobals ? TWorkbookGlobals::Of(sheetInfo.DestGlobals) : FWorkbookGlobals);
   sheetInfo.DestSheet = dest.get();
   DoRealCopyTo(*dest, sheetInfo, false);
   dest->Columns->DefColWidthChars = Columns->DefColWidthChars;
@@ -192,7 +192,7 @@ void TSheet::DoRealCopyTo(TSheet& dest, TSheetInfo& sheetInfo, bool full) const 
     if (XlsxPivotTables) {
       TXlsxPivotCacheList* caches = nullptr;
       if (sheetInfo.DestGlobals != nullptr) {
-        std::unique_ptr<TXlsxPivotCacheList>& list = sheetInfo.DestGlobals->XlsxPivotCache;
+        std::unique_ptr<TXlsxPivotCacheList>& list = TWorkbookGlobals::Of(sheetInfo.DestGlobals)->XlsxPivotCache;
         if (!list) list = std::make_unique<TXlsxPivotCacheList>();
         caches = list.get();
       }

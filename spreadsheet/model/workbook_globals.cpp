@@ -45,6 +45,19 @@ TWorkbookGlobals::~TWorkbookGlobals() = default;
 
 const TStyleWorkbook* TWorkbookGlobals::StyleWorkbook() const { return Workbook; }
 
+int32_t TWorkbookGlobals::StyleXFCount() const { return StyleXF ? StyleXF->Count() : 0; }
+
+IRecordReferences* TWorkbookGlobals::ReferenceTable() const { return References.get(); }
+
+int32_t TWorkbookGlobals::CopyExternSheetFrom(const IRecordGlobals& sourceGlobals, int32_t externSheet,
+                                              int32_t sourceFormulaSheet, int32_t destFormulaSheet) {
+  const TWorkbookGlobals& source = *Of(&sourceGlobals);
+  const TGlobalsSheetNames sourceNames(source);
+  const TGlobalsSheetNames destNames(*this);
+  return References->CopySheet(externSheet, *source.References, sourceNames, destNames, sourceFormulaSheet,
+                               destFormulaSheet);
+}
+
 void TWorkbookGlobals::InitBiff8X() { Biff8XF = std::make_unique<TBiff8XFMap>(*StyleXF, *CellXF); }
 
 void TWorkbookGlobals::MergeFromPxlGlobals(TWorkbookGlobals& other) {

@@ -173,7 +173,7 @@ int32_t TDrawing::Get_ObjectCount() const {
   return FRecordCache && FRecordCache->AnchorList ? FRecordCache->AnchorList->VisibleCount() : 0;
 }
 
-void TDrawing::LoadFromStream(TCoreBaseRecordLoader* loader, TWorkbookGlobals* globals,
+void TDrawing::LoadFromStream(TCoreBaseRecordLoader* loader, IRecordGlobals* globals,
                               std::unique_ptr<TxBaseRecord> firstRecord, bool isChartSheet) {
   if (!FDrawingGroup) XlsMessages::ThrowException(TXlsErr::ErrInternal);
   if (FDgContainer) InvalidDrawing();

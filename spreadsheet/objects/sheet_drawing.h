@@ -68,7 +68,7 @@ class TEscherClientDataRecord;
 class TEscherBaseClientAnchorRecord;
 class IRowColSize;
 class TCoreBaseRecordLoader;
-class TWorkbookGlobals;
+class IRecordGlobals;
 class TExcelObjectList;
 class TSheet;
 class TSheetInfo;
@@ -116,7 +116,7 @@ class TDrawing : public TDedoDivObject {
   // first record; a sheet has one drawing of each kind (a second load
   // raises ErrExcelInvalid), a client record of the wrong kind raises
   // ErrInvalidDrawing.
-  void LoadFromStream(TCoreBaseRecordLoader* loader, TWorkbookGlobals* globals,
+  void LoadFromStream(TCoreBaseRecordLoader* loader, IRecordGlobals* globals,
                       std::unique_ptr<TxBaseRecord> firstRecord, bool isChartSheet);
   // The tree as drawing records of at most 8224 bytes with the client
   // records in between; nothing without a tree.

@@ -15,7 +15,7 @@ namespace dedodiv {
 class TStyleStore;
 class TStyleWorkbook;
 class TBorderList;
-class TWorkbookGlobals;
+class IRecordGlobals;
 class TSheet;
 class TEncryptionData;
 // Members in spreadsheet/core/core_enums.h.
@@ -31,7 +31,7 @@ struct TSaveData {
   const TStyleWorkbook* Palette = nullptr;  // the workbook, for colour lookups
   TSheet* SavingSheet = nullptr;
   TBorderList* BorderList = nullptr;
-  TWorkbookGlobals* Globals = nullptr;
+  IRecordGlobals* Globals = nullptr;
   // The cell-format lists the XF records are written with; the globals set
   // their own when they write them.
   const TStyleStore* Styles = nullptr;
@@ -58,7 +58,7 @@ struct TSaveData {
 
 // Made over the globals being saved by CreatePxlSaveData (xls/pxl_stream.h).
 struct TPxlSaveData {
-  TWorkbookGlobals* Globals = nullptr;
+  IRecordGlobals* Globals = nullptr;
   // The cell-format lists of the globals, which the XF records are written with.
   const TStyleStore* Styles = nullptr;
   const TStyleWorkbook* Palette = nullptr;

@@ -353,7 +353,7 @@ void TNameRecord::SaveToStream(IDataStream& dataStream, const TNameRecordList* n
 }
 
 void TNameRecord::SaveToPxl(TPxlStream& pxlStream, const TNameRecordList* names,
-                            const TWorkbookGlobals* globals) const {
+                            const IRecordGlobals* globals) const {
   int32_t cce = 0;
   const TBytes biff8 = FormulaBytes(names, cce);
   TBytes converted;

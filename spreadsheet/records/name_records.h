@@ -21,7 +21,7 @@
 
 namespace dedodiv {
 
-class TWorkbookGlobals;
+class IRecordGlobals;
 
 using UString = std::u16string;
 
@@ -173,7 +173,7 @@ class TNameRecord {
   // The Pocket Excel NAME; nothing when the format cannot hold the formula.
   // 3-D references are written with the sheets the references of globals
   // give; without globals a name that holds one is left out.
-  void SaveToPxl(TPxlStream& pxlStream, const TNameRecordList* names, const TWorkbookGlobals* globals = nullptr) const;
+  void SaveToPxl(TPxlStream& pxlStream, const TNameRecordList* names, const IRecordGlobals* globals = nullptr) const;
 
  private:
   TNameRecord() = default;

@@ -6,12 +6,12 @@
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/formats/dxf_record.h"
-#include "spreadsheet/recordbase/record_workbook.h"
+#include "spreadsheet/formats/style_store.h"
 
 namespace dedodiv {
 
 TSheetInfo::TSheetInfo(int32_t insSheet, int32_t sourceFormulaSheet, int32_t destFormulaSheet,
-                       TWorkbookGlobals* sourceGlobals, TWorkbookGlobals* destGlobals, TSheet* sourceSheet,
+                       IRecordGlobals* sourceGlobals, IRecordGlobals* destGlobals, TSheet* sourceSheet,
                        TSheet* destSheet, bool semiAbsoluteMode)
     : InsSheet(insSheet), SourceFormulaSheet(sourceFormulaSheet), DestFormulaSheet(destFormulaSheet),
       SourceSheet(sourceSheet), DestSheet(destSheet), SourceGlobals(sourceGlobals), DestGlobals(destGlobals),
@@ -26,7 +26,7 @@ TSheet* SheetAt(std::span<TSheet* const> sheets, int32_t index) {
 }  // namespace
 
 TSheetInfo::TSheetInfo(int32_t insSheet, int32_t sourceFormulaSheet, int32_t destFormulaSheet,
-                       TWorkbookGlobals* sourceGlobals, TWorkbookGlobals* destGlobals,
+                       IRecordGlobals* sourceGlobals, IRecordGlobals* destGlobals,
                        std::span<TSheet* const> sourceSheets, std::span<TSheet* const> destSheets,
                        bool semiAbsoluteMode)
     : TSheetInfo(insSheet, sourceFormulaSheet, destFormulaSheet, sourceGlobals, destGlobals,
@@ -38,26 +38,26 @@ TSheetInfo& TSheetInfo::EmptyInstance() {
   return instance;
 }
 
-TCopiedGen TSheetInfo::CopiedGen() const { return SourceGlobals ? RecordWorkbook().CopiedGenOf(*SourceGlobals) : TCopiedGen(); }
+TCopiedGen TSheetInfo::CopiedGen() const { return SourceGlobals ? SourceGlobals->CopyGeneration() : TCopiedGen(); }
 
 void TSheetInfo::IncCopiedGen() {
-  if (SourceGlobals) RecordWorkbook().CopiedGenOf(*SourceGlobals).IncGeneration();
+  if (SourceGlobals) SourceGlobals->CopyGeneration().IncGeneration();
 }
 
 TCopiedGen TSheetInfo::PushCopiedGen() {
   TCopiedGen saved = CopiedGen();
-  if (SourceGlobals) RecordWorkbook().CopiedGenOf(*SourceGlobals).Push();
+  if (SourceGlobals) SourceGlobals->CopyGeneration().Push();
   return saved;
 }
 
 void TSheetInfo::PopCopiedGen(const TCopiedGen& saved) {
-  if (SourceGlobals) RecordWorkbook().CopiedGenOf(*SourceGlobals) = saved;
+  if (SourceGlobals) SourceGlobals->CopyGeneration() = saved;
 }
 
 int32_t TSheetInfo::CopyDXF(int32_t index) {
   if (index < 0 || !DiffWorkbook() || !SourceGlobals || !DestGlobals) return index;
-  TDXFRecordList* sourceDxf = RecordWorkbook().DxfListOf(*SourceGlobals);
-  TDXFRecordList* destDxf = RecordWorkbook().DxfListOf(*DestGlobals);
+  TDXFRecordList* sourceDxf = SourceGlobals->StyleLists().DXF.get();
+  TDXFRecordList* destDxf = DestGlobals->StyleLists().DXF.get();
   if (!sourceDxf || !destDxf) return index;
   auto copy = TBaseRecord::Clone(sourceDxf->Item(index), this);
   std::unique_ptr<TDXFRecord> dxf(static_cast<TDXFRecord*>(copy.release()));

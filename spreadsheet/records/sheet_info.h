@@ -7,22 +7,22 @@
 #include <span>
 
 #include "spreadsheet/recordbase/copied_gen.h"
+#include "spreadsheet/recordbase/record_globals.h"
 
 namespace dedodiv {
 
 class TSheet;
-class TWorkbookGlobals;
 
 class TSheetInfo {
  public:
   TSheetInfo() = default;
   TSheetInfo(int32_t insSheet, int32_t sourceFormulaSheet, int32_t destFormulaSheet,
-             TWorkbookGlobals* sourceGlobals, TWorkbookGlobals* destGlobals, TSheet* sourceSheet,
+             IRecordGlobals* sourceGlobals, IRecordGlobals* destGlobals, TSheet* sourceSheet,
              TSheet* destSheet, bool semiAbsoluteMode);
   // The sheets are taken from the lists at the two formula-sheet indexes
   // when a list is given and the index is not negative.
   TSheetInfo(int32_t insSheet, int32_t sourceFormulaSheet, int32_t destFormulaSheet,
-             TWorkbookGlobals* sourceGlobals, TWorkbookGlobals* destGlobals, std::span<TSheet* const> sourceSheets,
+             IRecordGlobals* sourceGlobals, IRecordGlobals* destGlobals, std::span<TSheet* const> sourceSheets,
              std::span<TSheet* const> destSheets, bool semiAbsoluteMode);
 
   int32_t InsSheet = -1;
@@ -30,8 +30,8 @@ class TSheetInfo {
   int32_t DestFormulaSheet = -1;
   TSheet* SourceSheet = nullptr;
   TSheet* DestSheet = nullptr;
-  TWorkbookGlobals* SourceGlobals = nullptr;
-  TWorkbookGlobals* DestGlobals = nullptr;
+  IRecordGlobals* SourceGlobals = nullptr;
+  IRecordGlobals* DestGlobals = nullptr;
   bool SemiAbsoluteMode = false;
   void* ObjectsInRange = nullptr;  // set by the drawing copy
 

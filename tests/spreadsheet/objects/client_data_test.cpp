@@ -46,7 +46,7 @@ struct TBook {
     xls.NewFile(1);
     TZozFont bold = TZozFont::Create();
     bold.FStyle.Include(TZozFontStyles::Bold);
-    BoldIndex = RecordWorkbook().AddFontTo(Globals(), bold);
+    BoldIndex = Globals().AddFont(bold);
   }
   TWorkbookGlobals& Globals() { return xls.Workbook().Globals(); }
   DAziZada xls;

@@ -10,7 +10,7 @@
 #include "spreadsheet/recordbase/biff_string.h"
 #include "spreadsheet/formats/style_store.h"
 #include "spreadsheet/recordbase/record_globals.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 
 namespace dedodiv {
 

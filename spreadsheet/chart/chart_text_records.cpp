@@ -12,7 +12,7 @@
 #include "spreadsheet/formats/format_record.h"
 #include "spreadsheet/formats/style_store.h"
 #include "spreadsheet/recordbase/record_globals.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 
 namespace dedodiv {
 

@@ -26,7 +26,7 @@
 #include "spreadsheet/recordbase/data_stream.h"
 #include "spreadsheet/recordbase/record_workbook.h"
 #include "spreadsheet/records/row_records.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/records/record_loader.h"
 
 namespace dedodiv {

@@ -14,7 +14,7 @@
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/package/package_reader.h"
 #include "spreadsheet/records/name_list.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 
 namespace dedodiv {
 

@@ -5,11 +5,8 @@
 
 #include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/model/cell_list.h"
-#include "spreadsheet/model/excel_table.h"
-#include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/model/workbook_print_globals.h"
-#include "spreadsheet/records/formula_cache.h"
 #include "spreadsheet/records/name_list.h"
 
 namespace dedodiv {
@@ -43,27 +40,12 @@ class TModelRecordWorkbook final : public IRecordWorkbook {
     return dynamic_cast<const TNameRecordList*>(TWorkbookGlobals::Of(&globals)->Names.get());
   }
 
-  uint16_t RecalcVerOf(const TSheet& sheet) override {
-    if (sheet.Cells == nullptr) return 0;
-    return sheet.Cells->FormulaCache().Get_CalcVer().Idx;
-  }
-
   TFunctionCache* FunctionCacheOf(const IRecordGlobals& recordGlobals) override {
     const TWorkbookGlobals& globals = *TWorkbookGlobals::Of(&recordGlobals);
     return globals.Workbook ? const_cast<TDrawingWorkbook*>(globals.Workbook)->Get_FunctionCache() : nullptr;
   }
 
   TNameRecordList* NamesOf(IRecordGlobals& globals) override { return TWorkbookGlobals::Of(&globals)->Names.get(); }
-
-  bool HasTables(const TSheet& sheet) override { return sheet.XlsxTables != nullptr; }
-
-  UString CopiedTableName(const TSheet& sheet, const UString& name) override {
-    return sheet.XlsxTables->FindCopiedTo(name);
-  }
-
-  UString CopiedTableName(const TSheet& sheet, const UString& name, const TXlsCellRange& range) override {
-    return sheet.XlsxTables->FindCopiedTo(name, range);
-  }
 };
 
 }  // namespace

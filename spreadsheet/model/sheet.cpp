@@ -24,7 +24,7 @@
 #include "spreadsheet/model/waiting_validations.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/page_setup_records.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/condfmt/cond_fmt_store.h"
 #include "spreadsheet/model/pivot_tables.h"
 #include "spreadsheet/model/excel_table.h"
@@ -71,6 +71,16 @@ TSheet::~TSheet() {
   SheetProtection.reset();
   PageSetup.reset();
   SheetGlobals.reset();
+}
+
+uint16_t TSheet::RecalcVer() const { return Cells == nullptr ? 0 : Cells->FormulaCache().Get_CalcVer().Idx; }
+
+bool TSheet::HasTables() const { return XlsxTables != nullptr; }
+
+UString TSheet::CopiedTableName(const UString& name) const { return XlsxTables->FindCopiedTo(name); }
+
+UString TSheet::CopiedTableName(const UString& name, const TXlsCellRange& range) const {
+  return XlsxTables->FindCopiedTo(name, range);
 }
 
 bool TSheet::IsSelected(int32_t w) const {

@@ -7,6 +7,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/formats/border_fill_lists.h"
+#include "spreadsheet/formats/dxf_record.h"
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formats/format_record.h"
 #include "spreadsheet/formats/style_record.h"
@@ -56,6 +57,15 @@ int32_t TWorkbookGlobals::CopyExternSheetFrom(const IRecordGlobals& sourceGlobal
   const TGlobalsSheetNames destNames(*this);
   return References->CopySheet(externSheet, *source.References, sourceNames, destNames, sourceFormulaSheet,
                                destFormulaSheet);
+}
+
+int32_t TWorkbookGlobals::CopyDxfFrom(IRecordGlobals& source, int32_t index, TSheetInfo& sheetInfo) {
+  TDXFRecordList* sourceDxf = source.StyleLists().DXF.get();
+  if (!sourceDxf || !DXF) return index;
+  auto copy = TBaseRecord::Clone(sourceDxf->Item(index), &sheetInfo);
+  std::unique_ptr<TDXFRecord> dxf(static_cast<TDXFRecord*>(copy.release()));
+  bool existed = false;
+  return DXF->AddIfNotExists(dxf, existed);
 }
 
 void TWorkbookGlobals::InitBiff8X() { Biff8XF = std::make_unique<TBiff8XFMap>(*StyleXF, *CellXF); }

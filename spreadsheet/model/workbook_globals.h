@@ -71,6 +71,7 @@ class TWorkbookGlobals : public TBaseSection, public TStyleStore, public IRecord
   IRecordReferences* ReferenceTable() const override;
   int32_t CopyExternSheetFrom(const IRecordGlobals& source, int32_t externSheet, int32_t sourceFormulaSheet,
                               int32_t destFormulaSheet) override;
+  int32_t CopyDxfFrom(IRecordGlobals& source, int32_t index, TSheetInfo& sheetInfo) override;
 
   const TDrawingWorkbook* Workbook;
   const TStyleWorkbook* StyleWorkbook() const override;

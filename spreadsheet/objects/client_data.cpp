@@ -20,7 +20,7 @@
 #include "spreadsheet/recordbase/data_stream.h"
 #include "spreadsheet/formats/style_store.h"
 #include "spreadsheet/recordbase/record_globals.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/apivalues/image_properties.h"

@@ -16,7 +16,7 @@
 #include "spreadsheet/objects/drawing_caches.h"
 #include "spreadsheet/formats/style_store.h"
 #include "spreadsheet/recordbase/record_globals.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/recordbase/base_record.h"

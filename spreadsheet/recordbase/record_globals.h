@@ -11,6 +11,7 @@
 namespace dedodiv {
 
 class IRecordReferences;
+class TSheetInfo;
 class TStyleStore;
 
 // What copying and saving records asks of the globals of its workbook: the
@@ -37,6 +38,10 @@ class IRecordGlobals {
   // workbook; negative when it names nothing this workbook can hold.
   virtual int32_t CopyExternSheetFrom(const IRecordGlobals& source, int32_t externSheet, int32_t sourceFormulaSheet,
                                       int32_t destFormulaSheet) = 0;
+  // The index in this workbook of a copy of differential format `index` of
+  // the source workbook: an equal format of this workbook or an appended
+  // copy; the index unchanged when either has no differential formats.
+  virtual int32_t CopyDxfFrom(IRecordGlobals& source, int32_t index, TSheetInfo& sheetInfo) = 0;
 };
 
 }  // namespace dedodiv

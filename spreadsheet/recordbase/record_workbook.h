@@ -1,8 +1,11 @@
 #pragma once
-// What the records ask of the workbook that holds them. Records stand below
-// the model, so they cannot see the workbook globals, the references or the
-// cell store; what they need of them is declared here, on the records'
-// floor, as an interface the model implements (model/record_workbook.h).
+// What the records ask of the workbook that holds them beyond what the
+// globals, the reference table and the sheet answer themselves
+// (recordbase/record_globals.h, record_references.h, record_sheet.h): the
+// cell store and the workbook's names and function cache. Records stand
+// below the model, so they cannot see them; what they need of them is
+// declared here, on the records' floor, as an interface the model
+// implements (model/record_workbook.h).
 
 #include <cstdint>
 #include <memory>
@@ -18,14 +21,11 @@ class TFormulaWorkbook;
 class TFormulaRecord;
 class TFunctionCache;
 class TNameRecordList;
-class TSheet;
 class TStyleWorkbook;
-struct TXlsCellRange;
 
 // What the records ask of the workbook that holds them, answered by the
 // model (model/record_workbook.h installs its answers when it makes its first
-// cell store, sheet, reference table or workbook globals: every question
-// names one of them).
+// cell store or workbook globals: every question names one of them).
 class IRecordWorkbook {
  public:
   virtual ~IRecordWorkbook() = default;
@@ -46,23 +46,9 @@ class IRecordWorkbook {
   virtual std::unique_ptr<IFormulaPrintGlobals> PrintGlobalsOf(const TCellList& cells) = 0;
   // The workbook's defined names when the globals hold a name list, or null.
   virtual const TNameRecordList* NamesOf(const IRecordGlobals& globals) = 0;
-  // The recalculation pass the sheet is in; 0 (no pass) without cells.
-  virtual uint16_t RecalcVerOf(const TSheet& sheet) = 0;
+  virtual TNameRecordList* NamesOf(IRecordGlobals& globals) = 0;
   // The function cache of the workbook the globals belong to, or null.
   virtual TFunctionCache* FunctionCacheOf(const IRecordGlobals& globals) = 0;
-
-  // What reference shifting (records/token_manipulator.h) asks of the
-  // workbooks formulas move in or are copied between (the rest it asks of
-  // the globals and their reference table themselves).
-  // The workbook's defined names, or null.
-  virtual TNameRecordList* NamesOf(IRecordGlobals& globals) = 0;
-  // Whether the sheet holds a table list.
-  virtual bool HasTables(const TSheet& sheet) = 0;
-  // The name the sheet's copy of a table has, or the name itself; with a
-  // range, only a copy made at that range counts.
-  virtual std::u16string CopiedTableName(const TSheet& sheet, const std::u16string& name) = 0;
-  virtual std::u16string CopiedTableName(const TSheet& sheet, const std::u16string& name,
-                                         const TXlsCellRange& range) = 0;
 };
 
 // Installs the answers (the caller keeps them); null takes them out.

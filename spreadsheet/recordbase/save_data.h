@@ -16,7 +16,7 @@ class TStyleStore;
 class TStyleWorkbook;
 class TBorderList;
 class IRecordGlobals;
-class TSheet;
+class IRecordSheet;
 class TEncryptionData;
 // Members in spreadsheet/core/core_enums.h.
 enum class TExcludedRecords : uint8_t;
@@ -29,7 +29,7 @@ using TExcludedRecordsSet = TEnumSet<TExcludedRecords>;
 struct TSaveData {
   TExcelFileErrorActionsSet ErrorActions;
   const TStyleWorkbook* Palette = nullptr;  // the workbook, for colour lookups
-  TSheet* SavingSheet = nullptr;
+  IRecordSheet* SavingSheet = nullptr;
   TBorderList* BorderList = nullptr;
   IRecordGlobals* Globals = nullptr;
   // The cell-format lists the XF records are written with; the globals set

@@ -8,7 +8,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/records/token_manipulator.h"
 #include "spreadsheet/recordbase/record_references.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/formula/named_range.h"
 
 namespace dedodiv {

@@ -12,7 +12,7 @@
 #include "spreadsheet/records/token_manipulator.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/recordbase/data_stream.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/formula/named_range.h"
 #include "spreadsheet/formula/table_ref_areas.h"

@@ -24,8 +24,9 @@
 #include "spreadsheet/recordbase/data_stream.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/recordbase/record_references.h"
+#include "spreadsheet/recordbase/record_sheet.h"
 #include "spreadsheet/recordbase/record_workbook.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 
 namespace dedodiv {
 
@@ -325,8 +326,8 @@ void TInsertTokens::DoNameX(TNameXToken& token) {
 void TInsertTokens::DoStructRef(TStructRefToken& token) {
   // A reference into another book's tables names none of ours.
   if (token.Get_ExternSheet() >= 0 || token.Table().empty()) return;
-  const TSheet* destSheet = SheetInfo.DestSheet;
-  if (destSheet == nullptr || !RecordWorkbook().HasTables(*destSheet)) return;
+  const IRecordSheet* destSheet = SheetInfo.DestSheet;
+  if (destSheet == nullptr || !destSheet->HasTables()) return;
   const UString oldName = token.Table();
   if (!InsertingSheet && SheetInfo.DestSheet == SheetInfo.SourceSheet) {
     // Within one sheet only a copy (to either side) makes a new table.
@@ -335,12 +336,11 @@ void TInsertTokens::DoStructRef(TStructRefToken& token) {
     const int64_t top = int64_t{R.Top} + CopyRowOffset;
     const int64_t left = int64_t{R.Left} + CopyColOffset;
     if (top < 0 || left < 0 || top > MaxRow() || left > MaxCol()) return;
-    token.RenameTableRef(oldName, RecordWorkbook().CopiedTableName(
-                                      *destSheet, oldName,
-                                      R.Offset(static_cast<int32_t>(top), static_cast<int32_t>(left))));
+    token.RenameTableRef(oldName, destSheet->CopiedTableName(
+                                      oldName, R.Offset(static_cast<int32_t>(top), static_cast<int32_t>(left))));
     return;
   }
-  token.RenameTableRef(oldName, RecordWorkbook().CopiedTableName(*destSheet, oldName));
+  token.RenameTableRef(oldName, destSheet->CopiedTableName(oldName));
 }
 
 bool TInsertTokens::FormulaOnChangedSheet() const { return SheetInfo.SourceFormulaSheet == SheetInfo.InsSheet; }

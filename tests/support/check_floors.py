@@ -69,41 +69,31 @@ SEAMS_STILL_TO_MOVE = {
 }
 
 # (file, class it forward-declares), the file relative to spreadsheet/: the
-# model's classes the records, objects, charts and conditional formats still
-# hold by name, and the classes of higher floors that lower ones still pass
-# along.
+# cell store, name list and formula classes that the records' questions to
+# the workbook and the formula records still name, and the classes of higher
+# floors that lower ones still pass along (a page setup, the virtual reader,
+# the encryption of a save, the graphics classes of render/, a chart).
 FORWARD_STILL_TO_MOVE = {
     ('records/cell_records.h', 'TCellList'),
     ('records/formula_cache.h', 'TCellList'),
     ('records/formula_record_factory.h', 'TCellList'),
     ('records/formula_records.h', 'TCellList'),
     ('records/page_setup_records.h', 'TPageSetup'),
-    ('records/record_loader.h', 'TSheet'),
     ('records/record_loader.h', 'TVirtualReader'),
-    ('records/sheet_info.h', 'TSheet'),
     ('records/threaded_recalc.h', 'TCellList'),
-    ('recordbase/base_record.h', 'TSheetInfo'),
     ('recordbase/record_workbook.h', 'IFormulaPrintGlobals'),
     ('recordbase/record_workbook.h', 'TCellList'),
     ('recordbase/record_workbook.h', 'TFormulaWorkbook'),
     ('recordbase/record_workbook.h', 'TFormulaRecord'),
     ('recordbase/record_workbook.h', 'TFunctionCache'),
     ('recordbase/record_workbook.h', 'TNameRecordList'),
-    ('recordbase/record_workbook.h', 'TSheet'),
-    ('recordbase/save_data.h', 'TSheet'),
     ('recordbase/save_data.h', 'TEncryptionData'),
-    ('objects/anchor_records.h', 'TSheet'),
-    ('objects/chart_space_maker.h', 'TSheet'),
-    ('objects/shape_records.h', 'TSheet'),
-    ('objects/sheet_drawing.h', 'TSheet'),
     ('formula/biff8_formula_conversion.h', 'TNameRecordList'),
-    ('formula/formula_copy_arrange.h', 'TSheetInfo'),
     ('formula/virtual_cell_events.h', 'TExcelFile'),
     ('values/formula_address.h', 'TFormulaWorkbook'),
     ('values/table_definition.h', 'TFormulaWorkbook'),
     ('drawing/ui_graphics.h', 'IZozGraphics'),
     ('drawing/ui_graphics.h', 'TAbstractPrinter'),
-    ('core/service_factories.h', 'THyperLink'),
     ('chart/xlsx_chart_space.h', 'TZozChart'),
 }
 

@@ -29,7 +29,7 @@
 #include "spreadsheet/recordbase/record_workbook.h"
 #include "spreadsheet/records/records_test_support.h"
 #include "spreadsheet/recordbase/save_data.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/apivalues/image_properties.h"
 
 namespace dedodiv {

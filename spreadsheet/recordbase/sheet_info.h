@@ -8,28 +8,27 @@
 
 #include "spreadsheet/recordbase/copied_gen.h"
 #include "spreadsheet/recordbase/record_globals.h"
+#include "spreadsheet/recordbase/record_sheet.h"
 
 namespace dedodiv {
-
-class TSheet;
 
 class TSheetInfo {
  public:
   TSheetInfo() = default;
   TSheetInfo(int32_t insSheet, int32_t sourceFormulaSheet, int32_t destFormulaSheet,
-             IRecordGlobals* sourceGlobals, IRecordGlobals* destGlobals, TSheet* sourceSheet,
-             TSheet* destSheet, bool semiAbsoluteMode);
+             IRecordGlobals* sourceGlobals, IRecordGlobals* destGlobals, IRecordSheet* sourceSheet,
+             IRecordSheet* destSheet, bool semiAbsoluteMode);
   // The sheets are taken from the lists at the two formula-sheet indexes
   // when a list is given and the index is not negative.
   TSheetInfo(int32_t insSheet, int32_t sourceFormulaSheet, int32_t destFormulaSheet,
-             IRecordGlobals* sourceGlobals, IRecordGlobals* destGlobals, std::span<TSheet* const> sourceSheets,
-             std::span<TSheet* const> destSheets, bool semiAbsoluteMode);
+             IRecordGlobals* sourceGlobals, IRecordGlobals* destGlobals, std::span<IRecordSheet* const> sourceSheets,
+             std::span<IRecordSheet* const> destSheets, bool semiAbsoluteMode);
 
   int32_t InsSheet = -1;
   int32_t SourceFormulaSheet = -1;
   int32_t DestFormulaSheet = -1;
-  TSheet* SourceSheet = nullptr;
-  TSheet* DestSheet = nullptr;
+  IRecordSheet* SourceSheet = nullptr;
+  IRecordSheet* DestSheet = nullptr;
   IRecordGlobals* SourceGlobals = nullptr;
   IRecordGlobals* DestGlobals = nullptr;
   bool SemiAbsoluteMode = false;

@@ -19,7 +19,7 @@
 #include "spreadsheet/objects/anchor_records.h"
 #include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/objects/shape_records.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/values/cell_range.h"
 
 namespace {

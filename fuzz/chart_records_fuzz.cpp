@@ -29,7 +29,7 @@
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/recordbase/counting_stream.h"
 #include "spreadsheet/recordbase/save_data.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/values/formula_contents.h"
 #include "spreadsheet/xls/record_writer.h"
 #include "spreadsheet/xls/workbook_load.h"

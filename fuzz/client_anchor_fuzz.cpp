@@ -12,7 +12,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/objects/anchor_records.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/values/cell_range.h"
 #include "support/fuzz_input.h"
 

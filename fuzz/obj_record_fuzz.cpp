@@ -12,7 +12,7 @@
 #include "spreadsheet/objects/obj_record.h"
 #include "spreadsheet/recordbase/base_record_test_support.h"
 #include "spreadsheet/recordbase/save_data.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/apivalues/object_properties.h"
 #include "support/fuzz_input.h"

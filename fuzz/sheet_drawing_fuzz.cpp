@@ -21,7 +21,7 @@
 #include "spreadsheet/recordbase/base_record_test_support.h"
 #include "spreadsheet/recordbase/core_base_record_loader.h"
 #include "spreadsheet/recordbase/save_data.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/values/cell_range.h"
 #include "support/fuzz_input.h"
 

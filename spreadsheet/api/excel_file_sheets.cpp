@@ -14,7 +14,7 @@
 #include "spreadsheet/model/chart_sheet.h"
 #include "spreadsheet/model/sheet_kinds.h"
 #include "spreadsheet/model/workbook.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/records/sst.h"
 #include "spreadsheet/xls/sheet_template.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "spreadsheet/core/service_factories.h"
+#include "spreadsheet/values/hyperlink_factory.h"
 
 namespace dedodiv {
 

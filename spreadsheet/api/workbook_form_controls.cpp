@@ -282,7 +282,7 @@ void TWorkbookDrawingApi::SetObjectSpinValue(int32_t objectIndex, const UString&
 namespace {
 
 // Spinners and scroll bars are made alike.
-using TSpinControlAdder = int32_t (TDrawing::*)(const TClientAnchor&, TDrawingWorkbook*, const TSheet*,
+using TSpinControlAdder = int32_t (TDrawing::*)(const TClientAnchor&, TDrawingWorkbook*, const IRecordSheet*,
                                                 const TBaseImageProperties*, const UString*, TEscherContainerRecord*,
                                                 TEscherClientDataRecord*&);
 

@@ -16,8 +16,9 @@
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/records/formula_records.h"
 #include "spreadsheet/records/name_list.h"
+#include "spreadsheet/formats/style_store.h"
 #include "spreadsheet/recordbase/record_workbook.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/records/token_manipulator.h"
 
 namespace dedodiv {
@@ -105,8 +106,8 @@ std::unique_ptr<TChartBaseRecord> TChartAIRecord::CopyTo(TBaseChartCache* cache,
   copy->Tokens = TTokenManipulator::CloneForDestination(*Tokens, sheetInfo);
   // The number format goes along into another workbook.
   if (sheetInfo && sheetInfo->SourceGlobals && sheetInfo->DestGlobals && sheetInfo->DiffWorkbook()) {
-    TFormatRecordList* source = RecordWorkbook().FormatsOf(*sheetInfo->SourceGlobals);
-    TFormatRecordList* dest = RecordWorkbook().FormatsOf(*sheetInfo->DestGlobals);
+    TFormatRecordList* source = sheetInfo->SourceGlobals->StyleLists().Formats.get();
+    TFormatRecordList* dest = sheetInfo->DestGlobals->StyleLists().Formats.get();
     if (source && dest) copy->FormatIndex = dest->AddFormat(source->Format(FormatIndex));
   }
   copy->Bounds.reset();

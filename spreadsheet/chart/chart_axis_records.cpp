@@ -5,8 +5,9 @@
 
 #include "spreadsheet/chart/chart_format_records.h"
 #include "spreadsheet/formats/format_record.h"
-#include "spreadsheet/recordbase/record_workbook.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/formats/style_store.h"
+#include "spreadsheet/recordbase/record_globals.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 
 namespace dedodiv {
 
@@ -14,8 +15,8 @@ std::unique_ptr<TChartBaseRecord> TChartIFmtRecord::CopyTo(TBaseChartCache* cach
   std::unique_ptr<TChartBaseRecord> copy = TxChartBaseRecord::CopyTo(cache, sheetInfo);
   if (sheetInfo && sheetInfo->SourceGlobals && sheetInfo->DestGlobals && sheetInfo->DiffWorkbook() &&
       DataSize() >= 2) {
-    TFormatRecordList* source = RecordWorkbook().FormatsOf(*sheetInfo->SourceGlobals);
-    TFormatRecordList* dest = RecordWorkbook().FormatsOf(*sheetInfo->DestGlobals);
+    TFormatRecordList* source = sheetInfo->SourceGlobals->StyleLists().Formats.get();
+    TFormatRecordList* dest = sheetInfo->DestGlobals->StyleLists().Formats.get();
     if (source && dest) copy->SetWord(0, dest->AddFormat(source->Format(Get_FormatIndex())));
   }
   return copy;

@@ -8,18 +8,20 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/recordbase/biff_string.h"
-#include "spreadsheet/recordbase/record_workbook.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/formats/style_store.h"
+#include "spreadsheet/recordbase/record_globals.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 
 namespace dedodiv {
 
-void AdaptRTF(int32_t firstRun, int32_t runSize, TWorkbookGlobals* sourceGlobals, TWorkbookGlobals* destGlobals,
+void AdaptRTF(int32_t firstRun, int32_t runSize, IRecordGlobals* sourceGlobals, IRecordGlobals* destGlobals,
               const TBytes& sourceData, TBytes& destData) {
   if (!sourceGlobals) return;
   if (sourceData.size() != destData.size() || runSize <= 0) XlsMessages::ThrowException(TXlsErr::ErrInternal);
   const int64_t size = int64_t(sourceData.size());
+  TStyleStore* dest = destGlobals ? &destGlobals->StyleLists() : nullptr;
   for (int64_t pos = int64_t(firstRun) + 2; pos + 2 <= size; pos += runSize)
-    RecordWorkbook().FixCopyFont(int32_t(pos), sourceGlobals, destGlobals, sourceData, destData);
+    sourceGlobals->StyleLists().FixCopyFont(int32_t(pos), dest, sourceData, destData);
 }
 
 // --- POS ---
@@ -44,7 +46,8 @@ TZozChartFont TChartFontXRecord::GetFont(TDrawingWorkbook* workbook, double) con
 std::unique_ptr<TChartBaseRecord> TChartFontXRecord::CopyTo(TBaseChartCache* cache, TSheetInfo* sheetInfo) const {
   std::unique_ptr<TChartBaseRecord> copy = TxChartBaseRecord::CopyTo(cache, sheetInfo);
   if (sheetInfo && sheetInfo->SourceGlobals && DataSize() >= 2)
-    RecordWorkbook().FixCopyFont(0, sheetInfo->SourceGlobals, sheetInfo->DestGlobals, Data, copy->Data);
+    sheetInfo->SourceGlobals->StyleLists().FixCopyFont(
+        0, sheetInfo->DestGlobals ? &sheetInfo->DestGlobals->StyleLists() : nullptr, Data, copy->Data);
   return copy;
 }
 

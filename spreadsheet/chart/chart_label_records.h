@@ -21,7 +21,7 @@
 namespace dedodiv {
 
 class TDrawingWorkbook;
-class TWorkbookGlobals;
+class IRecordGlobals;
 
 namespace XlrChart {
 constexpr uint16_t ATTACHEDLABEL = 0x100C;
@@ -40,7 +40,7 @@ constexpr uint16_t DATALABEXTCONTENTS = 0x086B;
 // sourceData is written into destData as the destination's index of the
 // same font. Stops where fewer than 2 bytes remain; nothing without source
 // globals.
-void AdaptRTF(int32_t firstRun, int32_t runSize, TWorkbookGlobals* sourceGlobals, TWorkbookGlobals* destGlobals,
+void AdaptRTF(int32_t firstRun, int32_t runSize, IRecordGlobals* sourceGlobals, IRecordGlobals* destGlobals,
               const TBytes& sourceData, TBytes& destData);
 
 class TChartPosRecord : public TxChartBaseRecord {

@@ -10,8 +10,9 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formats/format_record.h"
-#include "spreadsheet/recordbase/record_workbook.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/formats/style_store.h"
+#include "spreadsheet/recordbase/record_globals.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 
 namespace dedodiv {
 
@@ -181,17 +182,17 @@ std::unique_ptr<TChartBaseRecord> TChartFBIRecord::MemberwiseClone() const {
 
 void TChartFBIRecord::KeepFont() {
   if (!Globals || DataSize() < 10) return;
-  TFontRecordList* fonts = RecordWorkbook().FontsOf(*Globals);
+  TFontRecordList* fonts = Globals->StyleLists().Fonts.get();
   int32_t position = GetWord(8);
   if (position > 4) --position;
   if (fonts && position > 0 && position < fonts->Count()) fonts->Item(position)->Reuse = false;
 }
 
-void TChartFBIRecord::FixFontIdOnCopy(TWorkbookGlobals* sourceGlobals, TWorkbookGlobals* destGlobals,
+void TChartFBIRecord::FixFontIdOnCopy(IRecordGlobals* sourceGlobals, IRecordGlobals* destGlobals,
                                       TSheetInfo* sheetInfo) {
   if (!sourceGlobals || !destGlobals) return;
-  TFontRecordList* source = RecordWorkbook().FontsOf(*sourceGlobals);
-  TFontRecordList* dest = RecordWorkbook().FontsOf(*destGlobals);
+  TFontRecordList* source = sourceGlobals->StyleLists().Fonts.get();
+  TFontRecordList* dest = destGlobals->StyleLists().Fonts.get();
   if (!source || !dest || source->Count() == 0) return;
   int32_t position = Get_FontId();
   if (position == 4)
@@ -215,7 +216,7 @@ std::unique_ptr<TChartBaseRecord> TChartFBIRecord::CopyTo(TBaseChartCache* cache
   // A record made in memory names no workbook: there is no font to carry.
   if (!Globals) return copy;
   auto* fbi = static_cast<TChartFBIRecord*>(copy.get());
-  TWorkbookGlobals* dest = sheetInfo && sheetInfo->DestGlobals ? sheetInfo->DestGlobals : Globals;
+  IRecordGlobals* dest = sheetInfo && sheetInfo->DestGlobals ? sheetInfo->DestGlobals : Globals;
   if (fbi->DataSize() >= 10) fbi->FixFontIdOnCopy(Globals, dest, sheetInfo);
   fbi->Globals = dest;
   return copy;

@@ -19,7 +19,7 @@ class IFormulaPrintCells;
 class IFormulaPrintGlobals;
 class TDrawingWorkbook;
 class TFormatRecordList;
-class TWorkbookGlobals;
+class IRecordGlobals;
 struct TWState;
 
 class TChartTextRecord : public TxChartBaseRecord {
@@ -59,7 +59,7 @@ class TChartFBIRecord : public TxChartBaseRecord {
   using TxChartBaseRecord::TxChartBaseRecord;
 
   // The workbook whose fonts the index names; borrowed.
-  TWorkbookGlobals* Globals = nullptr;
+  IRecordGlobals* Globals = nullptr;
 
   int32_t Get_FontId() const { return FieldWord(8); }
   void Set_FontId(int32_t value);
@@ -67,7 +67,7 @@ class TChartFBIRecord : public TxChartBaseRecord {
   void KeepFont();
   // Copies the named font of sourceGlobals into destGlobals as a font of
   // its own and names it; an index naming no font stands for font 0.
-  void FixFontIdOnCopy(TWorkbookGlobals* sourceGlobals, TWorkbookGlobals* destGlobals, TSheetInfo* sheetInfo);
+  void FixFontIdOnCopy(IRecordGlobals* sourceGlobals, IRecordGlobals* destGlobals, TSheetInfo* sheetInfo);
   // The copy names a copy of the font in the destination workbook (in this
   // one without one). A record without Globals is copied as it is.
   std::unique_ptr<TChartBaseRecord> CopyTo(TBaseChartCache* cache, TSheetInfo* sheetInfo) const override;

@@ -15,7 +15,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/records/formula_records.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/records/token_manipulator.h"
 #include "spreadsheet/values/cell_range.h"
 

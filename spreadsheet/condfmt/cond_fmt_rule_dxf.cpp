@@ -17,7 +17,7 @@
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/token_manipulator.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/values/formula_contents.h"
 
 namespace dedodiv {

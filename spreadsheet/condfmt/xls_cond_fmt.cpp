@@ -13,6 +13,7 @@
 #include "spreadsheet/sheetparts/range_list.h"
 #include "spreadsheet/recordbase/counting_stream.h"
 #include "spreadsheet/recordbase/data_stream.h"
+#include "spreadsheet/formats/style_store.h"
 #include "spreadsheet/recordbase/record_workbook.h"
 #include "spreadsheet/recordbase/save_data.h"
 
@@ -29,7 +30,7 @@ bool TXlsConditionalFormatLoader::IsCondFmtRecord(int32_t id) {
 }
 
 TXlsConditionalFormatLoader::TXlsConditionalFormatLoader(const TNameRecordList* names, TFormatRecordList* formats,
-                                                         TFunctionCache* functionCache, const TReferences* references,
+                                                         TFunctionCache* functionCache, const IRecordReferences* references,
                                                          int32_t sheetIndex)
     : FNames(names), FFormats(formats), FFunctionCache(functionCache), FReferences(references),
       FSheetIndex(sheetIndex) {
@@ -301,11 +302,11 @@ bool CalcNeedsCondFmt12(const TDXFRecordList* dxfs, const TConditionalFormatDXF&
 }
 
 int64_t SaveToStream(const TConditionalFormatDXFList& list, IDataStream* dataStream, TSaveData& saveData,
-                     const TXlsCellRange& cellRange, const TReferences* references, int32_t sheetIndex) {
+                     const TXlsCellRange& cellRange, const IRecordReferences* references, int32_t sheetIndex) {
   TFunctionCache cache;
   TSink sink{dataStream, saveData, {}};
   if (saveData.Globals) {
-    sink.Lists.DXFList = RecordWorkbook().DxfListOf(*saveData.Globals);
+    sink.Lists.DXFList = saveData.Globals->StyleLists().DXF.get();
     sink.Lists.Names = RecordWorkbook().NamesOf(*saveData.Globals);
   }
   sink.Lists.References = references;
@@ -320,7 +321,7 @@ int64_t SaveToStream(const TConditionalFormatDXFList& list, IDataStream* dataStr
 }
 
 int64_t TotalSize(const TConditionalFormatDXFList& list, const TXlsCellRange& cellRange, TSaveData& saveData,
-                  const TReferences* references, int32_t sheetIndex) {
+                  const IRecordReferences* references, int32_t sheetIndex) {
   return SaveToStream(list, nullptr, saveData, cellRange, references, sheetIndex);
 }
 

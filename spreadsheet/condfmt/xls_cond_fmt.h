@@ -32,7 +32,7 @@ class IDataStream;
 class TFormatRecordList;
 class TFunctionCache;
 class TNameRecordList;
-class TReferences;
+class IRecordReferences;
 struct TSaveData;
 
 class TXlsConditionalFormatLoader : public TDedoDivObject {
@@ -43,7 +43,7 @@ class TXlsConditionalFormatLoader : public TDedoDivObject {
   // With references and the 0-based index of the sheet read, a threshold's
   // 3-D reference to that sheet is read as a plain reference.
   TXlsConditionalFormatLoader(const TNameRecordList* names, TFormatRecordList* formats,
-                              TFunctionCache* functionCache, const TReferences* references = nullptr,
+                              TFunctionCache* functionCache, const IRecordReferences* references = nullptr,
                               int32_t sheetIndex = -1);
   ~TXlsConditionalFormatLoader() override;
 
@@ -72,7 +72,7 @@ class TXlsConditionalFormatLoader : public TDedoDivObject {
   const TNameRecordList* FNames;
   TFormatRecordList* FFormats;
   TFunctionCache* FFunctionCache;
-  const TReferences* FReferences;
+  const IRecordReferences* FReferences;
   int32_t FSheetIndex;
   std::vector<std::unique_ptr<TConditionalFormatDXF>> FFormatsRead;
   std::vector<TRuleList> FRules;
@@ -110,10 +110,10 @@ namespace TXlsConditionalFormatWriter {
 // position of the sheet written, a threshold's plain reference goes out as
 // a 3-D reference to that sheet, as it was read.
 int64_t SaveToStream(const TConditionalFormatDXFList& list, IDataStream* dataStream, TSaveData& saveData,
-                     const TXlsCellRange& cellRange, const TReferences* references = nullptr,
+                     const TXlsCellRange& cellRange, const IRecordReferences* references = nullptr,
                      int32_t sheetIndex = -1);
 int64_t TotalSize(const TConditionalFormatDXFList& list, const TXlsCellRange& cellRange, TSaveData& saveData,
-                  const TReferences* references = nullptr, int32_t sheetIndex = -1);
+                  const IRecordReferences* references = nullptr, int32_t sheetIndex = -1);
 
 bool CalcNeedsCondFmt12(const TDXFRecordList* dxfs, const TConditionalFormatRuleDXF& rule,
                         const TRangeValuesList& ranges);

@@ -31,7 +31,7 @@ class TFunctionCache;
 class TNameRecordList;
 class TParsedTokenList;
 class TRangeValuesList;
-class TReferences;
+class IRecordReferences;
 
 // A record body under construction, or only its length.
 class TCfBytes {
@@ -78,7 +78,7 @@ struct TCondFmtReadLists {
   TFunctionCache* FunctionCache = nullptr;
   // The workbook's references and the 0-based index of the sheet read: a
   // threshold's 3-D reference to that sheet is read as a plain reference.
-  const TReferences* References = nullptr;
+  const IRecordReferences* References = nullptr;
   int32_t SheetIndex = -1;
 };
 
@@ -91,7 +91,7 @@ struct TCondFmtWriteLists {
   TFunctionCache* FunctionCache = nullptr;
   // The workbook's references and the 0-based index of the sheet written: a
   // threshold's plain reference goes out as a 3-D reference to that sheet.
-  const TReferences* References = nullptr;
+  const IRecordReferences* References = nullptr;
   int32_t SheetIndex = -1;
 };
 

@@ -9,7 +9,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/encodings.h"
 #include "spreadsheet/core/messages.h"
-#include "spreadsheet/core/service_factories.h"
+#include "spreadsheet/values/hyperlink_factory.h"
 #include "spreadsheet/core/zoz_math.h"
 #include "spreadsheet/values/hyperlink.h"
 

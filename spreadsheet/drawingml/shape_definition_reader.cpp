@@ -76,7 +76,8 @@ void ReadXlsShapeDefinition(TDrawingWorkbook* workbook, std::span<const uint8_t>
 
 namespace {
 
-std::unique_ptr<IRowColSize> SheetSizes(TSheet& sheet) {
+std::unique_ptr<IRowColSize> SheetSizes(IRecordSheet& savingSheet) {
+  TSheet& sheet = *TSheet::Of(&savingSheet);
   // The sizes only read the workbook.
   const TWorkbookGlobals* globals = sheet.FWorkbookGlobals;
   return std::make_unique<TDrawingSheetSizes>(globals ? const_cast<TDrawingWorkbook*>(globals->Workbook) : nullptr,

@@ -9,6 +9,7 @@
 #include "spreadsheet/formats/style_record.h"
 #include "spreadsheet/formats/xf_record.h"
 #include "spreadsheet/formats/xf_record_list.h"
+#include "spreadsheet/recordbase/base_record.h"
 
 namespace dedodiv {
 
@@ -55,6 +56,41 @@ void TStyleStore::SetColorPalette(int32_t position, TUIColor color) {
     XlsMessages::ThrowException(TXlsErr::ErrTooManyEntries, {position, TPaletteRecord::Count - 1});
   if (!Palette) Palette = TPaletteRecord::CreateStandard();
   Palette->SetColor(position, color);
+}
+
+uint32_t TStyleStore::PaletteColor(int32_t position) const {
+  if (position < 0 || position >= TPaletteRecord::Count) return 0;
+  const TUIColor c = GetRgbColorPalette(position);
+  return uint32_t(c.Get_R()) | uint32_t(c.Get_G()) << 8 | uint32_t(c.Get_B()) << 16;
+}
+
+bool TStyleStore::FontOf(int32_t index, TZozFont& font) const {
+  if (!Fonts || index < 0) return false;
+  const int32_t position = index < 4 ? index : (index == 4 ? 0 : index - 1);
+  if (position >= Fonts->Count()) return false;
+  font = Fonts->GetFont(index);
+  return true;
+}
+
+int32_t TStyleStore::AddFont(const TZozFont& font) { return Fonts ? Fonts->AddFont(font) : 0; }
+
+void TStyleStore::FixCopyFont(int32_t pos, TStyleStore* dest, const std::vector<uint8_t>& sourceData,
+                              std::vector<uint8_t>& destData) {
+  if (pos < 0) return;
+  if (size_t(pos) + 2 > sourceData.size() || size_t(pos) + 2 > destData.size()) return;
+  if (!Fonts || Fonts->Count() == 0) return;
+  // The list answers an index naming no font with its first font.
+  TFontRecord* font = Fonts->GetFontRecord(byte_fields::GetWord(sourceData, pos));
+  if (dest == nullptr) dest = this;
+  if (dest == this && font->Reuse) return;
+  int32_t index;
+  if (!font->Reuse && font->CopiedTo > 0)
+    index = font->CopiedTo;
+  else if (dest->Fonts)
+    index = dest->Fonts->AddFont(font->ZozFont());
+  else
+    return;
+  byte_fields::SetWord(destData, pos, uint16_t(index));
 }
 
 }  // namespace dedodiv

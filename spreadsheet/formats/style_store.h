@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/recordbase/record_list.h"
@@ -24,6 +25,7 @@ class TPatternList;
 class TStyleRecordList;
 class TStyleWorkbook;
 class TXFRecordList;
+struct TZozFont;
 struct TZozFormat;
 
 class TStyleStore {
@@ -72,6 +74,25 @@ class TStyleStore {
   // Stores a colour at a 0-based position (0..55), giving the workbook its
   // own copy of the standard palette first when it has none.
   void SetColorPalette(int32_t position, TUIColor color);
+  // Palette entry `position` (0-based) as 0x00BBGGRR, the form drawing
+  // colours take; 0 outside the palette.
+  uint32_t PaletteColor(int32_t position) const;
+
+  // The font the file numbers index (there is no font 4); false when the
+  // lists have no such font.
+  bool FontOf(int32_t index, TZozFont& font) const;
+  // The file index of an equal font of the lists, or of the one added; 0
+  // without a font list.
+  int32_t AddFont(const TZozFont& font);
+  // The font index at pos of sourceData (an index of these lists), written
+  // into destData at pos as the index that names the same font in dest (these
+  // lists again when dest is null): the font translation of records copied
+  // between workbooks. Within one workbook a reusable font keeps its index; a
+  // font kept to its record takes the index it was last copied to when it has
+  // one; any other is found or added in dest. An index naming no font stands
+  // for font 0. Nothing happens without the two bytes.
+  void FixCopyFont(int32_t pos, TStyleStore* dest, const std::vector<uint8_t>& sourceData,
+                   std::vector<uint8_t>& destData);
 
  protected:
   const TPaletteRecord& ActivePalette() const;

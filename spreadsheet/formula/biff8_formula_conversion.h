@@ -19,8 +19,8 @@ namespace dedodiv {
 class TParsedTokenList;
 class TFunctionCache;
 class TNameRecordList;
-class TReferences;
-class TWorkbookGlobals;
+class IRecordGlobals;
+class IRecordReferences;
 
 using TBytes = std::vector<uint8_t>;
 
@@ -49,14 +49,14 @@ class IBiff8FormulaConverter {
   // stay 3-D. Without references (or a sheet) nothing is converted.
   virtual std::unique_ptr<TParsedTokenList> ParseLocalRPN(const TNameRecordList* names, std::span<const uint8_t> data,
                                                           int32_t start, int32_t length,
-                                                          const TReferences* references, int32_t localSheet,
+                                                          const IRecordReferences* references, int32_t localSheet,
                                                           TFunctionCache* functionCache);
   // The reverse of ParseLocalRPN: plain references are written as 3-D
   // references to sheet localSheet when the references hold an entry for
   // that sheet alone (entries cannot be added while a sheet is written);
   // otherwise as GetTokenData writes them.
   virtual TBytes GetLocalTokenData(const TNameRecordList* names, const TParsedTokenList& tokens,
-                                   TFormulaType formulaType, const TReferences* references, int32_t localSheet,
+                                   TFormulaType formulaType, const IRecordReferences* references, int32_t localSheet,
                                    int32_t& formulaLength);
   // The Pocket Excel bytes of BIFF8 formula bytes; false when the formula
   // cannot be written in that form.
@@ -66,7 +66,7 @@ class IBiff8FormulaConverter {
   // the file (-1: a sheet it leaves out; empty: the workbook's own); by
   // default such references are not written.
   virtual bool ConvertToPxl(std::span<const uint8_t> biff8, int32_t formulaLength, TBytes& converted,
-                            const TWorkbookGlobals* globals, std::span<const int32_t> sheetPositions = {}) {
+                            const IRecordGlobals* globals, std::span<const int32_t> sheetPositions = {}) {
     (void)globals;
     (void)sheetPositions;
     return ConvertToPxl(biff8, formulaLength, converted);

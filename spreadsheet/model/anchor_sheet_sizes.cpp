@@ -45,7 +45,9 @@ std::unique_ptr<TAnchorSheetSizes> MakeAnchorSheetSizes(const TSheet& sheet) {
 }
 
 namespace {
-std::unique_ptr<TAnchorSheetSizes> Provide(const TSheet& sheet) { return MakeAnchorSheetSizes(sheet); }
+std::unique_ptr<TAnchorSheetSizes> Provide(const IRecordSheet& sheet) {
+  return MakeAnchorSheetSizes(*TSheet::Of(&sheet));
+}
 }  // namespace
 
 void RegisterAnchorSheetSizes() { SetAnchorSheetSizesProvider(&Provide); }

@@ -15,6 +15,7 @@
 #include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/formula/formula_copy_arrange.h"
 #include "spreadsheet/model/cell_list.h"
+#include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/column_info.h"
 #include "spreadsheet/formats/border_fill_lists.h"
 #include "spreadsheet/formats/font_record.h"
@@ -23,7 +24,7 @@
 #include "spreadsheet/formats/xf_record.h"
 #include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/model/workbook_globals.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/records/sst.h"
 
 namespace dedodiv {

@@ -100,7 +100,7 @@ const TCellAndRowRecordList* TCellList::GroupHead(int32_t row) const {
 
 void TCellList::SaveToStream(IDataStream& dataStream, TSaveData& saveData, const TXlsCellRange& range) {
   TXlsCellRange used;
-  CalcUsedRange(saveData.SavingSheet, used);
+  CalcUsedRange(TSheet::Of(saveData.SavingSheet), used);
   SaveRangeToStream(dataStream, saveData, range.IsNull() ? used : range);
 }
 

@@ -26,7 +26,7 @@
 #include "spreadsheet/recordbase/data_stream.h"
 #include "spreadsheet/recordbase/record_workbook.h"
 #include "spreadsheet/records/row_records.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/records/record_loader.h"
 
 namespace dedodiv {
@@ -165,7 +165,8 @@ TChartDef::TChartDef(TWorkbookGlobals* globals) : FWorkbookGlobals(globals) {}
 TChartDef::~TChartDef() = default;
 
 std::unique_ptr<TChartDef> TChartDef::Clone(TSheetInfo* sheetInfo, TCoreEscherDwgCache* dwgCache) const {
-  TWorkbookGlobals* globals = sheetInfo && sheetInfo->DestGlobals ? sheetInfo->DestGlobals : FWorkbookGlobals;
+  TWorkbookGlobals* globals =
+      sheetInfo && sheetInfo->DestGlobals ? TWorkbookGlobals::Of(sheetInfo->DestGlobals) : FWorkbookGlobals;
   auto copy = std::make_unique<TChartDef>(globals);
   copy->ChartRecords.CopyFrom(&ChartRecords, sheetInfo);
   copy->FixCachePointers();
@@ -250,12 +251,12 @@ std::unique_ptr<TZozChart> TZozChart::LoadEmbedded(TBaseRecordLoader& loader, st
 
 namespace {
 
-std::unique_ptr<IChartSubstream> LoadEmbeddedChart(TCoreBaseRecordLoader& loader, TWorkbookGlobals* globals) {
+std::unique_ptr<IChartSubstream> LoadEmbeddedChart(TCoreBaseRecordLoader& loader, IRecordGlobals* globals) {
   auto* records = dynamic_cast<TBaseRecordLoader*>(&loader);
   if (!records) return nullptr;
   std::unique_ptr<TBOFRecord> bof = records->LoadBOFRecord();
   if (!bof) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
-  return TZozChart::LoadEmbedded(*records, std::move(bof), globals);
+  return TZozChart::LoadEmbedded(*records, std::move(bof), TWorkbookGlobals::Of(globals));
 }
 
 }  // namespace

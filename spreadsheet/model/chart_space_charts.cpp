@@ -14,8 +14,9 @@ namespace dedodiv {
 
 namespace {
 
-std::unique_ptr<IChartSubstream> ChartOfChartSpace(const TSheet* sheet,
+std::unique_ptr<IChartSubstream> ChartOfChartSpace(const IRecordSheet* recordSheet,
                                                    std::unique_ptr<TXlsxObjectExtension>& extension) {
+  const TSheet* sheet = TSheet::Of(recordSheet);
   if (!dynamic_cast<TXlsxChartSpace*>(extension.get())) return nullptr;
   std::unique_ptr<TXlsxChartSpace> chartSpace(static_cast<TXlsxChartSpace*>(extension.release()));
   if (!sheet || !sheet->FWorkbookGlobals) return nullptr;

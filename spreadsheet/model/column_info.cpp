@@ -11,7 +11,7 @@
 #include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/recordbase/data_stream.h"
 #include "spreadsheet/recordbase/save_data.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/records/sheet_option_records.h"
 
 namespace dedodiv {

@@ -21,7 +21,7 @@
 #include "spreadsheet/model/dv_literals.h"
 #include "spreadsheet/model/waiting_validations.h"
 #include "spreadsheet/drawingrole/drawing_workbook.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/values/formula_contents.h"
 #include "spreadsheet/formula/biff8_formula_conversion.h"
 

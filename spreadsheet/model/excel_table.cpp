@@ -21,7 +21,7 @@
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook_print_globals.h"
 #include "spreadsheet/records/name_list.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/formula/named_range.h"
 
@@ -445,7 +445,7 @@ std::unique_ptr<TXlsxTable> TXlsxTable::CloneTable(TSheetInfo* sheetInfo, int32_
   t->DataCellStyle = DataCellStyle;
   t->TotalsRowCellStyle = TotalsRowCellStyle;
   t->ConnectionId = ConnectionId;
-  t->SheetID = (sheetInfo && sheetInfo->DestSheet) ? sheetInfo->DestSheet->SheetID : SheetID;
+  t->SheetID = (sheetInfo && sheetInfo->DestSheet) ? TSheet::Of(sheetInfo->DestSheet)->SheetID : SheetID;
   if (StyleInfo) t->StyleInfo = std::make_unique<TTableStyleInfo>(*StyleInfo);
   if (AutoFilter) {
     t->AutoFilter = std::make_unique<TXlsxAutoFilter>();

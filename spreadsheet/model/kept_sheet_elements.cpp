@@ -16,7 +16,7 @@
 #include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/package/kept_xml_text.h"
 #include "spreadsheet/package/open_xml_reader.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 
 namespace dedodiv {
 

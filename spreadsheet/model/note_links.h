@@ -14,26 +14,26 @@ namespace dedodiv {
 
 class TNoteList;
 class TDrawing;
-class TSheet;
+class IRecordSheet;
 class TNoteRecord;
 class TDrawingWorkbook;
 class TCommentProperties;
 
 // byId: after a load, by the notes' object ids; otherwise the copies of the
 // boxes made in copiedGen. The sheet measures the boxes' places.
-void FixNoteDwgIds(TNoteList& notes, TDrawing* drawing, const TSheet* sheet, bool byId, const TCopiedGen& copiedGen);
+void FixNoteDwgIds(TNoteList& notes, TDrawing* drawing, const IRecordSheet* sheet, bool byId, const TCopiedGen& copiedGen);
 // Every box back beside its cell, with its note's text (whose fonts join
 // the workbook).
-void FixNoteDwgOfs(TNoteList& notes, const TSheet* sheet, TDrawingWorkbook* workbook);
+void FixNoteDwgOfs(TNoteList& notes, const IRecordSheet* sheet, TDrawingWorkbook* workbook);
 // Before a binary save: each note without a shape (made by a program, read
 // from an xlsx file, copied from another sheet) gets one in the sheet's
 // drawing, from its box (the standard box when it has none) and its text,
 // so that no comment is written without its box.
-void AddMissingNoteShapes(TNoteList& notes, const TSheet* sheet, TDrawingWorkbook* workbook);
+void AddMissingNoteShapes(TNoteList& notes, const IRecordSheet* sheet, TDrawingWorkbook* workbook);
 // The box of a note linked to its shape, at the note's cell (row, col),
 // 0-based, as the shape's records describe it, anchor counting from 0;
 // none for a note without a shape.
 std::shared_ptr<TCommentProperties> GetCommentProperties(const TNoteRecord& note, int32_t row, int32_t col,
-                                                         const TSheet* sheet, const TDrawingWorkbook* workbook);
+                                                         const IRecordSheet* sheet, const TDrawingWorkbook* workbook);
 
 }  // namespace dedodiv

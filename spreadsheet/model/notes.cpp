@@ -18,7 +18,7 @@
 #include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/objects/sheet_drawing.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/drawing/client_anchor.h"
 #include "spreadsheet/apivalues/comment_properties.h"
 
@@ -56,7 +56,7 @@ TEscherImageAnchorRecord* ImageRecordOf(const TNoteRecord& note) {
 // Links the note to its shape: by object id after a load, else to the copy
 // of its shape made in the copy generation; the box's place relative to
 // the cell (row, col) is saved and the anchor left to the note.
-void FixDwgIds(TNoteRecord& note, TDrawing* drawing, int32_t row, int32_t col, const TSheet* sheet, bool byId,
+void FixDwgIds(TNoteRecord& note, TDrawing* drawing, int32_t row, int32_t col, const IRecordSheet* sheet, bool byId,
                const TCopiedGen& copiedGen) {
   if (byId) {
     note.Dwg = drawing ? drawing->FindObjId(note.ObjId) : nullptr;
@@ -75,7 +75,7 @@ void FixDwgIds(TNoteRecord& note, TDrawing* drawing, int32_t row, int32_t col, c
 }
 
 // The box back at its saved place beside the cell, with the note's text.
-void FixDwgOfs(TNoteRecord& note, int32_t row, int32_t col, const TSheet* sheet, TDrawingWorkbook* workbook) {
+void FixDwgOfs(TNoteRecord& note, int32_t row, int32_t col, const IRecordSheet* sheet, TDrawingWorkbook* workbook) {
   if (!OwnsShape(note)) return;
   TEscherImageAnchorRecord* anchor = ImageRecordOf(note);
   if (anchor && note.NoteTextBox) {
@@ -109,7 +109,7 @@ void ForEachNote(TNoteList& notes, F f) {
 // note, for every anchor the notes place (one table per note made a sheet
 // of many notes slow to open and save).
 template <typename F>
-void ForEachNoteSized(TNoteList& notes, const TSheet* sheet, F f) {
+void ForEachNoteSized(TNoteList& notes, const IRecordSheet* sheet, F f) {
   std::unique_ptr<TAnchorSheetSizes> sizes;
   std::optional<TAnchorSizesScope> scope;
   ForEachNote(notes, [&](TNoteRecord& note, int32_t row, int32_t col) {
@@ -131,7 +131,7 @@ TNoteRecord::~TNoteRecord() {
   if (patriarch && root) patriarch->ContainedRecords().Remove(root);
 }
 
-void FixNoteDwgIds(TNoteList& notes, TDrawing* drawing, const TSheet* sheet, bool byId, const TCopiedGen& copiedGen) {
+void FixNoteDwgIds(TNoteList& notes, TDrawing* drawing, const IRecordSheet* sheet, bool byId, const TCopiedGen& copiedGen) {
   // A note owns its shape and removes it when it goes: two notes of a file
   // naming one object id would both own it, and the second would reach a
   // shape the first has freed. The first keeps the shape; the others get
@@ -143,7 +143,7 @@ void FixNoteDwgIds(TNoteList& notes, TDrawing* drawing, const TSheet* sheet, boo
   });
 }
 
-void FixNoteDwgOfs(TNoteList& notes, const TSheet* sheet, TDrawingWorkbook* workbook) {
+void FixNoteDwgOfs(TNoteList& notes, const IRecordSheet* sheet, TDrawingWorkbook* workbook) {
   ForEachNoteSized(notes, sheet,
                    [&](TNoteRecord& note, int32_t row, int32_t col) { FixDwgOfs(note, row, col, sheet, workbook); });
 }
@@ -167,7 +167,7 @@ IObjectProperties BoxOf(const TNoteRecord& note, int32_t row, int32_t col, TDraw
 
 // A hidden-or-shown text box beside the note's cell in the drawing, with
 // the box's look and the note's text; the note is linked to it.
-void AddNoteShape(TNoteRecord& note, int32_t row, int32_t col, TDrawing& drawing, const TSheet* sheet,
+void AddNoteShape(TNoteRecord& note, int32_t row, int32_t col, TDrawing& drawing, const IRecordSheet* sheet,
                   TDrawingWorkbook* workbook) {
   const IObjectProperties box = BoxOf(note, row, col, workbook);
   if (!drawing.HasTree()) drawing.CreateBasicDrawingInfo();
@@ -237,7 +237,7 @@ void AddNoteShape(TNoteRecord& note, int32_t row, int32_t col, TDrawing& drawing
 
 }  // namespace
 
-void AddMissingNoteShapes(TNoteList& notes, const TSheet* sheet, TDrawingWorkbook* workbook) {
+void AddMissingNoteShapes(TNoteList& notes, const IRecordSheet* sheet, TDrawingWorkbook* workbook) {
   TDrawing* drawing = notes.Drawing.get();
   if (!drawing || !drawing->DrawingGroup()) return;
   // A drawing carried without its patriarch is left as it is.
@@ -248,7 +248,7 @@ void AddMissingNoteShapes(TNoteList& notes, const TSheet* sheet, TDrawingWorkboo
 }
 
 std::shared_ptr<TCommentProperties> GetCommentProperties(const TNoteRecord& note, int32_t row, int32_t col,
-                                                         const TSheet* sheet, const TDrawingWorkbook* workbook) {
+                                                         const IRecordSheet* sheet, const TDrawingWorkbook* workbook) {
   if (!note.Dwg) return nullptr;
   auto* obj = dynamic_cast<ZUzObj*>(note.Dwg->ClientData.get());
   TEscherOPTRecord* opt = OptOf(note);

@@ -14,7 +14,7 @@
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/package/package_reader.h"
 #include "spreadsheet/records/name_list.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 
 namespace dedodiv {
 
@@ -39,7 +39,7 @@ void TWorksheetSource::LoadAttsFromXlsx(TOpenXmlReader& r) {
 }
 
 bool TWorksheetSource::OnChangedSheet(const TSheetInfo& info) const {
-  const TWorkbookGlobals* globals = info.SourceGlobals;
+  const TWorkbookGlobals* globals = TWorkbookGlobals::Of(info.SourceGlobals);
   if (Refe.IsNull() || globals == nullptr || info.InsSheet < 0 || info.InsSheet >= globals->Get_SheetCount())
     return false;
   return SameName(Sheet, globals->GetSheetName(info.InsSheet));

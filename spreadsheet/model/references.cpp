@@ -460,7 +460,9 @@ int32_t TReferences::CopySheet(int32_t sourcePos, const TReferences& source, con
   return AddSheet(destNames.SheetCount(), k, k + last - first);
 }
 
-int32_t TReferences::CopyExternName(int32_t externSheetIndex, int32_t& externNameIndex, const TReferences& source) {
+int32_t TReferences::CopyExternName(int32_t externSheetIndex, int32_t& externNameIndex,
+                                    const IRecordReferences& sourceTable) {
+  const TReferences& source = static_cast<const TReferences&>(sourceTable);
   const TExternRef ref = source.FExternRefs.Item(externSheetIndex);
   const TExternNameRecord* name = source.SupBookOf(externSheetIndex)->ExternNames()[externNameIndex - 1];
   const int32_t book = CopySupBook(source, externSheetIndex);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "spreadsheet/model/external_books.h"
+#include "spreadsheet/recordbase/record_references.h"
 
 namespace dedodiv {
 
@@ -31,23 +32,11 @@ class TGlobalsSheetNames : public ISheetNameSource {
   const TWorkbookGlobals& FGlobals;
 };
 
-// Base under which some formula operations take the table.
-class TCoreReferences {
- public:
-  virtual ~TCoreReferences() = default;
-};
-
 struct TExternRef {
   uint16_t SupBookRecord = 0;
   int32_t FirstSheet = 0;
   int32_t LastSheet = 0;
   void SaveToStream(IDataStream& dataStream) const;
-};
-
-struct TSheetRange {
-  int32_t FirstSheet = 0;
-  int32_t LastSheet = 0;
-  static TSheetRange Create(int32_t firstSheet, int32_t lastSheet) { return {firstSheet, lastSheet}; }
 };
 
 class TExternRefList {
@@ -73,17 +62,17 @@ class TExternRefList {
   bool FRecordRead = false;
 };
 
-class TReferences : public TCoreReferences {
+class TReferences : public IRecordReferences {
  public:
   TReferences();
   TReferences(const TReferences&) = delete;
   TReferences& operator=(const TReferences&) = delete;
 
-  int32_t ExternRefsCount() const { return FExternRefs.Count(); }
+  int32_t ExternRefsCount() const override { return FExternRefs.Count(); }
   int32_t Get_ExternRefsCount() const { return ExternRefsCount(); }
   const TSupBookRecordList& Supbooks() const { return FSupBooks; }
   TSupBookRecordList& Supbooks() { return FSupBooks; }
-  int32_t LocalSupBook() const { return FLocalSupBook; }
+  int32_t LocalSupBook() const override { return FLocalSupBook; }
   const TExternRef& ExternRef(int32_t index) const { return FExternRefs.Item(index); }
 
   // Loading, in file order.
@@ -95,15 +84,15 @@ class TReferences : public TCoreReferences {
   bool IsLocal(int32_t supBook) const;
   bool IsAddin(int32_t supBook) const;
   UString BookName(int32_t supBook) const;
-  bool IsLocalSheet(int32_t sheetRef) const;
+  bool IsLocalSheet(int32_t sheetRef) const override;
   bool IsAddinSheet(int32_t sheetRef) const;
-  int32_t GetJustOneSheet(int32_t sheetRef) const;
-  TSheetRange GetAllSheets(int32_t sheetRef) const;
+  int32_t GetJustOneSheet(int32_t sheetRef) const override;
+  TSheetRange GetAllSheets(int32_t sheetRef) const override;
   int32_t GetSupBook(int32_t externSheet) const;
   void GetSheetsFromExternSheet(int32_t externSheet, int32_t& sheet1PosInSupBook, int32_t& sheet2PosInSupBook,
                                 bool& externalSheets, UString& externBookName) const;
   void GetSheetNames(int32_t externSheet, const ISheetNameSource* globals, UString& sheet1, UString& sheet2) const;
-  int32_t FindExternSheet(int32_t supBook, int32_t sheet1, int32_t sheet2) const;
+  int32_t FindExternSheet(int32_t supBook, int32_t sheet1, int32_t sheet2) const override;
   int32_t FindExternName(int32_t supBook, const TExternNameRecord& extName) const;
   // externNameIndex counts from 1, as formula tokens store it.
   UString GetExternName(int32_t externSheetIndex, int32_t externNameIndex, UString& externBookName,
@@ -128,6 +117,7 @@ class TReferences : public TCoreReferences {
   void EnsureLocalSupBook(int32_t sheetCount);
   int32_t EnsureAddinSupBook();
   int32_t AddSheet(int32_t sheetCount, int32_t sheet) { return AddSheet(sheetCount, sheet, sheet); }
+  int32_t AddLocalSheet(int32_t sheetCount, int32_t sheet) override { return AddSheet(sheetCount, sheet); }
   int32_t AddSheet(int32_t sheetCount, int32_t firstSheet, int32_t lastSheet);
   int32_t EnsureSupBook(const UString& fileName, const UString& firstSheetName, const UString& lastSheetName,
                         int32_t& firstSheet, int32_t& lastSheet);
@@ -148,7 +138,10 @@ class TReferences : public TCoreReferences {
   int32_t CopySupBook(const TReferences& source, int32_t sourceRef);
   int32_t CopySheet(int32_t sourcePos, const TReferences& source, const ISheetNameSource& sourceNames,
                     const ISheetNameSource& destNames, int32_t sourceFormulaSheet, int32_t destFormulaSheet);
-  int32_t CopyExternName(int32_t externSheetIndex, int32_t& externNameIndex, const TReferences& source);
+  // The source is the reference table of another workbook (every table is
+  // one of this class).
+  int32_t CopyExternName(int32_t externSheetIndex, int32_t& externNameIndex,
+                         const IRecordReferences& source) override;
 
   // Sheets inserted (positive count) or deleted (negative) at beforeSheet.
   void InsertSheets(int32_t beforeSheet, int32_t sheetCount);

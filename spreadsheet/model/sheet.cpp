@@ -24,7 +24,7 @@
 #include "spreadsheet/model/waiting_validations.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/page_setup_records.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/condfmt/cond_fmt_store.h"
 #include "spreadsheet/model/pivot_tables.h"
 #include "spreadsheet/model/excel_table.h"
@@ -73,6 +73,16 @@ TSheet::~TSheet() {
   SheetGlobals.reset();
 }
 
+uint16_t TSheet::RecalcVer() const { return Cells == nullptr ? 0 : Cells->FormulaCache().Get_CalcVer().Idx; }
+
+bool TSheet::HasTables() const { return XlsxTables != nullptr; }
+
+UString TSheet::CopiedTableName(const UString& name) const { return XlsxTables->FindCopiedTo(name); }
+
+UString TSheet::CopiedTableName(const UString& name, const TXlsCellRange& range) const {
+  return XlsxTables->FindCopiedTo(name, range);
+}
+
 bool TSheet::IsSelected(int32_t w) const {
   if (w < 0 || w >= int32_t(Windows->Window.size())) return false;
   const TWindow* window = Windows->Window[size_t(w)].get();
@@ -88,7 +98,7 @@ std::unique_ptr<TSheet> TSheet::Clone(const TSheet* sheet, TSheetInfo& sheetInfo
 }
 
 std::unique_ptr<TSheet> TSheet::DoCopyTo(TSheetInfo& sheetInfo) const {
-  std::unique_ptr<TSheet> dest = CreateSheet(sheetInfo.DestGlobals ? sheetInfo.DestGlobals : FWorkbookGlobals);
+  std::unique_ptr<TSheet> dest = CreateSheet(sheetInfo.DestGlobals ? TWorkbookGlobals::Of(sheetInfo.DestGlobals) : FWorkbookGlobals);
   if (!sheetInfo.DestSheet) sheetInfo.DestSheet = dest.get();
   DoRealCopyTo(*dest, sheetInfo, true);
   for (int32_t i = 0; i < int32_t(dest->Windows->Window.size()); ++i)
@@ -97,7 +107,7 @@ std::unique_ptr<TSheet> TSheet::DoCopyTo(TSheetInfo& sheetInfo) const {
 }
 
 std::unique_ptr<TSheet> TSheet::CopyMiscData(TSheetInfo& sheetInfo) const {
-  std::unique_ptr<TSheet> dest = CreateSheet(sheetInfo.DestGlobals ? sheetInfo.DestGlobals : FWorkbookGlobals);
+  std::unique_ptr<TSheet> dest = CreateSheet(sheetInfo.DestGlobals ? TWorkbookGlobals::Of(sheetInfo.DestGlobals) : FWorkbookGlobals);
   sheetInfo.DestSheet = dest.get();
   DoRealCopyTo(*dest, sheetInfo, false);
   dest->Columns->DefColWidthChars = Columns->DefColWidthChars;
@@ -192,7 +202,7 @@ void TSheet::DoRealCopyTo(TSheet& dest, TSheetInfo& sheetInfo, bool full) const 
     if (XlsxPivotTables) {
       TXlsxPivotCacheList* caches = nullptr;
       if (sheetInfo.DestGlobals != nullptr) {
-        std::unique_ptr<TXlsxPivotCacheList>& list = sheetInfo.DestGlobals->XlsxPivotCache;
+        std::unique_ptr<TXlsxPivotCacheList>& list = TWorkbookGlobals::Of(sheetInfo.DestGlobals)->XlsxPivotCache;
         if (!list) list = std::make_unique<TXlsxPivotCacheList>();
         caches = list.get();
       }

@@ -34,6 +34,7 @@
 #include "spreadsheet/model/sheet_globals.h"
 #include "spreadsheet/model/windows.h"
 #include "spreadsheet/recordbase/record_list.h"
+#include "spreadsheet/recordbase/record_sheet.h"
 #include "spreadsheet/records/sheet_option_records.h"
 #include "spreadsheet/records/row_records.h"
 
@@ -52,10 +53,21 @@ struct TKeptDrawingList;
 class TPartsAndRelationships;
 class TBaseRecordLoader;
 
-class TSheet : public TBaseSection {
+class TSheet : public TBaseSection, public IRecordSheet {
  public:
   TSheet(TWorkbookGlobals* globals, bool isMacro);
   ~TSheet() override;
+
+  // The sheet behind what the records hold of it (the sheet is the one
+  // class that implements IRecordSheet); null for null.
+  static TSheet* Of(IRecordSheet* sheet) { return static_cast<TSheet*>(sheet); }
+  static const TSheet* Of(const IRecordSheet* sheet) { return static_cast<const TSheet*>(sheet); }
+
+  // What the records ask of the sheet (recordbase/record_sheet.h).
+  uint16_t RecalcVer() const override;
+  bool HasTables() const override;
+  UString CopiedTableName(const UString& name) const override;
+  UString CopiedTableName(const UString& name, const TXlsCellRange& range) const override;
 
   TWorkbookGlobals* FWorkbookGlobals;
   std::unique_ptr<TSheetGlobals> SheetGlobals;

@@ -53,7 +53,7 @@ void TSheetGlobals::SaveToStream(const TCellList& cells, const TColInfoList& col
 // --- Saving and copying ---
 
 int64_t TSheet::MeasureSection(TSaveData& saveData, const std::function<void(IDataStream&)>& write) {
-  TSheet* const saving = saveData.SavingSheet;
+  IRecordSheet* const saving = saveData.SavingSheet;
   saveData.SavingSheet = this;
   TCountingStream counter;
   try {

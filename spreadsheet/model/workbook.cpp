@@ -19,6 +19,7 @@
 #include "spreadsheet/recordbase/save_data.h"
 #include "spreadsheet/records/sst.h"
 #include "spreadsheet/model/excel_table.h"
+#include "spreadsheet/model/references.h"
 #include "spreadsheet/objects/drawing_group.h"
 
 namespace dedodiv {

@@ -7,6 +7,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/formats/border_fill_lists.h"
+#include "spreadsheet/formats/dxf_record.h"
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formats/format_record.h"
 #include "spreadsheet/formats/style_record.h"
@@ -44,6 +45,28 @@ TWorkbookGlobals::TWorkbookGlobals(const TDrawingWorkbook* workbook)
 TWorkbookGlobals::~TWorkbookGlobals() = default;
 
 const TStyleWorkbook* TWorkbookGlobals::StyleWorkbook() const { return Workbook; }
+
+int32_t TWorkbookGlobals::StyleXFCount() const { return StyleXF ? StyleXF->Count() : 0; }
+
+IRecordReferences* TWorkbookGlobals::ReferenceTable() const { return References.get(); }
+
+int32_t TWorkbookGlobals::CopyExternSheetFrom(const IRecordGlobals& sourceGlobals, int32_t externSheet,
+                                              int32_t sourceFormulaSheet, int32_t destFormulaSheet) {
+  const TWorkbookGlobals& source = *Of(&sourceGlobals);
+  const TGlobalsSheetNames sourceNames(source);
+  const TGlobalsSheetNames destNames(*this);
+  return References->CopySheet(externSheet, *source.References, sourceNames, destNames, sourceFormulaSheet,
+                               destFormulaSheet);
+}
+
+int32_t TWorkbookGlobals::CopyDxfFrom(IRecordGlobals& source, int32_t index, TSheetInfo& sheetInfo) {
+  TDXFRecordList* sourceDxf = source.StyleLists().DXF.get();
+  if (!sourceDxf || !DXF) return index;
+  auto copy = TBaseRecord::Clone(sourceDxf->Item(index), &sheetInfo);
+  std::unique_ptr<TDXFRecord> dxf(static_cast<TDXFRecord*>(copy.release()));
+  bool existed = false;
+  return DXF->AddIfNotExists(dxf, existed);
+}
 
 void TWorkbookGlobals::InitBiff8X() { Biff8XF = std::make_unique<TBiff8XFMap>(*StyleXF, *CellXF); }
 

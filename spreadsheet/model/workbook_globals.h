@@ -27,6 +27,7 @@
 #include "spreadsheet/records/workbook_option_records.h"
 #include "spreadsheet/records/workbook_records.h"
 #include "spreadsheet/recordbase/copied_gen.h"
+#include "spreadsheet/recordbase/record_globals.h"
 
 namespace dedodiv {
 
@@ -50,10 +51,27 @@ class TNameRecordList;
 class TNameRecord;
 
 
-class TWorkbookGlobals : public TBaseSection, public TStyleStore {
+class TWorkbookGlobals : public TBaseSection, public TStyleStore, public IRecordGlobals {
  public:
   explicit TWorkbookGlobals(const TDrawingWorkbook* workbook = nullptr);
   ~TWorkbookGlobals() override;
+
+  // The globals behind what the records hold of them (the workbook globals
+  // are the one class that implements IRecordGlobals); null for null.
+  static TWorkbookGlobals* Of(IRecordGlobals* globals) { return static_cast<TWorkbookGlobals*>(globals); }
+  static const TWorkbookGlobals* Of(const IRecordGlobals* globals) {
+    return static_cast<const TWorkbookGlobals*>(globals);
+  }
+
+  // What the records ask of the globals (recordbase/record_globals.h).
+  TStyleStore& StyleLists() override { return *this; }
+  const TStyleStore& StyleLists() const override { return *this; }
+  int32_t StyleXFCount() const override;
+  TCopiedGen& CopyGeneration() override { return CopiedGen; }
+  IRecordReferences* ReferenceTable() const override;
+  int32_t CopyExternSheetFrom(const IRecordGlobals& source, int32_t externSheet, int32_t sourceFormulaSheet,
+                              int32_t destFormulaSheet) override;
+  int32_t CopyDxfFrom(IRecordGlobals& source, int32_t index, TSheetInfo& sheetInfo) override;
 
   const TDrawingWorkbook* Workbook;
   const TStyleWorkbook* StyleWorkbook() const override;
@@ -85,7 +103,7 @@ class TWorkbookGlobals : public TBaseSection, public TStyleStore {
 
   // The sheet entries by 0-based position; a position outside the entries
   // raises "Index out of bounds".
-  int32_t Get_SheetCount() const { return BoundSheets->Count(); }
+  int32_t Get_SheetCount() const override { return BoundSheets->Count(); }
   const UString& GetSheetName(int32_t index) const { return BoundSheets->BoundSheets().GetSheetName(index); }
   // Stores the valid form of the name; a name another sheet has raises.
   void SetSheetName(int32_t index, const UString& name) { BoundSheets->SetSheetName(index, name); }

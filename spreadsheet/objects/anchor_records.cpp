@@ -15,7 +15,7 @@
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/objects/obj_record.h"
 #include "spreadsheet/recordbase/save_data.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/values/cell_range.h"
 
 namespace dedodiv {
@@ -47,8 +47,8 @@ void SetAnchorSheetSizesProvider(TAnchorSizesProvider provider) { Provider() = p
 
 namespace {
 
-std::vector<std::pair<const TSheet*, const TAnchorSheetSizes*>>& Scopes() {
-  thread_local std::vector<std::pair<const TSheet*, const TAnchorSheetSizes*>> scopes;
+std::vector<std::pair<const IRecordSheet*, const TAnchorSheetSizes*>>& Scopes() {
+  thread_local std::vector<std::pair<const IRecordSheet*, const TAnchorSheetSizes*>> scopes;
   return scopes;
 }
 
@@ -69,13 +69,13 @@ class TLentSizes : public TAnchorSheetSizes {
 
 }  // namespace
 
-TAnchorSizesScope::TAnchorSizesScope(const TSheet* sheet, const TAnchorSheetSizes* sizes) {
+TAnchorSizesScope::TAnchorSizesScope(const IRecordSheet* sheet, const TAnchorSheetSizes* sizes) {
   Scopes().emplace_back(sheet, sizes);
 }
 
 TAnchorSizesScope::~TAnchorSizesScope() { Scopes().pop_back(); }
 
-std::unique_ptr<TAnchorSheetSizes> AnchorSheetSizesOf(const TSheet* sheet) {
+std::unique_ptr<TAnchorSheetSizes> AnchorSheetSizesOf(const IRecordSheet* sheet) {
   if (!sheet) return nullptr;
   const auto& scopes = Scopes();
   for (auto it = scopes.rbegin(); it != scopes.rend(); ++it)

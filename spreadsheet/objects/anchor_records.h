@@ -27,7 +27,7 @@
 
 namespace dedodiv {
 
-class TSheet;
+class IRecordSheet;
 class TEscherAnchorCache;
 
 // Row heights and column widths of a sheet as the anchors measure them
@@ -78,18 +78,18 @@ class TAnchorSizeTable : public TAnchorSheetSizes {
 // How a sheet's sizes are made for the anchors: the sheet model registers
 // it (model/anchor_sheet_sizes.h); without it, anchors that keep a size or
 // a place keep their cells where a sheet is asked for through SheetInfo.
-using TAnchorSizesProvider = std::unique_ptr<TAnchorSheetSizes> (*)(const TSheet& sheet);
+using TAnchorSizesProvider = std::unique_ptr<TAnchorSheetSizes> (*)(const IRecordSheet& sheet);
 void SetAnchorSheetSizesProvider(TAnchorSizesProvider provider);
 // None without a sheet or without a provider; the sizes of an enclosing
 // TAnchorSizesScope for that sheet when there is one.
-std::unique_ptr<TAnchorSheetSizes> AnchorSheetSizesOf(const TSheet* sheet);
+std::unique_ptr<TAnchorSheetSizes> AnchorSheetSizesOf(const IRecordSheet* sheet);
 
 // While alive, anchors that ask for the sizes of the sheet (copies,
 // insertions, saves on this thread) get these, made once for a whole
 // operation instead of once per object. Scopes nest.
 class TAnchorSizesScope {
  public:
-  TAnchorSizesScope(const TSheet* sheet, const TAnchorSheetSizes* sizes);
+  TAnchorSizesScope(const IRecordSheet* sheet, const TAnchorSheetSizes* sizes);
   ~TAnchorSizesScope();
   TAnchorSizesScope(const TAnchorSizesScope&) = delete;
   TAnchorSizesScope& operator=(const TAnchorSizesScope&) = delete;

@@ -9,13 +9,13 @@
 namespace dedodiv {
 
 class IChartSubstream;
-class TSheet;
+class IRecordSheet;
 class TXlsxObjectExtension;
 
 // A chart of the sheet's workbook that owns the chart space of a
 // description's extension. The maker takes the extension over when it is a
 // chart space, whether or not a chart can be made of it; none when it cannot.
-using TChartSpaceMaker = std::unique_ptr<IChartSubstream> (*)(const TSheet* sheet,
+using TChartSpaceMaker = std::unique_ptr<IChartSubstream> (*)(const IRecordSheet* sheet,
                                                              std::unique_ptr<TXlsxObjectExtension>& extension);
 void SetChartSpaceMaker(TChartSpaceMaker maker);
 TChartSpaceMaker GetChartSpaceMaker();

@@ -18,8 +18,9 @@
 #include "spreadsheet/recordbase/biff_string.h"
 #include "spreadsheet/recordbase/core_base_record_loader.h"
 #include "spreadsheet/recordbase/data_stream.h"
-#include "spreadsheet/recordbase/record_workbook.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/formats/style_store.h"
+#include "spreadsheet/recordbase/record_globals.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/apivalues/image_properties.h"
@@ -692,14 +693,14 @@ namespace {
 // that index. A font kept to a chart (a chart sheet's text boxes name them)
 // gets its shared twin in the workbook now: a save adds it otherwise, after
 // the workbook part was measured.
-TZozFont RunFont(TWorkbookGlobals* globals, int32_t index) {
+TZozFont RunFont(IRecordGlobals* globals, int32_t index) {
   TZozFont font = TZozFont::Create();
   if (!globals) return font;
-  if (RecordWorkbook().FontOf(*globals, index, font)) {
-    RecordWorkbook().AddFontTo(*globals, font);
+  if (globals->StyleLists().FontOf(index, font)) {
+    globals->StyleLists().AddFont(font);
     return font;
   }
-  RecordWorkbook().FontOf(*globals, 0, font);
+  globals->StyleLists().FontOf(0, font);
   if (TDedoDivTrace::Get_HasListeners())
     TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
         TDedoDivError::Undefined, u"A text run names font " + IntToString(index) + u", which the workbook lacks: font 0 is used."));
@@ -753,7 +754,7 @@ std::unique_ptr<TTXO> TTXO::Load(const TClientLoadContext& context, std::unique_
   txo->FText = TRichString::Create(std::move(text), kept);
   if (context.Globals) {
     TZozFont zeroLen = TZozFont::Create();
-    if (RecordWorkbook().FontOf(*context.Globals, fontIndex, zeroLen)) txo->FontForZeroLen = zeroLen;
+    if (context.Globals->StyleLists().FontOf(fontIndex, zeroLen)) txo->FontForZeroLen = zeroLen;
   }
   if (record->GetWord(16) > 0) {
     int32_t position = 16;
@@ -772,7 +773,7 @@ std::unique_ptr<TBaseClientData> TTXO::DoCopyTo(TSheetInfo& sheetInfo) {
   // The fonts of the text exist in the destination workbook.
   if (sheetInfo.DestGlobals && sheetInfo.DestGlobals != sheetInfo.SourceGlobals)
     for (int32_t i = 0; i < copy->FText.Get_RTFRunCount(); ++i)
-      RecordWorkbook().AddFontTo(*sheetInfo.DestGlobals, copy->FText.RTFRun(i).Font);
+      sheetInfo.DestGlobals->StyleLists().AddFont(copy->FText.RTFRun(i).Font);
   return copy;
 }
 
@@ -818,7 +819,7 @@ void TTXO::SaveToStream(IDataStream& dataStream, TSaveData& saveData) {
   dataStream.Write(ControlInfo.data(), ControlInfo.size());
   WriteWord(dataStream, length);
   WriteWord(dataStream, length > 0 ? int32_t(runs.size()) * 8 : 0);
-  WriteWord(dataStream, FontForZeroLen && saveData.Globals ? RecordWorkbook().AddFontTo(*saveData.Globals, *FontForZeroLen) : 0);
+  WriteWord(dataStream, FontForZeroLen && saveData.Globals ? saveData.Globals->StyleLists().AddFont(*FontForZeroLen) : 0);
   if (LinkedText)
     LinkedText->SaveToStream(dataStream, nullptr);
   else
@@ -850,7 +851,7 @@ void TTXO::SaveToStream(IDataStream& dataStream, TSaveData& saveData) {
     const bool added = (i == 0 && IsAddedRun(FText, runs[i], true, length)) ||
                        (i + 1 == runs.size() && IsAddedRun(FText, runs[i], false, length));
     WriteWord(dataStream, runs[i].FirstChar);
-    WriteWord(dataStream, added || !saveData.Globals ? 0 : RecordWorkbook().AddFontTo(*saveData.Globals, runs[i].Font));
+    WriteWord(dataStream, added || !saveData.Globals ? 0 : saveData.Globals->StyleLists().AddFont(runs[i].Font));
     dataStream.Write32(0);
   }
 }

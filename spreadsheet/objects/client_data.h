@@ -38,7 +38,7 @@
 namespace dedodiv {
 
 class TCoreBaseRecordLoader;
-class TWorkbookGlobals;
+class IRecordGlobals;
 class TNameRecordList;
 class TFunctionCache;
 class TXlsxObjectExtension;
@@ -53,7 +53,7 @@ class TCellAddressRange;
 // from and the workbook's names and fonts (through the globals).
 struct TClientLoadContext {
   TCoreBaseRecordLoader* Loader = nullptr;
-  TWorkbookGlobals* Globals = nullptr;
+  IRecordGlobals* Globals = nullptr;
   const TNameRecordList* Names = nullptr;
   TFunctionCache* FunctionCache = nullptr;
 };
@@ -95,7 +95,7 @@ class TChartSubstream : public IChartSubstream {
 // registers it; the CONTINUE chain behind the chart's EOF comes back with
 // TakeRemainingData.
 using TEmbeddedChartLoader = std::unique_ptr<IChartSubstream> (*)(TCoreBaseRecordLoader& loader,
-                                                                  TWorkbookGlobals* globals);
+                                                                  IRecordGlobals* globals);
 void SetEmbeddedChartLoader(TEmbeddedChartLoader loader);
 TEmbeddedChartLoader GetEmbeddedChartLoader();
 

@@ -60,7 +60,7 @@ std::unique_ptr<TEscherSpgrContainerRecord> TDrawing::CreateSPGrContainer(TEsche
 TEscherClientDataRecord* TDrawing::AddNewObject(TEscherContainerRecord* parent, TEscherContainerRecord* target,
                                                 std::unique_ptr<TEscherSpContainerRecord> container,
                                                 int32_t shapeType, const TClientAnchor& clientAnchor,
-                                                const THeaderOrFooterAnchor& headerAnchor, const TSheet* sheet,
+                                                const THeaderOrFooterAnchor& headerAnchor, const IRecordSheet* sheet,
                                                 std::unique_ptr<TEscherOPTRecord> opt,
                                                 std::unique_ptr<TBaseClientData> clientData,
                                                 const TDrawingPoint& offs, const TUISize& ext, bool isGroup,
@@ -108,7 +108,7 @@ TEscherClientDataRecord* TDrawing::AddNewObject(TEscherContainerRecord* parent, 
 
 TEscherClientDataRecord* TDrawing::AddNewObject(std::unique_ptr<TEscherSpContainerRecord> container,
                                                 int32_t shapeType, const TClientAnchor& clientAnchor,
-                                                const TSheet* sheet, std::unique_ptr<TEscherOPTRecord> opt,
+                                                const IRecordSheet* sheet, std::unique_ptr<TEscherOPTRecord> opt,
                                                 std::unique_ptr<TBaseClientData> clientData) {
   return AddNewObject(nullptr, nullptr, std::move(container), shapeType, clientAnchor, THeaderOrFooterAnchor::Null(),
                       sheet, std::move(opt), std::move(clientData), TDrawingPoint::Create(), TUISize::Create(0, 0),
@@ -131,7 +131,7 @@ void TDrawing::ProcessWebExtension(TObjectProperties* objProps, ZUzObj* msObj) {
   objProps->FShapeLine = std::make_shared<TShapeLine>();
 }
 
-void TDrawing::SetConnectors(const TSheet*, TEscherSpRecord* spRecord, const TObjectProperties& objProps,
+void TDrawing::SetConnectors(const IRecordSheet*, TEscherSpRecord* spRecord, const TObjectProperties& objProps,
                              bool readingXlsx) {
   const TShapeProperties* options = OptionsOf(objProps);
   if (!options || !options->Get_IsConnector() || !FRecordCache || !FDgContainer) return;
@@ -148,7 +148,7 @@ void TDrawing::SetConnectors(const TSheet*, TEscherSpRecord* spRecord, const TOb
       end.Get_AnchorPoint(), readingXlsx, DwgGroupCache(), cache, cache->Solver));
 }
 
-TEscherClientDataRecord* TDrawing::AddShape(TDrawingWorkbook* workbook, const TSheet* sheet, int32_t sheetIndex,
+TEscherClientDataRecord* TDrawing::AddShape(TDrawingWorkbook* workbook, const IRecordSheet* sheet, int32_t sheetIndex,
                                             TObjectProperties& objProps, TEscherContainerRecord* parent,
                                             bool readingXlsx) {
   const TShapeProperties* options = OptionsOf(objProps);
@@ -175,7 +175,7 @@ TEscherClientDataRecord* TDrawing::AddShape(TDrawingWorkbook* workbook, const TS
   return record;
 }
 
-TEscherContainerRecord* TDrawing::AddGroup(TDrawingWorkbook* workbook, const TSheet* sheet, int32_t sheetIndex,
+TEscherContainerRecord* TDrawing::AddGroup(TDrawingWorkbook* workbook, const IRecordSheet* sheet, int32_t sheetIndex,
                                            TObjectProperties& objProps, TEscherContainerRecord* parent,
                                            bool readingXlsx) {
   std::unique_ptr<TEscherSpgrContainerRecord> groupContainer = CreateSPGrContainer(parent);
@@ -230,7 +230,7 @@ TEscherContainerRecord* TDrawing::FindObjectContainer(int32_t objectIndex, const
   }
 }
 
-void TDrawing::SetShape(int32_t objectIndex, const UString& path, TDrawingWorkbook* workbook, const TSheet* sheet,
+void TDrawing::SetShape(int32_t objectIndex, const UString& path, TDrawingWorkbook* workbook, const IRecordSheet* sheet,
                         int32_t sheetIndex, TObjectProperties& objProps, bool readingXlsx, bool setAnchor) {
   TEscherContainerRecord* found = FindObjectContainer(objectIndex, path);
   TEscherSpContainerRecord* shape = ShapeContainerOf(found);
@@ -263,11 +263,11 @@ void TDrawing::SetShape(int32_t objectIndex, const UString& path, TDrawingWorkbo
 }
 
 void TDrawing::AddAutoFilter(int32_t row, const std::vector<std::pair<int32_t, int32_t>>& columns,
-                             const TSheet* sheet) {
+                             const IRecordSheet* sheet) {
   for (const auto& [first, last] : columns) AddAutoFilter(row, first, last, sheet);
 }
 
-void TDrawing::AddAutoFilter(int32_t row, int32_t firstCol, int32_t lastCol, const TSheet* sheet) {
+void TDrawing::AddAutoFilter(int32_t row, int32_t firstCol, int32_t lastCol, const IRecordSheet* sheet) {
   std::unique_ptr<TEscherSpContainerRecord> container = CreateSPContainer(nullptr);
   TEscherSpContainerRecord* c = container.get();
   TClientAnchor anchor = TClientAnchor::Create(TZozAnchorType::MoveAndResize, row, 0, firstCol, 0, row + 1, 0,

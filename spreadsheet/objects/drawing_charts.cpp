@@ -26,7 +26,7 @@ TChartSpaceMaker& ChartSpaceMakerSlot() {
 void SetChartSpaceMaker(TChartSpaceMaker maker) { ChartSpaceMakerSlot() = maker; }
 TChartSpaceMaker GetChartSpaceMaker() { return ChartSpaceMakerSlot(); }
 
-TEscherClientDataRecord* TDrawing::AddChart(TDrawingWorkbook* workbook, const TSheet* sheet, int32_t sheetIndex,
+TEscherClientDataRecord* TDrawing::AddChart(TDrawingWorkbook* workbook, const IRecordSheet* sheet, int32_t sheetIndex,
                                             TObjectProperties* objProps, TEscherContainerRecord* parent,
                                             bool readingXlsx, std::unique_ptr<IChartSubstream> chart) {
   if (!objProps) return nullptr;
@@ -53,7 +53,7 @@ TEscherClientDataRecord* TDrawing::AddChart(TDrawingWorkbook* workbook, const TS
   return record;
 }
 
-TEscherClientDataRecord* TDrawing::AddChartFrom1BasedAnchor(TDrawingWorkbook* workbook, const TSheet* sheet,
+TEscherClientDataRecord* TDrawing::AddChartFrom1BasedAnchor(TDrawingWorkbook* workbook, const IRecordSheet* sheet,
                                                             int32_t sheetIndex, const TShapeProperties* shapeProps,
                                                             TEscherContainerRecord* parent, bool readingXlsx,
                                                             std::unique_ptr<IChartSubstream> chart) {

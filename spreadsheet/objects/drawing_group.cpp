@@ -4,7 +4,7 @@
 #include "spreadsheet/objects/anchor_records.h"
 #include "spreadsheet/objects/radio_button_cache.h"
 #include "spreadsheet/objects/shape_records.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/recordbase/core_base_record_loader.h"
 
 namespace dedodiv {

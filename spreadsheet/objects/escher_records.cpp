@@ -10,7 +10,7 @@
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/objects/xlsx_shape_record.h"
 #include "spreadsheet/recordbase/core_base_record_loader.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/values/cell_range.h"
 
 namespace dedodiv {

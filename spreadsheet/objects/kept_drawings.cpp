@@ -23,7 +23,7 @@
 #include "spreadsheet/package/kept_xml_text.h"
 #include "spreadsheet/package/parts_left_in_package.h"
 #include "spreadsheet/records/name_list.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/formula_contents.h"
 #include "spreadsheet/package/parts_and_relationships.h"

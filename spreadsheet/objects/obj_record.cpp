@@ -14,7 +14,7 @@
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/recordbase/record_workbook.h"
 #include "spreadsheet/recordbase/save_data.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/records/token_manipulator.h"
 #include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/formula/parsed_token.h"

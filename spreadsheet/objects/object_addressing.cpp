@@ -162,7 +162,7 @@ TClientAnchor TDrawing::GetObjectAnchor(int32_t index, const UString& path) {
   return opt ? AnchorInItsGroup(*opt) : TClientAnchor();
 }
 
-void TDrawing::SetObjectAnchor(int32_t index, const UString& path, const TClientAnchor& anchor, const TSheet* sheet) {
+void TDrawing::SetObjectAnchor(int32_t index, const UString& path, const TClientAnchor& anchor, const IRecordSheet* sheet) {
   TEscherOPTRecord* opt = FindOpt(index, path);
   if (!opt) return;
   const std::unique_ptr<TAnchorSheetSizes> sizes = AnchorSheetSizesOf(sheet);

@@ -125,7 +125,7 @@ void AddTextBox(TEscherSpContainerRecord* shape, TEscherDwgGroupCache* group, TE
 }  // namespace
 
 TEscherSpContainerRecord* TDrawing::AddNewComment(TDrawingWorkbook* workbook, const TObjectProperties& props,
-                                                  const TSheet* sheet, bool takeAutoFillAndLine) {
+                                                  const IRecordSheet* sheet, bool takeAutoFillAndLine) {
   std::unique_ptr<TEscherSpContainerRecord> container = CreateSPContainer(nullptr);
   TEscherSpContainerRecord* c = container.get();
   std::unique_ptr<TEscherOPTRecord> opt =
@@ -150,7 +150,7 @@ struct TNewControl {
 
 // The common assembly of a new form control.
 static int32_t AddFormsObjectOf(TDrawing& drawing, const TClientAnchor& anchor, const TRichString& text, bool hasText,
-                                TDrawingWorkbook* workbook, const TSheet* sheet, const TBaseImageProperties* props,
+                                TDrawingWorkbook* workbook, const IRecordSheet* sheet, const TBaseImageProperties* props,
                                 std::unique_ptr<TEscherSpContainerRecord> container,
                                 std::unique_ptr<TEscherOPTRecord> opt, std::unique_ptr<ZUzObj> obj,
                                 TVZozAlignment defaultVAlign, const UString* name, TEscherContainerRecord* parent,
@@ -183,7 +183,7 @@ static int32_t AddFormsObjectOf(TDrawing& drawing, const TClientAnchor& anchor, 
 }
 
 int32_t TDrawing::AddCheckbox(const TClientAnchor& anchor, const TRichString& text, TCheckboxState state,
-                              TDrawingWorkbook* workbook, const TSheet* sheet, const TBaseImageProperties* props,
+                              TDrawingWorkbook* workbook, const IRecordSheet* sheet, const TBaseImageProperties* props,
                               const UString* name, TEscherContainerRecord* parent, TEscherClientDataRecord*& record) {
   std::unique_ptr<TEscherSpContainerRecord> container = CreateSPContainer(parent);
   auto opt = TEscherOPTRecord::CreateFromDataRadioOrCheckbox(DwgGroupCache(), FRecordCache.get(), container.get());
@@ -194,7 +194,7 @@ int32_t TDrawing::AddCheckbox(const TClientAnchor& anchor, const TRichString& te
 }
 
 int32_t TDrawing::AddRadioButton(const TClientAnchor& anchor, const TRichString& text, TCheckboxState state,
-                                 TDrawingWorkbook* workbook, const TSheet* sheet, const TBaseImageProperties* props,
+                                 TDrawingWorkbook* workbook, const IRecordSheet* sheet, const TBaseImageProperties* props,
                                  const UString* name, TEscherContainerRecord* parent,
                                  TEscherClientDataRecord*& record) {
   std::unique_ptr<TEscherSpContainerRecord> container = CreateSPContainer(parent);
@@ -206,7 +206,7 @@ int32_t TDrawing::AddRadioButton(const TClientAnchor& anchor, const TRichString&
 }
 
 int32_t TDrawing::AddGroupBox(const TClientAnchor& anchor, const TRichString& text, TDrawingWorkbook* workbook,
-                              const TSheet* sheet, const TBaseImageProperties* props, const UString* name,
+                              const IRecordSheet* sheet, const TBaseImageProperties* props, const UString* name,
                               TEscherContainerRecord* parent, TEscherClientDataRecord*& record) {
   std::unique_ptr<TEscherSpContainerRecord> container = CreateSPContainer(parent);
   auto opt = TEscherOPTRecord::CreateFromDataGroupBox(DwgGroupCache(), FRecordCache.get(), container.get());
@@ -215,7 +215,7 @@ int32_t TDrawing::AddGroupBox(const TClientAnchor& anchor, const TRichString& te
                           std::move(obj), TVZozAlignment::top, name, parent, record);
 }
 
-int32_t TDrawing::AddComboBox(const TClientAnchor& anchor, TDrawingWorkbook* workbook, const TSheet* sheet,
+int32_t TDrawing::AddComboBox(const TClientAnchor& anchor, TDrawingWorkbook* workbook, const IRecordSheet* sheet,
                               const TBaseImageProperties* props, const UString* name, TEscherContainerRecord* parent,
                               TEscherClientDataRecord*& record) {
   std::unique_ptr<TEscherSpContainerRecord> container = CreateSPContainer(parent);
@@ -225,7 +225,7 @@ int32_t TDrawing::AddComboBox(const TClientAnchor& anchor, TDrawingWorkbook* wor
                           std::move(opt), std::move(obj), TVZozAlignment::center, name, parent, record);
 }
 
-int32_t TDrawing::AddListBox(const TClientAnchor& anchor, TDrawingWorkbook* workbook, const TSheet* sheet,
+int32_t TDrawing::AddListBox(const TClientAnchor& anchor, TDrawingWorkbook* workbook, const IRecordSheet* sheet,
                              const TBaseImageProperties* props, const UString* name,
                              TListBoxSelectionType selectionType, TEscherContainerRecord* parent,
                              TEscherClientDataRecord*& record) {
@@ -238,7 +238,7 @@ int32_t TDrawing::AddListBox(const TClientAnchor& anchor, TDrawingWorkbook* work
 }
 
 int32_t TDrawing::AddLabel(const TClientAnchor& anchor, const TRichString& text, TDrawingWorkbook* workbook,
-                           const TSheet* sheet, const TBaseImageProperties* props, const UString* name,
+                           const IRecordSheet* sheet, const TBaseImageProperties* props, const UString* name,
                            TEscherContainerRecord* parent, TEscherClientDataRecord*& record) {
   std::unique_ptr<TEscherSpContainerRecord> container = CreateSPContainer(parent);
   auto opt = TEscherOPTRecord::CreateFromDataLabel(DwgGroupCache(), FRecordCache.get(), container.get());
@@ -247,7 +247,7 @@ int32_t TDrawing::AddLabel(const TClientAnchor& anchor, const TRichString& text,
                           std::move(obj), TVZozAlignment::center, name, parent, record);
 }
 
-int32_t TDrawing::AddSpinner(const TClientAnchor& anchor, TDrawingWorkbook* workbook, const TSheet* sheet,
+int32_t TDrawing::AddSpinner(const TClientAnchor& anchor, TDrawingWorkbook* workbook, const IRecordSheet* sheet,
                              const TBaseImageProperties* props, const UString* name, TEscherContainerRecord* parent,
                              TEscherClientDataRecord*& record) {
   std::unique_ptr<TEscherSpContainerRecord> container = CreateSPContainer(parent);
@@ -257,7 +257,7 @@ int32_t TDrawing::AddSpinner(const TClientAnchor& anchor, TDrawingWorkbook* work
                           std::move(opt), std::move(obj), TVZozAlignment::center, name, parent, record);
 }
 
-int32_t TDrawing::AddScrollBar(const TClientAnchor& anchor, TDrawingWorkbook* workbook, const TSheet* sheet,
+int32_t TDrawing::AddScrollBar(const TClientAnchor& anchor, TDrawingWorkbook* workbook, const IRecordSheet* sheet,
                                const TBaseImageProperties* props, const UString* name, TEscherContainerRecord* parent,
                                TEscherClientDataRecord*& record) {
   std::unique_ptr<TEscherSpContainerRecord> container = CreateSPContainer(parent);
@@ -267,7 +267,7 @@ int32_t TDrawing::AddScrollBar(const TClientAnchor& anchor, TDrawingWorkbook* wo
                           std::move(opt), std::move(obj), TVZozAlignment::center, name, parent, record);
 }
 
-int32_t TDrawing::AddButton(const TClientAnchor& anchor, TDrawingWorkbook* workbook, const TSheet* sheet,
+int32_t TDrawing::AddButton(const TClientAnchor& anchor, TDrawingWorkbook* workbook, const IRecordSheet* sheet,
                             const TBaseImageProperties* props, TEscherContainerRecord* parent,
                             TEscherClientDataRecord*& record) {
   const TObjectProperties* objProps = AsObjectProperties(props);
@@ -347,7 +347,7 @@ void EmbeddedPicture(TObjectProperties& objProps, TBytes& data, TXlsImgType& img
 
 // The common assembly of an ActiveX control (activeX) or an OLE object.
 int32_t AddEmbeddedObjectOf(TDrawing& drawing, bool activeX, const TClientAnchor& anchor, TDrawingWorkbook* workbook,
-                            const TSheet* sheet, TObjectProperties& objProps,
+                            const IRecordSheet* sheet, TObjectProperties& objProps,
                             const TPartsAndRelationships* relationships, std::unique_ptr<TObjFormula> linkFmla,
                             std::unique_ptr<TObjFormula> rangeFmla, TEscherContainerRecord* parent) {
   TBytes data;
@@ -400,7 +400,7 @@ int32_t AddEmbeddedObjectOf(TDrawing& drawing, bool activeX, const TClientAnchor
 
 }  // namespace
 
-int32_t TDrawing::AddActiveX(const TClientAnchor& anchor, TDrawingWorkbook* workbook, const TSheet* sheet,
+int32_t TDrawing::AddActiveX(const TClientAnchor& anchor, TDrawingWorkbook* workbook, const IRecordSheet* sheet,
                              TObjectProperties& objProps, const TPartsAndRelationships* relationships,
                              std::unique_ptr<TObjFormula> linkFmla, std::unique_ptr<TObjFormula> rangeFmla,
                              TEscherContainerRecord* parent) {
@@ -408,7 +408,7 @@ int32_t TDrawing::AddActiveX(const TClientAnchor& anchor, TDrawingWorkbook* work
                              std::move(rangeFmla), parent);
 }
 
-int32_t TDrawing::AddOleObject(const TClientAnchor& anchor, TDrawingWorkbook* workbook, const TSheet* sheet,
+int32_t TDrawing::AddOleObject(const TClientAnchor& anchor, TDrawingWorkbook* workbook, const IRecordSheet* sheet,
                                TObjectProperties& objProps, const TPartsAndRelationships* relationships,
                                std::unique_ptr<TObjFormula> linkFmla, std::unique_ptr<TObjFormula> rangeFmla,
                                TEscherContainerRecord* parent) {

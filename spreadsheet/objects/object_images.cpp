@@ -78,7 +78,7 @@ const TBytes& TDrawing::EmptyBmp() {
 
 TEscherSpContainerRecord* TDrawing::AddImage(TDrawingWorkbook* workbook, TBytes data, TXlsImgType imgType,
                                              const TBaseImageProperties* props, bool isHeaderImage,
-                                             const UString& shapeName, const TSheet* sheet, int32_t sheetIndex,
+                                             const UString& shapeName, const IRecordSheet* sheet, int32_t sheetIndex,
                                              TEscherContainerRecord* parent, bool readingXlsx,
                                              std::unique_ptr<TObjFormula> cameraFormula,
                                              TJpegOrientation jpegOrientation, const TSVGBlip& svgBlip,
@@ -172,14 +172,14 @@ TEscherSpContainerRecord* TDrawing::AddImage(TDrawingWorkbook* workbook, TBytes 
 
 TEscherSpContainerRecord* TDrawing::AddImage(TDrawingWorkbook* workbook, TBytes data, TXlsImgType imgType,
                                              const TBaseImageProperties* props, bool isHeaderImage,
-                                             const UString& shapeName, const TSheet* sheet, int32_t sheetIndex,
+                                             const UString& shapeName, const IRecordSheet* sheet, int32_t sheetIndex,
                                              TEscherContainerRecord* parent, bool readingXlsx,
                                              TJpegOrientation jpegOrientation, const TSVGBlip& svgBlip) {
   return AddImage(workbook, std::move(data), imgType, props, isHeaderImage, shapeName, sheet, sheetIndex, parent,
                   readingXlsx, nullptr, jpegOrientation, svgBlip);
 }
 
-TEscherSpContainerRecord* TDrawing::AddImage(TDrawingWorkbook* workbook, const TSheet* sheet, int32_t sheetIndex,
+TEscherSpContainerRecord* TDrawing::AddImage(TDrawingWorkbook* workbook, const IRecordSheet* sheet, int32_t sheetIndex,
                                              TObjectProperties& objProps, TEscherContainerRecord* parent,
                                              bool readingXlsx, std::unique_ptr<TObjFormula> cameraFormula) {
   const auto* fill = dynamic_cast<const TBlipFill*>(objProps.BlipFill.get());
@@ -320,7 +320,7 @@ IImageProperties TDrawing::GetImageProperties(TDrawingWorkbook*, int32_t imageIn
   return props;
 }
 
-void TDrawing::SetImageProperties(int32_t imageIndex, const TImageProperties& props, const TSheet* sheet,
+void TDrawing::SetImageProperties(int32_t imageIndex, const TImageProperties& props, const IRecordSheet* sheet,
                                   const UString& objectPath, bool usePath) {
   TEscherOPTRecord* opt = PictureOpt(*this, imageIndex, usePath, objectPath, false);
   if (!opt) return;

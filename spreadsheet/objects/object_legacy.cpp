@@ -57,7 +57,7 @@ bool HasPictureFill(const TObjectProperties& props) {
 // the sheet's workbook, which takes the chart space over. The description
 // owns its chart space, so no chart holds it yet. Without a chart model to
 // make the chart the object is left out, and the trace says so.
-void AddDescribedChart(TDrawing& drawing, TDrawingWorkbook* workbook, const TSheet* sheet, int32_t sheetIndex,
+void AddDescribedChart(TDrawing& drawing, TDrawingWorkbook* workbook, const IRecordSheet* sheet, int32_t sheetIndex,
                        TObjectProperties& objProps, TEscherContainerRecord* parent, bool readingXlsx) {
   std::unique_ptr<IChartSubstream> chart;
   const TChartSpaceMaker maker = GetChartSpaceMaker();
@@ -149,7 +149,7 @@ void TDrawing::MixShapeWithLegacy(const TObjectProperties& shape, TObjectPropert
   if (!shape._XlsxNvPrExt.empty()) legacy._XlsxNvPrExt = shape._XlsxNvPrExt;
 }
 
-TEscherRecord* TDrawing::AddObject(TDrawingWorkbook* workbook, const TSheet* sheet, int32_t sheetIndex,
+TEscherRecord* TDrawing::AddObject(TDrawingWorkbook* workbook, const IRecordSheet* sheet, int32_t sheetIndex,
                                    TObjectProperties& objProps, TEscherContainerRecord* parent, bool readingXlsx,
                                    const TLegacyControls* legacyControls, TObjPropLoader* legacyObjProps) {
   TShapeProperties* options = LegacyShapeOptions(objProps);
@@ -219,14 +219,14 @@ TEscherRecord* TDrawing::AddObject(TDrawingWorkbook* workbook, const TSheet* she
   return AddShape(workbook, sheet, sheetIndex, objProps, parent, readingXlsx);
 }
 
-void TDrawing::AddCameraImage(TDrawingWorkbook* workbook, const TSheet* sheet, int32_t sheetIndex,
+void TDrawing::AddCameraImage(TDrawingWorkbook* workbook, const IRecordSheet* sheet, int32_t sheetIndex,
                               TObjectProperties& objProps, std::unique_ptr<TObjFormula> cameraFormula,
                               TEscherContainerRecord* parent) {
   AddImage(workbook, sheet, sheetIndex, objProps, parent, true, std::move(cameraFormula));
 }
 
 void TDrawing::AddLegacyObject(TDrawingWorkbook* workbook, TEscherContainerRecord* parent, int32_t sheetIndex,
-                               const TSheet* sheet, TObjectProperties& objProps,
+                               const IRecordSheet* sheet, TObjectProperties& objProps,
                                const TPartsAndRelationships* relationships, bool fromLegacy) {
   const TShapeProperties* options = LegacyShapeOptions(objProps);
   if (!options) return;

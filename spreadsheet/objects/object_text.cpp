@@ -281,7 +281,7 @@ void TDrawing::SetShadow(TDrawingWorkbook* workbook, TEscherOPTRecord* opt, cons
     opt->SetShadowColor(workbook, false, TDrawingColor::FromRgb(255, 255, 255), 0, TSystemColor::DkShadow3d);
 }
 
-void TDrawing::SetExtendedProps(TDrawingWorkbook* workbook, const TSheet*, TImageProperties* imageProps,
+void TDrawing::SetExtendedProps(TDrawingWorkbook* workbook, const IRecordSheet*, TImageProperties* imageProps,
                                 TEscherOPTRecord* opt, TSystemColor lineSystemColor, TSystemColor fillSystemColor,
                                 bool readingXlsx) {
   if (!imageProps || !opt) return;

@@ -8,7 +8,7 @@
 #include <climits>
 #include <cmath>
 
-#include "spreadsheet/core/service_factories.h"
+#include "spreadsheet/values/hyperlink_factory.h"
 #include "spreadsheet/drawing/effects.h"
 #include "spreadsheet/drawing/shape_presets.h"
 #include "spreadsheet/objects/anchor_records.h"

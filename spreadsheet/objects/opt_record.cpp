@@ -14,8 +14,9 @@
 #include "spreadsheet/objects/anchor_records.h"
 #include "spreadsheet/objects/client_data.h"
 #include "spreadsheet/objects/drawing_caches.h"
-#include "spreadsheet/recordbase/record_workbook.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/formats/style_store.h"
+#include "spreadsheet/recordbase/record_globals.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/recordbase/base_record.h"
@@ -822,8 +823,8 @@ TEscherSubRecordValue TEscherOPTRecord::ClonePropFor(const TSheetInfo& sheetInfo
   const uint32_t v = uint32_t(value.AsNumber());
   if ((v >> 24) >= 0xF0 || (v & 0x08000000) == 0) return value.Clone();
   const int32_t k = int32_t(v & 0xFFFF) - 8;
-  const uint32_t source = RecordWorkbook().PaletteColorOf(*sheetInfo.SourceGlobals, k);
-  if (source == RecordWorkbook().PaletteColorOf(*sheetInfo.DestGlobals, k)) return value.Clone();
+  const uint32_t source = sheetInfo.SourceGlobals->StyleLists().PaletteColor(k);
+  if (source == sheetInfo.DestGlobals->StyleLists().PaletteColor(k)) return value.Clone();
   return TEscherSubRecordValue(int32_t(source | 0x01000000));
 }
 

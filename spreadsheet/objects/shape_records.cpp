@@ -11,7 +11,7 @@
 #include "spreadsheet/objects/radio_button_cache.h"
 #include "spreadsheet/objects/rule_records.h"
 #include "spreadsheet/recordbase/save_data.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 
 namespace dedodiv {
 

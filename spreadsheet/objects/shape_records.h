@@ -43,7 +43,7 @@ class TPartsAndRelationships;
 class TEscherSpContainerRecord;
 class TEscherXlsxShapeRecord;
 class IRowColSize;
-class TSheet;
+class IRecordSheet;
 class TStream;
 class TTXO;
 class ZUzObj;
@@ -333,7 +333,7 @@ class TEscherOPTRecord : public TEscherDataRecord {
   // fonts of the sheet's own workbook), which such arrows are measured on;
   // registered by the DrawingML layer. Without one they are measured as
   // shapes without anchor.
-  using TSheetSizesProvider = std::unique_ptr<IRowColSize> (*)(TSheet& sheet);
+  using TSheetSizesProvider = std::unique_ptr<IRowColSize> (*)(IRecordSheet& sheet);
   static void SetSheetSizesProvider(TSheetSizesProvider provider);
 
   // --- Reading ---

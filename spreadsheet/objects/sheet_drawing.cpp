@@ -18,7 +18,7 @@
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/recordbase/core_base_record_loader.h"
 #include "spreadsheet/recordbase/record_workbook.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/apivalues/legacy_info.h"
 
@@ -173,7 +173,7 @@ int32_t TDrawing::Get_ObjectCount() const {
   return FRecordCache && FRecordCache->AnchorList ? FRecordCache->AnchorList->VisibleCount() : 0;
 }
 
-void TDrawing::LoadFromStream(TCoreBaseRecordLoader* loader, TWorkbookGlobals* globals,
+void TDrawing::LoadFromStream(TCoreBaseRecordLoader* loader, IRecordGlobals* globals,
                               std::unique_ptr<TxBaseRecord> firstRecord, bool isChartSheet) {
   if (!FDrawingGroup) XlsMessages::ThrowException(TXlsErr::ErrInternal);
   if (FDgContainer) InvalidDrawing();
@@ -577,13 +577,13 @@ TEscherClientDataRecord* TDrawing::FindObjId(int32_t objId) const {
   return FRecordCache && FRecordCache->Obj ? FRecordCache->Obj->FindObjId(objId) : nullptr;
 }
 
-void TDrawing::SaveObjectCoords(const TSheet* sheet) {
+void TDrawing::SaveObjectCoords(const IRecordSheet* sheet) {
   if (!FRecordCache || !FRecordCache->Patriarch || !FRecordCache->AnchorList) return;
   const std::unique_ptr<TAnchorSheetSizes> sizes = AnchorSheetSizesOf(sheet);
   if (sizes) TAnchorWalks::SaveObjectCoords(*FRecordCache->AnchorList, *sizes);
 }
 
-void TDrawing::RestoreObjectCoords(const TSheet* sheet) {
+void TDrawing::RestoreObjectCoords(const IRecordSheet* sheet) {
   if (!FRecordCache || !FRecordCache->Patriarch || !FRecordCache->AnchorList) return;
   const std::unique_ptr<TAnchorSheetSizes> sizes = AnchorSheetSizesOf(sheet);
   if (sizes) TAnchorWalks::RestoreObjectCoords(*FRecordCache->AnchorList, *sizes);

@@ -68,9 +68,9 @@ class TEscherClientDataRecord;
 class TEscherBaseClientAnchorRecord;
 class IRowColSize;
 class TCoreBaseRecordLoader;
-class TWorkbookGlobals;
+class IRecordGlobals;
 class TExcelObjectList;
-class TSheet;
+class IRecordSheet;
 class TSheetInfo;
 class TDeletedRanges;
 class TxBaseRecord;
@@ -100,8 +100,8 @@ class TDrawing : public TDedoDivObject {
   TDrawing& operator=(const TDrawing&) = delete;
 
   // The sheet whose rows and columns measure the anchors (borrowed).
-  void SetSheet(const TSheet* sheet) { FSheet = sheet; }
-  const TSheet* Sheet() const { return FSheet; }
+  void SetSheet(const IRecordSheet* sheet) { FSheet = sheet; }
+  const IRecordSheet* Sheet() const { return FSheet; }
   void SetDrawingGroup(TDrawingGroup* drawingGroup) { FDrawingGroup = drawingGroup; }
   TDrawingGroup* DrawingGroup() const { return FDrawingGroup; }
 
@@ -116,7 +116,7 @@ class TDrawing : public TDedoDivObject {
   // first record; a sheet has one drawing of each kind (a second load
   // raises ErrExcelInvalid), a client record of the wrong kind raises
   // ErrInvalidDrawing.
-  void LoadFromStream(TCoreBaseRecordLoader* loader, TWorkbookGlobals* globals,
+  void LoadFromStream(TCoreBaseRecordLoader* loader, IRecordGlobals* globals,
                       std::unique_ptr<TxBaseRecord> firstRecord, bool isChartSheet);
   // The tree as drawing records of at most 8224 bytes with the client
   // records in between; nothing without a tree.
@@ -162,8 +162,8 @@ class TDrawing : public TDedoDivObject {
   TEscherClientDataRecord* FindObjId(int32_t objId) const;
   // Objects that keep their size or place save (restore) their rectangle
   // over the sheet's rows and columns; comment boxes are the notes'.
-  void SaveObjectCoords(const TSheet* sheet);
-  void RestoreObjectCoords(const TSheet* sheet);
+  void SaveObjectCoords(const IRecordSheet* sheet);
+  void RestoreObjectCoords(const IRecordSheet* sheet);
 
   bool Get_HeaderImage() const { return !ExtraData.empty(); }
   bool HasTree() const { return FDgContainer != nullptr; }
@@ -195,31 +195,31 @@ class TDrawing : public TDedoDivObject {
   TEscherClientDataRecord* AddNewObject(TEscherContainerRecord* parent, TEscherContainerRecord* target,
                                         std::unique_ptr<TEscherSpContainerRecord> container, int32_t shapeType,
                                         const TClientAnchor& clientAnchor, const THeaderOrFooterAnchor& headerAnchor,
-                                        const TSheet* sheet, std::unique_ptr<TEscherOPTRecord> opt,
+                                        const IRecordSheet* sheet, std::unique_ptr<TEscherOPTRecord> opt,
                                         std::unique_ptr<TBaseClientData> clientData, const TDrawingPoint& offs,
                                         const TUISize& ext, bool isGroup, double rotation, bool isConnector);
   TEscherClientDataRecord* AddNewObject(std::unique_ptr<TEscherSpContainerRecord> container, int32_t shapeType,
-                                        const TClientAnchor& clientAnchor, const TSheet* sheet,
+                                        const TClientAnchor& clientAnchor, const IRecordSheet* sheet,
                                         std::unique_ptr<TEscherOPTRecord> opt,
                                         std::unique_ptr<TBaseClientData> clientData);
   // A shape from its description; none when it has no shape options. The
   // description's extension moves to the new object.
-  TEscherClientDataRecord* AddShape(TDrawingWorkbook* workbook, const TSheet* sheet, int32_t sheetIndex,
+  TEscherClientDataRecord* AddShape(TDrawingWorkbook* workbook, const IRecordSheet* sheet, int32_t sheetIndex,
                                     TObjectProperties& objProps, TEscherContainerRecord* parent, bool readingXlsx);
   // A group without members (they are added with it as their parent).
-  TEscherContainerRecord* AddGroup(TDrawingWorkbook* workbook, const TSheet* sheet, int32_t sheetIndex,
+  TEscherContainerRecord* AddGroup(TDrawingWorkbook* workbook, const IRecordSheet* sheet, int32_t sheetIndex,
                                    TObjectProperties& objProps, TEscherContainerRecord* parent, bool readingXlsx);
   // Replaces the description of the shape at the index or path; nothing
   // when there is none.
-  void SetShape(int32_t objectIndex, const UString& path, TDrawingWorkbook* workbook, const TSheet* sheet,
+  void SetShape(int32_t objectIndex, const UString& path, TDrawingWorkbook* workbook, const IRecordSheet* sheet,
                 int32_t sheetIndex, TObjectProperties& objProps, bool readingXlsx, bool setAnchor);
   // A connector's rule, in a rule container made when the drawing has none.
-  void SetConnectors(const TSheet* sheet, TEscherSpRecord* spRecord, const TObjectProperties& objProps,
+  void SetConnectors(const IRecordSheet* sheet, TEscherSpRecord* spRecord, const TObjectProperties& objProps,
                      bool readingXlsx);
   void ProcessWebExtension(TObjectProperties* objProps, ZUzObj* msObj);
   // One auto-filter drop-down per pair of first and last column.
-  void AddAutoFilter(int32_t row, const std::vector<std::pair<int32_t, int32_t>>& columns, const TSheet* sheet);
-  void AddAutoFilter(int32_t row, int32_t firstCol, int32_t lastCol, const TSheet* sheet);
+  void AddAutoFilter(int32_t row, const std::vector<std::pair<int32_t, int32_t>>& columns, const IRecordSheet* sheet);
+  void AddAutoFilter(int32_t row, int32_t firstCol, int32_t lastCol, const IRecordSheet* sheet);
   void RemoveAutoFilter();
   // The chart of the object at the index or path, none when it has none.
   IChartSubstream* GetChart(int32_t objectIndex, const UString& path);
@@ -228,14 +228,14 @@ class TDrawing : public TDedoDivObject {
   // A chart object (a host-control frame) holding chart, below parent or
   // the patriarch, at the description's anchor (0-based). Nothing without
   // a description; the new client-data record otherwise.
-  TEscherClientDataRecord* AddChart(TDrawingWorkbook* workbook, const TSheet* sheet, int32_t sheetIndex,
+  TEscherClientDataRecord* AddChart(TDrawingWorkbook* workbook, const IRecordSheet* sheet, int32_t sheetIndex,
                                     TObjectProperties* objProps, TEscherContainerRecord* parent, bool readingXlsx,
                                     std::unique_ptr<IChartSubstream> chart);
   // The same from public shape properties whose anchor counts rows and
   // columns from 1: the description takes their anchor, name, options,
   // click hyperlink, text, text overflow, print and lock flags. Nothing
   // without shape properties or without their shape options.
-  TEscherClientDataRecord* AddChartFrom1BasedAnchor(TDrawingWorkbook* workbook, const TSheet* sheet,
+  TEscherClientDataRecord* AddChartFrom1BasedAnchor(TDrawingWorkbook* workbook, const IRecordSheet* sheet,
                                                     int32_t sheetIndex, const TShapeProperties* shapeProps,
                                                     TEscherContainerRecord* parent, bool readingXlsx,
                                                     std::unique_ptr<IChartSubstream> chart);
@@ -260,19 +260,19 @@ class TDrawing : public TDedoDivObject {
   // turns and mirrors the shape. The new shape container.
   TEscherSpContainerRecord* AddImage(TDrawingWorkbook* workbook, TBytes data, TXlsImgType imgType,
                                      const TBaseImageProperties* props, bool isHeaderImage, const UString& shapeName,
-                                     const TSheet* sheet, int32_t sheetIndex, TEscherContainerRecord* parent,
+                                     const IRecordSheet* sheet, int32_t sheetIndex, TEscherContainerRecord* parent,
                                      bool readingXlsx, std::unique_ptr<TObjFormula> cameraFormula,
                                      TJpegOrientation jpegOrientation, const TSVGBlip& svgBlip,
                                      const TPictureSource& source = nullptr);
   TEscherSpContainerRecord* AddImage(TDrawingWorkbook* workbook, TBytes data, TXlsImgType imgType,
                                      const TBaseImageProperties* props, bool isHeaderImage, const UString& shapeName,
-                                     const TSheet* sheet, int32_t sheetIndex, TEscherContainerRecord* parent,
+                                     const IRecordSheet* sheet, int32_t sheetIndex, TEscherContainerRecord* parent,
                                      bool readingXlsx, TJpegOrientation jpegOrientation, const TSVGBlip& svgBlip);
   // The picture of the description's picture fill (none without one), with
   // its file name and crop taken into the description. A bitmap the store
   // keeps as it is stays in the package it was read from, when it was left
   // there.
-  TEscherSpContainerRecord* AddImage(TDrawingWorkbook* workbook, const TSheet* sheet, int32_t sheetIndex,
+  TEscherSpContainerRecord* AddImage(TDrawingWorkbook* workbook, const IRecordSheet* sheet, int32_t sheetIndex,
                                      TObjectProperties& objProps, TEscherContainerRecord* parent, bool readingXlsx,
                                      std::unique_ptr<TObjFormula> cameraFormula);
   // Replaces the picture (empty data: the placeholder); the object stays.
@@ -295,7 +295,7 @@ class TDrawing : public TDedoDivObject {
   IImageProperties GetImageProperties(TDrawingWorkbook* workbook, int32_t imageIndex, bool usePath,
                                       const UString& objectPath);
   // Sets the anchor, the shape name and the alternative text only.
-  void SetImageProperties(int32_t imageIndex, const TImageProperties& props, const TSheet* sheet,
+  void SetImageProperties(int32_t imageIndex, const TImageProperties& props, const IRecordSheet* sheet,
                           const UString& objectPath, bool usePath);
   TEscherOPTRecord* GetBlip(int32_t imageIndex) const;
   // The crop of a picture fill's source rectangle (fractions to 1/65536).
@@ -327,32 +327,32 @@ class TDrawing : public TDedoDivObject {
   // Comment boxes and form controls. New controls return their object
   // index; record gets the new client-data record.
   TEscherSpContainerRecord* AddNewComment(TDrawingWorkbook* workbook, const TObjectProperties& props,
-                                          const TSheet* sheet, bool takeAutoFillAndLine);
+                                          const IRecordSheet* sheet, bool takeAutoFillAndLine);
   int32_t AddCheckbox(const TClientAnchor& anchor, const TRichString& text, TCheckboxState state,
-                      TDrawingWorkbook* workbook, const TSheet* sheet, const TBaseImageProperties* props,
+                      TDrawingWorkbook* workbook, const IRecordSheet* sheet, const TBaseImageProperties* props,
                       const UString* name, TEscherContainerRecord* parent, TEscherClientDataRecord*& record);
   int32_t AddRadioButton(const TClientAnchor& anchor, const TRichString& text, TCheckboxState state,
-                         TDrawingWorkbook* workbook, const TSheet* sheet, const TBaseImageProperties* props,
+                         TDrawingWorkbook* workbook, const IRecordSheet* sheet, const TBaseImageProperties* props,
                          const UString* name, TEscherContainerRecord* parent, TEscherClientDataRecord*& record);
   int32_t AddGroupBox(const TClientAnchor& anchor, const TRichString& text, TDrawingWorkbook* workbook,
-                      const TSheet* sheet, const TBaseImageProperties* props, const UString* name,
+                      const IRecordSheet* sheet, const TBaseImageProperties* props, const UString* name,
                       TEscherContainerRecord* parent, TEscherClientDataRecord*& record);
-  int32_t AddComboBox(const TClientAnchor& anchor, TDrawingWorkbook* workbook, const TSheet* sheet,
+  int32_t AddComboBox(const TClientAnchor& anchor, TDrawingWorkbook* workbook, const IRecordSheet* sheet,
                       const TBaseImageProperties* props, const UString* name, TEscherContainerRecord* parent,
                       TEscherClientDataRecord*& record);
-  int32_t AddListBox(const TClientAnchor& anchor, TDrawingWorkbook* workbook, const TSheet* sheet,
+  int32_t AddListBox(const TClientAnchor& anchor, TDrawingWorkbook* workbook, const IRecordSheet* sheet,
                      const TBaseImageProperties* props, const UString* name, TListBoxSelectionType selectionType,
                      TEscherContainerRecord* parent, TEscherClientDataRecord*& record);
   int32_t AddLabel(const TClientAnchor& anchor, const TRichString& text, TDrawingWorkbook* workbook,
-                   const TSheet* sheet, const TBaseImageProperties* props, const UString* name,
+                   const IRecordSheet* sheet, const TBaseImageProperties* props, const UString* name,
                    TEscherContainerRecord* parent, TEscherClientDataRecord*& record);
-  int32_t AddSpinner(const TClientAnchor& anchor, TDrawingWorkbook* workbook, const TSheet* sheet,
+  int32_t AddSpinner(const TClientAnchor& anchor, TDrawingWorkbook* workbook, const IRecordSheet* sheet,
                      const TBaseImageProperties* props, const UString* name, TEscherContainerRecord* parent,
                      TEscherClientDataRecord*& record);
-  int32_t AddScrollBar(const TClientAnchor& anchor, TDrawingWorkbook* workbook, const TSheet* sheet,
+  int32_t AddScrollBar(const TClientAnchor& anchor, TDrawingWorkbook* workbook, const IRecordSheet* sheet,
                        const TBaseImageProperties* props, const UString* name, TEscherContainerRecord* parent,
                        TEscherClientDataRecord*& record);
-  int32_t AddButton(const TClientAnchor& anchor, TDrawingWorkbook* workbook, const TSheet* sheet,
+  int32_t AddButton(const TClientAnchor& anchor, TDrawingWorkbook* workbook, const IRecordSheet* sheet,
                     const TBaseImageProperties* props, TEscherContainerRecord* parent,
                     TEscherClientDataRecord*& record);
   // A form control read from a file, its records made by one of the
@@ -431,26 +431,26 @@ class TDrawing : public TDedoDivObject {
   // object with the model's chart. The legacy data of an xlsx sheet: its
   // control definitions by id and the descriptions of its legacy drawing.
   using TLegacyControls = std::map<int32_t, std::unique_ptr<TControlDefinition>>;
-  TEscherRecord* AddObject(TDrawingWorkbook* workbook, const TSheet* sheet, int32_t sheetIndex,
+  TEscherRecord* AddObject(TDrawingWorkbook* workbook, const IRecordSheet* sheet, int32_t sheetIndex,
                            TObjectProperties& objProps, TEscherContainerRecord* parent, bool readingXlsx,
                            const TLegacyControls* legacyControls, TObjPropLoader* legacyObjProps);
   // A control or camera picture of a legacy drawing. Anchors of
   // descriptions from the legacy drawing (fromLegacy) count from 1.
   void AddLegacyObject(TDrawingWorkbook* workbook, TEscherContainerRecord* parent, int32_t sheetIndex,
-                       const TSheet* sheet, TObjectProperties& objProps, const TPartsAndRelationships* relationships,
+                       const IRecordSheet* sheet, TObjectProperties& objProps, const TPartsAndRelationships* relationships,
                        bool fromLegacy);
   static void MixShapeWithLegacy(const TObjectProperties& shape, TObjectProperties& legacy);
-  void AddCameraImage(TDrawingWorkbook* workbook, const TSheet* sheet, int32_t sheetIndex, TObjectProperties& objProps,
+  void AddCameraImage(TDrawingWorkbook* workbook, const IRecordSheet* sheet, int32_t sheetIndex, TObjectProperties& objProps,
                       std::unique_ptr<TObjFormula> cameraFormula, TEscherContainerRecord* parent);
   // An ActiveX control or an OLE object showing the picture of the
   // description's picture fill (an empty picture without one), with the
   // package parts it was read with (copied) and its linked cell and
   // list-fill range. Its object index.
-  int32_t AddActiveX(const TClientAnchor& anchor, TDrawingWorkbook* workbook, const TSheet* sheet,
+  int32_t AddActiveX(const TClientAnchor& anchor, TDrawingWorkbook* workbook, const IRecordSheet* sheet,
                      TObjectProperties& objProps, const TPartsAndRelationships* relationships,
                      std::unique_ptr<TObjFormula> linkFmla, std::unique_ptr<TObjFormula> rangeFmla,
                      TEscherContainerRecord* parent);
-  int32_t AddOleObject(const TClientAnchor& anchor, TDrawingWorkbook* workbook, const TSheet* sheet,
+  int32_t AddOleObject(const TClientAnchor& anchor, TDrawingWorkbook* workbook, const IRecordSheet* sheet,
                        TObjectProperties& objProps, const TPartsAndRelationships* relationships,
                        std::unique_ptr<TObjFormula> linkFmla, std::unique_ptr<TObjFormula> rangeFmla,
                        TEscherContainerRecord* parent);
@@ -516,7 +516,7 @@ class TDrawing : public TDedoDivObject {
   // The anchor of the shape found (of a group's own shape for a group);
   // empty when none. Inside a group it carries the child anchor.
   TClientAnchor GetObjectAnchor(int32_t index, const UString& path);
-  void SetObjectAnchor(int32_t index, const UString& path, const TClientAnchor& anchor, const TSheet* sheet);
+  void SetObjectAnchor(int32_t index, const UString& path, const TClientAnchor& anchor, const IRecordSheet* sheet);
   // The anchor of a property record's shape; inside a group its child
   // anchor is measured in the space of the group around it.
   static TClientAnchor AnchorInItsGroup(const TEscherOPTRecord& opt);
@@ -591,7 +591,7 @@ class TDrawing : public TDedoDivObject {
   // Name, alternative text, title, flags, fill, line, shadow, effects,
   // hyperlinks, text body, visibility and font of a public description.
   // The fill, line, effects and hyperlinks are taken out of imageProps.
-  static void SetExtendedProps(TDrawingWorkbook* workbook, const TSheet* sheet, TImageProperties* imageProps,
+  static void SetExtendedProps(TDrawingWorkbook* workbook, const IRecordSheet* sheet, TImageProperties* imageProps,
                                TEscherOPTRecord* opt, TSystemColor lineSystemColor, TSystemColor fillSystemColor,
                                bool readingXlsx);
   static void SetShadow(TDrawingWorkbook* workbook, TEscherOPTRecord* opt, const IEffectStylePtr& effectStyle);
@@ -640,7 +640,7 @@ class TDrawing : public TDedoDivObject {
   std::unique_ptr<TEscherContainerRecord> FDgContainer;
   std::unique_ptr<TEscherDwgCache> FRecordCache;
   TDrawingGroup* FDrawingGroup = nullptr;
-  const TSheet* FSheet = nullptr;
+  const IRecordSheet* FSheet = nullptr;
   std::vector<IObjectProperties> FLegacyObjects;
   std::vector<THeaderOrFooterPicture> FHeaderPictures;
 };

@@ -15,8 +15,8 @@ namespace dedodiv {
 class TStyleStore;
 class TStyleWorkbook;
 class TBorderList;
-class TWorkbookGlobals;
-class TSheet;
+class IRecordGlobals;
+class IRecordSheet;
 class TEncryptionData;
 // Members in spreadsheet/core/core_enums.h.
 enum class TExcludedRecords : uint8_t;
@@ -29,9 +29,9 @@ using TExcludedRecordsSet = TEnumSet<TExcludedRecords>;
 struct TSaveData {
   TExcelFileErrorActionsSet ErrorActions;
   const TStyleWorkbook* Palette = nullptr;  // the workbook, for colour lookups
-  TSheet* SavingSheet = nullptr;
+  IRecordSheet* SavingSheet = nullptr;
   TBorderList* BorderList = nullptr;
-  TWorkbookGlobals* Globals = nullptr;
+  IRecordGlobals* Globals = nullptr;
   // The cell-format lists the XF records are written with; the globals set
   // their own when they write them.
   const TStyleStore* Styles = nullptr;
@@ -58,7 +58,7 @@ struct TSaveData {
 
 // Made over the globals being saved by CreatePxlSaveData (xls/pxl_stream.h).
 struct TPxlSaveData {
-  TWorkbookGlobals* Globals = nullptr;
+  IRecordGlobals* Globals = nullptr;
   // The cell-format lists of the globals, which the XF records are written with.
   const TStyleStore* Styles = nullptr;
   const TStyleWorkbook* Palette = nullptr;

@@ -28,11 +28,12 @@
 #include "spreadsheet/recordbase/data_stream.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/pxl_text.h"
+#include "spreadsheet/recordbase/record_sheet.h"
 #include "spreadsheet/recordbase/record_workbook.h"
 #include "spreadsheet/records/row_records.h"
 #include "spreadsheet/recordbase/save_data.h"
 #include "spreadsheet/records/shared_formulas.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/formula/biff8_formula_conversion.h"
 
 namespace dedodiv {
@@ -65,9 +66,9 @@ const TNameRecordList* SaveNames(const TSaveData& saveData) {
 // The recalculation pass the sheet being saved is in; 0 (no pass) without
 // a sheet.
 uint16_t SaveRecalcVer(const TSaveData& saveData) {
-  const TSheet* sheet = saveData.SavingSheet;
+  const IRecordSheet* sheet = saveData.SavingSheet;
   if (sheet == nullptr) return 0;
-  return RecordWorkbook().RecalcVerOf(*sheet);
+  return sheet->RecalcVer();
 }
 
 // The formula record at a cell of the list, or null.

@@ -7,8 +7,8 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/records/token_manipulator.h"
-#include "spreadsheet/recordbase/record_workbook.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/record_references.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/formula/named_range.h"
 
 namespace dedodiv {
@@ -20,7 +20,7 @@ namespace {
 // structured reference is broken for lack of knowledge, "the table exists".
 class TListDeletedRangesNames : public IDeletedRangesNames {
  public:
-  TListDeletedRangesNames(const TReferences* references, TNameRecordList* names)
+  TListDeletedRangesNames(const IRecordReferences* references, TNameRecordList* names)
       : FReferences(references), FNames(names) {}
 
   TParsedTokenList* NameFormula(int32_t index) override {
@@ -35,11 +35,11 @@ class TListDeletedRangesNames : public IDeletedRangesNames {
     return workbook == nullptr || workbook->HasTable(tableName);
   }
   bool IsLocalExternSheet(int32_t externSheet) override {
-    return FReferences == nullptr || RecordWorkbook().IsLocalSheet(*FReferences, externSheet);
+    return FReferences == nullptr || FReferences->IsLocalSheet(externSheet);
   }
 
  private:
-  const TReferences* FReferences;
+  const IRecordReferences* FReferences;
   TNameRecordList* FNames;
 };
 
@@ -47,7 +47,7 @@ class TListDeletedRangesNames : public IDeletedRangesNames {
 
 TDeletedRanges::TDeletedRanges(int32_t nameCount) : TDeletedRanges(nameCount, nullptr, nullptr) {}
 
-TDeletedRanges::TDeletedRanges(int32_t nameCount, const TReferences* references, TNameRecordList* names)
+TDeletedRanges::TDeletedRanges(int32_t nameCount, const IRecordReferences* references, TNameRecordList* names)
     : FRefs(static_cast<size_t>(nameCount < 0 ? 0 : nameCount), false),
       FOffs(static_cast<size_t>(nameCount < 0 ? 0 : nameCount), 0),
       FNameLength(nameCount < 0 ? 0 : nameCount),

@@ -181,7 +181,7 @@ class TNameCache {
 };
 
 class IDeletedRangesNames;
-class TReferences;
+class IRecordReferences;
 class TNameRecordList;
 
 // The ledger of one name deletion: which names are in use, and how far a
@@ -193,7 +193,7 @@ class TDeletedRanges {
  public:
   explicit TDeletedRanges(int32_t nameCount);
   // names and references are borrowed and must outlive the ledger.
-  TDeletedRanges(int32_t nameCount, const TReferences* references, TNameRecordList* names);
+  TDeletedRanges(int32_t nameCount, const IRecordReferences* references, TNameRecordList* names);
   ~TDeletedRanges();
   TDeletedRanges(const TDeletedRanges&) = delete;
   TDeletedRanges& operator=(const TDeletedRanges&) = delete;

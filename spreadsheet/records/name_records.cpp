@@ -12,7 +12,7 @@
 #include "spreadsheet/records/token_manipulator.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/recordbase/data_stream.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/formula/named_range.h"
 #include "spreadsheet/formula/table_ref_areas.h"
@@ -352,7 +352,7 @@ void TNameRecord::SaveToStream(IDataStream& dataStream, const TNameRecordList* n
   WriteString(dataStream, Comment);
 }
 
-void TNameRecord::SaveToPxl(TPxlStream& pxlStream, const TNameRecordList* names, const TWorkbookGlobals* globals,
+void TNameRecord::SaveToPxl(TPxlStream& pxlStream, const TNameRecordList* names, const IRecordGlobals* globals,
                             std::span<const int32_t> sheetPositions) const {
   int32_t sheet = RangeSheet;
   if (sheet >= 0 && !sheetPositions.empty()) {

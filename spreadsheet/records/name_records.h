@@ -21,7 +21,7 @@
 
 namespace dedodiv {
 
-class TWorkbookGlobals;
+class IRecordGlobals;
 
 using UString = std::u16string;
 
@@ -175,7 +175,7 @@ class TNameRecord {
   // give; without globals a name that holds one is left out.
   // sheetPositions: each sheet's position in the file, -1 for a sheet it
   // leaves out (a name of such a sheet is not written); empty: as they are.
-  void SaveToPxl(TPxlStream& pxlStream, const TNameRecordList* names, const TWorkbookGlobals* globals = nullptr,
+  void SaveToPxl(TPxlStream& pxlStream, const TNameRecordList* names, const IRecordGlobals* globals = nullptr,
                  std::span<const int32_t> sheetPositions = {}) const;
 
  private:

@@ -25,7 +25,7 @@
 namespace dedodiv {
 
 class TBOFRecord;
-class TSheet;
+class IRecordSheet;
 class TVirtualReader;
 
 // What the globals' load collects for after their EOF.
@@ -62,7 +62,7 @@ class TBaseRecordLoader : public TCoreBaseRecordLoader {
   virtual void LoadUnsupportedRecord(TMiscRecordList& list, int32_t& level) = 0;
   virtual void SkipRecord() = 0;
 
-  virtual void PushCurrentSheet(TSheet* sheet) = 0;
+  virtual void PushCurrentSheet(IRecordSheet* sheet) = 0;
   virtual void PopCurrentSheet() = 0;
   virtual void EndReadingConditionalFormats() = 0;
   // The context that collects XF extensions while the globals are read.

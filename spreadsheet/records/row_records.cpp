@@ -12,7 +12,7 @@
 #include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/records/formula_cache.h"
 #include "spreadsheet/recordbase/save_data.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 
 namespace dedodiv {
 

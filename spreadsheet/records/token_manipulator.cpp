@@ -23,8 +23,10 @@
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/recordbase/data_stream.h"
 #include "spreadsheet/records/name_list.h"
+#include "spreadsheet/recordbase/record_references.h"
+#include "spreadsheet/recordbase/record_sheet.h"
 #include "spreadsheet/recordbase/record_workbook.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 
 namespace dedodiv {
 
@@ -34,15 +36,14 @@ namespace {
 constexpr int32_t kNeverSkip = -2;
 
 // The sheets an EXTERNSHEET entry spans, added to the bounds.
-void AddSheets(TFormulaBounds& bounds, const TReferences& references, int32_t externSheet) {
-  int32_t first = 0, last = 0;
-  RecordWorkbook().AllSheets(references, externSheet, first, last);
-  bounds.AddSheets(first, last);
+void AddSheets(TFormulaBounds& bounds, const IRecordReferences& references, int32_t externSheet) {
+  const TSheetRange sheets = references.GetAllSheets(externSheet);
+  bounds.AddSheets(sheets.FirstSheet, sheets.LastSheet);
 }
 
 // The reference table of the globals, or null without globals.
-TReferences* ReferencesOf(const TWorkbookGlobals* globals) {
-  return globals ? RecordWorkbook().ReferencesOf(*globals) : nullptr;
+IRecordReferences* ReferencesOf(const IRecordGlobals* globals) {
+  return globals ? globals->ReferenceTable() : nullptr;
 }
 
 // A reference kept as an offset from the formula's cell does not say which
@@ -128,13 +129,13 @@ void TInsertOrMovetokens::DoMemArea(TParsedTokenList& tokens, TMemAreaToken&, bo
 
 namespace {
 
-TNameRecordList* NameListOf(TWorkbookGlobals* globals) {
+TNameRecordList* NameListOf(IRecordGlobals* globals) {
   return globals ? RecordWorkbook().NamesOf(*globals) : nullptr;
 }
 
 }  // namespace
 
-void TInsertOrMovetokens::Go(TInsertOrMovetokens& visitor, TWorkbookGlobals* globals, TParsedTokenList& tokens,
+void TInsertOrMovetokens::Go(TInsertOrMovetokens& visitor, IRecordGlobals* globals, TParsedTokenList& tokens,
                              bool onChangedSheet) {
   tokens.ResetPositionToStart();
   while (!tokens.Eof()) {
@@ -248,31 +249,30 @@ TInsertTokens::TInsertTokens(const TXlsCellRange& range, int32_t rowCount, int32
 
 void TInsertTokens::Do3D(TBaseParsedToken& token, bool& onChangedSheet) {
   onChangedSheet = false;
-  TReferences* source = ReferencesOf(SheetInfo.SourceGlobals);
+  IRecordReferences* source = ReferencesOf(SheetInfo.SourceGlobals);
   if (source == nullptr) {
     if (Bounds) ThrowInconsistent(u"TokenManipulator.TInsertTokens");
     return;
   }
-  TReferences* dest = ReferencesOf(SheetInfo.DestGlobals);
+  IRecordReferences* dest = ReferencesOf(SheetInfo.DestGlobals);
   if (dest == nullptr || dest == source) {
-    const int32_t oneSheet = RecordWorkbook().JustOneSheet(*source, token.ExternSheet());
+    const int32_t oneSheet = source->GetJustOneSheet(token.ExternSheet());
     onChangedSheet = oneSheet >= 0 && oneSheet == SheetInfo.InsSheet;
     if (InsertingSheet && oneSheet >= 0 && oneSheet == SheetInfo.SourceFormulaSheet)
-      token.Set_ExternSheet(RecordWorkbook().AddLocalSheet(*source, RecordWorkbook().SheetCountOf(*SheetInfo.SourceGlobals),
-                                                          SheetInfo.InsSheet));
+      token.Set_ExternSheet(source->AddLocalSheet(SheetInfo.SourceGlobals->Get_SheetCount(), SheetInfo.InsSheet));
     if (Bounds) AddSheets(*Bounds, *source, token.ExternSheet());
     return;
   }
-  int32_t copied = RecordWorkbook().CopyExternSheet(*SheetInfo.DestGlobals, *SheetInfo.SourceGlobals, token.ExternSheet(),
-                                                   SheetInfo.SourceFormulaSheet, SheetInfo.DestFormulaSheet);
+  int32_t copied = SheetInfo.DestGlobals->CopyExternSheetFrom(*SheetInfo.SourceGlobals, token.ExternSheet(),
+                                                             SheetInfo.SourceFormulaSheet, SheetInfo.DestFormulaSheet);
   if (copied < 0)
-    copied = RecordWorkbook().AddLocalSheet(*dest, RecordWorkbook().SheetCountOf(*SheetInfo.DestGlobals), 0xFFFF);
+    copied = dest->AddLocalSheet(SheetInfo.DestGlobals->Get_SheetCount(), 0xFFFF);
   token.Set_ExternSheet(copied);
   if (copied != 0xFFFF && Bounds) AddSheets(*Bounds, *dest, copied);
 }
 
 void TInsertTokens::DoName(TNameToken& token) {
-  TWorkbookGlobals* sourceGlobals = SheetInfo.SourceGlobals;
+  IRecordGlobals* sourceGlobals = SheetInfo.SourceGlobals;
   if (ReferencesOf(sourceGlobals) == nullptr) return;
   TNameRecordList* source = NameListOf(sourceGlobals);
   const int32_t index = token.NameIndex - 1;
@@ -307,18 +307,18 @@ int32_t TInsertTokens::CopyNameToOtherWorkbook(TNameRecordList& source, TNameRec
 }
 
 void TInsertTokens::DoNameX(TNameXToken& token) {
-  TReferences* source = ReferencesOf(SheetInfo.SourceGlobals);
+  IRecordReferences* source = ReferencesOf(SheetInfo.SourceGlobals);
   if (source == nullptr) return;
-  if (RecordWorkbook().IsLocalSheet(*source, token.ExternSheet())) {
+  if (source->IsLocalSheet(token.ExternSheet())) {
     DoName(token);
     bool unused = false;
     Do3D(token, unused);
     return;
   }
-  TReferences* dest = ReferencesOf(SheetInfo.DestGlobals);
+  IRecordReferences* dest = ReferencesOf(SheetInfo.DestGlobals);
   if (!SheetInfo.DiffWorkbook() || dest == nullptr) return;
   int32_t nameIndex = token.NameIndex;
-  const int32_t externSheet = RecordWorkbook().CopyExternName(*dest, token.ExternSheet(), nameIndex, *source);
+  const int32_t externSheet = dest->CopyExternName(token.ExternSheet(), nameIndex, *source);
   token.Set_ExternSheet(externSheet);
   token.NameIndex = nameIndex;
 }
@@ -326,8 +326,8 @@ void TInsertTokens::DoNameX(TNameXToken& token) {
 void TInsertTokens::DoStructRef(TStructRefToken& token) {
   // A reference into another book's tables names none of ours.
   if (token.Get_ExternSheet() >= 0 || token.Table().empty()) return;
-  const TSheet* destSheet = SheetInfo.DestSheet;
-  if (destSheet == nullptr || !RecordWorkbook().HasTables(*destSheet)) return;
+  const IRecordSheet* destSheet = SheetInfo.DestSheet;
+  if (destSheet == nullptr || !destSheet->HasTables()) return;
   const UString oldName = token.Table();
   if (!InsertingSheet && SheetInfo.DestSheet == SheetInfo.SourceSheet) {
     // Within one sheet only a copy (to either side) makes a new table.
@@ -336,12 +336,11 @@ void TInsertTokens::DoStructRef(TStructRefToken& token) {
     const int64_t top = int64_t{R.Top} + CopyRowOffset;
     const int64_t left = int64_t{R.Left} + CopyColOffset;
     if (top < 0 || left < 0 || top > MaxRow() || left > MaxCol()) return;
-    token.RenameTableRef(oldName, RecordWorkbook().CopiedTableName(
-                                      *destSheet, oldName,
-                                      R.Offset(static_cast<int32_t>(top), static_cast<int32_t>(left))));
+    token.RenameTableRef(oldName, destSheet->CopiedTableName(
+                                      oldName, R.Offset(static_cast<int32_t>(top), static_cast<int32_t>(left))));
     return;
   }
-  token.RenameTableRef(oldName, RecordWorkbook().CopiedTableName(*destSheet, oldName));
+  token.RenameTableRef(oldName, destSheet->CopiedTableName(oldName));
 }
 
 bool TInsertTokens::FormulaOnChangedSheet() const { return SheetInfo.SourceFormulaSheet == SheetInfo.InsSheet; }
@@ -463,12 +462,12 @@ TMoveTokens::TMoveTokens(const TXlsCellRange& range, int32_t fmlaRow, int32_t fm
 
 void TMoveTokens::Do3D(TBaseParsedToken& token, bool& onChangedSheet) {
   onChangedSheet = false;
-  TReferences* source = ReferencesOf(SheetInfo.SourceGlobals);
+  IRecordReferences* source = ReferencesOf(SheetInfo.SourceGlobals);
   if (source == nullptr) {
     if (Bounds) ThrowInconsistent(u"TokenManipulator.TMoveTokens");
     return;
   }
-  const int32_t oneSheet = RecordWorkbook().JustOneSheet(*source, token.ExternSheet());
+  const int32_t oneSheet = source->GetJustOneSheet(token.ExternSheet());
   onChangedSheet = oneSheet >= 0 && oneSheet == SheetInfo.InsSheet;
   if (Bounds) AddSheets(*Bounds, *source, token.ExternSheet());
 }
@@ -730,13 +729,13 @@ bool TTokenManipulator::HasExternRefs(TParsedTokenList& tokens, bool includeName
   return false;
 }
 
-bool TTokenManipulator::HasExternLinks(TParsedTokenList& tokens, const TReferences* references) {
+bool TTokenManipulator::HasExternLinks(TParsedTokenList& tokens, const IRecordReferences* references) {
   if (references == nullptr) return false;
   for (int32_t i = tokens.Count() - 1; i >= 0; --i) {
     const TBaseParsedToken* token = tokens.GetToken(i);
     const int32_t base = token->GetBaseId();
     if ((base == Ptg::Ref3d || base == Ptg::Area3d || base == Ptg::NameX) &&
-        !RecordWorkbook().IsLocalSheet(*references, token->ExternSheet()))
+        !references->IsLocalSheet(token->ExternSheet()))
       return true;
   }
   return false;

@@ -36,11 +36,11 @@ class TNameXToken;
 class TNameRecordList;
 class TParsedTokenList;
 class TRefToken;
-class TReferences;
+class IRecordReferences;
 class TSheetInfo;
 class TStructRefToken;
 class TTableToken;
-class TWorkbookGlobals;
+class IRecordGlobals;
 enum class TGridSize : int32_t;
 using UString = std::u16string;
 
@@ -64,7 +64,7 @@ class TInsertOrMovetokens {
   // call of a function that older files know only by its prefixed name
   // gives that name to the names of globals (when given), so the workbook
   // the formula now lives in can write it.
-  static void Go(TInsertOrMovetokens& visitor, TWorkbookGlobals* globals, TParsedTokenList& tokens,
+  static void Go(TInsertOrMovetokens& visitor, IRecordGlobals* globals, TParsedTokenList& tokens,
                  bool onChangedSheet);
 
   // Moves one coordinate of a token and gives the new position. stored is
@@ -226,7 +226,7 @@ class TTokenManipulator {
   // A 3-D reference or area or an external name; with includeNames any name.
   static bool HasExternRefs(TParsedTokenList& tokens, bool includeNames);
   // A 3-D or external token pointing outside this workbook.
-  static bool HasExternLinks(TParsedTokenList& tokens, const TReferences* references);
+  static bool HasExternLinks(TParsedTokenList& tokens, const IRecordReferences* references);
 };
 
 class TRangeManipulator {

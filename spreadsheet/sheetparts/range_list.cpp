@@ -11,7 +11,7 @@
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/recordbase/biff_string.h"
 #include "spreadsheet/recordbase/data_stream.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 
 namespace dedodiv {
 

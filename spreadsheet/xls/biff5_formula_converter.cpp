@@ -11,8 +11,8 @@
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formula/ptg.h"
-#include "spreadsheet/model/references.h"
-#include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/recordbase/record_globals.h"
+#include "spreadsheet/recordbase/record_references.h"
 #include "spreadsheet/recordbase/biff_string.h"
 #include "spreadsheet/xls/biff8_formula_converters.h"
 #include "spreadsheet/xls/formula_bytes.h"
@@ -621,12 +621,12 @@ bool TBiff8FormulaConverter::ConvertToPxl(std::span<const uint8_t> biff8, int32_
 }
 
 bool TBiff8FormulaConverter::ConvertToPxl(std::span<const uint8_t> biff8, int32_t formulaLength, TBytes& converted,
-                                          const TWorkbookGlobals* globals, std::span<const int32_t> sheetPositions) {
+                                          const IRecordGlobals* globals, std::span<const int32_t> sheetPositions) {
   TBiff5FormulaConverter converter;
   const TBiff5FormulaConverter::TLocalSheets localSheets = [globals, sheetPositions](int32_t externSheet, int32_t& first,
                                                                                      int32_t& last) {
-    if (!globals || !globals->References) return false;
-    const TReferences& references = *globals->References;
+    if (!globals || !globals->ReferenceTable()) return false;
+    const IRecordReferences& references = *globals->ReferenceTable();
     try {
       if (!references.IsLocalSheet(externSheet)) return false;
       const TSheetRange range = references.GetAllSheets(externSheet);

@@ -22,7 +22,7 @@ namespace dedodiv {
 
 class TBaseParsedToken;
 class TParsedTokenListBuilder;
-class TReferences;
+class IRecordReferences;
 
 // Byte positions of formula bytes to token indexes. The reader maps the
 // start of each token to its index; the writer maps the offset of each jump
@@ -53,11 +53,11 @@ class TFormulaConvertBiff8ToInternal {
   TFunctionCache* FunctionCache = nullptr;
   // When set, 3-D references to sheet FLocalSheet alone, of this workbook,
   // become 2-D ones; references to any other sheet stay 3-D.
-  const TReferences* FLocal3DConverter = nullptr;
+  const IRecordReferences* FLocal3DConverter = nullptr;
   int32_t FLocalSheet = -1;
 
   // The formula belongs to sheet localSheet (0-based).
-  void ConvertLocal3dRefsToRefs(const TReferences* references, int32_t localSheet) {
+  void ConvertLocal3dRefsToRefs(const IRecordReferences* references, int32_t localSheet) {
     FLocal3DConverter = references;
     FLocalSheet = localSheet;
   }
@@ -102,13 +102,13 @@ class TBiff8FormulaConverter : public IBiff8FormulaConverter {
   TBytes GetTokenData(const TNameRecordList* names, const TParsedTokenList& tokens, TFormulaType formulaType,
                       int32_t& formulaLength) override;
   std::unique_ptr<TParsedTokenList> ParseLocalRPN(const TNameRecordList* names, std::span<const uint8_t> data,
-                                                  int32_t start, int32_t length, const TReferences* references,
+                                                  int32_t start, int32_t length, const IRecordReferences* references,
                                                   int32_t localSheet, TFunctionCache* functionCache) override;
   TBytes GetLocalTokenData(const TNameRecordList* names, const TParsedTokenList& tokens, TFormulaType formulaType,
-                           const TReferences* references, int32_t localSheet, int32_t& formulaLength) override;
+                           const IRecordReferences* references, int32_t localSheet, int32_t& formulaLength) override;
   bool ConvertToPxl(std::span<const uint8_t> biff8, int32_t formulaLength, TBytes& converted) override;
   bool ConvertToPxl(std::span<const uint8_t> biff8, int32_t formulaLength, TBytes& converted,
-                    const TWorkbookGlobals* globals, std::span<const int32_t> sheetPositions = {}) override;
+                    const IRecordGlobals* globals, std::span<const int32_t> sheetPositions = {}) override;
 };
 
 }  // namespace dedodiv

@@ -29,7 +29,7 @@
 #include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/formula/token_list_builder.h"
 #include "spreadsheet/formula/xls_function.h"
-#include "spreadsheet/model/references.h"
+#include "spreadsheet/recordbase/record_references.h"
 #include "spreadsheet/recordbase/base_record.h"
 #include "spreadsheet/records/name_list.h"
 
@@ -274,7 +274,7 @@ class TRpnReader {
   static int32_t ExternSheet(uint16_t v) { return v == 0xFFFF ? -1 : v; }
 
   bool IsLocal(int32_t externSheet) const {
-    const TReferences* references = Options.FLocal3DConverter;
+    const IRecordReferences* references = Options.FLocal3DConverter;
     return references != nullptr && Options.FLocalSheet >= 0 && externSheet >= 0 &&
            externSheet < references->ExternRefsCount() && references->IsLocalSheet(externSheet) &&
            references->GetJustOneSheet(externSheet) == Options.FLocalSheet;
@@ -529,7 +529,7 @@ std::unique_ptr<TParsedTokenList> TBiff8FormulaConverter::ParseRPN(const TNameRe
 
 std::unique_ptr<TParsedTokenList> TBiff8FormulaConverter::ParseLocalRPN(const TNameRecordList* names,
                                                                         std::span<const uint8_t> data, int32_t start,
-                                                                        int32_t length, const TReferences* references,
+                                                                        int32_t length, const IRecordReferences* references,
                                                                         int32_t localSheet,
                                                                         TFunctionCache* functionCache) {
   TFormulaConvertBiff8ToInternal reader;
@@ -538,7 +538,7 @@ std::unique_ptr<TParsedTokenList> TBiff8FormulaConverter::ParseLocalRPN(const TN
 }
 
 TBytes TBiff8FormulaConverter::GetLocalTokenData(const TNameRecordList* names, const TParsedTokenList& tokens,
-                                                 TFormulaType formulaType, const TReferences* references,
+                                                 TFormulaType formulaType, const IRecordReferences* references,
                                                  int32_t localSheet, int32_t& formulaLength) {
   int32_t externSheet = -1;
   if (references != nullptr && localSheet >= 0 && references->LocalSupBook() >= 0)

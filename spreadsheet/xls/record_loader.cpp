@@ -11,6 +11,7 @@
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/formats/xf_ext.h"
 #include "spreadsheet/model/encryption_settings.h"
+#include "spreadsheet/model/sheet.h"
 #include "spreadsheet/xls/encrypting_data_stream.h"
 #include "spreadsheet/xls/record_dispatcher.h"
 #include "spreadsheet/records/workbook_records.h"
@@ -26,7 +27,7 @@ TBinRecordLoader::TBinRecordLoader(TWorkbookGlobals& globals)
 
 TBinRecordLoader::~TBinRecordLoader() = default;
 
-void TBinRecordLoader::PushCurrentSheet(TSheet* sheet) { FDispatcher->PushCurrentSheet(sheet); }
+void TBinRecordLoader::PushCurrentSheet(IRecordSheet* sheet) { FDispatcher->PushCurrentSheet(TSheet::Of(sheet)); }
 void TBinRecordLoader::PopCurrentSheet() { FDispatcher->PopCurrentSheet(); }
 void TBinRecordLoader::EndReadingConditionalFormats() { FDispatcher->EndReadingConditionalFormats(); }
 void TBinRecordLoader::SetWorkbookLoader(TWorkbookLoader* workbookLoader) {

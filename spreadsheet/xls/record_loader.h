@@ -25,7 +25,7 @@ class TBinRecordLoader : public TBaseRecordLoader {
   TBinRecordLoader(const TBinRecordLoader&) = delete;
   TBinRecordLoader& operator=(const TBinRecordLoader&) = delete;
 
-  void PushCurrentSheet(TSheet* sheet) override;
+  void PushCurrentSheet(IRecordSheet* sheet) override;
   void PopCurrentSheet() override;
   void EndReadingConditionalFormats() override;
   void SetWorkbookLoader(TWorkbookLoader* workbookLoader) override;

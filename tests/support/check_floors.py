@@ -69,57 +69,31 @@ SEAMS_STILL_TO_MOVE = {
 }
 
 # (file, class it forward-declares), the file relative to spreadsheet/: the
-# model's classes the records, objects, charts and conditional formats still
-# hold by name, and the classes of higher floors that lower ones still pass
-# along.
+# cell store, name list and formula classes that the records' questions to
+# the workbook and the formula records still name, and the classes of higher
+# floors that lower ones still pass along (a page setup, the virtual reader,
+# the encryption of a save, the graphics classes of render/, a chart).
 FORWARD_STILL_TO_MOVE = {
     ('records/cell_records.h', 'TCellList'),
     ('records/formula_cache.h', 'TCellList'),
     ('records/formula_record_factory.h', 'TCellList'),
     ('records/formula_records.h', 'TCellList'),
-    ('records/name_list.h', 'TReferences'),
-    ('records/name_records.h', 'TWorkbookGlobals'),
     ('records/page_setup_records.h', 'TPageSetup'),
-    ('records/record_loader.h', 'TSheet'),
     ('records/record_loader.h', 'TVirtualReader'),
-    ('records/sheet_info.h', 'TSheet'),
-    ('records/sheet_info.h', 'TWorkbookGlobals'),
     ('records/threaded_recalc.h', 'TCellList'),
-    ('records/token_manipulator.h', 'TReferences'),
-    ('records/token_manipulator.h', 'TWorkbookGlobals'),
-    ('recordbase/base_record.h', 'TSheetInfo'),
     ('recordbase/record_workbook.h', 'IFormulaPrintGlobals'),
     ('recordbase/record_workbook.h', 'TCellList'),
     ('recordbase/record_workbook.h', 'TFormulaWorkbook'),
     ('recordbase/record_workbook.h', 'TFormulaRecord'),
     ('recordbase/record_workbook.h', 'TFunctionCache'),
     ('recordbase/record_workbook.h', 'TNameRecordList'),
-    ('recordbase/record_workbook.h', 'TReferences'),
-    ('recordbase/record_workbook.h', 'TSheet'),
-    ('recordbase/record_workbook.h', 'TWorkbookGlobals'),
-    ('recordbase/save_data.h', 'TWorkbookGlobals'),
-    ('recordbase/save_data.h', 'TSheet'),
     ('recordbase/save_data.h', 'TEncryptionData'),
-    ('objects/anchor_records.h', 'TSheet'),
-    ('objects/chart_space_maker.h', 'TSheet'),
-    ('objects/client_data.h', 'TWorkbookGlobals'),
-    ('objects/shape_records.h', 'TSheet'),
-    ('objects/sheet_drawing.h', 'TWorkbookGlobals'),
-    ('objects/sheet_drawing.h', 'TSheet'),
     ('formula/biff8_formula_conversion.h', 'TNameRecordList'),
-    ('formula/biff8_formula_conversion.h', 'TReferences'),
-    ('formula/biff8_formula_conversion.h', 'TWorkbookGlobals'),
-    ('formula/formula_copy_arrange.h', 'TSheetInfo'),
     ('formula/virtual_cell_events.h', 'TExcelFile'),
     ('values/formula_address.h', 'TFormulaWorkbook'),
     ('values/table_definition.h', 'TFormulaWorkbook'),
     ('drawing/ui_graphics.h', 'IZozGraphics'),
     ('drawing/ui_graphics.h', 'TAbstractPrinter'),
-    ('condfmt/xls_cond_fmt.h', 'TReferences'),
-    ('condfmt/xls_cond_fmt_records.h', 'TReferences'),
-    ('core/service_factories.h', 'THyperLink'),
-    ('chart/chart_label_records.h', 'TWorkbookGlobals'),
-    ('chart/chart_text_records.h', 'TWorkbookGlobals'),
     ('chart/xlsx_chart_space.h', 'TZozChart'),
 }
 

@@ -20,7 +20,7 @@
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/api/workbook_drawing_api.h"
 #include "spreadsheet/core/dedodiv_exception.h"
-#include "spreadsheet/core/service_factories.h"
+#include "spreadsheet/values/hyperlink_factory.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/drawing/blip.h"
 #include "spreadsheet/drawing/drawing_text.h"

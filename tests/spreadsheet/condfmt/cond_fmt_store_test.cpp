@@ -15,7 +15,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/package/open_xml_writer.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {

@@ -12,7 +12,7 @@
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_print_globals.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {

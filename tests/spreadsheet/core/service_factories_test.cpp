@@ -8,6 +8,7 @@
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/values/hyperlink.h"
+#include "spreadsheet/values/hyperlink_factory.h"
 #include "tests/spreadsheet/drawing/null_graphics_factory.h"
 
 namespace dedodiv {

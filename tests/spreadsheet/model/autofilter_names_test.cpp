@@ -13,7 +13,7 @@
 #include "spreadsheet/records/name_records.h"
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/records/name_list.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/xlsx/xlsx_sheet_test_support.h"
 
 namespace dedodiv {

@@ -15,7 +15,7 @@
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/model/range_shift.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {

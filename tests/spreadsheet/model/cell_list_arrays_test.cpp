@@ -12,7 +12,7 @@
 #include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/records/formula_record_factory.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/model/model_test_support.h"
 #include "tests/spreadsheet/formula/fake_workbook.h"
 

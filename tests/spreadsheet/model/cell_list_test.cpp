@@ -14,7 +14,7 @@
 #include "spreadsheet/recordbase/base_record_test_support.h"
 #include "spreadsheet/records/records_test_support.h"
 #include "spreadsheet/recordbase/save_data.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/values/rich_string.h"
 
 namespace dedodiv {

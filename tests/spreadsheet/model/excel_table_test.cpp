@@ -14,7 +14,7 @@
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/model_test_support.h"
 #include "spreadsheet/model/workbook_globals.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/xlsx/xlsx_test_support.h"
 
 namespace dedodiv {

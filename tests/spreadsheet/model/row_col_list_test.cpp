@@ -12,7 +12,7 @@
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/model/model_test_support.h"
 #include "spreadsheet/records/records_test_support.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {

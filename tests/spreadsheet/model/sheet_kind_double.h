@@ -11,7 +11,7 @@
 #include "spreadsheet/formula/formula_copy_arrange.h"
 #include "spreadsheet/model/model_test_support.h"
 #include "spreadsheet/model/sheet.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 
 namespace dedodiv::testing_support {
 

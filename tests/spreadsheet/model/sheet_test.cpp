@@ -11,7 +11,7 @@
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/records/page_setup_records.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {

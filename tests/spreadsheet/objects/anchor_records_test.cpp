@@ -21,7 +21,7 @@
 #include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/objects/obj_record.h"
 #include "spreadsheet/objects/shape_records.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/values/cell_range.h"
 
 namespace dedodiv {

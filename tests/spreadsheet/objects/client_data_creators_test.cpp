@@ -10,7 +10,7 @@
 #include "spreadsheet/objects/client_data.h"
 #include "spreadsheet/records/records_test_support.h"
 #include "spreadsheet/recordbase/save_data.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/package/parts_and_relationships.h"
 
 namespace dedodiv {

@@ -29,7 +29,7 @@
 #include "spreadsheet/recordbase/record_workbook.h"
 #include "spreadsheet/records/records_test_support.h"
 #include "spreadsheet/recordbase/save_data.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/apivalues/image_properties.h"
 
 namespace dedodiv {
@@ -46,7 +46,7 @@ struct TBook {
     xls.NewFile(1);
     TZozFont bold = TZozFont::Create();
     bold.FStyle.Include(TZozFontStyles::Bold);
-    BoldIndex = RecordWorkbook().AddFontTo(Globals(), bold);
+    BoldIndex = Globals().AddFont(bold);
   }
   TWorkbookGlobals& Globals() { return xls.Workbook().Globals(); }
   DAziZada xls;

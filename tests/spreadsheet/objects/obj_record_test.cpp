@@ -25,7 +25,7 @@
 #include "spreadsheet/recordbase/record_workbook.h"
 #include "spreadsheet/records/records_test_support.h"
 #include "spreadsheet/recordbase/save_data.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/formula/token_classes.h"

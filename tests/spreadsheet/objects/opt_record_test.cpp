@@ -17,7 +17,7 @@
 #include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/records/records_test_support.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {

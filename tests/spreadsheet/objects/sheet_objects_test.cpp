@@ -25,7 +25,7 @@
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/records/records_test_support.h"
 #include "spreadsheet/recordbase/save_data.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/values/cell_range.h"
 #include "support/peer_script.h"
 

@@ -14,7 +14,7 @@
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/formula_errors.h"
 #include "spreadsheet/records/formula_records.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "tests/spreadsheet/formula/fake_workbook.h"
 #include "tests/spreadsheet/formula/test_biff8_converter.h"
 #include "tests/spreadsheet/formula/test_tokens.h"

@@ -11,7 +11,7 @@
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/formula/token_list.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/formula/named_range.h"
 #include "spreadsheet/recordbase/save_data.h"
 #include "tests/spreadsheet/formula/fake_workbook.h"

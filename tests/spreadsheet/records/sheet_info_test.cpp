@@ -1,4 +1,4 @@
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 
 #include <gtest/gtest.h>
 
@@ -42,12 +42,12 @@ TEST(SheetInfo, CopyGenerationIsSavedAndRestoredWhole) {
 }
 
 TEST(SheetInfo, SheetsAreTakenFromTheListsAtTheFormulaSheets) {
-  TSheet* const sheets[] = {reinterpret_cast<TSheet*>(0x10), reinterpret_cast<TSheet*>(0x20)};
-  TSheetInfo info(-1, 1, 0, nullptr, nullptr, std::span<TSheet* const>(sheets), std::span<TSheet* const>(sheets),
-                  false);
+  IRecordSheet* const sheets[] = {reinterpret_cast<IRecordSheet*>(0x10), reinterpret_cast<IRecordSheet*>(0x20)};
+  TSheetInfo info(-1, 1, 0, nullptr, nullptr, std::span<IRecordSheet* const>(sheets),
+                  std::span<IRecordSheet* const>(sheets), false);
   EXPECT_EQ(info.SourceSheet, sheets[1]);
   EXPECT_EQ(info.DestSheet, sheets[0]);
-  TSheetInfo none(-1, -1, 0, nullptr, nullptr, std::span<TSheet* const>(sheets), {}, false);
+  TSheetInfo none(-1, -1, 0, nullptr, nullptr, std::span<IRecordSheet* const>(sheets), {}, false);
   EXPECT_EQ(none.SourceSheet, nullptr);
   EXPECT_EQ(none.DestSheet, nullptr);
 }

@@ -36,7 +36,7 @@
 #include "spreadsheet/model/excel_table.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/records/name_list.h"
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/records/name_records.h"
 #include "spreadsheet/formula/named_range.h"
 #include "tests/spreadsheet/formula/fake_workbook.h"

@@ -2,23 +2,21 @@
 // it appends a differential format to the destination when no equal one is
 // there.
 
-#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 
 #include "spreadsheet/core/dedodiv_exception.h"
-#include "spreadsheet/formats/dxf_record.h"
-#include "spreadsheet/recordbase/record_workbook.h"
 
 namespace dedodiv {
 
 TSheetInfo::TSheetInfo(int32_t insSheet, int32_t sourceFormulaSheet, int32_t destFormulaSheet,
-                       TWorkbookGlobals* sourceGlobals, TWorkbookGlobals* destGlobals, TSheet* sourceSheet,
-                       TSheet* destSheet, bool semiAbsoluteMode)
+                       IRecordGlobals* sourceGlobals, IRecordGlobals* destGlobals, IRecordSheet* sourceSheet,
+                       IRecordSheet* destSheet, bool semiAbsoluteMode)
     : InsSheet(insSheet), SourceFormulaSheet(sourceFormulaSheet), DestFormulaSheet(destFormulaSheet),
       SourceSheet(sourceSheet), DestSheet(destSheet), SourceGlobals(sourceGlobals), DestGlobals(destGlobals),
       SemiAbsoluteMode(semiAbsoluteMode) {}
 
 namespace {
-TSheet* SheetAt(std::span<TSheet* const> sheets, int32_t index) {
+IRecordSheet* SheetAt(std::span<IRecordSheet* const> sheets, int32_t index) {
   if (sheets.empty() || index < 0) return nullptr;
   if (size_t(index) >= sheets.size()) throw ERangeError(u"Range check error");
   return sheets[size_t(index)];
@@ -26,8 +24,8 @@ TSheet* SheetAt(std::span<TSheet* const> sheets, int32_t index) {
 }  // namespace
 
 TSheetInfo::TSheetInfo(int32_t insSheet, int32_t sourceFormulaSheet, int32_t destFormulaSheet,
-                       TWorkbookGlobals* sourceGlobals, TWorkbookGlobals* destGlobals,
-                       std::span<TSheet* const> sourceSheets, std::span<TSheet* const> destSheets,
+                       IRecordGlobals* sourceGlobals, IRecordGlobals* destGlobals,
+                       std::span<IRecordSheet* const> sourceSheets, std::span<IRecordSheet* const> destSheets,
                        bool semiAbsoluteMode)
     : TSheetInfo(insSheet, sourceFormulaSheet, destFormulaSheet, sourceGlobals, destGlobals,
                  SheetAt(sourceSheets, sourceFormulaSheet), SheetAt(destSheets, destFormulaSheet),
@@ -38,31 +36,25 @@ TSheetInfo& TSheetInfo::EmptyInstance() {
   return instance;
 }
 
-TCopiedGen TSheetInfo::CopiedGen() const { return SourceGlobals ? RecordWorkbook().CopiedGenOf(*SourceGlobals) : TCopiedGen(); }
+TCopiedGen TSheetInfo::CopiedGen() const { return SourceGlobals ? SourceGlobals->CopyGeneration() : TCopiedGen(); }
 
 void TSheetInfo::IncCopiedGen() {
-  if (SourceGlobals) RecordWorkbook().CopiedGenOf(*SourceGlobals).IncGeneration();
+  if (SourceGlobals) SourceGlobals->CopyGeneration().IncGeneration();
 }
 
 TCopiedGen TSheetInfo::PushCopiedGen() {
   TCopiedGen saved = CopiedGen();
-  if (SourceGlobals) RecordWorkbook().CopiedGenOf(*SourceGlobals).Push();
+  if (SourceGlobals) SourceGlobals->CopyGeneration().Push();
   return saved;
 }
 
 void TSheetInfo::PopCopiedGen(const TCopiedGen& saved) {
-  if (SourceGlobals) RecordWorkbook().CopiedGenOf(*SourceGlobals) = saved;
+  if (SourceGlobals) SourceGlobals->CopyGeneration() = saved;
 }
 
 int32_t TSheetInfo::CopyDXF(int32_t index) {
   if (index < 0 || !DiffWorkbook() || !SourceGlobals || !DestGlobals) return index;
-  TDXFRecordList* sourceDxf = RecordWorkbook().DxfListOf(*SourceGlobals);
-  TDXFRecordList* destDxf = RecordWorkbook().DxfListOf(*DestGlobals);
-  if (!sourceDxf || !destDxf) return index;
-  auto copy = TBaseRecord::Clone(sourceDxf->Item(index), this);
-  std::unique_ptr<TDXFRecord> dxf(static_cast<TDXFRecord*>(copy.release()));
-  bool existed = false;
-  return destDxf->AddIfNotExists(dxf, existed);
+  return DestGlobals->CopyDxfFrom(*SourceGlobals, index, *this);
 }
 
 }  // namespace dedodiv

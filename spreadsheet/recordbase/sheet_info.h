@@ -7,31 +7,30 @@
 #include <span>
 
 #include "spreadsheet/recordbase/copied_gen.h"
+#include "spreadsheet/recordbase/record_globals.h"
+#include "spreadsheet/recordbase/record_sheet.h"
 
 namespace dedodiv {
-
-class TSheet;
-class TWorkbookGlobals;
 
 class TSheetInfo {
  public:
   TSheetInfo() = default;
   TSheetInfo(int32_t insSheet, int32_t sourceFormulaSheet, int32_t destFormulaSheet,
-             TWorkbookGlobals* sourceGlobals, TWorkbookGlobals* destGlobals, TSheet* sourceSheet,
-             TSheet* destSheet, bool semiAbsoluteMode);
+             IRecordGlobals* sourceGlobals, IRecordGlobals* destGlobals, IRecordSheet* sourceSheet,
+             IRecordSheet* destSheet, bool semiAbsoluteMode);
   // The sheets are taken from the lists at the two formula-sheet indexes
   // when a list is given and the index is not negative.
   TSheetInfo(int32_t insSheet, int32_t sourceFormulaSheet, int32_t destFormulaSheet,
-             TWorkbookGlobals* sourceGlobals, TWorkbookGlobals* destGlobals, std::span<TSheet* const> sourceSheets,
-             std::span<TSheet* const> destSheets, bool semiAbsoluteMode);
+             IRecordGlobals* sourceGlobals, IRecordGlobals* destGlobals, std::span<IRecordSheet* const> sourceSheets,
+             std::span<IRecordSheet* const> destSheets, bool semiAbsoluteMode);
 
   int32_t InsSheet = -1;
   int32_t SourceFormulaSheet = -1;
   int32_t DestFormulaSheet = -1;
-  TSheet* SourceSheet = nullptr;
-  TSheet* DestSheet = nullptr;
-  TWorkbookGlobals* SourceGlobals = nullptr;
-  TWorkbookGlobals* DestGlobals = nullptr;
+  IRecordSheet* SourceSheet = nullptr;
+  IRecordSheet* DestSheet = nullptr;
+  IRecordGlobals* SourceGlobals = nullptr;
+  IRecordGlobals* DestGlobals = nullptr;
   bool SemiAbsoluteMode = false;
   void* ObjectsInRange = nullptr;  // set by the drawing copy
 

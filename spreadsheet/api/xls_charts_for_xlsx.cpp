@@ -212,6 +212,37 @@ void ReadSolidGroups(const TZozChart& chart, TChartContent& content) {
   });
 }
 
+// The labels a series' records hide at single points while the series
+// shows labels: a point's DATAFORMAT whose ATTACHEDLABEL shows nothing
+// (there is no TEXT block for such a point). Added to labels as deleted
+// labels of the series at its index in the records.
+void AddHiddenPointLabels(const TChartBaseRecord& series, int32_t index, std::vector<IDataLabel>& labels) {
+  const bool shown = std::any_of(labels.begin(), labels.end(), [&](const IDataLabel& label) {
+    return label && label->Get_LinkedTo() == TLinkOption::DataLabel && label->Get_SeriesIndex() == index &&
+           label->Get_DataPointIndex() < 0;
+  });
+  if (!shown || !series.Children()) return;
+  for (int32_t i = 0; i < series.Children()->Count(); ++i) {
+    const auto* format = dynamic_cast<const TChartDataFormatRecord*>(series.Children()->Item(i));
+    if (!format || format->Get_PointNumber() < 0 || !format->Children()) continue;
+    const auto* attached = format->FindRec<TChartAttachedLabelRecord>();
+    if (!attached || attached->DataSize() < 2 || (attached->FieldWord(0) & 0x007F) != 0) continue;
+    const int32_t point = format->Get_PointNumber();
+    const bool stated = std::any_of(labels.begin(), labels.end(), [&](const IDataLabel& label) {
+      return label && label->Get_LinkedTo() == TLinkOption::DataLabel && label->Get_SeriesIndex() == index &&
+             label->Get_DataPointIndex() == point;
+    });
+    if (stated) continue;
+    IDataLabel hidden = TDataLabel_Create();
+    hidden->Set_LinkedTo(TLinkOption::DataLabel);
+    hidden->Set_SeriesIndex(index);
+    hidden->Set_DataPointIndex(point);
+    hidden->Set_LabelOptions(std::make_unique<TDataLabelOptions>());
+    hidden->Get_LabelOptions()->FDeleted = true;
+    labels.push_back(std::move(hidden));
+  }
+}
+
 TChartContent ReadContent(IExcelChart& source, const TZozChart& chart) {
   TChartContent content;
   content.Style = source.Get_Style();
@@ -258,12 +289,13 @@ TChartContent ReadContent(IExcelChart& source, const TZozChart& chart) {
   const TChartBaseRecord* top = chart.Chart ? chart.Chart->ChartCache : nullptr;
   if (cache && top && top->Children())
     for (int32_t i = 0; i < top->Children()->Count(); ++i) {
-      const TBaseRecord* record = top->Children()->Item(i);
-      if (record->GetId() != XlrChart::SERIES) continue;
+      const auto* record = dynamic_cast<const TChartBaseRecord*>(top->Children()->Item(i));
+      if (!record || record->GetId() != XlrChart::SERIES) continue;
       int32_t place = -1;
       for (int32_t k = 0; k < cache->Series->Get_Count() && place < 0; ++k)
         if (cache->Series->Get_Item(k) == record) place = k;
       content.LabelSeries.push_back(place);
+      AddHiddenPointLabels(*record, int32_t(content.LabelSeries.size()) - 1, content.Labels);
     }
   ReadSolidGroups(chart, content);
   return content;
@@ -524,9 +556,12 @@ void PlaceDataLabels(DAziZada& workbook, IExcelChart& target, TXlsxChartSpace& s
       KeepLabelFont(workbook, *label, series->DLbls->Group.Shared.TxPr);
       continue;
     }
-    for (const auto& point : series->DLbls->Labels)
-      if (point && point->Idx == label->Get_DataPointIndex() && !point->Group.Tx)
-        KeepLabelFont(workbook, *label, point->Group.Shared.TxPr);
+    const bool deleted = label->Get_LabelOptions() && label->Get_LabelOptions()->FDeleted;
+    for (const auto& point : series->DLbls->Labels) {
+      if (!point || point->Idx != label->Get_DataPointIndex()) continue;
+      point->Delete = deleted;
+      if (!deleted && !point->Group.Tx) KeepLabelFont(workbook, *label, point->Group.Shared.TxPr);
+    }
   }
 }
 

@@ -2125,13 +2125,14 @@ std::vector<std::vector<std::string>> LabelLinesOfCharts(DAziZada& book, bool fo
 
 // The data labels of an .xls chart (LibreOffice's, make_xls_chart_labels.py)
 // reach its xlsx copy, of whole series and of single points: what they
-// show, where, in which number format, in which font; nothing is traced.
-// The library reads them back from the copy, its fonts as it reads a
-// chart part's text for an .xls copy (that copy states every label as the
-// fixture does: the number format goes into its TEXT's AI). openpyxl
-// reads the copy's labels so; LibreOffice, by hand, shows the copy's labels
-// as it shows its own .xls (value 0.0 above the bars in bold 9 pt red,
-// category, category and percentage outside the slices).
+// show, where, in which number format, in which font, and a point's label
+// hidden; nothing is traced. The library reads them back from the copy,
+// the fonts as it reads a chart part's text for an .xls copy (that copy
+// states every label as the fixture does: the number format goes into its
+// TEXT's AI). openpyxl reads the copy's labels so; LibreOffice, by hand,
+// shows the copy's labels as it shows its own .xls (values as 0.0 in bold
+// 9 pt red, categories with C's second label hidden, categories and
+// percentages outside the slices).
 TEST(XlsCharts, DataLabelsOfAnXlsChartReachAnXlsxCopy) {
   DAziZada xls;
   xls.Open(U16(Fixture("xls_chart_labels_libreoffice.xls")));
@@ -2141,19 +2142,24 @@ TEST(XlsCharts, DataLabelsOfAnXlsChartReachAnXlsxCopy) {
   const std::vector<std::vector<std::string>> expected = {{"0 - v 0 0.0", "1 - c 0 -"}, pie};
   ASSERT_EQ(LabelLinesOfCharts(xls, false), expected);
   EXPECT_EQ(labels[0][0], "0 - v 0 0.0 180b FF0000");
+  // The second point of C hides its label in its DATAFORMAT, which the
+  // chart object does not report: the copy states it deleted.
+  std::vector<std::vector<std::string>> copied = expected, copiedWithFonts = labels;
+  copied[0].push_back("1 1 d 0 -");
+  copiedWithFonts[0].push_back("1 1 d 0 -");
 
   TMemoryStream copy;
   for (const std::string& message : SavedTraced(xls, copy, TFileFormats::Xlsx)) ADD_FAILURE() << message;
   DAziZada reread;
   copy.Seek(0, TSeekOrigin::soBeginning);
   reread.Open(copy, TFileFormats::Xlsx);
-  EXPECT_EQ(LabelLinesOfCharts(reread, false), expected);
+  EXPECT_EQ(LabelLinesOfCharts(reread, false), copied);
   TMemoryStream back;
   for (const std::string& message : SavedTraced(reread, back, TFileFormats::Xls)) ADD_FAILURE() << message;
   DAziZada again;
   back.Seek(0, TSeekOrigin::soBeginning);
   again.Open(back, TFileFormats::Xls);
-  EXPECT_EQ(LabelLinesOfCharts(again, true), labels);
+  EXPECT_EQ(LabelLinesOfCharts(again, true), copiedWithFonts);
 
   const std::string python = "/usr/bin/python3";
   if (!::testing_support::PythonHasModule(python, "openpyxl")) GTEST_SKIP() << "python3 with openpyxl not available";
@@ -2162,6 +2168,7 @@ TEST(XlsCharts, DataLabelsOfAnXlsChartReachAnXlsxCopy) {
   std::vector<std::string> peer = {
       "chart1.xml\t0\t-\t1\t0\t0\t0\t-\t0.0\t900\t1\tFF0000",
       "chart1.xml\t1\t-\t0\t1\t0\t0\t-\t-\t1000\t0\t000000",
+      "chart1.xml\t1\t1\t-\t-\t-\t-\t-\t-\t-\t-\t-",
   };
   for (const char* point : {"-", "0", "1", "2", "3", "4"})
     peer.push_back(std::string("chart2.xml\t0\t") + point + "\t0\t1\t0\t1\toutEnd\t-\t1000\t0\t000000");

@@ -73,6 +73,7 @@
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/values/excel_color.h"
+#include "spreadsheet/values/html_tag_creator.h"
 #include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/records/record_input.h"
 #include "spreadsheet/xls/record_loader.h"
@@ -110,6 +111,8 @@ struct TChartContent {
   // place among Series; -1 for a trendline's or error bars' series. Empty
   // where the records were not read: a label names its place.
   std::vector<int32_t> LabelSeries;
+  // The fonts texts take where they state none of their own.
+  TZozFont DefaultFont, DefaultLabelFont;
   std::vector<std::vector<IChartTrendline>> Trendlines;  // beside Series
   TPlotEmptyCells EmptyCells = TPlotEmptyCells::NotPlotted;  // as stated, whatever the groups make of it
   bool ShowHidden = false;
@@ -285,6 +288,8 @@ TChartContent ReadContent(IExcelChart& source, const TZozChart& chart) {
   if (const IChartPlotArea plotArea = source.Get_PlotArea()) content.PlotArea = plotArea->Get_Position();
   content.Axes = source.GetChartAxis();
   content.Labels = source.GetDataLabels();
+  content.DefaultFont = source.Get_DefaultFont().FFont;
+  content.DefaultLabelFont = source.Get_DefaultLabelFont().FFont;
   const TChartCache* cache = chart.Chart ? chart.Chart->Get_Cache() : nullptr;
   const TChartBaseRecord* top = chart.Chart ? chart.Chart->ChartCache : nullptr;
   if (cache && top && top->Children())
@@ -463,19 +468,6 @@ void MakeGroupsSolid(TXlsxChartSpace& space, const TChartContent& content, std::
 // run properties of the text model): size, weight, slant, underline,
 // strike-through, colour where it is not automatic, and face.
 UString FontParagraphXml(DAziZada& workbook, const TZozFont& font) {
-  const auto escaped = [](const UString& text) {
-    UString out;
-    for (char16_t c : text) {
-      switch (c) {
-        case u'&': out += u"&amp;"; break;
-        case u'<': out += u"&lt;"; break;
-        case u'>': out += u"&gt;"; break;
-        case u'"': out += u"&quot;"; break;
-        default: out += c;
-      }
-    }
-    return out;
-  };
   const auto number = [](int64_t value) {
     const std::string digits = std::to_string(value);
     return UString(digits.begin(), digits.end());
@@ -497,7 +489,7 @@ UString FontParagraphXml(DAziZada& workbook, const TZozFont& font) {
                   unsigned(colour.Get_B()) & 0xFF);
     xml += u"<a:solidFill><a:srgbClr val=\"" + UString(hex, hex + 6) + u"\"/></a:solidFill>";
   }
-  if (!font.FName.empty()) xml += u"<a:latin typeface=\"" + escaped(font.FName) + u"\"/>";
+  if (!font.FName.empty()) xml += u"<a:latin typeface=\"" + THtmlTagCreator::EscapeAttribute(font.FName) + u"\"/>";
   return xml + u"</a:defRPr></a:pPr><a:endParaRPr lang=\"en-US\"/></a:p>";
 }
 
@@ -513,6 +505,24 @@ void KeepLabelFont(DAziZada& workbook, const TDataLabel& label, TTxPr& body) {
   body.TextExt = TDrawingRichString::Create(std::span<const TDrawingTextParagraph>(&paragraph, 1));
 }
 
+// Whether a label states a number format, a place or a font of its own.
+bool StatesLook(DAziZada& workbook, const TDataLabel& label, const TChartContent& content) {
+  const UString& format = label.Get_NumberFormat();
+  if (!format.empty() && format != u"General") return true;
+  if (label.Get_PositionZeroBased().HasValue()) return true;
+  const IChartTextOptions& options = label.Get_TextOptions();
+  if (!options || !options->Get_Font().HasValue() || options->Get_Font().FIsCalculated) return false;
+  // Fonts alike but for how they name their colour are the same font.
+  const TZozFont& font = options->Get_Font().FFont;
+  const auto same = [&](const TZozFont& other) {
+    const TUIColor a = font.FColor.ToColor(&workbook), b = other.FColor.ToColor(&workbook);
+    return font.FName == other.FName && font.FSize20 == other.FSize20 && font.FStyle == other.FStyle &&
+           font.FUnderline == other.FUnderline && a.Get_R() == b.Get_R() && a.Get_G() == b.Get_G() &&
+           a.Get_B() == b.Get_B();
+  };
+  return !same(content.DefaultLabelFont) && !same(content.DefaultFont);
+}
+
 // The data labels of the records' series and points, each at the place
 // its series took in the space (placeOf, by the series' index in the
 // records; -1 for one left out, whose labels go with it), with the fonts
@@ -526,9 +536,10 @@ void PlaceDataLabels(DAziZada& workbook, IExcelChart& target, TXlsxChartSpace& s
     int32_t series = label->Get_SeriesIndex();
     if (!labelSeries.empty())
       series = series >= 0 && size_t(series) < labelSeries.size() ? labelSeries[size_t(series)] : -2;
-    // A trendline's label shows what the trendline says it shows.
+    // A trendline's label shows what the trendline says it shows; a number
+    // format, place or font of its own stays behind.
     if (series == -1) {
-      leftOut.push_back(u"the look of a trendline's label");
+      if (StatesLook(workbook, *label, content)) leftOut.push_back(u"the look of a trendline's label");
       continue;
     }
     if (series < 0 || size_t(series) >= placeOf.size()) {

@@ -527,10 +527,8 @@ std::multiset<std::string> LibrarySeries(DAziZada& xls, int32_t& charts) {
 // sheets' and the embedded ones, each series with the references the
 // records give it, as the library and openpyxl read the copy back (the
 // pie charts' axis pairs, which their records keep, have no place there and
-// go without a trace; the look of a trendline's label, which a chart part's
-// trendline does not take from the records, is traced). The workbook keeps
-// its records: saved as .xls after, its charts are the records it wrote
-// before.
+// go without a trace). The workbook keeps its records: saved as .xls after,
+// its charts are the records it wrote before.
 TEST(XlsCharts, EveryChartOfTheCorpusReachesAnXlsxCopy) {
   for (const char* name : {"45538_classic_Header.xls", "52527.xls", "WithChart.xls", "WithTwoCharts.xls",
                            "12843-1.xls", "15573.xls", "26100.xls", "45784.xls", "49096.xls", "50939.xls"}) {
@@ -547,8 +545,7 @@ TEST(XlsCharts, EveryChartOfTheCorpusReachesAnXlsxCopy) {
     // Every chart reached the copy whole, and the workbook's active sheet is
     // the one it was.
     for (const std::string& message : traced)
-      if (message.find("without the look of a trendline's label:") == std::string::npos)
-        EXPECT_EQ(message.find("The chart \""), std::string::npos) << message;
+      EXPECT_EQ(message.find("The chart \""), std::string::npos) << message;
     EXPECT_EQ(xls.Get_ActiveSheet(), xls.Get_SheetCount());
     EXPECT_EQ(ChartsOnly(ChartLines(name, SaveToBytes(xls))), before);
 

@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -69,6 +72,9 @@
 #include "spreadsheet/objects/escher_records.h"
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/objects/sheet_drawing.h"
+#include "spreadsheet/values/excel_color.h"
+#include "spreadsheet/values/html_tag_creator.h"
+#include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/records/record_input.h"
 #include "spreadsheet/xls/record_loader.h"
 
@@ -101,6 +107,12 @@ struct TChartContent {
                                                                    TChartLayoutTarget::Outer, false);
   std::vector<IChartAxis> Axes;
   std::vector<IDataLabel> Labels;
+  // For each SERIES of the records in file order (as labels name them), its
+  // place among Series; -1 for a trendline's or error bars' series. Empty
+  // where the records were not read: a label names its place.
+  std::vector<int32_t> LabelSeries;
+  // The fonts texts take where they state none of their own.
+  TZozFont DefaultFont, DefaultLabelFont;
   std::vector<std::vector<IChartTrendline>> Trendlines;  // beside Series
   TPlotEmptyCells EmptyCells = TPlotEmptyCells::NotPlotted;  // as stated, whatever the groups make of it
   bool ShowHidden = false;
@@ -203,6 +215,37 @@ void ReadSolidGroups(const TZozChart& chart, TChartContent& content) {
   });
 }
 
+// The labels a series' records hide at single points while the series
+// shows labels: a point's DATAFORMAT whose ATTACHEDLABEL shows nothing
+// (there is no TEXT block for such a point). Added to labels as deleted
+// labels of the series at its index in the records.
+void AddHiddenPointLabels(const TChartBaseRecord& series, int32_t index, std::vector<IDataLabel>& labels) {
+  const bool shown = std::any_of(labels.begin(), labels.end(), [&](const IDataLabel& label) {
+    return label && label->Get_LinkedTo() == TLinkOption::DataLabel && label->Get_SeriesIndex() == index &&
+           label->Get_DataPointIndex() < 0;
+  });
+  if (!shown || !series.Children()) return;
+  for (int32_t i = 0; i < series.Children()->Count(); ++i) {
+    const auto* format = dynamic_cast<const TChartDataFormatRecord*>(series.Children()->Item(i));
+    if (!format || format->Get_PointNumber() < 0 || !format->Children()) continue;
+    const auto* attached = format->FindRec<TChartAttachedLabelRecord>();
+    if (!attached || attached->DataSize() < 2 || (attached->FieldWord(0) & 0x007F) != 0) continue;
+    const int32_t point = format->Get_PointNumber();
+    const bool stated = std::any_of(labels.begin(), labels.end(), [&](const IDataLabel& label) {
+      return label && label->Get_LinkedTo() == TLinkOption::DataLabel && label->Get_SeriesIndex() == index &&
+             label->Get_DataPointIndex() == point;
+    });
+    if (stated) continue;
+    IDataLabel hidden = TDataLabel_Create();
+    hidden->Set_LinkedTo(TLinkOption::DataLabel);
+    hidden->Set_SeriesIndex(index);
+    hidden->Set_DataPointIndex(point);
+    hidden->Set_LabelOptions(std::make_unique<TDataLabelOptions>());
+    hidden->Get_LabelOptions()->FDeleted = true;
+    labels.push_back(std::move(hidden));
+  }
+}
+
 TChartContent ReadContent(IExcelChart& source, const TZozChart& chart) {
   TChartContent content;
   content.Style = source.Get_Style();
@@ -245,6 +288,20 @@ TChartContent ReadContent(IExcelChart& source, const TZozChart& chart) {
   if (const IChartPlotArea plotArea = source.Get_PlotArea()) content.PlotArea = plotArea->Get_Position();
   content.Axes = source.GetChartAxis();
   content.Labels = source.GetDataLabels();
+  content.DefaultFont = source.Get_DefaultFont().FFont;
+  content.DefaultLabelFont = source.Get_DefaultLabelFont().FFont;
+  const TChartCache* cache = chart.Chart ? chart.Chart->Get_Cache() : nullptr;
+  const TChartBaseRecord* top = chart.Chart ? chart.Chart->ChartCache : nullptr;
+  if (cache && top && top->Children())
+    for (int32_t i = 0; i < top->Children()->Count(); ++i) {
+      const auto* record = dynamic_cast<const TChartBaseRecord*>(top->Children()->Item(i));
+      if (!record || record->GetId() != XlrChart::SERIES) continue;
+      int32_t place = -1;
+      for (int32_t k = 0; k < cache->Series->Get_Count() && place < 0; ++k)
+        if (cache->Series->Get_Item(k) == record) place = k;
+      content.LabelSeries.push_back(place);
+      AddHiddenPointLabels(*record, int32_t(content.LabelSeries.size()) - 1, content.Labels);
+    }
   ReadSolidGroups(chart, content);
   return content;
 }
@@ -406,6 +463,119 @@ void MakeGroupsSolid(TXlsxChartSpace& space, const TChartContent& content, std::
   if (made && content.SolidView) space.Chart->View3D = content.SolidView->Clone();
 }
 
+// A chart font as the default run properties of a text body's paragraph,
+// in the XML the chart part writes back as it stands (the part writes no
+// run properties of the text model): size, weight, slant, underline,
+// strike-through, colour where it is not automatic, and face.
+UString FontParagraphXml(DAziZada& workbook, const TZozFont& font) {
+  const auto number = [](int64_t value) {
+    const std::string digits = std::to_string(value);
+    return UString(digits.begin(), digits.end());
+  };
+  UString xml = u"<a:p><a:pPr><a:defRPr";
+  if (font.FSize20 >= 20) xml += u" sz=\"" + number(std::clamp(font.FSize20, 20, 80000) * 5) + u"\"";
+  xml += font.FStyle.Contains(TZozFontStyles::Bold) ? u" b=\"1\"" : u" b=\"0\"";
+  xml += font.FStyle.Contains(TZozFontStyles::Italic) ? u" i=\"1\"" : u" i=\"0\"";
+  if (font.FUnderline == TZozUnderline::Double || font.FUnderline == TZozUnderline::DoubleAccounting)
+    xml += u" u=\"dbl\"";
+  else if (font.FUnderline != TZozUnderline::None)
+    xml += u" u=\"sng\"";
+  if (font.FStyle.Contains(TZozFontStyles::StrikeOut)) xml += u" strike=\"sngStrike\"";
+  xml += u">";
+  if (!font.FColor.IsAutomatic()) {
+    const TUIColor colour = font.FColor.ToColor(&workbook);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%02X%02X%02X", unsigned(colour.Get_R()) & 0xFF, unsigned(colour.Get_G()) & 0xFF,
+                  unsigned(colour.Get_B()) & 0xFF);
+    xml += u"<a:solidFill><a:srgbClr val=\"" + UString(hex, hex + 6) + u"\"/></a:solidFill>";
+  }
+  if (!font.FName.empty()) xml += u"<a:latin typeface=\"" + THtmlTagCreator::EscapeAttribute(font.FName) + u"\"/>";
+  return xml + u"</a:defRPr></a:pPr><a:endParaRPr lang=\"en-US\"/></a:p>";
+}
+
+// Gives a label's text body in the chart space the font the records state
+// for the label (none where the label takes the chart's).
+void KeepLabelFont(DAziZada& workbook, const TDataLabel& label, TTxPr& body) {
+  const IChartTextOptions& options = label.Get_TextOptions();
+  if (!options || !options->Get_Font().HasValue() || options->Get_Font().FIsCalculated) return;
+  const TDrawingTextParagraph paragraph =
+      TDrawingTextParagraph::Create(std::span<const TDrawingTextRun>(), TDrawingParagraphProperties::GetEmpty(),
+                                    TDrawingTextProperties::GetEmpty(),
+                                    FontParagraphXml(workbook, options->Get_Font().FFont));
+  body.TextExt = TDrawingRichString::Create(std::span<const TDrawingTextParagraph>(&paragraph, 1));
+}
+
+// Whether a label states a number format, a place or a font of its own.
+bool StatesLook(DAziZada& workbook, const TDataLabel& label, const TChartContent& content) {
+  const UString& format = label.Get_NumberFormat();
+  if (!format.empty() && format != u"General") return true;
+  if (label.Get_PositionZeroBased().HasValue()) return true;
+  const IChartTextOptions& options = label.Get_TextOptions();
+  if (!options || !options->Get_Font().HasValue() || options->Get_Font().FIsCalculated) return false;
+  // Fonts alike but for how they name their colour are the same font.
+  const TZozFont& font = options->Get_Font().FFont;
+  const auto same = [&](const TZozFont& other) {
+    const TUIColor a = font.FColor.ToColor(&workbook), b = other.FColor.ToColor(&workbook);
+    return font.FName == other.FName && font.FSize20 == other.FSize20 && font.FStyle == other.FStyle &&
+           font.FUnderline == other.FUnderline && a.Get_R() == b.Get_R() && a.Get_G() == b.Get_G() &&
+           a.Get_B() == b.Get_B();
+  };
+  return !same(content.DefaultLabelFont) && !same(content.DefaultFont);
+}
+
+// The data labels of the records' series and points, each at the place
+// its series took in the space (placeOf, by the series' index in the
+// records; -1 for one left out, whose labels go with it), with the fonts
+// the records state for them.
+void PlaceDataLabels(DAziZada& workbook, IExcelChart& target, TXlsxChartSpace& space, const TChartContent& content,
+                     const std::vector<int32_t>& placeOf, std::vector<UString>& leftOut) {
+  const std::vector<int32_t>& labelSeries = content.LabelSeries;
+  std::vector<IDataLabel> placed;
+  for (const IDataLabel& label : content.Labels) {
+    if (!label || label->Get_LinkedTo() != TLinkOption::DataLabel) continue;
+    int32_t series = label->Get_SeriesIndex();
+    if (!labelSeries.empty())
+      series = series >= 0 && size_t(series) < labelSeries.size() ? labelSeries[size_t(series)] : -2;
+    // A trendline's label shows what the trendline says it shows; a number
+    // format, place or font of its own stays behind.
+    if (series == -1) {
+      if (StatesLook(workbook, *label, content)) leftOut.push_back(u"the look of a trendline's label");
+      continue;
+    }
+    if (series < 0 || size_t(series) >= placeOf.size()) {
+      leftOut.push_back(u"data labels of a series the chart has not");
+      continue;
+    }
+    if (placeOf[size_t(series)] < 0) continue;
+    IDataLabel copy = label->Clone();
+    copy->Set_SeriesIndex(placeOf[size_t(series)]);
+    placed.push_back(std::move(copy));
+  }
+  if (placed.empty()) return;
+  bool set = false;
+  Refine(leftOut, u"the data labels", [&] {
+    target.SetDataLabels(placed);
+    set = true;
+  });
+  if (!set || !space.Chart || !space.Chart->PlotArea) return;
+  for (const IDataLabel& label : placed) {
+    int32_t group = 0;
+    auto* series =
+        dynamic_cast<TXlsxChartSerBaseWithAxis*>(space.Chart->PlotArea->Series(label->Get_SeriesIndex(), group));
+    if (!series || !series->DLbls) continue;
+    if (label->Get_DataPointIndex() < 0) {
+      KeepLabelFont(workbook, *label, series->DLbls->Group.Shared.TxPr);
+      continue;
+    }
+    const bool deleted = label->Get_LabelOptions() && label->Get_LabelOptions()->FDeleted;
+    for (const auto& point : series->DLbls->Labels) {
+      if (!point || point->Idx != label->Get_DataPointIndex()) continue;
+      point->Delete = deleted;
+      if (!deleted && !point->Group.Tx) KeepLabelFont(workbook, *label, point->Group.Shared.TxPr);
+    }
+  }
+}
+
 // Gives the chart a chart space holding the content; the parts the space
 // refused are named in leftOut. Throws when the chart cannot be made.
 void BuildChartSpace(DAziZada& workbook, TZozChart& chart, TCellList* cells, const TChartContent& content,
@@ -419,6 +589,10 @@ void BuildChartSpace(DAziZada& workbook, TZozChart& chart, TCellList* cells, con
   chart.Chart->XlsxChart = std::move(space);
   const std::shared_ptr<IExcelChart> target = CreateChartContainer(&workbook, &chart, cells, false);
   std::vector<bool> placed(content.Series.size(), false);
+  // Where each series of the records stands in the space, which counts its
+  // series group by group.
+  std::vector<int32_t> placeOf(content.Series.size(), -1);
+  int32_t nextPlace = 0;
   for (size_t g = 0; g < content.Groups.size(); ++g) {
     const IChartOptions& group = content.Groups[g];
     if (g > 0) target->AddSubchart(group->Get_ChartType(), axisOf(group));
@@ -431,6 +605,7 @@ void BuildChartSpace(DAziZada& workbook, TZozChart& chart, TCellList* cells, con
       const int32_t index = target->AddSeries(content.Series[s]);
       ++inGroup;
       placed[s] = true;
+      placeOf[s] = nextPlace++;
       if (content.Bubbles[s])
         Refine(leftOut, u"the bubble sizes of a series", [&] { target->SetBubbleSeries(index, content.Bubbles[s]); });
       // A series of a chart part draws one trendline.
@@ -451,6 +626,7 @@ void BuildChartSpace(DAziZada& workbook, TZozChart& chart, TCellList* cells, con
   if (!target->GetChartAxis().empty())
     for (const IChartAxis& axis : content.Axes)
       if (axis) Refine(leftOut, u"an axis", [&] { target->SetChartAxis(axis); });
+  PlaceDataLabels(workbook, *target, *chart.Chart->XlsxChart, content, placeOf, leftOut);
   MakeGroupsSolid(*chart.Chart->XlsxChart, content, leftOut);
   // A plot area the records place by hand with a layout (one that counts
   // from the chart's corner) keeps its place and its target.
@@ -814,6 +990,19 @@ void AddNumberFormat(TChartRecordWriter& out, const TRecordBuild& build, const T
   out.Add(XlrChart::IFMT, {uint16_t(formats->AddFormat(axis->FNumberFormat))});
 }
 
+// The workbook's format of the number format labels state of their own
+// (-1 for labels that show their values as the cells format them).
+int32_t LabelNumberFormat(const TRecordBuild& build, const TDataLabel& label) {
+  const UString& format = label.Get_NumberFormat();
+  if (label.Get_NumberFormatLinkedToSource() || format.empty() || format == u"General") return -1;
+  TFormatRecordList* formats = build.Workbook.Workbook().Globals().Formats.get();
+  if (!formats) {
+    build.Leave(u"the number format of data labels");
+    return -1;
+  }
+  return formats->AddFormat(format);
+}
+
 // DATALABEXTCONTENTS of the labels of a series or point: what they show,
 // the series' name among it, and the text between the parts (a separator
 // of no more than 255 characters, or the default one). Being a record of a
@@ -923,7 +1112,7 @@ std::pair<int32_t, int32_t> DefaultTitlePlace(uint16_t link) {
 void AddText(TChartRecordWriter& out, const TRecordBuild& build, uint16_t link, uint16_t series, uint16_t flags,
              uint16_t placement, uint16_t rotation, const TRecordBuild::TTextFont& font,
              const NullableTChartRelativeRectangle& layout, const TDataLabelOptions* label = nullptr,
-             uint16_t point = 0xFFFF) {
+             uint16_t point = 0xFFFF, int32_t numberFormat = -1) {
   const std::optional<TChartRelativeRectangle> placed = PlacedByHand(layout);
   int32_t left = 0, top = 0, offsetX = 0, offsetY = 0;
   // A text placed by hand is "moved" (10) whatever its placement.
@@ -962,7 +1151,8 @@ void AddText(TChartRecordWriter& out, const TRecordBuild& build, uint16_t link, 
   out.Begin();
   out.Add(XlrChart::POS, {2, 2, uint16_t(offsetX), 0, uint16_t(offsetY), 0, 0, 0, 0, 0});
   if (font.Index >= 0) out.Add(XlrChart::FONTX, {uint16_t(font.Index)});
-  out.Add(XlrChart::AI, {0, 0, 0, 0});
+  // A number format of the text's own is the workbook's format it names.
+  out.Add(XlrChart::AI, {0, uint16_t(numberFormat >= 0 ? 1 : 0), uint16_t(std::max(numberFormat, 0)), 0});
   out.Add(XlrChart::OBJECTLINK, {link, series, link == 4 ? point : uint16_t(0)});
   if (label) AddLabelContents(out, *label, series, point);
   // The checksum: the offsets and the placement.
@@ -1226,7 +1416,7 @@ TBytes ChartRecordsFor(const TRecordBuild& build, const std::vector<IChartOption
     const uint16_t placement = uint16_t(position >= 0 && position <= 9 ? position : 0);
     const uint16_t point = where.second < 0 ? uint16_t(0xFFFF) : uint16_t(std::min(where.second, 31999));
     AddText(out, build, 4, uint16_t(where.first), LabelTextFlags(options), placement, 0, build.FontIndex(*label),
-            label->Get_PositionZeroBased(), &options, point);
+            label->Get_PositionZeroBased(), &options, point, LabelNumberFormat(build, *label));
   }
   out.End();
   return out.Bytes();

@@ -1609,15 +1609,12 @@ TEST(XlsCharts, PlacesSetByHandInAnXlsxChartReachAnXlsCopy) {
   EXPECT_EQ(PlaceText(plain.GetChartLegend()->Get_PositionZeroBased()), "auto");
   EXPECT_TRUE(plain.Get_PlotArea()->Get_Position().IsAutomatic());
 
-  // The library's .xlsx copy of the .xls states the places as the fixture
-  // (but for the labels, which no .xlsx copy of an .xls chart holds).
+  // The library's .xlsx copy of the .xls states the places as the fixture.
   TMemoryStream again;
   xls.Reread.Save(again, TFileFormats::Xlsx);
   std::string out;
   ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "libreoffice_chart_layout", again.Data(), out));
-  std::vector<std::string> stated = RecordedPlaces("xlsx");
-  std::erase_if(stated, [](const std::string& line) { return line.find(" label ") != std::string::npos; });
-  EXPECT_EQ(SplitLines(out), stated) << out;
+  EXPECT_EQ(SplitLines(out), RecordedPlaces("xlsx")) << out;
 
   if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "LibreOffice not available";
   ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "libreoffice_chart_layout", xls.Copy.Data(), out));
@@ -2083,6 +2080,96 @@ TEST(XlsCharts, HowEmptyAndHiddenCellsArePlottedReachTheOtherFormat) {
     for (size_t i = 0; i < records.size(); ++i)
       EXPECT_EQ(records[i], std::to_string(i) + (c.ShowHidden ? " 0 " : " 1 ") + std::to_string(c.Empties));
   }
+}
+
+// One line for each data label of a chart (of a whole series, or of a
+// point): "<series> <point or -> <shown: v value, c category, s series name,
+// p percentage, d deleted> <position> <number format>", and with fonts
+// " <size in twentieths><b where bold> <colour RRGGBB>" where it states one.
+std::vector<std::string> LabelLines(DAziZada& book, IExcelChart& chart, bool fonts) {
+  std::vector<std::string> lines;
+  for (const IDataLabel& label : chart.GetDataLabels()) {
+    if (!label || label->Get_LinkedTo() != TLinkOption::DataLabel) continue;
+    const TDataLabelOptions* o = label->Get_LabelOptions();
+    std::string shown;
+    if (o) {
+      if (o->FShowValues) shown += "v";
+      if (o->FShowCategories) shown += "c";
+      if (o->FShowSeriesName) shown += "s";
+      if (o->FShowPercents) shown += "p";
+      if (o->FDeleted) shown += "d";
+    }
+    const int32_t point = label->Get_DataPointIndex();
+    std::string line = std::to_string(label->Get_SeriesIndex()) + " " + (point < 0 ? "-" : std::to_string(point)) +
+                       " " + (shown.empty() ? "-" : shown) + " " + (o ? std::to_string(int(o->FPosition)) : "-") +
+                       " " +
+                       (label->Get_NumberFormat().empty() ? "-" : platform::Utf16ToUtf8(label->Get_NumberFormat()));
+    if (fonts && label->Get_TextOptions() && label->Get_TextOptions()->Get_Font().HasValue()) {
+      const TZozFont& f = label->Get_TextOptions()->Get_Font().FFont;
+      line += " " + std::to_string(f.FSize20) + (f.FStyle.Contains(TZozFontStyles::Bold) ? "b " : " ") +
+              Hex(f.FColor.ToColor(&book));
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<std::vector<std::string>> LabelLinesOfCharts(DAziZada& book, bool fonts) {
+  std::vector<std::vector<std::string>> charts;
+  for (const auto& chart : AllCharts(book)) charts.push_back(LabelLines(book, *chart, fonts));
+  return charts;
+}
+
+// The data labels of an .xls chart (LibreOffice's, make_xls_chart_labels.py)
+// reach its xlsx copy, of whole series and of single points: what they
+// show, where, in which number format, in which font, and a point's label
+// hidden; nothing is traced. The library reads them back from the copy,
+// the fonts as it reads a chart part's text for an .xls copy (that copy
+// states every label as the fixture does: the number format goes into its
+// TEXT's AI). openpyxl reads the copy's labels so; LibreOffice, by hand,
+// shows the copy's labels as it shows its own .xls (values as 0.0 in bold
+// 9 pt red, categories with C's second label hidden, categories and
+// percentages outside the slices).
+TEST(XlsCharts, DataLabelsOfAnXlsChartReachAnXlsxCopy) {
+  DAziZada xls;
+  xls.Open(U16(Fixture("xls_chart_labels_libreoffice.xls")));
+  const std::vector<std::vector<std::string>> labels = LabelLinesOfCharts(xls, true);
+  const std::vector<std::string> pie = {"0 - cp 1 -", "0 0 cp 1 -", "0 1 cp 1 -",
+                                        "0 2 cp 1 -", "0 3 cp 1 -", "0 4 cp 1 -"};
+  const std::vector<std::vector<std::string>> expected = {{"0 - v 0 0.0", "1 - c 0 -"}, pie};
+  ASSERT_EQ(LabelLinesOfCharts(xls, false), expected);
+  EXPECT_EQ(labels[0][0], "0 - v 0 0.0 180b FF0000");
+  // The second point of C hides its label in its DATAFORMAT, which the
+  // chart object does not report: the copy states it deleted.
+  std::vector<std::vector<std::string>> copied = expected, copiedWithFonts = labels;
+  copied[0].push_back("1 1 d 0 -");
+  copiedWithFonts[0].push_back("1 1 d 0 -");
+
+  TMemoryStream copy;
+  for (const std::string& message : SavedTraced(xls, copy, TFileFormats::Xlsx)) ADD_FAILURE() << message;
+  DAziZada reread;
+  copy.Seek(0, TSeekOrigin::soBeginning);
+  reread.Open(copy, TFileFormats::Xlsx);
+  EXPECT_EQ(LabelLinesOfCharts(reread, false), copied);
+  TMemoryStream back;
+  for (const std::string& message : SavedTraced(reread, back, TFileFormats::Xls)) ADD_FAILURE() << message;
+  DAziZada again;
+  back.Seek(0, TSeekOrigin::soBeginning);
+  again.Open(back, TFileFormats::Xls);
+  EXPECT_EQ(LabelLinesOfCharts(again, true), copiedWithFonts);
+
+  const std::string python = "/usr/bin/python3";
+  if (!::testing_support::PythonHasModule(python, "openpyxl")) GTEST_SKIP() << "python3 with openpyxl not available";
+  std::string out;
+  ASSERT_TRUE(::testing_support::RunPeerScript(python, "openpyxl_chart_labels", copy.Data(), out));
+  std::vector<std::string> peer = {
+      "chart1.xml\t0\t-\t1\t0\t0\t0\t-\t0.0\t900\t1\tFF0000",
+      "chart1.xml\t1\t-\t0\t1\t0\t0\t-\t-\t1000\t0\t000000",
+      "chart1.xml\t1\t1\t-\t-\t-\t-\t-\t-\t-\t-\t-",
+  };
+  for (const char* point : {"-", "0", "1", "2", "3", "4"})
+    peer.push_back(std::string("chart2.xml\t0\t") + point + "\t0\t1\t0\t1\toutEnd\t-\t1000\t0\t000000");
+  EXPECT_EQ(SplitLines(out), peer) << out;
 }
 
 } }  // namespace

@@ -183,8 +183,8 @@ std::shared_ptr<const TCriteriaCache::TBlockValues> TCriteriaCache::Block(
     if (known != FBlocks.end()) {
       slot = known->second;
     } else {
-      if (FTotalCells + cells > MaxTotalCells) return nullptr;
-      FTotalCells += cells;
+      if (FBlockCells + cells > MaxTotalCells) return nullptr;
+      FBlockCells += cells;
       slot = std::make_shared<TMade<const TBlockValues>>();
       FBlocks.emplace(std::move(key), slot);
     }

@@ -146,7 +146,8 @@ class TCriteriaCache {
   // that asks and kept when the read finished without a stop or a cycle
   // (every formula in the block is then calculated for this pass); later
   // calls get them without reading. Null, with fill not called, when the
-  // block is too small or too large or the cache broke; a read that is not
+  // block is too small or too large (MaxTotalCells for all blocks, apart
+  // from the ranges above) or the cache broke; a read that is not
   // kept is handed back all the same, to this caller only.
   using TBlockValues = std::vector<TFormulaValue>;
   std::shared_ptr<const TBlockValues> Block(const TCriteriaRange& range, bool dates1904,
@@ -183,8 +184,10 @@ class TCriteriaCache {
   bool ReadStored(const TCriteriaRange& range, TCriteriaRangeData& data);
 
   std::atomic<bool> FBroken{false};
-  mutable std::mutex FLock;  // over the maps and FTotalCells
+  mutable std::mutex FLock;  // over the maps and the counts of cells
   int64_t FTotalCells = 0;
+  // The blocks' cells, counted apart: blocks never crowd out the criteria's ranges.
+  int64_t FBlockCells = 0;
   std::unordered_map<std::u16string, std::shared_ptr<TCriteriaRangeData>> FRanges;
   TMadeMap<const TCriteriaMatches> FMatches;
   std::unordered_map<std::u16string, TFormulaValue> FResults;

@@ -55,6 +55,7 @@ void TCriteriaCache::Break() {
   FMatches.clear();
   FResults.clear();
   FExtremes.clear();
+  FBlocks.clear();
 }
 
 template <class T>
@@ -163,6 +164,42 @@ std::shared_ptr<const TCriteriaRangeData> TCriteriaCache::Numbers(const TCriteri
   data->Errors = std::move(errors);
   data->HasNumbers.store(true, std::memory_order_release);
   return data;
+}
+
+std::shared_ptr<const TCriteriaCache::TBlockValues> TCriteriaCache::Block(
+    const TCriteriaRange& range, bool dates1904, const std::function<void(TFormulaValue*)>& fill,
+    const TCalcState& calcState) {
+  const int64_t cells = int64_t{range.Rows} * range.Cols;
+  if (Broken() || range.Xls == nullptr || range.Rows <= 0 || range.Cols <= 0 || cells < MinCells || cells > MaxCells)
+    return nullptr;
+  std::u16string key;
+  KeyOf(range, key);
+  key.push_back(dates1904 ? u'1' : u'0');
+  std::shared_ptr<TMade<const TBlockValues>> slot;
+  {
+    const std::lock_guard<std::mutex> lock(FLock);
+    if (Broken()) return nullptr;
+    const auto known = FBlocks.find(key);
+    if (known != FBlocks.end()) {
+      slot = known->second;
+    } else {
+      if (FBlockCells + cells > MaxTotalCells) return nullptr;
+      FBlockCells += cells;
+      slot = std::make_shared<TMade<const TBlockValues>>();
+      FBlocks.emplace(std::move(key), slot);
+    }
+  }
+  if (slot->Ready.load(std::memory_order_acquire)) return slot->Value;
+  const std::lock_guard<std::recursive_mutex> lock(slot->Fill);
+  if (slot->Ready.load(std::memory_order_acquire)) return slot->Value;
+  auto values = std::make_shared<TBlockValues>(static_cast<size_t>(cells));
+  fill(values->data());
+  // A read nested in this one (on this thread) may have kept the block:
+  // what was handed out stays as it is.
+  if (calcState.Aborted || Broken() || slot->Ready.load(std::memory_order_acquire)) return values;
+  slot->Value = values;
+  slot->Ready.store(true, std::memory_order_release);
+  return values;
 }
 
 std::shared_ptr<const TCriteriaMatches> TCriteriaCache::Matches(

@@ -13,7 +13,10 @@
 // - whole results by a key the caller makes of everything they depend on;
 // - per line (one row or one column) and direction, the running largest or
 //   smallest value in scan order, so that a nearest-value MATCH or LOOKUP
-//   finds where its scan would stop by bisection.
+//   finds where its scan would stop by bisection;
+// - rectangles as the array operands read them (a number as it is, else the
+//   value a cell may hand a formula), so that the SUMPRODUCTs over the same
+//   columns read their cells once.
 //
 // Decisions a reader needs:
 // - The cache is only valid within one pass and reached through
@@ -138,6 +141,19 @@ class TCriteriaCache {
   std::shared_ptr<const TRunningExtremes> RunningExtremes(const TCriteriaRange& line, bool dates1904, bool largest,
                                                           TCalcState& calcState, TCalcStack calcStack);
 
+  // The block's values (range.Rows rows of range.Cols, row after row) as
+  // fill puts them into a run of empty values, read by the first thread
+  // that asks and kept when the read finished without a stop or a cycle
+  // (every formula in the block is then calculated for this pass); later
+  // calls get them without reading. Null, with fill not called, when the
+  // block is too small or too large (MaxTotalCells for all blocks, apart
+  // from the ranges above) or the cache broke; a read that is not
+  // kept is handed back all the same, to this caller only.
+  using TBlockValues = std::vector<TFormulaValue>;
+  std::shared_ptr<const TBlockValues> Block(const TCriteriaRange& range, bool dates1904,
+                                            const std::function<void(TFormulaValue*)>& fill,
+                                            const TCalcState& calcState);
+
   bool TryGetResult(const std::u16string& key, TFormulaValue& value) const;
   void AddResult(const std::u16string& key, const TFormulaValue& value);
 
@@ -168,12 +184,15 @@ class TCriteriaCache {
   bool ReadStored(const TCriteriaRange& range, TCriteriaRangeData& data);
 
   std::atomic<bool> FBroken{false};
-  mutable std::mutex FLock;  // over the maps and FTotalCells
+  mutable std::mutex FLock;  // over the maps and the counts of cells
   int64_t FTotalCells = 0;
+  // The blocks' cells, counted apart: blocks never crowd out the criteria's ranges.
+  int64_t FBlockCells = 0;
   std::unordered_map<std::u16string, std::shared_ptr<TCriteriaRangeData>> FRanges;
   TMadeMap<const TCriteriaMatches> FMatches;
   std::unordered_map<std::u16string, TFormulaValue> FResults;
   TMadeMap<const TRunningExtremes> FExtremes;
+  TMadeMap<const TBlockValues> FBlocks;
 };
 
 }  // namespace dedodiv

@@ -16,12 +16,14 @@
 #include "spreadsheet/formula/aggregate.h"
 #include "spreadsheet/formula/attr_tokens.h"
 #include "spreadsheet/formula/cell_reader.h"
+#include "spreadsheet/formula/criteria_cache.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/flat_array_eval.h"
 #include "spreadsheet/formula/formula_errors.h"
 #include "spreadsheet/formula/literal_tokens.h"
 #include "spreadsheet/formula/operator_tokens.h"
 #include "spreadsheet/formula/parsed_token.h"
+#include "spreadsheet/formula/recalc_caches.h"
 #include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/values/cell_value.h"
@@ -1032,12 +1034,25 @@ class TFlatReadAggregate final : public TBaseAggregate {
     const int32_t lastRow = reader != nullptr ? reader->LastRow(sheet1) : info.Xls->GetRowCount(sheet1);
     const int32_t walkTo = std::min(row2, lastRow);
     if (walkTo < row1) return;
-    if (reader != nullptr)
-      reader->ReadBlock(sheet1, row1, col1, walkTo, col2, info.Dates1904, calcState, calcStack,
-                        FOut.Array.Items.data());
-    else
-      ReadBlockThroughWorkbook(*info.Xls, sheet1, row1, col1, walkTo, col2, info.Dates1904, calcState, calcStack,
-                               FOut.Array.Items.data());
+    const auto read = [&](TFormulaValue* out) {
+      if (reader != nullptr)
+        reader->ReadBlock(sheet1, row1, col1, walkTo, col2, info.Dates1904, calcState, calcStack, out);
+      else
+        ReadBlockThroughWorkbook(*info.Xls, sheet1, row1, col1, walkTo, col2, info.Dates1904, calcState, calcStack,
+                                 out);
+    };
+    // The rows held are read once a pass where the pass keeps blocks (the
+    // many formulas over the same columns of a data sheet), then copied.
+    TCriteriaCache* cache = nullptr;
+    if (TRecalcCaches* caches = TRecalcCaches::For(info.Xls)) cache = caches->CriteriaFor(calcState, info.Xls);
+    if (cache != nullptr) {
+      const TCriteriaRange range{info.Xls, sheet1, row1, col1, walkTo - row1 + 1, col2 - col1 + 1};
+      if (const auto block = cache->Block(range, info.Dates1904, read, calcState)) {
+        std::copy(block->begin(), block->end(), FOut.Array.Items.begin());
+        return;
+      }
+    }
+    read(FOut.Array.Items.data());
   }
 
   TFlatValue& FOut;

@@ -422,10 +422,10 @@ void MakeColumnReads(DAziZada& xls) {
   xls.SetCellValue(7, 1, Formula(u"=Sheet2!A7&Sheet2!A9"), -1);
 }
 
-std::vector<std::string> FormulaResults(DAziZada& xls) {
+std::vector<std::string> FormulaResults(DAziZada& xls, int32_t rows = 12) {
   std::vector<std::string> results;
   for (int32_t sheet = 1; sheet <= 2; ++sheet)
-    for (int32_t row = 1; row <= 12; ++row)
+    for (int32_t row = 1; row <= rows; ++row)
       for (int32_t col = 1; col <= 2; ++col) {
         int32_t xf = -1;
         const TCellValue v = xls.GetCellValue(sheet, row, col, xf);
@@ -458,6 +458,51 @@ TEST(ExcelFileRecalcReads, ColumnsOfAnotherSheetReadAsCellByCell) {
   columns.Recalc(true);
   cells.RecalcAndVerify();
   EXPECT_EQ(FormulaResults(columns), FormulaResults(cells));
+}
+
+// Columns of 40 rows read by several formulas of one pass (a pass keeps such
+// blocks once read): formulas in them not yet calculated when the first
+// formula reads them, a block of two columns beside one of its columns, and
+// with a cycle through the block, which leaves later reads to the cells.
+void MakeSharedColumns(DAziZada& xls, bool cycle) {
+  xls.NewFile(2);
+  xls.Set_ActiveSheet(2);
+  for (int32_t r = 1; r <= 40; ++r) {
+    const UString n = U16(std::to_string(r - 1));
+    if (r % 2 == 1) xls.SetCellValue(r, 1, double(r), -1);
+    else xls.SetCellValue(r, 1, Formula((u"=A" + n + u"*2+Sheet1!B1").c_str()), -1);
+    if (r % 3 == 0) xls.SetCellValue(r, 2, UString(u"x"), -1);
+    else if (r % 5 == 0) xls.SetCellValue(r, 2, Formula(u"=A1>2"), -1);
+  }
+  if (cycle) xls.SetCellValue(40, 1, Formula(u"=Sheet1!A6+1"), -1);
+  xls.Set_ActiveSheet(1);
+  xls.SetCellValue(1, 2, 1.0, -1);
+  xls.SetCellValue(1, 1, Formula(u"=SUMPRODUCT((Sheet2!A1:A40>10)*Sheet2!A1:A40)"), -1);
+  xls.SetCellValue(2, 1, Formula(u"=SUMPRODUCT((Sheet2!A1:A40>B1)*1)"), -1);
+  xls.SetCellValue(3, 1, Formula(u"=SUMPRODUCT((Sheet2!A1:B40=\"x\")+(Sheet2!A1:B40=TRUE))"), -1);
+  xls.SetCellValue(4, 1, Formula(u"=SUMPRODUCT((Sheet2!B1:B40=TRUE)*Sheet2!A1:A40)"), -1);
+  xls.SetCellValue(5, 1, Formula(u"=SUMPRODUCT((Sheet2!A1:A50<40)*Sheet2!A1:A50)"), -1);
+  xls.SetCellValue(6, 1, Formula(u"=SUMPRODUCT(Sheet2!A1:A40*1)"), -1);
+  xls.SetCellValue(7, 1, Formula(u"=SUMPRODUCT((Sheet2!A1:A40>0)*Sheet2!A1:A40)"), -1);
+}
+
+TEST(ExcelFileRecalcReads, ColumnsReadByManyFormulasOfAPassGiveWhatEachCellGives) {
+  for (const bool cycle : {false, true}) {
+    SCOPED_TRACE(cycle ? "cycle" : "no cycle");
+    DAziZada blocks, cells;
+    MakeSharedColumns(blocks, cycle);
+    MakeSharedColumns(cells, cycle);
+    blocks.Recalc(true);
+    cells.RecalcAndVerify();
+    EXPECT_EQ(FormulaResults(blocks, 40), FormulaResults(cells, 40));
+    if (!cycle) EXPECT_EQ(api_test::FormulaNumber(blocks, 1, 6, 1), 1220);
+    // A value the columns' formulas read, changed between two recalculations.
+    blocks.SetCellValue(1, 2, 5.0, -1);
+    cells.SetCellValue(1, 2, 5.0, -1);
+    blocks.Recalc(true);
+    cells.RecalcAndVerify();
+    EXPECT_EQ(FormulaResults(blocks, 40), FormulaResults(cells, 40));
+  }
 }
 
 // A data table whose formula reads a column holding its input cell: the

@@ -155,7 +155,8 @@ TEST(RecalcThreads, TheBenchBooksGiveTheSameResultsOnOneAndSeveralThreads) {
   EXPECT_DOUBLE_EQ(api_test::FormulaNumber(functions, 1, 3, 8), chain);
 }
 
-// Lookups and conditional aggregates share their indexes among the threads:
+// Lookups and conditional aggregates share their indexes among the threads,
+// and SUMPRODUCT the columns it reads:
 // the searched columns are formulas of the level below (an index made before
 // they are final would hold stale values), keys repeat (the first row in
 // search order answers), texts differ only by case, a search runs from the
@@ -180,6 +181,9 @@ TEST(RecalcThreads, SharedLookupAndCriteriaIndexesGiveTheSameResultsOnThreads) {
     xls.SetCellValue(r, 7, Formula(U("=COUNTIFS($C$1:$C$" + n + ",\"key1*\",$B$1:$B$" + n + ",\">\"&B" + i + ")")
                                        .c_str()), -1);
     xls.SetCellValue(r, 8, Formula(U("=SUMIFS($B$2:$B$" + n + ",$C$2:$C$" + n + ",C" + i + ")").c_str()), -1);
+    if (r % 20 == 0)
+      xls.SetCellValue(r, 9, Formula(U("=SUMPRODUCT(($B$1:$B$" + n + ">B" + i + ")*$A$1:$B$" + n + ")").c_str()),
+                       -1);
   }
   ExpectSameOnThreads(xls, "shared indexes, grain 1", 8, 1);
   ExpectSameOnThreads(xls, "shared indexes, default grain", 4, TThreadedRecalc::DefaultGrain);

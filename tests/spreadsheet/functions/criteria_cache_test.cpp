@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,37 @@ TEST(CriteriaCacheGate, RefusedWhereReadsMayDifferAndBrokenByACycle) {
   caches.CycleMet();
   EXPECT_TRUE(cache->Broken());
   EXPECT_EQ(caches.CriteriaFor(state, &book.Xls), nullptr);
+}
+
+// A block is read by the first caller and served to the later ones, unless
+// its read was stopped; a block too small to key is left to the caller, and
+// a broken cache keeps nothing.
+TEST(CriteriaCacheGate, ABlockIsKeptOnlyWhenReadWhole) {
+  TFunctionBook book;
+  TCriteriaCache cache;
+  TCalcState state;
+  int32_t reads = 0;
+  const auto fill = [&](TFormulaValue* out) {
+    ++reads;
+    out[0] = TFormulaValue(double(reads));
+  };
+  const auto first = [](const std::shared_ptr<const TCriteriaCache::TBlockValues>& block) {
+    return block != nullptr ? block->front().AsNumber() : -1.0;
+  };
+  const TCriteriaRange column{&book.Xls, 1, 1, 1, 40, 1}, other{&book.Xls, 1, 1, 2, 40, 1};
+  EXPECT_EQ(cache.Block(TCriteriaRange{&book.Xls, 1, 1, 1, 31, 1}, false, fill, state), nullptr);
+  EXPECT_EQ(reads, 0);
+  state.Aborted = true;
+  EXPECT_EQ(first(cache.Block(column, false, fill, state)), 1);  // handed back, not kept
+  state.Aborted = false;
+  EXPECT_EQ(first(cache.Block(column, false, fill, state)), 2);
+  EXPECT_EQ(first(cache.Block(column, false, fill, state)), 2);
+  EXPECT_EQ(first(cache.Block(column, true, fill, state)), 3);  // the other date system
+  EXPECT_EQ(first(cache.Block(other, false, fill, state)), 4);
+  EXPECT_EQ(reads, 4);
+  cache.Break();
+  EXPECT_EQ(cache.Block(column, false, fill, state), nullptr);
+  EXPECT_EQ(reads, 4);
 }
 
 // A workbook recalculated with the cache gives what its verifying

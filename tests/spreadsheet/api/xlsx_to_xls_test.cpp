@@ -138,6 +138,15 @@ std::string Fnv64(const std::vector<uint8_t>& data) {
   return text;
 }
 
+// The workbook's .xlsx copy opened again into copy, its first sheet active.
+void OpenPackageCopy(DAziZada& xls, DAziZada& copy) {
+  TMemoryStream package;
+  xls.Save(package, TFileFormats::Xlsx);
+  auto in = TMemoryStream_Create(package.Data());
+  copy.Open(*in, TFileFormats::Xlsx);
+  copy.Set_ActiveSheet(1);
+}
+
 std::vector<uint8_t> HeaderPicture(DAziZada& xls, THeaderAndFooterPos pos, TXlsImgType& type) {
   TMemoryStream out;
   xls.GetHeaderOrFooterImage(THeaderAndFooterKind::Default, pos, type, out);
@@ -172,12 +181,8 @@ TEST(XlsxToXls, HeaderAndFooterPicturesGoIntoTheCopy) {
   // (no more than once), and a package copy still has them.
   const std::vector<uint8_t> second = SaveXls(xlsx);
   EXPECT_EQ(second.size(), copy.size());
-  TMemoryStream package;
-  xlsx.Save(package, TFileFormats::Xlsx);
   DAziZada again;
-  auto packageIn = TMemoryStream_Create(package.Data());
-  again.Open(*packageIn, TFileFormats::Xlsx);
-  again.Set_ActiveSheet(1);
+  OpenPackageCopy(xlsx, again);
   EXPECT_EQ(HeaderPicture(again, THeaderAndFooterPos::HeaderCenter, type), red);
   EXPECT_EQ(HeaderPicture(again, THeaderAndFooterPos::FooterLeft, type), blue);
 
@@ -229,12 +234,8 @@ TEST(XlsxToXls, HeaderPicturesOfAnXlsFileAreChangedWhereTheyStand) {
   EXPECT_EQ(HeaderPicture(back, THeaderAndFooterPos::HeaderRight, type), red);
   EXPECT_TRUE(HeaderPicture(back, THeaderAndFooterPos::FooterLeft, type).empty());
   // And a package copy of the changed file holds them too.
-  TMemoryStream package;
-  xls.Save(package, TFileFormats::Xlsx);
   DAziZada again;
-  auto packageIn = TMemoryStream_Create(package.Data());
-  again.Open(*packageIn, TFileFormats::Xlsx);
-  again.Set_ActiveSheet(1);
+  OpenPackageCopy(xls, again);
   EXPECT_EQ(HeaderPicture(again, THeaderAndFooterPos::HeaderCenter, type), blue);
   EXPECT_EQ(HeaderPicture(again, THeaderAndFooterPos::HeaderRight, type), red);
   EXPECT_TRUE(HeaderPicture(again, THeaderAndFooterPos::FooterLeft, type).empty());

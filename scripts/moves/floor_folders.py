@@ -5,8 +5,8 @@ each other without a cycle:
 
 - the record base of records/ (the base records and CONTINUE chains, BIFF
   strings, the data and counting streams, the save data, record lists, the
-  value cache, the parsed record, the base record loader, what records ask
-  of the workbook and the copied-record generator) to spreadsheet/recordbase/,
+  value cache, the parsed record, the base record loader and the
+  copied-record generator) to spreadsheet/recordbase/,
   beside the formats and the drawing that build on it;
 - what the drawing asks of a workbook (objects/drawing_workbook.h), on the
   floor just above the formula engine, to spreadsheet/drawingrole/;
@@ -38,7 +38,6 @@ MOVES = {
                 'parsed_record',
                 'record_list',
                 'record_value_cache',
-                'record_workbook',
                 'save_data',
             ],
             'tests': ['base_record_test.cpp', 'base_record_test_support.h', 'biff_string_test.cpp'],

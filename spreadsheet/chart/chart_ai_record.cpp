@@ -17,7 +17,7 @@
 #include "spreadsheet/records/formula_records.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/formats/style_store.h"
-#include "spreadsheet/recordbase/record_workbook.h"
+#include "spreadsheet/records/record_workbook.h"
 #include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/records/token_manipulator.h"
 

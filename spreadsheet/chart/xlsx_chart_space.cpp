@@ -11,7 +11,7 @@
 
 #include "spreadsheet/sheetparts/page_setup.h"
 #include "spreadsheet/objects/shape_records.h"
-#include "spreadsheet/recordbase/record_workbook.h"
+#include "spreadsheet/records/record_workbook.h"
 #include "spreadsheet/recordbase/sheet_info.h"
 
 namespace dedodiv {

@@ -14,7 +14,7 @@
 #include "spreadsheet/recordbase/counting_stream.h"
 #include "spreadsheet/recordbase/data_stream.h"
 #include "spreadsheet/formats/style_store.h"
-#include "spreadsheet/recordbase/record_workbook.h"
+#include "spreadsheet/records/record_workbook.h"
 #include "spreadsheet/recordbase/save_data.h"
 
 namespace dedodiv {

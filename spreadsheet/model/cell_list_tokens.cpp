@@ -17,7 +17,7 @@
 #include "spreadsheet/formula/token_tree_converter.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/records/formula_records.h"
-#include "spreadsheet/recordbase/record_workbook.h"
+#include "spreadsheet/records/record_workbook.h"
 #include "spreadsheet/records/row_records.h"
 #include "spreadsheet/records/token_manipulator.h"
 #include "spreadsheet/formula/ref_tokens.h"

@@ -24,7 +24,7 @@
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/recordbase/data_stream.h"
-#include "spreadsheet/recordbase/record_workbook.h"
+#include "spreadsheet/records/record_workbook.h"
 #include "spreadsheet/records/row_records.h"
 #include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/records/record_loader.h"

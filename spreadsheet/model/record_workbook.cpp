@@ -1,5 +1,5 @@
 // The model's answers to what the records ask of their workbook
-// (recordbase/record_workbook.h).
+// (records/record_workbook.h).
 
 #include "spreadsheet/model/record_workbook.h"
 

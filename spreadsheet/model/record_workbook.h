@@ -1,8 +1,8 @@
 #pragma once
 // The model's answers to what the records ask of the workbook that holds
-// them (recordbase/record_workbook.h).
+// them (records/record_workbook.h).
 
-#include "spreadsheet/recordbase/record_workbook.h"
+#include "spreadsheet/records/record_workbook.h"
 
 namespace dedodiv {
 

@@ -12,7 +12,7 @@
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/recordbase/data_stream.h"
 #include "spreadsheet/records/name_list.h"
-#include "spreadsheet/recordbase/record_workbook.h"
+#include "spreadsheet/records/record_workbook.h"
 #include "spreadsheet/recordbase/save_data.h"
 #include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/records/token_manipulator.h"

@@ -17,7 +17,7 @@
 #include "spreadsheet/objects/rule_records.h"
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/recordbase/core_base_record_loader.h"
-#include "spreadsheet/recordbase/record_workbook.h"
+#include "spreadsheet/records/record_workbook.h"
 #include "spreadsheet/recordbase/sheet_info.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/apivalues/legacy_info.h"

@@ -20,7 +20,7 @@
 #include "spreadsheet/records/table_record.h"
 #include "spreadsheet/records/threaded_recalc.h"
 #include "spreadsheet/formula/token_list.h"
-#include "spreadsheet/recordbase/record_workbook.h"
+#include "spreadsheet/records/record_workbook.h"
 #include "spreadsheet/values/zoz_utils.h"
 
 namespace dedodiv {

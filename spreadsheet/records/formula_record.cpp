@@ -29,7 +29,7 @@
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/pxl_text.h"
 #include "spreadsheet/recordbase/record_sheet.h"
-#include "spreadsheet/recordbase/record_workbook.h"
+#include "spreadsheet/records/record_workbook.h"
 #include "spreadsheet/records/row_records.h"
 #include "spreadsheet/recordbase/save_data.h"
 #include "spreadsheet/records/shared_formulas.h"

@@ -13,7 +13,7 @@
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/values/style_workbook.h"
 #include "spreadsheet/records/pxl_text.h"
-#include "spreadsheet/recordbase/record_workbook.h"
+#include "spreadsheet/records/record_workbook.h"
 #include "spreadsheet/recordbase/save_data.h"
 
 namespace dedodiv {

@@ -25,7 +25,7 @@
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/recordbase/record_references.h"
 #include "spreadsheet/recordbase/record_sheet.h"
-#include "spreadsheet/recordbase/record_workbook.h"
+#include "spreadsheet/records/record_workbook.h"
 #include "spreadsheet/recordbase/sheet_info.h"
 
 namespace dedodiv {

@@ -26,7 +26,7 @@
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/apivalues/legacy_info.h"
 #include "spreadsheet/recordbase/core_base_record_loader.h"
-#include "spreadsheet/recordbase/record_workbook.h"
+#include "spreadsheet/records/record_workbook.h"
 #include "spreadsheet/records/records_test_support.h"
 #include "spreadsheet/recordbase/save_data.h"
 #include "spreadsheet/recordbase/sheet_info.h"

@@ -22,7 +22,7 @@
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/objects/obj_record.h"
-#include "spreadsheet/recordbase/record_workbook.h"
+#include "spreadsheet/records/record_workbook.h"
 #include "spreadsheet/records/records_test_support.h"
 #include "spreadsheet/recordbase/save_data.h"
 #include "spreadsheet/recordbase/sheet_info.h"

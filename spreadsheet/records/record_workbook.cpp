@@ -1,6 +1,6 @@
 // Where the records find the answers of the workbook that holds them.
 
-#include "spreadsheet/recordbase/record_workbook.h"
+#include "spreadsheet/records/record_workbook.h"
 
 #include <atomic>
 

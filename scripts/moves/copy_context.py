@@ -13,9 +13,8 @@ import sys
 
 from file_moves import run, table_moves
 
-MOVES = {'records': {'recordbase': {'stems': ['sheet_info'], 'tests': []}}}
+MOVES = {'recordbase': {'stems': ['sheet_info'], 'tests': []}}
 
 
 if __name__ == '__main__':
-    sys.exit(run('copy_context', [pair for folder, table in MOVES.items() for pair in table_moves(folder, table)],
-                 sys.argv))
+    sys.exit(run('copy_context', table_moves('records', MOVES), sys.argv))

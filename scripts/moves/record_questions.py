@@ -16,9 +16,8 @@ import sys
 
 from file_moves import run, table_moves
 
-MOVES = {'recordbase': {'records': {'stems': ['record_workbook'], 'tests': []}}}
+MOVES = {'records': {'stems': ['record_workbook'], 'tests': []}}
 
 
 if __name__ == '__main__':
-    sys.exit(run('record_questions', [pair for folder, table in MOVES.items() for pair in table_moves(folder, table)],
-                 sys.argv))
+    sys.exit(run('record_questions', table_moves('recordbase', MOVES), sys.argv))

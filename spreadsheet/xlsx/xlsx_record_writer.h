@@ -437,6 +437,8 @@ class TXlsxRecordWriter : public TDedoDivObject {
   // record tree holds (read from a binary file), kind after kind and
   // section after section.
   static std::vector<THeaderOrFooterPicture> HeaderPicturesOf(const TSheet& sheet);
+  // Whether the sheet has any of them (the list's are not copied to know).
+  static bool HasHeaderPictures(const TSheet& sheet);
   // Every note, row by row, with the shape ids given in that order.
   void WriteLegacyComments(TSheet& sheet, const std::vector<int32_t>& noteIds);
   void WriteOneLegacyDrawingComment(int32_t row, int32_t col, const TNoteRecord& note, int32_t shapeId);

@@ -104,7 +104,7 @@ void TXlsxRecordWriter::WriteRelatedParts(TSheet& sheet, int32_t sheetPosition, 
   // The parts come in the order the sheet body referred to them.
   if (!WorkbookSettings.StrictOpenXml) {
     if (NeedsLegacyDrawing(sheet)) WriteLegacyDrawingPart(false, sheet, vmlParts, sheetRel);
-    if (!HeaderPicturesOf(sheet).empty()) WriteLegacyDrawingPart(true, sheet, vmlParts, sheetRel);
+    if (HasHeaderPictures(sheet)) WriteLegacyDrawingPart(true, sheet, vmlParts, sheetRel);
   }
   if (!controls.empty()) WriteControlParts(sheet, sheetRel.Uri, controls, partCount.Controls);
   if (sheet.XlsxTables != nullptr && sheet.XlsxTables->Count() > 0)

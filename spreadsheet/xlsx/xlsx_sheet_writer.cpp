@@ -650,7 +650,7 @@ void TXlsxRecordWriter::WriteLegacyDrawing(const TSheet& sheet, const TNoteAutho
 
 void TXlsxRecordWriter::WriteLegacyDrawingHF(const TSheet& sheet, int32_t& vmlRefs) {
   // The header and footer pictures have a VML drawing of their own.
-  if (WorkbookSettings.StrictOpenXml || HeaderPicturesOf(sheet).empty()) return;
+  if (WorkbookSettings.StrictOpenXml || !HasHeaderPictures(sheet)) return;
   const UString uri = GetLegDrawURI(vmlRefs++);
   DataStream.WriteStartElement(u"legacyDrawingHF", false);
   DataStream.WriteRelationship(u"id", DataStream.CurrentUri(), uri);

@@ -1045,6 +1045,13 @@ std::vector<THeaderOrFooterPicture> TXlsxRecordWriter::HeaderPicturesOf(const TS
   return pictures;
 }
 
+bool TXlsxRecordWriter::HasHeaderPictures(const TSheet& sheet) {
+  const TDrawing* drawing = sheet.Notes ? sheet.Notes->HeaderImages.get() : nullptr;
+  if (!drawing) return false;
+  if (!drawing->HeaderOrFooterPictures().empty()) return true;
+  return drawing->HasTree() && !HeaderPicturesOf(sheet).empty();
+}
+
 void TXlsxRecordWriter::WriteLegacyDrawingHFObjects(TSheet& sheet) {
   const std::vector<THeaderOrFooterPicture> pictures = HeaderPicturesOf(sheet);
   std::vector<int32_t> ids;

@@ -268,19 +268,18 @@ void TXlsRecordWriter::SavePxl(TPxlStream& pxlStream) {
   TPxlSaveData saveData = CreatePxlSaveData(FGlobals);
   // Each sheet's position in the file, -1 for none: the entries follow the
   // sections written, whatever kind an entry names.
-  std::vector<int32_t> pxlSheets;
+  std::vector<int32_t>& positions = saveData.SheetPositions;
   int32_t written = 0;
   for (int32_t i = 0; i < FSheets->Count(); ++i) {
-    pxlSheets.push_back(HasPxlForm(FSheets->Item(i)) ? written++ : -1);
+    positions.push_back(HasPxlForm(FSheets->Item(i)) ? written++ : -1);
     // Chart sheets, macro sheets and dialogs have no form in the format.
-    if (pxlSheets.back() < 0 && TDedoDivTrace::Get_HasListeners())
+    if (positions.back() < 0 && TDedoDivTrace::Get_HasListeners())
       TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
           TDedoDivError::PxlDataDropped,
           StringFormatInvariant(u"The sheet \"{0}\" is not a worksheet and was left out of a Pocket Excel file.",
                                 {FGlobals->GetSheetName(i)})));
   }
-  saveData.SheetPositions = pxlSheets;
-  SavePxlGlobals(*FGlobals, pxlStream, saveData, pxlSheets);
+  SavePxlGlobals(*FGlobals, pxlStream, saveData);
   for (int32_t i = 0; i < FSheets->Count(); ++i) SavePxlSheet(FSheets->Item(i), pxlStream, saveData);
 }
 

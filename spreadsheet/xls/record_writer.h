@@ -65,11 +65,11 @@ class TXlsRecordWriter {
   static bool HasPxlForm(TSheet& sheet);
   // The Pocket Excel sections: the globals (without BOF or EOF:
   // ErrSectionNotLoaded) with the entries of the sheets written
-  // (pxlSheets[i]: sheet i's position in the file, -1 for none), and a
+  // (saveData.SheetPositions: each sheet's position in the file, -1 for
+  // none), and a
   // sheet, of which only a worksheet writes anything (without BOF or EOF:
   // ErrSectionNotLoaded).
-  static void SavePxlGlobals(TWorkbookGlobals& globals, TPxlStream& pxlStream, TPxlSaveData& saveData,
-                             const std::vector<int32_t>& pxlSheets);
+  static void SavePxlGlobals(TWorkbookGlobals& globals, TPxlStream& pxlStream, TPxlSaveData& saveData);
   static void SavePxlSheet(TSheet& sheet, TPxlStream& pxlStream, TPxlSaveData& saveData);
   static void SavePxlWorksheet(TWorkSheet& sheet, TPxlStream& pxlStream, TPxlSaveData& saveData);
 

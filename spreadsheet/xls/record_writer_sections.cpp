@@ -271,8 +271,7 @@ void TXlsRecordWriter::SaveCarriedSheet(TZozUnsupportedSheet& sheet, IDataStream
 
 // The globals in the Pocket Excel form: BOF, every WINDOW1, the fonts, the
 // number formats, the cell XFs, the sheet entries, the names, EOF.
-void TXlsRecordWriter::SavePxlGlobals(TWorkbookGlobals& globals, TPxlStream& pxlStream, TPxlSaveData& saveData,
-                                      const std::vector<int32_t>& pxlSheets) {
+void TXlsRecordWriter::SavePxlGlobals(TWorkbookGlobals& globals, TPxlStream& pxlStream, TPxlSaveData& saveData) {
   if (!globals.sBOF || !globals.sEOF) XlsMessages::ThrowException(TXlsErr::ErrSectionNotLoaded);
   globals.sBOF->SaveToPxl(pxlStream, 0, saveData);
   for (const auto& window : globals.Window1)
@@ -284,10 +283,11 @@ void TXlsRecordWriter::SavePxlGlobals(TWorkbookGlobals& globals, TPxlStream& pxl
   // another kind (a file may call a worksheet a chart) would leave its
   // section without an entry, and the copy could not be read.
   const TBoundSheetRecordList& entries = globals.BoundSheets->BoundSheets();
-  for (int32_t i = 0; i < entries.Count() && i < int32_t(pxlSheets.size()); ++i)
-    if (pxlSheets[i] >= 0) TBoundSheetRecord(0, 0, entries.Item(i)->SheetName()).SaveToPxl(pxlStream, 0, saveData);
+  const std::vector<int32_t>& positions = saveData.SheetPositions;
+  for (int32_t i = 0; i < entries.Count() && i < int32_t(positions.size()); ++i)
+    if (positions[i] >= 0) TBoundSheetRecord(0, 0, entries.Item(i)->SheetName()).SaveToPxl(pxlStream, 0, saveData);
   for (int32_t i = 0; i < globals.Names->Count(); ++i)
-    globals.Names->Item(i).SaveToPxl(pxlStream, globals.Names.get(), &globals, pxlSheets);
+    globals.Names->Item(i).SaveToPxl(pxlStream, globals.Names.get(), &globals, positions);
   globals.sEOF->SaveToPxl(pxlStream, 0, saveData);
 }
 

@@ -39,10 +39,12 @@
 #include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/model/references.h"
+#include "spreadsheet/records/calc_option_records.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/token_manipulator.h"
 #include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/package/kept_xml_text.h"
+#include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/recordbase/base_record.h"
 #include "spreadsheet/records/raw_records.h"
 
@@ -392,6 +394,204 @@ UString FilterColumnXml(const TColumnFilter& filter) {
   return xml + u"</filterColumn>";
 }
 
+// --- Sort states -----------------------------------------------------------
+//
+// A table's sort state goes both ways between the element sortState a
+// table part holds (kept with the table as read) and a SORTDATA record of
+// the table's kind, after the table's records: the range sorted, whether
+// the sort is case-sensitive and by columns, and up to 64 conditions, each
+// a range sorted by value, descending or not, in a custom list's order or
+// not. Sorts by colour or icon and other sort methods have no form there.
+
+constexpr uint32_t SortOfTable = 1;  // sfp
+constexpr size_t MaxSortConditions = 64;
+
+struct TSortCondition {
+  TXlsCellRange Ref;  // 0-based
+  bool Descending = false;
+  UString CustomList;
+};
+
+struct TTableSort {
+  TXlsCellRange Ref;  // 0-based
+  bool CaseSensitive = false;
+  bool ColumnSort = false;
+  std::vector<TSortCondition> Conditions;
+};
+
+// The range of an attribute's text, 0-based; none for text that names no
+// range of the format's grid.
+std::optional<TXlsCellRange> SortRange(const std::optional<UString>& text) {
+  if (!text || text->empty()) return std::nullopt;
+  try {
+    const TXlsCellRange r = TOpenXmlReader::GetOneRangeAtt(*text, false);
+    if (r.IsNull() || r.Top < 0 || r.Left < 0 || r.Bottom < r.Top || r.Right < r.Left || r.Bottom > LastXlsRow ||
+        r.Right > LastXlsCol)
+      return std::nullopt;
+    return r;
+  } catch (const EDedoDivException&) {
+    return std::nullopt;
+  }
+}
+
+// The sort a kept sortState element holds; none for another element, or
+// for one the record has no form for.
+std::optional<TTableSort> ParseSortState(const UString& xml) {
+  std::vector<KeptXml::TKeptTag> tags;
+  if (!KeptXml::ScanTags(xml, tags) || tags.empty() || !tags[0].Opens(u"sortState")) return std::nullopt;
+  const auto att = [&xml](const KeptXml::TKeptTag& tag, std::u16string_view name) -> std::optional<UString> {
+    const KeptXml::TKeptAtt* a = tag.Att(name);
+    if (!a) return std::nullopt;
+    return KeptXml::Unescaped(std::u16string_view(xml).substr(a->ValueBegin, a->ValueEnd - a->ValueBegin));
+  };
+  const auto truth = [&](const KeptXml::TKeptTag& tag, std::u16string_view name) {
+    const std::optional<UString> v = att(tag, name);
+    return v && (*v == u"1" || *v == u"true");
+  };
+  TTableSort sort;
+  const std::optional<TXlsCellRange> ref = SortRange(att(tags[0], u"ref"));
+  const std::optional<UString> method = att(tags[0], u"sortMethod");
+  if (!ref || (method && *method != u"none")) return std::nullopt;
+  sort.Ref = *ref;
+  sort.CaseSensitive = truth(tags[0], u"caseSensitive");
+  sort.ColumnSort = truth(tags[0], u"columnSort");
+  for (size_t i = 1; i < tags.size(); ++i) {
+    const KeptXml::TKeptTag& tag = tags[i];
+    if (tag.Closing) continue;
+    if (tag.LocalName != u"sortCondition") return std::nullopt;  // what the element holds beyond
+    const std::optional<UString> by = att(tag, u"sortBy");
+    if ((by && *by != u"value") || tag.Att(u"dxfId") || tag.Att(u"iconSet") || tag.Att(u"iconId")) return std::nullopt;
+    TSortCondition c;
+    const std::optional<TXlsCellRange> conditionRef = SortRange(att(tag, u"ref"));
+    if (!conditionRef) return std::nullopt;
+    c.Ref = *conditionRef;
+    c.Descending = truth(tag, u"descending");
+    c.CustomList = att(tag, u"customList").value_or(UString());
+    if (c.CustomList.size() > 0x7FFF) return std::nullopt;
+    sort.Conditions.push_back(std::move(c));
+  }
+  if (sort.Conditions.size() > MaxSortConditions) return std::nullopt;
+  return sort;
+}
+
+void PutRfx(std::vector<uint8_t>& b, const TXlsCellRange& r) {
+  for (int32_t v : {r.Top, r.Bottom, r.Left, r.Right})
+    for (int k = 0; k < 4; ++k) b.push_back(uint8_t(uint32_t(v) >> (8 * k)));
+}
+
+// The data of the SORTDATA record of the table listId's sort.
+std::vector<uint8_t> SortDataBytes(const TTableSort& sort, uint32_t listId) {
+  std::vector<uint8_t> b;
+  const auto u16 = [&b](uint32_t v) {
+    b.push_back(uint8_t(v));
+    b.push_back(uint8_t(v >> 8));
+  };
+  const auto u32 = [&](uint32_t v) {
+    u16(v & 0xFFFF);
+    u16(v >> 16);
+  };
+  u16(SortDataRecordId);
+  u16(0);
+  b.insert(b.end(), 8, 0);
+  u16((sort.ColumnSort ? 1u : 0u) | (sort.CaseSensitive ? 2u : 0u) | SortOfTable << 3);
+  PutRfx(b, sort.Ref);
+  u32(uint32_t(sort.Conditions.size()));
+  u32(listId);
+  for (const TSortCondition& c : sort.Conditions) {
+    u16(c.Descending ? 1 : 0);  // sorted by value
+    PutRfx(b, c.Ref);
+    u32(uint32_t(c.CustomList.size()));
+    if (c.CustomList.empty()) continue;
+    const bool wide = std::any_of(c.CustomList.begin(), c.CustomList.end(), [](char16_t ch) { return ch > 0xFF; });
+    b.push_back(wide ? 1 : 0);
+    for (char16_t ch : c.CustomList) wide ? u16(ch) : b.push_back(uint8_t(ch));
+  }
+  return b;
+}
+
+enum class TSortRead { Read, NotRead, Malformed };
+
+// The sort of a SORTDATA record of a table, and the id of its table:
+// NotRead for a sort by colour or icon or by another method, Malformed for
+// a record whose parts pass its end.
+TSortRead ReadSortData(std::span<const uint8_t> data, TTableSort& sort, uint32_t& listId) {
+  size_t at = 12;
+  const auto need = [&](size_t n) { return n <= data.size() && at <= data.size() - n; };
+  const auto u16 = [&]() {
+    const uint32_t v = uint32_t(data[at] | data[at + 1] << 8);
+    at += 2;
+    return v;
+  };
+  const auto u32 = [&]() {
+    const uint32_t lo = u16();
+    return lo | u16() << 16;
+  };
+  const auto rfx = [&]() {
+    TXlsCellRange r = TXlsCellRange::Create(0, 0, 0, 0);
+    r.Top = int32_t(u32());
+    r.Bottom = int32_t(u32());
+    r.Left = int32_t(u32());
+    r.Right = int32_t(u32());
+    return r;
+  };
+  const auto inGrid = [](const TXlsCellRange& r) {
+    return r.Top >= 0 && r.Left >= 0 && r.Top <= r.Bottom && r.Left <= r.Right && r.Bottom <= LastXlsRow &&
+           r.Right <= LastXlsCol;
+  };
+  if (!need(2 + 16 + 8)) return TSortRead::Malformed;
+  sort = TTableSort();
+  const uint32_t flags = u16();
+  if (((flags >> 3) & 7) != SortOfTable) return TSortRead::NotRead;
+  sort.ColumnSort = (flags & 1) != 0;
+  sort.CaseSensitive = (flags & 2) != 0;
+  sort.Ref = rfx();
+  const uint32_t count = u32();
+  listId = u32();
+  bool readable = (flags & 4) == 0 && inGrid(sort.Ref) && count <= MaxSortConditions;
+  // Each condition takes at least 22 bytes: a count past what the record
+  // holds ends it early.
+  if (count > (data.size() - at) / 22) return TSortRead::Malformed;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (!need(2 + 16)) return TSortRead::Malformed;
+    TSortCondition c;
+    const uint32_t conditionFlags = u16();
+    c.Descending = (conditionFlags & 1) != 0;
+    // A sort by colour or icon holds data of its kind, which the library
+    // does not read.
+    if (((conditionFlags >> 1) & 0xF) != 0) return TSortRead::NotRead;
+    c.Ref = rfx();
+    readable = readable && inGrid(c.Ref);
+    if (!need(4)) return TSortRead::Malformed;
+    const uint32_t chars = u32();
+    if (chars > 0) {
+      if (chars > 0x7FFF || !need(1)) return TSortRead::Malformed;
+      const bool wide = (data[at++] & 1) != 0;
+      if (!need(size_t(chars) * (wide ? 2 : 1))) return TSortRead::Malformed;
+      for (uint32_t k = 0; k < chars; ++k) c.CustomList.push_back(wide ? char16_t(u16()) : char16_t(data[at++]));
+    }
+    sort.Conditions.push_back(std::move(c));
+  }
+  return readable ? TSortRead::Read : TSortRead::NotRead;
+}
+
+// The sortState element of a table part for the sort.
+UString SortStateXml(const TTableSort& sort) {
+  UString xml = u"<sortState xmlns=\"" + UString(SpreadsheetMainNamespace) + u"\"";
+  if (sort.ColumnSort) xml += u" columnSort=\"1\"";
+  if (sort.CaseSensitive) xml += u" caseSensitive=\"1\"";
+  xml += u" ref=\"" + KeptXml::RangeText(sort.Ref, false) + u"\"";
+  if (sort.Conditions.empty()) return xml + u"/>";
+  xml += u">";
+  for (const TSortCondition& c : sort.Conditions) {
+    xml += u"<sortCondition";
+    if (c.Descending) xml += u" descending=\"1\"";
+    xml += u" ref=\"" + KeptXml::RangeText(c.Ref, false) + u"\"";
+    if (!c.CustomList.empty()) xml += u" customList=\"" + KeptXml::Escaped(c.CustomList, true) + u"\"";
+    xml += u"/>";
+  }
+  return xml + u"</sortState>";
+}
+
 // --- Writing ---------------------------------------------------------------
 
 class TRecordBytes {
@@ -614,21 +814,25 @@ void AddColumnFormulas(const TXlsxTable& t, const TSheet& sheet, TFormulaForm fo
 const UString FiltersLeftOut = u"the filter criteria the table records cannot hold (more than two values or criteria, "
                                u"top ten, dynamic, colour and icon filters, groups of dates) were left out of the .xls "
                                u"copy; the rows keep what they show.";
-const UString SortStatesLeftOut = u"the sort states were left out of the .xls copy; the rows keep their order.";
+const UString SortStatesLeftOut = u"the sort states the table records cannot hold (sorts by colour or icon or in "
+                                  u"stroke or phonetic order, a second one of a table) were left out of the .xls copy; "
+                                  u"the rows keep their order.";
+
+bool IsSortState(const TFutureStorageRecord& record) {
+  std::vector<KeptXml::TKeptTag> tags;
+  return KeptXml::ScanTags(record.Xml, tags) && !tags.empty() && tags[0].Opens(u"sortState");
+}
 
 // The filters of the table's autofilter, each in the item of its column;
-// what the items cannot hold, and sort states, are named in leftOut.
+// what the items cannot hold is named in leftOut.
 void AddColumnFilters(const TXlsxTable& t, TLeftOut& leftOut, std::vector<TColumnItemParts>& out) {
   if (HoldsKeptChildren(t.KeptAutoFilter)) leftOut.Add(FiltersLeftOut);
-  if (HoldsKeptChildren(t.SortState)) leftOut.Add(SortStatesLeftOut);
   if (!t.AutoFilter || !t.AutoFilter->FutureStorage) return;
   for (const TFutureStorageRecord& record : t.AutoFilter->FutureStorage->Records) {
     bool holdable = false;
     const std::optional<TColumnFilter> filter = ParseFilterColumn(record.Xml, holdable);
     if (!filter) {
-      std::vector<KeptXml::TKeptTag> tags;
-      const bool sort = KeptXml::ScanTags(record.Xml, tags) && !tags.empty() && tags[0].Opens(u"sortState");
-      leftOut.Add(sort ? SortStatesLeftOut : FiltersLeftOut);
+      if (!IsSortState(record)) leftOut.Add(FiltersLeftOut);
       continue;
     }
     if (filter->ColId >= int32_t(out.size()) || t.HeaderRowCount <= 0) continue;
@@ -640,6 +844,25 @@ void AddColumnFilters(const TXlsxTable& t, TLeftOut& leftOut, std::vector<TColum
     parts.HiddenButton = filter->HiddenButton;
     if (!filter->Criteria.empty()) parts.Filter = AutoFilterBlock(*filter);
   }
+}
+
+// The data of the SORTDATA record of the table's sort state (the table's
+// own, else its autofilter's); none without one the record can hold, which
+// leftOut then names.
+std::vector<uint8_t> TableSortData(const TXlsxTable& t, TLeftOut& leftOut) {
+  std::vector<const TFutureStorageRecord*> states;
+  if (t.SortState)
+    for (const TFutureStorageRecord& record : t.SortState->Records) states.push_back(&record);
+  if (t.AutoFilter && t.AutoFilter->FutureStorage)
+    for (const TFutureStorageRecord& record : t.AutoFilter->FutureStorage->Records)
+      if (IsSortState(record)) states.push_back(&record);
+  if (states.empty()) return {};
+  const std::optional<TTableSort> sort = ParseSortState(states.front()->Xml);
+  std::vector<uint8_t> data;
+  if (sort) data = SortDataBytes(*sort, uint32_t(std::max(t.Id, 0)));
+  if (data.size() > size_t(MaxTableRecordData)) data.clear();
+  if (data.empty() || states.size() > 1) leftOut.Add(SortStatesLeftOut);
+  return data;
 }
 
 // The data of a FEAT11 or FEATURE12 record for the table: each column
@@ -731,6 +954,7 @@ std::vector<uint8_t> FeatureData(const TXlsxTable& t, const TSheet& sheet, uint1
 std::unique_ptr<TBaseRecord> MakeTableRecord(uint16_t id, std::vector<uint8_t> data) {
   if (id == FeatHdr11RecordId) return std::make_unique<TFeatHdr11Record>(id, std::move(data));
   if (id == List12RecordId) return std::make_unique<TList12Record>(id, std::move(data));
+  if (id == SortDataRecordId) return std::make_unique<TSortDataRecord>(id, std::move(data));
   return std::make_unique<TFeat1112Record>(id, std::move(data));
 }
 
@@ -817,6 +1041,8 @@ std::vector<std::pair<uint16_t, std::vector<uint8_t>>> OneTableRecords(TXlsxTabl
   b.Text(t.DisplayName.empty() ? t.Name : t.DisplayName);
   b.Text(t.Comment);
   if (b.Size() <= size_t(MaxTableRecordData)) out.emplace_back(List12RecordId, std::move(b.Data()));
+  std::vector<uint8_t> sort = TableSortData(t, leftOut);
+  if (!sort.empty()) out.emplace_back(SortDataRecordId, std::move(sort));
   return out;
 }
 
@@ -1200,7 +1426,16 @@ void ReadSheetTables(TSheet& sheet, const UString& sheetName, TXlsxTableCache& c
         leftOut.Add(u"the filter criteria are kept for .xls copies and left out of the .xlsx copy; the rows keep "
                     u"what they show.");
       } else if (raw->Id == SortDataRecordId) {
-        leftOut.Add(u"the sort states are kept for .xls copies and left out of the .xlsx copy.");
+        TTableSort sort;
+        uint32_t listId = 0;
+        const TSortRead read = ReadSortData(raw->Data, sort, listId);
+        if (read == TSortRead::Malformed) throw TBadTableRecord();
+        const auto found = byId.find(listId);
+        if (read == TSortRead::Read && found != byId.end() && !found->second->SortState)
+          TFutureStorage::Add(found->second->SortState, TFutureStorageRecord(SortStateXml(sort)));
+        else
+          leftOut.Add(u"the sort states the library cannot read (sorts by colour or icon or in stroke or phonetic "
+                      u"order) are kept for .xls copies and left out of the .xlsx copy.");
       }
     } catch (const TBadTableRecord&) {
       if (TDedoDivTrace::Get_HasListeners())

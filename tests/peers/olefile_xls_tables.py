@@ -13,6 +13,8 @@
 # (Feat11TotalFmla) by the hexadecimal bytes of their tokens (rgce), whose length must fill the formula's; the
 # criteria of a column's filter (its AUTOFILTER block) as autofilter() below prints them.
 #   <sheet> style id=<n> name=<name> flags=<first,last,rows,columns>
+#   <sheet> sort id=<idParent> kind=<sfp> ref=<A1 range> case=<0|1> columns=<0|1> then per condition
+#       " by=<A1 range>[ desc][ list=<custom list>][ on=<sortOn>]" (a SORTDATA record)
 #   <sheet> display id=<n> name=<name> comment=<text>
 # A record whose data does not end where its parts do adds "left=<bytes>" to its line; a size field that
 # disagrees with the data adds "size-mismatch".
@@ -174,6 +176,32 @@ def list12(sheet, body):
     print(line + (" left=%d" % c.left() if c.left() else ""))
 
 
+def sortdata(sheet, body):
+    c = Cursor(body)
+    c.at = 12
+    flags = c.take("H")
+    r1, r2, c1, c2 = c.take("IIII")
+    count, idl = c.take("II")
+    line = "%d sort id=%d kind=%d ref=%s case=%d columns=%d" % (sheet, idl, flags >> 3 & 7, a1(r1, r2, c1, c2),
+                                                              flags >> 1 & 1, flags & 1)
+    for _ in range(count):
+        cflags = c.take("H")
+        r1, r2, c1, c2 = c.take("IIII")
+        on = cflags >> 1 & 0xF
+        if on:
+            line += " by=%s on=%d" % (a1(r1, r2, c1, c2), on)
+            c.at = len(body)
+            break
+        cch = c.take("i")
+        custom = ""
+        if cch > 0:
+            custom = " list=" + (c.data[c.at + 1:c.at + 1 + 2 * cch].decode("utf-16-le") if c.data[c.at] & 1
+                                 else c.data[c.at + 1:c.at + 1 + cch].decode("latin-1"))
+            c.at += 1 + cch * (2 if c.data[c.at] & 1 else 1)
+        line += " by=%s%s%s" % (a1(r1, r2, c1, c2), " desc" if cflags & 1 else "", custom)
+    print(line + (" left=%d" % c.left() if c.left() else ""))
+
+
 def main():
     sys.stdout.reconfigure(encoding="utf-8")
     data = xls_workbook_stream(sys.argv[1])
@@ -192,6 +220,8 @@ def main():
             feature(sheet, rid, body)
         elif rid == 0x0877:
             list12(sheet, body)
+        elif rid == 0x0895:
+            sortdata(sheet, body)
 
 
 if __name__ == "__main__":

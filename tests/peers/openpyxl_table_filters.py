@@ -1,6 +1,7 @@
-# Reads an xlsx package with openpyxl and prints the autofilter of every Excel table, tables in sheet order,
-# then by name: one line "<table> autofilter=<ref or -> sort=<sortState ref or ->" (the sort state of the table
-# or of its autofilter), then one line per filter column:
+# Reads an xlsx package with openpyxl and prints the autofilter and sort state of every Excel table, tables in
+# sheet order, then by name: one line "<table> autofilter=<ref or -> sort=<sortState ref or ->" (the sort state of
+# the table or of its autofilter) with, for a sort state, " case=<0|1> method=<sortMethod or ->" and one
+# " by=<ref>[ desc][ list=<customList>][ on=<sortBy>]" per condition, then one line per filter column:
 #   <table> column=<colId> hidden=<0|1> [values=<val,...> blank=<0|1>] [custom=<and|or>:<operator> <val>;...]
 #       [other]
 # "other" for a top ten, dynamic, colour or icon filter.
@@ -14,8 +15,15 @@ def describe(path):
     for _ws, t in tables(path):
         af = t.autoFilter
         sort = t.sortState if t.sortState is not None else (af.sortState if af is not None else None)
-        lines.append("%s autofilter=%s sort=%s" % (text(t.displayName), af.ref if af is not None else "-",
-                                                   sort.ref if sort is not None else "-"))
+        line = "%s autofilter=%s sort=%s" % (text(t.displayName), af.ref if af is not None else "-",
+                                             sort.ref if sort is not None else "-")
+        if sort is not None:
+            line += " case=%d method=%s" % (1 if sort.caseSensitive else 0, sort.sortMethod or "-")
+            for c in sort.sortCondition:
+                line += " by=%s%s%s%s" % (c.ref, " desc" if c.descending else "",
+                                          " list=" + c.customList if c.customList else "",
+                                          " on=" + c.sortBy if c.sortBy else "")
+        lines.append(line)
         if af is None:
             continue
         for fc in af.filterColumn:

@@ -47,7 +47,7 @@ std::vector<std::pair<uint16_t, std::vector<uint8_t>>> TableRecords(const std::v
     const uint16_t id = uint16_t(stream[at] | stream[at + 1] << 8);
     const size_t size = size_t(stream[at + 2] | stream[at + 3] << 8);
     if (at + 4 + size > stream.size()) break;
-    if ((id >= 0x0871 && id <= 0x0878) || id == 0x087E)
+    if ((id >= 0x0871 && id <= 0x0878) || id == 0x087E || id == 0x0895)
       out.emplace_back(id, std::vector<uint8_t>(stream.begin() + ptrdiff_t(at + 4),
                                                 stream.begin() + ptrdiff_t(at + 4 + size)));
     at += 4 + size;
@@ -239,21 +239,23 @@ TEST(XlsTables, TheColumnFormulasOfATableGoIntoAnXlsCopyAndBack) {
             "  Weighted|$C3*Rates!$A$1+$G$1|0||\n");
 }
 
-// The filter criteria of .xlsx tables (openpyxl's, make_xls_table_filters.py)
-// go into the column items of their .xls copy where the items can hold them:
-// a value filter of two values, two custom criteria joined by "and", a
-// value filter with blanks, a custom criterion with a wildcard, a hidden
-// filter button. Three values and the sort state of a table cannot go, and
-// are named once per kind. Read back, the criteria are the tables' again:
-// the .xlsx copy of the .xls filters as the fixture does, as openpyxl reads
-// both, and an .xls copy of the .xls keeps the records as read.
-TEST(XlsTables, TheFilterCriteriaOfTablesGoIntoAnXlsCopyAndBack) {
+// The filter criteria and sort states of .xlsx tables (openpyxl's,
+// make_xls_table_filters.py) go into their .xls copy where the records can
+// hold them: in the column items a value filter of two values, two custom
+// criteria joined by "and", a value filter with blanks, a custom criterion
+// with a wildcard, a hidden filter button; a case-sensitive sort by two
+// conditions, one descending, one in a custom list's order, in a SORTDATA
+// record. Three values and a phonetic sort cannot go, and are named once
+// per kind. Read back, the criteria and sorts are the tables' again: the
+// .xlsx copy of the .xls filters and sorts as the fixture does, as openpyxl
+// reads both, and an .xls copy of the .xls keeps the records as read.
+TEST(XlsTables, TheFilterCriteriaAndSortStatesOfTablesGoIntoAnXlsCopyAndBack) {
   DAziZada xlsx;
   xlsx.Open(U16(Fixture("xls_tables/table_filters.xlsx")));
   std::vector<uint8_t> copy;
   auto traced = ::testing_support::TracedMessages([&] { copy = SaveAs(xlsx, TFileFormats::Xls); });
   EXPECT_EQ(CountWith(traced, u"Tables of sheet \"Stock\": the filter criteria the table records cannot hold"), 1u);
-  EXPECT_EQ(CountWith(traced, u"Tables of sheet \"Stock\": the sort states were left out"), 1u);
+  EXPECT_EQ(CountWith(traced, u"Tables of sheet \"Stock\": the sort states the table records cannot hold"), 1u);
   EXPECT_EQ(CountWith(traced, u"Tables of sheet"), 2u);
 
   DAziZada back;
@@ -284,17 +286,21 @@ TEST(XlsTables, TheFilterCriteriaOfTablesGoIntoAnXlsCopyAndBack) {
             "0 column id=1 name=Code caption=Code function=0 label=-\n"
             "0 column id=2 name=Place caption=Place function=0 label=- hidden-button\n"
             "0 style id=2 name=TableStyleLight9 flags=0,0,1,0\n"
-            "0 display id=2 name=Shelf comment=\n");
+            "0 display id=2 name=Shelf comment=\n"
+            "0 sort id=2 kind=1 ref=F2:G5 case=1 columns=0 by=G2:G5 desc by=F2:F5 list=D4,C3,B2,A1\n");
   std::string original;
   ASSERT_TRUE(::testing_support::RunPeerScript(python, "openpyxl_table_filters",
                                                ReadBytes(Fixture("xls_tables/table_filters.xlsx")), original));
   ASSERT_TRUE(::testing_support::RunPeerScript(python, "openpyxl_table_filters", again, text));
-  // All but the three codes of Shelf and its sort state.
+  // All but the three codes of Shelf and the phonetic sort of Stock.
   EXPECT_EQ(text,
-            "Shelf autofilter=F1:G5 sort=-\n"
-            "Shelf column=1 hidden=1\n" +
-                original.substr(original.find("Stock autofilter=")));
+            "Shelf autofilter=F1:G5 sort=F2:G5 case=1 method=- by=G2:G5 desc by=F2:F5 list=D4,C3,B2,A1\n"
+            "Shelf column=1 hidden=1\n"
+            "Stock autofilter=A1:D6 sort=-\n" +
+                original.substr(original.find("Stock column=0")));
   EXPECT_NE(original.find("Shelf column=0 hidden=0 values=A1,B2,C3"), std::string::npos) << original;
+  EXPECT_NE(original.find("Stock autofilter=A1:D6 sort=A2:D6 case=0 method=pinYin by=A2:A6\n"), std::string::npos)
+      << original;
 }
 
 // The tables the records of an .xls file hold are tables of the workbook:
@@ -381,10 +387,11 @@ TEST(XlsTables, AnXlsFilesTableRecordsGoBackAsReadUntilTheTablesChange) {
 }
 
 // Table records the reader cannot take (one cut short, one bound to an XML
-// map; in table_parts_damaged.xls a filter whose text passes its block and a
-// formula whose tokens pass the formula) leave their tables out of the
-// workbook with a trace entry each; a filter or formula the library has no
-// form for (a top ten, an unknown token) leaves only itself out of its
+// map; in table_parts_damaged.xls a filter whose text passes its block, a
+// formula whose tokens pass the formula, a sort of more conditions than it
+// holds) leave their tables (or sort) out of the workbook with a trace
+// entry each; a filter, formula or sort the library has no form for (a top
+// ten, an unknown token, a sort by colour) leaves only itself out of its
 // table. The file opens with its cells, and its .xls copy keeps the records.
 TEST(XlsTables, TableRecordsThatCannotBeReadStayCarriedWithATraceEntry) {
   struct TCase {
@@ -395,7 +402,7 @@ TEST(XlsTables, TableRecordsThatCannotBeReadStayCarriedWithATraceEntry) {
   const TCase cases[] = {
       {"xls_tables/tables_damaged.xls", 0,
        {{u"ends before its data", 1}, {u"linked to a SharePoint list or an XML map", 1}}},
-      {"xls_tables/table_parts_damaged.xls", 1, {{u"ends before its data", 2}}},
+      {"xls_tables/table_parts_damaged.xls", 1, {{u"ends before its data", 3}}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.File);
@@ -415,6 +422,7 @@ TEST(XlsTables, TableRecordsThatCannotBeReadStayCarriedWithATraceEntry) {
     EXPECT_EQ(CountWith(traced, u"Tables of sheet \"Scores\": the filter criteria the library cannot read"), 1u);
     EXPECT_EQ(CountWith(traced, u"Tables of sheet \"Scores\": the calculated column formulas the library cannot read"),
               1u);
+    EXPECT_EQ(CountWith(traced, u"Tables of sheet \"Scores\": the sort states the library cannot read"), 1u);
   }
 }
 

@@ -177,20 +177,28 @@ UString FilterNumberText(double value) {
   return out;
 }
 
+// The value of a tag's attribute in kept XML text; none without it, or for
+// a value that holds an entity the text cannot stand for.
+std::optional<UString> KeptAtt(const UString& xml, const KeptXml::TKeptTag& tag, std::u16string_view name) {
+  const KeptXml::TKeptAtt* a = tag.Att(name);
+  if (!a) return std::nullopt;
+  return KeptXml::Unescaped(std::u16string_view(xml).substr(a->ValueBegin, a->ValueEnd - a->ValueBegin));
+}
+
+bool KeptTruth(const UString& xml, const KeptXml::TKeptTag& tag, std::u16string_view name, bool otherwise) {
+  const std::optional<UString> v = KeptAtt(xml, tag, name);
+  return v ? (*v == u"1" || *v == u"true") : otherwise;
+}
+
 // The filter a kept filterColumn element holds; none for another element.
 // holdable is false when the block has no form for its criteria.
 std::optional<TColumnFilter> ParseFilterColumn(const UString& xml, bool& holdable) {
   holdable = false;
   std::vector<KeptXml::TKeptTag> tags;
   if (!KeptXml::ScanTags(xml, tags) || tags.empty() || !tags[0].Opens(u"filterColumn")) return std::nullopt;
-  const auto att = [&xml](const KeptXml::TKeptTag& tag, std::u16string_view name) -> std::optional<UString> {
-    const KeptXml::TKeptAtt* a = tag.Att(name);
-    if (!a) return std::nullopt;
-    return KeptXml::Unescaped(std::u16string_view(xml).substr(a->ValueBegin, a->ValueEnd - a->ValueBegin));
-  };
-  const auto truth = [&](const KeptXml::TKeptTag& tag, std::u16string_view name, bool otherwise) {
-    const std::optional<UString> v = att(tag, name);
-    return v ? (*v == u"1" || *v == u"true") : otherwise;
+  const auto att = [&xml](const KeptXml::TKeptTag& tag, std::u16string_view name) { return KeptAtt(xml, tag, name); };
+  const auto truth = [&xml](const KeptXml::TKeptTag& tag, std::u16string_view name, bool otherwise) {
+    return KeptTruth(xml, tag, name, otherwise);
   };
   TColumnFilter filter;
   const std::optional<UString> colId = att(tags[0], u"colId");
@@ -439,14 +447,9 @@ std::optional<TXlsCellRange> SortRange(const std::optional<UString>& text) {
 std::optional<TTableSort> ParseSortState(const UString& xml) {
   std::vector<KeptXml::TKeptTag> tags;
   if (!KeptXml::ScanTags(xml, tags) || tags.empty() || !tags[0].Opens(u"sortState")) return std::nullopt;
-  const auto att = [&xml](const KeptXml::TKeptTag& tag, std::u16string_view name) -> std::optional<UString> {
-    const KeptXml::TKeptAtt* a = tag.Att(name);
-    if (!a) return std::nullopt;
-    return KeptXml::Unescaped(std::u16string_view(xml).substr(a->ValueBegin, a->ValueEnd - a->ValueBegin));
-  };
-  const auto truth = [&](const KeptXml::TKeptTag& tag, std::u16string_view name) {
-    const std::optional<UString> v = att(tag, name);
-    return v && (*v == u"1" || *v == u"true");
+  const auto att = [&xml](const KeptXml::TKeptTag& tag, std::u16string_view name) { return KeptAtt(xml, tag, name); };
+  const auto truth = [&xml](const KeptXml::TKeptTag& tag, std::u16string_view name) {
+    return KeptTruth(xml, tag, name, false);
   };
   TTableSort sort;
   const std::optional<TXlsCellRange> ref = SortRange(att(tags[0], u"ref"));

@@ -14,6 +14,7 @@
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/values/table_definition.h"
+#include "spreadsheet/values/table_formula.h"
 #include "spreadsheet/xls/ole2_file.h"
 #include "support/peer_script.h"
 #include "support/trace_capture.h"
@@ -185,7 +186,8 @@ TEST(XlsTables, TheFormatsOfTablePartsGoIntoAnXlsCopyAndBack) {
 // the cells they cover ("this row" as a reference down the column's rows),
 // the custom totals formula in the larger record. Read back, they are the
 // table's formulas again: its .xlsx copy writes them, and an .xls copy of
-// the .xls keeps the records as read.
+// the .xls keeps the records as read. Formulas the items cannot hold are
+// named in the trace.
 TEST(XlsTables, TheColumnFormulasOfATableGoIntoAnXlsCopyAndBack) {
   DAziZada xlsx;
   xlsx.Open(U16(Fixture("xlsx_table_formulas/openpyxl.xlsx")));
@@ -210,6 +212,34 @@ TEST(XlsTables, TheColumnFormulasOfATableGoIntoAnXlsCopyAndBack) {
   std::vector<uint8_t> again;
   traced = ::testing_support::TracedMessages([&] { again = SaveAs(back, TFileFormats::Xlsx); });
   EXPECT_EQ(CountWith(traced, u"Tables of sheet"), 0u);
+
+  // An array formula and a formula with an array constant have no form in
+  // the column items: they are named, once, and the rest of the table goes
+  // in.
+  DAziZada changed;
+  changed.Open(U16(Fixture("xlsx_table_formulas/openpyxl.xlsx")));
+  TTableDefinition definition = changed.GetTable(1);
+  const TTableDefinition read = definition;
+  definition.ClearColumns();
+  for (int32_t i = 0; i < read.Get_ColumnCount(); ++i) {
+    TTableColumnDefinition column = read.ColumnFromPos(i);
+    if (i == 2) column.CalculatedColumnFormula = TTableFormula::Create(u"C3:C3*2", true);
+    if (i == 3) column.CalculatedColumnFormula = TTableFormula::Create(u"SUM({1,2})+C3", false);
+    definition.AddColumn(column);
+  }
+  changed.SetTable(definition);
+  std::vector<uint8_t> partly;
+  traced = ::testing_support::TracedMessages([&] { partly = SaveAs(changed, TFileFormats::Xls); });
+  EXPECT_EQ(CountWith(traced, u"Tables of sheet \"Marks\": the calculated column formulas the table records cannot hold"),
+            1u);
+  EXPECT_EQ(CountWith(traced, u"custom totals formulas"), 0u);
+  DAziZada partlyBack;
+  OpenBytes(partlyBack, partly, TFileFormats::Xls);
+  const TTableDefinition marksPartly = partlyBack.GetTable(1);
+  EXPECT_FALSE(marksPartly.ColumnFromPos(2).CalculatedColumnFormula.has_value());
+  EXPECT_FALSE(marksPartly.ColumnFromPos(3).CalculatedColumnFormula.has_value());
+  ASSERT_TRUE(marksPartly.ColumnFromPos(2).TotalsRowFormula.has_value());
+  EXPECT_EQ(marksPartly.ColumnFromPos(2).TotalsRowFormula->FFormula, u"SUM($D$3:$D$6)/$G$1");
 
   const std::string python = "/usr/bin/python3";
   if (!PeersAvailable(python)) GTEST_SKIP() << "python3-olefile or python3-openpyxl not available";

@@ -62,6 +62,26 @@ size_t CountWith(const std::vector<std::u16string>& messages, std::u16string_vie
   return n;
 }
 
+// The road of an .xlsx fixture's tables through an .xls copy: the copy,
+// the workbook read back from it and that workbook's .xlsx copy, with what
+// the trace said at each step. The .xls copy of the workbook read back
+// writes the table records the first copy holds.
+struct TTableRoad {
+  std::vector<uint8_t> Xls;
+  DAziZada Back;
+  std::vector<uint8_t> Xlsx;
+  std::vector<std::u16string> SavedXls, OpenedXls, SavedXlsx;
+};
+
+void TakeTableRoad(const char* fixture, TTableRoad& road) {
+  DAziZada xlsx;
+  xlsx.Open(U16(Fixture(fixture)));
+  road.SavedXls = ::testing_support::TracedMessages([&] { road.Xls = SaveAs(xlsx, TFileFormats::Xls); });
+  road.OpenedXls = ::testing_support::TracedMessages([&] { OpenBytes(road.Back, road.Xls, TFileFormats::Xls); });
+  EXPECT_EQ(TableRecords(SaveAs(road.Back, TFileFormats::Xls)), TableRecords(road.Xls));
+  road.SavedXlsx = ::testing_support::TracedMessages([&] { road.Xlsx = SaveAs(road.Back, TFileFormats::Xlsx); });
+}
+
 bool PeersAvailable(const std::string& python) {
   return ::testing_support::PythonHasModule(python, "olefile") &&
          ::testing_support::PythonHasModule(python, "openpyxl");
@@ -145,22 +165,16 @@ TEST(XlsTables, AnXlsxWorkbooksTablesBecomeTheTableRecordsOfItsXlsCopy) {
 // and its .xlsx copy of the .xls sets on every part the format the fixture
 // sets, as openpyxl reads both.
 TEST(XlsTables, TheFormatsOfTablePartsGoIntoAnXlsCopyAndBack) {
-  DAziZada xlsx;
-  xlsx.Open(U16(Fixture("xls_tables/table_formats.xlsx")));
-  std::vector<uint8_t> copy;
-  auto traced = ::testing_support::TracedMessages([&] { copy = SaveAs(xlsx, TFileFormats::Xls); });
-  EXPECT_EQ(CountWith(traced, u"Tables of sheet"), 0u);
-  DAziZada back;
-  OpenBytes(back, copy, TFileFormats::Xls);
-  ASSERT_EQ(back.Get_TableCountInSheet(), 1);
-  std::vector<uint8_t> again;
-  traced = ::testing_support::TracedMessages([&] { again = SaveAs(back, TFileFormats::Xlsx); });
-  EXPECT_EQ(CountWith(traced, u"Tables of sheet"), 0u);
+  TTableRoad road;
+  TakeTableRoad("xls_tables/table_formats.xlsx", road);
+  EXPECT_EQ(CountWith(road.SavedXls, u"Tables of sheet"), 0u);
+  ASSERT_EQ(road.Back.Get_TableCountInSheet(), 1);
+  EXPECT_EQ(CountWith(road.SavedXlsx, u"Tables of sheet"), 0u);
 
   const std::string python = "/usr/bin/python3";
   if (!PeersAvailable(python)) GTEST_SKIP() << "python3-olefile or python3-openpyxl not available";
   std::string text;
-  ASSERT_TRUE(::testing_support::RunPeerScript(python, "olefile_xls_tables", copy, text));
+  ASSERT_TRUE(::testing_support::RunPeerScript(python, "olefile_xls_tables", road.Xls, text));
   EXPECT_EQ(text,
             "0 header isf=5 next=2\n"
             "0 table FEAT12 id=1 ref=A1:C5 refs=A1:C5 name=Prices header=1 totals=1 autofilter=0 shown=1 "
@@ -174,7 +188,7 @@ TEST(XlsTables, TheFormatsOfTablePartsGoIntoAnXlsCopyAndBack) {
   std::string original;
   ASSERT_TRUE(::testing_support::RunPeerScript(python, "openpyxl_table_formats",
                                                ReadBytes(Fixture("xls_tables/table_formats.xlsx")), original));
-  ASSERT_TRUE(::testing_support::RunPeerScript(python, "openpyxl_table_formats", again, text));
+  ASSERT_TRUE(::testing_support::RunPeerScript(python, "openpyxl_table_formats", road.Xlsx, text));
   EXPECT_EQ(SplitLines(text), SplitLines(original)) << text;
   EXPECT_EQ(SplitLines(original).size(), 9u) << original;
 }
@@ -189,18 +203,14 @@ TEST(XlsTables, TheFormatsOfTablePartsGoIntoAnXlsCopyAndBack) {
 // the .xls keeps the records as read. Formulas the items cannot hold are
 // named in the trace.
 TEST(XlsTables, TheColumnFormulasOfATableGoIntoAnXlsCopyAndBack) {
-  DAziZada xlsx;
-  xlsx.Open(U16(Fixture("xlsx_table_formulas/openpyxl.xlsx")));
-  std::vector<uint8_t> copy;
-  auto traced = ::testing_support::TracedMessages([&] { copy = SaveAs(xlsx, TFileFormats::Xls); });
-  EXPECT_EQ(CountWith(traced, u"formulas"), 0u);
-  EXPECT_EQ(CountWith(traced, u"#REF!"), 0u);
-
-  DAziZada back;
-  traced = ::testing_support::TracedMessages([&] { OpenBytes(back, copy, TFileFormats::Xls); });
-  EXPECT_EQ(CountWith(traced, u"Tables of sheet"), 0u);
-  ASSERT_EQ(back.Get_TableCountInSheet(), 1);
-  const TTableDefinition marks = back.GetTable(1);
+  TTableRoad road;
+  TakeTableRoad("xlsx_table_formulas/openpyxl.xlsx", road);
+  EXPECT_EQ(CountWith(road.SavedXls, u"formulas"), 0u);
+  EXPECT_EQ(CountWith(road.SavedXls, u"#REF!"), 0u);
+  EXPECT_EQ(CountWith(road.OpenedXls, u"Tables of sheet"), 0u);
+  EXPECT_EQ(CountWith(road.SavedXlsx, u"Tables of sheet"), 0u);
+  ASSERT_EQ(road.Back.Get_TableCountInSheet(), 1);
+  const TTableDefinition marks = road.Back.GetTable(1);
   ASSERT_TRUE(marks.ColumnFromPos(2).CalculatedColumnFormula.has_value());
   EXPECT_EQ(marks.ColumnFromPos(2).CalculatedColumnFormula->FFormula, u"C3*2");
   ASSERT_TRUE(marks.ColumnFromPos(3).CalculatedColumnFormula.has_value());
@@ -208,10 +218,6 @@ TEST(XlsTables, TheColumnFormulasOfATableGoIntoAnXlsCopyAndBack) {
   EXPECT_EQ(marks.ColumnFromPos(2).TotalsRowFunction, TTotalsRowFunction::Custom);
   ASSERT_TRUE(marks.ColumnFromPos(2).TotalsRowFormula.has_value());
   EXPECT_EQ(marks.ColumnFromPos(2).TotalsRowFormula->FFormula, u"SUM($D$3:$D$6)/$G$1");
-  EXPECT_EQ(TableRecords(SaveAs(back, TFileFormats::Xls)), TableRecords(copy));
-  std::vector<uint8_t> again;
-  traced = ::testing_support::TracedMessages([&] { again = SaveAs(back, TFileFormats::Xlsx); });
-  EXPECT_EQ(CountWith(traced, u"Tables of sheet"), 0u);
 
   // An array formula and a formula with an array constant have no form in
   // the column items: they are named, once, and the rest of the table goes
@@ -229,7 +235,7 @@ TEST(XlsTables, TheColumnFormulasOfATableGoIntoAnXlsCopyAndBack) {
   }
   changed.SetTable(definition);
   std::vector<uint8_t> partly;
-  traced = ::testing_support::TracedMessages([&] { partly = SaveAs(changed, TFileFormats::Xls); });
+  const auto traced = ::testing_support::TracedMessages([&] { partly = SaveAs(changed, TFileFormats::Xls); });
   EXPECT_EQ(CountWith(traced, u"Tables of sheet \"Marks\": the calculated column formulas the table records cannot hold"),
             1u);
   EXPECT_EQ(CountWith(traced, u"custom totals formulas"), 0u);
@@ -244,7 +250,7 @@ TEST(XlsTables, TheColumnFormulasOfATableGoIntoAnXlsCopyAndBack) {
   const std::string python = "/usr/bin/python3";
   if (!PeersAvailable(python)) GTEST_SKIP() << "python3-olefile or python3-openpyxl not available";
   std::string text;
-  ASSERT_TRUE(::testing_support::RunPeerScript(python, "olefile_xls_tables", copy, text));
+  ASSERT_TRUE(::testing_support::RunPeerScript(python, "olefile_xls_tables", road.Xls, text));
   // Double: C3*2 (a reference, the number 2, a product); its total
   // SUM($D$3:$D$6)/$G$1. Weighted: $C3 (the row relative) times Rates!$A$1
   // plus $G$1.
@@ -260,7 +266,7 @@ TEST(XlsTables, TheColumnFormulasOfATableGoIntoAnXlsCopyAndBack) {
             "formula=44020002805a00000000000005440000060003\n"
             "0 style id=1 name=TableStyleMedium9 flags=0,0,1,0\n"
             "0 display id=1 name=Marks comment=\n");
-  ASSERT_TRUE(::testing_support::RunPeerScript(python, "openpyxl_table_formulas", again, text));
+  ASSERT_TRUE(::testing_support::RunPeerScript(python, "openpyxl_table_formulas", road.Xlsx, text));
   EXPECT_EQ(text,
             "Marks|Marks|B2:E7\n"
             "  Name||0||\n"
@@ -280,27 +286,20 @@ TEST(XlsTables, TheColumnFormulasOfATableGoIntoAnXlsCopyAndBack) {
 // .xlsx copy of the .xls filters and sorts as the fixture does, as openpyxl
 // reads both, and an .xls copy of the .xls keeps the records as read.
 TEST(XlsTables, TheFilterCriteriaAndSortStatesOfTablesGoIntoAnXlsCopyAndBack) {
-  DAziZada xlsx;
-  xlsx.Open(U16(Fixture("xls_tables/table_filters.xlsx")));
-  std::vector<uint8_t> copy;
-  auto traced = ::testing_support::TracedMessages([&] { copy = SaveAs(xlsx, TFileFormats::Xls); });
+  TTableRoad road;
+  TakeTableRoad("xls_tables/table_filters.xlsx", road);
+  const auto& traced = road.SavedXls;
   EXPECT_EQ(CountWith(traced, u"Tables of sheet \"Stock\": the filter criteria the table records cannot hold"), 1u);
   EXPECT_EQ(CountWith(traced, u"Tables of sheet \"Stock\": the sort states the table records cannot hold"), 1u);
   EXPECT_EQ(CountWith(traced, u"Tables of sheet"), 2u);
-
-  DAziZada back;
-  traced = ::testing_support::TracedMessages([&] { OpenBytes(back, copy, TFileFormats::Xls); });
-  EXPECT_EQ(CountWith(traced, u"Tables of sheet"), 0u);
-  ASSERT_EQ(back.Get_TableCountInSheet(), 2);
-  EXPECT_EQ(TableRecords(SaveAs(back, TFileFormats::Xls)), TableRecords(copy));
-  std::vector<uint8_t> again;
-  traced = ::testing_support::TracedMessages([&] { again = SaveAs(back, TFileFormats::Xlsx); });
-  EXPECT_EQ(CountWith(traced, u"Tables of sheet"), 0u);
+  EXPECT_EQ(CountWith(road.OpenedXls, u"Tables of sheet"), 0u);
+  EXPECT_EQ(CountWith(road.SavedXlsx, u"Tables of sheet"), 0u);
+  ASSERT_EQ(road.Back.Get_TableCountInSheet(), 2);
 
   const std::string python = "/usr/bin/python3";
   if (!PeersAvailable(python)) GTEST_SKIP() << "python3-olefile or python3-openpyxl not available";
   std::string text;
-  ASSERT_TRUE(::testing_support::RunPeerScript(python, "olefile_xls_tables", copy, text));
+  ASSERT_TRUE(::testing_support::RunPeerScript(python, "olefile_xls_tables", road.Xls, text));
   EXPECT_EQ(text,
             "0 header isf=5 next=3\n"
             "0 table FEAT11 id=1 ref=A1:D6 refs=A1:D6 name=Stock header=1 totals=0 autofilter=1 shown=1 "
@@ -321,7 +320,7 @@ TEST(XlsTables, TheFilterCriteriaAndSortStatesOfTablesGoIntoAnXlsCopyAndBack) {
   std::string original;
   ASSERT_TRUE(::testing_support::RunPeerScript(python, "openpyxl_table_filters",
                                                ReadBytes(Fixture("xls_tables/table_filters.xlsx")), original));
-  ASSERT_TRUE(::testing_support::RunPeerScript(python, "openpyxl_table_filters", again, text));
+  ASSERT_TRUE(::testing_support::RunPeerScript(python, "openpyxl_table_filters", road.Xlsx, text));
   // All but the three codes of Shelf and the phonetic sort of Stock.
   EXPECT_EQ(text,
             "Shelf autofilter=F1:G5 sort=F2:G5 case=1 method=- by=G2:G5 desc by=F2:F5 list=D4,C3,B2,A1\n"

@@ -1,18 +1,25 @@
 // The tables of an .xls sheet as FEATHEADR11, FEAT11/FEATURE12 and LIST12
 // records, both ways. Only range tables are written (source type 0); their
-// columns carry id, name, totals function and label, and the formats of
-// their data and totals; a LIST12 carries the formats of the table's parts. Records read
-// are walked with a bounds-checked cursor: a record that ends early, or
-// holds parts whose length cannot be known (XML maps, SharePoint lists,
-// array totals formulas), leaves its table out of the model (the records
-// themselves stay carried).
+// columns carry id, name, totals function and label, the formats of their
+// data and totals, their filter criteria and their calculated column and
+// custom totals formulas; a LIST12 carries the formats of the table's
+// parts. Records read are walked with a bounds-checked cursor: a record
+// that ends early, or holds parts whose length cannot be known (XML maps,
+// SharePoint lists, array totals formulas), leaves its table out of the
+// model (the records themselves stay carried).
 
 #include "spreadsheet/xls/xls_table_records.h"
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
 #include <map>
+#include <optional>
 #include <set>
+#include <span>
+#include <string_view>
 #include <utility>
 
 #include "spreadsheet/condfmt/xls_cond_fmt_records.h"
@@ -26,7 +33,18 @@
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/formats/dxf_record.h"
+#include "spreadsheet/formula/biff8_formula_conversion.h"
+#include "spreadsheet/formula/ref_tokens.h"
+#include "spreadsheet/formula/table_ref_areas.h"
+#include "spreadsheet/formula/token_classes.h"
+#include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/model/references.h"
+#include "spreadsheet/records/calc_option_records.h"
+#include "spreadsheet/records/name_list.h"
+#include "spreadsheet/records/token_manipulator.h"
 #include "spreadsheet/package/future_storage.h"
+#include "spreadsheet/package/kept_xml_text.h"
+#include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/recordbase/base_record.h"
 #include "spreadsheet/records/raw_records.h"
 
@@ -57,12 +75,14 @@ constexpr uint32_t TablePublished = 1u << 24;
 
 // Flags of a column (Feat11FieldDataItem).
 constexpr uint32_t ColumnAutoFilter = 1u << 0;
+constexpr uint32_t ColumnAutoFilterHidden = 1u << 1;
 constexpr uint32_t ColumnLoadXmap = 1u << 2;
 constexpr uint32_t ColumnLoadFormula = 1u << 3;
 constexpr uint32_t ColumnLoadTotalFormula = 1u << 7;
 constexpr uint32_t ColumnLoadTotalArray = 1u << 8;
 constexpr uint32_t ColumnSaveStyleName = 1u << 9;
 constexpr uint32_t ColumnLoadTotalText = 1u << 10;
+constexpr uint32_t ColumnAutoCreateCalc = 1u << 11;
 
 // Kinds of LIST12 data.
 constexpr uint16_t ListBlockLevel = 0;
@@ -78,6 +98,7 @@ constexpr uint32_t SourceExternalData = 3;
 // Totals functions as the records number them, in the order of the model's
 // (None, Sum, Min, Max, Average, Count, CountNums, StdDev, Variance, Custom).
 constexpr uint32_t kTotalsCode[] = {0, 6, 5, 4, 1, 2, 3, 7, 8, 9};
+constexpr uint32_t CustomTotalsCode = 9;
 
 uint32_t TotalsCode(TTableTotalsRowFunction f) {
   const auto i = size_t(f);
@@ -88,6 +109,490 @@ TTableTotalsRowFunction TotalsFunction(uint32_t code) {
   for (size_t i = 0; i < std::size(kTotalsCode); ++i)
     if (kTotalsCode[i] == code) return TTableTotalsRowFunction(int32_t(i));
   return TTableTotalsRowFunction::None;
+}
+
+// --- Filter criteria -------------------------------------------------------
+//
+// A column's filter goes both ways between the element filterColumn a
+// table part holds (kept with the table's autofilter as read) and the
+// AUTOFILTER block of the column's item. The block holds up to two
+// criteria joined by "and" or "or", each a comparison with a number or a
+// text, or a test for blank cells: value filters of one or two values
+// (blank cells counting as one) and custom criteria. Top ten, dynamic,
+// colour and icon filters, groups of dates and more values have no form
+// there.
+
+constexpr char16_t SpreadsheetMainNamespace[] = u"http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr size_t MaxFilterText = 255;
+
+// Kinds of values of a comparison (vt).
+constexpr uint8_t FilterNone = 0;
+constexpr uint8_t FilterRk = 2;
+constexpr uint8_t FilterNumber = 4;
+constexpr uint8_t FilterText = 6;
+constexpr uint8_t FilterBlanks = 0x0C;
+constexpr uint8_t FilterNonBlanks = 0x0E;
+// Comparisons (grbitSign).
+constexpr uint8_t FilterEqual = 2;
+constexpr uint8_t FilterNotEqual = 5;
+
+struct TFilterCriterion {
+  uint8_t Op = FilterEqual;  // 1 <, 2 =, 3 <=, 4 >, 5 <>, 6 >=
+  bool Blank = false;        // a test for blank cells, without value
+  bool IsNumber = false;
+  double Number = 0;
+  UString Text;
+};
+
+struct TColumnFilter {
+  int32_t ColId = -1;  // the column in its table, from 0
+  bool HiddenButton = false;
+  bool And = false;  // both criteria hold (otherwise either)
+  std::vector<TFilterCriterion> Criteria;
+};
+
+constexpr std::pair<std::u16string_view, uint8_t> kFilterOperators[] = {
+    {u"lessThan", 1}, {u"equal", 2}, {u"lessThanOrEqual", 3}, {u"greaterThan", 4}, {u"notEqual", 5},
+    {u"greaterThanOrEqual", 6}};
+
+std::optional<double> FilterNumberOf(const UString& text) {
+  if (text.empty() || text.size() > 64) return std::nullopt;
+  std::string ascii;
+  for (char16_t c : text) {
+    if (c > 0x7F) return std::nullopt;
+    ascii.push_back(char(c));
+  }
+  double value = 0;
+  const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+  if (error != std::errc() || end != ascii.data() + ascii.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+UString FilterNumberText(double value) {
+  char buffer[32];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof(buffer), value);
+  UString out;
+  if (error == std::errc())
+    for (const char* p = buffer; p != end; ++p) out.push_back(char16_t(*p));
+  return out;
+}
+
+// The value of a tag's attribute in kept XML text; none without it, or for
+// a value that holds an entity the text cannot stand for.
+std::optional<UString> KeptAtt(const UString& xml, const KeptXml::TKeptTag& tag, std::u16string_view name) {
+  const KeptXml::TKeptAtt* a = tag.Att(name);
+  if (!a) return std::nullopt;
+  return KeptXml::Unescaped(std::u16string_view(xml).substr(a->ValueBegin, a->ValueEnd - a->ValueBegin));
+}
+
+bool KeptTruth(const UString& xml, const KeptXml::TKeptTag& tag, std::u16string_view name, bool otherwise) {
+  const std::optional<UString> v = KeptAtt(xml, tag, name);
+  return v ? (*v == u"1" || *v == u"true") : otherwise;
+}
+
+// The filter a kept filterColumn element holds; none for another element.
+// holdable is false when the block has no form for its criteria.
+std::optional<TColumnFilter> ParseFilterColumn(const UString& xml, bool& holdable) {
+  holdable = false;
+  std::vector<KeptXml::TKeptTag> tags;
+  if (!KeptXml::ScanTags(xml, tags) || tags.empty() || !tags[0].Opens(u"filterColumn")) return std::nullopt;
+  const auto att = [&xml](const KeptXml::TKeptTag& tag, std::u16string_view name) { return KeptAtt(xml, tag, name); };
+  const auto truth = [&xml](const KeptXml::TKeptTag& tag, std::u16string_view name, bool otherwise) {
+    return KeptTruth(xml, tag, name, otherwise);
+  };
+  TColumnFilter filter;
+  const std::optional<UString> colId = att(tags[0], u"colId");
+  const std::optional<double> id = colId ? FilterNumberOf(*colId) : std::nullopt;
+  if (!id || *id < 0 || *id > LastXlsCol || *id != std::floor(*id)) return std::nullopt;
+  filter.ColId = int32_t(*id);
+  filter.HiddenButton = truth(tags[0], u"hiddenButton", false) || !truth(tags[0], u"showButton", true);
+  holdable = true;
+  bool inFilters = false, inCustom = false;
+  for (size_t i = 1; i < tags.size(); ++i) {
+    const KeptXml::TKeptTag& tag = tags[i];
+    if (tag.Closing) {
+      if (tag.LocalName == u"filters") inFilters = false;
+      if (tag.LocalName == u"customFilters") inCustom = false;
+      continue;
+    }
+    if (tag.LocalName == u"filters" && !inCustom) {
+      inFilters = true;
+      if (truth(tag, u"blank", false)) filter.Criteria.push_back(TFilterCriterion{FilterEqual, true});
+      if (tag.SelfClosing) inFilters = false;
+    } else if (tag.LocalName == u"filter" && inFilters) {
+      const std::optional<UString> value = att(tag, u"val");
+      if (!value || value->size() > MaxFilterText) holdable = false;
+      TFilterCriterion c;
+      c.Text = value.value_or(UString());
+      filter.Criteria.push_back(std::move(c));
+    } else if (tag.LocalName == u"customFilters" && !inFilters) {
+      inCustom = !tag.SelfClosing;
+      filter.And = truth(tag, u"and", false);
+    } else if (tag.LocalName == u"customFilter" && inCustom) {
+      TFilterCriterion c;
+      const std::optional<UString> op = att(tag, u"operator");
+      c.Op = 0;
+      for (const auto& [word, code] : kFilterOperators)
+        if (word == op.value_or(u"equal")) c.Op = code;
+      const std::optional<UString> value = att(tag, u"val");
+      if (c.Op == 0 || !value || value->size() > MaxFilterText) holdable = false;
+      c.Text = value.value_or(UString());
+      if (const std::optional<double> number = FilterNumberOf(c.Text)) {
+        c.IsNumber = true;
+        c.Number = *number;
+      }
+      filter.Criteria.push_back(std::move(c));
+    } else {
+      // Top ten, dynamic, colour and icon filters, groups of dates, and
+      // what the element holds beyond.
+      holdable = false;
+    }
+  }
+  if (filter.Criteria.size() > 2) holdable = false;
+  return filter;
+}
+
+// The AUTOFILTER block of the filter.
+std::vector<uint8_t> AutoFilterBlock(const TColumnFilter& filter) {
+  std::vector<uint8_t> b;
+  const auto u8 = [&b](uint32_t v) { b.push_back(uint8_t(v)); };
+  const auto u16 = [&](uint32_t v) {
+    u8(v & 0xFF);
+    u8(v >> 8);
+  };
+  u16(uint32_t(std::max(filter.ColId, 0)));
+  uint32_t flags = filter.And || filter.Criteria.size() < 2 ? 0 : 1;
+  for (size_t i = 0; i < filter.Criteria.size() && i < 2; ++i) {
+    const TFilterCriterion& c = filter.Criteria[i];
+    if (c.Op == FilterEqual && !c.Blank && !c.IsNumber) flags |= 1u << (2 + i);  // a simple equality
+  }
+  u16(flags);
+  for (size_t i = 0; i < 2; ++i) {
+    if (i >= filter.Criteria.size()) {
+      b.insert(b.end(), 10, 0);
+      continue;
+    }
+    const TFilterCriterion& c = filter.Criteria[i];
+    if (c.Blank) {
+      u8(FilterBlanks);
+      u8(FilterEqual);
+      b.insert(b.end(), 8, 0);
+    } else if (c.IsNumber) {
+      u8(FilterNumber);
+      u8(c.Op);
+      uint64_t bits = 0;
+      std::memcpy(&bits, &c.Number, 8);
+      for (int k = 0; k < 8; ++k) u8(uint32_t(bits >> (8 * k)) & 0xFF);
+    } else {
+      u8(FilterText);
+      u8(c.Op);
+      b.insert(b.end(), 4, 0);
+      u8(uint32_t(std::min(c.Text.size(), MaxFilterText)));
+      b.insert(b.end(), 3, 0);
+    }
+  }
+  for (size_t i = 0; i < filter.Criteria.size() && i < 2; ++i) {
+    const TFilterCriterion& c = filter.Criteria[i];
+    if (c.Blank || c.IsNumber) continue;
+    const size_t count = std::min(c.Text.size(), MaxFilterText);
+    const bool wide = std::any_of(c.Text.begin(), c.Text.begin() + ptrdiff_t(count), [](char16_t ch) { return ch > 0xFF; });
+    u8(wide ? 1 : 0);
+    for (size_t k = 0; k < count; ++k) wide ? u16(c.Text[k]) : u8(c.Text[k]);
+  }
+  return b;
+}
+
+enum class TFilterBlockRead { Read, NotRead, Malformed };
+
+// The filter of an AUTOFILTER block as column colId: NotRead for criteria
+// the library has no element for (top ten, truth values and errors),
+// Malformed for a block whose parts pass its end.
+TFilterBlockRead ReadAutoFilterBlock(std::span<const uint8_t> block, int32_t colId, TColumnFilter& filter) {
+  constexpr size_t FixedSize = 24;
+  if (block.size() < FixedSize) return TFilterBlockRead::Malformed;
+  const auto u16 = [&block](size_t at) { return uint32_t(block[at] | block[at + 1] << 8); };
+  filter = TColumnFilter();
+  filter.ColId = colId;
+  const uint32_t flags = u16(2);
+  if (flags & (1u << 4)) return TFilterBlockRead::NotRead;  // top ten
+  filter.And = (flags & 3) == 0;
+  size_t at = FixedSize;
+  bool readable = true;
+  for (size_t i = 0; i < 2; ++i) {
+    const size_t doper = 4 + 10 * i;
+    const uint8_t kind = block[doper];
+    TFilterCriterion c;
+    c.Op = block[doper + 1];
+    if (kind == FilterNone) continue;
+    if (c.Op < 1 || c.Op > 6) readable = false;
+    if (kind == FilterBlanks || kind == FilterNonBlanks) {
+      c.Op = kind == FilterBlanks ? FilterEqual : FilterNotEqual;
+      if (kind == FilterBlanks) c.Blank = true;
+      else c.Text = u" ";
+    } else if (kind == FilterNumber) {
+      uint64_t bits = 0;
+      for (int k = 0; k < 8; ++k) bits |= uint64_t(block[doper + 2 + size_t(k)]) << (8 * k);
+      std::memcpy(&c.Number, &bits, 8);
+      c.IsNumber = std::isfinite(c.Number);
+      readable = readable && c.IsNumber;
+    } else if (kind == FilterRk) {
+      const uint32_t rk = uint32_t(block[doper + 2]) | uint32_t(block[doper + 3]) << 8 |
+                          uint32_t(block[doper + 4]) << 16 | uint32_t(block[doper + 5]) << 24;
+      double value = 0;
+      if (rk & 2) {
+        value = double(int32_t(rk) >> 2);
+      } else {
+        const uint64_t bits = uint64_t(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&value, &bits, 8);
+      }
+      if (rk & 1) value /= 100;
+      c.IsNumber = std::isfinite(value);
+      c.Number = value;
+      readable = readable && c.IsNumber;
+    } else if (kind == FilterText) {
+      const size_t count = block[doper + 6];
+      if (at >= block.size()) return TFilterBlockRead::Malformed;
+      const bool wide = (block[at++] & 1) != 0;
+      if (count * (wide ? 2 : 1) > block.size() - at) return TFilterBlockRead::Malformed;
+      for (size_t k = 0; k < count; ++k) {
+        c.Text.push_back(wide ? char16_t(u16(at)) : char16_t(block[at]));
+        at += wide ? 2 : 1;
+      }
+    } else {
+      readable = false;  // truth values and errors
+    }
+    filter.Criteria.push_back(std::move(c));
+  }
+  return readable ? TFilterBlockRead::Read : TFilterBlockRead::NotRead;
+}
+
+// The filterColumn element of a table part for the filter: the values of
+// equalities joined by "or" as a value filter, other criteria as custom
+// ones.
+UString FilterColumnXml(const TColumnFilter& filter) {
+  const auto hasWildcard = [](const UString& s) { return s.find_first_of(u"*?~") != UString::npos; };
+  const bool values =
+      !filter.Criteria.empty() && (!filter.And || filter.Criteria.size() == 1) &&
+      std::all_of(filter.Criteria.begin(), filter.Criteria.end(), [&](const TFilterCriterion& c) {
+        return c.Op == FilterEqual && !c.IsNumber && (c.Blank || (!c.Text.empty() && !hasWildcard(c.Text)));
+      });
+  UString xml = u"<filterColumn xmlns=\"" + UString(SpreadsheetMainNamespace) + u"\" colId=\"" +
+                IntToString(filter.ColId) + u"\"";
+  if (filter.HiddenButton) xml += u" hiddenButton=\"1\"";
+  if (filter.Criteria.empty()) return xml + u"/>";
+  xml += u">";
+  if (values) {
+    const bool blank = std::any_of(filter.Criteria.begin(), filter.Criteria.end(),
+                                   [](const TFilterCriterion& c) { return c.Blank; });
+    xml += blank ? u"<filters blank=\"1\">" : u"<filters>";
+    for (const TFilterCriterion& c : filter.Criteria)
+      if (!c.Blank) xml += u"<filter val=\"" + KeptXml::Escaped(c.Text, true) + u"\"/>";
+    xml += u"</filters>";
+  } else {
+    xml += filter.And && filter.Criteria.size() > 1 ? u"<customFilters and=\"1\">" : u"<customFilters>";
+    for (const TFilterCriterion& c : filter.Criteria) {
+      xml += u"<customFilter";
+      for (const auto& [word, code] : kFilterOperators)
+        if (code == c.Op && c.Op != FilterEqual) xml += u" operator=\"" + UString(word) + u"\"";
+      const UString value = c.Blank ? UString() : c.IsNumber ? FilterNumberText(c.Number) : c.Text;
+      xml += u" val=\"" + KeptXml::Escaped(value, true) + u"\"/>";
+    }
+    xml += u"</customFilters>";
+  }
+  return xml + u"</filterColumn>";
+}
+
+// --- Sort states -----------------------------------------------------------
+//
+// A table's sort state goes both ways between the element sortState a
+// table part holds (kept with the table as read) and a SORTDATA record of
+// the table's kind, after the table's records: the range sorted, whether
+// the sort is case-sensitive and by columns, and up to 64 conditions, each
+// a range sorted by value, descending or not, in a custom list's order or
+// not. Sorts by colour or icon and other sort methods have no form there.
+
+constexpr uint32_t SortOfTable = 1;  // sfp
+constexpr size_t MaxSortConditions = 64;
+
+struct TSortCondition {
+  TXlsCellRange Ref;  // 0-based
+  bool Descending = false;
+  UString CustomList;
+};
+
+struct TTableSort {
+  TXlsCellRange Ref;  // 0-based
+  bool CaseSensitive = false;
+  bool ColumnSort = false;
+  std::vector<TSortCondition> Conditions;
+};
+
+// The range of an attribute's text, 0-based; none for text that names no
+// range of the format's grid.
+std::optional<TXlsCellRange> SortRange(const std::optional<UString>& text) {
+  if (!text || text->empty()) return std::nullopt;
+  try {
+    const TXlsCellRange r = TOpenXmlReader::GetOneRangeAtt(*text, false);
+    if (r.IsNull() || r.Top < 0 || r.Left < 0 || r.Bottom < r.Top || r.Right < r.Left || r.Bottom > LastXlsRow ||
+        r.Right > LastXlsCol)
+      return std::nullopt;
+    return r;
+  } catch (const EDedoDivException&) {
+    return std::nullopt;
+  }
+}
+
+// The sort a kept sortState element holds; none for another element, or
+// for one the record has no form for.
+std::optional<TTableSort> ParseSortState(const UString& xml) {
+  std::vector<KeptXml::TKeptTag> tags;
+  if (!KeptXml::ScanTags(xml, tags) || tags.empty() || !tags[0].Opens(u"sortState")) return std::nullopt;
+  const auto att = [&xml](const KeptXml::TKeptTag& tag, std::u16string_view name) { return KeptAtt(xml, tag, name); };
+  const auto truth = [&xml](const KeptXml::TKeptTag& tag, std::u16string_view name) {
+    return KeptTruth(xml, tag, name, false);
+  };
+  TTableSort sort;
+  const std::optional<TXlsCellRange> ref = SortRange(att(tags[0], u"ref"));
+  const std::optional<UString> method = att(tags[0], u"sortMethod");
+  if (!ref || (method && *method != u"none")) return std::nullopt;
+  sort.Ref = *ref;
+  sort.CaseSensitive = truth(tags[0], u"caseSensitive");
+  sort.ColumnSort = truth(tags[0], u"columnSort");
+  for (size_t i = 1; i < tags.size(); ++i) {
+    const KeptXml::TKeptTag& tag = tags[i];
+    if (tag.Closing) continue;
+    if (tag.LocalName != u"sortCondition") return std::nullopt;  // what the element holds beyond
+    const std::optional<UString> by = att(tag, u"sortBy");
+    if ((by && *by != u"value") || tag.Att(u"dxfId") || tag.Att(u"iconSet") || tag.Att(u"iconId")) return std::nullopt;
+    TSortCondition c;
+    const std::optional<TXlsCellRange> conditionRef = SortRange(att(tag, u"ref"));
+    if (!conditionRef) return std::nullopt;
+    c.Ref = *conditionRef;
+    c.Descending = truth(tag, u"descending");
+    c.CustomList = att(tag, u"customList").value_or(UString());
+    if (c.CustomList.size() > 0x7FFF) return std::nullopt;
+    sort.Conditions.push_back(std::move(c));
+  }
+  if (sort.Conditions.size() > MaxSortConditions) return std::nullopt;
+  return sort;
+}
+
+void PutRfx(std::vector<uint8_t>& b, const TXlsCellRange& r) {
+  for (int32_t v : {r.Top, r.Bottom, r.Left, r.Right})
+    for (int k = 0; k < 4; ++k) b.push_back(uint8_t(uint32_t(v) >> (8 * k)));
+}
+
+// The data of the SORTDATA record of the table listId's sort.
+std::vector<uint8_t> SortDataBytes(const TTableSort& sort, uint32_t listId) {
+  std::vector<uint8_t> b;
+  const auto u16 = [&b](uint32_t v) {
+    b.push_back(uint8_t(v));
+    b.push_back(uint8_t(v >> 8));
+  };
+  const auto u32 = [&](uint32_t v) {
+    u16(v & 0xFFFF);
+    u16(v >> 16);
+  };
+  u16(SortDataRecordId);
+  u16(0);
+  b.insert(b.end(), 8, 0);
+  u16((sort.ColumnSort ? 1u : 0u) | (sort.CaseSensitive ? 2u : 0u) | SortOfTable << 3);
+  PutRfx(b, sort.Ref);
+  u32(uint32_t(sort.Conditions.size()));
+  u32(listId);
+  for (const TSortCondition& c : sort.Conditions) {
+    u16(c.Descending ? 1 : 0);  // sorted by value
+    PutRfx(b, c.Ref);
+    u32(uint32_t(c.CustomList.size()));
+    if (c.CustomList.empty()) continue;
+    const bool wide = std::any_of(c.CustomList.begin(), c.CustomList.end(), [](char16_t ch) { return ch > 0xFF; });
+    b.push_back(wide ? 1 : 0);
+    for (char16_t ch : c.CustomList) wide ? u16(ch) : b.push_back(uint8_t(ch));
+  }
+  return b;
+}
+
+enum class TSortRead { Read, NotRead, Malformed };
+
+// The sort of a SORTDATA record of a table, and the id of its table:
+// NotRead for a sort by colour or icon or by another method, Malformed for
+// a record whose parts pass its end.
+TSortRead ReadSortData(std::span<const uint8_t> data, TTableSort& sort, uint32_t& listId) {
+  size_t at = 12;
+  const auto need = [&](size_t n) { return n <= data.size() && at <= data.size() - n; };
+  const auto u16 = [&]() {
+    const uint32_t v = uint32_t(data[at] | data[at + 1] << 8);
+    at += 2;
+    return v;
+  };
+  const auto u32 = [&]() {
+    const uint32_t lo = u16();
+    return lo | u16() << 16;
+  };
+  const auto rfx = [&]() {
+    TXlsCellRange r = TXlsCellRange::Create(0, 0, 0, 0);
+    r.Top = int32_t(u32());
+    r.Bottom = int32_t(u32());
+    r.Left = int32_t(u32());
+    r.Right = int32_t(u32());
+    return r;
+  };
+  const auto inGrid = [](const TXlsCellRange& r) {
+    return r.Top >= 0 && r.Left >= 0 && r.Top <= r.Bottom && r.Left <= r.Right && r.Bottom <= LastXlsRow &&
+           r.Right <= LastXlsCol;
+  };
+  if (!need(2 + 16 + 8)) return TSortRead::Malformed;
+  sort = TTableSort();
+  const uint32_t flags = u16();
+  if (((flags >> 3) & 7) != SortOfTable) return TSortRead::NotRead;
+  sort.ColumnSort = (flags & 1) != 0;
+  sort.CaseSensitive = (flags & 2) != 0;
+  sort.Ref = rfx();
+  const uint32_t count = u32();
+  listId = u32();
+  bool readable = (flags & 4) == 0 && inGrid(sort.Ref) && count <= MaxSortConditions;
+  // Each condition takes at least 22 bytes: a count past what the record
+  // holds ends it early.
+  if (count > (data.size() - at) / 22) return TSortRead::Malformed;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (!need(2 + 16)) return TSortRead::Malformed;
+    TSortCondition c;
+    const uint32_t conditionFlags = u16();
+    c.Descending = (conditionFlags & 1) != 0;
+    // A sort by colour or icon holds data of its kind, which the library
+    // does not read.
+    if (((conditionFlags >> 1) & 0xF) != 0) return TSortRead::NotRead;
+    c.Ref = rfx();
+    readable = readable && inGrid(c.Ref);
+    if (!need(4)) return TSortRead::Malformed;
+    const uint32_t chars = u32();
+    if (chars > 0) {
+      if (chars > 0x7FFF || !need(1)) return TSortRead::Malformed;
+      const bool wide = (data[at++] & 1) != 0;
+      if (!need(size_t(chars) * (wide ? 2 : 1))) return TSortRead::Malformed;
+      for (uint32_t k = 0; k < chars; ++k) c.CustomList.push_back(wide ? char16_t(u16()) : char16_t(data[at++]));
+    }
+    sort.Conditions.push_back(std::move(c));
+  }
+  return readable ? TSortRead::Read : TSortRead::NotRead;
+}
+
+// The sortState element of a table part for the sort.
+UString SortStateXml(const TTableSort& sort) {
+  UString xml = u"<sortState xmlns=\"" + UString(SpreadsheetMainNamespace) + u"\"";
+  if (sort.ColumnSort) xml += u" columnSort=\"1\"";
+  if (sort.CaseSensitive) xml += u" caseSensitive=\"1\"";
+  xml += u" ref=\"" + KeptXml::RangeText(sort.Ref, false) + u"\"";
+  if (sort.Conditions.empty()) return xml + u"/>";
+  xml += u">";
+  for (const TSortCondition& c : sort.Conditions) {
+    xml += u"<sortCondition";
+    if (c.Descending) xml += u" descending=\"1\"";
+    xml += u" ref=\"" + KeptXml::RangeText(c.Ref, false) + u"\"";
+    if (!c.CustomList.empty()) xml += u" customList=\"" + KeptXml::Escaped(c.CustomList, true) + u"\"";
+    xml += u"/>";
+  }
+  return xml + u"</sortState>";
 }
 
 // --- Writing ---------------------------------------------------------------
@@ -182,9 +687,6 @@ void NoteWhatRecordsLeaveOut(const TXlsxTable& t, TLeftOut& leftOut) {
   if (!t.HeaderRowCellStyle.empty() || !t.DataCellStyle.empty() || !t.TotalsRowCellStyle.empty())
     leftOut.Add(u"the cell styles named for table parts were left out of the .xls copy; the cells keep their own "
                 u"formats.");
-  if ((t.AutoFilter && HoldsKeptChildren(t.AutoFilter->FutureStorage)) || HoldsKeptChildren(t.KeptAutoFilter) ||
-      HoldsKeptChildren(t.SortState))
-    leftOut.Add(u"the filter criteria and sort states were left out of the .xls copy; the rows keep what they show.");
   if (t.TableType != TTableType::Worksheet || t.QueryTable || t.ConnectionId >= 0)
     leftOut.Add(u"the links of tables to XML maps and queries were left out of the .xls copy; the tables stay as "
                 u"ranges.");
@@ -197,19 +699,180 @@ void NoteWhatRecordsLeaveOut(const TXlsxTable& t, TLeftOut& leftOut) {
     if (!c->HeaderRowCellStyle.empty() || !c->DataCellStyle.empty() || !c->TotalsRowCellStyle.empty())
       leftOut.Add(u"the cell styles named for table parts were left out of the .xls copy; the cells keep their own "
                   u"formats.");
-    if (c->CalculatedColumnFormula || c->CalculatedColumnFormulaTmp)
-      leftOut.Add(u"the calculated column formulas were left out of the .xls copy; the cells keep their formulas.");
-    if (c->TotalsRowFunction == TTableTotalsRowFunction::Custom)
-      leftOut.Add(u"the custom totals formulas were left out of the .xls copy; the totals cells keep their formulas.");
     if (c->XmlProps || HoldsKeptChildren(c->FutureStorage) || c->QueryTableFieldId >= 0)
       leftOut.Add(u"the links of tables to XML maps and queries were left out of the .xls copy; the tables stay as "
                   u"ranges.");
   }
 }
 
+// How the column formulas go into the records: as parsed formulas, or as
+// their text, which tells whether the tables changed since they were read
+// (a save turns table references into the cells they cover, which nothing
+// does while a file is read).
+enum class TFormulaForm { Tokens, Text };
+
+// What one column's item holds beyond its names and formats: the
+// AUTOFILTER block of its filter and whether its filter button is hidden,
+// and its formulas, each a parsed formula (the length of its tokens, then
+// the tokens); empty for none.
+struct TColumnItemParts {
+  std::vector<uint8_t> Filter;
+  bool HiddenButton = false;
+  std::vector<uint8_t> Calculated;
+  std::vector<uint8_t> Totals;
+};
+
+// The copy of the formula a table reference to "this row" is written into
+// reads that row relative, as the column's formula moves down its rows.
+void ThisRowRelative(const TParsedTokenList& tokens, TParsedTokenList& plain) {
+  for (int32_t i = 0; i < tokens.Count() && i < plain.Count(); ++i) {
+    const auto* ref = dynamic_cast<const TStructRefToken*>(tokens.GetToken(i));
+    if (!ref || (ref->Args().Section & (1u << uint32_t(TStructRefSection::ThisRow))) == 0) continue;
+    TBaseParsedToken* written = plain.GetToken(i);
+    if (auto* cell = dynamic_cast<TRefToken*>(written)) {
+      cell->RowAbs = false;
+    } else if (auto* area = dynamic_cast<TAreaToken*>(written)) {
+      area->RowAbs1 = false;
+      area->RowAbs2 = false;
+    }
+  }
+}
+
+// The formula as a parsed formula of the records, written as the formula
+// of the cell at row and col (ownRow: a data cell, whose row "this row"
+// names); empty when the records cannot hold it (array constants have no
+// place there, and the converter refuses some formulas).
+std::vector<uint8_t> ListFormulaBytes(const TParsedTokenList& tokens, const TNameRecordList* names, int32_t row,
+                                      int32_t col, bool ownRow) {
+  const TTableRefAreas::THolder holder(row, col, false, ownRow);
+  std::unique_ptr<TParsedTokenList> plain;
+  if (TTableRefAreas* areas = TTableRefAreas::InForce()) plain = areas->Plain(tokens, TFormulaType::Normal);
+  if (plain) ThisRowRelative(tokens, *plain);
+  int32_t length = 0;
+  TBytes bytes;
+  try {
+    bytes = TTokenManipulator::GetTokenData(names, plain ? *plain : tokens, TFormulaType::Normal, length, row, col);
+  } catch (const EDedoDivException&) {
+    return {};
+  }
+  if (length <= 0 || size_t(length) != bytes.size() || length > 0xFFFF - 2) return {};
+  TRecordBytes b;
+  b.U16(uint32_t(length));
+  b.Bytes(bytes);
+  return std::move(b.Data());
+}
+
+// The text of the formula as the comparison form holds it.
+std::vector<uint8_t> FormulaTextBytes(const TTableTotalFormula* formula, const std::optional<TTableFormula>& held,
+                                      const TSheet& sheet) {
+  UString text;
+  try {
+    text = TableFormulaText(formula, held, sheet.Cells.get(), false);
+  } catch (const EDedoDivException&) {
+    text = u"?";
+  }
+  if (text.empty()) return {};
+  TRecordBytes b;
+  b.U16(uint32_t(std::min<size_t>(text.size(), 0x7FFF)));
+  for (size_t i = 0; i < text.size() && i < 0x7FFF; ++i) b.U16(text[i]);
+  return std::move(b.Data());
+}
+
+// The calculated column formula and the custom totals formula of each
+// column; those the records cannot hold (array formulas, array constants,
+// formulas held as text the library could not read) are named in leftOut.
+void AddColumnFormulas(const TXlsxTable& t, const TSheet& sheet, TFormulaForm form, TLeftOut& leftOut,
+                       std::vector<TColumnItemParts>& out) {
+  const TNameRecordList* names = sheet.FWorkbookGlobals ? sheet.FWorkbookGlobals->Names.get() : nullptr;
+  const int32_t firstDataRow = t.R1 + std::max(t.HeaderRowCount, 0);
+  const auto bytesOf = [&](const std::unique_ptr<TTableTotalFormula>& formula,
+                           const std::optional<TTableFormula>& held, int32_t row, int32_t col, bool ownRow) {
+    if (form == TFormulaForm::Text) return FormulaTextBytes(formula.get(), held, sheet);
+    if (!formula || !formula->Tokens || formula->IsArray) return std::vector<uint8_t>();
+    return ListFormulaBytes(*formula->Tokens, names, row, col, ownRow);
+  };
+  for (size_t k = 0; k < t.Columns.size(); ++k) {
+    const TXlsxTableColumn& c = *t.Columns[k];
+    const int32_t col = t.C1 + int32_t(k);
+    const bool hasCalculated = (c.CalculatedColumnFormula && !c.CalculatedColumnFormula->IsEmpty()) ||
+                               c.CalculatedColumnFormulaTmp;
+    if (hasCalculated) {
+      out[k].Calculated = bytesOf(c.CalculatedColumnFormula, c.CalculatedColumnFormulaTmp, firstDataRow, col, true);
+      if (out[k].Calculated.empty())
+        leftOut.Add(u"the calculated column formulas the table records cannot hold (array formulas, formulas with "
+                    u"array constants or not read) were left out of the .xls copy; the cells keep their formulas.");
+    }
+    const bool hasTotals =
+        c.TotalsRowFunction == TTableTotalsRowFunction::Custom &&
+        ((c.TotalsRowFormula && !c.TotalsRowFormula->IsEmpty()) || c.TotalsRowFormulaTmp);
+    if (hasTotals) {
+      out[k].Totals = bytesOf(c.TotalsRowFormula, c.TotalsRowFormulaTmp, t.R2, col, false);
+      if (out[k].Totals.empty())
+        leftOut.Add(u"the custom totals formulas the table records cannot hold (array formulas, formulas with array "
+                    u"constants or not read) were left out of the .xls copy; the totals cells keep their formulas.");
+    }
+  }
+}
+
+const UString FiltersLeftOut = u"the filter criteria the table records cannot hold (more than two values or criteria, "
+                               u"top ten, dynamic, colour and icon filters, groups of dates) were left out of the .xls "
+                               u"copy; the rows keep what they show.";
+const UString SortStatesLeftOut = u"the sort states the table records cannot hold (sorts by colour or icon or in "
+                                  u"stroke or phonetic order, a second one of a table) were left out of the .xls copy; "
+                                  u"the rows keep their order.";
+
+bool IsSortState(const TFutureStorageRecord& record) {
+  std::vector<KeptXml::TKeptTag> tags;
+  return KeptXml::ScanTags(record.Xml, tags) && !tags.empty() && tags[0].Opens(u"sortState");
+}
+
+// The filters of the table's autofilter, each in the item of its column;
+// what the items cannot hold is named in leftOut.
+void AddColumnFilters(const TXlsxTable& t, TLeftOut& leftOut, std::vector<TColumnItemParts>& out) {
+  if (HoldsKeptChildren(t.KeptAutoFilter)) leftOut.Add(FiltersLeftOut);
+  if (!t.AutoFilter || !t.AutoFilter->FutureStorage) return;
+  for (const TFutureStorageRecord& record : t.AutoFilter->FutureStorage->Records) {
+    bool holdable = false;
+    const std::optional<TColumnFilter> filter = ParseFilterColumn(record.Xml, holdable);
+    if (!filter) {
+      if (!IsSortState(record)) leftOut.Add(FiltersLeftOut);
+      continue;
+    }
+    if (filter->ColId >= int32_t(out.size()) || t.HeaderRowCount <= 0) continue;
+    TColumnItemParts& parts = out[size_t(filter->ColId)];
+    if (!holdable || !parts.Filter.empty()) {
+      leftOut.Add(FiltersLeftOut);
+      continue;
+    }
+    parts.HiddenButton = filter->HiddenButton;
+    if (!filter->Criteria.empty()) parts.Filter = AutoFilterBlock(*filter);
+  }
+}
+
+// The data of the SORTDATA record of the table's sort state (the table's
+// own, else its autofilter's); none without one the record can hold, which
+// leftOut then names.
+std::vector<uint8_t> TableSortData(const TXlsxTable& t, TLeftOut& leftOut) {
+  std::vector<const TFutureStorageRecord*> states;
+  if (t.SortState)
+    for (const TFutureStorageRecord& record : t.SortState->Records) states.push_back(&record);
+  if (t.AutoFilter && t.AutoFilter->FutureStorage)
+    for (const TFutureStorageRecord& record : t.AutoFilter->FutureStorage->Records)
+      if (IsSortState(record)) states.push_back(&record);
+  if (states.empty()) return {};
+  const std::optional<TTableSort> sort = ParseSortState(states.front()->Xml);
+  std::vector<uint8_t> data;
+  if (sort) data = SortDataBytes(*sort, uint32_t(std::max(t.Id, 0)));
+  if (data.size() > size_t(MaxTableRecordData)) data.clear();
+  if (data.empty() || states.size() > 1) leftOut.Add(SortStatesLeftOut);
+  return data;
+}
+
 // The data of a FEAT11 or FEATURE12 record for the table: each column
-// with its totals format and its data format (the format of new rows).
-std::vector<uint8_t> FeatureData(const TXlsxTable& t, const TSheet& sheet, uint16_t id) {
+// with its totals format and its data format (the format of new rows), its
+// filter and its formulas (a custom totals formula only in a FEATURE12).
+std::vector<uint8_t> FeatureData(const TXlsxTable& t, const TSheet& sheet, uint16_t id,
+                                 const std::vector<TColumnItemParts>& parts) {
   TRecordBytes b;
   b.RefHeader(id, t);
   b.U16(ListSharedFeature);
@@ -244,10 +907,20 @@ std::vector<uint8_t> FeatureData(const TXlsxTable& t, const TSheet& sheet, uint1
   b.Zeros(16);  // no hash
   b.Text(t.Name);
   b.U16(uint32_t(t.Columns.Count()));
-  for (const auto& c : t.Columns) {
+  for (size_t k = 0; k < t.Columns.size(); ++k) {
+    const auto& c = t.Columns[k];
+    const std::vector<uint8_t>& filter = parts[k].Filter;
+    const std::vector<uint8_t>& calculated = parts[k].Calculated;
+    const std::vector<uint8_t>& totalsFormula = parts[k].Totals;
     const bool label = totals && !c->TotalsRowLabel.empty();
     const TTableTotalsRowFunction function =
-        c->TotalsRowFunction == TTableTotalsRowFunction::Custom ? TTableTotalsRowFunction::None : c->TotalsRowFunction;
+        c->TotalsRowFunction == TTableTotalsRowFunction::Custom && totalsFormula.empty() ? TTableTotalsRowFunction::None
+                                                                                         : c->TotalsRowFunction;
+    uint32_t columnFlags = label ? ColumnLoadTotalText : 0;
+    if (!filter.empty()) columnFlags |= ColumnAutoFilter;
+    if (parts[k].HiddenButton) columnFlags |= ColumnAutoFilterHidden;
+    if (!calculated.empty()) columnFlags |= ColumnLoadFormula | ColumnAutoCreateCalc;
+    if (!totalsFormula.empty()) columnFlags |= ColumnLoadTotalFormula;
     const std::vector<uint8_t> totalsFormat = TableDxfBytes(sheet, c->TotalsRowDxfId);
     const std::vector<uint8_t> dataFormat = TableDxfBytes(sheet, c->DataDxfId);
     b.U32(uint32_t(c->Id));
@@ -256,13 +929,23 @@ std::vector<uint8_t> FeatureData(const TXlsxTable& t, const TSheet& sheet, uint1
     b.U32(TotalsCode(function));
     b.U32(uint32_t(totalsFormat.size()));
     b.U32(0xFFFFFFFF);  // no totals style
-    b.U32(label ? ColumnLoadTotalText : 0);
+    b.U32(columnFlags);
     b.U32(uint32_t(dataFormat.size()));
     b.U32(0xFFFFFFFF);  // no insert-row style
     b.Text(c->Name);
     b.Text(c->Name);
     b.Bytes(totalsFormat);
     b.Bytes(dataFormat);
+    if (!filter.empty()) {
+      b.U32(uint32_t(filter.size()));
+      b.U16(0);
+      b.Bytes(filter);
+    }
+    if (!calculated.empty()) {
+      b.U16(uint32_t(calculated.size()));
+      b.Bytes(calculated);
+    }
+    b.Bytes(totalsFormula);
     if (label) b.Text(c->TotalsRowLabel);
     if (!header) b.U32(0);  // the cached header holds no format
   }
@@ -274,12 +957,14 @@ std::vector<uint8_t> FeatureData(const TXlsxTable& t, const TSheet& sheet, uint1
 std::unique_ptr<TBaseRecord> MakeTableRecord(uint16_t id, std::vector<uint8_t> data) {
   if (id == FeatHdr11RecordId) return std::make_unique<TFeatHdr11Record>(id, std::move(data));
   if (id == List12RecordId) return std::make_unique<TList12Record>(id, std::move(data));
+  if (id == SortDataRecordId) return std::make_unique<TSortDataRecord>(id, std::move(data));
   return std::make_unique<TFeat1112Record>(id, std::move(data));
 }
 
 // The records of one table; none when it cannot be written.
 std::vector<std::pair<uint16_t, std::vector<uint8_t>>> OneTableRecords(TXlsxTable& t, TSheet& sheet,
-                                                                        TLeftOut& leftOut, bool& refused) {
+                                                                        TFormulaForm form, TLeftOut& leftOut,
+                                                                        bool& refused) {
   refused = false;
   std::vector<std::pair<uint16_t, std::vector<uint8_t>>> out;
   if (t.R1 < 0 || t.C1 < 0 || t.R2 > LastXlsRow || t.C2 > LastXlsCol || t.R2 < t.R1 || t.C2 < t.C1) {
@@ -297,11 +982,27 @@ std::vector<std::pair<uint16_t, std::vector<uint8_t>>> OneTableRecords(TXlsxTabl
     return out;
   }
   NoteWhatRecordsLeaveOut(t, leftOut);
+  std::vector<TColumnItemParts> parts(t.Columns.size());
+  AddColumnFilters(t, leftOut, parts);
+  AddColumnFormulas(t, sheet, form, leftOut, parts);
   bool needs12 = t.HeaderRowCount <= 0;
   if (t.Get_TotalsRowRealCount() > 0)
     for (const auto& c : t.Columns) needs12 = needs12 || !c->TotalsRowLabel.empty();
-  const uint16_t id = needs12 ? Feature12RecordId : Feature11RecordId;
-  std::vector<uint8_t> feature = FeatureData(t, sheet, id);
+  const bool hasTotalsFormula =
+      std::any_of(parts.begin(), parts.end(), [](const TColumnItemParts& p) { return !p.Totals.empty(); });
+  uint16_t id = needs12 || hasTotalsFormula ? Feature12RecordId : Feature11RecordId;
+  std::vector<uint8_t> feature = FeatureData(t, sheet, id, parts);
+  if (feature.size() > size_t(MaxTableRecordData) &&
+      std::any_of(parts.begin(), parts.end(), [](const TColumnItemParts& p) {
+        return !p.Filter.empty() || !p.Calculated.empty() || !p.Totals.empty();
+      })) {
+    // The table without the filters and formulas that make it too large.
+    leftOut.Add(u"the filter criteria and column formulas of tables too large for their record were left out of the "
+                u".xls copy; the rows keep what they show and the cells their formulas.");
+    parts.assign(t.Columns.size(), TColumnItemParts());
+    id = needs12 ? Feature12RecordId : Feature11RecordId;
+    feature = FeatureData(t, sheet, id, parts);
+  }
   if (feature.size() > size_t(MaxTableRecordData)) {
     refused = true;
     return out;
@@ -343,7 +1044,63 @@ std::vector<std::pair<uint16_t, std::vector<uint8_t>>> OneTableRecords(TXlsxTabl
   b.Text(t.DisplayName.empty() ? t.Name : t.DisplayName);
   b.Text(t.Comment);
   if (b.Size() <= size_t(MaxTableRecordData)) out.emplace_back(List12RecordId, std::move(b.Data()));
+  std::vector<uint8_t> sort = TableSortData(t, leftOut);
+  if (!sort.empty()) out.emplace_back(SortDataRecordId, std::move(sort));
   return out;
+}
+
+std::vector<uint8_t> JoinedTableRecords(const std::vector<std::unique_ptr<TBaseRecord>>& records) {
+  std::vector<uint8_t> out;
+  for (const auto& record : records) {
+    const auto* raw = dynamic_cast<const TxBaseRecord*>(record.get());
+    if (!raw || raw->Id == FeatHdr11RecordId) continue;
+    out.push_back(uint8_t(raw->Id));
+    out.push_back(uint8_t(raw->Id >> 8));
+    out.insert(out.end(), raw->Data.begin(), raw->Data.end());
+  }
+  return out;
+}
+
+// The records of a sheet's tables, the header first (none without a table
+// the records can hold), with what they leave out and the display names of
+// the tables they cannot hold.
+struct TSheetTableRecords {
+  std::vector<std::unique_ptr<TBaseRecord>> Records;
+  TLeftOut LeftOut;
+  std::vector<UString> Refused;
+};
+
+TSheetTableRecords MakeSheetTableRecords(TSheet& sheet, uint32_t nextListId, TFormulaForm form) {
+  TSheetTableRecords made;
+  if (!sheet.XlsxTables) return made;
+  std::vector<std::pair<uint16_t, std::vector<uint8_t>>> records;
+  for (int32_t i = 0; i < sheet.XlsxTables->Count(); ++i) {
+    TXlsxTable& t = *sheet.XlsxTables->Item(i);
+    bool refused = false;
+    auto one = OneTableRecords(t, sheet, form, made.LeftOut, refused);
+    if (refused) {
+      made.Refused.push_back(t.DisplayName);
+      continue;
+    }
+    for (auto& r : one) records.push_back(std::move(r));
+  }
+  if (records.empty()) return made;
+  TRecordBytes header;
+  header.FrtHeader(FeatHdr11RecordId);
+  header.U16(ListSharedFeature);
+  header.U8(1);
+  header.U32(0xFFFFFFFF);
+  header.U32(0xFFFFFFFF);
+  header.U32(nextListId);
+  header.U16(0);
+  made.Records.push_back(MakeTableRecord(FeatHdr11RecordId, std::move(header.Data())));
+  for (auto& [id, data] : records) made.Records.push_back(MakeTableRecord(id, std::move(data)));
+  return made;
+}
+
+// The sheet's tables as the comparison form of their records holds them.
+std::vector<uint8_t> TablesAsTheyAre(TSheet& sheet) {
+  return JoinedTableRecords(MakeSheetTableRecords(sheet, 0, TFormulaForm::Text).Records);
 }
 
 // --- Reading ---------------------------------------------------------------
@@ -410,6 +1167,24 @@ int32_t ReadTableDxf(TRecordCursor& r, uint32_t size, TWorkbookGlobals& globals)
   if (!globals.DXF) globals.DXF = std::make_unique<TDXFRecordList>();
   bool existed = false;
   return globals.DXF->AddIfNotExists(dxf, existed);
+}
+
+// The tokens of a column formula of the records, length bytes at start;
+// none when the converter cannot read them (such as table references of
+// other writers, which the library reads in no .xls formula).
+std::unique_ptr<TTableTotalFormula> ReadListFormula(const std::vector<uint8_t>& bytes, size_t start, size_t length,
+                                                   const TWorkbookGlobals& globals) {
+  if (length == 0 || start + length > bytes.size()) return nullptr;
+  bool hasSubtotal = false, hasAggregate = false;
+  try {
+    std::unique_ptr<TParsedTokenList> tokens = Biff8FormulaConverter().ParseRPN(
+        globals.Names.get(), -1, -1, bytes, int32_t(start), int32_t(length), false, hasSubtotal, hasAggregate, false,
+        nullptr);
+    if (!tokens || tokens->IsEmpty()) return nullptr;
+    return std::make_unique<TTableTotalFormula>(std::move(tokens), false);
+  } catch (const EDedoDivException&) {
+    return nullptr;
+  }
 }
 
 // A table read from a FEAT11 or FEATURE12 record; none (with why in
@@ -489,12 +1264,9 @@ std::unique_ptr<TXlsxTable> ReadFeature(const std::vector<uint8_t>& data, TWorkb
     c->Id = int32_t(std::min<uint32_t>(r.U32(), 0x7FFFFFFF));
     r.Skip(8);
     const uint32_t function = r.U32();
+    // A custom function stays one with its formula, read below.
     c->TotalsRowFunction = TotalsFunction(function);
-    if (c->TotalsRowFunction == TTableTotalsRowFunction::Custom) {
-      c->TotalsRowFunction = TTableTotalsRowFunction::None;
-      leftOut.Add(u"the custom totals formulas are kept for .xls copies and left out of the .xlsx copy; the totals "
-                  u"cells keep their formulas.");
-    }
+    if (c->TotalsRowFunction == TTableTotalsRowFunction::Custom) c->TotalsRowFunction = TTableTotalsRowFunction::None;
     const uint32_t aggFormatSize = r.U32();
     r.Skip(4);
     const uint32_t columnFlags = r.U32();
@@ -504,32 +1276,54 @@ std::unique_ptr<TXlsxTable> ReadFeature(const std::vector<uint8_t>& data, TWorkb
     if ((flags & TableSingleCellFlag) == 0) r.Text();  // the caption
     c->TotalsRowDxfId = ReadTableDxf(r, aggFormatSize, globals);
     c->DataDxfId = ReadTableDxf(r, insertFormatSize, globals);
-    if (columnFlags & ColumnAutoFilter) {
-      const uint32_t size = r.U32();
-      r.Skip(2 + size_t(size));
-      leftOut.Add(u"the filter criteria are kept for .xls copies and left out of the .xlsx copy; the rows keep what "
-                  u"they show.");
+    if (columnFlags & (ColumnAutoFilter | ColumnAutoFilterHidden)) {
+      TColumnFilter filter;
+      filter.ColId = int32_t(i);
+      TFilterBlockRead read = TFilterBlockRead::Read;
+      if (columnFlags & ColumnAutoFilter) {
+        const uint32_t size = r.U32();
+        r.Skip(2);
+        read = ReadAutoFilterBlock(r.Take(size), int32_t(i), filter);
+        if (read == TFilterBlockRead::Malformed) throw TBadTableRecord();
+      }
+      filter.HiddenButton = (columnFlags & ColumnAutoFilterHidden) != 0;
+      if (read == TFilterBlockRead::Read && t->AutoFilter)
+        TFutureStorage::Add(t->AutoFilter->FutureStorage, TFutureStorageRecord(FilterColumnXml(filter)));
+      else if (columnFlags & ColumnAutoFilter)
+        leftOut.Add(u"the filter criteria the library cannot read (top ten, truth values and errors) are kept for "
+                    u".xls copies and left out of the .xlsx copy; the rows keep what they show.");
     }
     if (columnFlags & ColumnLoadXmap) {
       reason = u"it is linked to an XML map.";
       return nullptr;
     }
     if (columnFlags & ColumnLoadFormula) {
-      const uint32_t size = r.U16();
-      r.Skip(size);
-      leftOut.Add(u"the calculated column formulas are kept for .xls copies and left out of the .xlsx copy; the "
-                  u"cells keep their formulas.");
+      // The size of the parsed formula, then the formula: the length of its
+      // tokens and the tokens.
+      const std::vector<uint8_t> formula = r.Take(r.U16());
+      if (formula.size() < 2) throw TBadTableRecord();
+      const size_t length = size_t(formula[0] | formula[1] << 8);
+      if (length > formula.size() - 2) throw TBadTableRecord();
+      c->CalculatedColumnFormula = ReadListFormula(formula, 2, length, globals);
+      if (!c->CalculatedColumnFormula)
+        leftOut.Add(u"the calculated column formulas the library cannot read are kept for .xls copies and left out "
+                    u"of the .xlsx copy; the cells keep their formulas.");
     }
     if (columnFlags & ColumnLoadTotalFormula) {
       if (columnFlags & ColumnLoadTotalArray) {
         reason = u"a totals formula is an array formula.";
         return nullptr;
       }
-      const uint32_t size = r.U16();
-      r.Skip(size);
-      leftOut.Add(u"the custom totals formulas are kept for .xls copies and left out of the .xlsx copy; the totals "
-                  u"cells keep their formulas.");
+      const size_t length = r.U16();
+      const std::vector<uint8_t> formula = r.Take(length);
+      if (function == CustomTotalsCode) {
+        c->TotalsRowFormula = ReadListFormula(formula, 0, length, globals);
+        if (c->TotalsRowFormula) c->TotalsRowFunction = TTableTotalsRowFunction::Custom;
+      }
     }
+    if (c->TotalsRowFunction == TTableTotalsRowFunction::None && function == CustomTotalsCode && !c->TotalsRowFormula)
+      leftOut.Add(u"the custom totals formulas the library cannot read are kept for .xls copies and left out of "
+                  u"the .xlsx copy; the totals cells keep their formulas.");
     if (columnFlags & ColumnLoadTotalText) c->TotalsRowLabel = r.Text();
     if (source == SourceExternalData) r.Skip(4);
     if (!header && (flags & TableSingleCellFlag) == 0) {
@@ -587,18 +1381,6 @@ void ReadList12(const std::vector<uint8_t>& data, const std::map<uint32_t, TXlsx
   }
 }
 
-std::vector<uint8_t> JoinedTableRecords(const std::vector<std::unique_ptr<TBaseRecord>>& records) {
-  std::vector<uint8_t> out;
-  for (const auto& record : records) {
-    const auto* raw = dynamic_cast<const TxBaseRecord*>(record.get());
-    if (!raw || raw->Id == FeatHdr11RecordId) continue;
-    out.push_back(uint8_t(raw->Id));
-    out.push_back(uint8_t(raw->Id >> 8));
-    out.insert(out.end(), raw->Data.begin(), raw->Data.end());
-  }
-  return out;
-}
-
 void ReadSheetTables(TSheet& sheet, const UString& sheetName, TXlsxTableCache& cache, std::set<int32_t>& usedIds) {
   TLeftOut leftOut;
   std::vector<std::unique_ptr<TXlsxTable>> read;
@@ -647,7 +1429,16 @@ void ReadSheetTables(TSheet& sheet, const UString& sheetName, TXlsxTableCache& c
         leftOut.Add(u"the filter criteria are kept for .xls copies and left out of the .xlsx copy; the rows keep "
                     u"what they show.");
       } else if (raw->Id == SortDataRecordId) {
-        leftOut.Add(u"the sort states are kept for .xls copies and left out of the .xlsx copy.");
+        TTableSort sort;
+        uint32_t listId = 0;
+        const TSortRead read = ReadSortData(raw->Data, sort, listId);
+        if (read == TSortRead::Malformed) throw TBadTableRecord();
+        const auto found = byId.find(listId);
+        if (read == TSortRead::Read && found != byId.end() && !found->second->SortState)
+          TFutureStorage::Add(found->second->SortState, TFutureStorageRecord(SortStateXml(sort)));
+        else
+          leftOut.Add(u"the sort states the library cannot read (sorts by colour or icon or in stroke or phonetic "
+                      u"order) are kept for .xls copies and left out of the .xlsx copy.");
       }
     } catch (const TBadTableRecord&) {
       if (TDedoDivTrace::Get_HasListeners())
@@ -667,7 +1458,7 @@ void ReadSheetTables(TSheet& sheet, const UString& sheetName, TXlsxTableCache& c
     sheet.XlsxTables->AddTable(std::move(t));
     cache.Add(table);
   }
-  sheet.TablesAsRead = JoinedTableRecords(XlsTableRecords(sheet, 0, false, sheetName));
+  sheet.TablesAsRead = TablesAsTheyAre(sheet);
   // The kinds go with the sheet to the .xlsx save that leaves them out.
   sheet.TablesLeftOutOfXlsx.clear();
   for (const UString& what : leftOut.Kinds())
@@ -678,39 +1469,36 @@ void ReadSheetTables(TSheet& sheet, const UString& sheetName, TXlsxTableCache& c
 
 std::vector<std::unique_ptr<TBaseRecord>> XlsTableRecords(TSheet& sheet, uint32_t nextListId, bool trace,
                                                           const UString& sheetName) {
-  std::vector<std::unique_ptr<TBaseRecord>> out;
-  if (!sheet.XlsxTables || sheet.XlsxTables->Count() == 0) return out;
-  TLeftOut leftOut;
-  std::vector<std::pair<uint16_t, std::vector<uint8_t>>> records;
-  for (int32_t i = 0; i < sheet.XlsxTables->Count(); ++i) {
-    TXlsxTable& t = *sheet.XlsxTables->Item(i);
-    bool refused = false;
-    auto one = OneTableRecords(t, sheet, leftOut, refused);
-    if (refused) {
-      if (trace && TDedoDivTrace::Get_HasListeners())
+  if (!sheet.XlsxTables || sheet.XlsxTables->Count() == 0) return {};
+  // Table references in the column formulas go in as the cells they cover,
+  // as in every other formula of the file.
+  std::unique_ptr<TTableRefAreas> areas;
+  if (const TWorkbookGlobals* globals = sheet.FWorkbookGlobals; globals && globals->Workbook) {
+    auto* xls = const_cast<TDrawingWorkbook*>(globals->Workbook);
+    areas = std::make_unique<TTableRefAreas>(*xls, [globals](int32_t sheetNumber) {
+      const TReferences* references = globals->References.get();
+      if (references == nullptr || references->LocalSupBook() < 0) return -1;
+      return references->FindExternSheet(references->LocalSupBook(), sheetNumber - 1, sheetNumber - 1);
+    });
+    areas->SetSheet(xls->GetTableSheet(sheet.XlsxTables->Item(0)->DisplayName), sheetName);
+  }
+  TSheetTableRecords made = MakeSheetTableRecords(sheet, nextListId, TFormulaForm::Tokens);
+  // A reference to another sheet's table needs the external-sheet entry of
+  // that sheet: once added, the records are made again.
+  if (areas && areas->AddMissingSheetRefs()) made = MakeSheetTableRecords(sheet, nextListId, TFormulaForm::Tokens);
+  if (trace) {
+    if (TDedoDivTrace::Get_HasListeners())
+      for (const UString& name : made.Refused)
         TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
             TDedoDivError::XlsxPartNotSaved,
-            u"The table \"" + t.DisplayName + u"\" of sheet \"" + sheetName +
+            u"The table \"" + name + u"\" of sheet \"" + sheetName +
                 u"\" was left out of the .xls copy, which cannot hold it (its range passes the format's last row "
                 u"or column, its columns do not match its header cells, or it is too large for its record); its "
                 u"cells keep their values and formats."));
-      continue;
-    }
-    for (auto& r : one) records.push_back(std::move(r));
+    made.LeftOut.Trace(sheetName);
+    if (areas) areas->TraceUnresolved();
   }
-  if (trace) leftOut.Trace(sheetName);
-  if (records.empty()) return out;
-  TRecordBytes header;
-  header.FrtHeader(FeatHdr11RecordId);
-  header.U16(ListSharedFeature);
-  header.U8(1);
-  header.U32(0xFFFFFFFF);
-  header.U32(0xFFFFFFFF);
-  header.U32(nextListId);
-  header.U16(0);
-  out.push_back(MakeTableRecord(FeatHdr11RecordId, std::move(header.Data())));
-  for (auto& [id, data] : records) out.push_back(MakeTableRecord(id, std::move(data)));
-  return out;
+  return std::move(made.Records);
 }
 
 void ReadXlsTables(TWorkbook& workbook) {
@@ -739,7 +1527,7 @@ TLentXlsTableRecords::TLentXlsTableRecords(TSheet& sheet, uint32_t nextListId, c
   const bool hasTables = sheet.XlsxTables && sheet.XlsxTables->Count() > 0;
   if (sheet.SheetType() != TSheetType::Worksheet || (!hasTables && sheet.TablesAsRead.empty())) return;
   // Tables as they were read write the records read, byte for byte.
-  if (!sheet.TablesAsRead.empty() && JoinedTableRecords(XlsTableRecords(sheet, 0, false, sheetName)) == sheet.TablesAsRead)
+  if (!sheet.TablesAsRead.empty() && TablesAsTheyAre(sheet) == sheet.TablesAsRead)
     return;
   std::vector<std::unique_ptr<TBaseRecord>> records = XlsTableRecords(sheet, nextListId, true, sheetName);
   if (sheet.Feat11.Count() > 0 && TDedoDivTrace::Get_HasListeners())
@@ -747,7 +1535,7 @@ TLentXlsTableRecords::TLentXlsTableRecords(TSheet& sheet, uint32_t nextListId, c
         TDedoDivError::XlsxPartNotSaved,
         u"The tables of sheet \"" + sheetName +
             u"\" changed after they were read: the .xls copy writes them anew, without the filter criteria, "
-            u"sort states and column formulas their records held."));
+            u"sort states and column formulas the tables did not take from their records."));
   for (int32_t i = 0; i < sheet.Feat11.Count(); ++i) FOwn.push_back(sheet.Feat11.NilRecord(i));
   sheet.Feat11.Clear();
   for (auto& record : records) sheet.Feat11.Add(std::move(record));

@@ -8,13 +8,16 @@
 // (which stay, so an unchanged workbook writes them back as read); a table
 // whose records cannot be read stays out of the list, with a trace entry.
 // Writing gives the records of the sheet's tables, with the formats set on
-// the table's parts and on its columns' data and totals; what a table
-// holds that the records have no place for (the header formats of single
-// columns, cell styles named for parts, filter criteria, sort states,
-// column formulas, links to XML maps and queries) is named in the trace
-// once per kind and sheet, and a table the records cannot hold at all
-// (past the format's rows or columns, or too large for one record) is
-// left out with a trace entry.
+// the table's parts and on its columns' data and totals, the filter
+// criteria of each column (up to two), and the calculated column and
+// custom totals formulas (table references in them as the cells they
+// cover); what a table holds that the records have no place for (the
+// header formats of single columns, cell styles named for parts, other
+// filters, sort states, array formulas, links to XML maps and queries) is
+// named in the trace once per kind and sheet, and a table the records
+// cannot hold at all (past the format's rows or columns, or too large for
+// one record) is left out with a trace entry. Reading takes the same parts
+// back into the tables.
 
 #include <cstdint>
 #include <memory>

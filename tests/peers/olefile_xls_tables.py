@@ -5,11 +5,16 @@
 #   <sheet> table <FEAT11|FEAT12> id=<n> ref=<A1 range> refs=<A1 ranges> name=<name> header=<0|1>
 #       totals=<0|1> autofilter=<0|1> shown=<0|1> insertrow=<0|1> published=<0|1> source=<n> columns=<n>
 #   <sheet> column id=<n> name=<name> caption=<name> function=<ilta> label=<text or -> [formats=<totals>,<data>]
+#       [filter=<criteria>] [hidden-button] [formula=<tokens>] [total=<tokens>]
 #   <sheet> parts id=<n> formats=<header>,<data>,<totals>,<border>,<header border>,<totals border>
 #       styles=<header>,<data>,<totals>
 # the formats by the size of their differential format in bytes (a column's only where it has one), the
-# styles by their index (-1 for none).
+# styles by their index (-1 for none); a calculated column formula (Feat11Fmla) and a totals formula
+# (Feat11TotalFmla) by the hexadecimal bytes of their tokens (rgce), whose length must fill the formula's; the
+# criteria of a column's filter (its AUTOFILTER block) as autofilter() below prints them.
 #   <sheet> style id=<n> name=<name> flags=<first,last,rows,columns>
+#   <sheet> sort id=<idParent> kind=<sfp> ref=<A1 range> case=<0|1> columns=<0|1> then per condition
+#       " by=<A1 range>[ desc][ list=<custom list>][ on=<sortOn>]" (a SORTDATA record)
 #   <sheet> display id=<n> name=<name> comment=<text>
 # A record whose data does not end where its parts do adds "left=<bytes>" to its line; a size field that
 # disagrees with the data adds "size-mismatch".
@@ -49,6 +54,39 @@ def a1(r1, r2, c1, c2):
     return "%s%d:%s%d" % (column_name(c1), r1 + 1, column_name(c2), r2 + 1)
 
 
+SIGNS = {1: "<", 2: "=", 3: "<=", 4: ">", 5: "<>", 6: ">="}
+
+
+def autofilter(block):
+    """The criteria of an AUTOFILTER block: "<and|or>:<criterion>;<criterion>", each criterion the comparison
+    and a number, a quoted text, "blank" or "nonblank"; "top" for a top ten."""
+    c = Cursor(block)
+    _entry, flags = c.take("HH")
+    if flags & 0x10:
+        return "top"
+    dopers = [c.take("BB8s") for _ in range(2)]
+    criteria = []
+    for vt, sign, value in dopers:
+        if vt == 0:
+            continue
+        if vt == 4:
+            criteria.append("%s%r" % (SIGNS.get(sign, "?"), struct.unpack("<d", value)[0]))
+        elif vt == 6:
+            high = c.take("B")
+            cch = value[4]
+            text = (block[c.at:c.at + 2 * cch].decode("utf-16-le") if high & 1
+                    else block[c.at:c.at + cch].decode("latin-1"))
+            c.at += cch * (2 if high & 1 else 1)
+            criteria.append("%s'%s'" % (SIGNS.get(sign, "?"), text))
+        elif vt == 0x0C:
+            criteria.append("blank")
+        elif vt == 0x0E:
+            criteria.append("nonblank")
+        else:
+            criteria.append("vt%d" % vt)
+    return "%s:%s%s" % ("or" if flags & 3 else "and", ";".join(criteria), "(left=%d)" % c.left() if c.left() else "")
+
+
 def feature(sheet, rid, body):
     c = Cursor(body)
     _rt, _grbit, r1, r2, c1, c2 = c.take("HHHHHH")
@@ -72,15 +110,23 @@ def feature(sheet, rid, body):
         fname = c.text()
         caption = c.text()
         c.at += cb_agg + cb_ins
+        formulas = ""
         if cflags & 1:
             size = c.take("I")
-            c.at += 2 + size
+            c.at += 2
+            formulas += " filter=" + autofilter(body[c.at:c.at + size])
+            c.at += size
+        if cflags & 2:
+            formulas += " hidden-button"
         if cflags & 8:
             size = c.take("H")
-            c.at += size
+            cce = c.take("H")
+            formulas += " formula=" + c.data[c.at:c.at + cce].hex() + ("" if cce + 2 == size else "(size-mismatch)")
+            c.at += size - 2
         if cflags & 0x80:
-            size = c.take("H")
-            c.at += size
+            cce = c.take("H")
+            formulas += " total=" + c.data[c.at:c.at + cce].hex()
+            c.at += cce
         label = c.text() if cflags & 0x400 else "-"
         if not hdr:
             size = c.take("I")
@@ -88,7 +134,8 @@ def feature(sheet, rid, body):
             if cflags & 0x200:
                 c.text()
         columns.append("%d column id=%d name=%s caption=%s function=%d label=%s" % (
-            sheet, fid, fname, caption, ilta, label) + (" formats=%d,%d" % (cb_agg, cb_ins) if cb_agg or cb_ins else ""))
+            sheet, fid, fname, caption, ilta, label) + (" formats=%d,%d" % (cb_agg, cb_ins) if cb_agg or cb_ins else "")
+            + formulas)
     if cb and cb != len(body) - start:
         extra.append("size-mismatch")
     if c.left():
@@ -129,6 +176,32 @@ def list12(sheet, body):
     print(line + (" left=%d" % c.left() if c.left() else ""))
 
 
+def sortdata(sheet, body):
+    c = Cursor(body)
+    c.at = 12
+    flags = c.take("H")
+    r1, r2, c1, c2 = c.take("IIII")
+    count, idl = c.take("II")
+    line = "%d sort id=%d kind=%d ref=%s case=%d columns=%d" % (sheet, idl, flags >> 3 & 7, a1(r1, r2, c1, c2),
+                                                              flags >> 1 & 1, flags & 1)
+    for _ in range(count):
+        cflags = c.take("H")
+        r1, r2, c1, c2 = c.take("IIII")
+        on = cflags >> 1 & 0xF
+        if on:
+            line += " by=%s on=%d" % (a1(r1, r2, c1, c2), on)
+            c.at = len(body)
+            break
+        cch = c.take("i")
+        custom = ""
+        if cch > 0:
+            custom = " list=" + (c.data[c.at + 1:c.at + 1 + 2 * cch].decode("utf-16-le") if c.data[c.at] & 1
+                                 else c.data[c.at + 1:c.at + 1 + cch].decode("latin-1"))
+            c.at += 1 + cch * (2 if c.data[c.at] & 1 else 1)
+        line += " by=%s%s%s" % (a1(r1, r2, c1, c2), " desc" if cflags & 1 else "", custom)
+    print(line + (" left=%d" % c.left() if c.left() else ""))
+
+
 def main():
     sys.stdout.reconfigure(encoding="utf-8")
     data = xls_workbook_stream(sys.argv[1])
@@ -147,6 +220,8 @@ def main():
             feature(sheet, rid, body)
         elif rid == 0x0877:
             list12(sheet, body)
+        elif rid == 0x0895:
+            sortdata(sheet, body)
 
 
 if __name__ == "__main__":

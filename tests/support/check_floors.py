@@ -59,14 +59,8 @@ STILL_TO_MOVE = set()
 BODIES_STILL_TO_MOVE = set()
 
 # (file defining the function, its name with its namespaces), the file
-# relative to spreadsheet/: the registration of the BIFF8 formula converter,
-# which the formula engine declares and the .xls format defines.
-SEAMS_STILL_TO_MOVE = {
-    ('xls/biff8_formula_conversion.cpp', 'dedodiv::Biff8FormulaConverter'),
-    ('xls/biff8_formula_conversion.cpp', 'dedodiv::CurrentBiff8FormulaConverter'),
-    ('xls/biff8_formula_conversion.cpp', 'dedodiv::HasBiff8FormulaConverter'),
-    ('xls/biff8_formula_conversion.cpp', 'dedodiv::SetBiff8FormulaConverter'),
-}
+# relative to spreadsheet/.
+SEAMS_STILL_TO_MOVE = set()
 
 # (file, class it forward-declares), the file relative to spreadsheet/: the
 # cell store, name list and formula classes that the records' questions to
@@ -83,7 +77,6 @@ FORWARD_STILL_TO_MOVE = {
     ('records/threaded_recalc.h', 'TCellList'),
     ('records/record_workbook.h', 'TCellList'),
     ('recordbase/save_data.h', 'TEncryptionData'),
-    ('formula/biff8_formula_conversion.h', 'TNameRecordList'),
     ('formula/virtual_cell_events.h', 'TExcelFile'),
     ('values/formula_address.h', 'TFormulaWorkbook'),
     ('values/table_definition.h', 'TFormulaWorkbook'),

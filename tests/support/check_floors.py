@@ -72,7 +72,6 @@ FORWARD_STILL_TO_MOVE = {
     ('records/formula_cache.h', 'TCellList'),
     ('records/formula_record_factory.h', 'TCellList'),
     ('records/formula_records.h', 'TCellList'),
-    ('records/page_setup_records.h', 'TPageSetup'),
     ('records/record_loader.h', 'TVirtualReader'),
     ('records/threaded_recalc.h', 'TCellList'),
     ('records/record_workbook.h', 'TCellList'),

@@ -509,7 +509,7 @@ void DAziZada::SaveAsXls(TStream& stream) {
         case TEncryptionType::Strong: encryption.Engine = std::make_unique<TStrongEncryption>(password); break;
         default: XlsMessages::ThrowException(TXlsErr::ErrNotSupportedEncryption);
       }
-      saveData.Encryption = &encryption;
+      saveData.FilePass = encryption.Engine->GetFilePassRecord();
       TEncryptingDataStream enciphered(file, *encryption.Engine);
       TXlsRecordWriter(*FWorkbook).Save(enciphered, saveData);
     }

@@ -75,7 +75,6 @@ FORWARD_STILL_TO_MOVE = {
     ('records/record_loader.h', 'TVirtualReader'),
     ('records/threaded_recalc.h', 'TCellList'),
     ('records/record_workbook.h', 'TCellList'),
-    ('recordbase/save_data.h', 'TEncryptionData'),
     ('formula/virtual_cell_events.h', 'TExcelFile'),
     ('values/formula_address.h', 'TFormulaWorkbook'),
     ('values/table_definition.h', 'TFormulaWorkbook'),

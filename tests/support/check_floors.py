@@ -78,8 +78,6 @@ FORWARD_STILL_TO_MOVE = {
     ('formula/virtual_cell_events.h', 'TExcelFile'),
     ('values/formula_address.h', 'TFormulaWorkbook'),
     ('values/table_definition.h', 'TFormulaWorkbook'),
-    ('drawing/ui_graphics.h', 'IZozGraphics'),
-    ('drawing/ui_graphics.h', 'TAbstractPrinter'),
     ('chart/xlsx_chart_space.h', 'TZozChart'),
 }
 

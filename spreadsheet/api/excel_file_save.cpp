@@ -34,7 +34,7 @@
 #include "platform/utf.h"
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/xls_macro_project.h"
-#include "spreadsheet/api/xls_charts_for_xlsx.h"
+#include "spreadsheet/xls/xls_charts_for_xlsx.h"
 #include "spreadsheet/api/xls_ole_embeddings.h"
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/exceptions.h"

@@ -1,7 +1,7 @@
 // Charts held as BIFF8 records lent chart spaces for a package save, and
 // charts held as chart spaces lent BIFF8 records for an .xls save.
 
-#include "spreadsheet/api/xls_charts_for_xlsx.h"
+#include "spreadsheet/xls/xls_charts_for_xlsx.h"
 
 #include <algorithm>
 #include <array>

@@ -78,7 +78,6 @@ FORWARD_STILL_TO_MOVE = {
     ('formula/virtual_cell_events.h', 'TExcelFile'),
     ('values/formula_address.h', 'TFormulaWorkbook'),
     ('values/table_definition.h', 'TFormulaWorkbook'),
-    ('chart/xlsx_chart_space.h', 'TZozChart'),
 }
 
 # Folder: the headers (a path, or a folder ending in "/", relative to

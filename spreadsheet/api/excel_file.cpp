@@ -43,6 +43,7 @@
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/values/html_parsed_string.h"
 #include "spreadsheet/values/table_definition.h"
+#include "spreadsheet/xls/biff8_formula_converters.h"
 #include "spreadsheet/xls/file_props.h"
 #include "spreadsheet/xlsx/builtin_table_styles.h"
 #include "spreadsheet/xlsx/xlsx_kept_parts.h"
@@ -78,6 +79,9 @@ DAziZada::DAziZada() {
   // Shape options read and write the hyperlinks of drawing objects through
   // it; installed again when something released it since.
   if (!THLinkFactory::Installed()) InitDedoDivHLink();
+  // Records that hold formulas read and write their bytes through the .xls
+  // format's converter; installed again when a caller emptied its slot.
+  InstallBiff8FormulaConverter();
   // Formula cells written through the cell store are parsed by the formula
   // layer's builder, registered once for the process.
   static const bool registered = [] {

@@ -39,6 +39,7 @@
 #include "spreadsheet/formula/cell_reader.h"
 #include "spreadsheet/api/workbook_enums.h"
 #include "spreadsheet/chart/excel_chart.h"
+#include "spreadsheet/model/chart_copy_workbook.h"
 #include "spreadsheet/condfmt/conditional_formats.h"
 #include "spreadsheet/core/base64_uri.h"
 #include "spreadsheet/core/comparers.h"
@@ -178,7 +179,7 @@ struct TTextOpenOptions {
   bool DetectEncodingFromByteOrderMarks = true;
 };
 
-class DAziZada : public TExcelFile {
+class DAziZada : public TExcelFile, public IChartCopyWorkbook {
  public:
   DAziZada();
   ~DAziZada() override;
@@ -1078,6 +1079,22 @@ class DAziZada : public TExcelFile {
   // The model: for the layers below and for tests; ErrNotConnected before
   // a workbook is open.
   TWorkbook& Workbook() const;
+
+  // --- What copying charts between .xls records and chart spaces asks
+  // (api/excel_file_chart_copies.cpp) ---
+  TWorkbook& ChartWorkbook() const override;
+  TDrawingWorkbook& ChartDrawings() override;
+  int32_t ChartActiveSheet() const override;
+  void SetChartActiveSheet(int32_t sheet) override;
+  int32_t ChartActiveWindow() const override;
+  std::shared_ptr<IExcelChart> ChartObjectOf(TZozChart& chart, TCellList* cells) override;
+  TPlotEmptyCells StatedPlotEmptyCells(IExcelChart& chart) override;
+  std::unique_ptr<TXlsxChartSpace> NewChartSpace(TChartType chartType, int32_t axisIndex,
+                                                 const TChartStyle& style) override;
+  TZozFont ChartDefaultFont() const override;
+  std::vector<bool> ChartUsedPaletteColors() const override;
+  int32_t ChartNearestColorIndex(TUIColor color, std::vector<bool>& usedColors) override;
+  int32_t ChartAddFont(const TZozFont& font) override;
 
   // --- What the value, format and formula layers ask ---
   TUIColor GetColorPalette(int32_t index) const override;

@@ -34,7 +34,7 @@
 #include "platform/utf.h"
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/xls_macro_project.h"
-#include "spreadsheet/api/xls_charts_for_xlsx.h"
+#include "spreadsheet/xls/xls_charts_for_xlsx.h"
 #include "spreadsheet/api/xls_ole_embeddings.h"
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/exceptions.h"
@@ -509,7 +509,7 @@ void DAziZada::SaveAsXls(TStream& stream) {
         case TEncryptionType::Strong: encryption.Engine = std::make_unique<TStrongEncryption>(password); break;
         default: XlsMessages::ThrowException(TXlsErr::ErrNotSupportedEncryption);
       }
-      saveData.Encryption = &encryption;
+      saveData.FilePass = encryption.Engine->GetFilePassRecord();
       TEncryptingDataStream enciphered(file, *encryption.Engine);
       TXlsRecordWriter(*FWorkbook).Save(enciphered, saveData);
     }

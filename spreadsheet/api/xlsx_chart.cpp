@@ -11,6 +11,7 @@
 
 #include "spreadsheet/api/chart_sheets.h"
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/chart/xlsx_chart_layout.h"
 #include "spreadsheet/chart/xlsx_chart_space.h"
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/dedodiv_exception.h"
@@ -131,7 +132,7 @@ void SetXlsxChartLayout(const TChartRelativeRectangle& rect, bool automatic, std
     return;
   }
   slot.reset();
-  TXlsxChart::SetManualLayout(rect, slot, target);
+  SetManualChartLayout(rect, slot, target);
 }
 
 }  // namespace
@@ -761,24 +762,6 @@ void TXlsxChart::SetFrame(const IChartFrameOptions& frame, IObjectProperties& pr
     props->Set_ShapeFill(frame->Get_FillOptions()->Get_Fill()->Clone());
   if (frame->Get_LineOptions() && frame->Get_LineOptions()->Get_Line())
     props->Set_ShapeBorder(frame->Get_LineOptions()->Get_Line()->Clone());
-}
-
-void TXlsxChart::SetManualLayout(const TChartRelativeRectangle& rect, std::unique_ptr<TXlsxChartLayout>& layout,
-                                 const NullableTXlsxChartLayoutTarget& target) {
-  if (!layout) layout = std::make_unique<TXlsxChartLayout>();
-  auto manual = std::make_unique<TXlsxChartManualLayout>();
-  manual->LayoutTarget = target;
-  auto put = [](TChartLayoutMode mode, double value, NullableRealNumber& coordinate,
-                NullableTXlsxChartLayoutMode& slot) {
-    if (mode == TChartLayoutMode::Auto) return;
-    coordinate = value;
-    slot = mode == TChartLayoutMode::Edge ? TXlsxChartLayoutMode::Edge : TXlsxChartLayoutMode::Factor;
-  };
-  put(rect.FXMode, rect.FX1, manual->X, manual->XMode);
-  put(rect.FYMode, rect.FY1, manual->Y, manual->YMode);
-  put(rect.FWidthMode, rect.FX2, manual->W, manual->WMode);
-  put(rect.FHeightMode, rect.FY2, manual->H, manual->HMode);
-  layout->ManualLayout = std::move(manual);
 }
 
 // --- Legend ---

@@ -172,8 +172,6 @@ class TXlsxChart : public TXlsBaseChart {
                              TTxPr& txPr) const;
   static IChartFrameOptions GetChartFrameOptions(const IObjectProperties& props, bool roundedCorners);
   static void SetFrame(const IChartFrameOptions& frame, IObjectProperties& props);
-  static void SetManualLayout(const TChartRelativeRectangle& rect, std::unique_ptr<TXlsxChartLayout>& layout,
-                              const NullableTXlsxChartLayoutTarget& target);
 
  private:
   TXlsxChartPlotArea* PlotArea() const;

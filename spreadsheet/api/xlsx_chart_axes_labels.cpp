@@ -8,6 +8,7 @@
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/xlsx_chart.h"
 #include "spreadsheet/chart/chart_values.h"
+#include "spreadsheet/chart/xlsx_chart_layout.h"
 #include "spreadsheet/chart/xlsx_chart_space.h"
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/messages.h"
@@ -691,7 +692,7 @@ void TXlsxChart::SetDataLabels(const std::vector<IDataLabel>& labels) {
     point->Idx = label->Get_DataPointIndex();
     point->Group.Shared = SetLblShared(*label, false, kind);
     if (label->Get_PositionZeroBased().HasValue())
-      SetManualLayout(label->Get_PositionZeroBased().Value(), point->Group.Layout, NullableTXlsxChartLayoutTarget());
+      SetManualChartLayout(label->Get_PositionZeroBased().Value(), point->Group.Layout, NullableTXlsxChartLayoutTarget());
     if (ChartSheet() > 0) SetLabelText(*label, point->Group.Tx, point->Group.Shared.TxPr);
     series->DLbls->Labels.push_back(std::move(point));
   }
@@ -790,7 +791,7 @@ void TXlsxChart::SetLabel(std::unique_ptr<TXlsxChartTitle>& slot, const IDataLab
       if (!title->Layout) title->Layout = std::make_unique<TXlsxChartLayout>();
       if (label->Get_LabelOptions()->FPosition == TDataLabelPosition::Any &&
           label->Get_PositionZeroBased().HasValue())
-        SetManualLayout(label->Get_PositionZeroBased().Value(), title->Layout, NullableTXlsxChartLayoutTarget());
+        SetManualChartLayout(label->Get_PositionZeroBased().Value(), title->Layout, NullableTXlsxChartLayoutTarget());
     }
     if (label->Get_LabelOptions() && label->Get_LabelOptions()->FCanOverlapWithChart) title->Overlay = true;
   }

@@ -64,4 +64,24 @@ inline std::unique_ptr<TXlsxChartLayout> TXlsxChartLayout::Clone() const {
   return copy;
 }
 
+// Places the element by hand at the rectangle: each coordinate the rectangle
+// does not leave automatic, in its mode, into the layout (made when missing).
+inline void SetManualChartLayout(const TChartRelativeRectangle& rect, std::unique_ptr<TXlsxChartLayout>& layout,
+                                 const NullableTXlsxChartLayoutTarget& target) {
+  if (!layout) layout = std::make_unique<TXlsxChartLayout>();
+  auto manual = std::make_unique<TXlsxChartManualLayout>();
+  manual->LayoutTarget = target;
+  auto put = [](TChartLayoutMode mode, double value, NullableRealNumber& coordinate,
+                NullableTXlsxChartLayoutMode& slot) {
+    if (mode == TChartLayoutMode::Auto) return;
+    coordinate = value;
+    slot = mode == TChartLayoutMode::Edge ? TXlsxChartLayoutMode::Edge : TXlsxChartLayoutMode::Factor;
+  };
+  put(rect.FXMode, rect.FX1, manual->X, manual->XMode);
+  put(rect.FYMode, rect.FY1, manual->Y, manual->YMode);
+  put(rect.FWidthMode, rect.FX2, manual->W, manual->WMode);
+  put(rect.FHeightMode, rect.FY2, manual->H, manual->HMode);
+  layout->ManualLayout = std::move(manual);
+}
+
 }  // namespace dedodiv

@@ -34,7 +34,7 @@ class TEscherOPTRecord;
 class TEscherRecord;
 class TPageSetup;
 class TPartsAndRelationships;
-class TZozChart;
+class IRecordSheet;
 
 // Where one user shape is anchored on the chart: the from and to points as
 // fractions of the chart, or the from point and an extent.
@@ -189,8 +189,9 @@ class TXlsxChartSpace : public TXlsxObjectExtension {
   // The user-shape part could not be read into the drawing: it is written as
   // read, whatever changed.
   bool UserShapesIncomplete = false;
-  // The chart sheet object that shows this chart; borrowed, never copied.
-  TZozChart* ZozChart = nullptr;
+  // The chart sheet that shows this chart, as records hold a sheet (the
+  // model's chart sheet); borrowed, never copied.
+  IRecordSheet* ZozChart = nullptr;
   // The frame a chart sheet's drawing shows this chart in, as read (name,
   // description, title, hyperlinks, macro, locks, position); none for an
   // embedded chart (its drawing object keeps its frame) or one made here.

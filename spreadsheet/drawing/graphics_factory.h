@@ -43,8 +43,8 @@ class TGraphicsFactory {
                                                                     TInterpolationMode interpolationMode,
                                                                     const TUIColor& background, int32_t width,
                                                                     int32_t height) = 0;
-  // A canvas over the surface's graphics, which it borrows.
-  virtual std::shared_ptr<IZozGraphics> CreateGraphicsCreator(TUIGraphics& graphics) = 0;
+  // (The rendering engine's factory also makes a canvas over a surface's
+  // graphics: render/qt_graphics_factory.h.)
   virtual std::unique_ptr<TUIPen> CreatePen(const TUIColor& color, double width) = 0;
   virtual std::unique_ptr<TUISolidBrush> CreateSolidBrush(const TUIColor& color) = 0;
   virtual std::unique_ptr<TUIHatchBrush> CreateHatchBrush(TUIHatchStyle style, const TUIColor& foreground,

@@ -20,8 +20,6 @@
 namespace dedodiv {
 
 using UString = std::u16string;
-class IZozGraphics;      // the drawing canvas of the rendering engine (render/)
-class TAbstractPrinter;  // the printer of the rendering engine (render/)
 
 enum class TUIDashStyle : uint8_t {
   Solid = 0, Dot = 1, SmallDash = 2, Dash = 3, DashDot = 4, LongDash = 5, LongDashDot = 6, LongDashDotDot = 7
@@ -298,8 +296,8 @@ class TUIGraphicsCreator : public TDedoDivObject {
  public:
   virtual TSmoothingMode Get_SmoothingMode() const = 0;
   virtual void Set_SmoothingMode(TSmoothingMode value) = 0;
-  // A new canvas on the creator's bitmap; it must not outlive the creator.
-  virtual std::shared_ptr<IZozGraphics> GetCanvas() = 0;
+  // The rendering engine's creators also hand out a canvas of its own
+  // (render/qt_surfaces.h).
   virtual TUIGraphics* GetGraphics() = 0;
   virtual std::unique_ptr<TUIImage> UnlockImage() = 0;
 };
@@ -313,12 +311,10 @@ class TUIPrinter : public TDedoDivObject {
   virtual void BeginDoc() = 0;
   virtual void EndDoc() = 0;
   virtual void NewPage() = 0;
-  // The canvas of the current page.
-  virtual std::shared_ptr<IZozGraphics> Canvas() = 0;
   virtual TUIRectangle PagePrintableSize() const = 0;
   virtual TUIRectangle PagePhysicalSize() const = 0;
-  // Takes the printer adapter in place of the current one.
-  virtual void SetAbstractPrinter(std::unique_ptr<TAbstractPrinter> prn) = 0;
+  // The rendering engine's printers also give the canvas of the current page
+  // and take a printer adapter (render/qt_printing.h).
 };
 
 // Pages added one by one to a multi-page image file.

@@ -28,7 +28,8 @@ namespace {
 // The group container of the drawing that holds the chart's user shapes:
 // its chart object's, else the one the entries point at.
 TEscherRecord* UserShapesPatriarch(const TXlsxChartSpace& chart) {
-  const TDrawing* drawing = chart.ZozChart && chart.ZozChart->Notes ? chart.ZozChart->Notes->Drawing.get() : nullptr;
+  const TSheet* sheet = chart.ZozChart ? TSheet::Of(chart.ZozChart) : nullptr;
+  const TDrawing* drawing = sheet && sheet->Notes ? sheet->Notes->Drawing.get() : nullptr;
   if (drawing && drawing->DwgCache()) return drawing->DwgCache()->GetPatriarch();
   if (chart.UserShapes)
     for (const auto& item : chart.UserShapes->Items)

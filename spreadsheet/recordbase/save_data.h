@@ -17,7 +17,6 @@ class TStyleWorkbook;
 class TBorderList;
 class IRecordGlobals;
 class IRecordSheet;
-class TEncryptionData;
 // Members in spreadsheet/core/core_enums.h.
 enum class TExcludedRecords : uint8_t;
 enum class TXlsBiffVersion : uint8_t;
@@ -44,9 +43,10 @@ struct TSaveData {
   std::vector<int32_t> StylesSavedAtPos;
   // Element 0 is added to every mapped cell XF index.
   std::vector<int32_t> AddedRecords = {0};
-  // The encryption of the stream being written: with an engine the globals
-  // announce it with its FILEPASS record. None for a clear save.
-  const TEncryptionData* Encryption = nullptr;
+  // The FILEPASS record (header and body) with which the globals announce
+  // the encryption of the stream being written, written as it stands; empty
+  // for a clear save.
+  std::vector<uint8_t> FilePass;
 
   bool Get_ThrowExceptionOnTooManyPageBreaks() const {
     return ErrorActions.Contains(TExcelFileErrorActions::ErrorOnTooManyPageBreaks);

@@ -9,6 +9,7 @@
 #include "spreadsheet/records/token_manipulator.h"
 #include "spreadsheet/recordbase/record_references.h"
 #include "spreadsheet/recordbase/sheet_info.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/named_range.h"
 
 namespace dedodiv {
@@ -104,6 +105,11 @@ void TNameRecordList::CheckIndex(int32_t index) const {
 TNameRecord& TNameRecordList::Item(int32_t index) const {
   CheckIndex(index);
   return *FList[static_cast<size_t>(index)];
+}
+
+bool TNameRecordList::ReadsLeniently() const {
+  const TFormulaWorkbook* xls = FWorkbook != nullptr ? FWorkbook->Xls() : nullptr;
+  return xls != nullptr && xls->Get_RecoveryMode();
 }
 
 void TNameRecordList::Add(std::unique_ptr<TNameRecord> record) {

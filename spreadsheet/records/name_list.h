@@ -26,6 +26,7 @@
 
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/formula/base_formula_parser.h"
+#include "spreadsheet/formula/biff8_formula_conversion.h"
 #include "spreadsheet/records/name_records.h"
 #include "spreadsheet/records/workbook_names.h"
 
@@ -236,7 +237,7 @@ class INameListWorkbook {
   virtual void UpdateDeletedRanges(int32_t firstSheet, int32_t count, TDeletedRanges& ranges) = 0;
 };
 
-class TNameRecordList : public INameRecordList, public TWorkbookNames {
+class TNameRecordList : public INameRecordList, public IBiff8FormulaNames, public TWorkbookNames {
  public:
   explicit TNameRecordList(INameListWorkbook* workbook);
   ~TNameRecordList() override;
@@ -252,6 +253,13 @@ class TNameRecordList : public INameRecordList, public TWorkbookNames {
   int32_t Count() const { return static_cast<int32_t>(FList.size()); }
   // Raises ErrXlsIndexOutBounds outside 0..Count-1.
   TNameRecord& Item(int32_t index) const;
+
+  // The names as formula bytes refer to them.
+  int32_t FormulaNameCount() const override { return Count(); }
+  const UString& FormulaNameText(int32_t index) const override { return Item(index).Name; }
+  bool FormulaNameIsAddin(int32_t index) const override { return Item(index).IsAddin(); }
+  // Whether the workbook reads a damaged file leniently.
+  bool ReadsLeniently() const override;
   // Appends a loaded or built record.
   void Add(std::unique_ptr<TNameRecord> record);
   void UpdateIndexes();

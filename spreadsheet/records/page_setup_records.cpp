@@ -273,19 +273,16 @@ void TPageHeaderFooterRecord::SaveRecord(IDataStream& dataStream, uint16_t id, c
 
 // --- HEADERFOOTER ---
 
-void THeaderFooterExtRecord::Parse(const TBytes& data, const TSetupFinder& getCustomViewSetup,
-                                   THeaderAndFooter& values, TPageSetup*& target) {
+bool THeaderFooterExtRecord::Parse(const TBytes& data, const TSetupFinder& findSetup, THeaderAndFooter& values) {
   values = THeaderAndFooter::Create();
-  target = nullptr;
-  if (data.size() <= 28) return;
-  target = getCustomViewSetup ? getCustomViewSetup(ReadGuid(data, 12)) : nullptr;
-  if (!target) return;
+  if (data.size() <= 28) return false;
+  if (!findSetup || !findSetup(ReadGuid(data, 12))) return false;
   const uint16_t flags = byte_fields::GetWord(data, 28);
   values.FDiffEvenPages = (flags & 1) != 0;
   values.FDiffFirstPage = (flags & 2) != 0;
   values.FScaleWithDoc = (flags & 4) != 0;
   values.FAlignMargins = (flags & 8) != 0;
-  if (data.size() <= 38) return;
+  if (data.size() <= 38) return true;
 
   int32_t pos = 38;
   auto readText = [&](int32_t countPos, UString& text) {
@@ -302,6 +299,7 @@ void THeaderFooterExtRecord::Parse(const TBytes& data, const TSetupFinder& getCu
     readText(34, values.FFirstHeader);
     readText(36, values.FFirstFooter);
   }
+  return true;
 }
 
 bool THeaderFooterExtRecord::NeedsToSave(const THeaderAndFooter& hf) {

@@ -26,7 +26,6 @@ namespace dedodiv {
 
 class TDrawingWorkbook;
 
-class TPageSetup;  // a sheet's or a custom view's page setup (sheet model)
 
 enum class TChartPrintSize : int32_t {
   NotDefined = -1, CustomView = 0, Strecth = 1, KeepAspectRatio = 2, DefinedInChart = 3
@@ -152,14 +151,13 @@ struct TPageHeaderFooterRecord : TNotStorableRecord {
 
 // HEADERFOOTER: the even-page and first-page texts and the four flags.
 struct THeaderFooterExtRecord : TNotStorableRecord {
-  // Chooses the page setup a view id belongs to: the sheet's own for the
-  // empty id, a custom view's, or none.
-  using TSetupFinder = std::function<TPageSetup*(const TGUID&)>;
+  // Whether a view id belongs to a known page setup (the sheet's own for
+  // the empty id, a custom view's); the caller keeps the one it chose.
+  using TSetupFinder = std::function<bool(const TGUID&)>;
 
-  // Values start cleared and the target none; the record is read as far as
-  // its data goes and only when it belongs to a known page setup.
-  static void Parse(const TBytes& data, const TSetupFinder& getCustomViewSetup, THeaderAndFooter& values,
-                    TPageSetup*& target);
+  // Values start cleared; the record is read as far as its data goes and
+  // only when it belongs to a known page setup, which the answer tells.
+  static bool Parse(const TBytes& data, const TSetupFinder& findSetup, THeaderAndFooter& values);
   static bool NeedsToSave(const THeaderAndFooter& hf);
   static int32_t SizeOneString(const UString& text);
   static TBytes GetOneString(const UString& text, int32_t& count);

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "spreadsheet/drawing/graphics_factory.h"
+#include "spreadsheet/render/zoz_graphics.h"
 
 namespace dedodiv {
 
@@ -44,8 +45,9 @@ class TGDIPlusGraphicsFactory : public TGraphicsFactory {
                                                             bool textAntiAlias, TInterpolationMode interpolationMode,
                                                             const TUIColor& background, int32_t width,
                                                             int32_t height) override;
-  // "Invalid class typecast" for a surface of another back-end.
-  std::shared_ptr<IZozGraphics> CreateGraphicsCreator(TUIGraphics& graphics) override;
+  // A canvas over the surface's graphics, which it borrows; "Invalid class
+  // typecast" for a surface of another back-end.
+  std::shared_ptr<IZozGraphics> CreateGraphicsCreator(TUIGraphics& graphics);
   std::unique_ptr<TUIPen> CreatePen(const TUIColor& color, double width) override;
   std::unique_ptr<TUISolidBrush> CreateSolidBrush(const TUIColor& color) override;
   std::unique_ptr<TUIHatchBrush> CreateHatchBrush(TUIHatchStyle style, const TUIColor& foreground,

@@ -165,13 +165,14 @@ class TGdipUIPrinter : public TUIPrinter {
   // Ends the job even when finishing the last page failed, then passes the error on.
   void EndDoc() override;
   void NewPage() override;
-  std::shared_ptr<IZozGraphics> Canvas() override { return FCanvas; }
+  // The canvas of the current page.
+  std::shared_ptr<IZozGraphics> Canvas() { return FCanvas; }
   // Hundredths of an inch, width and height swapped while the orientation
   // asked for differs from the printer's; empty for a printer without a resolution.
   TUIRectangle PagePrintableSize() const override;
   TUIRectangle PagePhysicalSize() const override;
   // Takes the adapter in place of the current one.
-  void SetAbstractPrinter(std::unique_ptr<TAbstractPrinter> printer) override;
+  void SetAbstractPrinter(std::unique_ptr<TAbstractPrinter> printer);
 
   TAbstractPrinter& Get_Printer() const { return *VPrinter; }
   // The bitmap of the page being drawn; null when the page is drawn directly.

@@ -66,7 +66,7 @@ class TGdipUIGraphicsCreator : public TUIGraphicsCreator {
   TSmoothingMode Get_SmoothingMode() const override;
   void Set_SmoothingMode(TSmoothingMode value) override;
   // A new canvas on the creator's context; it must not outlive the creator.
-  std::shared_ptr<IZozGraphics> GetCanvas() override;
+  std::shared_ptr<IZozGraphics> GetCanvas();
   TUIGraphics* GetGraphics() override { return ImageGraphics.get(); }
   // The bitmap, once; painting on it ends. A second call raises the status
   // WrongState.

@@ -66,11 +66,11 @@ class TFormulaConvertBiff8ToInternal {
   // them. Row and col (0-based, -1 for no cell) only serve the message of a
   // formula that cannot be read: ErrBadFormula, or with the workbook in
   // recovery mode an empty list and a trace entry.
-  std::unique_ptr<TParsedTokenList> ParseRPN(const TNameRecordList* names, int32_t row, int32_t col,
+  std::unique_ptr<TParsedTokenList> ParseRPN(const IBiff8FormulaNames* names, int32_t row, int32_t col,
                                              std::span<const uint8_t> data, int32_t start, int32_t length,
                                              bool relative3dRanges, bool& hasSubtotal, bool& hasAggregate,
                                              bool isFmlaObject, TFunctionCache* functionCache);
-  std::unique_ptr<TParsedTokenList> ParseRPN(const TNameRecordList* names, int32_t row, int32_t col,
+  std::unique_ptr<TParsedTokenList> ParseRPN(const IBiff8FormulaNames* names, int32_t row, int32_t col,
                                              std::span<const uint8_t> data, int32_t start, int32_t length,
                                              bool relative3dRanges, TFunctionCache* functionCache);
 
@@ -81,34 +81,40 @@ class TFormulaConvertInternalToBiff8 {
  public:
   // The token part followed by the extra data; formulaLength is the size of
   // the token part. A token the holder cannot keep is written as #N/A.
-  static TBytes GetTokenData(const TNameRecordList* names, const TParsedTokenList& tokens,
+  static TBytes GetTokenData(const IBiff8FormulaNames* names, const TParsedTokenList& tokens,
                              TFormulaType formulaType, int32_t& formulaLength);
   // The same with plain references (and their error forms) written as 3-D
   // references through extern sheet localExternSheet; -1 writes them plain.
-  static TBytes GetTokenData(const TNameRecordList* names, const TParsedTokenList& tokens,
+  static TBytes GetTokenData(const IBiff8FormulaNames* names, const TParsedTokenList& tokens,
                              TFormulaType formulaType, int32_t localExternSheet, int32_t& formulaLength);
   // Whether the holder kind can keep a token of that base id.
   static bool IsAllowed(int32_t baseId, TFormulaType formulaType);
 };
 
 // The converter the record classes reach through Biff8FormulaConverter()
-// unless a caller registers another.
+// once it is installed, unless a caller registers another.
 class TBiff8FormulaConverter : public IBiff8FormulaConverter {
  public:
-  std::unique_ptr<TParsedTokenList> ParseRPN(const TNameRecordList* names, int32_t row, int32_t col,
+  std::unique_ptr<TParsedTokenList> ParseRPN(const IBiff8FormulaNames* names, int32_t row, int32_t col,
                                              std::span<const uint8_t> data, int32_t start, int32_t length,
                                              bool relative3dRanges, bool& hasSubtotal, bool& hasAggregate,
                                              bool isFmlaObject, TFunctionCache* functionCache) override;
-  TBytes GetTokenData(const TNameRecordList* names, const TParsedTokenList& tokens, TFormulaType formulaType,
+  TBytes GetTokenData(const IBiff8FormulaNames* names, const TParsedTokenList& tokens, TFormulaType formulaType,
                       int32_t& formulaLength) override;
-  std::unique_ptr<TParsedTokenList> ParseLocalRPN(const TNameRecordList* names, std::span<const uint8_t> data,
+  std::unique_ptr<TParsedTokenList> ParseLocalRPN(const IBiff8FormulaNames* names, std::span<const uint8_t> data,
                                                   int32_t start, int32_t length, const IRecordReferences* references,
                                                   int32_t localSheet, TFunctionCache* functionCache) override;
-  TBytes GetLocalTokenData(const TNameRecordList* names, const TParsedTokenList& tokens, TFormulaType formulaType,
+  TBytes GetLocalTokenData(const IBiff8FormulaNames* names, const TParsedTokenList& tokens, TFormulaType formulaType,
                            const IRecordReferences* references, int32_t localSheet, int32_t& formulaLength) override;
   bool ConvertToPxl(std::span<const uint8_t> biff8, int32_t formulaLength, TBytes& converted) override;
   bool ConvertToPxl(std::span<const uint8_t> biff8, int32_t formulaLength, TBytes& converted,
                     const IRecordGlobals* globals, std::span<const int32_t> sheetPositions = {}) override;
 };
+
+// Installs the library's converter in the formula layer's slot when none is
+// registered there. The workbook object does it when the first one is made;
+// code that reads or writes records without one (tests, fuzz targets)
+// installs it itself.
+void InstallBiff8FormulaConverter();
 
 }  // namespace dedodiv

@@ -114,7 +114,7 @@ int32_t StepBackOverArguments(const TParsedTokenListBuilder& builder, int32_t en
 
 class TRpnReader {
  public:
-  TRpnReader(const TFormulaConvertBiff8ToInternal& options, const TNameRecordList* names,
+  TRpnReader(const TFormulaConvertBiff8ToInternal& options, const IBiff8FormulaNames* names,
              std::span<const uint8_t> data, int32_t start, int32_t length, TFunctionCache& cache)
       : Options(options), Names(names), Cache(cache), Start(start), End(start + length) {
     In.Data = data;
@@ -152,7 +152,7 @@ class TRpnReader {
 
  private:
   const TFormulaConvertBiff8ToInternal& Options;
-  const TNameRecordList* Names;
+  const IBiff8FormulaNames* Names;
   TFunctionCache& Cache;
   const int32_t Start;
   const int32_t End;
@@ -378,8 +378,8 @@ class TRpnReader {
     TBaseParsedToken* token = builder.Item(first);
     auto* name = dynamic_cast<TNameToken*>(token);
     if (name == nullptr || dynamic_cast<TNameXToken*>(token) != nullptr) return;
-    if (name->NameIndex < 1 || name->NameIndex > Names->Count()) return;
-    UString text = Names->Item(name->NameIndex - 1).Name;
+    if (name->NameIndex < 1 || name->NameIndex > Names->FormulaNameCount()) return;
+    UString text = Names->FormulaNameText(name->NameIndex - 1);
     static const UString fn = u"_xlfn.";
     static const UString ws = u"_xlws.";
     if (!StartsWith(text, fn, StringComparison::OrdinalIgnoreCase)) return;
@@ -469,7 +469,7 @@ class TRpnReader {
 // ---------------------------------------------------------------- reader
 
 std::unique_ptr<TParsedTokenList> TFormulaConvertBiff8ToInternal::ParseRPN(
-    const TNameRecordList* names, int32_t row, int32_t col, std::span<const uint8_t> data, int32_t start,
+    const IBiff8FormulaNames* names, int32_t row, int32_t col, std::span<const uint8_t> data, int32_t start,
     int32_t length, bool relative3dRanges, bool& hasSubtotal, bool& hasAggregate, bool isFmlaObject,
     TFunctionCache* functionCache) {
   hasSubtotal = false;
@@ -495,8 +495,7 @@ std::unique_ptr<TParsedTokenList> TFormulaConvertBiff8ToInternal::ParseRPN(
     return builder.ToParsedTokenList();
   }
 
-  TFormulaWorkbook* xls = names != nullptr && names->Workbook() != nullptr ? names->Workbook()->Xls() : nullptr;
-  if (xls == nullptr || !xls->Get_RecoveryMode())
+  if (names == nullptr || !names->ReadsLeniently())
     XlsMessages::ThrowException(TXlsErr::ErrBadFormula, {row + 1, col + 1, reader.BadId});
   if (TDedoDivTrace::Get_HasListeners())
     TDedoDivTrace::Write(std::make_unique<TRecoveryInvalidFormulaTokens>(
@@ -504,7 +503,7 @@ std::unique_ptr<TParsedTokenList> TFormulaConvertBiff8ToInternal::ParseRPN(
   return std::make_unique<TParsedTokenList>();
 }
 
-std::unique_ptr<TParsedTokenList> TFormulaConvertBiff8ToInternal::ParseRPN(const TNameRecordList* names, int32_t row,
+std::unique_ptr<TParsedTokenList> TFormulaConvertBiff8ToInternal::ParseRPN(const IBiff8FormulaNames* names, int32_t row,
                                                                           int32_t col, std::span<const uint8_t> data,
                                                                           int32_t start, int32_t length,
                                                                           bool relative3dRanges,
@@ -516,7 +515,7 @@ std::unique_ptr<TParsedTokenList> TFormulaConvertBiff8ToInternal::ParseRPN(const
 
 // ---------------------------------------------------------------- the registered converter
 
-std::unique_ptr<TParsedTokenList> TBiff8FormulaConverter::ParseRPN(const TNameRecordList* names, int32_t row,
+std::unique_ptr<TParsedTokenList> TBiff8FormulaConverter::ParseRPN(const IBiff8FormulaNames* names, int32_t row,
                                                                    int32_t col, std::span<const uint8_t> data,
                                                                    int32_t start, int32_t length,
                                                                    bool relative3dRanges, bool& hasSubtotal,
@@ -527,7 +526,7 @@ std::unique_ptr<TParsedTokenList> TBiff8FormulaConverter::ParseRPN(const TNameRe
                          isFmlaObject, functionCache);
 }
 
-std::unique_ptr<TParsedTokenList> TBiff8FormulaConverter::ParseLocalRPN(const TNameRecordList* names,
+std::unique_ptr<TParsedTokenList> TBiff8FormulaConverter::ParseLocalRPN(const IBiff8FormulaNames* names,
                                                                         std::span<const uint8_t> data, int32_t start,
                                                                         int32_t length, const IRecordReferences* references,
                                                                         int32_t localSheet,
@@ -537,7 +536,7 @@ std::unique_ptr<TParsedTokenList> TBiff8FormulaConverter::ParseLocalRPN(const TN
   return reader.ParseRPN(names, -1, -1, data, start, length, false, functionCache);
 }
 
-TBytes TBiff8FormulaConverter::GetLocalTokenData(const TNameRecordList* names, const TParsedTokenList& tokens,
+TBytes TBiff8FormulaConverter::GetLocalTokenData(const IBiff8FormulaNames* names, const TParsedTokenList& tokens,
                                                  TFormulaType formulaType, const IRecordReferences* references,
                                                  int32_t localSheet, int32_t& formulaLength) {
   int32_t externSheet = -1;
@@ -546,7 +545,7 @@ TBytes TBiff8FormulaConverter::GetLocalTokenData(const TNameRecordList* names, c
   return TFormulaConvertInternalToBiff8::GetTokenData(names, tokens, formulaType, externSheet, formulaLength);
 }
 
-TBytes TBiff8FormulaConverter::GetTokenData(const TNameRecordList* names, const TParsedTokenList& tokens,
+TBytes TBiff8FormulaConverter::GetTokenData(const IBiff8FormulaNames* names, const TParsedTokenList& tokens,
                                             TFormulaType formulaType, int32_t& formulaLength) {
   return TFormulaConvertInternalToBiff8::GetTokenData(names, tokens, formulaType, formulaLength);
 }

@@ -61,7 +61,7 @@ void CheckStringLength(const UString& s) {
 
 class TRpnWriter {
  public:
-  TRpnWriter(const TNameRecordList* names, const TParsedTokenList& tokens, TFormulaType formulaType,
+  TRpnWriter(const IBiff8FormulaNames* names, const TParsedTokenList& tokens, TFormulaType formulaType,
              int32_t localExternSheet = -1)
       : Names(names), Tokens(tokens), FormulaType(formulaType), LocalExternSheet(localExternSheet) {}
 
@@ -81,7 +81,7 @@ class TRpnWriter {
   }
 
  private:
-  const TNameRecordList* Names;
+  const IBiff8FormulaNames* Names;
   const TParsedTokenList& Tokens;
   const TFormulaType FormulaType;
   // Plain references go out as 3-D ones through this extern sheet (-1: plain).
@@ -379,9 +379,10 @@ class TRpnWriter {
 
   int32_t FindName(const UString& futureName) const {
     if (Names == nullptr) return 0;
-    for (int32_t i = 0; i < Names->Count(); ++i) {
-      const TNameRecord& name = Names->Item(i);
-      if (name.IsAddin() && String_Equals(name.Name, futureName, StringComparison::OrdinalIgnoreCase)) return i + 1;
+    for (int32_t i = 0; i < Names->FormulaNameCount(); ++i) {
+      if (Names->FormulaNameIsAddin(i) &&
+          String_Equals(Names->FormulaNameText(i), futureName, StringComparison::OrdinalIgnoreCase))
+        return i + 1;
     }
     TZozMessages::ThrowException(TZozErr::ErrCantFindNamedRange, {futureName});
   }
@@ -483,12 +484,12 @@ bool TFormulaConvertInternalToBiff8::IsAllowed(int32_t baseId, TFormulaType form
   return true;
 }
 
-TBytes TFormulaConvertInternalToBiff8::GetTokenData(const TNameRecordList* names, const TParsedTokenList& tokens,
+TBytes TFormulaConvertInternalToBiff8::GetTokenData(const IBiff8FormulaNames* names, const TParsedTokenList& tokens,
                                                     TFormulaType formulaType, int32_t& formulaLength) {
   return GetTokenData(names, tokens, formulaType, -1, formulaLength);
 }
 
-TBytes TFormulaConvertInternalToBiff8::GetTokenData(const TNameRecordList* names, const TParsedTokenList& tokens,
+TBytes TFormulaConvertInternalToBiff8::GetTokenData(const IBiff8FormulaNames* names, const TParsedTokenList& tokens,
                                                     TFormulaType formulaType, int32_t localExternSheet,
                                                     int32_t& formulaLength) {
   // The format has no table references: while a file is written they go

@@ -673,9 +673,11 @@ bool LoadPageSetupRecord(TSheet& s, TPageSetup& ps, uint16_t id, TBytes& data,
     case Xlr::HEADERFOOTER: {
       THeaderAndFooter values;
       TPageSetup* target = nullptr;
-      THeaderFooterExtRecord::Parse(
-          data, [&s, &ps](const TGUID& view) { return HeaderFooterTarget(s, ps, view); }, values, target);
-      if (target) {
+      const auto findTarget = [&s, &ps, &target](const TGUID& view) {
+        target = HeaderFooterTarget(s, ps, view);
+        return target != nullptr;
+      };
+      if (THeaderFooterExtRecord::Parse(data, findTarget, values)) {
         target->HeaderFooterRead = true;
         THeaderAndFooter& hf = target->HeaderAndFooter;
         const UString defaultHeader = hf.Get_DefaultHeader();

@@ -56,10 +56,9 @@ void SaveIfPresent(TBaseRecord* record, IDataStream& dataStream, TSaveData& save
 }
 
 void SaveFilePass(IDataStream& dataStream, TSaveData& saveData) {
-  if (!saveData.Encryption || !saveData.Encryption->Engine) return;
+  if (saveData.FilePass.empty()) return;
   // The record that tells a reader how to decipher cannot be enciphered itself.
-  const std::vector<uint8_t> filePass = saveData.Encryption->Engine->GetFilePassRecord();
-  dataStream.WriteRaw(filePass.data(), filePass.size());
+  dataStream.WriteRaw(saveData.FilePass.data(), saveData.FilePass.size());
 }
 
 // The sheet's 0-based position in the workbook that holds its globals, or

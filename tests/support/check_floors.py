@@ -59,14 +59,8 @@ STILL_TO_MOVE = set()
 BODIES_STILL_TO_MOVE = set()
 
 # (file defining the function, its name with its namespaces), the file
-# relative to spreadsheet/: the registration of the BIFF8 formula converter,
-# which the formula engine declares and the .xls format defines.
-SEAMS_STILL_TO_MOVE = {
-    ('xls/biff8_formula_conversion.cpp', 'dedodiv::Biff8FormulaConverter'),
-    ('xls/biff8_formula_conversion.cpp', 'dedodiv::CurrentBiff8FormulaConverter'),
-    ('xls/biff8_formula_conversion.cpp', 'dedodiv::HasBiff8FormulaConverter'),
-    ('xls/biff8_formula_conversion.cpp', 'dedodiv::SetBiff8FormulaConverter'),
-}
+# relative to spreadsheet/.
+SEAMS_STILL_TO_MOVE = set()
 
 # (file, class it forward-declares), the file relative to spreadsheet/: the
 # cell store, name list and formula classes that the records' questions to
@@ -78,18 +72,12 @@ FORWARD_STILL_TO_MOVE = {
     ('records/formula_cache.h', 'TCellList'),
     ('records/formula_record_factory.h', 'TCellList'),
     ('records/formula_records.h', 'TCellList'),
-    ('records/page_setup_records.h', 'TPageSetup'),
     ('records/record_loader.h', 'TVirtualReader'),
     ('records/threaded_recalc.h', 'TCellList'),
     ('records/record_workbook.h', 'TCellList'),
-    ('recordbase/save_data.h', 'TEncryptionData'),
-    ('formula/biff8_formula_conversion.h', 'TNameRecordList'),
     ('formula/virtual_cell_events.h', 'TExcelFile'),
     ('values/formula_address.h', 'TFormulaWorkbook'),
     ('values/table_definition.h', 'TFormulaWorkbook'),
-    ('drawing/ui_graphics.h', 'IZozGraphics'),
-    ('drawing/ui_graphics.h', 'TAbstractPrinter'),
-    ('chart/xlsx_chart_space.h', 'TZozChart'),
 }
 
 # Folder: the headers (a path, or a folder ending in "/", relative to

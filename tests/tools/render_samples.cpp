@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     Write(dir + "/canvas.png", png.Data());
     TToolkitPrinter::Printer().setOutputFileName(QString::fromStdString(dir + "/job.pdf"));
     std::unique_ptr<TUIPrinter> printer = GraphicsFactory().CreatePrinter(-1);
-    render_test::PrintSample(*printer);
+    render_test::PrintSample(dynamic_cast<TGdipUIPrinter&>(*printer));
     Write(dir + "/fax.tif", render_test::SaveSampleTiff(TImageExportType::Fax));
     Write(dir + "/fax4.tif", render_test::SaveSampleTiff(TImageExportType::Fax4));
     Write(dir + "/pages.tif", render_test::SaveSampleTiff(TImageExportType::Tiff));

@@ -239,7 +239,7 @@ TEST(ExcelFileSort, KeyItemsCompareKeysInOrderAndEmptyCellsLast) {
 class TFailOnceConverter : public testing_support::TTestBiff8Converter {
  public:
   int32_t FailAt = 0;
-  std::unique_ptr<TParsedTokenList> ParseRPN(const TNameRecordList* names, int32_t row, int32_t col,
+  std::unique_ptr<TParsedTokenList> ParseRPN(const IBiff8FormulaNames* names, int32_t row, int32_t col,
                                              std::span<const uint8_t> data, int32_t start, int32_t length, bool r3d,
                                              bool& hasSubtotal, bool& hasAggregate, bool isFmlaObject,
                                              TFunctionCache* cache) override {

@@ -30,7 +30,6 @@ class TNullGraphicsFactory : public TGraphicsFactory {
                                                             const TUIColor&, int32_t, int32_t) override {
     return nullptr;
   }
-  std::shared_ptr<IZozGraphics> CreateGraphicsCreator(TUIGraphics&) override { return nullptr; }
   std::unique_ptr<TUIPen> CreatePen(const TUIColor&, double) override { return nullptr; }
   std::unique_ptr<TUISolidBrush> CreateSolidBrush(const TUIColor&) override { return nullptr; }
   std::unique_ptr<TUIHatchBrush> CreateHatchBrush(TUIHatchStyle, const TUIColor&, const TUIColor&) override {

@@ -32,7 +32,7 @@ class TTestBiff8Converter : public IBiff8FormulaConverter {
   bool RefusePxl = false;
   int32_t ParseCalls = 0;
 
-  std::unique_ptr<TParsedTokenList> ParseRPN(const TNameRecordList*, int32_t, int32_t, std::span<const uint8_t> data,
+  std::unique_ptr<TParsedTokenList> ParseRPN(const IBiff8FormulaNames*, int32_t, int32_t, std::span<const uint8_t> data,
                                              int32_t start, int32_t length, bool, bool& hasSubtotal,
                                              bool& hasAggregate, bool, TFunctionCache*) override {
     ++ParseCalls;
@@ -92,7 +92,7 @@ class TTestBiff8Converter : public IBiff8FormulaConverter {
     return std::make_unique<TParsedTokenList>(std::move(tokens));
   }
 
-  TBytes GetTokenData(const TNameRecordList*, const TParsedTokenList& tokens, TFormulaType,
+  TBytes GetTokenData(const IBiff8FormulaNames*, const TParsedTokenList& tokens, TFormulaType,
                       int32_t& formulaLength) override {
     TBytes b;
     auto word = [&](int32_t v) {

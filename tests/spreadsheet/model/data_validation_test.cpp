@@ -245,7 +245,7 @@ namespace { namespace MARKVANE_UNITY_ID {
 // entry, row, column) as list sources on other sheets use.
 class TConverterWith3d : public testing_support::TTestBiff8Converter {
  public:
-  std::unique_ptr<TParsedTokenList> ParseRPN(const TNameRecordList* names, int32_t row, int32_t col,
+  std::unique_ptr<TParsedTokenList> ParseRPN(const IBiff8FormulaNames* names, int32_t row, int32_t col,
                                              std::span<const uint8_t> data, int32_t start, int32_t length,
                                              bool relative3d, bool& hasSubtotal, bool& hasAggregate, bool fmlaObject,
                                              TFunctionCache* cache) override {

@@ -264,11 +264,9 @@ TEST(GlobalsSave, FileProtectionReferencesAndNamesInTheirPlaces) {
   g.References->AddSheet(2, 1);
   g.Names->Add(std::make_unique<TNameRecord>(TNameRecords::NameRecordId, nullptr, 0, u"Empty", UString(), -1,
                                              UString(), UString(), UString(), UString(), UString()));
-  TEncryptionData encryption(nullptr);
-  encryption.Engine = std::make_unique<TFilePassEngine>();
   TSaveData saveData;
   saveData.Globals = &g;
-  saveData.Encryption = &encryption;
+  saveData.FilePass = TFilePassEngine().GetFilePassRecord();
 
   const int64_t size = TXlsRecordWriter::GlobalsSize(g, saveData, -1);
   TPositionStream out;

@@ -203,10 +203,9 @@ TEST(PageHeaderFooter, EmptyAndLongTexts) {
   EXPECT_ANY_THROW(TPageHeaderFooterRecord::Text({9, 0, 0, 'a'}));
 }
 
-TPageSetup* const OwnSetup = reinterpret_cast<TPageSetup*>(0x10);
 
 THeaderFooterExtRecord::TSetupFinder SheetOnly() {
-  return [](const TGUID& g) { return IsEmptyGuid(g) ? OwnSetup : nullptr; };
+  return [](const TGUID& g) { return IsEmptyGuid(g); };
 }
 
 TEST(HeaderFooterExt, FirstPageOnlyRoundTrip) {
@@ -225,9 +224,7 @@ TEST(HeaderFooterExt, FirstPageOnlyRoundTrip) {
   EXPECT_EQ(s.Bytes, RecordBytes(0x089C, expected));
 
   THeaderAndFooter back;
-  TPageSetup* target = nullptr;
-  THeaderFooterExtRecord::Parse(expected, SheetOnly(), back, target);
-  EXPECT_EQ(target, OwnSetup);
+  EXPECT_TRUE(THeaderFooterExtRecord::Parse(expected, SheetOnly(), back));
   EXPECT_EQ(back.FFirstHeader, u"A");
   EXPECT_EQ(back.FFirstFooter, u"B");
   EXPECT_EQ(back.FEvenHeader, u"");
@@ -254,13 +251,11 @@ TEST(HeaderFooterExt, EvenAndFirstTextsWithAViewId) {
             (TBytes{4, 3, 2, 1, 6, 5, 8, 7, 9, 10, 11, 12, 13, 14, 15, 16}));
 
   THeaderAndFooter back;
-  TPageSetup* target = nullptr;
-  THeaderFooterExtRecord::Parse(data, SheetOnly(), back, target);
-  EXPECT_EQ(target, nullptr);  // unknown view: ignored
+  EXPECT_FALSE(THeaderFooterExtRecord::Parse(data, SheetOnly(), back));  // unknown view: ignored
   EXPECT_EQ(back, THeaderAndFooter::Create());
   TGUID seen{};
-  THeaderFooterExtRecord::Parse(
-      data, [&](const TGUID& g) { seen = g; return OwnSetup; }, back, target);
+  EXPECT_TRUE(THeaderFooterExtRecord::Parse(
+      data, [&](const TGUID& g) { seen = g; return true; }, back));
   EXPECT_TRUE(SameGuid(seen, view));
   EXPECT_EQ(back.FEvenHeader, u"eh");
   EXPECT_EQ(back.FEvenFooter, u"");
@@ -290,21 +285,18 @@ TEST(HeaderFooterExt, DefaultsWriteNothingAndShortDataStops) {
 
   THeaderAndFooter back;
   back.FDefaultHeader = u"stale";
-  TPageSetup* target = OwnSetup;
-  THeaderFooterExtRecord::Parse(TBytes(28, 0), SheetOnly(), back, target);
-  EXPECT_EQ(target, nullptr);
+  EXPECT_FALSE(THeaderFooterExtRecord::Parse(TBytes(28, 0), SheetOnly(), back));
   EXPECT_EQ(back, THeaderAndFooter::Create());
   TBytes flagsOnly(34, 0);
   flagsOnly[28] = 0x0F;
-  THeaderFooterExtRecord::Parse(flagsOnly, SheetOnly(), back, target);
-  EXPECT_EQ(target, OwnSetup);
+  EXPECT_TRUE(THeaderFooterExtRecord::Parse(flagsOnly, SheetOnly(), back));
   EXPECT_TRUE(back.FDiffEvenPages && back.FDiffFirstPage && back.FScaleWithDoc && back.FAlignMargins);
   // A text count that promises more than the record holds is refused.
   TBytes truncated(41, 0);
   truncated[28] = 1;
   truncated[30] = 5;
   truncated[38] = 5;
-  EXPECT_ANY_THROW(THeaderFooterExtRecord::Parse(truncated, SheetOnly(), back, target));
+  EXPECT_ANY_THROW(THeaderFooterExtRecord::Parse(truncated, SheetOnly(), back));
 }
 
 TEST(OneValueRecords, BoolDoubleMarginAndPrintSizeBytes) {

@@ -8,6 +8,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/drawing/graphics_factory.h"
+#include "spreadsheet/render/qt_graphics_factory.h"
 #include "spreadsheet/render/geometry.h"
 #include "spreadsheet/render/qt_fonts.h"
 #include "spreadsheet/render/qt_images.h"
@@ -46,7 +47,7 @@ struct Surface {
     image.fill(0);
     graphics = GraphicsFactory().CreateNativeGraphics(reinterpret_cast<intptr_t>(&image), 1);
     graphics->SetMode(TInterpolationMode::NearestNeighbor, TSmoothingMode::None);
-    canvas = GraphicsFactory().CreateGraphicsCreator(*graphics);
+    canvas = dynamic_cast<TGDIPlusGraphicsFactory&>(GraphicsFactory()).CreateGraphicsCreator(*graphics);
   }
   QRgb At(int x, int y) const { return image.pixel(x, y); }
   // The columns of row y whose pixel is `colour`, as [first, last].
@@ -434,7 +435,8 @@ TEST(QtCanvas, ObjectsOfAnotherBackEndAreRefused) {
     void RestorePageUnit() override {}
     void SetMode(TInterpolationMode, TSmoothingMode) override {}
   } other;
-  EXPECT_EQ(MessageOf([&] { GraphicsFactory().CreateGraphicsCreator(other); }), u"Invalid class typecast");
+  auto& factory = dynamic_cast<TGDIPlusGraphicsFactory&>(GraphicsFactory());
+  EXPECT_EQ(MessageOf([&] { factory.CreateGraphicsCreator(other); }), u"Invalid class typecast");
   class OtherBrush : public TUIBrush {} brush;
   Surface s;
   EXPECT_EQ(MessageOf([&] { s.canvas->FillRectangle(&brush, 0, 0, 5, 5); }), u"Invalid class typecast");

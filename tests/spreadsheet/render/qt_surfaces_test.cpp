@@ -9,6 +9,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/drawing/graphics_factory.h"
+#include "spreadsheet/render/qt_graphics_factory.h"
 #include "spreadsheet/render/qt_images.h"
 
 namespace dedodiv {
@@ -50,12 +51,13 @@ TEST(QtSurfaces, ScaledSurfaceOnAToolkitBitmap) {
   {
     std::unique_ptr<TUIGraphics> surface =
         GraphicsFactory().CreateNativeGraphics(reinterpret_cast<intptr_t>(&image), 2);
-    std::shared_ptr<IZozGraphics> canvas = GraphicsFactory().CreateGraphicsCreator(*surface);
+    auto& factory = dynamic_cast<TGDIPlusGraphicsFactory&>(GraphicsFactory());
+    std::shared_ptr<IZozGraphics> canvas = factory.CreateGraphicsCreator(*surface);
     std::unique_ptr<TUISolidBrush> red = TUISolidBrush::CreateNew(TUIColor::FromArgb(255, 0, 0));
     canvas->FillRectangle(red.get(), 0, 0, 5, 5);
     canvas->ReleaseGraphics();  // the canvas borrowed the surface's graphics: the surface goes on
     surface->Clear(TUIColor::FromArgb(0, 0, 255));
-    canvas = GraphicsFactory().CreateGraphicsCreator(*surface);
+    canvas = factory.CreateGraphicsCreator(*surface);
     canvas->FillRectangle(red.get(), 0, 0, 5, 5);
   }
   EXPECT_EQ(image.pixel(9, 9), qRgb(255, 0, 0));
@@ -96,7 +98,7 @@ TEST(QtSurfaces, CreatorBackgroundsAndUnlocking) {
 TEST(QtSurfaces, CreatorDrawsInPointsAtItsResolution) {
   std::unique_ptr<TUIGraphicsCreator> creator = GraphicsFactory().CreateGraphicsCreator(
       144, TSmoothingMode::None, false, TInterpolationMode::NearestNeighbor, TUIColor::Empty(), 40, 40);
-  std::shared_ptr<IZozGraphics> canvas = creator->GetCanvas();
+  std::shared_ptr<IZozGraphics> canvas = dynamic_cast<TGdipUIGraphicsCreator&>(*creator).GetCanvas();
   std::unique_ptr<TUISolidBrush> red = TUISolidBrush::CreateNew(TUIColor::FromArgb(255, 0, 0));
   canvas->FillRectangle(red.get(), 5, 5, 10, 10);  // points: 10 to 30 pixels at 144 dpi
   std::unique_ptr<TUIImage> image = creator->UnlockImage();

@@ -16,6 +16,8 @@
 #include "spreadsheet/drawing/graphics_factory.h"
 #include "spreadsheet/render/geometry.h"
 #include "spreadsheet/render/qt_images.h"
+#include "spreadsheet/render/qt_printing.h"
+#include "spreadsheet/render/qt_surfaces.h"
 #include "spreadsheet/render/zoz_graphics.h"
 
 namespace dedodiv::render_test {
@@ -39,7 +41,7 @@ inline std::unique_ptr<TGdipUIImage> SamplePicture() {
 inline std::unique_ptr<TUIImage> DrawCanvasSample() {
   std::unique_ptr<TUIGraphicsCreator> creator = GraphicsFactory().CreateGraphicsCreator(
       72, TSmoothingMode::None, false, TInterpolationMode::NearestNeighbor, TUIColor::Empty(), 200, 100);
-  std::shared_ptr<IZozGraphics> canvas = creator->GetCanvas();
+  std::shared_ptr<IZozGraphics> canvas = dynamic_cast<TGdipUIGraphicsCreator&>(*creator).GetCanvas();
   std::unique_ptr<TUISolidBrush> red = TUISolidBrush::CreateNew(Rgb(255, 0, 0));
   std::unique_ptr<TUISolidBrush> green = TUISolidBrush::CreateNew(Rgb(0, 160, 0));
   canvas->FillRectangle(red.get(), TUIRectangle{10, 10, 40, 30});
@@ -72,7 +74,7 @@ inline void DrawSamplePage(IZozGraphics& canvas, double x, double y, const char1
 
 // Three pages: portrait with the rectangle at (72, 72), landscape at
 // (144, 72), portrait at (72, 144).
-inline void PrintSample(TUIPrinter& printer) {
+inline void PrintSample(TGdipUIPrinter& printer) {
   printer.SetTitle(u"Three pages");
   printer.SetLandscape(false);
   printer.BeginDoc();

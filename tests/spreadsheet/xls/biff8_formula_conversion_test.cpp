@@ -729,6 +729,7 @@ TEST_F(Biff5FormulaTest, EightBitTextsAreDecodedAndBadTokensRefused) {
 }
 
 TEST(Biff8FormulaRegistration, TheLibrarysConverterIsInForceAndComesBackAfterAStandIn) {
+  InstallBiff8FormulaConverter();
   IBiff8FormulaConverter* library = CurrentBiff8FormulaConverter();
   ASSERT_NE(dynamic_cast<TBiff8FormulaConverter*>(library), nullptr);
   {
@@ -741,8 +742,18 @@ TEST(Biff8FormulaRegistration, TheLibrarysConverterIsInForceAndComesBackAfterASt
     EXPECT_EQ(&Biff8FormulaConverter(), &standIn);
   }
   EXPECT_EQ(&Biff8FormulaConverter(), library);
+  // An empty slot is refused, not read, and installing fills it again.
   SetBiff8FormulaConverter(nullptr);
+  EXPECT_FALSE(HasBiff8FormulaConverter());
+  EXPECT_THROW(Biff8FormulaConverter(), EDedoDivException);
+  InstallBiff8FormulaConverter();
   EXPECT_EQ(&Biff8FormulaConverter(), library);
+  // Installing does not replace a converter a caller registered.
+  {
+    testing_support::TTestBiff8Converter standIn;
+    InstallBiff8FormulaConverter();
+    EXPECT_EQ(&Biff8FormulaConverter(), &standIn);
+  }
 }
 
 } }  // namespace

@@ -1,7 +1,7 @@
 // Charts held as BIFF8 records lent chart spaces for a package save, and
 // charts held as chart spaces lent BIFF8 records for an .xls save.
 
-#include "spreadsheet/api/xls_charts_for_xlsx.h"
+#include "spreadsheet/xls/xls_charts_for_xlsx.h"
 
 #include <algorithm>
 #include <array>
@@ -19,10 +19,6 @@
 #include <utility>
 #include <vector>
 
-#include "spreadsheet/api/chart_sheets.h"
-#include "spreadsheet/api/excel_file.h"
-#include "spreadsheet/api/xls_chart.h"
-#include "spreadsheet/api/xlsx_chart.h"
 #include "spreadsheet/chart/chart_ai_record.h"
 #include "spreadsheet/chart/chart_axis_records.h"
 #include "spreadsheet/chart/chart_fill_line.h"
@@ -61,6 +57,7 @@
 #include "spreadsheet/formats/format_record.h"
 #include "spreadsheet/formats/palette_record.h"
 #include "spreadsheet/model/cell_list.h"
+#include "spreadsheet/model/chart_copy_workbook.h"
 #include "spreadsheet/model/chart_sheet.h"
 #include "spreadsheet/model/notes.h"
 #include "spreadsheet/model/sheet.h"
@@ -246,7 +243,7 @@ void AddHiddenPointLabels(const TChartBaseRecord& series, int32_t index, std::ve
   }
 }
 
-TChartContent ReadContent(IExcelChart& source, const TZozChart& chart) {
+TChartContent ReadContent(IChartCopyWorkbook& workbook, IExcelChart& source, const TZozChart& chart) {
   TChartContent content;
   content.Style = source.Get_Style();
   content.Groups = source.Get_ChartOptions();
@@ -280,8 +277,7 @@ TChartContent ReadContent(IExcelChart& source, const TZozChart& chart) {
     }
     content.Trendlines.push_back(std::move(trendlines));
   }
-  const auto* records = dynamic_cast<const TXlsChart*>(&source);
-  content.EmptyCells = records ? records->StatedPlotEmptyCells() : source.Get_PlotEmptyCells();
+  content.EmptyCells = workbook.StatedPlotEmptyCells(source);
   content.ShowHidden = source.Get_ShowDataInHiddenRowsAndCols();
   content.Title = source.GetTitle();
   content.Legend = source.GetChartLegend();
@@ -467,7 +463,7 @@ void MakeGroupsSolid(TXlsxChartSpace& space, const TChartContent& content, std::
 // in the XML the chart part writes back as it stands (the part writes no
 // run properties of the text model): size, weight, slant, underline,
 // strike-through, colour where it is not automatic, and face.
-UString FontParagraphXml(DAziZada& workbook, const TZozFont& font) {
+UString FontParagraphXml(IChartCopyWorkbook& workbook, const TZozFont& font) {
   const auto number = [](int64_t value) {
     const std::string digits = std::to_string(value);
     return UString(digits.begin(), digits.end());
@@ -483,7 +479,7 @@ UString FontParagraphXml(DAziZada& workbook, const TZozFont& font) {
   if (font.FStyle.Contains(TZozFontStyles::StrikeOut)) xml += u" strike=\"sngStrike\"";
   xml += u">";
   if (!font.FColor.IsAutomatic()) {
-    const TUIColor colour = font.FColor.ToColor(&workbook);
+    const TUIColor colour = font.FColor.ToColor(&workbook.ChartDrawings());
     char hex[8];
     std::snprintf(hex, sizeof hex, "%02X%02X%02X", unsigned(colour.Get_R()) & 0xFF, unsigned(colour.Get_G()) & 0xFF,
                   unsigned(colour.Get_B()) & 0xFF);
@@ -495,7 +491,7 @@ UString FontParagraphXml(DAziZada& workbook, const TZozFont& font) {
 
 // Gives a label's text body in the chart space the font the records state
 // for the label (none where the label takes the chart's).
-void KeepLabelFont(DAziZada& workbook, const TDataLabel& label, TTxPr& body) {
+void KeepLabelFont(IChartCopyWorkbook& workbook, const TDataLabel& label, TTxPr& body) {
   const IChartTextOptions& options = label.Get_TextOptions();
   if (!options || !options->Get_Font().HasValue() || options->Get_Font().FIsCalculated) return;
   const TDrawingTextParagraph paragraph =
@@ -506,7 +502,7 @@ void KeepLabelFont(DAziZada& workbook, const TDataLabel& label, TTxPr& body) {
 }
 
 // Whether a label states a number format, a place or a font of its own.
-bool StatesLook(DAziZada& workbook, const TDataLabel& label, const TChartContent& content) {
+bool StatesLook(IChartCopyWorkbook& workbook, const TDataLabel& label, const TChartContent& content) {
   const UString& format = label.Get_NumberFormat();
   if (!format.empty() && format != u"General") return true;
   if (label.Get_PositionZeroBased().HasValue()) return true;
@@ -515,7 +511,7 @@ bool StatesLook(DAziZada& workbook, const TDataLabel& label, const TChartContent
   // Fonts alike but for how they name their colour are the same font.
   const TZozFont& font = options->Get_Font().FFont;
   const auto same = [&](const TZozFont& other) {
-    const TUIColor a = font.FColor.ToColor(&workbook), b = other.FColor.ToColor(&workbook);
+    const TUIColor a = font.FColor.ToColor(&workbook.ChartDrawings()), b = other.FColor.ToColor(&workbook.ChartDrawings());
     return font.FName == other.FName && font.FSize20 == other.FSize20 && font.FStyle == other.FStyle &&
            font.FUnderline == other.FUnderline && a.Get_R() == b.Get_R() && a.Get_G() == b.Get_G() &&
            a.Get_B() == b.Get_B();
@@ -527,7 +523,7 @@ bool StatesLook(DAziZada& workbook, const TDataLabel& label, const TChartContent
 // its series took in the space (placeOf, by the series' index in the
 // records; -1 for one left out, whose labels go with it), with the fonts
 // the records state for them.
-void PlaceDataLabels(DAziZada& workbook, IExcelChart& target, TXlsxChartSpace& space, const TChartContent& content,
+void PlaceDataLabels(IChartCopyWorkbook& workbook, IExcelChart& target, TXlsxChartSpace& space, const TChartContent& content,
                      const std::vector<int32_t>& placeOf, std::vector<UString>& leftOut) {
   const std::vector<int32_t>& labelSeries = content.LabelSeries;
   std::vector<IDataLabel> placed;
@@ -578,16 +574,15 @@ void PlaceDataLabels(DAziZada& workbook, IExcelChart& target, TXlsxChartSpace& s
 
 // Gives the chart a chart space holding the content; the parts the space
 // refused are named in leftOut. Throws when the chart cannot be made.
-void BuildChartSpace(DAziZada& workbook, TZozChart& chart, TCellList* cells, const TChartContent& content,
+void BuildChartSpace(IChartCopyWorkbook& workbook, TZozChart& chart, TCellList* cells, const TChartContent& content,
                      std::vector<UString>& leftOut) {
   if (content.Groups.empty()) throw EGeneralException(u"it has no chart group");
   const auto axisOf = [](const IChartOptions& group) { return std::clamp(group->Get_AxisNumber(), 0, 1); };
   std::unique_ptr<TXlsxChartSpace> space =
-      CreateChartSpace(workbook, content.Groups.front()->Get_ChartType(), axisOf(content.Groups.front()),
-                       content.Style, false);
+      workbook.NewChartSpace(content.Groups.front()->Get_ChartType(), axisOf(content.Groups.front()), content.Style);
   space->ZozChart = &chart;
   chart.Chart->XlsxChart = std::move(space);
-  const std::shared_ptr<IExcelChart> target = CreateChartContainer(&workbook, &chart, cells, false);
+  const std::shared_ptr<IExcelChart> target = workbook.ChartObjectOf(chart, cells);
   std::vector<bool> placed(content.Series.size(), false);
   // Where each series of the records stands in the space, which counts its
   // series group by group.
@@ -634,7 +629,7 @@ void BuildChartSpace(DAziZada& workbook, TZozChart& chart, TCellList* cells, con
   if (!content.PlotArea.IsAutomatic() && content.PlotArea.FRectangleStartsAtZero && made && made->PlotArea) {
     NullableTXlsxChartLayoutTarget target;
     if (content.PlotArea.FLayoutTarget == TChartLayoutTarget::Inner) target = TXlsxChartLayoutTarget::Inner;
-    TXlsxChart::SetManualLayout(content.PlotArea.FRectangle, made->PlotArea->Layout, target);
+    SetManualChartLayout(content.PlotArea.FRectangle, made->PlotArea->Layout, target);
   }
 }
 
@@ -659,17 +654,17 @@ using TChartVisit = std::function<void(int32_t sheetIndex, TZozChart& chart, TCe
 // made active while its charts are visited, and the workbook's active sheet
 // (the object's and its window's) is put back after, whether visit throws
 // or not.
-void ForEachChart(DAziZada& workbook, bool (*holds)(const TZozChart*), const TChartVisit& visit) {
-  TWorkbook& book = workbook.Workbook();
-  const int32_t activeSheet = workbook.Get_ActiveSheet();
-  const size_t window = size_t(std::max(workbook.Get_ActiveWindow() - 1, 0));
+void ForEachChart(IChartCopyWorkbook& workbook, bool (*holds)(const TZozChart*), const TChartVisit& visit) {
+  TWorkbook& book = workbook.ChartWorkbook();
+  const int32_t activeSheet = workbook.ChartActiveSheet();
+  const size_t window = size_t(std::max(workbook.ChartActiveWindow() - 1, 0));
   auto& windows = book.Globals().Window1;
   const int32_t windowSheet = window < windows.size() && windows[window] ? windows[window]->Get_ActiveSheet() : -1;
   // Making a sheet active scrolls the tabs back to the first: the first tab
   // shown is put back too.
   const int32_t firstTab = windowSheet >= 0 ? windows[window]->Get_FirstSheetVisible() : 0;
   const auto restore = [&] {
-    if (activeSheet >= 1 && activeSheet != workbook.Get_ActiveSheet()) workbook.Set_ActiveSheet(activeSheet);
+    if (activeSheet >= 1 && activeSheet != workbook.ChartActiveSheet()) workbook.SetChartActiveSheet(activeSheet);
     if (windowSheet >= 0 && window < windows.size() && windows[window]) {
       windows[window]->Set_ActiveSheet(windowSheet);
       windows[window]->Set_FirstSheetVisible(firstTab);
@@ -680,7 +675,7 @@ void ForEachChart(DAziZada& workbook, bool (*holds)(const TZozChart*), const TCh
       TSheet& sheet = book.Sheets().Item(s);
       bool active = false;
       const auto activate = [&] {
-        if (!active) workbook.Set_ActiveSheet(s + 1);
+        if (!active) workbook.SetChartActiveSheet(s + 1);
         active = true;
       };
       // The chart object marks the objects of a sheet read from a package
@@ -718,20 +713,20 @@ void ForEachChart(DAziZada& workbook, bool (*holds)(const TZozChart*), const TCh
   restore();
 }
 
-UString SheetNameOf(DAziZada& workbook, int32_t sheetIndex) {
-  return workbook.Workbook().Globals().GetSheetName(sheetIndex);
+UString SheetNameOf(IChartCopyWorkbook& workbook, int32_t sheetIndex) {
+  return workbook.ChartWorkbook().Globals().GetSheetName(sheetIndex);
 }
 
 }  // namespace
 
-TLentXlsxCharts::TLentXlsxCharts(DAziZada& workbook, const UString& fileName) {
+TLentXlsxCharts::TLentXlsxCharts(IChartCopyWorkbook& workbook, const UString& fileName) {
   const auto lend = [&](int32_t sheetIndex, TZozChart& chart, TCellList* cells, const UString& what) {
     std::vector<UString> leftOut;
     try {
       TChartContent content;
       {
-        const std::shared_ptr<IExcelChart> source = CreateChartContainer(&workbook, &chart, cells, false);
-        content = ReadContent(*source, chart);
+        const std::shared_ptr<IExcelChart> source = workbook.ChartObjectOf(chart, cells);
+        content = ReadContent(workbook, *source, chart);
       }
       BuildChartSpace(workbook, chart, cells, content, leftOut);
     } catch (const Exception& e) {
@@ -838,7 +833,7 @@ uint16_t StackFlags(TStackedMode mode) {
 // formats) and the parts of the chart they could not take, named for the
 // trace.
 struct TRecordBuild {
-  DAziZada& Workbook;
+  IChartCopyWorkbook& Workbook;
   std::vector<UString>& LeftOut;
   // The palette entries holding colours in use (see NearestColorIndex).
   std::vector<bool>& UsedColors;
@@ -852,7 +847,7 @@ struct TRecordBuild {
   // given an entry no format uses while any is free.
   uint16_t PaletteIndex(TUIColor color) const {
     // The records count the palette from 8, as the cell formats do.
-    return uint16_t(std::clamp(Workbook.NearestColorIndex(color, UsedColors), 1, 56) + 7);
+    return uint16_t(std::clamp(Workbook.ChartNearestColorIndex(color, UsedColors), 1, 56) + 7);
   }
   // The workbook's font a text of the chart names by FONTX (index -1 for a
   // text that takes the chart's font, stating none of its own), and the
@@ -863,8 +858,8 @@ struct TRecordBuild {
   };
   TTextFont FontIndex(const TZozChartFont& font) const {
     if (font.IsNull() || font.FIsCalculated) return {};
-    TTextFont text{Workbook.AddFont(font.FFont), std::nullopt};
-    if (font.FFont.FColor.Get_ColorType() != TColorType::Automatic) text.Color = font.FFont.FColor.ToColor(&Workbook);
+    TTextFont text{Workbook.ChartAddFont(font.FFont), std::nullopt};
+    if (font.FFont.FColor.Get_ColorType() != TColorType::Automatic) text.Color = font.FFont.FColor.ToColor(&Workbook.ChartDrawings());
     return text;
   }
   TTextFont FontIndex(const TDataLabel& label) const {
@@ -985,7 +980,7 @@ void AddCategoryRange(TChartRecordWriter& out, const TCategoryAxis* axis) {
 void AddNumberFormat(TChartRecordWriter& out, const TRecordBuild& build, const TBaseAxis* axis) {
   if (!axis || axis->FNumberFormatLinkedToSource || axis->FNumberFormat.empty() || axis->FNumberFormat == u"General")
     return;
-  TFormatRecordList* formats = build.Workbook.Workbook().Globals().Formats.get();
+  TFormatRecordList* formats = build.Workbook.ChartWorkbook().Globals().Formats.get();
   if (!formats) return build.Leave(u"the number format of an axis");
   out.Add(XlrChart::IFMT, {uint16_t(formats->AddFormat(axis->FNumberFormat))});
 }
@@ -995,7 +990,7 @@ void AddNumberFormat(TChartRecordWriter& out, const TRecordBuild& build, const T
 int32_t LabelNumberFormat(const TRecordBuild& build, const TDataLabel& label) {
   const UString& format = label.Get_NumberFormat();
   if (label.Get_NumberFormatLinkedToSource() || format.empty() || format == u"General") return -1;
-  TFormatRecordList* formats = build.Workbook.Workbook().Globals().Formats.get();
+  TFormatRecordList* formats = build.Workbook.ChartWorkbook().Globals().Formats.get();
   if (!formats) {
     build.Leave(u"the number format of data labels");
     return -1;
@@ -1438,7 +1433,7 @@ std::unique_ptr<TChartDef> LoadChartRecords(TWorkbookGlobals& globals, const TBy
 
 // Gives the titles of the records their texts: the chart's title, and the
 // axis titles of each axis group.
-void SetTitleTexts(DAziZada& workbook, TChartDef& records, const TChartContent& content) {
+void SetTitleTexts(IChartCopyWorkbook& workbook, TChartDef& records, const TChartContent& content) {
   TChartRecordList* top = records.ChartCache ? records.ChartCache->Children() : nullptr;
   if (!top) return;
   const auto setText = [&](TChartRecordList& list, int32_t axisGroup) {
@@ -1455,7 +1450,7 @@ void SetTitleTexts(DAziZada& workbook, TChartDef& records, const TChartContent& 
       if (link->Get_LinkType() == 2 && axes && axes->Get_ValueAxis()) label = axes->Get_ValueAxis()->FCaption;
       if (link->Get_LinkType() == 3 && axes && axes->Get_CategoryAxis()) label = axes->Get_CategoryAxis()->FCaption;
       if (!label) continue;
-      ai->SetDefinition(&workbook, TitleText(label), records.Get_Cache(), 0, true);
+      ai->SetDefinition(&workbook.ChartDrawings(), TitleText(label), records.Get_Cache(), 0, true);
       // A title read from cells carries the text they showed, as a file
       // written by the spreadsheet program does; readers that do not follow
       // the reference show it.
@@ -1483,8 +1478,8 @@ std::unique_ptr<TBaseRecord> MakeRecord(uint16_t id, TRecordFields fields = {}) 
 std::optional<TUIColor> SolidColor(const TRecordBuild& build, const IShapeFill& fill, bool& none) {
   none = !fill || !fill->Get_HasFill();
   if (none) return std::nullopt;
-  const IFillStylePtr style = fill->GetFill(&build.Workbook);
-  if (const auto* solid = dynamic_cast<const TSolidFill*>(style.get())) return solid->Get_Color().ToColor(&build.Workbook);
+  const IFillStylePtr style = fill->GetFill(&build.Workbook.ChartDrawings());
+  if (const auto* solid = dynamic_cast<const TSolidFill*>(style.get())) return solid->Get_Color().ToColor(&build.Workbook.ChartDrawings());
   if (style && style->Get_FillStyleType() == TFillStyleType::NoFill) {
     none = true;
     return std::nullopt;
@@ -1505,14 +1500,14 @@ void AddLineFormat(TRecordFields& fields, const TRecordBuild& build, const TChar
   }
   bool none = !line->Get_HasLine();
   std::optional<TUIColor> color;
-  if (!none) color = SolidColor(build, TShapeFill_Create(true, line->GetLineFill(&build.Workbook)), none);
+  if (!none) color = SolidColor(build, TShapeFill_Create(true, line->GetLineFill(&build.Workbook.ChartDrawings())), none);
   if (!none && !color) {
     build.Leave(u"a series line other than a plain colour");
     fields.Long(0).Word(0).Word(0).Word(0x0009).Word(AutomaticColorIndex);
     return;
   }
   uint16_t pattern = 0;
-  switch (line->GetDashing(&build.Workbook)) {
+  switch (line->GetDashing(&build.Workbook.ChartDrawings())) {
     case TLineDashing::Solid: pattern = 0; break;
     case TLineDashing::DotSys:
     case TLineDashing::DotGEL: pattern = 2; break;
@@ -1524,7 +1519,7 @@ void AddLineFormat(TRecordFields& fields, const TRecordBuild& build, const TChar
     default: pattern = 1; break;
   }
   // EMUs; a line of no given width is drawn narrow.
-  const int32_t width = line->GetWidth(&build.Workbook, 12700);
+  const int32_t width = line->GetWidth(&build.Workbook.ChartDrawings(), 12700);
   const uint16_t weight = width < 12700 ? 0xFFFF : width <= 19050 ? 0 : width <= 31750 ? 1 : 2;
   const TUIColor rgb = color.value_or(TUIColor::FromArgb(0, 0, 0));
   fields.Long(build.Rgb(rgb)).Word(none ? 5 : pattern).Word(weight).Word(0).Word(build.PaletteIndex(rgb));
@@ -1532,7 +1527,7 @@ void AddLineFormat(TRecordFields& fields, const TRecordBuild& build, const TChar
 
 // The gradient of a fill, or none.
 const TGradientFill* GradientOf(const TRecordBuild& build, const IShapeFill& fill, IFillStylePtr& style) {
-  style = fill && fill->Get_HasFill() ? fill->GetFill(&build.Workbook) : nullptr;
+  style = fill && fill->Get_HasFill() ? fill->GetFill(&build.Workbook.ChartDrawings()) : nullptr;
   const auto* gradient = dynamic_cast<const TGradientFill*>(style.get());
   return gradient && !gradient->Get_GradientStops().empty() ? gradient : nullptr;
 }
@@ -1553,7 +1548,7 @@ void AddAreaFormat(TRecordFields& fields, const TRecordBuild& build, const TChar
   std::optional<TUIColor> color = fill ? SolidColor(build, fill, none) : std::nullopt;
   IFillStylePtr style;
   if (const TGradientFill* gradient = GradientOf(build, fill, style))
-    color = gradient->Get_GradientStops().front().FColor.ToColor(&build.Workbook);
+    color = gradient->Get_GradientStops().front().FColor.ToColor(&build.Workbook.ChartDrawings());
   if (!fill || (!none && !color)) {
     if (fill) build.Leave(u"a series fill other than a plain colour or a gradient");
     fields.Long(0).Long(0xFFFFFF).Word(1).Word(1).Word(AutomaticColorIndex).Word(AutomaticColorIndex);
@@ -1602,7 +1597,7 @@ void AddGroupLines(TChartRecordWriter& out, const TRecordBuild& build, const TCh
 void AddGelFrame(TChartRecordList& list, int32_t& at, const TRecordBuild& build, const IShapeFill& fill) {
   constexpr int32_t OPT = 0xF00B, TertiaryOPT = 0xF122;
   TEscherOPTRecord opt(TEscherRecordHeader(0x0003, OPT, 0), TBytes(), nullptr, nullptr, nullptr);
-  opt.SetFillColor(&build.Workbook, fill, TSystemColor::Window, true);
+  opt.SetFillColor(&build.Workbook.ChartDrawings(), fill, TSystemColor::Window, true);
   const TBytes body = opt.GetBiff8Data();
   if (body.size() + 2 * TEscherRecordHeader::Len > 8224) {
     build.Leave(u"a series fill other than a plain colour or a gradient");
@@ -1672,7 +1667,7 @@ void AddLook(TChartRecordList& format, const TRecordBuild& build, const TChartSe
       bool noBorder = !m.FAutomaticLineColors && (!border || !border->Get_HasLine());
       std::optional<TUIColor> line;
       if (!m.FAutomaticLineColors && !noBorder)
-        line = SolidColor(build, TShapeFill_Create(true, border->GetLineFill(&build.Workbook)), noBorder);
+        line = SolidColor(build, TShapeFill_Create(true, border->GetLineFill(&build.Workbook.ChartDrawings())), noBorder);
       if (!none && m.FAutomaticFillColors && m.FAutomaticLineColors)
         build.Leave(u"the automatic colours of a marker of a shape it names");
       else if (!none && ((!fill && !noFill) || (!line && !noBorder)))
@@ -1841,7 +1836,7 @@ TRecordFields TrendFields(const TChartTrendline& trendline) {
 // per direction and side (bars on both sides are two). Error bars of
 // custom amounts take their references; amounts given as numbers alone
 // are named in leftOut, as is a trendline's label set apart from its flags.
-void AddTrendlinesAndErrorBars(DAziZada& workbook, TChartDef& records, const TRecordBuild& build,
+void AddTrendlinesAndErrorBars(IChartCopyWorkbook& workbook, TChartDef& records, const TRecordBuild& build,
                                const std::vector<const TChartSeries*>& series,
                                const std::vector<std::vector<IChartTrendline>>& trendlines) {
   const std::vector<TChartSeriesRecord*> parents = SeriesRecords(records);
@@ -1854,7 +1849,7 @@ void AddTrendlinesAndErrorBars(DAziZada& workbook, TChartDef& records, const TRe
         std::unique_ptr<TChartAIRecord> title;
         const UString& name = trendline->Get_Name();
         if (!name.empty() && name.front() != u'=' && name.size() < 256)
-          title = TChartAIRecord::CreateFromData(&workbook, 0, name, records.Get_Cache(), 0, true);
+          title = TChartAIRecord::CreateFromData(&workbook.ChartDrawings(), 0, name, records.Get_Cache(), 0, true);
         else if (!name.empty())
           build.Leave(u"the name of a trendline");
         // The records place the label of the equation and give it the
@@ -1884,7 +1879,7 @@ void AddTrendlinesAndErrorBars(DAziZada& workbook, TChartDef& records, const TRe
           if (definition.empty() && count > 0) build.Leave(u"error bars of amounts given as numbers");
           if (!definition.empty())
             try {
-              values = TChartAIRecord::CreateFromData(&workbook, 1, definition, records.Get_Cache(), 0, true);
+              values = TChartAIRecord::CreateFromData(&workbook.ChartDrawings(), 1, definition, records.Get_Cache(), 0, true);
             } catch (const Exception&) {
               build.Leave(u"the amounts of error bars");
             }
@@ -1915,7 +1910,7 @@ void AddTrendlinesAndErrorBars(DAziZada& workbook, TChartDef& records, const TRe
 // kept (and is traced as left behind).
 class TKeptSeriesLooksRead {
  public:
-  TKeptSeriesLooksRead(DAziZada& workbook, TXlsxChartSpace* space) {
+  TKeptSeriesLooksRead(IChartCopyWorkbook& workbook, TXlsxChartSpace* space) {
     const TXlsxChartPlotArea* plotArea = space && space->Chart ? space->Chart->PlotArea.get() : nullptr;
     if (!plotArea) return;
     for (const auto& group : plotArea->Charts) {
@@ -1949,10 +1944,10 @@ class TKeptSeriesLooksRead {
   TKeptSeriesLooksRead& operator=(const TKeptSeriesLooksRead&) = delete;
 
  private:
-  void Read(DAziZada& workbook, IObjectProperties& slot) {
+  void Read(IChartCopyWorkbook& workbook, IObjectProperties& slot) {
     const auto* kept = dynamic_cast<const TXlsxChartKeptSpPr*>(slot.get());
     if (!kept || kept->Element.Xml.empty()) return;
-    IObjectProperties read = XlsxChartKeptXml::ReadKeptAsModel(*kept, &workbook);
+    IObjectProperties read = XlsxChartKeptXml::ReadKeptAsModel(*kept, &workbook.ChartDrawings());
     if (!read) {
       FLeftKept = true;
       return;
@@ -1960,16 +1955,16 @@ class TKeptSeriesLooksRead {
     FKept.emplace_back(&slot, std::move(slot));
     slot = std::move(read);
   }
-  void ReadMarker(DAziZada& workbook, TXlsxChartMarker* marker) {
+  void ReadMarker(IChartCopyWorkbook& workbook, TXlsxChartMarker* marker) {
     if (marker) Read(workbook, marker->SpPr);
   }
-  void ReadUpDownBars(DAziZada& workbook, TXlsxChartUpDownBars* bars) {
+  void ReadUpDownBars(IChartCopyWorkbook& workbook, TXlsxChartUpDownBars* bars) {
     if (!bars) return;
     Read(workbook, bars->UpBars);
     Read(workbook, bars->DownBars);
   }
   // The lines and bars a group draws between its series.
-  void ReadGroupLines(DAziZada& workbook, TXlsxChartDefinition& group) {
+  void ReadGroupLines(IChartCopyWorkbook& workbook, TXlsxChartDefinition& group) {
     if (auto* line = dynamic_cast<TXlsxLineChart*>(&group)) {
       Read(workbook, line->DropLines);
       Read(workbook, line->HiLowLines);
@@ -2143,7 +2138,7 @@ bool ApplyXmlFont(std::u16string_view xml, TZozFont& font) {
 }
 
 // Run properties of the text model applied to a font, as ApplyXmlFont does.
-bool ApplyRunFont(DAziZada& workbook, const TDrawingTextProperties& p, TZozFont& font) {
+bool ApplyRunFont(IChartCopyWorkbook& workbook, const TDrawingTextProperties& p, TZozFont& font) {
   bool stated = false;
   const TDrawingTextAttributes& a = p.Attributes;
   if (a.Size.HasValue() && a.Size.Value() >= 100) {
@@ -2170,7 +2165,7 @@ bool ApplyRunFont(DAziZada& workbook, const TDrawingTextProperties& p, TZozFont&
     stated = true;
   }
   if (const auto* solid = dynamic_cast<const TSolidFill*>(p.Fill.get())) {
-    const TUIColor color = solid->Get_Color().ToColor(&workbook);
+    const TUIColor color = solid->Get_Color().ToColor(&workbook.ChartDrawings());
     font.FColor = TExcelColor::FromArgb(color.Get_R(), color.Get_G(), color.Get_B(), 0);
     stated = true;
   }
@@ -2185,7 +2180,7 @@ bool ApplyRunFont(DAziZada& workbook, const TDrawingTextProperties& p, TZozFont&
 // the given one: its list style, its first paragraph's run defaults and
 // its first run, in the text model or in XML kept as read. Says whether it
 // states any.
-bool ApplyTextFont(DAziZada& workbook, const TTxPr& text, TZozFont& font) {
+bool ApplyTextFont(IChartCopyWorkbook& workbook, const TTxPr& text, TZozFont& font) {
   bool stated = ApplyXmlFont(text.LstStyle, font);
   if (text.TextExt.IsNull() || text.TextExt.Get_ParagraphCount() == 0) return stated;
   const TDrawingTextParagraph& paragraph = text.TextExt.Paragraph(0);
@@ -2200,9 +2195,9 @@ bool ApplyTextFont(DAziZada& workbook, const TTxPr& text, TZozFont& font) {
 // The font a text states in its chart space (its text body, then the
 // rich text it shows), over the one it has or the workbook's default, or
 // none when it states none.
-std::optional<TZozChartFont> StatedFont(DAziZada& workbook, const TZozChartFont& has, const TTxPr* body,
+std::optional<TZozChartFont> StatedFont(IChartCopyWorkbook& workbook, const TZozChartFont& has, const TTxPr* body,
                                         const TTxPr* rich = nullptr) {
-  TZozFont font = has.IsNull() ? workbook.GetDefaultFont() : has.FFont;
+  TZozFont font = has.IsNull() ? workbook.ChartDefaultFont() : has.FFont;
   bool stated = body && ApplyTextFont(workbook, *body, font);
   stated = (rich && ApplyTextFont(workbook, *rich, font)) || stated;
   if (!stated) return std::nullopt;
@@ -2211,7 +2206,7 @@ std::optional<TZozChartFont> StatedFont(DAziZada& workbook, const TZozChartFont&
 
 // Gives a label (a title, an axis's title, data labels) the font its chart
 // space states.
-void GiveFont(DAziZada& workbook, TDataLabel& label, const TTxPr* body, const TTxPr* rich = nullptr) {
+void GiveFont(IChartCopyWorkbook& workbook, TDataLabel& label, const TTxPr* body, const TTxPr* rich = nullptr) {
   const IChartTextOptions current = label.Get_TextOptions();
   const std::optional<TZozChartFont> font =
       StatedFont(workbook, current ? current->Get_Font() : TZozChartFont::Null(), body, rich);
@@ -2224,7 +2219,7 @@ void GiveFont(DAziZada& workbook, TDataLabel& label, const TTxPr* body, const TT
 // Gives the texts of a chart's content the fonts its chart space states
 // for them: the title, each axis's labels and title, and the data labels
 // of each series and of its single points.
-void TakeTextFonts(DAziZada& workbook, const TXlsxChartSpace* space, TChartContent& content) {
+void TakeTextFonts(IChartCopyWorkbook& workbook, const TXlsxChartSpace* space, TChartContent& content) {
   const TXlsxChartChartRecord* chart = space ? space->Chart.get() : nullptr;
   if (!chart) return;
   const auto giveTitle = [&](const IDataLabel& label, const TXlsxChartTitle* title) {
@@ -2417,8 +2412,8 @@ void MarkEntriesNamedDirectly(TWorkbook& book, std::vector<bool>& used) {
 
 }  // namespace
 
-TLentXlsCharts::TLentXlsCharts(DAziZada& workbook, const UString& fileName)
-    : FGlobals(workbook.Workbook().Globals()), FHadPalette(FGlobals.Palette != nullptr) {
+TLentXlsCharts::TLentXlsCharts(IChartCopyWorkbook& workbook, const UString& fileName)
+    : FGlobals(workbook.ChartWorkbook().Globals()), FHadPalette(FGlobals.Palette != nullptr) {
   TWorkbookGlobals& globals = FGlobals;
   // The fonts the charts' texts name are added for the save and go after it.
   FFontCount = globals.Fonts ? globals.Fonts->Count() : 0;
@@ -2428,8 +2423,8 @@ TLentXlsCharts::TLentXlsCharts(DAziZada& workbook, const UString& fileName)
     std::unique_ptr<TContinueRecord> none;
     FPalette = std::make_unique<TPaletteRecord>(FGlobals.Palette->Id, FGlobals.Palette->Data, none);
   }
-  std::vector<bool> usedColors = workbook.GetUsedPaletteColors();
-  MarkEntriesNamedDirectly(workbook.Workbook(), usedColors);
+  std::vector<bool> usedColors = workbook.ChartUsedPaletteColors();
+  MarkEntriesNamedDirectly(workbook.ChartWorkbook(), usedColors);
   const auto lend = [&](int32_t sheetIndex, TZozChart& chart, TCellList* cells, const UString& what) {
     std::vector<UString> leftOut;
     const TRecordBuild build{workbook, leftOut, usedColors};
@@ -2438,8 +2433,8 @@ TLentXlsCharts::TLentXlsCharts(DAziZada& workbook, const UString& fileName)
     try {
       {
         const TKeptSeriesLooksRead looks(workbook, chart.Chart->GetXlsxChart());
-        const std::shared_ptr<IExcelChart> source = CreateChartContainer(&workbook, &chart, cells, false);
-        content = ReadContent(*source, chart);
+        const std::shared_ptr<IExcelChart> source = workbook.ChartObjectOf(chart, cells);
+        content = ReadContent(workbook, *source, chart);
         TakeGroupsOfTheSpace(chart, content);
         TakeTextFonts(workbook, chart.Chart->GetXlsxChart(), content);
         if (looks.LeftKept()) build.Leave(u"the colours and lines of a series as its file gave them");
@@ -2471,7 +2466,7 @@ TLentXlsCharts::TLentXlsCharts(DAziZada& workbook, const UString& fileName)
       FLent.push_back(TLent{&chart, std::move(chart.Chart)});
       chart.Chart = std::move(records);
       try {
-        const std::shared_ptr<IExcelChart> target = CreateChartContainer(&workbook, &chart, cells, false);
+        const std::shared_ptr<IExcelChart> target = workbook.ChartObjectOf(chart, cells);
         std::vector<const TChartSeries*> placed;
         for (size_t i = 0; i < order.size(); ++i) {
           const IChartSeries& series = content.Series[order[i]];

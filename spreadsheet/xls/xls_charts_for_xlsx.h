@@ -31,7 +31,7 @@ namespace dedodiv {
 
 using UString = std::u16string;
 
-class DAziZada;
+class IChartCopyWorkbook;
 class TChartDef;
 class TPaletteRecord;
 class TWorkbookGlobals;
@@ -43,7 +43,7 @@ class TLentXlsxCharts {
   // kind a package chart cannot take, a series whose definition does not
   // parse) is left out of the copy, and the trace names it with the file;
   // so is a part of a chart the chart space could not take.
-  TLentXlsxCharts(DAziZada& workbook, const UString& fileName);
+  TLentXlsxCharts(IChartCopyWorkbook& workbook, const UString& fileName);
   ~TLentXlsxCharts();
   TLentXlsxCharts(const TLentXlsxCharts&) = delete;
   TLentXlsxCharts& operator=(const TLentXlsxCharts&) = delete;
@@ -62,7 +62,7 @@ class TLentXlsCharts {
   // out of the copy as before, and the trace names it with the file; so is
   // a part the chart sets that the records are built without (the colours
   // a file gave a series, the labels of single points, ...).
-  TLentXlsCharts(DAziZada& workbook, const UString& fileName);
+  TLentXlsCharts(IChartCopyWorkbook& workbook, const UString& fileName);
   ~TLentXlsCharts();
   TLentXlsCharts(const TLentXlsCharts&) = delete;
   TLentXlsCharts& operator=(const TLentXlsCharts&) = delete;

@@ -525,16 +525,69 @@ UString FontParagraphXml(DAziZada& workbook, const std::optional<TZozFont>& font
          u"</a:pPr><a:endParaRPr lang=\"en-US\"/></a:p>";
 }
 
-// Gives a label's text body in the chart space the font the records state
-// for the label (none where the label takes the chart's).
+// The font a text of the records states of its own (FONTX), or none where
+// it takes the chart's.
+std::optional<TZozFont> OwnFont(const TZozChartFont& font) {
+  if (!font.HasValue() || font.FIsCalculated) return std::nullopt;
+  return font.FFont;
+}
+
+std::optional<TZozFont> OwnFont(const IChartTextOptions& options) {
+  return options ? OwnFont(options->Get_Font()) : std::nullopt;
+}
+
+// The body properties of a chart text, kept as XML, turned as the records
+// turn it (none: as the package turns such a text): 0 to 90 degrees
+// counterclockwise, 91 to 180 clockwise by the amount above 90, 255 letters
+// stacked one above the other. A text body turns clockwise for positive
+// angles, in 60000ths of a degree. An angle of no meaning leaves the text
+// upright and is named in leftOut.
+TBodyPr TextBodyProperties(std::optional<int32_t> rotation, std::vector<UString>& leftOut) {
+  TBodyPr body = TBodyPr::Create(TTextVertOverflow::Overflow, TTextHorzOverflow::Overflow);
+  body.FHasValue = true;
+  if (!rotation) {
+    body.xml = u"<a:bodyPr/>";
+    return body;
+  }
+  int32_t degrees = 0;
+  const bool stacked = *rotation == 255;
+  if (*rotation >= 0 && *rotation <= 90) degrees = -*rotation;
+  else if (*rotation > 90 && *rotation <= 180) degrees = *rotation - 90;
+  else if (!stacked) leftOut.push_back(u"a text rotation of no angle");
+  body.Rotation = degrees;
+  body.VerticalType = stacked ? TTextVerticalType::WordArtVert : TTextVerticalType::Horz;
+  body.xml = u"<a:bodyPr rot=\"" + DecimalText(int64_t(degrees) * 60000) + u"\" vert=\"" +
+             (stacked ? u"wordArtVert" : u"horz") + u"\"/>";
+  return body;
+}
+
+// A text body kept as XML: the body properties and the paragraphs given
+// (each its XML and the words it shows, which readers of the text model
+// see as one run).
+TTxPr KeptTextBody(const TBodyPr& properties, const std::vector<std::pair<UString, UString>>& paragraphs) {
+  TTxPr body = TTxPr::Create();
+  body.BodyPr = properties;
+  std::vector<TDrawingTextParagraph> made;
+  for (const auto& [xml, words] : paragraphs) {
+    std::vector<TDrawingTextRun> runs;
+    if (!words.empty()) runs.push_back(TDrawingTextRun::Create(words, TDrawingTextProperties{}));
+    made.push_back(
+        TDrawingTextParagraph::Create(runs, TDrawingParagraphProperties::GetEmpty(), TDrawingTextProperties{}, xml));
+  }
+  body.TextExt = TDrawingRichString::Create(made);
+  return body;
+}
+
+// Gives a label's text body in the chart space the font and rotation the
+// records state for the label (none where the label takes the chart's
+// font and stands upright).
 void KeepLabelFont(DAziZada& workbook, const TDataLabel& label, TTxPr& body, std::vector<UString>& leftOut) {
   const IChartTextOptions& options = label.Get_TextOptions();
-  if (!options || !options->Get_Font().HasValue() || options->Get_Font().FIsCalculated) return;
-  const TDrawingTextParagraph paragraph =
-      TDrawingTextParagraph::Create(std::span<const TDrawingTextRun>(), TDrawingParagraphProperties::GetEmpty(),
-                                    TDrawingTextProperties::GetEmpty(),
-                                    FontParagraphXml(workbook, options->Get_Font().FFont, &leftOut));
-  body.TextExt = TDrawingRichString::Create(std::span<const TDrawingTextParagraph>(&paragraph, 1));
+  const std::optional<TZozFont> font = OwnFont(options);
+  const int32_t rotation = options ? options->Get_Rotation().GetValueOrDefault() : 0;
+  if (!font && rotation == 0) return;
+  body = KeptTextBody(TextBodyProperties(rotation != 0 ? std::optional(rotation) : std::nullopt, leftOut),
+                      {{FontParagraphXml(workbook, font, &leftOut), UString()}});
 }
 
 // Whether a label states a number format, a place or a font of its own.
@@ -605,59 +658,6 @@ void PlaceDataLabels(DAziZada& workbook, IExcelChart& target, TXlsxChartSpace& s
       if (!deleted && !point->Group.Tx) KeepLabelFont(workbook, *label, point->Group.Shared.TxPr, leftOut);
     }
   }
-}
-
-// The font a text of the records states of its own (FONTX), or none where
-// it takes the chart's.
-std::optional<TZozFont> OwnFont(const TZozChartFont& font) {
-  if (!font.HasValue() || font.FIsCalculated) return std::nullopt;
-  return font.FFont;
-}
-
-std::optional<TZozFont> OwnFont(const IChartTextOptions& options) {
-  return options ? OwnFont(options->Get_Font()) : std::nullopt;
-}
-
-// The body properties of a chart text, kept as XML, turned as the records
-// turn it (none: as the package turns such a text): 0 to 90 degrees
-// counterclockwise, 91 to 180 clockwise by the amount above 90, 255 letters
-// stacked one above the other. A text body turns clockwise for positive
-// angles, in 60000ths of a degree. An angle of no meaning leaves the text
-// upright and is named in leftOut.
-TBodyPr TextBodyProperties(std::optional<int32_t> rotation, std::vector<UString>& leftOut) {
-  TBodyPr body = TBodyPr::Create(TTextVertOverflow::Overflow, TTextHorzOverflow::Overflow);
-  body.FHasValue = true;
-  if (!rotation) {
-    body.xml = u"<a:bodyPr/>";
-    return body;
-  }
-  int32_t degrees = 0;
-  const bool stacked = *rotation == 255;
-  if (*rotation >= 0 && *rotation <= 90) degrees = -*rotation;
-  else if (*rotation > 90 && *rotation <= 180) degrees = *rotation - 90;
-  else if (!stacked) leftOut.push_back(u"a text rotation of no angle");
-  body.Rotation = degrees;
-  body.VerticalType = stacked ? TTextVerticalType::WordArtVert : TTextVerticalType::Horz;
-  body.xml = u"<a:bodyPr rot=\"" + DecimalText(int64_t(degrees) * 60000) + u"\" vert=\"" +
-             (stacked ? u"wordArtVert" : u"horz") + u"\"/>";
-  return body;
-}
-
-// A text body kept as XML: the body properties and the paragraphs given
-// (each its XML and the words it shows, which readers of the text model
-// see as one run).
-TTxPr KeptTextBody(const TBodyPr& properties, const std::vector<std::pair<UString, UString>>& paragraphs) {
-  TTxPr body = TTxPr::Create();
-  body.BodyPr = properties;
-  std::vector<TDrawingTextParagraph> made;
-  for (const auto& [xml, words] : paragraphs) {
-    std::vector<TDrawingTextRun> runs;
-    if (!words.empty()) runs.push_back(TDrawingTextRun::Create(words, TDrawingTextProperties{}));
-    made.push_back(
-        TDrawingTextParagraph::Create(runs, TDrawingParagraphProperties::GetEmpty(), TDrawingTextProperties{}, xml));
-  }
-  body.TextExt = TDrawingRichString::Create(made);
-  return body;
 }
 
 // The text a title shows of its own as paragraphs kept as XML, one for

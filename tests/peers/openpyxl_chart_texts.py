@@ -2,7 +2,8 @@
 # prints one tab-separated line for each text that states a body or a font:
 #   <chart part> <text> <rot> <vert> <size in hundredths of a point> <bold> <italic> <underline>
 #     <colour RRGGBB> <face> <words>
-# where <text> is "space" (the chart's texts as a whole), "title", "legend", "<axis> labels" or
+# where <text> is "space" (the chart's texts as a whole), "title", "legend", "ser<idx> labels" (the data
+# labels of a whole series), "<axis> labels" or
 # "<axis> title" (<axis>: catAx1, valAx1, ... counted by kind in file order); the font is the first paragraph's default run
 # properties, then its first run's over them; "-" where the part states nothing; <words> the title's own
 # text, paragraphs joined by "|", runs by "+", a run with properties of its own followed by
@@ -91,6 +92,10 @@ def main(path):
                 print(title_line(part, "title", chart.title))
             if chart.legend is not None and chart.legend.txPr is not None:
                 print(line(part, "legend", chart.legend.txPr))
+            for group in chart.plotArea._charts:
+                for series in group.ser:
+                    if series.dLbls is not None and series.dLbls.txPr is not None:
+                        print(line(part, "ser%d labels" % series.idx, series.dLbls.txPr))
             counts = {}
             for axis in chart.plotArea._axes:
                 counts[axis.tagname] = counts.get(axis.tagname, 0) + 1

@@ -254,6 +254,14 @@ std::vector<std::string> SavedTraced(DAziZada& xls, TMemoryStream& copy, TFileFo
   return traced;
 }
 
+// Saves the workbook into copy in the format (each entry traced fails the
+// test) and opens the copy into reopened.
+void SaveAndReopen(DAziZada& xls, TFileFormats format, TMemoryStream& copy, DAziZada& reopened) {
+  for (const std::string& message : SavedTraced(xls, copy, format)) ADD_FAILURE() << message;
+  copy.Seek(0, TSeekOrigin::soBeginning);
+  reopened.Open(copy, format);
+}
+
 std::vector<std::shared_ptr<IExcelChart>> AllCharts(DAziZada& xls) {
   std::vector<std::shared_ptr<IExcelChart>> charts;
   for (int32_t sheet = 1; sheet <= xls.Get_SheetCount(); ++sheet) {
@@ -2152,16 +2160,12 @@ TEST(XlsCharts, DataLabelsOfAnXlsChartReachAnXlsxCopy) {
   copiedWithFonts[0].push_back("1 1 d 0 -");
 
   TMemoryStream copy;
-  for (const std::string& message : SavedTraced(xls, copy, TFileFormats::Xlsx)) ADD_FAILURE() << message;
   DAziZada reread;
-  copy.Seek(0, TSeekOrigin::soBeginning);
-  reread.Open(copy, TFileFormats::Xlsx);
+  SaveAndReopen(xls, TFileFormats::Xlsx, copy, reread);
   EXPECT_EQ(LabelLinesOfCharts(reread, false), copied);
   TMemoryStream back;
-  for (const std::string& message : SavedTraced(reread, back, TFileFormats::Xls)) ADD_FAILURE() << message;
   DAziZada again;
-  back.Seek(0, TSeekOrigin::soBeginning);
-  again.Open(back, TFileFormats::Xls);
+  SaveAndReopen(reread, TFileFormats::Xls, back, again);
   EXPECT_EQ(LabelLinesOfCharts(again, true), copiedWithFonts);
 
   const std::string python = "/usr/bin/python3";
@@ -2191,8 +2195,9 @@ std::string FontText(DAziZada& book, const TZozChartFont& font) {
 
 // One line for each text of a chart, "<text> <font> <rotation>" (the
 // rotation as the records state it, "-" for none): the title, the legend,
-// and the labels and title of each primary axis ("cat", "val"); without
-// fonts or without rotations where asked.
+// the data labels of each series ("labels<series>"), and the labels and
+// title of each primary axis ("cat", "val"); without fonts or without
+// rotations where asked.
 std::vector<std::string> TextLines(DAziZada& book, IExcelChart& chart, bool fonts, bool turns) {
   std::vector<std::string> lines;
   const auto add = [&](const std::string& what, const TZozChartFont& font, const NullableInt32& rotation) {
@@ -2206,6 +2211,9 @@ std::vector<std::string> TextLines(DAziZada& book, IExcelChart& chart, bool font
   };
   if (const IDataLabel title = chart.GetTitle()) text("title", title->Get_TextOptions());
   if (const IChartLegend legend = chart.GetChartLegend()) text("legend", legend->Get_TextOptions());
+  for (const IDataLabel& label : chart.GetDataLabels())
+    if (label && label->Get_LinkedTo() == TLinkOption::DataLabel && label->Get_DataPointIndex() < 0)
+      text("labels" + std::to_string(label->Get_SeriesIndex()), label->Get_TextOptions());
   for (const IChartAxis& pair : chart.GetChartAxis()) {
     if (!pair || pair->Get_Index() != 0) continue;
     for (const auto& [name, axis] : {std::pair<std::string, const TBaseAxis*>{"cat", pair->Get_CategoryAxis()},
@@ -2218,34 +2226,41 @@ std::vector<std::string> TextLines(DAziZada& book, IExcelChart& chart, bool font
   return lines;
 }
 
-// Gives the title of the first chart of the workbook's first sheet (held
-// as records) runs in two fonts of the workbook, as an ALRUNS record after
-// its FONTX: from the first character the font fontA names, from the
-// fourth the font fontB names.
-void GiveTitleRuns(DAziZada& book, uint16_t fontA, uint16_t fontB) {
+// The TEXT record of the title of the first chart of the workbook's first
+// sheet (held as records), none where there is none.
+TChartTextRecord* FirstChartTitle(DAziZada& book) {
   TDrawing* drawing = book.Workbook().Sheets().Item(0).Notes->Drawing.get();
-  ASSERT_TRUE(drawing);
-  bool given = false;
+  TChartTextRecord* found = nullptr;
+  if (!drawing) return found;
   ForEachDrawingShape(*drawing, [&](TEscherOPTRecord& opt) {
     ZUzObj* obj = opt.GetObj();
     auto* chart = obj ? dynamic_cast<TZozChart*>(obj->Chart()) : nullptr;
-    if (given || !chart || !chart->Chart || !chart->Chart->ChartCache) return;
+    if (found || !chart || !chart->Chart || !chart->Chart->ChartCache) return;
     TChartRecordList* top = chart->Chart->ChartCache->Children();
-    for (int32_t i = 0; top && i < top->Count() && !given; ++i) {
+    for (int32_t i = 0; top && i < top->Count() && !found; ++i) {
       auto* text = dynamic_cast<TChartTextRecord*>(top->Item(i));
       auto* link = text ? text->FindRec<TChartObjectLinkRecord>() : nullptr;
-      if (!link || link->Get_LinkType() != int32_t(TLinkOption::ChartTitle)) continue;
-      TChartRecordList& parts = *text->Children();
-      for (int32_t k = 0; k < parts.Count(); ++k)
-        if (parts.IdAt(k) == XlrChart::FONTX) {
-          const TBytes runs = {2, 0, 0, 0, uint8_t(fontA), uint8_t(fontA >> 8), 3, 0, uint8_t(fontB), uint8_t(fontB >> 8)};
-          parts.Insert(k + 1, std::make_unique<TChartALRunsRecord>(XlrChart::ALRUNS, runs));
-          given = true;
-          break;
-        }
+      if (link && link->Get_LinkType() == int32_t(TLinkOption::ChartTitle)) found = text;
     }
   });
-  ASSERT_TRUE(given);
+  return found;
+}
+
+// Gives the title of the first chart of the workbook's first sheet runs in
+// two fonts of the workbook, as an ALRUNS record after its FONTX: from the
+// first character the font fontA names, from the fourth the font fontB
+// names.
+void GiveTitleRuns(DAziZada& book, uint16_t fontA, uint16_t fontB) {
+  TChartTextRecord* title = FirstChartTitle(book);
+  ASSERT_TRUE(title && title->Children());
+  TChartRecordList& parts = *title->Children();
+  for (int32_t k = 0; k < parts.Count(); ++k)
+    if (parts.IdAt(k) == XlrChart::FONTX) {
+      const TBytes runs = {2, 0, 0, 0, uint8_t(fontA), uint8_t(fontA >> 8), 3, 0, uint8_t(fontB), uint8_t(fontB >> 8)};
+      parts.Insert(k + 1, std::make_unique<TChartALRunsRecord>(XlrChart::ALRUNS, runs));
+      return;
+    }
+  FAIL() << "the title states no font";
 }
 
 // The texts of an .xls chart (LibreOffice's, make_xls_chart_texts.py)
@@ -2253,7 +2268,9 @@ void GiveTitleRuns(DAziZada& book, uint16_t fontA, uint16_t fontB) {
 // in bold 14 pt dark red, the category axis's labels bold and turned 45
 // degrees clockwise and its title in italic 11 pt blue, the value axis's
 // labels stacked vertical in 8 pt and its title turned a quarter
-// counterclockwise, the legend in bold 9 pt green; nothing is traced. The
+// counterclockwise, the legend in bold 9 pt green, the data labels of the
+// second series in 8 pt turned 45 degrees counterclockwise; nothing is
+// traced. The
 // library reads the rotations back from the copy, and the fonts as it
 // reads a chart part's texts for an .xls copy (but the legend's, which
 // that copy does not take); openpyxl reads the copy's text bodies so, and
@@ -2268,6 +2285,7 @@ TEST(XlsCharts, TextFontsAndRotationsOfAnXlsChartReachAnXlsxCopy) {
   const std::vector<std::vector<std::string>> expected = {{
       "title 280b C00000 Calibri 0",
       "legend 180b 00B050 Calibri 0",
+      "labels1 160 000000 Calibri 45",
       "cat labels 200b 000000 Calibri 135",
       "cat title 220i 0070C0 Calibri 0",
       "val labels 160 000000 Calibri 255",
@@ -2276,20 +2294,16 @@ TEST(XlsCharts, TextFontsAndRotationsOfAnXlsChartReachAnXlsxCopy) {
   ASSERT_EQ(source, expected);
 
   TMemoryStream copy;
-  for (const std::string& message : SavedTraced(xls, copy, TFileFormats::Xlsx)) ADD_FAILURE() << message;
   DAziZada reread;
-  copy.Seek(0, TSeekOrigin::soBeginning);
-  reread.Open(copy, TFileFormats::Xlsx);
+  SaveAndReopen(xls, TFileFormats::Xlsx, copy, reread);
   std::vector<std::vector<std::string>> turns;
   for (const auto& chart : AllCharts(reread)) turns.push_back(TextLines(reread, *chart, false, true));
   const std::vector<std::vector<std::string>> expectedTurns = {
-      {"title 0", "legend -", "cat labels 135", "cat title 0", "val labels 255", "val title 90"}};
+      {"title 0", "legend -", "labels1 45", "cat labels 135", "cat title 0", "val labels 255", "val title 90"}};
   EXPECT_EQ(turns, expectedTurns);
   TMemoryStream back;
-  for (const std::string& message : SavedTraced(reread, back, TFileFormats::Xls)) ADD_FAILURE() << message;
   DAziZada again;
-  back.Seek(0, TSeekOrigin::soBeginning);
-  again.Open(back, TFileFormats::Xls);
+  SaveAndReopen(reread, TFileFormats::Xls, back, again);
   std::vector<std::vector<std::string>> fonts;
   for (const auto& chart : AllCharts(again)) fonts.push_back(TextLines(again, *chart, true, false));
   std::vector<std::vector<std::string>> expectedFonts = {{}};
@@ -2302,7 +2316,7 @@ TEST(XlsCharts, TextFontsAndRotationsOfAnXlsChartReachAnXlsxCopy) {
   // axis title's.
   DAziZada rich;
   rich.Open(U16(Fixture("xls_chart_texts_libreoffice.xls")));
-  GiveTitleRuns(rich, 5, 7);
+  GiveTitleRuns(rich, 5, 8);
   TMemoryStream richCopy;
   for (const std::string& message : SavedTraced(rich, richCopy, TFileFormats::Xlsx)) ADD_FAILURE() << message;
 
@@ -2316,6 +2330,7 @@ TEST(XlsCharts, TextFontsAndRotationsOfAnXlsChartReachAnXlsxCopy) {
   const std::vector<std::string> texts = {
       "chart1.xml\ttitle\t0\thorz\t1400\t1\t0\t-\tC00000\tCalibri\tScores",
       "chart1.xml\tlegend\t-\t-\t900\t1\t0\t-\t00B050\tCalibri\t-",
+      "chart1.xml\tser1 labels\t-2700000\thorz\t800\t0\t0\t-\t000000\tCalibri\t-",
       "chart1.xml\tcatAx1 labels\t2700000\thorz\t1000\t1\t0\t-\t000000\tCalibri\t-",
       "chart1.xml\tcatAx1 title\t0\thorz\t1100\t0\t1\t-\t0070C0\tCalibri\tWho",
       "chart1.xml\tvalAx1 labels\t0\twordArtVert\t800\t0\t0\t-\t000000\tCalibri\t-",
@@ -2333,6 +2348,38 @@ TEST(XlsCharts, TextFontsAndRotationsOfAnXlsChartReachAnXlsxCopy) {
     for (const std::string& line : lines)
       if (line.rfind("xmllint ", 0) == 0) EXPECT_EQ(line.back(), '0') << line;
   }
+}
+
+
+// What an .xls chart's text states that a chart part cannot (a font's
+// accounting underline or shadow, a rotation of no angle) is named in one
+// trace entry for the chart; the title keeps the rest of its font (drawn
+// underlined twice) and stands upright.
+TEST(XlsCharts, WhatAnXlsChartTextStatesBeyondAChartPartIsTraced) {
+  DAziZada xls;
+  xls.Open(U16(Fixture("xls_chart_texts_libreoffice.xls")));
+  TChartTextRecord* title = FirstChartTitle(xls);
+  ASSERT_TRUE(title);
+  auto* fontx = title->FindRec<TChartFontXRecord>();
+  ASSERT_TRUE(fontx);
+  TZozFont font = xls.GetFont(fontx->Get_FontIndex());
+  font.FUnderline = TZozUnderline::DoubleAccounting;
+  font.FStyle.Include(TZozFontStyles::Shadow);
+  fontx->SetWord(0, xls.AddFont(font));
+  title->SetWord(30, 200);
+  TMemoryStream copy;
+  const std::vector<std::string> traced = SavedTraced(xls, copy, TFileFormats::Xlsx);
+  ASSERT_EQ(traced.size(), 1u);
+  for (const char* kind : {"the accounting underline of a text", "the outline, shadow or spacing of a text's font",
+                           "a text rotation of no angle"})
+    EXPECT_NE(traced[0].find(kind), std::string::npos) << traced[0];
+  EXPECT_NE(traced[0].find("\"Data\""), std::string::npos) << traced[0];
+
+  const std::string python = "/usr/bin/python3";
+  if (!::testing_support::PythonHasModule(python, "openpyxl")) GTEST_SKIP() << "python3 with openpyxl not available";
+  std::string out;
+  ASSERT_TRUE(::testing_support::RunPeerScript(python, "openpyxl_chart_texts", copy.Data(), out));
+  EXPECT_EQ(SplitLines(out).at(0), "chart1.xml\ttitle\t0\thorz\t1400\t1\t0\tdbl\tC00000\tCalibri\tScores") << out;
 }
 
 } }  // namespace

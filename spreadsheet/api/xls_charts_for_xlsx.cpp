@@ -473,6 +473,7 @@ void MakeGroupsSolid(TXlsxChartSpace& space, const TChartContent& content, std::
   if (made && content.SolidView) space.Chart->View3D = content.SolidView->Clone();
 }
 
+// A whole number as the XML of a text body states it.
 UString DecimalText(int64_t value) {
   const std::string digits = std::to_string(value);
   return UString(digits.begin(), digits.end());
@@ -578,6 +579,15 @@ TTxPr KeptTextBody(const TBodyPr& properties, const std::vector<std::pair<UStrin
   return body;
 }
 
+// A text body kept as XML of one empty paragraph whose runs take the font
+// given (none: the font they inherit), turned as the records turn it (0:
+// as the package turns such a text).
+TTxPr FontTextBody(DAziZada& workbook, const std::optional<TZozFont>& font, int32_t rotation,
+                   std::vector<UString>& leftOut) {
+  return KeptTextBody(TextBodyProperties(rotation != 0 ? std::optional(rotation) : std::nullopt, leftOut),
+                      {{FontParagraphXml(workbook, font, &leftOut), UString()}});
+}
+
 // Gives a label's text body in the chart space the font and rotation the
 // records state for the label (none where the label takes the chart's
 // font and stands upright).
@@ -585,9 +595,7 @@ void KeepLabelFont(DAziZada& workbook, const TDataLabel& label, TTxPr& body, std
   const IChartTextOptions& options = label.Get_TextOptions();
   const std::optional<TZozFont> font = OwnFont(options);
   const int32_t rotation = options ? options->Get_Rotation().GetValueOrDefault() : 0;
-  if (!font && rotation == 0) return;
-  body = KeptTextBody(TextBodyProperties(rotation != 0 ? std::optional(rotation) : std::nullopt, leftOut),
-                      {{FontParagraphXml(workbook, font, &leftOut), UString()}});
+  if (font || rotation != 0) body = FontTextBody(workbook, font, rotation, leftOut);
 }
 
 // Whether a label states a number format, a place or a font of its own.
@@ -732,15 +740,12 @@ void KeepTexts(DAziZada& workbook, TXlsxChartSpace& space, const TChartContent& 
                std::vector<UString>& leftOut) {
   TXlsxChartChartRecord* chart = space.Chart.get();
   if (!chart) return;
-  if (content.ChartFont)
-    space.TxPr = KeptTextBody(TextBodyProperties(std::nullopt, leftOut),
-                              {{FontParagraphXml(workbook, content.ChartFont, &leftOut), UString()}});
+  if (content.ChartFont) space.TxPr = FontTextBody(workbook, content.ChartFont, 0, leftOut);
   if (content.Title && chart->Title) KeepTitleText(workbook, *content.Title, *chart->Title, leftOut);
   if (content.Legend && chart->Legend) {
     const IChartTextOptions& options = content.Legend->Get_TextOptions();
     if (const std::optional<TZozFont> font = OwnFont(options))
-      chart->Legend->TxPr = KeptTextBody(TextBodyProperties(std::nullopt, leftOut),
-                                         {{FontParagraphXml(workbook, font, &leftOut), UString()}});
+      chart->Legend->TxPr = FontTextBody(workbook, font, 0, leftOut);
     if (options && options->Get_Rotation().GetValueOrDefault() != 0) leftOut.push_back(u"the rotation of the legend");
   }
   TXlsxChartPlotArea* plotArea = chart->PlotArea.get();
@@ -762,10 +767,7 @@ void KeepTexts(DAziZada& workbook, TXlsxChartSpace& space, const TChartContent& 
         if (!target) continue;
         const std::optional<TZozFont> font = OwnFont(axis->FFont);
         const int32_t rotation = axis->FTickOptions ? axis->FTickOptions->Get_Rotation().GetValueOrDefault() : 0;
-        if (font || rotation != 0)
-          target->TxPr = KeptTextBody(TextBodyProperties(rotation != 0 ? std::optional(rotation) : std::nullopt,
-                                                         leftOut),
-                                      {{FontParagraphXml(workbook, font, &leftOut), UString()}});
+        if (font || rotation != 0) target->TxPr = FontTextBody(workbook, font, rotation, leftOut);
         if (axis->FCaption && target->Title) KeepTitleText(workbook, *axis->FCaption, *target->Title, leftOut);
       }
     }

@@ -113,9 +113,9 @@ struct TChartContent {
   std::vector<int32_t> LabelSeries;
   // The fonts texts take where they state none of their own.
   TZozFont DefaultFont, DefaultLabelFont;
-  // The font the records state for the chart's texts as a whole (its
-  // DEFAULTTEXT), none where they state none.
-  std::optional<TZozFont> ChartFont;
+  // The fonts the records state for the chart's texts as a whole and for
+  // the labels of its axes (their DEFAULTTEXT), none where they state none.
+  std::optional<TZozFont> ChartFont, AxisFont;
   std::vector<std::vector<IChartTrendline>> Trendlines;  // beside Series
   TPlotEmptyCells EmptyCells = TPlotEmptyCells::NotPlotted;  // as stated, whatever the groups make of it
   bool ShowHidden = false;
@@ -299,8 +299,9 @@ TChartContent ReadContent(IExcelChart& source, const TZozChart& chart) {
     for (int32_t i = 0; i + 1 < top->Children()->Count(); ++i) {
       const auto* defaults = dynamic_cast<const TChartDefaultTextRecord*>(top->Children()->Item(i));
       const auto* text = dynamic_cast<const TChartTextRecord*>(top->Children()->Item(i + 1));
-      if (defaults && text && text->FindRec<TChartFontXRecord>() && defaults->Get_AppliesTo() == 2)
-        content.ChartFont = content.DefaultFont;
+      if (!defaults || !text || !text->FindRec<TChartFontXRecord>()) continue;
+      if (defaults->Get_AppliesTo() == 2) content.ChartFont = content.DefaultFont;
+      if (defaults->Get_AppliesTo() == 3) content.AxisFont = source.Get_DefaultAxisFont().FFont;
     }
   if (cache && top && top->Children())
     for (int32_t i = 0; i < top->Children()->Count(); ++i) {
@@ -735,7 +736,8 @@ void KeepTitleText(DAziZada& workbook, const TDataLabel& label, TXlsxChartTitle&
 
 // Gives the texts of the chart space the fonts and rotations the records
 // state for them, as text bodies kept as XML: the chart's title, each
-// axis's title and labels, the legend, and the chart's texts as a whole.
+// axis's title and labels (those of no font of their own the font the
+// records give axis labels), the legend, and the chart's texts as a whole.
 void KeepTexts(DAziZada& workbook, TXlsxChartSpace& space, const TChartContent& content,
                std::vector<UString>& leftOut) {
   TXlsxChartChartRecord* chart = space.Chart.get();
@@ -765,7 +767,7 @@ void KeepTexts(DAziZada& workbook, TXlsxChartSpace& space, const TChartContent& 
         if (!axis || at < 0 || !done.insert({axisGroup, which}).second) continue;
         TXlsxChartAxis* target = plotArea->Axis[size_t(at)].get();
         if (!target) continue;
-        const std::optional<TZozFont> font = OwnFont(axis->FFont);
+        const std::optional<TZozFont> font = OwnFont(axis->FFont) ? OwnFont(axis->FFont) : content.AxisFont;
         const int32_t rotation = axis->FTickOptions ? axis->FTickOptions->Get_Rotation().GetValueOrDefault() : 0;
         if (font || rotation != 0) target->TxPr = FontTextBody(workbook, font, rotation, leftOut);
         if (axis->FCaption && target->Title) KeepTitleText(workbook, *axis->FCaption, *target->Title, leftOut);

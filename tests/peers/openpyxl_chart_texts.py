@@ -70,6 +70,9 @@ def line(part, what, body, text=None):
 
 def title_line(part, what, title):
     rich = title.tx.rich if title.tx is not None and title.tx.rich is not None else None
+    # openpyxl gives a title without text of its own an empty one.
+    if rich is not None and title.txPr is not None and not any(r.t for p in rich.p or [] for r in p.r or []):
+        rich = None
     body = rich if rich is not None else title.txPr
     return line(part, what, body, words(rich) if rich is not None else None)
 

@@ -620,9 +620,11 @@ bool StatesLook(DAziZada& workbook, const TDataLabel& label, const TChartContent
 // The data labels of the records' series and points, each at the place
 // its series took in the space (placeOf, by the series' index in the
 // records; -1 for one left out, whose labels go with it), with the fonts
-// the records state for them.
+// and rotations the records state for them (what the space cannot take of
+// those named in textsLeftOut).
 void PlaceDataLabels(DAziZada& workbook, IExcelChart& target, TXlsxChartSpace& space, const TChartContent& content,
-                     const std::vector<int32_t>& placeOf, std::vector<UString>& leftOut) {
+                     const std::vector<int32_t>& placeOf, std::vector<UString>& leftOut,
+                     std::vector<UString>& textsLeftOut) {
   const std::vector<int32_t>& labelSeries = content.LabelSeries;
   std::vector<IDataLabel> placed;
   for (const IDataLabel& label : content.Labels) {
@@ -658,13 +660,13 @@ void PlaceDataLabels(DAziZada& workbook, IExcelChart& target, TXlsxChartSpace& s
         dynamic_cast<TXlsxChartSerBaseWithAxis*>(space.Chart->PlotArea->Series(label->Get_SeriesIndex(), group));
     if (!series || !series->DLbls) continue;
     if (label->Get_DataPointIndex() < 0) {
-      KeepLabelFont(workbook, *label, series->DLbls->Group.Shared.TxPr, leftOut);
+      KeepLabelFont(workbook, *label, series->DLbls->Group.Shared.TxPr, textsLeftOut);
       continue;
     }
     const bool deleted = label->Get_LabelOptions() && label->Get_LabelOptions()->FDeleted;
     for (const auto& point : series->DLbls->Labels) {
       if (!point || point->Idx != label->Get_DataPointIndex()) continue;
-      if (!deleted && !point->Group.Tx) KeepLabelFont(workbook, *label, point->Group.Shared.TxPr, leftOut);
+      if (!deleted && !point->Group.Tx) KeepLabelFont(workbook, *label, point->Group.Shared.TxPr, textsLeftOut);
     }
   }
 }
@@ -748,7 +750,7 @@ void KeepTexts(DAziZada& workbook, TXlsxChartSpace& space, const TChartContent& 
     const IChartTextOptions& options = content.Legend->Get_TextOptions();
     if (const std::optional<TZozFont> font = OwnFont(options))
       chart->Legend->TxPr = FontTextBody(workbook, font, 0, leftOut);
-    if (options && options->Get_Rotation().GetValueOrDefault() != 0) leftOut.push_back(u"the rotation of the legend");
+    if (options && options->Get_Rotation().GetValueOrDefault() != 0) leftOut.push_back(u"the rotation of the legend's text");
   }
   TXlsxChartPlotArea* plotArea = chart->PlotArea.get();
   if (!plotArea) return;
@@ -777,9 +779,10 @@ void KeepTexts(DAziZada& workbook, TXlsxChartSpace& space, const TChartContent& 
 }
 
 // Gives the chart a chart space holding the content; the parts the space
-// refused are named in leftOut. Throws when the chart cannot be made.
+// refused are named in leftOut, what it cannot take of the texts' fonts
+// and rotations in textsLeftOut. Throws when the chart cannot be made.
 void BuildChartSpace(DAziZada& workbook, TZozChart& chart, TCellList* cells, const TChartContent& content,
-                     std::vector<UString>& leftOut) {
+                     std::vector<UString>& leftOut, std::vector<UString>& textsLeftOut) {
   if (content.Groups.empty()) throw EGeneralException(u"it has no chart group");
   const auto axisOf = [](const IChartOptions& group) { return std::clamp(group->Get_AxisNumber(), 0, 1); };
   std::unique_ptr<TXlsxChartSpace> space =
@@ -826,8 +829,8 @@ void BuildChartSpace(DAziZada& workbook, TZozChart& chart, TCellList* cells, con
   if (!target->GetChartAxis().empty())
     for (const IChartAxis& axis : content.Axes)
       if (axis) Refine(leftOut, u"an axis", [&] { target->SetChartAxis(axis); });
-  PlaceDataLabels(workbook, *target, *chart.Chart->XlsxChart, content, placeOf, leftOut);
-  KeepTexts(workbook, *chart.Chart->XlsxChart, content, leftOut);
+  PlaceDataLabels(workbook, *target, *chart.Chart->XlsxChart, content, placeOf, leftOut, textsLeftOut);
+  KeepTexts(workbook, *chart.Chart->XlsxChart, content, textsLeftOut);
   MakeGroupsSolid(*chart.Chart->XlsxChart, content, leftOut);
   // A plot area the records place by hand with a layout (one that counts
   // from the chart's corner) keeps its place and its target.
@@ -926,15 +929,18 @@ UString SheetNameOf(DAziZada& workbook, int32_t sheetIndex) {
 }  // namespace
 
 TLentXlsxCharts::TLentXlsxCharts(DAziZada& workbook, const UString& fileName) {
+  // What the chart spaces cannot take of the charts' texts, by sheet: named
+  // once a kind and sheet.
+  std::map<int32_t, std::vector<UString>> textsLeftOut;
   const auto lend = [&](int32_t sheetIndex, TZozChart& chart, TCellList* cells, const UString& what) {
-    std::vector<UString> leftOut;
+    std::vector<UString> leftOut, texts;
     try {
       TChartContent content;
       {
         const std::shared_ptr<IExcelChart> source = CreateChartContainer(&workbook, &chart, cells, false);
         content = ReadContent(*source, chart);
       }
-      BuildChartSpace(workbook, chart, cells, content, leftOut);
+      BuildChartSpace(workbook, chart, cells, content, leftOut, texts);
     } catch (const Exception& e) {
       chart.Chart->XlsxChart.reset();
       TraceChart(what + u" of the sheet \"" + SheetNameOf(workbook, sheetIndex) +
@@ -943,6 +949,9 @@ TLentXlsxCharts::TLentXlsxCharts(DAziZada& workbook, const UString& fileName) {
       return;
     }
     FLent.push_back(chart.Chart.get());
+    std::vector<UString>& ofSheet = textsLeftOut[sheetIndex];
+    for (const UString& kind : texts)
+      if (std::find(ofSheet.begin(), ofSheet.end(), kind) == ofSheet.end()) ofSheet.push_back(kind);
     if (!leftOut.empty())
       TraceChart(what + u" of the sheet \"" + SheetNameOf(workbook, sheetIndex) + u"\" is saved without " +
                 JoinParts(leftOut) + u": the chart of the package could not take them.",
@@ -954,6 +963,11 @@ TLentXlsxCharts::TLentXlsxCharts(DAziZada& workbook, const UString& fileName) {
     for (TChartDef* chart : FLent) chart->XlsxChart.reset();
     throw;
   }
+  for (const auto& [sheetIndex, kinds] : textsLeftOut)
+    for (const UString& kind : kinds)
+      TraceChart(u"The charts of the sheet \"" + SheetNameOf(workbook, sheetIndex) + u"\" are saved without " + kind +
+                     u": the charts of the package could not take it.",
+                 fileName);
 }
 
 TLentXlsxCharts::~TLentXlsxCharts() {

@@ -2226,24 +2226,31 @@ std::vector<std::string> TextLines(DAziZada& book, IExcelChart& chart, bool font
   return lines;
 }
 
-// The TEXT record of the title of the first chart of the workbook's first
-// sheet (held as records), none where there is none.
-TChartTextRecord* FirstChartTitle(DAziZada& book) {
+// The TEXT records at the top of the charts of the workbook's first sheet
+// (held as records), chart by chart: titles and data labels.
+std::vector<TChartTextRecord*> FirstSheetChartTexts(DAziZada& book) {
   TDrawing* drawing = book.Workbook().Sheets().Item(0).Notes->Drawing.get();
-  TChartTextRecord* found = nullptr;
-  if (!drawing) return found;
+  std::vector<TChartTextRecord*> texts;
+  if (!drawing) return texts;
   ForEachDrawingShape(*drawing, [&](TEscherOPTRecord& opt) {
     ZUzObj* obj = opt.GetObj();
     auto* chart = obj ? dynamic_cast<TZozChart*>(obj->Chart()) : nullptr;
-    if (found || !chart || !chart->Chart || !chart->Chart->ChartCache) return;
+    if (!chart || !chart->Chart || !chart->Chart->ChartCache) return;
     TChartRecordList* top = chart->Chart->ChartCache->Children();
-    for (int32_t i = 0; top && i < top->Count() && !found; ++i) {
-      auto* text = dynamic_cast<TChartTextRecord*>(top->Item(i));
-      auto* link = text ? text->FindRec<TChartObjectLinkRecord>() : nullptr;
-      if (link && link->Get_LinkType() == int32_t(TLinkOption::ChartTitle)) found = text;
-    }
+    for (int32_t i = 0; top && i < top->Count(); ++i)
+      if (auto* text = dynamic_cast<TChartTextRecord*>(top->Item(i))) texts.push_back(text);
   });
-  return found;
+  return texts;
+}
+
+// The TEXT record of the title of the first chart of the workbook's first
+// sheet, none where there is none.
+TChartTextRecord* FirstChartTitle(DAziZada& book) {
+  for (TChartTextRecord* text : FirstSheetChartTexts(book))
+    if (auto* link = text->FindRec<TChartObjectLinkRecord>();
+        link && link->Get_LinkType() == int32_t(TLinkOption::ChartTitle))
+      return text;
+  return nullptr;
 }
 
 // Gives the title of the first chart of the workbook's first sheet runs in
@@ -2353,8 +2360,9 @@ TEST(XlsCharts, TextFontsAndRotationsOfAnXlsChartReachAnXlsxCopy) {
 
 // What an .xls chart's text states that a chart part cannot (a font's
 // accounting underline or shadow, a rotation of no angle) is named in one
-// trace entry for the chart; the title keeps the rest of its font (drawn
-// underlined twice) and stands upright.
+// trace entry a kind and sheet, however many of its charts state it; the
+// title keeps the rest of its font (drawn underlined twice) and stands
+// upright.
 TEST(XlsCharts, WhatAnXlsChartTextStatesBeyondAChartPartIsTraced) {
   DAziZada xls;
   xls.Open(U16(Fixture("xls_chart_texts_libreoffice.xls")));
@@ -2369,11 +2377,30 @@ TEST(XlsCharts, WhatAnXlsChartTextStatesBeyondAChartPartIsTraced) {
   title->SetWord(30, 200);
   TMemoryStream copy;
   const std::vector<std::string> traced = SavedTraced(xls, copy, TFileFormats::Xlsx);
-  ASSERT_EQ(traced.size(), 1u);
-  for (const char* kind : {"the accounting underline of a text", "the outline, shadow or spacing of a text's font",
-                           "a text rotation of no angle"})
-    EXPECT_NE(traced[0].find(kind), std::string::npos) << traced[0];
-  EXPECT_NE(traced[0].find("\"Data\""), std::string::npos) << traced[0];
+  std::vector<std::string> expected;
+  for (const char* kind : {"a text rotation of no angle", "the accounting underline of a text",
+                           "the outline, shadow or spacing of a text's font"})
+    expected.push_back(std::string("The charts of the sheet \"Data\" are saved without ") + kind +
+                       ": the charts of the package could not take it.");
+  EXPECT_EQ(traced, expected);
+
+  // Labels of two charts of a sheet in fonts underlined as in accounts:
+  // one entry.
+  DAziZada labels;
+  labels.Open(U16(Fixture("xls_chart_labels_libreoffice.xls")));
+  int32_t underlined = 0;
+  for (TChartTextRecord* text : FirstSheetChartTexts(labels))
+    if (auto* labelFont = text->FindRec<TChartFontXRecord>()) {
+      TZozFont accounts = labels.GetFont(labelFont->Get_FontIndex());
+      accounts.FUnderline = TZozUnderline::SingleAccounting;
+      labelFont->SetWord(0, labels.AddFont(accounts));
+      ++underlined;
+    }
+  EXPECT_GE(underlined, 2);
+  TMemoryStream labelsCopy;
+  EXPECT_EQ(SavedTraced(labels, labelsCopy, TFileFormats::Xlsx),
+            std::vector<std::string>{"The charts of the sheet \"Data\" are saved without the accounting underline of "
+                                     "a text: the charts of the package could not take it."});
 
   const std::string python = "/usr/bin/python3";
   if (!::testing_support::PythonHasModule(python, "openpyxl")) GTEST_SKIP() << "python3 with openpyxl not available";

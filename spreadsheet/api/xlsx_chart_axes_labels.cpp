@@ -691,6 +691,7 @@ void TXlsxChart::SetDataLabels(const std::vector<IDataLabel>& labels) {
     auto point = std::make_unique<TXlsxChartDLbl>();
     point->Idx = label->Get_DataPointIndex();
     point->Group.Shared = SetLblShared(*label, false, kind);
+    point->Delete = label->Get_LabelOptions() && label->Get_LabelOptions()->FDeleted;
     if (label->Get_PositionZeroBased().HasValue())
       SetManualChartLayout(label->Get_PositionZeroBased().Value(), point->Group.Layout, NullableTXlsxChartLayoutTarget());
     if (ChartSheet() > 0) SetLabelText(*label, point->Group.Tx, point->Group.Shared.TxPr);

@@ -2,8 +2,11 @@
 
 #include "spreadsheet/drawingml/xlsx_chart_kept_xml.h"
 
+#include <charconv>
 #include <span>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/utf.h"
@@ -107,6 +110,30 @@ UString ParagraphText(const UString& xml) {
   return text;
 }
 
+// How a text body turns its text (rot, in 60000ths of a degree clockwise,
+// and vert), read into the body's settings beside the XML kept, so that
+// readers of the model see it; a value of no meaning is passed over.
+void ReadTurn(TOpenXmlReader& reader, TBodyPr& body) {
+  const std::string rot = platform::Utf16ToUtf8(reader.GetAttribute(u"rot"));
+  int64_t angle = 0;
+  if (const auto [end, error] = std::from_chars(rot.data(), rot.data() + rot.size(), angle);
+      !rot.empty() && error == std::errc() && end == rot.data() + rot.size() && angle >= -21600000 &&
+      angle <= 21600000)
+    body.Rotation = double(angle) / 60000.0;
+  static constexpr std::pair<std::u16string_view, TTextVerticalType> kinds[] = {
+      {u"horz", TTextVerticalType::Horz},
+      {u"vert", TTextVerticalType::Vert},
+      {u"vert270", TTextVerticalType::Vert270},
+      {u"wordArtVert", TTextVerticalType::WordArtVert},
+      {u"eaVert", TTextVerticalType::EaVert},
+      {u"mongolianVert", TTextVerticalType::MongolianVert},
+      {u"wordArtVertRtl", TTextVerticalType::WordArtVertRtl},
+  };
+  const UString& vert = reader.GetAttribute(u"vert");
+  for (const auto& [name, kind] : kinds)
+    if (vert == name) body.VerticalType = kind;
+}
+
 }  // namespace
 
 IObjectProperties ReadSpPr(TOpenXmlReader& reader) {
@@ -122,6 +149,7 @@ TTxPr ReadTextBody(TOpenXmlReader& reader) {
     const UString local = reader.RecordLocalName();
     if (local == u"bodyPr") {
       body.BodyPr.FHasValue = true;
+      ReadTurn(reader, body.BodyPr);
       body.BodyPr.xml = reader.GetXml();
     } else if (local == u"lstStyle") {
       body.LstStyle = reader.GetXml();

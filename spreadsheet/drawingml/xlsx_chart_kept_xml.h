@@ -7,7 +7,8 @@
 // which holds the element whole (relationship ids of picture fills replaced
 // by placeholders, with the parts they point to), so that copies and saves
 // keep every fill, line and effect. Text bodies (txPr, rich) go into TTxPr:
-// the bodyPr element whole in BodyPr.xml, the lstStyle element whole in
+// the bodyPr element whole in BodyPr.xml (its rotation and vertical kind
+// read into the settings too), the lstStyle element whole in
 // LstStyle, and each paragraph with its XML kept (and its text as one run,
 // so that readers of the model see the words).
 

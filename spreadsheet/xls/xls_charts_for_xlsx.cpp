@@ -110,6 +110,9 @@ struct TChartContent {
   std::vector<int32_t> LabelSeries;
   // The fonts texts take where they state none of their own.
   TZozFont DefaultFont, DefaultLabelFont;
+  // The fonts the records state for the chart's texts as a whole and for
+  // the labels of its axes (their DEFAULTTEXT), none where they state none.
+  std::optional<TZozFont> ChartFont, AxisFont;
   std::vector<std::vector<IChartTrendline>> Trendlines;  // beside Series
   TPlotEmptyCells EmptyCells = TPlotEmptyCells::NotPlotted;  // as stated, whatever the groups make of it
   bool ShowHidden = false;
@@ -288,6 +291,14 @@ TChartContent ReadContent(IChartCopyWorkbook& workbook, IExcelChart& source, con
   content.DefaultLabelFont = source.Get_DefaultLabelFont().FFont;
   const TChartCache* cache = chart.Chart ? chart.Chart->Get_Cache() : nullptr;
   const TChartBaseRecord* top = chart.Chart ? chart.Chart->ChartCache : nullptr;
+  if (top && top->Children())
+    for (int32_t i = 0; i + 1 < top->Children()->Count(); ++i) {
+      const auto* defaults = dynamic_cast<const TChartDefaultTextRecord*>(top->Children()->Item(i));
+      const auto* text = dynamic_cast<const TChartTextRecord*>(top->Children()->Item(i + 1));
+      if (!defaults || !text || !text->FindRec<TChartFontXRecord>()) continue;
+      if (defaults->Get_AppliesTo() == 2) content.ChartFont = content.DefaultFont;
+      if (defaults->Get_AppliesTo() == 3) content.AxisFont = source.Get_DefaultAxisFont().FFont;
+    }
   if (cache && top && top->Children())
     for (int32_t i = 0; i < top->Children()->Count(); ++i) {
       const auto* record = dynamic_cast<const TChartBaseRecord*>(top->Children()->Item(i));
@@ -459,17 +470,23 @@ void MakeGroupsSolid(TXlsxChartSpace& space, const TChartContent& content, std::
   if (made && content.SolidView) space.Chart->View3D = content.SolidView->Clone();
 }
 
-// A chart font as the default run properties of a text body's paragraph,
-// in the XML the chart part writes back as it stands (the part writes no
-// run properties of the text model): size, weight, slant, underline,
-// strike-through, colour where it is not automatic, and face.
-UString FontParagraphXml(IChartCopyWorkbook& workbook, const TZozFont& font) {
-  const auto number = [](int64_t value) {
-    const std::string digits = std::to_string(value);
-    return UString(digits.begin(), digits.end());
-  };
-  UString xml = u"<a:p><a:pPr><a:defRPr";
-  if (font.FSize20 >= 20) xml += u" sz=\"" + number(std::clamp(font.FSize20, 20, 80000) * 5) + u"\"";
+// A whole number as the XML of a text body states it.
+UString DecimalText(int64_t value) {
+  const std::string digits = std::to_string(value);
+  return UString(digits.begin(), digits.end());
+}
+
+// A chart font as the run properties of a text body kept as XML (the
+// element named: defRPr, rPr), which the chart part writes back as it
+// stands (it writes no run properties of the text model): size, weight,
+// slant, underline, strike-through, raised or lowered, colour where it is
+// not automatic, and face. What the properties cannot say of the font (an
+// accounting underline, drawn as a plain one; outline, shadow, condensed
+// or stretched letters) is named in leftOut where given.
+UString FontPropertiesXml(IChartCopyWorkbook& workbook, const TZozFont& font, std::u16string_view element,
+                          std::vector<UString>* leftOut = nullptr) {
+  UString xml = u"<" + UString(element);
+  if (font.FSize20 >= 20) xml += u" sz=\"" + DecimalText(std::clamp(font.FSize20, 20, 80000) * 5) + u"\"";
   xml += font.FStyle.Contains(TZozFontStyles::Bold) ? u" b=\"1\"" : u" b=\"0\"";
   xml += font.FStyle.Contains(TZozFontStyles::Italic) ? u" i=\"1\"" : u" i=\"0\"";
   if (font.FUnderline == TZozUnderline::Double || font.FUnderline == TZozUnderline::DoubleAccounting)
@@ -477,6 +494,15 @@ UString FontParagraphXml(IChartCopyWorkbook& workbook, const TZozFont& font) {
   else if (font.FUnderline != TZozUnderline::None)
     xml += u" u=\"sng\"";
   if (font.FStyle.Contains(TZozFontStyles::StrikeOut)) xml += u" strike=\"sngStrike\"";
+  if (font.FStyle.Contains(TZozFontStyles::Superscript)) xml += u" baseline=\"30000\"";
+  else if (font.FStyle.Contains(TZozFontStyles::Subscript)) xml += u" baseline=\"-25000\"";
+  if (leftOut) {
+    if (font.FUnderline == TZozUnderline::SingleAccounting || font.FUnderline == TZozUnderline::DoubleAccounting)
+      leftOut->push_back(u"the accounting underline of a text");
+    if (font.FStyle.Contains(TZozFontStyles::Outline) || font.FStyle.Contains(TZozFontStyles::Shadow) ||
+        font.FStyle.Contains(TZozFontStyles::Condense) || font.FStyle.Contains(TZozFontStyles::Extend))
+      leftOut->push_back(u"the outline, shadow or spacing of a text's font");
+  }
   xml += u">";
   if (!font.FColor.IsAutomatic()) {
     const TUIColor colour = font.FColor.ToColor(&workbook.ChartDrawings());
@@ -486,19 +512,87 @@ UString FontParagraphXml(IChartCopyWorkbook& workbook, const TZozFont& font) {
     xml += u"<a:solidFill><a:srgbClr val=\"" + UString(hex, hex + 6) + u"\"/></a:solidFill>";
   }
   if (!font.FName.empty()) xml += u"<a:latin typeface=\"" + THtmlTagCreator::EscapeAttribute(font.FName) + u"\"/>";
-  return xml + u"</a:defRPr></a:pPr><a:endParaRPr lang=\"en-US\"/></a:p>";
+  return xml + u"</" + UString(element) + u">";
 }
 
-// Gives a label's text body in the chart space the font the records state
-// for the label (none where the label takes the chart's).
-void KeepLabelFont(IChartCopyWorkbook& workbook, const TDataLabel& label, TTxPr& body) {
+// A paragraph of a text body kept as XML whose runs take the font given
+// (none: the font they inherit), as its default run properties.
+UString FontParagraphXml(IChartCopyWorkbook& workbook, const std::optional<TZozFont>& font,
+                         std::vector<UString>* leftOut = nullptr) {
+  return u"<a:p><a:pPr>" + (font ? FontPropertiesXml(workbook, *font, u"a:defRPr", leftOut) : u"<a:defRPr/>") +
+         u"</a:pPr><a:endParaRPr lang=\"en-US\"/></a:p>";
+}
+
+// The font a text of the records states of its own (FONTX), or none where
+// it takes the chart's.
+std::optional<TZozFont> OwnFont(const TZozChartFont& font) {
+  if (!font.HasValue() || font.FIsCalculated) return std::nullopt;
+  return font.FFont;
+}
+
+std::optional<TZozFont> OwnFont(const IChartTextOptions& options) {
+  return options ? OwnFont(options->Get_Font()) : std::nullopt;
+}
+
+// The body properties of a chart text, kept as XML, turned as the records
+// turn it (none: as the package turns such a text): 0 to 90 degrees
+// counterclockwise, 91 to 180 clockwise by the amount above 90, 255 letters
+// stacked one above the other. A text body turns clockwise for positive
+// angles, in 60000ths of a degree. An angle of no meaning leaves the text
+// upright and is named in leftOut.
+TBodyPr TextBodyProperties(std::optional<int32_t> rotation, std::vector<UString>& leftOut) {
+  TBodyPr body = TBodyPr::Create(TTextVertOverflow::Overflow, TTextHorzOverflow::Overflow);
+  body.FHasValue = true;
+  if (!rotation) {
+    body.xml = u"<a:bodyPr/>";
+    return body;
+  }
+  int32_t degrees = 0;
+  const bool stacked = *rotation == 255;
+  if (*rotation >= 0 && *rotation <= 90) degrees = -*rotation;
+  else if (*rotation > 90 && *rotation <= 180) degrees = *rotation - 90;
+  else if (!stacked) leftOut.push_back(u"a text rotation of no angle");
+  body.Rotation = degrees;
+  body.VerticalType = stacked ? TTextVerticalType::WordArtVert : TTextVerticalType::Horz;
+  body.xml = u"<a:bodyPr rot=\"" + DecimalText(int64_t(degrees) * 60000) + u"\" vert=\"" +
+             (stacked ? u"wordArtVert" : u"horz") + u"\"/>";
+  return body;
+}
+
+// A text body kept as XML: the body properties and the paragraphs given
+// (each its XML and the words it shows, which readers of the text model
+// see as one run).
+TTxPr KeptTextBody(const TBodyPr& properties, const std::vector<std::pair<UString, UString>>& paragraphs) {
+  TTxPr body = TTxPr::Create();
+  body.BodyPr = properties;
+  std::vector<TDrawingTextParagraph> made;
+  for (const auto& [xml, words] : paragraphs) {
+    std::vector<TDrawingTextRun> runs;
+    if (!words.empty()) runs.push_back(TDrawingTextRun::Create(words, TDrawingTextProperties{}));
+    made.push_back(
+        TDrawingTextParagraph::Create(runs, TDrawingParagraphProperties::GetEmpty(), TDrawingTextProperties{}, xml));
+  }
+  body.TextExt = TDrawingRichString::Create(made);
+  return body;
+}
+
+// A text body kept as XML of one empty paragraph whose runs take the font
+// given (none: the font they inherit), turned as the records turn it (0:
+// as the package turns such a text).
+TTxPr FontTextBody(IChartCopyWorkbook& workbook, const std::optional<TZozFont>& font, int32_t rotation,
+                   std::vector<UString>& leftOut) {
+  return KeptTextBody(TextBodyProperties(rotation != 0 ? std::optional(rotation) : std::nullopt, leftOut),
+                      {{FontParagraphXml(workbook, font, &leftOut), UString()}});
+}
+
+// Gives a label's text body in the chart space the font and rotation the
+// records state for the label (none where the label takes the chart's
+// font and stands upright).
+void KeepLabelFont(IChartCopyWorkbook& workbook, const TDataLabel& label, TTxPr& body, std::vector<UString>& leftOut) {
   const IChartTextOptions& options = label.Get_TextOptions();
-  if (!options || !options->Get_Font().HasValue() || options->Get_Font().FIsCalculated) return;
-  const TDrawingTextParagraph paragraph =
-      TDrawingTextParagraph::Create(std::span<const TDrawingTextRun>(), TDrawingParagraphProperties::GetEmpty(),
-                                    TDrawingTextProperties::GetEmpty(),
-                                    FontParagraphXml(workbook, options->Get_Font().FFont));
-  body.TextExt = TDrawingRichString::Create(std::span<const TDrawingTextParagraph>(&paragraph, 1));
+  const std::optional<TZozFont> font = OwnFont(options);
+  const int32_t rotation = options ? options->Get_Rotation().GetValueOrDefault() : 0;
+  if (font || rotation != 0) body = FontTextBody(workbook, font, rotation, leftOut);
 }
 
 // Whether a label states a number format, a place or a font of its own.
@@ -522,9 +616,11 @@ bool StatesLook(IChartCopyWorkbook& workbook, const TDataLabel& label, const TCh
 // The data labels of the records' series and points, each at the place
 // its series took in the space (placeOf, by the series' index in the
 // records; -1 for one left out, whose labels go with it), with the fonts
-// the records state for them.
+// and rotations the records state for them (what the space cannot take of
+// those named in textsLeftOut).
 void PlaceDataLabels(IChartCopyWorkbook& workbook, IExcelChart& target, TXlsxChartSpace& space, const TChartContent& content,
-                     const std::vector<int32_t>& placeOf, std::vector<UString>& leftOut) {
+                     const std::vector<int32_t>& placeOf, std::vector<UString>& leftOut,
+                     std::vector<UString>& textsLeftOut) {
   const std::vector<int32_t>& labelSeries = content.LabelSeries;
   std::vector<IDataLabel> placed;
   for (const IDataLabel& label : content.Labels) {
@@ -560,22 +656,129 @@ void PlaceDataLabels(IChartCopyWorkbook& workbook, IExcelChart& target, TXlsxCha
         dynamic_cast<TXlsxChartSerBaseWithAxis*>(space.Chart->PlotArea->Series(label->Get_SeriesIndex(), group));
     if (!series || !series->DLbls) continue;
     if (label->Get_DataPointIndex() < 0) {
-      KeepLabelFont(workbook, *label, series->DLbls->Group.Shared.TxPr);
+      KeepLabelFont(workbook, *label, series->DLbls->Group.Shared.TxPr, textsLeftOut);
       continue;
     }
     const bool deleted = label->Get_LabelOptions() && label->Get_LabelOptions()->FDeleted;
     for (const auto& point : series->DLbls->Labels) {
       if (!point || point->Idx != label->Get_DataPointIndex()) continue;
-      point->Delete = deleted;
-      if (!deleted && !point->Group.Tx) KeepLabelFont(workbook, *label, point->Group.Shared.TxPr);
+      if (!deleted && !point->Group.Tx) KeepLabelFont(workbook, *label, point->Group.Shared.TxPr, textsLeftOut);
+    }
+  }
+}
+
+// The text a title shows of its own as paragraphs kept as XML, one for
+// each line: runs in the fonts its rich text gives them, over the title's
+// font as the paragraphs' defaults.
+std::vector<std::pair<UString, UString>> TitleParagraphs(IChartCopyWorkbook& workbook, const TDrawingValue& value,
+                                                         const std::optional<TZozFont>& font,
+                                                         std::vector<UString>& leftOut) {
+  TRichString text;
+  if (value.GetIsDrawingRichString()) text = TRichString(value.GetDrawingRichString().ToString());
+  else if (value.GetIsCellValue() && value.GetCellValue().IsString()) text = value.GetCellValue().AsString();
+  else if (value.GetIsCellValue() && !value.GetCellValue().IsEmpty())
+    text = TRichString(value.GetCellValue().ToSimpleString());
+  const UString& words = text.Value();
+  const std::vector<TRTFRun>& runs = text.GetRuns();
+  const UString defaults =
+      font ? FontPropertiesXml(workbook, *font, u"a:defRPr", &leftOut) : UString(u"<a:defRPr/>");
+  // The font of the run holding the character at pos.
+  const auto fontAt = [&](size_t pos) -> const TZozFont* {
+    const TZozFont* found = nullptr;
+    for (const TRTFRun& run : runs)
+      if (run.FirstChar >= 0 && size_t(run.FirstChar) <= pos && run.Font.HasValue()) found = &run.Font;
+    return found;
+  };
+  std::vector<std::pair<UString, UString>> paragraphs;
+  size_t start = 0;
+  while (true) {
+    size_t end = words.find(u'\n', start);
+    if (end == UString::npos) end = words.size();
+    size_t stop = end;
+    if (stop > start && words[stop - 1] == u'\r') --stop;
+    UString xml = u"<a:p><a:pPr>" + defaults + u"</a:pPr>";
+    // Runs break where the rich text's fonts change.
+    size_t from = start;
+    while (from < stop) {
+      const TZozFont* runFont = fontAt(from);
+      size_t to = from + 1;
+      while (to < stop && fontAt(to) == runFont) ++to;
+      xml += u"<a:r>";
+      if (runFont) xml += FontPropertiesXml(workbook, *runFont, u"a:rPr", &leftOut);
+      xml += u"<a:t>" + THtmlTagCreator::EscapeAttribute(std::u16string_view(words).substr(from, to - from)) +
+             u"</a:t></a:r>";
+      from = to;
+    }
+    xml += u"<a:endParaRPr lang=\"en-US\"/></a:p>";
+    paragraphs.emplace_back(std::move(xml), words.substr(start, stop - start));
+    if (end >= words.size()) break;
+    start = end + 1;
+  }
+  return paragraphs;
+}
+
+// Gives a title of the chart space (the chart's or an axis's) the font and
+// rotation the records state for it: in the rich text of a title showing
+// text of its own, else in its text properties.
+void KeepTitleText(IChartCopyWorkbook& workbook, const TDataLabel& label, TXlsxChartTitle& title, std::vector<UString>& leftOut) {
+  const IChartTextOptions& options = label.Get_TextOptions();
+  const std::optional<TZozFont> font = OwnFont(options);
+  const TBodyPr body =
+      TextBodyProperties(options ? options->Get_Rotation().GetValueOrDefault() : 0, leftOut);
+  if (title.Tx && !title.Tx->StrRef && !label.Get_LabelValues().empty()) {
+    title.Tx->Rich = KeptTextBody(body, TitleParagraphs(workbook, label.Get_LabelValues().front(), font, leftOut));
+    return;
+  }
+  title.TxPr = KeptTextBody(body, {{FontParagraphXml(workbook, font, &leftOut), UString()}});
+}
+
+// Gives the texts of the chart space the fonts and rotations the records
+// state for them, as text bodies kept as XML: the chart's title, each
+// axis's title and labels (those of no font of their own the font the
+// records give axis labels), the legend, and the chart's texts as a whole.
+void KeepTexts(IChartCopyWorkbook& workbook, TXlsxChartSpace& space, const TChartContent& content,
+               std::vector<UString>& leftOut) {
+  TXlsxChartChartRecord* chart = space.Chart.get();
+  if (!chart) return;
+  if (content.ChartFont) space.TxPr = FontTextBody(workbook, content.ChartFont, 0, leftOut);
+  if (content.Title && chart->Title) KeepTitleText(workbook, *content.Title, *chart->Title, leftOut);
+  if (content.Legend && chart->Legend) {
+    const IChartTextOptions& options = content.Legend->Get_TextOptions();
+    if (const std::optional<TZozFont> font = OwnFont(options))
+      chart->Legend->TxPr = FontTextBody(workbook, font, 0, leftOut);
+    if (options && options->Get_Rotation().GetValueOrDefault() != 0) leftOut.push_back(u"the rotation of the legend's text");
+  }
+  TXlsxChartPlotArea* plotArea = chart->PlotArea.get();
+  if (!plotArea) return;
+  // Each axis of the space by the records' axis group and kind (category
+  // or value), as the chart object set them.
+  std::set<std::pair<int32_t, int32_t>> done;
+  for (const auto& group : plotArea->Charts) {
+    const auto* withAxis = dynamic_cast<const TXlsxChartDefinitionWithAxis*>(group.get());
+    if (!withAxis || withAxis->AxId.size() < 2) continue;
+    const int32_t axisGroup = AxisGroupOf(*plotArea, *group);
+    for (const IChartAxis& pair : content.Axes) {
+      if (!pair || pair->Get_Index() != axisGroup) continue;
+      for (int32_t which = 0; which < 2; ++which) {
+        const TBaseAxis* axis = which == 0 ? pair->Get_CategoryAxis() : pair->Get_ValueAxis();
+        const int32_t at = plotArea->FindAxis(withAxis->AxId[size_t(which)]);
+        if (!axis || at < 0 || !done.insert({axisGroup, which}).second) continue;
+        TXlsxChartAxis* target = plotArea->Axis[size_t(at)].get();
+        if (!target) continue;
+        const std::optional<TZozFont> font = OwnFont(axis->FFont) ? OwnFont(axis->FFont) : content.AxisFont;
+        const int32_t rotation = axis->FTickOptions ? axis->FTickOptions->Get_Rotation().GetValueOrDefault() : 0;
+        if (font || rotation != 0) target->TxPr = FontTextBody(workbook, font, rotation, leftOut);
+        if (axis->FCaption && target->Title) KeepTitleText(workbook, *axis->FCaption, *target->Title, leftOut);
+      }
     }
   }
 }
 
 // Gives the chart a chart space holding the content; the parts the space
-// refused are named in leftOut. Throws when the chart cannot be made.
+// refused are named in leftOut, what it cannot take of the texts' fonts
+// and rotations in textsLeftOut. Throws when the chart cannot be made.
 void BuildChartSpace(IChartCopyWorkbook& workbook, TZozChart& chart, TCellList* cells, const TChartContent& content,
-                     std::vector<UString>& leftOut) {
+                     std::vector<UString>& leftOut, std::vector<UString>& textsLeftOut) {
   if (content.Groups.empty()) throw EGeneralException(u"it has no chart group");
   const auto axisOf = [](const IChartOptions& group) { return std::clamp(group->Get_AxisNumber(), 0, 1); };
   std::unique_ptr<TXlsxChartSpace> space =
@@ -621,7 +824,8 @@ void BuildChartSpace(IChartCopyWorkbook& workbook, TZozChart& chart, TCellList* 
   if (!target->GetChartAxis().empty())
     for (const IChartAxis& axis : content.Axes)
       if (axis) Refine(leftOut, u"an axis", [&] { target->SetChartAxis(axis); });
-  PlaceDataLabels(workbook, *target, *chart.Chart->XlsxChart, content, placeOf, leftOut);
+  PlaceDataLabels(workbook, *target, *chart.Chart->XlsxChart, content, placeOf, leftOut, textsLeftOut);
+  KeepTexts(workbook, *chart.Chart->XlsxChart, content, textsLeftOut);
   MakeGroupsSolid(*chart.Chart->XlsxChart, content, leftOut);
   // A plot area the records place by hand with a layout (one that counts
   // from the chart's corner) keeps its place and its target.
@@ -720,15 +924,18 @@ UString SheetNameOf(IChartCopyWorkbook& workbook, int32_t sheetIndex) {
 }  // namespace
 
 TLentXlsxCharts::TLentXlsxCharts(IChartCopyWorkbook& workbook, const UString& fileName) {
+  // What the chart spaces cannot take of the charts' texts, by sheet: named
+  // once a kind and sheet.
+  std::map<int32_t, std::vector<UString>> textsLeftOut;
   const auto lend = [&](int32_t sheetIndex, TZozChart& chart, TCellList* cells, const UString& what) {
-    std::vector<UString> leftOut;
+    std::vector<UString> leftOut, texts;
     try {
       TChartContent content;
       {
         const std::shared_ptr<IExcelChart> source = workbook.ChartObjectOf(chart, cells);
         content = ReadContent(workbook, *source, chart);
       }
-      BuildChartSpace(workbook, chart, cells, content, leftOut);
+      BuildChartSpace(workbook, chart, cells, content, leftOut, texts);
     } catch (const Exception& e) {
       chart.Chart->XlsxChart.reset();
       TraceChart(what + u" of the sheet \"" + SheetNameOf(workbook, sheetIndex) +
@@ -737,6 +944,9 @@ TLentXlsxCharts::TLentXlsxCharts(IChartCopyWorkbook& workbook, const UString& fi
       return;
     }
     FLent.push_back(chart.Chart.get());
+    std::vector<UString>& ofSheet = textsLeftOut[sheetIndex];
+    for (const UString& kind : texts)
+      if (std::find(ofSheet.begin(), ofSheet.end(), kind) == ofSheet.end()) ofSheet.push_back(kind);
     if (!leftOut.empty())
       TraceChart(what + u" of the sheet \"" + SheetNameOf(workbook, sheetIndex) + u"\" is saved without " +
                 JoinParts(leftOut) + u": the chart of the package could not take them.",
@@ -748,6 +958,11 @@ TLentXlsxCharts::TLentXlsxCharts(IChartCopyWorkbook& workbook, const UString& fi
     for (TChartDef* chart : FLent) chart->XlsxChart.reset();
     throw;
   }
+  for (const auto& [sheetIndex, kinds] : textsLeftOut)
+    for (const UString& kind : kinds)
+      TraceChart(u"The charts of the sheet \"" + SheetNameOf(workbook, sheetIndex) + u"\" are saved without " + kind +
+                     u": the charts of the package could not take it.",
+                 fileName);
 }
 
 TLentXlsxCharts::~TLentXlsxCharts() {

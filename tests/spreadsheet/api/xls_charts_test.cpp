@@ -27,11 +27,14 @@
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/chart/chart_fill_line.h"
 #include "spreadsheet/chart/chart_group_options.h"
+#include "spreadsheet/chart/chart_label_records.h"
 #include "spreadsheet/chart/chart_layout.h"
 #include "spreadsheet/chart/chart_options.h"
 #include "spreadsheet/chart/chart_plot_options.h"
+#include "spreadsheet/chart/chart_records.h"
 #include "spreadsheet/chart/chart_series.h"
 #include "spreadsheet/chart/chart_text_options.h"
+#include "spreadsheet/chart/chart_text_records.h"
 #include "spreadsheet/chart/excel_chart_interface.h"
 #include "spreadsheet/condfmt/cond_fmt_store.h"
 #include "spreadsheet/condfmt/conditional_formats.h"
@@ -47,9 +50,12 @@
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/xls/ole2_file.h"
 #include "spreadsheet/api/workbook_drawing_api.h"
+#include "spreadsheet/model/chart_sheet.h"
 #include "spreadsheet/model/notes.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"
+#include "spreadsheet/objects/client_data.h"
+#include "spreadsheet/objects/drawing_shape_walk.h"
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "support/peer_script.h"
@@ -246,6 +252,14 @@ std::vector<std::string> SavedTraced(DAziZada& xls, TMemoryStream& copy, TFileFo
   xls.Save(copy, format);
   capture.Stop();
   return traced;
+}
+
+// Saves the workbook into copy in the format (each entry traced fails the
+// test) and opens the copy into reopened.
+void SaveAndReopen(DAziZada& xls, TFileFormats format, TMemoryStream& copy, DAziZada& reopened) {
+  for (const std::string& message : SavedTraced(xls, copy, format)) ADD_FAILURE() << message;
+  copy.Seek(0, TSeekOrigin::soBeginning);
+  reopened.Open(copy, format);
 }
 
 std::vector<std::shared_ptr<IExcelChart>> AllCharts(DAziZada& xls) {
@@ -2146,16 +2160,12 @@ TEST(XlsCharts, DataLabelsOfAnXlsChartReachAnXlsxCopy) {
   copiedWithFonts[0].push_back("1 1 d 0 -");
 
   TMemoryStream copy;
-  for (const std::string& message : SavedTraced(xls, copy, TFileFormats::Xlsx)) ADD_FAILURE() << message;
   DAziZada reread;
-  copy.Seek(0, TSeekOrigin::soBeginning);
-  reread.Open(copy, TFileFormats::Xlsx);
+  SaveAndReopen(xls, TFileFormats::Xlsx, copy, reread);
   EXPECT_EQ(LabelLinesOfCharts(reread, false), copied);
   TMemoryStream back;
-  for (const std::string& message : SavedTraced(reread, back, TFileFormats::Xls)) ADD_FAILURE() << message;
   DAziZada again;
-  back.Seek(0, TSeekOrigin::soBeginning);
-  again.Open(back, TFileFormats::Xls);
+  SaveAndReopen(reread, TFileFormats::Xls, back, again);
   EXPECT_EQ(LabelLinesOfCharts(again, true), copiedWithFonts);
 
   const std::string python = "/usr/bin/python3";
@@ -2170,6 +2180,233 @@ TEST(XlsCharts, DataLabelsOfAnXlsChartReachAnXlsxCopy) {
   for (const char* point : {"-", "0", "1", "2", "3", "4"})
     peer.push_back(std::string("chart2.xml\t0\t") + point + "\t0\t1\t0\t1\toutEnd\t-\t1000\t0\t000000");
   EXPECT_EQ(SplitLines(out), peer) << out;
+}
+
+
+// A chart font as "<size in twentieths>[b][i][u] <colour RRGGBB> <face>",
+// "-" where the text states none of its own.
+std::string FontText(DAziZada& book, const TZozChartFont& font) {
+  if (!font.HasValue() || font.FIsCalculated) return "-";
+  const TZozFont& f = font.FFont;
+  return std::to_string(f.FSize20) + (f.FStyle.Contains(TZozFontStyles::Bold) ? "b" : "") +
+         (f.FStyle.Contains(TZozFontStyles::Italic) ? "i" : "") + (f.FUnderline != TZozUnderline::None ? "u" : "") +
+         " " + Hex(f.FColor.ToColor(&book)) + " " + platform::Utf16ToUtf8(f.FName);
+}
+
+// One line for each text of a chart, "<text> <font> <rotation>" (the
+// rotation as the records state it, "-" for none): the title, the legend,
+// the data labels of each series ("labels<series>"), and the labels and
+// title of each primary axis ("cat", "val"); without fonts or without
+// rotations where asked.
+std::vector<std::string> TextLines(DAziZada& book, IExcelChart& chart, bool fonts, bool turns) {
+  std::vector<std::string> lines;
+  const auto add = [&](const std::string& what, const TZozChartFont& font, const NullableInt32& rotation) {
+    std::string line = what;
+    if (fonts) line += " " + FontText(book, font);
+    if (turns) line += " " + (rotation.HasValue() ? std::to_string(rotation.Value()) : std::string("-"));
+    lines.push_back(line);
+  };
+  const auto text = [&](const std::string& what, const IChartTextOptions& o) {
+    add(what, o ? o->Get_Font() : TZozChartFont::Null(), o ? o->Get_Rotation() : NullableInt32());
+  };
+  if (const IDataLabel title = chart.GetTitle()) text("title", title->Get_TextOptions());
+  if (const IChartLegend legend = chart.GetChartLegend()) text("legend", legend->Get_TextOptions());
+  for (const IDataLabel& label : chart.GetDataLabels())
+    if (label && label->Get_LinkedTo() == TLinkOption::DataLabel && label->Get_DataPointIndex() < 0)
+      text("labels" + std::to_string(label->Get_SeriesIndex()), label->Get_TextOptions());
+  for (const IChartAxis& pair : chart.GetChartAxis()) {
+    if (!pair || pair->Get_Index() != 0) continue;
+    for (const auto& [name, axis] : {std::pair<std::string, const TBaseAxis*>{"cat", pair->Get_CategoryAxis()},
+                                     std::pair<std::string, const TBaseAxis*>{"val", pair->Get_ValueAxis()}}) {
+      if (!axis) continue;
+      add(name + " labels", axis->FFont, axis->FTickOptions ? axis->FTickOptions->Get_Rotation() : NullableInt32());
+      if (axis->FCaption) text(name + " title", axis->FCaption->Get_TextOptions());
+    }
+  }
+  return lines;
+}
+
+// The TEXT records at the top of the charts of the workbook's first sheet
+// (held as records), chart by chart: titles and data labels.
+std::vector<TChartTextRecord*> FirstSheetChartTexts(DAziZada& book) {
+  TDrawing* drawing = book.Workbook().Sheets().Item(0).Notes->Drawing.get();
+  std::vector<TChartTextRecord*> texts;
+  if (!drawing) return texts;
+  ForEachDrawingShape(*drawing, [&](TEscherOPTRecord& opt) {
+    ZUzObj* obj = opt.GetObj();
+    auto* chart = obj ? dynamic_cast<TZozChart*>(obj->Chart()) : nullptr;
+    if (!chart || !chart->Chart || !chart->Chart->ChartCache) return;
+    TChartRecordList* top = chart->Chart->ChartCache->Children();
+    for (int32_t i = 0; top && i < top->Count(); ++i)
+      if (auto* text = dynamic_cast<TChartTextRecord*>(top->Item(i))) texts.push_back(text);
+  });
+  return texts;
+}
+
+// The TEXT record of the title of the first chart of the workbook's first
+// sheet, none where there is none.
+TChartTextRecord* FirstChartTitle(DAziZada& book) {
+  for (TChartTextRecord* text : FirstSheetChartTexts(book))
+    if (auto* link = text->FindRec<TChartObjectLinkRecord>();
+        link && link->Get_LinkType() == int32_t(TLinkOption::ChartTitle))
+      return text;
+  return nullptr;
+}
+
+// Gives the title of the first chart of the workbook's first sheet runs in
+// two fonts of the workbook, as an ALRUNS record after its FONTX: from the
+// first character the font fontA names, from the fourth the font fontB
+// names.
+void GiveTitleRuns(DAziZada& book, uint16_t fontA, uint16_t fontB) {
+  TChartTextRecord* title = FirstChartTitle(book);
+  ASSERT_TRUE(title && title->Children());
+  TChartRecordList& parts = *title->Children();
+  for (int32_t k = 0; k < parts.Count(); ++k)
+    if (parts.IdAt(k) == XlrChart::FONTX) {
+      const TBytes runs = {2, 0, 0, 0, uint8_t(fontA), uint8_t(fontA >> 8), 3, 0, uint8_t(fontB), uint8_t(fontB >> 8)};
+      parts.Insert(k + 1, std::make_unique<TChartALRunsRecord>(XlrChart::ALRUNS, runs));
+      return;
+    }
+  FAIL() << "the title states no font";
+}
+
+// The texts of an .xls chart (LibreOffice's, make_xls_chart_texts.py)
+// reach its xlsx copy in their fonts and turned as they were: the title
+// in bold 14 pt dark red, the category axis's labels bold and turned 45
+// degrees clockwise and its title in italic 11 pt blue, the value axis's
+// labels stacked vertical in 8 pt and its title turned a quarter
+// counterclockwise, the legend in bold 9 pt green, the data labels of the
+// second series in 8 pt turned 45 degrees counterclockwise; nothing is
+// traced. The
+// library reads the rotations back from the copy, and the fonts as it
+// reads a chart part's texts for an .xls copy (but the legend's, which
+// that copy does not take); openpyxl reads the copy's text bodies so, and
+// xmllint finds the part well formed. A title of runs in two fonts keeps
+// them, run by run, over the title's font. LibreOffice, by hand, shows the
+// copy's texts as it shows its own .xls.
+TEST(XlsCharts, TextFontsAndRotationsOfAnXlsChartReachAnXlsxCopy) {
+  DAziZada xls;
+  xls.Open(U16(Fixture("xls_chart_texts_libreoffice.xls")));
+  std::vector<std::vector<std::string>> source;
+  for (const auto& chart : AllCharts(xls)) source.push_back(TextLines(xls, *chart, true, true));
+  const std::vector<std::vector<std::string>> expected = {{
+      "title 280b C00000 Calibri 0",
+      "legend 180b 00B050 Calibri 0",
+      "labels1 160 000000 Calibri 45",
+      "cat labels 200b 000000 Calibri 135",
+      "cat title 220i 0070C0 Calibri 0",
+      "val labels 160 000000 Calibri 255",
+      "val title 200b 000000 Calibri 90",
+  }};
+  ASSERT_EQ(source, expected);
+
+  TMemoryStream copy;
+  DAziZada reread;
+  SaveAndReopen(xls, TFileFormats::Xlsx, copy, reread);
+  std::vector<std::vector<std::string>> turns;
+  for (const auto& chart : AllCharts(reread)) turns.push_back(TextLines(reread, *chart, false, true));
+  const std::vector<std::vector<std::string>> expectedTurns = {
+      {"title 0", "legend -", "labels1 45", "cat labels 135", "cat title 0", "val labels 255", "val title 90"}};
+  EXPECT_EQ(turns, expectedTurns);
+  TMemoryStream back;
+  DAziZada again;
+  SaveAndReopen(reread, TFileFormats::Xls, back, again);
+  std::vector<std::vector<std::string>> fonts;
+  for (const auto& chart : AllCharts(again)) fonts.push_back(TextLines(again, *chart, true, false));
+  std::vector<std::vector<std::string>> expectedFonts = {{}};
+  for (const std::string& line : expected[0])
+    if (line.rfind("legend ", 0) != 0) expectedFonts[0].push_back(line.substr(0, line.rfind(' ')));
+  std::erase_if(fonts[0], [](const std::string& line) { return line.rfind("legend ", 0) == 0; });
+  EXPECT_EQ(fonts, expectedFonts);
+
+  // The title in runs: "Sco" in the title's font, "res" in the category
+  // axis title's.
+  DAziZada rich;
+  rich.Open(U16(Fixture("xls_chart_texts_libreoffice.xls")));
+  GiveTitleRuns(rich, 5, 8);
+  TMemoryStream richCopy;
+  for (const std::string& message : SavedTraced(rich, richCopy, TFileFormats::Xlsx)) ADD_FAILURE() << message;
+
+  const std::string python = "/usr/bin/python3";
+  if (!::testing_support::PythonHasModule(python, "openpyxl")) GTEST_SKIP() << "python3 with openpyxl not available";
+  const auto peer = [&](const TMemoryStream& file) {
+    std::string out;
+    EXPECT_TRUE(::testing_support::RunPeerScript(python, "openpyxl_chart_texts", file.Data(), out));
+    return SplitLines(out);
+  };
+  const std::vector<std::string> texts = {
+      "chart1.xml\ttitle\t0\thorz\t1400\t1\t0\t-\tC00000\tCalibri\tScores",
+      "chart1.xml\tlegend\t-\t-\t900\t1\t0\t-\t00B050\tCalibri\t-",
+      "chart1.xml\tser1 labels\t-2700000\thorz\t800\t0\t0\t-\t000000\tCalibri\t-",
+      "chart1.xml\tcatAx1 labels\t2700000\thorz\t1000\t1\t0\t-\t000000\tCalibri\t-",
+      "chart1.xml\tcatAx1 title\t0\thorz\t1100\t0\t1\t-\t0070C0\tCalibri\tWho",
+      "chart1.xml\tvalAx1 labels\t0\twordArtVert\t800\t0\t0\t-\t000000\tCalibri\t-",
+      "chart1.xml\tvalAx1 title\t-5400000\thorz\t1000\t1\t0\t-\t000000\tCalibri\tPoints",
+  };
+  EXPECT_EQ(peer(copy), texts);
+  std::vector<std::string> richTexts = texts;
+  richTexts[0] = "chart1.xml\ttitle\t0\thorz\t1400\t1\t0\t-\tC00000\tCalibri\tSco@1400b#C00000+res@1100i#0070C0";
+  EXPECT_EQ(peer(richCopy), richTexts);
+  for (const TMemoryStream* file : {&copy, &richCopy}) {
+    std::string out;
+    ASSERT_TRUE(::testing_support::RunPeerScript(python, "openpyxl_xmllint_parts", file->Data(), out));
+    const std::vector<std::string> lines = SplitLines(out);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "xmllint xl/charts/chart1.xml 0"), lines.end()) << out;
+    for (const std::string& line : lines)
+      if (line.rfind("xmllint ", 0) == 0) EXPECT_EQ(line.back(), '0') << line;
+  }
+}
+
+
+// What an .xls chart's text states that a chart part cannot (a font's
+// accounting underline or shadow, a rotation of no angle) is named in one
+// trace entry a kind and sheet, however many of its charts state it; the
+// title keeps the rest of its font (drawn underlined twice) and stands
+// upright.
+TEST(XlsCharts, WhatAnXlsChartTextStatesBeyondAChartPartIsTraced) {
+  DAziZada xls;
+  xls.Open(U16(Fixture("xls_chart_texts_libreoffice.xls")));
+  TChartTextRecord* title = FirstChartTitle(xls);
+  ASSERT_TRUE(title);
+  auto* fontx = title->FindRec<TChartFontXRecord>();
+  ASSERT_TRUE(fontx);
+  TZozFont font = xls.GetFont(fontx->Get_FontIndex());
+  font.FUnderline = TZozUnderline::DoubleAccounting;
+  font.FStyle.Include(TZozFontStyles::Shadow);
+  fontx->SetWord(0, xls.AddFont(font));
+  title->SetWord(30, 200);
+  TMemoryStream copy;
+  const std::vector<std::string> traced = SavedTraced(xls, copy, TFileFormats::Xlsx);
+  std::vector<std::string> expected;
+  for (const char* kind : {"a text rotation of no angle", "the accounting underline of a text",
+                           "the outline, shadow or spacing of a text's font"})
+    expected.push_back(std::string("The charts of the sheet \"Data\" are saved without ") + kind +
+                       ": the charts of the package could not take it.");
+  EXPECT_EQ(traced, expected);
+
+  // Labels of two charts of a sheet in fonts underlined as in accounts:
+  // one entry.
+  DAziZada labels;
+  labels.Open(U16(Fixture("xls_chart_labels_libreoffice.xls")));
+  int32_t underlined = 0;
+  for (TChartTextRecord* text : FirstSheetChartTexts(labels))
+    if (auto* labelFont = text->FindRec<TChartFontXRecord>()) {
+      TZozFont accounts = labels.GetFont(labelFont->Get_FontIndex());
+      accounts.FUnderline = TZozUnderline::SingleAccounting;
+      labelFont->SetWord(0, labels.AddFont(accounts));
+      ++underlined;
+    }
+  EXPECT_GE(underlined, 2);
+  TMemoryStream labelsCopy;
+  EXPECT_EQ(SavedTraced(labels, labelsCopy, TFileFormats::Xlsx),
+            std::vector<std::string>{"The charts of the sheet \"Data\" are saved without the accounting underline of "
+                                     "a text: the charts of the package could not take it."});
+
+  const std::string python = "/usr/bin/python3";
+  if (!::testing_support::PythonHasModule(python, "openpyxl")) GTEST_SKIP() << "python3 with openpyxl not available";
+  std::string out;
+  ASSERT_TRUE(::testing_support::RunPeerScript(python, "openpyxl_chart_texts", copy.Data(), out));
+  EXPECT_EQ(SplitLines(out).at(0), "chart1.xml\ttitle\t0\thorz\t1400\t1\t0\tdbl\tC00000\tCalibri\tScores") << out;
 }
 
 } }  // namespace

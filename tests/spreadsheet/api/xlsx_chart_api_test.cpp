@@ -410,6 +410,17 @@ TEST_F(XlsxChartApi, DataLabelsAreCheckedBeforeTheOldOnesGo) {
   ASSERT_EQ(back.size(), 3u);
   EXPECT_EQ(back[2]->Get_LabelOptions()->FPosition, TDataLabelPosition::Any);
 
+  // A point's label stated deleted is hidden in the part.
+  IDataLabel hidden = labels[1]->Clone();
+  hidden->Set_DataPointIndex(0);
+  hidden->Get_LabelOptions()->FDeleted = true;
+  chart->SetDataLabels({labels[1], hidden});
+  ASSERT_EQ(bar->DLbls->Labels.size(), 1u);
+  EXPECT_TRUE(bar->DLbls->Labels[0]->Delete);
+  const auto hiddenBack = chart->GetDataLabels();
+  ASSERT_EQ(hiddenBack.size(), 2u);
+  EXPECT_TRUE(hiddenBack[1]->Get_LabelOptions()->FDeleted);
+
   chart->SetDataLabels({});
   EXPECT_TRUE(chart->GetDataLabels().empty());
   EXPECT_TRUE(Plot().Charts[0]->DLbls);

@@ -72,7 +72,6 @@ FORWARD_STILL_TO_MOVE = {
     ('records/formula_cache.h', 'TCellList'),
     ('records/formula_record_factory.h', 'TCellList'),
     ('records/formula_records.h', 'TCellList'),
-    ('records/record_loader.h', 'TVirtualReader'),
     ('records/threaded_recalc.h', 'TCellList'),
     ('records/record_workbook.h', 'TCellList'),
     ('formula/virtual_cell_events.h', 'TExcelFile'),

@@ -41,6 +41,9 @@ struct TArgument {
   TFlatArray Flat;
   TFormulaWorkbook* Xls = nullptr;
   int32_t Sheet = 0, Row1 = 0, Col1 = 0, Row2 = 0, Col2 = 0;
+  // The last row of a block read from its sheet; the rows below it are
+  // empty.
+  int32_t LastRead = 0;
   bool IsBlock() const { return Array == nullptr && !Flat.IsArray(); }
   int32_t Rows() const {
     if (Flat.IsArray()) return Flat.Rows;
@@ -88,12 +91,23 @@ TFormulaValue TBaseSumProductToken::CalcResult(TParsedTokenList& list, TWorkbook
     args.push_back(std::move(arg));
   }
   // One common bound for the references: a row past the last used row of
-  // every sheet they lie on.
+  // every sheet they lie on. When every argument is a reference, the rows
+  // below it are left out (they are empty in every argument, so they add
+  // nothing). An array keeps its size (a whole column compared or
+  // multiplied gives one of the column's height): the references then keep
+  // theirs too, so that the sizes match, and their rows below the bound are
+  // read as empty.
   int32_t bound = 0;
-  for (const TArgument& arg : args)
+  bool allBlocks = true;
+  for (const TArgument& arg : args) {
     if (arg.IsBlock()) bound = std::max(bound, arg.Xls->GetRowCount(arg.Sheet) + 1);
-  for (TArgument& arg : args)
-    if (arg.IsBlock() && arg.Row2 > std::max(bound, arg.Row1)) arg.Row2 = std::max(bound, arg.Row1);
+    else allBlocks = false;
+  }
+  for (TArgument& arg : args) {
+    if (!arg.IsBlock()) continue;
+    arg.LastRead = std::min(arg.Row2, std::max(bound, arg.Row1));
+    if (allBlocks) arg.Row2 = arg.LastRead;
+  }
 
   const bool dates1904 = info.Dates1904;
   bool created = false;
@@ -119,7 +133,7 @@ TFormulaValue TBaseSumProductToken::CalcResult(TParsedTokenList& list, TWorkbook
         } else if (arg.Array != nullptr) {
           const auto& row = (*arg.Array)[static_cast<size_t>(k)];
           v = static_cast<size_t>(l) < row.size() ? TFormulaValue(row[static_cast<size_t>(l)]) : TFormulaValue();
-        } else {
+        } else if (arg.Row1 + k <= arg.LastRead) {
           const TCellValue cell =
               arg.Xls->GetCellValueAndRecalc(arg.Sheet, arg.Row1 + k, arg.Col1 + l, -1, calcState, calcStack);
           v = cell.IsNumber() ? TFormulaValue(cell.AsNumber()) : cell.ToFormulaValue();

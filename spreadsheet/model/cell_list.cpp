@@ -21,6 +21,7 @@
 #include "spreadsheet/model/record_workbook.h"
 #include "spreadsheet/model/sheet_globals.h"
 #include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/model/workbook_print_globals.h"
 #include "spreadsheet/records/sst.h"
 #include "spreadsheet/values/rich_string.h"
 
@@ -88,6 +89,17 @@ TDrawingWorkbook* TCellList::Get_Workbook() const {
 }
 
 bool TCellList::Dates1904() const { return FGlobals && FGlobals->Dates1904; }
+
+bool TCellList::HoldsContent(int32_t row, int32_t col) const {
+  if (row < 0 || col < 0) return false;
+  const TCell cell = GetCell(row, col);
+  return cell.Get_HasValue() && !cell.Get_IsBlank();
+}
+
+std::unique_ptr<IFormulaPrintGlobals> TCellList::PrintGlobals() const {
+  if (FGlobals == nullptr) return nullptr;
+  return std::make_unique<TWorkbookPrintGlobals>(*FGlobals);
+}
 
 int32_t TCellList::ColCount() const {
   int32_t result = 0;

@@ -19,6 +19,7 @@
 
 #include "spreadsheet/model/row_col_list.h"
 #include "spreadsheet/drawingrole/drawing_workbook.h"
+#include "spreadsheet/records/record_cells.h"
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/cell_value.h"
@@ -46,7 +47,7 @@ class TPxlStream;
 struct TPxlSaveData;
 struct TFormula;
 
-class TCellList : public TBaseRowColList {
+class TCellList : public TBaseRowColList, public IRecordCells {
  public:
   static constexpr int32_t DimensionsSize = 18;
 
@@ -62,10 +63,16 @@ class TCellList : public TBaseRowColList {
   TCellAndRowRecordList& Cells(int32_t row) { return static_cast<TCellAndRowRecordList&>(Item(row)); }
   TCellAndRowRecordList* CellsAt(int32_t row) const { return static_cast<TCellAndRowRecordList*>(RowAt(row)); }
 
+  // The cell store as records ask it (records/record_cells.h).
+  static TCellList* Of(IRecordCells* cells) { return static_cast<TCellList*>(cells); }
+  static const TCellList* Of(const IRecordCells* cells) { return static_cast<const TCellList*>(cells); }
+
   // The workbook whose fonts rich texts name; null without one.
-  virtual TDrawingWorkbook* Get_Workbook() const;
+  TDrawingWorkbook* Get_Workbook() const override;
   TWorkbookGlobals* Globals() const { return FGlobals; }
-  bool Dates1904() const;
+  bool Dates1904() const override;
+  bool HoldsContent(int32_t row, int32_t col) const override;
+  std::unique_ptr<IFormulaPrintGlobals> PrintGlobals() const override;
   // The largest last-cell column + 1 over all rows.
   int32_t ColCount() const;
   TFormulaCache& FormulaCache() const { return *FFormulaCache; }
@@ -203,7 +210,7 @@ class TCellList : public TBaseRowColList {
   // Each is a block of formula cells that point at the block's top-left
   // cell, whose formula record owns the ARRAY or TABLE record.
   // The formula record at the cell, or null.
-  TFormulaRecord* FormulaAt(int32_t row, int32_t col) const;
+  TFormulaRecord* FormulaAt(int32_t row, int32_t col) const override;
   // Every cell of the span gets a formula pointing at (row, col).
   void FillArrayFormulaRange(int32_t row, int32_t col, const TFormulaSpan& span, int32_t xf);
   // The array formula text ("{=...}") parsed with relative references from

@@ -75,7 +75,7 @@ std::shared_ptr<ITokenList> GetTokens(const TCellList& cells, TDrawingWorkbook& 
   if (row >= cells.Count()) return nullptr;
   const TFormulaRecord* formula = cells.FormulaAt(row, col);
   if (formula == nullptr) return nullptr;
-  const std::unique_ptr<IFormulaPrintGlobals> names = RecordWorkbook().PrintGlobalsOf(cells);
+  const std::unique_ptr<IFormulaPrintGlobals> names = cells.PrintGlobals();
   const TFormulaConverterInternalToToken::TArrayLocator arrays = [&cells](int32_t r, int32_t c) {
     return cells.ArrayFormula(r, c);
   };

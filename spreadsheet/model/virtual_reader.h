@@ -20,6 +20,7 @@
 
 #include "spreadsheet/formula/virtual_cell_events.h"
 #include "spreadsheet/records/cell_records.h"
+#include "spreadsheet/records/record_loader.h"
 
 namespace dedodiv {
 
@@ -28,7 +29,7 @@ class TDrawingWorkbook;
 class TWorkbookGlobals;
 struct TXlsCellRange;
 
-class TVirtualReader {
+class TVirtualReader : public IVirtualCellReader {
  public:
   using TStartEvent = std::function<void(TVirtualCellStartReadingEventArgs&)>;
   using TReadEvent = std::function<void(TVirtualCellReadEventArgs&)>;
@@ -36,9 +37,11 @@ class TVirtualReader {
   // xls names the sheets (all of them once the workbook's globals are
   // read); the events are the application's.
   TVirtualReader(const TDrawingWorkbook& xls, TStartEvent onStart, TReadEvent onRead);
-  ~TVirtualReader();
+  ~TVirtualReader() override;
   TVirtualReader(const TVirtualReader&) = delete;
   TVirtualReader& operator=(const TVirtualReader&) = delete;
+  // The reader a record loader carries; none for none.
+  static TVirtualReader* Of(IVirtualCellReader* reader) { return static_cast<TVirtualReader*>(reader); }
 
   // After the globals: the application names the first sheet to read
   // (none: nothing is read).

@@ -92,7 +92,7 @@ void SkipSubstream(TBaseRecordLoader& loader) {
 // Before a sheet in virtual mode: the sheet the application asked for is
 // found (sheets passed over stay empty); false when reading ends here.
 bool SwitchSheet(TWorkbook& book, TBaseRecordLoader& loader) {
-  TVirtualReader& reader = *loader.VirtualReader;
+  TVirtualReader& reader = *TVirtualReader::Of(loader.VirtualReader);
   TWorkbookGlobals& g = book.Globals();
   reader.ClearSheet();
   const int32_t next = reader.ChooseNextSheet(book.Sheets().Count());
@@ -112,7 +112,7 @@ bool SwitchSheet(TWorkbook& book, TBaseRecordLoader& loader) {
 }  // namespace
 
 void TWorkbook::LoadBinWorkbook(TBaseRecordLoader& loader) {
-  TVirtualReader* reader = loader.VirtualReader;
+  TVirtualReader* reader = TVirtualReader::Of(loader.VirtualReader);
   loader.ReadHeader();
   while (!loader.Eof() && loader.RecordHeader().Id != 0) {
     // In virtual mode the application chooses the sheet read next.

@@ -35,7 +35,7 @@ void WritePxlDouble(TPxlStream& pxlStream, double value) {
 
 }  // namespace
 
-TCellValue TCellRecord::GetValue(const TCellList*) const { return TCellValue(); }
+TCellValue TCellRecord::GetValue(const IRecordCells*) const { return TCellValue(); }
 
 // --- NUMBER ---
 
@@ -46,7 +46,7 @@ TNumberRecord::TNumberRecord(const TBytes& data) {
 
 bool TNumberRecord::Get_IsNaN() const { return !std::isfinite(NumValue); }
 
-TCellValue TNumberRecord::GetValue(const TCellList*) const { return TCellValue(NumValue); }
+TCellValue TNumberRecord::GetValue(const IRecordCells*) const { return TCellValue(NumValue); }
 
 double TNumberRecord::GetNumericValue(TCellValueType& kind, TZozFormulaErrorValue& error) const {
   kind = TCellValueType::Number;
@@ -113,7 +113,7 @@ std::unique_ptr<TBaseRecord> TRKRecord::DoCopyTo(TSheetInfo*) const {
   return copy;
 }
 
-TCellValue TRKRecord::GetValue(const TCellList*) const { return TCellValue(GetValue(RK)); }
+TCellValue TRKRecord::GetValue(const IRecordCells*) const { return TCellValue(GetValue(RK)); }
 
 double TRKRecord::GetNumericValue(TCellValueType& kind, TZozFormulaErrorValue& error) const {
   kind = TCellValueType::Number;
@@ -134,7 +134,7 @@ TZozFormulaErrorValue TBoolErrRecord::ErrCodeToZozFormulaErrorValue(int32_t code
   return TZozFormulaErrorValue::ErrNA;
 }
 
-TCellValue TBoolErrRecord::GetValue(const TCellList*) const {
+TCellValue TBoolErrRecord::GetValue(const IRecordCells*) const {
   if (ErrFlag == 0) return TCellValue(BoolErr != 0);
   return TCellValue(ErrCodeToZozFormulaErrorValue(BoolErr, true));
 }
@@ -275,7 +275,7 @@ TCell TCell::ChangeCol(int32_t col) const {
 
 TSSTEntry* TCell::Get_AsLabel() const { return IsInline() ? nullptr : dynamic_cast<TSSTEntry*>(RecOrRK.Rec); }
 
-TCellValue TCell::GetValue(const TCellList* cells) const {
+TCellValue TCell::GetValue(const IRecordCells* cells) const {
   if (IsRK()) return TCellValue(TRKRecord::GetValue(RecOrRK.RK));
   if (IsNumber()) return TCellValue(RecOrRK.Number);
   if (TCellRecord* rec = Get_AsCell()) return rec->GetValue(cells);

@@ -22,7 +22,7 @@
 
 namespace dedodiv {
 
-class TCellList;     // the cells of a sheet (sheet model)
+class IRecordCells;
 class TBiff8XFMap;   // loaded XF index to the workbook's (cell formats)
 class TSSTEntry;
 class TCellRecord;
@@ -50,7 +50,7 @@ class TBaseRowColRecord : public TBaseRecord {
 // entry writes the header, row, column and XF before them.
 class TCellRecord : public TBaseRowColRecord {
  public:
-  virtual TCellValue GetValue(const TCellList* cells) const;
+  virtual TCellValue GetValue(const IRecordCells* cells) const;
   // Formula records answer true; row lists keep the formula cache in step.
   virtual bool IsFormula() const { return false; }
   using TBaseRowColRecord::AsCellRecord;
@@ -97,7 +97,7 @@ class TNumberRecord : public TCellRecord {
   int32_t Get_GetId() const override { return RecordId; }
   bool Get_IsNaN() const override;
   uint8_t GetPxlId() const override { return 3; }
-  TCellValue GetValue(const TCellList* cells) const override;
+  TCellValue GetValue(const IRecordCells* cells) const override;
   double GetNumericValue(TCellValueType& kind, TZozFormulaErrorValue& error) const override;
   // A subnormal number is written as +0.
   void SaveToStream(IDataStream& dataStream, TSaveData& saveData, int32_t row) override;
@@ -127,7 +127,7 @@ class TRKRecord : public TCellRecord {
   int32_t Get_GetId() const override { return RecordId; }
   int32_t CellType() const override { return 1; }
   uint8_t GetPxlId() const override { return 3; }
-  TCellValue GetValue(const TCellList* cells) const override;
+  TCellValue GetValue(const IRecordCells* cells) const override;
   double GetNumericValue(TCellValueType& kind, TZozFormulaErrorValue& error) const override;
   void SaveToStream(IDataStream& dataStream, TSaveData& saveData, int32_t row) override;
   int32_t TotalSizeNoHeaders() const override { return 10; }
@@ -157,7 +157,7 @@ class TBoolErrRecord : public TCellRecord {
   }
   int32_t Get_GetId() const override { return RecordId; }
   uint8_t GetPxlId() const override { return 5; }
-  TCellValue GetValue(const TCellList* cells) const override;
+  TCellValue GetValue(const IRecordCells* cells) const override;
   double GetNumericValue(TCellValueType& kind, TZozFormulaErrorValue& error) const override;
   void SaveToStream(IDataStream& dataStream, TSaveData& saveData, int32_t row) override;
   void SavePxlValue(TPxlStream& pxlStream) const override;
@@ -261,7 +261,7 @@ struct TCell {
   // for any other cell.
   bool TryGetNumber(double& value) const;
 
-  TCellValue GetValue(const TCellList* cells) const;
+  TCellValue GetValue(const IRecordCells* cells) const;
   double GetNumericValue(TCellValueType& kind, TZozFormulaErrorValue& error) const;
   int32_t TotalSize() const;
   int32_t TotalSizeNoHeaders() const;

@@ -22,7 +22,7 @@
 
 namespace dedodiv {
 
-class TCellList;
+class IRecordCells;
 class TCellRecord;
 class TFormulaWorkbook;
 class TDeletedRanges;
@@ -65,7 +65,7 @@ class TFormulaCache {
   // A new pass number; when it wraps to 1 every mark is cleared.
   void CleanFlags();
   // Calculates every formula of the sheet (1-based) not yet current.
-  void Recalc(TCellList* cells, TFormulaWorkbook* xls, int32_t sheet);
+  void Recalc(IRecordCells* cells, TFormulaWorkbook* xls, int32_t sheet);
 
   // --- Range changes, passed to every record in list order ---
   void ArrangeInsertRangeRows(const TXlsCellRange& cellRange, int32_t count, TSheetInfo& sheetInfo);

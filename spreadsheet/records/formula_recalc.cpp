@@ -27,8 +27,8 @@ namespace dedodiv {
 
 namespace {
 
-bool DatesOf(const TCellList* cells, const TFormulaWorkbook* xls) {
-  if (cells) return RecordWorkbook().Dates1904Of(*cells);
+bool DatesOf(const IRecordCells* cells, const TFormulaWorkbook* xls) {
+  if (cells) return cells->Dates1904();
   return xls && xls->Get_OptionsDates1904();
 }
 
@@ -51,13 +51,13 @@ class TRecalculatingMark {
 // Whether an array result of rows x cols spilled from (row, col) meets a
 // cell that holds something, outside the block the formula already covers
 // (from (row, col), ownRows x ownCols: its own cells).
-bool SpillBlocked(const TCellList* cells, int32_t row, int32_t col, size_t rows, size_t cols, int32_t ownRows,
+bool SpillBlocked(const IRecordCells* cells, int32_t row, int32_t col, size_t rows, size_t cols, int32_t ownRows,
                   int32_t ownCols) {
   if (cells == nullptr) return false;
   for (size_t i = 0; i < rows; ++i)
     for (size_t j = 0; j < cols; ++j) {
       if (int64_t(i) < ownRows && int64_t(j) < ownCols) continue;
-      if (RecordWorkbook().HoldsContent(*cells, row + int32_t(i), col + int32_t(j))) return true;
+      if (cells->HoldsContent(row + int32_t(i), col + int32_t(j))) return true;
     }
   return false;
 }
@@ -65,13 +65,13 @@ bool SpillBlocked(const TCellList* cells, int32_t row, int32_t col, size_t rows,
 // Whether a cell of the array anchored at (row, col), rows x cols, holds
 // something other than the array's own formula: a value or a formula
 // entered over it.
-bool ArrayHoldsOthers(const TCellList* cells, int32_t row, int32_t col, int32_t rows, int32_t cols) {
+bool ArrayHoldsOthers(const IRecordCells* cells, int32_t row, int32_t col, int32_t rows, int32_t cols) {
   if (cells == nullptr) return false;
   for (int32_t i = 0; i < rows; ++i)
     for (int32_t j = 0; j < cols; ++j) {
       if (i == 0 && j == 0) continue;
-      if (!RecordWorkbook().HoldsContent(*cells, row + i, col + j)) continue;
-      const TFormulaRecord* f = RecordWorkbook().FormulaAt(*cells, row + i, col + j);
+      if (!cells->HoldsContent(row + i, col + j)) continue;
+      const TFormulaRecord* f = cells->FormulaAt(row + i, col + j);
       TArrayRecord* array = nullptr;
       int32_t firstRow = 0, firstCol = 0, rowCount = 0, colCount = 0;
       if (f == nullptr || !f->HasArrayFormula(cells, array, firstRow, firstCol, rowCount, colCount) ||
@@ -113,7 +113,7 @@ TFormulaValue TFormulaRecord::ArrayToNum(const TFormulaValue& value) {
   return TFormulaValue((*array)[0][0]);
 }
 
-void TFormulaRecord::Recalc(TCellList* cells, TFormulaWorkbook* xls, int32_t sheet, TCalcState& calcState,
+void TFormulaRecord::Recalc(IRecordCells* cells, TFormulaWorkbook* xls, int32_t sheet, TCalcState& calcState,
                             TCalcStack calcStack, uint16_t idx) {
   if (IsRecalculated(idx)) return;
   TThreadedRecalc::CheckCalculatedHere(this);
@@ -199,7 +199,7 @@ namespace {
 // an explicit stack. The state of each record lives for one pass number.
 class TRecalcOrder {
  public:
-  TRecalcOrder(TFormulaCache& list, TCellList* cells, TFormulaWorkbook* xls, int32_t sheet)
+  TRecalcOrder(TFormulaCache& list, IRecordCells* cells, TFormulaWorkbook* xls, int32_t sheet)
       : FList(list), FCells(cells), FXls(xls), FSheet(sheet) {}
 
   void Recalc(TFormulaRecord& root, TCalcState& calcState) {
@@ -401,7 +401,7 @@ class TRecalcOrder {
   }
 
   TFormulaCache& FList;
-  TCellList* FCells;
+  IRecordCells* FCells;
   TFormulaWorkbook* FXls;
   int32_t FSheet;
   uint16_t FIdx = 0;
@@ -452,7 +452,7 @@ void TFormulaCache::CleanFlags() {
   }
 }
 
-void TFormulaCache::Recalc(TCellList* cells, TFormulaWorkbook* xls, int32_t sheet) {
+void TFormulaCache::Recalc(IRecordCells* cells, TFormulaWorkbook* xls, int32_t sheet) {
   TRecalcCachePass pass(xls);
   const bool iterate = xls && xls->Get_OptionsRecalcCircularReferences();
   std::vector<TFormulaRecord*> circular;

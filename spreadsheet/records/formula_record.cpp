@@ -72,18 +72,18 @@ uint16_t SaveRecalcVer(const TSaveData& saveData) {
 }
 
 // The formula record at a cell of the list, or null.
-TFormulaRecord* FormulaAt(const TCellList* cells, int32_t row, int32_t col) {
-  return cells != nullptr ? RecordWorkbook().FormulaAt(*cells, row, col) : nullptr;
+TFormulaRecord* FormulaAt(const IRecordCells* cells, int32_t row, int32_t col) {
+  return cells != nullptr ? cells->FormulaAt(row, col) : nullptr;
 }
 
 // What the printer asks of the sheet, answered from the cell list, and of
 // the workbook, answered from the globals the list belongs to (none for a
 // list without globals: the printer then writes its fixed texts " <Ref> "
 // and " <Name> " for references to other sheets and names).
-class TCellListPrintCells final : public IFormulaPrintCells {
+class TRecordCellsPrintCells final : public IFormulaPrintCells {
  public:
-  explicit TCellListPrintCells(const TCellList* cells) : FCells(cells) {
-    if (cells != nullptr) FGlobals = RecordWorkbook().PrintGlobalsOf(*cells);
+  explicit TRecordCellsPrintCells(const IRecordCells* cells) : FCells(cells) {
+    if (cells != nullptr) FGlobals = cells->PrintGlobals();
   }
   IFormulaPrintGlobals* PrintGlobals() const override { return FGlobals.get(); }
   TParsedTokenList* ArrayFormula(int32_t row, int32_t col) const override {
@@ -98,7 +98,7 @@ class TCellListPrintCells final : public IFormulaPrintCells {
   }
 
  private:
-  const TCellList* FCells;
+  const IRecordCells* FCells;
   std::unique_ptr<IFormulaPrintGlobals> FGlobals;
 };
 
@@ -385,7 +385,7 @@ bool TFormulaRecord::IsExp(uint64_t& key) const { return TSharedFormula::IsExp(*
 
 bool TFormulaRecord::Get_IsTableFormula() const { return OnlyToken<TTableToken>(*Data) != nullptr; }
 
-bool TFormulaRecord::HasArrayFormula(const TCellList* cells, TArrayRecord*& arrayRecord, int32_t& firstRow,
+bool TFormulaRecord::HasArrayFormula(const IRecordCells* cells, TArrayRecord*& arrayRecord, int32_t& firstRow,
                                      int32_t& firstCol, int32_t& rowCount, int32_t& colCount) const {
   arrayRecord = nullptr;
   firstRow = firstCol = rowCount = colCount = 0;
@@ -401,7 +401,7 @@ bool TFormulaRecord::HasArrayFormula(const TCellList* cells, TArrayRecord*& arra
   return true;
 }
 
-bool TFormulaRecord::HasTableFormula(const TCellList* cells, TTableRecord*& tableRecord, int32_t& firstRow,
+bool TFormulaRecord::HasTableFormula(const IRecordCells* cells, TTableRecord*& tableRecord, int32_t& firstRow,
                                      int32_t& firstCol, int32_t& rowCount, int32_t& colCount) const {
   tableRecord = nullptr;
   firstRow = firstCol = rowCount = colCount = 0;
@@ -417,7 +417,7 @@ bool TFormulaRecord::HasTableFormula(const TCellList* cells, TTableRecord*& tabl
   return true;
 }
 
-TFormulaSpan TFormulaRecord::GetSpan(const TCellList* cells) const {
+TFormulaSpan TFormulaRecord::GetSpan(const IRecordCells* cells) const {
   int32_t firstRow = 0, firstCol = 0, rowCount = 0, colCount = 0;
   TArrayRecord* arrayRecord = nullptr;
   if (HasArrayFormula(cells, arrayRecord, firstRow, firstCol, rowCount, colCount))
@@ -428,12 +428,12 @@ TFormulaSpan TFormulaRecord::GetSpan(const TCellList* cells) const {
   return TFormulaSpan::Create();
 }
 
-TCellValue TFormulaRecord::GetValue(const TCellList* cells) const { return GetValue(cells, TWState()); }
+TCellValue TFormulaRecord::GetValue(const IRecordCells* cells) const { return GetValue(cells, TWState()); }
 
-TCellValue TFormulaRecord::GetValue(const TCellList* cells, const TWState& state) const {
+TCellValue TFormulaRecord::GetValue(const IRecordCells* cells, const TWState& state) const {
   UString text;
   if (!state.IgnoreFormulaText) {
-    TCellListPrintCells printCells(cells);
+    TRecordCellsPrintCells printCells(cells);
     try {
       text = TFormulaConvertInternalToText::AsString(*Data, FRow, FCol, &printCells, state);
     } catch (const EDedoDivException&) {
@@ -444,8 +444,8 @@ TCellValue TFormulaRecord::GetValue(const TCellList* cells, const TWState& state
   return TCellValue(TFormula::Create(text, FFormulaValue, GetSpan(cells)));
 }
 
-UString TFormulaRecord::XlsxFormulaText(TParsedTokenList& tokens, const TCellList* cells) const {
-  TCellListPrintCells printCells(cells);
+UString TFormulaRecord::XlsxFormulaText(TParsedTokenList& tokens, const IRecordCells* cells) const {
+  TRecordCellsPrintCells printCells(cells);
   return TFormulaConvertInternalToText::AsString(tokens, FRow, FCol, &printCells, printCells.PrintGlobals(),
                                                  Max_FormulaStringConstant, true, TWState());
 }
@@ -826,14 +826,14 @@ void TFormulaRecord::SaveToPxl(TPxlStream& pxlStream, int32_t row, int32_t col, 
 }
 
 void TFormulaRecord::RegisterFormulaRecordBuilder() {
-  SetFormulaRecordBuilder([](TCellList& cells, int32_t row, int32_t col, const TFormula& formula) -> TCellRecord* {
-    TFormulaWorkbook* xls = RecordWorkbook().WorkbookOf(cells);
+  SetFormulaRecordBuilder([](IRecordCells& cells, int32_t row, int32_t col, const TFormula& formula) -> TCellRecord* {
+    TFormulaWorkbook* xls = cells.Get_Workbook();
     if (xls == nullptr) XlsMessages::ThrowException(TXlsErr::ErrInternal);
     TFormulaConvertTextToInternal parser(xls, xls->Get_ActiveSheet(), true, formula.Text(), true, true);
     parser.SetStartForRelativeRefs(row, col);
     parser.Parse();
     auto* record = new TFormulaRecord(row, col, TXlsCellRange(), parser.GetTokens(), nullptr,
-                                      formula.FormulaResult(), 0, RecordWorkbook().Dates1904Of(cells), 0, false);
+                                      formula.FormulaResult(), 0, cells.Dates1904(), 0, false);
     record->SetDynamicArray(true);  // entered in one cell, its array result spills
     return record;
   });

@@ -19,7 +19,7 @@ TFormulaRecordBuilder SetFormulaRecordBuilder(TFormulaRecordBuilder builder) {
   return previous;
 }
 
-TCellRecord* CreateFormulaRecord(TCellList& cells, int32_t row, int32_t col, const TFormula& formula) {
+TCellRecord* CreateFormulaRecord(IRecordCells& cells, int32_t row, int32_t col, const TFormula& formula) {
   if (!Builder()) XlsMessages::ThrowException(TXlsErr::ErrInternal);
   return Builder()(cells, row, col, formula);
 }

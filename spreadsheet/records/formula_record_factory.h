@@ -9,7 +9,7 @@
 
 namespace dedodiv {
 
-class TCellList;
+class IRecordCells;
 class TCellRecord;
 class TCellValue;
 struct TFormula;
@@ -25,12 +25,12 @@ class IFormulaCell {
 // Parses the formula with relative references starting at (row, col) and
 // builds its record (a TCellRecord answering IsFormula), owned by the caller.
 using TFormulaRecordBuilder =
-    std::function<TCellRecord*(TCellList& cells, int32_t row, int32_t col, const TFormula& formula)>;
+    std::function<TCellRecord*(IRecordCells& cells, int32_t row, int32_t col, const TFormula& formula)>;
 
 // Registers the builder (an empty one unregisters it) and hands back the one
 // it replaces, so that a temporary registration can be undone.
 TFormulaRecordBuilder SetFormulaRecordBuilder(TFormulaRecordBuilder builder);
 // The registered builder's record; without one "DedoDiv: Internal Error".
-TCellRecord* CreateFormulaRecord(TCellList& cells, int32_t row, int32_t col, const TFormula& formula);
+TCellRecord* CreateFormulaRecord(IRecordCells& cells, int32_t row, int32_t col, const TFormula& formula);
 
 }  // namespace dedodiv

@@ -95,7 +95,7 @@ UString ArrayRef(int32_t row, int32_t col, int32_t rowCount, int32_t colCount);
 // ---------------------------------------------------------------------------
 // The formula records.
 
-class TCellList;
+class IRecordCells;
 class TFormulaWorkbook;
 class TDeletedRanges;
 class TNameRecordList;
@@ -294,14 +294,14 @@ class TFormulaRecord : public TCellRecord, public IFormulaCell, public IArrangeC
   bool Get_IsTableFormula() const;
   // The array (table) anchored where this cell's single pointer token says;
   // outs zero or null otherwise.
-  bool HasArrayFormula(const TCellList* cells, TArrayRecord*& arrayRecord, int32_t& firstRow, int32_t& firstCol,
+  bool HasArrayFormula(const IRecordCells* cells, TArrayRecord*& arrayRecord, int32_t& firstRow, int32_t& firstCol,
                        int32_t& rowCount, int32_t& colCount) const;
-  bool HasTableFormula(const TCellList* cells, TTableRecord*& tableRecord, int32_t& firstRow, int32_t& firstCol,
+  bool HasTableFormula(const IRecordCells* cells, TTableRecord*& tableRecord, int32_t& firstRow, int32_t& firstCol,
                        int32_t& rowCount, int32_t& colCount) const;
-  TFormulaSpan GetSpan(const TCellList* cells) const;
+  TFormulaSpan GetSpan(const IRecordCells* cells) const;
   // The formula text and cached result; "=#N/A" when the text cannot be made.
-  TCellValue GetValue(const TCellList* cells) const override;
-  TCellValue GetValue(const TCellList* cells, const TWState& state) const;
+  TCellValue GetValue(const IRecordCells* cells) const override;
+  TCellValue GetValue(const IRecordCells* cells, const TWState& state) const;
   double GetNumericValue(TCellValueType& kind, TZozFormulaErrorValue& error) const override;
   TSingleFormulaValue WhatIfFormulaValue() const;
   bool IsFormula() const override { return true; }
@@ -332,7 +332,7 @@ class TFormulaRecord : public TCellRecord, public IFormulaCell, public IArrangeC
   // The tokens (the cell's own or its array's) printed at the cell as an
   // xlsx part holds a formula: no "=", names and array anchors read through
   // the cell list.
-  UString XlsxFormulaText(TParsedTokenList& tokens, const TCellList* cells) const;
+  UString XlsxFormulaText(TParsedTokenList& tokens, const IRecordCells* cells) const;
   bool HasStringRecord() const { return TFormulaResults::NeedsStringRecord(FFormulaValue); }
 
   // The value of tokens evaluated outside a cell (conditional formats,
@@ -345,7 +345,7 @@ class TFormulaRecord : public TCellRecord, public IFormulaCell, public IArrangeC
   // Calculates the formula unless it is current in pass idx, detecting a
   // re-entry as a circular reference; sheet is 1-based. Evaluation failures
   // become the cell's result; allocation failures pass on.
-  void Recalc(TCellList* cells, TFormulaWorkbook* xls, int32_t sheet, TCalcState& calcState, TCalcStack calcStack,
+  void Recalc(IRecordCells* cells, TFormulaWorkbook* xls, int32_t sheet, TCalcState& calcState, TCalcStack calcStack,
               uint16_t idx);
   // A 1x1 array result fills the array range; a one-row or one-column
   // result spreads along its other dimension; #N/A beyond the values.

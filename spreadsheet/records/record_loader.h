@@ -26,7 +26,14 @@ namespace dedodiv {
 
 class TBOFRecord;
 class IRecordSheet;
-class TVirtualReader;
+
+// The reader that hands the cells of a workbook read in virtual mode to the
+// application instead of their sheets (the model's TVirtualReader,
+// model/virtual_reader.h): the loaders carry it to where cells are stored.
+class IVirtualCellReader {
+ public:
+  virtual ~IVirtualCellReader() = default;
+};
 
 // What the globals' load collects for after their EOF.
 class TWorkbookLoader {
@@ -72,7 +79,7 @@ class TBaseRecordLoader : public TCoreBaseRecordLoader {
   int32_t ActiveSheet = 0;
   // In virtual mode the reader the cells go to instead of their sheets
   // (not owned); none otherwise.
-  TVirtualReader* VirtualReader = nullptr;
+  IVirtualCellReader* VirtualReader = nullptr;
   // False only for single-sheet streams that keep workbook records in the
   // sheet's stream.
   virtual bool HasMultipleSheets() const { return true; }

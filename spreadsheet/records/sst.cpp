@@ -125,8 +125,8 @@ std::unique_ptr<TBaseRecord> TSSTEntry::DoCopyTo(TSheetInfo*) const {
   return std::unique_ptr<TBaseRecord>(self);
 }
 
-TCellValue TSSTEntry::GetValue(const TCellList* cells) const {
-  TStyleWorkbook* workbook = HasRichText() && cells ? RecordWorkbook().StyleWorkbookOf(*cells) : nullptr;
+TCellValue TSSTEntry::GetValue(const IRecordCells* cells) const {
+  TStyleWorkbook* workbook = HasRichText() && cells ? cells->Get_Workbook() : nullptr;
   if (workbook) return TCellValue(TRichString::Create(UString(Text()), StringData().RichTextFormats(), *workbook));
   return TCellValue(UString(Text()));
 }
@@ -575,7 +575,7 @@ int32_t TSST::TotalSize(bool repeatable) {
 
 // --- LABEL, RSTRING, kept text ---
 
-TCellValue TLabelRecord::GetValue(const TCellList*) const {
+TCellValue TLabelRecord::GetValue(const IRecordCells*) const {
   UString text;
   int32_t size = 0;
   StrOps::GetSimpleString(true, Data, 6, false, 0, text, size);
@@ -592,11 +592,11 @@ void TLabelRecord::SaveToStream(IDataStream& dataStream, TSaveData&, int32_t) {
   if (Data.size() > 6) dataStream.Write(Data.data() + 6, Data.size() - 6);
 }
 
-TCellValue TRStringRecord::GetValue(const TCellList* cells) const {
+TCellValue TRStringRecord::GetValue(const IRecordCells* cells) const {
   UString text;
   int32_t size = 0;
   StrOps::GetSimpleString(true, Data, 6, false, 0, text, size);
-  TStyleWorkbook* workbook = cells ? RecordWorkbook().StyleWorkbookOf(*cells) : nullptr;
+  TStyleWorkbook* workbook = cells ? cells->Get_Workbook() : nullptr;
   if (!workbook) return TCellValue(text);
   const int64_t runsAt = 6 + int64_t(size);
   const int32_t runCount = byte_fields::GetWord(Data, runsAt);

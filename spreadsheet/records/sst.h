@@ -75,7 +75,7 @@ class TSSTEntry : public TCellRecord {
   void ReleaseRecVirt() override { ReleaseRef(); }
   int32_t Get_GetId() const override { return RecordId; }
   uint8_t GetPxlId() const override { return 4; }
-  TCellValue GetValue(const TCellList* cells) const override;
+  TCellValue GetValue(const IRecordCells* cells) const override;
   double GetNumericValue(TCellValueType& kind, TZozFormulaErrorValue& error) const override;
   // The 4-byte index of the string in the table, behind the cell header.
   void SaveToStream(IDataStream& dataStream, TSaveData& saveData, int32_t row) override;
@@ -247,7 +247,7 @@ class TLabelRecord : public TCellRecord {
   std::unique_ptr<TBaseRecord> DoCopyTo(TSheetInfo*) const override { return std::make_unique<TLabelRecord>(Data); }
   int32_t Get_GetId() const override { return RecordId; }
   uint8_t GetPxlId() const override { return 4; }
-  TCellValue GetValue(const TCellList* cells) const override;
+  TCellValue GetValue(const IRecordCells* cells) const override;
   double GetNumericValue(TCellValueType& kind, TZozFormulaErrorValue& error) const override;
   void SaveToStream(IDataStream& dataStream, TSaveData& saveData, int32_t row) override;
   int32_t TotalSizeNoHeaders() const override { return int32_t(std::max<size_t>(Data.size(), 6)); }
@@ -260,7 +260,7 @@ class TRStringRecord : public TLabelRecord {
   std::unique_ptr<TBaseRecord> DoCopyTo(TSheetInfo*) const override { return std::make_unique<TRStringRecord>(Data); }
   int32_t Get_GetId() const override { return RecordId; }
   // The text with its runs, whose fonts come from the cell list's workbook.
-  TCellValue GetValue(const TCellList* cells) const override;
+  TCellValue GetValue(const IRecordCells* cells) const override;
 };
 
 // A text cell that keeps its text outside the table (cached values of
@@ -274,7 +274,7 @@ class TxLabelRecord : public TCellRecord {
   std::unique_ptr<TBaseRecord> DoCopyTo(TSheetInfo*) const override { return std::make_unique<TxLabelRecord>(Value); }
   int32_t Get_GetId() const override { return RecordId; }
   uint8_t GetPxlId() const override { return 4; }
-  TCellValue GetValue(const TCellList*) const override { return TCellValue(Value); }
+  TCellValue GetValue(const IRecordCells*) const override { return TCellValue(Value); }
   double GetNumericValue(TCellValueType& kind, TZozFormulaErrorValue& error) const override;
   void SaveToStream(IDataStream& dataStream, TSaveData& saveData, int32_t row) override;
 };

@@ -32,7 +32,7 @@
 
 namespace dedodiv {
 
-class TCellList;
+class IRecordCells;
 class TFormulaWorkbook;
 class TFormulaCache;
 class TFormulaRecord;
@@ -40,7 +40,7 @@ class TFormulaRecord;
 // One sheet of the workbook, in sheet order.
 struct TRecalcSheet {
   TFormulaCache* Formulas = nullptr;
-  TCellList* Cells = nullptr;
+  IRecordCells* Cells = nullptr;
 };
 
 class TThreadedRecalc {

@@ -542,7 +542,7 @@ bool RecordDispatcher::LoadCellIntoSheet(TRCX& rcx, uint16_t id, TBytes& data,
 }
 
 void RecordDispatcher::StoreCell(const TCell& cell, int32_t row) {
-  TVirtualReader* reader = RecordLoader ? RecordLoader->VirtualReader : nullptr;
+  TVirtualReader* reader = RecordLoader ? TVirtualReader::Of(RecordLoader->VirtualReader) : nullptr;
   if (!reader) {
     Cells->AddRecord(cell, row);
     return;

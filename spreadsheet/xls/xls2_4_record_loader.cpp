@@ -164,18 +164,19 @@ void TXls2_4RecordLoader::LoadWorkbook(TWorkbook& workbook, const UString& sheet
   ActiveSheet = 0;
   // In virtual mode the application may read the one sheet or none.
   bool read = true;
-  if (VirtualReader) {
-    VirtualReader->StartReading();
-    read = !VirtualReader->StopReadingFile();
-    if (read && VirtualReader->NextSheet() != sheetName)
-      TZozMessages::ThrowException(TZozErr::ErrInvalidSheet, {VirtualReader->NextSheet()});
+  TVirtualReader* reader = TVirtualReader::Of(VirtualReader);
+  if (reader) {
+    reader->StartReading();
+    read = !reader->StopReadingFile();
+    if (read && reader->NextSheet() != sheetName)
+      TZozMessages::ThrowException(TZozErr::ErrInvalidSheet, {reader->NextSheet()});
   }
   if (read) {
     auto created = std::make_unique<TWorkSheet>(&g);
     TSheet* sheet = created.get();
     workbook.Sheets().Add(std::move(created));
     sheet->LoadFromStream(*this, std::move(bof));
-    if (VirtualReader && !VirtualReader->StopReading()) VirtualReader->Flush(1);
+    if (reader && !reader->StopReading()) reader->Flush(1);
   } else {
     workbook.AddEmptySheets(1);
   }

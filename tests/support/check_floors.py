@@ -68,13 +68,6 @@ SEAMS_STILL_TO_MOVE = set()
 # floors that lower ones still pass along (a page setup, the virtual reader,
 # the encryption of a save, the graphics classes of render/, a chart).
 FORWARD_STILL_TO_MOVE = {
-    ('records/cell_records.h', 'TCellList'),
-    ('records/formula_cache.h', 'TCellList'),
-    ('records/formula_record_factory.h', 'TCellList'),
-    ('records/formula_records.h', 'TCellList'),
-    ('records/record_loader.h', 'TVirtualReader'),
-    ('records/threaded_recalc.h', 'TCellList'),
-    ('records/record_workbook.h', 'TCellList'),
     ('formula/virtual_cell_events.h', 'TExcelFile'),
     ('values/formula_address.h', 'TFormulaWorkbook'),
     ('values/table_definition.h', 'TFormulaWorkbook'),

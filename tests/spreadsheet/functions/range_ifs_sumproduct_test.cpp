@@ -276,6 +276,12 @@ TEST_F(FlatArrayArguments, FunctionsOverOperands) {
     const char* Expected;
   } cases[] = {
       {u"=SUMPRODUCT((C:C>10)*C:C)", "50"},
+      // A whole column as an array beside whole columns as references: the
+      // sizes match, whatever rows the sheet uses.
+      {u"=SUMPRODUCT((C:C>10)*C:C,B:B)", "130"},
+      {u"=SUMPRODUCT(B:B,C:C*1)", "140"},
+      {u"=SUMXMY2(C:C*1,C:C)", "0"},
+      {u"=SUMPRODUCT((C:C>10)*C:C,B1:B3)", "#VALUE!"},
       {u"=SUMPRODUCT((A1:A6=\"a\")*B1:B6)", "#VALUE!"},
       {u"=SUMPRODUCT((A1:A4=\"a\")*B1:B4,C1:C4)", "10"},
       {u"=SUMPRODUCT((C1:C3>10)*D1:F1)", "12"},

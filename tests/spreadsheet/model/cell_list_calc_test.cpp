@@ -24,7 +24,7 @@ TXlsCellRange R(int32_t top, int32_t left, int32_t bottom, int32_t right) {
 class TCachedFormula : public TFormulaDouble {
  public:
   TCachedFormula(UString text, TCellValue cached) : TFormulaDouble(std::move(text)) { Cached = std::move(cached); }
-  TCellValue GetValue(const TCellList*) const override {
+  TCellValue GetValue(const IRecordCells*) const override {
     TFormula f = TFormula::Create(Text);
     f.FFormulaResult = Cached.ToSingleFormulaValue();
     return TCellValue(f);

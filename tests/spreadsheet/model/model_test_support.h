@@ -45,7 +45,7 @@ class TFormulaDouble : public TCellRecord, public IFormulaCell, public IArrangeC
                         TSheetInfo*) override {
     Arranged.push_back({row, rowOffset, colOffset});
   }
-  TCellValue GetValue(const TCellList*) const override { return TCellValue(TFormula::Create(Text)); }
+  TCellValue GetValue(const IRecordCells*) const override { return TCellValue(TFormula::Create(Text)); }
   double GetNumericValue(TCellValueType& kind, TZozFormulaErrorValue& error) const override {
     kind = TCellValueType::Empty;
     error = NoZozError();
@@ -62,7 +62,7 @@ class TFormulaDouble : public TCellRecord, public IFormulaCell, public IArrangeC
 // this process) comes back after it.
 struct TFormulaBuilderGuard {
   TFormulaBuilderGuard()
-      : Previous(SetFormulaRecordBuilder([](TCellList&, int32_t, int32_t, const TFormula& f) -> TCellRecord* {
+      : Previous(SetFormulaRecordBuilder([](IRecordCells&, int32_t, int32_t, const TFormula& f) -> TCellRecord* {
           return new TFormulaDouble(f.Text());
         })) {}
   ~TFormulaBuilderGuard() { SetFormulaRecordBuilder(std::move(Previous)); }

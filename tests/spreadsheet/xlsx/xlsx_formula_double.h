@@ -41,7 +41,7 @@ class TFormulaTextRecord : public TCellRecord, public IFormulaCell {
 
   bool IsFormula() const override { return true; }
   void SetCachedResult(const TCellValue& value) override { Cached = value; }
-  TCellValue GetValue(const TCellList*) const override { return TCellValue(TFormula::Create(Text, Value)); }
+  TCellValue GetValue(const IRecordCells*) const override { return TCellValue(TFormula::Create(Text, Value)); }
   double GetNumericValue(TCellValueType& kind, TZozFormulaErrorValue& error) const override {
     kind = TCellValueType::Empty;
     error = NoZozError();

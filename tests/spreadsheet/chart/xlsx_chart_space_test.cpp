@@ -474,7 +474,7 @@ TEST(XlsxChartSpace, ACopyIntoAnotherWorkbookIsIndependentForEveryKind) {
     TFutureStorage::Add(space->FutureStorage, TFutureStorageRecord(u"<c:userShapes r:id=\"x\"/>"));
     TFutureStorage::Add(space->Chart->FutureStorage, TFutureStorageRecord(u"<c:extLst/>"));
     int32_t dummy = 0;
-    space->ZozChart = reinterpret_cast<TZozChart*>(&dummy);
+    space->ZozChart = reinterpret_cast<IRecordSheet*>(&dummy);
     space->Chart->PlotArea->Charts[0]->Series(1)->SpPr = RedShape();
     const std::vector<UString> snapshot = Snapshot(*source, *space);
 

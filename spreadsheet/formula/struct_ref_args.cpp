@@ -7,6 +7,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/formula/core_switch.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/values/table_definition.h"
 
 namespace dedodiv::StructRefArgs {

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "spreadsheet/formula/formula_roles.h"
 #include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
@@ -495,7 +496,7 @@ std::unique_ptr<TParsedTokenList> TFormulaConvertBiff8ToInternal::ParseRPN(
     return builder.ToParsedTokenList();
   }
 
-  TFormulaWorkbook* xls = names != nullptr && names->Workbook() != nullptr ? names->Workbook()->Xls() : nullptr;
+  IFormulaText* xls = names != nullptr && names->Workbook() != nullptr ? names->Workbook()->Xls() : nullptr;
   if (xls == nullptr || !xls->Get_RecoveryMode())
     XlsMessages::ThrowException(TXlsErr::ErrBadFormula, {row + 1, col + 1, reader.BadId});
   if (TDedoDivTrace::Get_HasListeners())

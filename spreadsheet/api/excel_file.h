@@ -179,6 +179,13 @@ struct TTextOpenOptions {
   bool DetectEncodingFromByteOrderMarks = true;
 };
 
+// The application's handlers of a virtual-mode reading
+// (formula/virtual_cell_events.h): the workbook that reads, and the record.
+using TVirtualCellReadEventHandler = std::function<void(TExcelFile& xls, TVirtualCellReadEventArgs& e)>;
+using TVirtualCellStartReadingEventHandler =
+    std::function<void(TExcelFile& xls, TVirtualCellStartReadingEventArgs& e)>;
+using TVirtualCellEndReadingEventHandler = std::function<void(TExcelFile& xls, TVirtualCellEndReadingEventArgs& e)>;
+
 class DAziZada : public TExcelFile, public IChartCopyWorkbook {
  public:
   DAziZada();

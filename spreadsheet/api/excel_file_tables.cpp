@@ -75,7 +75,7 @@ const ITableDefinition* DAziZada::GetTable(const std::u16string& tableName, bool
   TTableDefinition definition = table->ToTableDefinition();
   if (current && current->Equals(definition)) return current.get();
   if (!noHeaderRead) {
-    definition.HeaderReader = [](TFormulaWorkbook& xls, int32_t s, int32_t row, int32_t col) -> std::u16string {
+    definition.HeaderReader = [](IWorkbookSheets& xls, int32_t s, int32_t row, int32_t col) -> std::u16string {
       auto* book = dynamic_cast<DAziZada*>(&xls);
       if (book == nullptr) return std::u16string();
       int32_t xf = -1;

@@ -4,10 +4,10 @@
 // when the current pass has not calculated it. The model implements it over
 // the sheets' rows (model/sheet_cell_reader.h), so a range read walks each
 // row once instead of finding every cell from the workbook down; a workbook
-// hands it out through TFormulaWorkbook::CellReader. Sheet, row and column
-// numbers are 1-based.
+// hands it out through its cells role (IFormulaCells::CellReader,
+// formula/formula_roles.h). Sheet, row and column numbers are 1-based.
 //
-// The reads give what TFormulaWorkbook::GetCellValueAndRecalc gives for the
+// The reads give what IFormulaCells::GetCellValueAndRecalc gives for the
 // same cells, in the same order, so that formulas met on the way are
 // calculated (and cycles found) as one cell read at a time finds them.
 
@@ -19,7 +19,7 @@ class TCellValue;
 class TCalcState;
 struct TCalcStack;
 class TFormulaValue;
-class TFormulaWorkbook;
+class IFormulaCells;
 
 class ICellReader {
  public:
@@ -49,7 +49,7 @@ void PutBlockValue(const TCellValue& cell, bool dates1904, TFormulaValue& place)
 // ReadBlock through the workbook's GetCellValueAndRecalc, one cell after the
 // other in ReadBlock's order; for workbooks without a reader, and for the
 // reads a reader leaves to the workbook.
-void ReadBlockThroughWorkbook(TFormulaWorkbook& xls, int32_t sheet, int32_t row1, int32_t col1, int32_t row2,
+void ReadBlockThroughWorkbook(IFormulaCells& xls, int32_t sheet, int32_t row1, int32_t col1, int32_t row2,
                               int32_t col2, bool dates1904, TCalcState& calcState, TCalcStack calcStack,
                               TFormulaValue* out);
 

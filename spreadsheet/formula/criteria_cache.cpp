@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "spreadsheet/formula/formula_workbook.h"
+#include "spreadsheet/formula/formula_roles.h"
 #include "spreadsheet/formula/parsed_token.h"
 
 namespace dedodiv {

@@ -53,11 +53,11 @@
 
 namespace dedodiv {
 
-class TFormulaWorkbook;
+class IFormulaCells;
 
 // One block of one sheet: its 1-based top-left cell and its extent.
 struct TCriteriaRange {
-  TFormulaWorkbook* Xls = nullptr;
+  IFormulaCells* Xls = nullptr;
   int32_t Sheet = 0;
   int32_t Row = 0;
   int32_t Col = 0;

@@ -2,7 +2,7 @@
 
 #include "spreadsheet/formula/recalc_caches.h"
 
-#include "spreadsheet/formula/formula_workbook.h"
+#include "spreadsheet/formula/formula_roles.h"
 #include "spreadsheet/formula/criteria_cache.h"
 #include "spreadsheet/formula/eval_context.h"
 
@@ -14,7 +14,7 @@ thread_local TRecalcCaches* tThreadCaches = nullptr;
 
 }  // namespace
 
-TRecalcCaches* TRecalcCaches::For(TFormulaWorkbook* xls) {
+TRecalcCaches* TRecalcCaches::For(IFormulaCalc* xls) {
   if (tThreadCaches != nullptr) return tThreadCaches;
   return xls != nullptr ? xls->Get_RecalcCaches() : nullptr;
 }
@@ -31,7 +31,7 @@ TLookupCache* TRecalcCaches::LookupFor(const TCalcState& s) const {
   return FLookup.get();
 }
 
-TCriteriaCache* TRecalcCaches::CriteriaFor(const TCalcState& s, const TFormulaWorkbook* xls) const {
+TCriteriaCache* TRecalcCaches::CriteriaFor(const TCalcState& s, const IFormulaCalc* xls) const {
   if (!FCriteria || FCycleMet || LookupFor(s) == nullptr) return nullptr;
   if (s.IgnoreHidden || s.IgnoreErrors || s.InSubTotal || s.Aborted) return nullptr;
   if (xls == nullptr || xls->Get_DoingRecalcVerify()) return nullptr;
@@ -44,7 +44,7 @@ void TRecalcCaches::CycleMet() {
   if (FCriteria && !FCriteriaShared) FCriteria->Break();
 }
 
-bool TRecalcCaches::FindExternSheets(const TFormulaWorkbook* xls, int32_t externSheet, int32_t& sheet1,
+bool TRecalcCaches::FindExternSheets(const IFormulaCalc* xls, int32_t externSheet, int32_t& sheet1,
                                      int32_t& sheet2) const {
   if (FDepth <= 0) return false;
   const auto known = FExternSheets.find(externSheet);
@@ -54,7 +54,7 @@ bool TRecalcCaches::FindExternSheets(const TFormulaWorkbook* xls, int32_t extern
   return true;
 }
 
-void TRecalcCaches::KeepExternSheets(const TFormulaWorkbook* xls, int32_t externSheet, int32_t sheet1,
+void TRecalcCaches::KeepExternSheets(const IFormulaCalc* xls, int32_t externSheet, int32_t sheet1,
                                      int32_t sheet2) {
   if (FDepth <= 0) return;
   FExternSheets[externSheet] = TExternSheets{xls, sheet1, sheet2};
@@ -107,7 +107,7 @@ void TRecalcCaches::EndPass() {
   FExternSheets.clear();
 }
 
-TRecalcCachePass::TRecalcCachePass(TFormulaWorkbook* xls) : TRecalcCachePass(TRecalcCaches::For(xls)) {}
+TRecalcCachePass::TRecalcCachePass(IFormulaCalc* xls) : TRecalcCachePass(TRecalcCaches::For(xls)) {}
 
 TRecalcCachePass::TRecalcCachePass(TRecalcCaches* caches) : FCaches(caches) {
   if (FCaches) FCaches->BeginPass();

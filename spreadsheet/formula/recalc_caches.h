@@ -29,7 +29,7 @@
 namespace dedodiv {
 
 class TCalcState;
-class TFormulaWorkbook;
+class IFormulaCalc;
 class TCriteriaCache;
 
 class TRecalcCaches {
@@ -44,7 +44,7 @@ class TRecalcCaches {
   // state; none where LookupFor gives none, during a verifying
   // recalculation, under IgnoreHidden, IgnoreErrors or InSubTotal, and once
   // a circular reference was met in this pass.
-  TCriteriaCache* CriteriaFor(const TCalcState& calcState, const TFormulaWorkbook* xls) const;
+  TCriteriaCache* CriteriaFor(const TCalcState& calcState, const IFormulaCalc* xls) const;
   // A formula being calculated was read again: what the criteria cache read
   // may be a stale result, so it is dropped for the rest of the pass.
   void CycleMet();
@@ -54,8 +54,8 @@ class TRecalcCaches {
   // itself, as found once in this pass (the table and the sheet names do not
   // change while formulas are calculated); false when not found yet, or
   // outside a pass. Entries naming another workbook are not kept.
-  bool FindExternSheets(const TFormulaWorkbook* xls, int32_t externSheet, int32_t& sheet1, int32_t& sheet2) const;
-  void KeepExternSheets(const TFormulaWorkbook* xls, int32_t externSheet, int32_t sheet1, int32_t sheet2);
+  bool FindExternSheets(const IFormulaCalc* xls, int32_t externSheet, int32_t& sheet1, int32_t& sheet2) const;
+  void KeepExternSheets(const IFormulaCalc* xls, int32_t externSheet, int32_t sheet1, int32_t sheet2);
 
   // Empties the caches and keeps them open (a new pass number). A shared
   // criteria cache is kept: what it holds was read whole, never stale.
@@ -69,7 +69,7 @@ class TRecalcCaches {
 
   // The caches evaluation on this thread uses for xls: the thread's own
   // while a scope is open on it, else the workbook's (none without one).
-  static TRecalcCaches* For(TFormulaWorkbook* xls);
+  static TRecalcCaches* For(IFormulaCalc* xls);
   // Installs a recalculation thread's own caches for its lifetime.
   class TThreadScope {
    public:
@@ -91,7 +91,7 @@ class TRecalcCaches {
   std::shared_ptr<TCriteriaCache> FCriteria;
   std::shared_ptr<TSharedLookupIndex> FSharedLookups;
   struct TExternSheets {
-    const TFormulaWorkbook* Xls;
+    const IFormulaCalc* Xls;
     int32_t Sheet1, Sheet2;
   };
   std::unordered_map<int32_t, TExternSheets> FExternSheets;
@@ -104,7 +104,7 @@ class TRecalcCaches {
 // or caches. Nested passes share the outer pass's caches.
 class TRecalcCachePass {
  public:
-  explicit TRecalcCachePass(TFormulaWorkbook* xls);
+  explicit TRecalcCachePass(IFormulaCalc* xls);
   explicit TRecalcCachePass(TRecalcCaches* caches);
   TRecalcCachePass(const TRecalcCachePass&) = delete;
   TRecalcCachePass& operator=(const TRecalcCachePass&) = delete;

@@ -28,7 +28,7 @@ UString Unescape(const UString& s) {
 
 class TReader {
  public:
-  TReader(const UString& text, const UString& tableName, const ITableDefinition* table, TFormulaWorkbook* xls,
+  TReader(const UString& text, const UString& tableName, const ITableDefinition* table, IWorkbookSheets* xls,
           int32_t sheet)
       : FText(text), FTableName(tableName), FTable(table), FXls(xls), FSheet(sheet) {}
 
@@ -64,7 +64,7 @@ class TReader {
   const UString& FText;
   const UString& FTableName;
   const ITableDefinition* FTable;
-  TFormulaWorkbook* FXls;
+  IWorkbookSheets* FXls;
   int32_t FSheet;
   size_t FPos = 0;
 
@@ -224,11 +224,11 @@ UString TextWithArgs(const UString& tableName, const UString& argsText) {
 }
 
 TStructRefArgs Parse(const UString& argsText, const UString& tableName, const ITableDefinition* table,
-                     TFormulaWorkbook* xls, int32_t sheet) {
+                     IWorkbookSheets* xls, int32_t sheet) {
   return TReader(argsText, tableName, table, xls, sheet).Read();
 }
 
-UString Text(const TStructRefArgs& args, bool writingXlsx, const ITableDefinition* table, TFormulaWorkbook* xls,
+UString Text(const TStructRefArgs& args, bool writingXlsx, const ITableDefinition* table, IWorkbookSheets* xls,
              int32_t sheet, bool& refError) {
   refError = false;
   TWriter w{writingXlsx, args.SpacedComma, {}};
@@ -261,7 +261,7 @@ UString Text(const TStructRefArgs& args, bool writingXlsx, const ITableDefinitio
   return args.SpacedBrackets ? u" " + w.Text + u" " : w.Text;
 }
 
-bool ResolveArea(TStructRefArgs& args, const ITableDefinition& table, int32_t thisRow, TFormulaWorkbook* xls,
+bool ResolveArea(TStructRefArgs& args, const ITableDefinition& table, int32_t thisRow, IWorkbookSheets* xls,
                  int32_t sheet, TXlsCellRange& area, TZozFormulaErrorValue& error) {
   const TXlsCellRange range = table.Get_Range();
   const int32_t header = table.Get_HasHeaderRow() ? 1 : 0;

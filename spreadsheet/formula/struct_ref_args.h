@@ -17,18 +17,18 @@
 namespace dedodiv {
 
 class ITableDefinition;
-class TFormulaWorkbook;
+class IWorkbookSheets;
 
 namespace StructRefArgs {
 
 // Reads the arguments; without a table the column ids stay -1 and column
 // names are kept as written. `tableName` only builds error messages.
 TStructRefArgs Parse(const UString& argsText, const UString& tableName, const ITableDefinition* table,
-                     TFormulaWorkbook* xls, int32_t sheet);
+                     IWorkbookSheets* xls, int32_t sheet);
 
 // The text inside the outer brackets. `refError` is set (and the text is
 // "#REF!") when a written column no longer exists in the table.
-UString Text(const TStructRefArgs& args, bool writingXlsx, const ITableDefinition* table, TFormulaWorkbook* xls,
+UString Text(const TStructRefArgs& args, bool writingXlsx, const ITableDefinition* table, IWorkbookSheets* xls,
              int32_t sheet, bool& refError);
 
 // The cells the reference covers in the table: rows by the sections (none
@@ -37,7 +37,7 @@ UString Text(const TStructRefArgs& args, bool writingXlsx, const ITableDefinitio
 // of the cell being calculated. False with `error` set: #REF! for a header
 // or totals row the table lacks or a column that is gone, #VALUE! for "this
 // row" outside the data rows.
-bool ResolveArea(TStructRefArgs& args, const ITableDefinition& table, int32_t thisRow, TFormulaWorkbook* xls,
+bool ResolveArea(TStructRefArgs& args, const ITableDefinition& table, int32_t thisRow, IWorkbookSheets* xls,
                  int32_t sheet, TXlsCellRange& area, TZozFormulaErrorValue& error);
 
 // The whole reference: table + "[" + args + "]", "[]" for blank args.

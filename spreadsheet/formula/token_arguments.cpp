@@ -969,7 +969,7 @@ void PutBlockValue(const TCellValue& cell, bool dates1904, TFormulaValue& place)
     place = TFormulaValue(TExcelTypes::ConvertToAllowedObject(v, dates1904).AsSingleValue());
 }
 
-void ReadBlockThroughWorkbook(TFormulaWorkbook& xls, int32_t sheet, int32_t row1, int32_t col1, int32_t row2,
+void ReadBlockThroughWorkbook(IFormulaCells& xls, int32_t sheet, int32_t row1, int32_t col1, int32_t row2,
                               int32_t col2, bool dates1904, TCalcState& calcState, TCalcStack calcStack,
                               TFormulaValue* out) {
   const size_t cols = static_cast<size_t>(col2 - col1 + 1);

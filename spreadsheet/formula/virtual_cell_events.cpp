@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "spreadsheet/formula/formula_workbook.h"
+#include "spreadsheet/values/workbook_sheets.h"
 
 namespace dedodiv {
 
@@ -17,7 +17,7 @@ TVirtualCellValue TVirtualCellValue::Create(int32_t sheet, int32_t row, int32_t 
   return v;
 }
 
-TVirtualCellStartReadingEventArgs::TVirtualCellStartReadingEventArgs(const TFormulaWorkbook& xls) {
+TVirtualCellStartReadingEventArgs::TVirtualCellStartReadingEventArgs(const IWorkbookSheets& xls) {
   const int32_t count = xls.Get_SheetCount();
   for (int32_t i = 1; i <= count; ++i) FSheetNames.push_back(xls.GetSheetName(i));
   if (!FSheetNames.empty()) FNextSheet = FSheetNames.front();

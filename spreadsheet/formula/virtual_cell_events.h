@@ -2,10 +2,11 @@
 // What the workbook hands the application in virtual mode, where the cells
 // read from a file are not kept: one record when reading starts (the sheet
 // names and the sheet to read first), one per cell (the cell, and the sheet
-// the application wants next) and one when reading ends. A reader makes one
-// record of each kind per reading and reuses the cell record for every cell;
-// after each event it reads NextSheet and ChangedSheet back, since the
-// application's handler may change them.
+// the application wants next) and one when reading ends; the application's
+// handlers of them are the workbook object's (api/excel_file.h). A reader
+// makes one record of each kind per reading and reuses the cell record for
+// every cell; after each event it reads NextSheet and ChangedSheet back,
+// since the application's handler may change them.
 
 #include <cstdint>
 #include <functional>
@@ -16,8 +17,7 @@
 
 namespace dedodiv {
 
-class TFormulaWorkbook;
-class TExcelFile;
+class IWorkbookSheets;
 using UString = std::u16string;
 
 // One cell as the reader numbers it.
@@ -43,7 +43,7 @@ class TVirtualCellStartReadingEventArgs {
  public:
   // The names of every sheet of the workbook, in order; the first one is
   // the sheet to read first (empty without sheets).
-  explicit TVirtualCellStartReadingEventArgs(const TFormulaWorkbook& xls);
+  explicit TVirtualCellStartReadingEventArgs(const IWorkbookSheets& xls);
   const std::vector<UString>& SheetNames() const { return FSheetNames; }
   const UString& NextSheet() const { return FNextSheet; }
   void Set_NextSheet(const UString& value) { FNextSheet = value; }
@@ -82,11 +82,5 @@ class TVirtualCellReadEventArgs {
 
 // No data: reading has ended.
 class TVirtualCellEndReadingEventArgs {};
-
-// Handlers of the application: the workbook that reads, and the record.
-using TVirtualCellReadEventHandler = std::function<void(TExcelFile& xls, TVirtualCellReadEventArgs& e)>;
-using TVirtualCellStartReadingEventHandler =
-    std::function<void(TExcelFile& xls, TVirtualCellStartReadingEventArgs& e)>;
-using TVirtualCellEndReadingEventHandler = std::function<void(TExcelFile& xls, TVirtualCellEndReadingEventArgs& e)>;
 
 }  // namespace dedodiv

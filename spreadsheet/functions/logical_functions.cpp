@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "spreadsheet/formula/formula_roles.h"
 #include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/token_list.h"
@@ -337,7 +338,7 @@ struct TLogicalFold {
 TFormulaValue TLogicalAggregate::Agg(TWorkbookInfo& info, const UString&, int32_t sheet1, int32_t sheet2,
                                      int32_t row1, int32_t col1, int32_t row2, int32_t col2, TCalcState& calcState,
                                      TCalcStack calcStack) {
-  TFormulaWorkbook* xls = info.Xls;
+  IFormulaCells* xls = info.Xls;
   if (xls == nullptr) return Error(Err::ErrValue);
   if (sheet1 == sheet2 && row1 == row2 && col1 == col2)
     return TExcelTypes::ConvertToAllowedObject(

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "spreadsheet/formula/formula_roles.h"
 #include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/aggregate_cache.h"
 #include "spreadsheet/formula/eval_context.h"
@@ -50,7 +51,7 @@ struct TBlock {
 template <class Visit>
 int64_t WalkRange(TWorkbookInfo& info, const TBlock& b, TCalcState& calcState, TCalcStack calcStack,
                   Visit&& visit) {
-  TFormulaWorkbook* xls = info.Xls;
+  IFormulaCells* xls = info.Xls;
   return WalkStoredCells(xls, b.Sheet1, b.Sheet2, b.Row1, b.Col1, b.Row2, b.Col2, calcState.IgnoreHidden,
                          [&](int32_t sheet, int32_t row, int32_t col, int32_t index) {
                            TWalkCell cell;

@@ -291,10 +291,12 @@ bool TRangeIfsToken::CalcValuesShared(const TAddressOrErrorMatrix& valueRange, c
     Corner(a, w, ignoredRows, ignoredCols);
     return TCriteriaRange{w.Xls, w.Sheet, w.Row, w.Col, rows, cols};
   };
-  const TCriteriaRange value = rangeOf(valueRange.GetItem(0, 0).Address);
-  if (value.Xls == nullptr) return false;
-  TRecalcCaches* caches = TRecalcCaches::For(value.Xls);
-  TCriteriaCache* cache = caches != nullptr ? caches->CriteriaFor(calcState, value.Xls) : nullptr;
+  const TAddressOrError valueItem = valueRange.GetItem(0, 0);
+  const TCriteriaRange value = rangeOf(valueItem.Address);
+  TFormulaWorkbook* book = valueItem.Address[0].Xls;
+  if (book == nullptr) return false;
+  TRecalcCaches* caches = TRecalcCaches::For(book);
+  TCriteriaCache* cache = caches != nullptr ? caches->CriteriaFor(calcState, book) : nullptr;
   if (cache == nullptr) return false;
 
   // The key of the whole result: the function, the date system, the value

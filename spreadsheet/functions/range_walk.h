@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "spreadsheet/formula/formula_workbook.h"
+#include "spreadsheet/formula/formula_roles.h"
 
 namespace dedodiv {
 
@@ -16,7 +16,7 @@ namespace dedodiv {
 // position in its row for the workbook's reads. The block is ordered and
 // 1-based. The number of cells visited.
 template <class Visit>
-int64_t WalkStoredCells(TFormulaWorkbook* xls, int32_t sheet1, int32_t sheet2, int32_t row1, int32_t col1,
+int64_t WalkStoredCells(IFormulaCells* xls, int32_t sheet1, int32_t sheet2, int32_t row1, int32_t col1,
                         int32_t row2, int32_t col2, bool skipHiddenRows, Visit&& visit) {
   int64_t visited = 0;
   if (xls == nullptr) return 0;

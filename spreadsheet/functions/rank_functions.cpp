@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "spreadsheet/formula/formula_roles.h"
 #include "spreadsheet/core/zoz_math.h"
 #include "spreadsheet/formula/aggregate.h"
 #include "spreadsheet/formula/formula_workbook.h"
@@ -74,7 +75,7 @@ TFormulaValue TRankToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, 
     const TAddress& p = addresses[a];
     const TAddress& q = addresses[a + 1];
     if (p.Xls != q.Xls || p.BookName != q.BookName || p.Xls == nullptr) return Error(Err::ErrRef);
-    TFormulaWorkbook* xls = p.Xls;
+    IFormulaCells* xls = p.Xls;
     int32_t s1 = p.Sheet, s2 = q.Sheet, r1 = p.Row, c1 = p.Col, r2 = q.Row, c2 = q.Col;
     OrderRange(s1, s2, r1, c1, r2, c2);
     const bool dates1904 = info.Dates1904;
@@ -159,7 +160,7 @@ TFormulaValue TPercentRankToken::Evaluate(TParsedTokenList& list, TWorkbookInfo&
       for (const TSingleFormulaValue& item : row)
         if (item.IsNumber()) state.Add(item.AsNumber(), x);
   } else {
-    TFormulaWorkbook* xls = info.Xls;
+    IFormulaCells* xls = info.Xls;
     int32_t s1 = first.Sheet, s2 = last.Sheet, r1 = first.Row, c1 = first.Col, r2 = last.Row, c2 = last.Col;
     OrderRange(s1, s2, r1, c1, r2, c2);
     WalkStoredCells(xls, s1, s2, r1, c1, r2, c2, calcState.IgnoreHidden,
@@ -199,7 +200,7 @@ class TFrequencyAggregate : public TBaseAggregate {
     Used = true;
     std::vector<double> counts(FBins.size() + 1, 0);
     TBaseParsedToken::OrderRange(sheet1, sheet2, row1, col1, row2, col2);
-    TFormulaWorkbook* xls = info.Xls;
+    IFormulaCells* xls = info.Xls;
     Err error = NoErrorValue;
     WalkStoredCells(xls, sheet1, sheet2, row1, col1, row2, col2, calcState.IgnoreHidden,
                     [&](int32_t sheet, int32_t row, int32_t col, int32_t index) {

@@ -9,6 +9,7 @@
 #include <queue>
 #include <vector>
 
+#include "spreadsheet/formula/formula_roles.h"
 #include "spreadsheet/formula/aggregate_cache.h"
 #include "spreadsheet/formula/aggregators.h"
 #include "spreadsheet/formula/formula_workbook.h"
@@ -46,7 +47,7 @@ template <class Visit>
 Err WalkNumbers(TWorkbookInfo& info, int32_t sheet1, int32_t sheet2, int32_t row1, int32_t col1, int32_t row2,
                 int32_t col2, TCalcState& calcState, TCalcStack calcStack, Visit&& visit) {
   TBaseParsedToken::OrderRange(sheet1, sheet2, row1, col1, row2, col2);
-  TFormulaWorkbook* xls = info.Xls;
+  IFormulaCells* xls = info.Xls;
   Err error = NoErrorValue;
   WalkStoredCells(xls, sheet1, sheet2, row1, col1, row2, col2, calcState.IgnoreHidden,
                   [&](int32_t sheet, int32_t row, int32_t col, int32_t index) {

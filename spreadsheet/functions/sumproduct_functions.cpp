@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "spreadsheet/formula/formula_roles.h"
 #include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/flat_array_eval.h"
@@ -39,7 +40,7 @@ class TSumProductScope {
 struct TArgument {
   TFormulaValueArrayRef Array;
   TFlatArray Flat;
-  TFormulaWorkbook* Xls = nullptr;
+  IFormulaCells* Xls = nullptr;
   int32_t Sheet = 0, Row1 = 0, Col1 = 0, Row2 = 0, Col2 = 0;
   // The last row of a block read from its sheet; the rows below it are
   // empty.

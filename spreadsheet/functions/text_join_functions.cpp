@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "spreadsheet/formula/formula_roles.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/delimiter_trie.h"
 #include "spreadsheet/functions/array_function_support.h"
@@ -56,7 +58,7 @@ TFormulaValue TTextJoinAggregate::Agg(TWorkbookInfo& info, const UString&, int32
                                       int32_t row1, int32_t col1, int32_t row2, int32_t col2, TCalcState& calcState,
                                       TCalcStack calcStack) {
   TBaseParsedToken::OrderRange(sheet1, sheet2, row1, col1, row2, col2);
-  TFormulaWorkbook* xls = info.Xls;
+  IFormulaCells* xls = info.Xls;
   if (xls == nullptr) return Error(Err::ErrRef);
   UString text;
   const bool fill = !IgnoreEmptyOrNoDelim;

@@ -27,6 +27,7 @@
 #include "spreadsheet/records/row_records.h"
 #include "spreadsheet/values/formula_contents.h"
 #include "spreadsheet/values/zoz_utils.h"
+#include "spreadsheet/values/workbook_sheets.h"
 
 namespace dedodiv {
 
@@ -150,7 +151,7 @@ std::unique_ptr<TParsedTokenList> ParseText(TDrawingWorkbook* workbook, int32_t 
 }
 
 TCellAddress ToCellAddress(TDrawingWorkbook* workbook, const TAddress& address) {
-  const TFormulaWorkbook* book = address.Xls ? address.Xls : workbook;
+  const IWorkbookSheets* book = address.Xls ? address.Xls : workbook;
   const UString sheetName = book && address.Sheet > 0 ? book->GetSheetName(address.Sheet) : UString();
   return TCellAddress::Create(sheetName, address.Row, address.Col, false, false);
 }

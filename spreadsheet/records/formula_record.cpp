@@ -471,7 +471,7 @@ void TFormulaRecord::SetFormulaResult(const TFormulaValue& value, bool) {
   FFormulaValue = TFormulaResults::StoredResult(value.AsSingleValue());
 }
 
-void TFormulaRecord::SetFormulaResult(const TFormulaValue& value, bool dates1904, TFormulaWorkbook* xls, int32_t sheet) {
+void TFormulaRecord::SetFormulaResult(const TFormulaValue& value, bool dates1904, IFormulaCalc* xls, int32_t sheet) {
   TFormulaValue v = value;
   if (v.IsNumber()) {
     double d = v.AsNumber();
@@ -490,7 +490,7 @@ void TFormulaRecord::SetWhatIfFormulaResult(const TFormulaValue& value, bool dat
   SetFormulaResult(value, dates1904);
 }
 
-void TFormulaRecord::SetWhatIfFormulaResult(const TFormulaValue& value, bool dates1904, TFormulaWorkbook* xls,
+void TFormulaRecord::SetWhatIfFormulaResult(const TFormulaValue& value, bool dates1904, IFormulaCalc* xls,
                                             int32_t sheet) {
   if (TWhatIfData* w = WhatIf()) {
     w->FormulaValue = TCellValue(TExcelTypes::ConvertToAllowedObject(value, dates1904));

@@ -97,6 +97,7 @@ UString ArrayRef(int32_t row, int32_t col, int32_t rowCount, int32_t colCount);
 
 class IRecordCells;
 class TFormulaWorkbook;
+class IFormulaCalc;
 class TDeletedRanges;
 class TNameRecordList;
 class TFunctionCache;
@@ -317,9 +318,9 @@ class TFormulaRecord : public TCellRecord, public IFormulaCell, public IArrangeC
   void SetFormulaResult(const TFormulaValue& value, bool dates1904);
   // With precision-as-displayed on, numbers are rounded as the cell shows
   // them; non-finite numbers become #NUM!.
-  void SetFormulaResult(const TFormulaValue& value, bool dates1904, TFormulaWorkbook* xls, int32_t sheet);
+  void SetFormulaResult(const TFormulaValue& value, bool dates1904, IFormulaCalc* xls, int32_t sheet);
   void SetWhatIfFormulaResult(const TFormulaValue& value, bool dates1904);
-  void SetWhatIfFormulaResult(const TFormulaValue& value, bool dates1904, TFormulaWorkbook* xls, int32_t sheet);
+  void SetWhatIfFormulaResult(const TFormulaValue& value, bool dates1904, IFormulaCalc* xls, int32_t sheet);
   void SetWhatIf(int32_t row, int32_t col, int32_t sheet);
   static std::unique_ptr<TWhatIfData> CloneWhatif(const TWhatIfData* data);
   void ClearResult() {

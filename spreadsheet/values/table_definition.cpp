@@ -54,11 +54,11 @@ TTableColumnDefinition TTableDefinition::ColumnFromPos(int32_t pos) const {
   return FColumns[size_t(pos)];
 }
 
-std::u16string TTableDefinition::HeaderText(TFormulaWorkbook* xls, int32_t sheet, int32_t pos) const {
+std::u16string TTableDefinition::HeaderText(IWorkbookSheets* xls, int32_t sheet, int32_t pos) const {
   return HeaderReader(*xls, sheet, FRange.Top, FRange.Left + pos);
 }
 
-TTableColumnDefinition TTableDefinition::ColumnFromId(int32_t id, TFormulaWorkbook* xls, int32_t sheet) const {
+TTableColumnDefinition TTableDefinition::ColumnFromId(int32_t id, IWorkbookSheets* xls, int32_t sheet) const {
   for (const auto& [key, pos] : FColumnsById) {
     if (key != id) continue;
     TTableColumnDefinition column = FColumns[size_t(pos)];
@@ -74,7 +74,7 @@ int32_t TTableDefinition::ColumnInGridFromId(int32_t id) const {
   return -1;
 }
 
-TTableColumnDefinition TTableDefinition::ColumnFromName(const std::u16string& name, TFormulaWorkbook* xls,
+TTableColumnDefinition TTableDefinition::ColumnFromName(const std::u16string& name, IWorkbookSheets* xls,
                                                         int32_t sheet) const {
   auto same = [&](const std::u16string& text) {
     return String_Compare(text, name, StringComparison::OrdinalIgnoreCase) == 0;

@@ -15,10 +15,9 @@
 
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/table_formula.h"
+#include "spreadsheet/values/workbook_sheets.h"
 
 namespace dedodiv {
-
-class TFormulaWorkbook;
 
 // What a table's totals row shows in a column. Custom: the column's own
 // totals formula.
@@ -70,14 +69,14 @@ class ITableDefinition {
   virtual ~ITableDefinition() = default;
   // The column with that id; its name is read from the sheet's header cell
   // when a workbook is given and the table has a header row.
-  virtual TTableColumnDefinition ColumnFromId(int32_t id, TFormulaWorkbook* xls, int32_t sheet) const = 0;
+  virtual TTableColumnDefinition ColumnFromId(int32_t id, IWorkbookSheets* xls, int32_t sheet) const = 0;
   // The column at the 0-based position.
   virtual TTableColumnDefinition ColumnFromPos(int32_t pos) const = 0;
   // The 1-based grid column of the id, -1 when there is no such id.
   virtual int32_t ColumnInGridFromId(int32_t id) const = 0;
   // The column whose header text or stored name equals the name, ignoring
   // case (ordinal).
-  virtual TTableColumnDefinition ColumnFromName(const std::u16string& name, TFormulaWorkbook* xls,
+  virtual TTableColumnDefinition ColumnFromName(const std::u16string& name, IWorkbookSheets* xls,
                                                 int32_t sheet) const = 0;
   // 1-based, header and totals rows included.
   virtual TXlsCellRange Get_Range() const = 0;
@@ -90,7 +89,7 @@ class TTableDefinition : public ITableDefinition {
  public:
   // Reads the text of a header cell of a sheet (1-based sheet, row and
   // column), rich text as plain text, for the lookups given a workbook.
-  using THeaderReader = std::function<std::u16string(TFormulaWorkbook& xls, int32_t sheet, int32_t row, int32_t col)>;
+  using THeaderReader = std::function<std::u16string(IWorkbookSheets& xls, int32_t sheet, int32_t row, int32_t col)>;
 
   // Empty name and comment, a zeroed range without value, no style, no
   // header or totals row, no autofilter, no columns.
@@ -103,9 +102,9 @@ class TTableDefinition : public ITableDefinition {
 
   // Raises ErrInvalidValue naming "columnPosition" outside 0..count-1.
   TTableColumnDefinition ColumnFromPos(int32_t pos) const override;
-  TTableColumnDefinition ColumnFromId(int32_t id, TFormulaWorkbook* xls, int32_t sheet) const override;
+  TTableColumnDefinition ColumnFromId(int32_t id, IWorkbookSheets* xls, int32_t sheet) const override;
   int32_t ColumnInGridFromId(int32_t id) const override;
-  TTableColumnDefinition ColumnFromName(const std::u16string& name, TFormulaWorkbook* xls,
+  TTableColumnDefinition ColumnFromName(const std::u16string& name, IWorkbookSheets* xls,
                                         int32_t sheet) const override;
 
   const std::u16string& Get_Name() const { return FName; }
@@ -133,7 +132,7 @@ class TTableDefinition : public ITableDefinition {
   int32_t GetHashCode() const;
 
  private:
-  std::u16string HeaderText(TFormulaWorkbook* xls, int32_t sheet, int32_t pos) const;
+  std::u16string HeaderText(IWorkbookSheets* xls, int32_t sheet, int32_t pos) const;
 
   std::u16string FName;
   TXlsCellRange FRange;

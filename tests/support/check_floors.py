@@ -63,14 +63,10 @@ BODIES_STILL_TO_MOVE = set()
 SEAMS_STILL_TO_MOVE = set()
 
 # (file, class it forward-declares), the file relative to spreadsheet/: the
-# cell store, name list and formula classes that the records' questions to
-# the workbook and the formula records still name, and the classes of higher
-# floors that lower ones still pass along (a page setup, the virtual reader,
-# the encryption of a save, the graphics classes of render/, a chart).
+# formula engine's workbook, which a formula value's address holds and every
+# reader of its cells takes whole.
 FORWARD_STILL_TO_MOVE = {
-    ('formula/virtual_cell_events.h', 'TExcelFile'),
     ('values/formula_address.h', 'TFormulaWorkbook'),
-    ('values/table_definition.h', 'TFormulaWorkbook'),
 }
 
 # Folder: the headers (a path, or a folder ending in "/", relative to

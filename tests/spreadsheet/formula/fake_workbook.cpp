@@ -72,7 +72,7 @@ constexpr int32_t FirstColumnId = 101;
 bool SameText(const UString& a, const UString& b) { return String_Equals(a, b, StringComparison::OrdinalIgnoreCase); }
 } }  // namespace
 
-TTableColumnDefinition TFakeWorkbook::TTable::ColumnFromId(int32_t id, TFormulaWorkbook*, int32_t) const {
+TTableColumnDefinition TFakeWorkbook::TTable::ColumnFromId(int32_t id, IWorkbookSheets*, int32_t) const {
   return ColumnFromPos(id - MARKVANE_UNITY_ID::FirstColumnId);
 }
 
@@ -87,7 +87,7 @@ int32_t TFakeWorkbook::TTable::ColumnInGridFromId(int32_t id) const {
   return Range.Left + 1 + pos;
 }
 
-TTableColumnDefinition TFakeWorkbook::TTable::ColumnFromName(const UString& name, TFormulaWorkbook*, int32_t) const {
+TTableColumnDefinition TFakeWorkbook::TTable::ColumnFromName(const UString& name, IWorkbookSheets*, int32_t) const {
   for (size_t i = 0; i < Columns.size(); ++i)
     if (MARKVANE_UNITY_ID::SameText(Columns[i], name)) return ColumnFromPos(static_cast<int32_t>(i));
   return TTableColumnDefinition{};

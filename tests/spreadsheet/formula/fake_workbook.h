@@ -192,10 +192,10 @@ class TFakeWorkbook : public TDrawingWorkbook {
     bool HasHeader = true;
     bool HasTotals = false;
 
-    TTableColumnDefinition ColumnFromId(int32_t id, TFormulaWorkbook*, int32_t) const override;
+    TTableColumnDefinition ColumnFromId(int32_t id, IWorkbookSheets*, int32_t) const override;
     TTableColumnDefinition ColumnFromPos(int32_t pos) const override;
     int32_t ColumnInGridFromId(int32_t id) const override;
-    TTableColumnDefinition ColumnFromName(const UString& name, TFormulaWorkbook*, int32_t) const override;
+    TTableColumnDefinition ColumnFromName(const UString& name, IWorkbookSheets*, int32_t) const override;
     TXlsCellRange Get_Range() const override;
     bool Get_HasHeaderRow() const override { return HasHeader; }
     bool Get_HasTotalsRow() const override { return HasTotals; }

@@ -28,7 +28,7 @@ class TFakeTable : public ITableDefinition {
   bool HasHeader = true;
   bool HasTotals = false;
 
-  TTableColumnDefinition ColumnFromId(int32_t id, TFormulaWorkbook*, int32_t) const override {
+  TTableColumnDefinition ColumnFromId(int32_t id, IWorkbookSheets*, int32_t) const override {
     const int32_t pos = id - 10;
     if (pos < 0 || pos >= static_cast<int32_t>(Names.size())) return {};
     return {Names[pos], id};
@@ -37,7 +37,7 @@ class TFakeTable : public ITableDefinition {
   int32_t ColumnInGridFromId(int32_t id) const override {
     return ColumnFromId(id, nullptr, 0).Id < 0 ? -1 : id - 10 + 3;
   }
-  TTableColumnDefinition ColumnFromName(const UString& name, TFormulaWorkbook*, int32_t) const override {
+  TTableColumnDefinition ColumnFromName(const UString& name, IWorkbookSheets*, int32_t) const override {
     for (size_t i = 0; i < Names.size(); ++i)
       if (String_Equals(Names[i], name, StringComparison::OrdinalIgnoreCase))
         return {Names[i], static_cast<int32_t>(10 + i)};

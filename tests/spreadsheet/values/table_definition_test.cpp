@@ -63,7 +63,7 @@ TEST(TableDefinition, PositionsOutsideTheColumnsRaise) {
 TEST(TableDefinition, HeaderCellsNameTheColumnsWhenAWorkbookIsGiven) {
   TTableDefinition d = Definition({{u"Region", 1}, {u"Sales", 2}});
   std::map<int32_t, std::u16string> headers{{3, u"Region"}, {4, u"Revenue"}};
-  d.HeaderReader = [&](TFormulaWorkbook&, int32_t sheet, int32_t row, int32_t col) -> std::u16string {
+  d.HeaderReader = [&](IWorkbookSheets&, int32_t sheet, int32_t row, int32_t col) -> std::u16string {
     return sheet == 1 && row == 2 ? headers[col] : u"";
   };
   testing_support::TStubWorkbook xls({u"Sheet1"});

@@ -2571,7 +2571,8 @@ std::vector<TRTFRun> RichTitleRuns(const TTxPr& rich, const TZozFont& below) {
     if (p > 0) ++at;
     const std::u16string_view xml = rich.TextExt.Paragraph(p).Get_UnknownXml();
     TZozFont paragraphFont = listed, runFont = listed;
-    for (size_t lt = xml.find(u'<'); lt != std::u16string_view::npos && lt + 1 < xml.size(); lt = xml.find(u'<', lt + 1)) {
+    for (size_t lt = xml.find(u'<'); lt != std::u16string_view::npos && lt + 1 < xml.size();
+         lt = xml.find(u'<', lt + 1)) {
       if (xml[lt + 1] == u'/' || xml[lt + 1] == u'?' || xml[lt + 1] == u'!') continue;
       size_t end = lt + 1;
       while (end < xml.size() && xml[end] != u' ' && xml[end] != u'>' && xml[end] != u'/' && xml[end] != u'\t' &&
@@ -2650,7 +2651,8 @@ void TakeTextLooks(IChartCopyWorkbook& workbook, const TXlsxChartSpace* space, T
     std::vector<TRTFRun> runs = RichTitleRuns(*rich, below);
     if (runs.empty()) return;
     // The title's own font is that of its first run.
-    const IChartTextOptions options = label->Get_TextOptions() ? label->Get_TextOptions()->Clone() : TChartTextOptions_Create();
+    const IChartTextOptions options =
+        label->Get_TextOptions() ? label->Get_TextOptions()->Clone() : TChartTextOptions_Create();
     options->Set_Font(TZozChartFont::Create(runs.front().Font));
     label->Set_TextOptions(options);
     content.TitleRuns[label.get()] = std::move(runs);

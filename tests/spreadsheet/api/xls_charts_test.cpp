@@ -2435,10 +2435,13 @@ std::vector<std::string> FirstTitleRuns(DAziZada& book) {
 // counterclockwise, the data labels 45 degrees clockwise; the legend in
 // bold 9 pt green; the title in its two runs, "Sco" in bold 14 pt dark red
 // (the title's own font) and "res" in italic 11 pt blue (ALRUNS: a third
-// run at the end of the text, as the record needs three). What they cannot hold
-// (labels written East Asian vertical, a title turned upside down, in the
-// second chart) is named once a kind and sheet; those labels stand turned
-// a quarter clockwise, the title as a vertical axis's title stands. The
+// run at the end of the text, as the record needs three). What they
+// cannot hold (labels written East Asian vertical, a title turned upside
+// down, in the second chart) is named once a kind and sheet; those labels
+// stand turned a quarter clockwise, the title as a vertical axis's title
+// stands. In the third chart, labels written top to bottom stand a quarter
+// clockwise, those written bottom to top and a title turned three quarters
+// clockwise a quarter counterclockwise. The
 // library reads it all back from the copy, and its xlsx copy of that copy
 // shows the runs to openpyxl as the source does. LibreOffice, converting
 // the .xls back to xlsx by hand, kept the rotations and the legend's font
@@ -2449,7 +2452,8 @@ TEST(XlsCharts, TextFontsRotationsAndTitleRunsOfAnXlsxChartReachAnXlsCopy) {
   xlsx.Open(U16(Fixture("xlsx_chart_texts_for_xls.xlsx")));
   TMemoryStream copy;
   std::vector<std::string> expectedTraced;
-  for (const char* kind : {"the vertical writing of an axis's labels", "the rotation of an axis's title beyond a quarter turn"})
+  for (const char* kind :
+       {"the vertical writing of an axis's labels", "the rotation of an axis's title beyond a quarter turn"})
     expectedTraced.push_back(std::string("The charts of the sheet \"Data\" are saved without ") + kind +
                              ": the chart records could not take it.");
   EXPECT_EQ(SavedTraced(xlsx, copy, TFileFormats::Xls), expectedTraced);
@@ -2474,6 +2478,13 @@ TEST(XlsCharts, TextFontsRotationsAndTitleRunsOfAnXlsxChartReachAnXlsCopy) {
           "cat labels - 180",
           "val labels - 180",
           "val title - 90",
+      },
+      {
+          "title - 0",
+          "legend - -",
+          "cat labels - 180",
+          "cat title - 90",
+          "val labels - 90",
       }};
   EXPECT_EQ(texts, expected);
   EXPECT_EQ(FirstTitleRuns(xls), (std::vector<std::string>{"0 280b C00000 Calibri", "3 220i 0070C0 Calibri",
@@ -2487,7 +2498,8 @@ TEST(XlsCharts, TextFontsRotationsAndTitleRunsOfAnXlsxChartReachAnXlsCopy) {
   ASSERT_TRUE(::testing_support::RunPeerScript(python, "openpyxl_chart_texts", back.Data(), out));
   const std::vector<std::string> lines = SplitLines(out);
   ASSERT_FALSE(lines.empty()) << out;
-  EXPECT_EQ(lines.front(), "chart1.xml\ttitle\t0\thorz\t1400\t1\t0\t-\tC00000\tCalibri\tSco@1400b#C00000+res@1100i#0070C0")
+  EXPECT_EQ(lines.front(),
+            "chart1.xml\ttitle\t0\thorz\t1400\t1\t0\t-\tC00000\tCalibri\tSco@1400b#C00000+res@1100i#0070C0")
       << out;
 }
 

@@ -69,8 +69,10 @@
 #include "spreadsheet/objects/escher_records.h"
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/objects/sheet_drawing.h"
+#include "spreadsheet/package/kept_xml_text.h"
 #include "spreadsheet/values/excel_color.h"
 #include "spreadsheet/values/html_tag_creator.h"
+#include "spreadsheet/values/rich_string.h"
 #include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/records/record_input.h"
 #include "spreadsheet/xls/record_loader.h"
@@ -114,6 +116,10 @@ struct TChartContent {
   // the labels of its axes (their DEFAULTTEXT), none where they state none.
   std::optional<TZozFont> ChartFont, AxisFont;
   std::vector<std::vector<IChartTrendline>> Trendlines;  // beside Series
+  // Of the chart's title and axis titles showing text of their own in
+  // runs of more than one font (a chart space's, for an .xls copy): the
+  // runs, the first at the first character.
+  std::map<const TDataLabel*, std::vector<TRTFRun>> TitleRuns;
   TPlotEmptyCells EmptyCells = TPlotEmptyCells::NotPlotted;  // as stated, whatever the groups make of it
   bool ShowHidden = false;
   // The pie and bar groups of a chart space drawn in three dimensions, and
@@ -702,7 +708,9 @@ std::vector<std::pair<UString, UString>> TitleParagraphs(IChartCopyWorkbook& wor
     while (from < stop) {
       const TZozFont* runFont = fontAt(from);
       size_t to = from + 1;
-      while (to < stop && fontAt(to) == runFont) ++to;
+      // Runs of one font side by side are one.
+      const auto same = [&](const TZozFont* font) { return font == runFont || (font && runFont && *font == *runFont); };
+      while (to < stop && same(fontAt(to))) ++to;
       xml += u"<a:r>";
       if (runFont) xml += FontPropertiesXml(workbook, *runFont, u"a:rPr", &leftOut);
       xml += u"<a:t>" + THtmlTagCreator::EscapeAttribute(std::u16string_view(words).substr(from, to - from)) +
@@ -1053,7 +1061,18 @@ struct TRecordBuild {
   // The palette entries holding colours in use (see NearestColorIndex).
   std::vector<bool>& UsedColors;
 
+  // What the records cannot hold of the texts, named once a kind and sheet.
+  std::vector<UString>& TextsLeftOut;
+  // The runs of titles in more than one font (see TChartContent).
+  const std::map<const TDataLabel*, std::vector<TRTFRun>>* TitleRuns = nullptr;
+
   void Leave(const UString& part) const { LeftOut.push_back(part); }
+  // The runs of a title in more than one font, none for one in one font.
+  const std::vector<TRTFRun>* RunsOf(const IDataLabel& title) const {
+    if (!TitleRuns || !title) return nullptr;
+    const auto found = TitleRuns->find(title.get());
+    return found == TitleRuns->end() ? nullptr : &found->second;
+  }
   // A colour as the records hold it, blue in the high byte.
   uint32_t Rgb(TUIColor color) const {
     return uint32_t(color.Get_R()) | uint32_t(color.Get_G()) << 8 | uint32_t(color.Get_B()) << 16;
@@ -1151,9 +1170,30 @@ void AddThreeD(TChartRecordWriter& out, const TXlsxChartView3D* view, const TCha
                               uint16_t(std::clamp(int32_t(std::lround(gap * 100)), 0, 500)), flags});
 }
 
-// TICK: outside major marks, labels next to the axis, automatic colour and rotation.
-void AddTick(TChartRecordWriter& out) {
-  out.Add(XlrChart::TICK, {0x0002, 0x0103, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0023, 0x004D, 0});
+// The rotation the records hold for a text: the one its options state
+// where the records know it, else the one given.
+uint16_t TextRotation(const IChartTextOptions& options, int32_t otherwise) {
+  const NullableInt32 stated = options ? options->Get_Rotation() : NullableInt32();
+  const int32_t rotation = stated.HasValue() ? stated.Value() : otherwise;
+  return uint16_t((rotation >= 0 && rotation <= 180) || rotation == 255 ? rotation : otherwise);
+}
+
+// TICK: outside major marks, labels next to the axis, automatic colour,
+// turned as the axis's labels are (automatic where they state nothing;
+// stacked or a quarter turn either way also in the flags, which older
+// readers take).
+void AddTick(TChartRecordWriter& out, const TBaseAxis* axis) {
+  const NullableInt32 stated = axis && axis->FTickOptions ? axis->FTickOptions->Get_Rotation() : NullableInt32();
+  const int32_t rotation = stated.HasValue() ? stated.Value() : -1;
+  uint16_t flags = 0x0023;
+  if ((rotation >= 0 && rotation <= 180) || rotation == 255) {
+    flags = 0x0003;
+    if (rotation == 255) flags |= 1 << 2;
+    if (rotation == 90) flags |= 2 << 2;
+    if (rotation == 180) flags |= 3 << 2;
+  }
+  out.Add(XlrChart::TICK, {0x0002, 0x0103, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, flags, 0x004D,
+                           uint16_t(flags == 0x0023 ? 0 : rotation)});
 }
 
 // The bounds, units and crossing of a value axis; every one automatic
@@ -1312,17 +1352,18 @@ std::pair<int32_t, int32_t> DefaultTitlePlace(uint16_t link) {
 }
 
 // A TEXT block: a title (link 1 the chart's, 2 the value axis's, 3 the
-// category axis's) whose text its AI gets once the records are read, or
-// the labels of a series or of one of its points (link 4) showing what the
-// flags say, with what DATALABEXTCONTENTS adds. A text takes the chart's
+// category axis's) whose text its AI gets once the records are read, in
+// the runs given (ALRUNS), the labels of a series or of one of its points
+// (link 4) showing what the flags say, with what DATALABEXTCONTENTS adds,
+// or the legend's texts (link 0, linked to nothing). A text takes the chart's
 // font and the automatic colour unless the font given names a workbook
 // font and a colour of its own. A text placed by hand states its place in
 // TEXT and POS (a label's offset from its automatic place in POS only) and
 // its layout in CRTLAYOUT12.
 void AddText(TChartRecordWriter& out, const TRecordBuild& build, uint16_t link, uint16_t series, uint16_t flags,
              uint16_t placement, uint16_t rotation, const TRecordBuild::TTextFont& font,
-             const NullableTChartRelativeRectangle& layout, const TDataLabelOptions* label = nullptr,
-             uint16_t point = 0xFFFF, int32_t numberFormat = -1) {
+             const NullableTChartRelativeRectangle& layout, const std::vector<TRTFRun>* runs = nullptr,
+             const TDataLabelOptions* label = nullptr, uint16_t point = 0xFFFF, int32_t numberFormat = -1) {
   const std::optional<TChartRelativeRectangle> placed = PlacedByHand(layout);
   int32_t left = 0, top = 0, offsetX = 0, offsetY = 0;
   // A text placed by hand is "moved" (10) whatever its placement.
@@ -1361,20 +1402,35 @@ void AddText(TChartRecordWriter& out, const TRecordBuild& build, uint16_t link, 
   out.Begin();
   out.Add(XlrChart::POS, {2, 2, uint16_t(offsetX), 0, uint16_t(offsetY), 0, 0, 0, 0, 0});
   if (font.Index >= 0) out.Add(XlrChart::FONTX, {uint16_t(font.Index)});
+  // Each run its first character and the workbook's font it names (its
+  // colour given a palette entry of its own, as the text's colour is); the
+  // record holds up to 256 runs, the rest named.
+  if (runs && runs->size() > 256) build.TextsLeftOut.push_back(u"the fonts of a title's runs beyond the 256th");
+  if (runs && !runs->empty()) {
+    const size_t count = std::min<size_t>(runs->size(), 256);
+    std::vector<uint16_t> words{uint16_t(count)};
+    for (const TRTFRun& run : std::span(runs->data(), count)) {
+      if (!run.Font.FColor.IsAutomatic()) build.PaletteIndex(run.Font.FColor.ToColor(&build.Workbook.ChartDrawings()));
+      words.push_back(uint16_t(std::clamp(run.FirstChar, 0, 0xFFFF)));
+      words.push_back(uint16_t(build.Workbook.ChartAddFont(run.Font)));
+    }
+    out.Add(XlrChart::ALRUNS, words);
+  }
   // A number format of the text's own is the workbook's format it names.
   out.Add(XlrChart::AI, {0, uint16_t(numberFormat >= 0 ? 1 : 0), uint16_t(std::max(numberFormat, 0)), 0});
-  out.Add(XlrChart::OBJECTLINK, {link, series, link == 4 ? point : uint16_t(0)});
+  if (link != 0) out.Add(XlrChart::OBJECTLINK, {link, series, link == 4 ? point : uint16_t(0)});
   if (label) AddLabelContents(out, *label, series, point);
   // The checksum: the offsets and the placement.
   if (placed) AddLayout12(out, *placed, int32_t(int16_t(uint16_t(offsetX ^ offsetY ^ placement))), 0);
   out.End();
 }
 
-// The title of an axis when it shows one, in its font.
+// The title of an axis when it shows one, in its font and runs, turned
+// as it says (else the value axis's a quarter counterclockwise).
 void AddAxisTitle(TChartRecordWriter& out, const TRecordBuild& build, const TBaseAxis* axis, uint16_t link) {
   if (axis && !TitleText(axis->FCaption).empty())
-    AddText(out, build, link, 0, 0, 0, link == 2 ? 90 : 0, build.FontIndex(axis->FCaption),
-            axis->FCaption->Get_PositionZeroBased());
+    AddText(out, build, link, 0, 0, 0, TextRotation(axis->FCaption->Get_TextOptions(), link == 2 ? 90 : 0),
+            build.FontIndex(axis->FCaption), axis->FCaption->Get_PositionZeroBased(), build.RunsOf(axis->FCaption));
 }
 
 // The font of an axis's labels where they have one of their own.
@@ -1395,14 +1451,14 @@ void AddAxes(TChartRecordWriter& out, const TRecordBuild& build, bool xValues, b
   if (xValues) AddValueRange(out, build, dynamic_cast<const TValueAxis*>(x));
   else AddCategoryRange(out, dynamic_cast<const TCategoryAxis*>(x));
   AddNumberFormat(out, build, x);
-  AddTick(out);
+  AddTick(out, x);
   AddAxisFont(out, build, x);
   out.End();
   out.Add(XlrChart::AXIS, {1, 0, 0, 0, 0, 0, 0, 0, 0});
   out.Begin();
   AddValueRange(out, build, dynamic_cast<const TValueAxis*>(y));
   AddNumberFormat(out, build, y);
-  AddTick(out);
+  AddTick(out, y);
   AddAxisFont(out, build, y);
   if (primary) {
     out.Add(AXISLINEFORMAT, {1});
@@ -1414,7 +1470,7 @@ void AddAxes(TChartRecordWriter& out, const TRecordBuild& build, bool xValues, b
     out.Add(XlrChart::AXIS, {2, 0, 0, 0, 0, 0, 0, 0, 0});
     out.Begin();
     out.Add(XlrChart::CATSERRANGE, {1, 1, 1, 0});
-    AddTick(out);
+    AddTick(out, nullptr);
     out.End();
   }
   AddAxisTitle(out, build, x, 3);
@@ -1425,7 +1481,17 @@ void AddAxes(TChartRecordWriter& out, const TRecordBuild& build, bool xValues, b
 constexpr int32_t kChartWidth = 480;
 constexpr int32_t kChartHeight = 288;
 
-void AddLegend(TChartRecordWriter& out, const TChartLegend& legend) {
+// The legend, docked or placed by hand, and its texts' font and rotation
+// where it states them (a TEXT block of its own).
+void AddLegend(TChartRecordWriter& out, const TRecordBuild& build, const TChartLegend& legend) {
+  const IChartTextOptions& options = legend.Get_TextOptions();
+  const TRecordBuild::TTextFont font = options ? build.FontIndex(options->Get_Font()) : TRecordBuild::TTextFont{};
+  const uint16_t rotation = TextRotation(options, 0);
+  const auto addTexts = [&] {
+    // Texts made by the legend (0x0030), placed automatically.
+    if (font.Index >= 0 || rotation != 0)
+      AddText(out, build, 0, 0, 0x0030, 0, rotation, font, NullableTChartRelativeRectangle());
+  };
   int32_t placement = int32_t(legend.Get_Placement());
   if (placement < 0 || placement > 4) placement = int32_t(TChartLegendPlacement::Right);
   const bool vertical = placement == int32_t(TChartLegendPlacement::Right) ||
@@ -1436,6 +1502,7 @@ void AddLegend(TChartRecordWriter& out, const TChartLegend& legend) {
     out.Add(XlrChart::LEGEND, {0, 0, 0, 0, 0, 0, 0, 0, uint16_t(placement | 0x100), uint16_t(vertical ? 0x1D : 0x0D)});
     out.Begin();
     out.Add(XlrChart::POS, {5, 2, 0, 0, 0, 0, 0, 0, 0, 0});
+    addTexts();
     out.End();
     return;
   }
@@ -1455,6 +1522,7 @@ void AddLegend(TChartRecordWriter& out, const TChartLegend& legend) {
   out.Begin();
   out.Add(XlrChart::POS, {5, 1, uint16_t(x), 0, uint16_t(y), 0, uint16_t(dx * kChartWidth / 4000), 0,
                           uint16_t(dy * kChartHeight / 4000), 0});
+  addTexts();
   AddLayout12(out, *placed, 0, uint16_t(placement << 1));
   out.End();
 }
@@ -1607,7 +1675,7 @@ TBytes ChartRecordsFor(const TRecordBuild& build, const std::vector<IChartOption
         const auto bar = content.SolidBars.find(group);
         AddThreeD(out, content.View3D, bar == content.SolidBars.end() ? nullptr : &bar->second);
       }
-      if (g == 0 && content.Legend) AddLegend(out, *content.Legend);
+      if (g == 0 && content.Legend) AddLegend(out, build, *content.Legend);
       if (const auto lines = content.Lines.find(group); lines != content.Lines.end())
         AddGroupLines(out, build, lines->second);
       out.End();
@@ -1617,7 +1685,8 @@ TBytes ChartRecordsFor(const TRecordBuild& build, const std::vector<IChartOption
   }
   if (placedPlotArea) AddPlotAreaLayout(out, content.PlotArea, plotPlace);
   if (!TitleText(content.Title).empty())
-    AddText(out, build, 1, 0, 0, 0, 0, build.FontIndex(content.Title), content.Title->Get_PositionZeroBased());
+    AddText(out, build, 1, 0, 0, 0, TextRotation(content.Title->Get_TextOptions(), 0), build.FontIndex(content.Title),
+            content.Title->Get_PositionZeroBased(), build.RunsOf(content.Title));
   for (const auto& [where, label] : labels) {
     // A label placed by hand is placed where its layout says, in its TEXT
     // block; automatically for readers without layouts.
@@ -1625,8 +1694,9 @@ TBytes ChartRecordsFor(const TRecordBuild& build, const std::vector<IChartOption
     const int32_t position = int32_t(options.FPosition);
     const uint16_t placement = uint16_t(position >= 0 && position <= 9 ? position : 0);
     const uint16_t point = where.second < 0 ? uint16_t(0xFFFF) : uint16_t(std::min(where.second, 31999));
-    AddText(out, build, 4, uint16_t(where.first), LabelTextFlags(options), placement, 0, build.FontIndex(*label),
-            label->Get_PositionZeroBased(), &options, point, LabelNumberFormat(build, *label));
+    AddText(out, build, 4, uint16_t(where.first), LabelTextFlags(options), placement,
+            TextRotation(label->Get_TextOptions(), 0), build.FontIndex(*label), label->Get_PositionZeroBased(), nullptr,
+            &options, point, LabelNumberFormat(build, *label));
   }
   out.End();
   return out.Bytes();
@@ -2431,16 +2501,175 @@ void GiveFont(IChartCopyWorkbook& workbook, TDataLabel& label, const TTxPr* body
   label.Set_TextOptions(options);
 }
 
-// Gives the texts of a chart's content the fonts its chart space states
-// for them: the title, each axis's labels and title, and the data labels
+// The rotation of a chart text as the records hold it (0 to 90 degrees
+// counterclockwise, 91 to 180 clockwise by the amount above 90, 255 letters
+// stacked), from the body properties of its text body in a chart space (a
+// turn in degrees, clockwise for positive angles, and a kind of vertical
+// writing); none where they state neither. Text written top to bottom
+// turns a quarter clockwise (bottom to top: counterclockwise) on top of
+// its turn. A turn that leaves the text upside down, and vertical writing
+// the records do not know, are named in leftOut as of the text given;
+// such a text stands as the records stand it where nothing is stated
+// (the other vertical writings as their nearest: stacked letters, or a
+// quarter turn clockwise).
+std::optional<int32_t> RecordRotation(const TBodyPr& body, std::u16string_view what, std::vector<UString>& leftOut) {
+  if (body.IsNull()) return std::nullopt;
+  double degrees = body.Rotation.value_or(0.0);
+  switch (body.VerticalType) {
+    case TTextVerticalType::Horz:
+      if (!body.Rotation) return std::nullopt;
+      break;
+    case TTextVerticalType::Vert: degrees += 90; break;
+    case TTextVerticalType::Vert270: degrees -= 90; break;
+    case TTextVerticalType::WordArtVert: return 255;
+    case TTextVerticalType::WordArtVertRtl:
+      leftOut.push_back(u"the vertical writing of " + UString(what));
+      return 255;
+    default:
+      leftOut.push_back(u"the vertical writing of " + UString(what));
+      degrees += 90;
+      break;
+  }
+  if (!std::isfinite(degrees)) return std::nullopt;
+  degrees = std::fmod(degrees, 360.0);
+  if (degrees > 180) degrees -= 360;
+  if (degrees <= -180) degrees += 360;
+  const long whole = std::lround(degrees);
+  if (whole < -90 || whole > 90) {
+    leftOut.push_back(u"the rotation of " + UString(what) + u" beyond a quarter turn");
+    return std::nullopt;
+  }
+  return int32_t(whole <= 0 ? -whole : 90 + whole);
+}
+
+// The element of kept XML that starts at `at` (its "<"), whole: up to its
+// end tag, or itself when it is empty; the rest of the XML when it is not
+// closed.
+std::u16string_view XmlElementAt(std::u16string_view xml, size_t at, std::u16string_view name) {
+  const size_t gt = xml.find(u'>', at);
+  if (gt == std::u16string_view::npos) return xml.substr(at);
+  if (xml[gt - 1] == u'/') return xml.substr(at, gt + 1 - at);
+  const size_t close = xml.find(u"</" + UString(name) + u">", gt);
+  return close == std::u16string_view::npos ? xml.substr(at) : xml.substr(at, close - at);
+}
+
+// The runs of a title's own text (a rich text body of a chart space) in
+// the fonts it gives them over the font below its runs (the title's
+// before its text body, then the body's list style and each paragraph's
+// run defaults), one at the first character and one where the font
+// changes, characters counted as the title's text counts them (lines a
+// break apart); none where its text shows one font.
+std::vector<TRTFRun> RichTitleRuns(const TTxPr& rich, const TZozFont& below) {
+  TZozFont listed = below;
+  ApplyXmlFont(rich.LstStyle, listed);
+  std::vector<TRTFRun> runs;
+  const auto from = [&](int32_t at, const TZozFont& font) {
+    if (runs.empty() || !(runs.back().Font == font)) runs.push_back(TRTFRun::Create(at, font));
+  };
+  int32_t at = 0;
+  for (int32_t p = 0; p < rich.TextExt.Get_ParagraphCount(); ++p) {
+    if (p > 0) ++at;
+    const std::u16string_view xml = rich.TextExt.Paragraph(p).Get_UnknownXml();
+    TZozFont paragraphFont = listed, runFont = listed;
+    for (size_t lt = xml.find(u'<'); lt != std::u16string_view::npos && lt + 1 < xml.size();
+         lt = xml.find(u'<', lt + 1)) {
+      if (xml[lt + 1] == u'/' || xml[lt + 1] == u'?' || xml[lt + 1] == u'!') continue;
+      size_t end = lt + 1;
+      while (end < xml.size() && xml[end] != u' ' && xml[end] != u'>' && xml[end] != u'/' && xml[end] != u'\t' &&
+             xml[end] != u'\r' && xml[end] != u'\n')
+        ++end;
+      const std::u16string_view name = xml.substr(lt + 1, end - lt - 1);
+      const size_t colon = name.find(u':');
+      const std::u16string_view local = colon == std::u16string_view::npos ? name : name.substr(colon + 1);
+      if (local == u"pPr") {
+        ApplyXmlFont(XmlElementAt(xml, lt, name), paragraphFont);
+        runFont = paragraphFont;
+      } else if (local == u"r" || local == u"fld") {
+        runFont = paragraphFont;
+      } else if (local == u"rPr") {
+        ApplyXmlFont(XmlElementAt(xml, lt, name), runFont);
+      } else if (local == u"br") {
+        ++at;
+      } else if (local == u"t") {
+        const std::u16string_view element = XmlElementAt(xml, lt, name);
+        const size_t gt = element.find(u'>');
+        if (gt == std::u16string_view::npos || element[gt - 1] == u'/') continue;
+        const std::u16string_view escaped = element.substr(gt + 1);
+        const std::optional<UString> text = KeptXml::Unescaped(escaped);
+        const int32_t length = int32_t(text ? text->size() : escaped.size());
+        if (length > 0) from(at, runFont);
+        at += length;
+        lt += element.size() - 1;
+      }
+    }
+  }
+  if (runs.size() < 2) return {};
+  // ALRUNS holds three runs at least: two end in a third at the end of the
+  // text, in the font of the second.
+  if (runs.size() == 2) runs.push_back(TRTFRun::Create(at, runs.back().Font));
+  return runs;
+}
+
+// Gives a label (a title, an axis's title, data labels) the rotation the
+// records hold for the turn of its text body (or, for a title, of the rich
+// text it shows, which holds where it states a turn), or, where they state
+// none, the one given (none: as the chart object read it).
+void GiveRotation(TDataLabel& label, const TTxPr* body, const TTxPr* rich, std::u16string_view what,
+                  std::vector<UString>& leftOut, std::optional<int32_t> otherwise = std::nullopt) {
+  const TBodyPr* stated = rich && rich->BodyPr.HasValue() ? &rich->BodyPr : body ? &body->BodyPr : nullptr;
+  std::optional<int32_t> rotation = stated ? RecordRotation(*stated, what, leftOut) : std::nullopt;
+  if (!rotation) rotation = otherwise;
+  if (!rotation) return;
+  const IChartTextOptions current = label.Get_TextOptions();
+  const IChartTextOptions options = current ? current->Clone() : TChartTextOptions_Create();
+  options->Set_Rotation(NullableInt32(*rotation));
+  label.Set_TextOptions(options);
+}
+
+// Gives the texts of a chart's content the fonts and rotations its chart
+// space states for them, what the records cannot hold of the rotations
+// named in leftOut: the title (and the runs of its own text), the legend,
+// each axis's labels and title (a title of a vertical axis turned a
+// quarter counterclockwise where it states no turn), and the data labels
 // of each series and of its single points.
-void TakeTextFonts(IChartCopyWorkbook& workbook, const TXlsxChartSpace* space, TChartContent& content) {
+void TakeTextLooks(IChartCopyWorkbook& workbook, const TXlsxChartSpace* space, TChartContent& content,
+                   std::vector<UString>& leftOut) {
   const TXlsxChartChartRecord* chart = space ? space->Chart.get() : nullptr;
   if (!chart) return;
-  const auto giveTitle = [&](const IDataLabel& label, const TXlsxChartTitle* title) {
-    if (label && title) GiveFont(workbook, *label, &title->TxPr, title->Tx ? &title->Tx->Rich : nullptr);
+  const auto giveTitle = [&](const IDataLabel& label, const TXlsxChartTitle* title, std::u16string_view what,
+                             std::optional<int32_t> otherwise) {
+    if (!label || !title) return;
+    const TTxPr* rich = title->Tx && !title->Tx->StrRef ? &title->Tx->Rich : nullptr;
+    const IChartTextOptions before = label->Get_TextOptions();
+    const TZozChartFont has = before ? before->Get_Font() : TZozChartFont::Null();
+    GiveFont(workbook, *label, &title->TxPr, title->Tx ? &title->Tx->Rich : nullptr);
+    GiveRotation(*label, &title->TxPr, title->Tx ? &title->Tx->Rich : nullptr, what, leftOut, otherwise);
+    if (!rich) return;
+    // The font below the runs: the one the title has, then its text body's.
+    TZozFont below = has.IsNull() ? workbook.ChartDefaultFont() : has.FFont;
+    ApplyTextFont(workbook, title->TxPr, below);
+    std::vector<TRTFRun> runs = RichTitleRuns(*rich, below);
+    if (runs.empty()) return;
+    // The title's own font is that of its first run.
+    const IChartTextOptions options =
+        label->Get_TextOptions() ? label->Get_TextOptions()->Clone() : TChartTextOptions_Create();
+    options->Set_Font(TZozChartFont::Create(runs.front().Font));
+    label->Set_TextOptions(options);
+    content.TitleRuns[label.get()] = std::move(runs);
   };
-  giveTitle(content.Title, chart->Title.get());
+  giveTitle(content.Title, chart->Title.get(), u"the chart's title", std::nullopt);
+  if (content.Legend && chart->Legend) {
+    const IChartTextOptions current = content.Legend->Get_TextOptions();
+    const std::optional<TZozChartFont> font =
+        StatedFont(workbook, current ? current->Get_Font() : TZozChartFont::Null(), &chart->Legend->TxPr);
+    const std::optional<int32_t> rotation = RecordRotation(chart->Legend->TxPr.BodyPr, u"the legend", leftOut);
+    if (font || rotation) {
+      const IChartTextOptions options = current ? current->Clone() : TChartTextOptions_Create();
+      if (font) options->Set_Font(*font);
+      options->Set_Rotation(rotation ? NullableInt32(*rotation) : NullableInt32());
+      content.Legend->Set_TextOptions(options);
+    }
+  }
   const TXlsxChartPlotArea* plotArea = chart->PlotArea.get();
   if (!plotArea) return;
   const auto axisById = [&](int64_t id) -> const TXlsxChartAxis* {
@@ -2460,7 +2689,12 @@ void TakeTextFonts(IChartCopyWorkbook& workbook, const TXlsxChartSpace* space, T
         const TXlsxChartAxis* source = axisById(withAxis->AxId[size_t(which)]);
         if (!axis || !source || !done.insert({axisGroup, which}).second) continue;
         if (const auto font = StatedFont(workbook, axis->FFont, &source->TxPr)) axis->FFont = *font;
-        giveTitle(axis->FCaption, source->Title.get());
+        if (axis->FTickOptions) {
+          const std::optional<int32_t> turn = RecordRotation(source->TxPr.BodyPr, u"an axis's labels", leftOut);
+          axis->FTickOptions->Set_Rotation(turn ? NullableInt32(*turn) : NullableInt32());
+        }
+        const bool vertical = source->AxPos == TXlsxChartAxisPos::Left || source->AxPos == TXlsxChartAxisPos::Right;
+        giveTitle(axis->FCaption, source->Title.get(), u"an axis's title", vertical ? 90 : 0);
       }
     }
   }
@@ -2476,6 +2710,7 @@ void TakeTextFonts(IChartCopyWorkbook& workbook, const TXlsxChartSpace* space, T
       for (const auto& point : labels->Labels)
         if (point && point->Idx == label->Get_DataPointIndex()) body = &point->Group.Shared.TxPr;
     GiveFont(workbook, *label, body);
+    GiveRotation(*label, body, nullptr, u"data labels", leftOut);
   }
 }
 
@@ -2640,9 +2875,12 @@ TLentXlsCharts::TLentXlsCharts(IChartCopyWorkbook& workbook, const UString& file
   }
   std::vector<bool> usedColors = workbook.ChartUsedPaletteColors();
   MarkEntriesNamedDirectly(workbook.ChartWorkbook(), usedColors);
+  // What the records cannot hold of the charts' texts, by sheet: named once
+  // a kind and sheet.
+  std::map<int32_t, std::vector<UString>> textsLeftOut;
   const auto lend = [&](int32_t sheetIndex, TZozChart& chart, TCellList* cells, const UString& what) {
-    std::vector<UString> leftOut;
-    const TRecordBuild build{workbook, leftOut, usedColors};
+    std::vector<UString> leftOut, texts;
+    TRecordBuild build{workbook, leftOut, usedColors, texts};
     const UString where = what + u" of the sheet \"" + SheetNameOf(workbook, sheetIndex) + u"\"";
     TChartContent content;
     try {
@@ -2651,7 +2889,7 @@ TLentXlsCharts::TLentXlsCharts(IChartCopyWorkbook& workbook, const UString& file
         const std::shared_ptr<IExcelChart> source = workbook.ChartObjectOf(chart, cells);
         content = ReadContent(workbook, *source, chart);
         TakeGroupsOfTheSpace(chart, content);
-        TakeTextFonts(workbook, chart.Chart->GetXlsxChart(), content);
+        TakeTextLooks(workbook, chart.Chart->GetXlsxChart(), content, texts);
         if (looks.LeftKept()) build.Leave(u"the colours and lines of a series as its file gave them");
         LeaveExtras(chart.Chart->GetXlsxChart(), build);
       }
@@ -2677,6 +2915,7 @@ TLentXlsCharts::TLentXlsCharts(IChartCopyWorkbook& workbook, const UString& file
         const auto at = std::find(order.begin(), order.end(), size_t(where.first));
         if (at != order.end()) labels[{int32_t(at - order.begin()), where.second}] = label;
       }
+      build.TitleRuns = &content.TitleRuns;
       std::unique_ptr<TChartDef> records = LoadChartRecords(globals, ChartRecordsFor(build, groups, content, labels));
       FLent.push_back(TLent{&chart, std::move(chart.Chart)});
       chart.Chart = std::move(records);
@@ -2709,6 +2948,9 @@ TLentXlsCharts::TLentXlsCharts(IChartCopyWorkbook& workbook, const UString& file
                  fileName);
       return;
     }
+    std::vector<UString>& ofSheet = textsLeftOut[sheetIndex];
+    for (const UString& kind : texts)
+      if (std::find(ofSheet.begin(), ofSheet.end(), kind) == ofSheet.end()) ofSheet.push_back(kind);
     if (!leftOut.empty())
       TraceChart(where + u" is saved without " + JoinParts(leftOut) + u": the chart records could not take them.",
                  fileName);
@@ -2719,6 +2961,11 @@ TLentXlsCharts::TLentXlsCharts(IChartCopyWorkbook& workbook, const UString& file
     GiveBack();
     throw;
   }
+  for (const auto& [sheetIndex, kinds] : textsLeftOut)
+    for (const UString& kind : kinds)
+      TraceChart(u"The charts of the sheet \"" + SheetNameOf(workbook, sheetIndex) + u"\" are saved without " + kind +
+                     u": the chart records could not take it.",
+                 fileName);
 }
 
 void TLentXlsCharts::GiveBack() noexcept {

@@ -2278,9 +2278,10 @@ void GiveTitleRuns(DAziZada& book, uint16_t fontA, uint16_t fontB) {
 // counterclockwise, the legend in bold 9 pt green, the data labels of the
 // second series in 8 pt turned 45 degrees counterclockwise; nothing is
 // traced. The
-// library reads the rotations back from the copy, and the fonts as it
-// reads a chart part's texts for an .xls copy (but the legend's, which
-// that copy does not take); openpyxl reads the copy's text bodies so, and
+// library reads the rotations back from the copy, and the fonts and
+// rotations as it reads a chart part's texts for an .xls copy (the
+// legend's too, which then states them, upright); openpyxl reads the
+// copy's text bodies so, and
 // xmllint finds the part well formed. A title of runs in two fonts keeps
 // them, run by run, over the title's font. LibreOffice, by hand, shows the
 // copy's texts as it shows its own .xls.
@@ -2311,13 +2312,17 @@ TEST(XlsCharts, TextFontsAndRotationsOfAnXlsChartReachAnXlsxCopy) {
   TMemoryStream back;
   DAziZada again;
   SaveAndReopen(reread, TFileFormats::Xls, back, again);
-  std::vector<std::vector<std::string>> fonts;
-  for (const auto& chart : AllCharts(again)) fonts.push_back(TextLines(again, *chart, true, false));
+  std::vector<std::vector<std::string>> fonts, turnsBack;
+  for (const auto& chart : AllCharts(again)) {
+    fonts.push_back(TextLines(again, *chart, true, false));
+    turnsBack.push_back(TextLines(again, *chart, false, true));
+  }
   std::vector<std::vector<std::string>> expectedFonts = {{}};
-  for (const std::string& line : expected[0])
-    if (line.rfind("legend ", 0) != 0) expectedFonts[0].push_back(line.substr(0, line.rfind(' ')));
-  std::erase_if(fonts[0], [](const std::string& line) { return line.rfind("legend ", 0) == 0; });
+  for (const std::string& line : expected[0]) expectedFonts[0].push_back(line.substr(0, line.rfind(' ')));
   EXPECT_EQ(fonts, expectedFonts);
+  std::vector<std::vector<std::string>> expectedTurnsBack = expectedTurns;
+  expectedTurnsBack[0][1] = "legend 0";
+  EXPECT_EQ(turnsBack, expectedTurnsBack);
 
   // The title in runs: "Sco" in the title's font, "res" in the category
   // axis title's.
@@ -2407,6 +2412,95 @@ TEST(XlsCharts, WhatAnXlsChartTextStatesBeyondAChartPartIsTraced) {
   std::string out;
   ASSERT_TRUE(::testing_support::RunPeerScript(python, "openpyxl_chart_texts", copy.Data(), out));
   EXPECT_EQ(SplitLines(out).at(0), "chart1.xml\ttitle\t0\thorz\t1400\t1\t0\tdbl\tC00000\tCalibri\tScores") << out;
+}
+
+
+// The runs of the title of the first chart of the workbook's first sheet
+// as its ALRUNS record states them, "<first character> <font>" (see
+// FontText); none without one.
+std::vector<std::string> FirstTitleRuns(DAziZada& book) {
+  std::vector<std::string> lines;
+  TChartTextRecord* title = FirstChartTitle(book);
+  const auto* runs = title ? title->FindRec<TChartALRunsRecord>() : nullptr;
+  if (!runs) return lines;
+  for (const TRTFRun& run : runs->Runs(&book))
+    lines.push_back(std::to_string(run.FirstChar) + " " + FontText(book, TZozChartFont::Create(run.Font)));
+  return lines;
+}
+
+// The texts of xlsx charts (xlsxwriter's, make_xlsx_chart_texts_for_xls.py)
+// reach their .xls copy turned as they were where the records can hold it:
+// the category axis's labels 45 degrees counterclockwise and its title 30
+// clockwise, the value axis's labels stacked and its title a quarter
+// counterclockwise, the data labels 45 degrees clockwise; the legend in
+// bold 9 pt green; the title in its two runs, "Sco" in bold 14 pt dark red
+// (the title's own font) and "res" in italic 11 pt blue (ALRUNS: a third
+// run at the end of the text, as the record needs three). What they
+// cannot hold (labels written East Asian vertical, a title turned upside
+// down, in the second chart) is named once a kind and sheet; those labels
+// stand turned a quarter clockwise, the title as a vertical axis's title
+// stands. In the third chart, labels written top to bottom stand a quarter
+// clockwise, those written bottom to top and a title turned three quarters
+// clockwise a quarter counterclockwise. The
+// library reads it all back from the copy, and its xlsx copy of that copy
+// shows the runs to openpyxl as the source does. LibreOffice, converting
+// the .xls back to xlsx by hand, kept the rotations and the legend's font
+// (the runs and stacked labels it writes to no xlsx, even from an .xls of
+// its own; the answers are in the fixture script).
+TEST(XlsCharts, TextFontsRotationsAndTitleRunsOfAnXlsxChartReachAnXlsCopy) {
+  DAziZada xlsx;
+  xlsx.Open(U16(Fixture("xlsx_chart_texts_for_xls.xlsx")));
+  TMemoryStream copy;
+  std::vector<std::string> expectedTraced;
+  for (const char* kind :
+       {"the vertical writing of an axis's labels", "the rotation of an axis's title beyond a quarter turn"})
+    expectedTraced.push_back(std::string("The charts of the sheet \"Data\" are saved without ") + kind +
+                             ": the chart records could not take it.");
+  EXPECT_EQ(SavedTraced(xlsx, copy, TFileFormats::Xls), expectedTraced);
+  copy.Seek(0, TSeekOrigin::soBeginning);
+  DAziZada xls;
+  xls.Open(copy, TFileFormats::Xls);
+  std::vector<std::vector<std::string>> texts;
+  for (const auto& chart : AllCharts(xls)) texts.push_back(TextLines(xls, *chart, true, true));
+  const std::vector<std::vector<std::string>> expected = {
+      {
+          "title 280b C00000 Calibri 0",
+          "legend 180b 00B050 Calibri 0",
+          "labels1 160 000000 Calibri 135",
+          "cat labels - 45",
+          "cat title - 120",
+          "val labels - 255",
+          "val title - 90",
+      },
+      {
+          "title - 0",
+          "legend - -",
+          "cat labels - 180",
+          "val labels - 180",
+          "val title - 90",
+      },
+      {
+          "title - 0",
+          "legend - -",
+          "cat labels - 180",
+          "cat title - 90",
+          "val labels - 90",
+      }};
+  EXPECT_EQ(texts, expected);
+  EXPECT_EQ(FirstTitleRuns(xls), (std::vector<std::string>{"0 280b C00000 Calibri", "3 220i 0070C0 Calibri",
+                                                           "6 220i 0070C0 Calibri"}));
+
+  TMemoryStream back;
+  for (const std::string& message : SavedTraced(xls, back, TFileFormats::Xlsx)) ADD_FAILURE() << message;
+  const std::string python = "/usr/bin/python3";
+  if (!::testing_support::PythonHasModule(python, "openpyxl")) GTEST_SKIP() << "python3 with openpyxl not available";
+  std::string out;
+  ASSERT_TRUE(::testing_support::RunPeerScript(python, "openpyxl_chart_texts", back.Data(), out));
+  const std::vector<std::string> lines = SplitLines(out);
+  ASSERT_FALSE(lines.empty()) << out;
+  EXPECT_EQ(lines.front(),
+            "chart1.xml\ttitle\t0\thorz\t1400\t1\t0\t-\tC00000\tCalibri\tSco@1400b#C00000+res@1100i#0070C0")
+      << out;
 }
 
 } }  // namespace

@@ -460,7 +460,7 @@ TEST(XlsxChartUserShapes, ShapesTheDrawingRefusesAreKeptAsReadAndReported) {
   std::shared_ptr<IExcelChart> chart = EmbeddedChart(xls);
   EXPECT_EQ(chart->Get_ObjectCount(), 0);
   // The text box read before the picture failed went again.
-  const TSheet* object = SpaceOf(chart).ZozChart ? TSheet::Of(SpaceOf(chart).ZozChart) : nullptr;
+  const auto* object = dynamic_cast<const TZozChart*>(SpaceOf(chart).ZozChart);
   ASSERT_TRUE(object && object->Notes && object->Notes->Drawing);
   EXPECT_EQ(object->Notes->Drawing->Get_ObjectCount(), 0);
 

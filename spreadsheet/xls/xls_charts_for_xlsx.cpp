@@ -740,6 +740,27 @@ void KeepTitleText(IChartCopyWorkbook& workbook, const TDataLabel& label, TXlsxC
   title.TxPr = KeptTextBody(body, {{FontParagraphXml(workbook, font, &leftOut), UString()}});
 }
 
+// Calls visit with each axis of the records and the id of the space's axis
+// of the same axis group and kind (category or value), as the chart object
+// set them; an axis is visited until visit says it found its match.
+void ForEachPairedAxis(const TXlsxChartPlotArea& plotArea, const std::vector<IChartAxis>& axes,
+                       const std::function<bool(TBaseAxis& axis, int64_t axisId)>& visit) {
+  std::set<std::pair<int32_t, int32_t>> done;
+  for (const auto& group : plotArea.Charts) {
+    const auto* withAxis = dynamic_cast<const TXlsxChartDefinitionWithAxis*>(group.get());
+    if (!withAxis || withAxis->AxId.size() < 2) continue;
+    const int32_t axisGroup = AxisGroupOf(plotArea, *group);
+    for (const IChartAxis& pair : axes) {
+      if (!pair || pair->Get_Index() != axisGroup) continue;
+      for (int32_t which = 0; which < 2; ++which) {
+        TBaseAxis* axis = which == 0 ? pair->Get_CategoryAxis() : pair->Get_ValueAxis();
+        if (!axis || done.count({axisGroup, which}) > 0) continue;
+        if (visit(*axis, withAxis->AxId[size_t(which)])) done.insert({axisGroup, which});
+      }
+    }
+  }
+}
+
 // Gives the texts of the chart space the fonts and rotations the records
 // state for them, as text bodies kept as XML: the chart's title, each
 // axis's title and labels (those of no font of their own the font the
@@ -758,28 +779,17 @@ void KeepTexts(IChartCopyWorkbook& workbook, TXlsxChartSpace& space, const TChar
   }
   TXlsxChartPlotArea* plotArea = chart->PlotArea.get();
   if (!plotArea) return;
-  // Each axis of the space by the records' axis group and kind (category
-  // or value), as the chart object set them.
-  std::set<std::pair<int32_t, int32_t>> done;
-  for (const auto& group : plotArea->Charts) {
-    const auto* withAxis = dynamic_cast<const TXlsxChartDefinitionWithAxis*>(group.get());
-    if (!withAxis || withAxis->AxId.size() < 2) continue;
-    const int32_t axisGroup = AxisGroupOf(*plotArea, *group);
-    for (const IChartAxis& pair : content.Axes) {
-      if (!pair || pair->Get_Index() != axisGroup) continue;
-      for (int32_t which = 0; which < 2; ++which) {
-        const TBaseAxis* axis = which == 0 ? pair->Get_CategoryAxis() : pair->Get_ValueAxis();
-        const int32_t at = plotArea->FindAxis(withAxis->AxId[size_t(which)]);
-        if (!axis || at < 0 || !done.insert({axisGroup, which}).second) continue;
-        TXlsxChartAxis* target = plotArea->Axis[size_t(at)].get();
-        if (!target) continue;
-        const std::optional<TZozFont> font = OwnFont(axis->FFont) ? OwnFont(axis->FFont) : content.AxisFont;
-        const int32_t rotation = axis->FTickOptions ? axis->FTickOptions->Get_Rotation().GetValueOrDefault() : 0;
-        if (font || rotation != 0) target->TxPr = FontTextBody(workbook, font, rotation, leftOut);
-        if (axis->FCaption && target->Title) KeepTitleText(workbook, *axis->FCaption, *target->Title, leftOut);
-      }
-    }
-  }
+  ForEachPairedAxis(*plotArea, content.Axes, [&](const TBaseAxis& axis, int64_t axisId) {
+    const int32_t at = plotArea->FindAxis(axisId);
+    if (at < 0) return false;
+    TXlsxChartAxis* target = plotArea->Axis[size_t(at)].get();
+    if (!target) return true;
+    const std::optional<TZozFont> font = OwnFont(axis.FFont) ? OwnFont(axis.FFont) : content.AxisFont;
+    const int32_t rotation = axis.FTickOptions ? axis.FTickOptions->Get_Rotation().GetValueOrDefault() : 0;
+    if (font || rotation != 0) target->TxPr = FontTextBody(workbook, font, rotation, leftOut);
+    if (axis.FCaption && target->Title) KeepTitleText(workbook, *axis.FCaption, *target->Title, leftOut);
+    return true;
+  });
 }
 
 // Gives the chart a chart space holding the content; the parts the space
@@ -2677,27 +2687,18 @@ void TakeTextLooks(IChartCopyWorkbook& workbook, const TXlsxChartSpace* space, T
       if (axis && axis->AxId == id) return axis.get();
     return nullptr;
   };
-  std::set<std::pair<int32_t, int32_t>> done;
-  for (const auto& group : plotArea->Charts) {
-    const auto* withAxis = dynamic_cast<const TXlsxChartDefinitionWithAxis*>(group.get());
-    if (!withAxis || withAxis->AxId.size() < 2) continue;
-    const int32_t axisGroup = AxisGroupOf(*plotArea, *group);
-    for (const IChartAxis& pair : content.Axes) {
-      if (!pair || pair->Get_Index() != axisGroup) continue;
-      for (int32_t which = 0; which < 2; ++which) {
-        TBaseAxis* axis = which == 0 ? pair->Get_CategoryAxis() : pair->Get_ValueAxis();
-        const TXlsxChartAxis* source = axisById(withAxis->AxId[size_t(which)]);
-        if (!axis || !source || !done.insert({axisGroup, which}).second) continue;
-        if (const auto font = StatedFont(workbook, axis->FFont, &source->TxPr)) axis->FFont = *font;
-        if (axis->FTickOptions) {
-          const std::optional<int32_t> turn = RecordRotation(source->TxPr.BodyPr, u"an axis's labels", leftOut);
-          axis->FTickOptions->Set_Rotation(turn ? NullableInt32(*turn) : NullableInt32());
-        }
-        const bool vertical = source->AxPos == TXlsxChartAxisPos::Left || source->AxPos == TXlsxChartAxisPos::Right;
-        giveTitle(axis->FCaption, source->Title.get(), u"an axis's title", vertical ? 90 : 0);
-      }
+  ForEachPairedAxis(*plotArea, content.Axes, [&](TBaseAxis& axis, int64_t axisId) {
+    const TXlsxChartAxis* source = axisById(axisId);
+    if (!source) return false;
+    if (const auto font = StatedFont(workbook, axis.FFont, &source->TxPr)) axis.FFont = *font;
+    if (axis.FTickOptions) {
+      const std::optional<int32_t> turn = RecordRotation(source->TxPr.BodyPr, u"an axis's labels", leftOut);
+      axis.FTickOptions->Set_Rotation(turn ? NullableInt32(*turn) : NullableInt32());
     }
-  }
+    const bool vertical = source->AxPos == TXlsxChartAxisPos::Left || source->AxPos == TXlsxChartAxisPos::Right;
+    giveTitle(axis.FCaption, source->Title.get(), u"an axis's title", vertical ? 90 : 0);
+    return true;
+  });
   for (const IDataLabel& label : content.Labels) {
     if (!label || label->Get_LinkedTo() != TLinkOption::DataLabel) continue;
     int32_t groupIndex = 0;

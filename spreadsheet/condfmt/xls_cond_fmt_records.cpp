@@ -28,6 +28,7 @@
 #include "spreadsheet/formula/function_tokens.h"
 #include "spreadsheet/formula/literal_tokens.h"
 #include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/records/name_list.h"
 #include "spreadsheet/sheetparts/range_list.h"
 #include "spreadsheet/records/mem_ole2.h"
 #include "spreadsheet/records/token_manipulator.h"

@@ -17,6 +17,7 @@
 #include "spreadsheet/records/formula_records.h"
 #include "spreadsheet/formula/recalc_caches.h"
 #include "spreadsheet/formula/reference_tokens.h"
+#include "spreadsheet/records/record_cells.h"
 #include "spreadsheet/records/table_record.h"
 #include "spreadsheet/records/threaded_recalc.h"
 #include "spreadsheet/formula/token_list.h"

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 
+#include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/core/byte_ops.h"
 #include "spreadsheet/core/exceptions.h"
@@ -20,6 +21,7 @@
 #include "spreadsheet/formula/formula_printer.h"
 #include "spreadsheet/records/formula_records.h"
 #include "spreadsheet/formula/text_to_tokens.h"
+#include "spreadsheet/records/record_cells.h"
 #include "spreadsheet/records/token_manipulator.h"
 #include "spreadsheet/formula/function_tokens.h"
 #include "spreadsheet/formula/ref_tokens.h"

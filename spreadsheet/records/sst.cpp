@@ -2,6 +2,8 @@
 // SST/EXTSST writer. The writer runs the same code with and without a
 // stream, so TotalSize is exactly what SaveToStream writes.
 
+#include "spreadsheet/drawingrole/drawing_workbook.h"
+#include "spreadsheet/records/record_cells.h"
 #include "spreadsheet/records/sst.h"
 
 #include <algorithm>

@@ -14,6 +14,7 @@
 namespace dedodiv {
 
 class RecordDispatcher;
+class TEncryptionData;
 class TWorkbookGlobals;
 
 // A loader of a binary record stream: owns the dispatcher that places the

@@ -217,7 +217,7 @@ std::optional<TColumnFilter> ParseFilterColumn(const UString& xml, bool& holdabl
     }
     if (tag.LocalName == u"filters" && !inCustom) {
       inFilters = true;
-      if (truth(tag, u"blank", false)) filter.Criteria.push_back(TFilterCriterion{FilterEqual, true});
+      if (truth(tag, u"blank", false)) filter.Criteria.push_back(TFilterCriterion{FilterEqual, true, false, 0, {}});
       if (tag.SelfClosing) inFilters = false;
     } else if (tag.LocalName == u"filter" && inFilters) {
       const std::optional<UString> value = att(tag, u"val");

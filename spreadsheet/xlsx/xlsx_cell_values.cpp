@@ -4,6 +4,7 @@
 // (infinite, NaN) are written as #NUM!, subnormal ones as 0; a number of a
 // date format, when asked, as an ISO date text.
 
+#include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/xlsx/xlsx_cell_values.h"
 
 #include <cmath>

@@ -939,6 +939,17 @@ UString SheetNameOf(IChartCopyWorkbook& workbook, int32_t sheetIndex) {
   return workbook.ChartWorkbook().Globals().GetSheetName(sheetIndex);
 }
 
+// Traces what the charts of each sheet were saved without, once a kind and
+// sheet; why says why ("the charts of the package could not take it").
+void TraceTextsLeftOut(IChartCopyWorkbook& workbook, const std::map<int32_t, std::vector<UString>>& textsLeftOut,
+                       const UString& why, const UString& fileName) {
+  for (const auto& [sheetIndex, kinds] : textsLeftOut)
+    for (const UString& kind : kinds)
+      TraceChart(u"The charts of the sheet \"" + SheetNameOf(workbook, sheetIndex) + u"\" are saved without " + kind +
+                     u": " + why + u".",
+                 fileName);
+}
+
 }  // namespace
 
 TLentXlsxCharts::TLentXlsxCharts(IChartCopyWorkbook& workbook, const UString& fileName) {
@@ -976,11 +987,7 @@ TLentXlsxCharts::TLentXlsxCharts(IChartCopyWorkbook& workbook, const UString& fi
     for (TChartDef* chart : FLent) chart->XlsxChart.reset();
     throw;
   }
-  for (const auto& [sheetIndex, kinds] : textsLeftOut)
-    for (const UString& kind : kinds)
-      TraceChart(u"The charts of the sheet \"" + SheetNameOf(workbook, sheetIndex) + u"\" are saved without " + kind +
-                     u": the charts of the package could not take it.",
-                 fileName);
+  TraceTextsLeftOut(workbook, textsLeftOut, u"the charts of the package could not take it", fileName);
 }
 
 TLentXlsxCharts::~TLentXlsxCharts() {
@@ -2962,11 +2969,7 @@ TLentXlsCharts::TLentXlsCharts(IChartCopyWorkbook& workbook, const UString& file
     GiveBack();
     throw;
   }
-  for (const auto& [sheetIndex, kinds] : textsLeftOut)
-    for (const UString& kind : kinds)
-      TraceChart(u"The charts of the sheet \"" + SheetNameOf(workbook, sheetIndex) + u"\" are saved without " + kind +
-                     u": the chart records could not take it.",
-                 fileName);
+  TraceTextsLeftOut(workbook, textsLeftOut, u"the chart records could not take it", fileName);
 }
 
 void TLentXlsCharts::GiveBack() noexcept {

@@ -21,6 +21,7 @@
 #include "spreadsheet/formula/aggregate.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/formula_errors.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/formula_printer.h"
 #include "spreadsheet/formula/text_to_tokens.h"
 #include "spreadsheet/formula/token_list.h"
@@ -286,7 +287,7 @@ class TDvRuleCheck {
   // Whether one of the cells between the two corners (1-based) holds the
   // value; the cells below the last stored row are all blank.
   bool InCells(const TCellValue& value, const TAddress& a, const TAddress& b) {
-    TFormulaWorkbook& book = a.Xls != nullptr ? *a.Xls : FXls;
+    TFormulaWorkbook& book = BookOf(a) != nullptr ? *BookOf(a) : FXls;
     if (a.Sheet < 1 || a.Sheet > book.Get_SheetCount()) return false;
     const int32_t bottom = std::min(std::max(a.Row, b.Row), book.GetRowCount(a.Sheet));
     TCalcState calcState;

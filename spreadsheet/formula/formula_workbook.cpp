@@ -19,16 +19,6 @@
 
 namespace dedodiv {
 
-namespace {
-
-// Formula values name the sheets of their addresses through the workbook.
-[[maybe_unused]] const bool SheetNameReaderInstalled = [] {
-  SetSheetNameReader([](const TFormulaWorkbook& xls, int32_t sheet) { return xls.GetSheetName(sheet); });
-  return true;
-}();
-
-}  // namespace
-
 TFormulaWorkbook* TFormulaWorkbook::GetSupportingFile(const std::u16string&) { return nullptr; }
 
 int32_t TFormulaWorkbook::GetSheetIndex(const std::u16string& sheetName, bool raiseOnMissing) const {

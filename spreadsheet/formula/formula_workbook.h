@@ -16,6 +16,7 @@
 
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/core/enum_set.h"
+#include "spreadsheet/values/formula_address.h"
 #include "spreadsheet/values/workbook_sheets.h"
 #include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/formula/formula_roles.h"
@@ -133,5 +134,10 @@ class TFormulaWorkbook : public IFormulaCells,
   bool Get_OptionsPrecisionAsDisplayed() const override { return false; }
   std::u16string GetCellVisibleFormatDef(int32_t sheet, int32_t row, int32_t col) const override;
 };
+
+// The engine's workbook behind an address; none for an address without one.
+// Addresses hold only the engine's workbooks (TAddress), so the cast is
+// exact.
+inline TFormulaWorkbook* BookOf(const TAddress& address) { return static_cast<TFormulaWorkbook*>(address.Xls); }
 
 }  // namespace dedodiv

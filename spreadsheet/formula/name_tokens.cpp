@@ -100,7 +100,7 @@ TFormulaValue NameTokens::ConvertToAllowedResult(TFormulaWorkbook* xls, TCalcSta
     const TAddress& a = cells.front();
     for (const TAddress& b : cells)
       if (!(a == b)) return TFormulaValue(TZozFormulaErrorValue::ErrValue);
-    TFormulaWorkbook* book = a.Xls != nullptr ? a.Xls : xls;
+    TFormulaWorkbook* book = BookOf(a) != nullptr ? BookOf(a) : xls;
     if (!a.BookName.empty() || book == nullptr) return TFormulaValue(TZozFormulaErrorValue::ErrValue);
     return book->GetCellValueAndRecalc(a.Sheet, a.Row, a.Col, -1, calcState, calcStack).ToFormulaValue();
   }

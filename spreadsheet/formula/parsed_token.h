@@ -298,7 +298,7 @@ inline bool IsNullAddress(const TAddress& a) {
   return a.Xls == nullptr && a.BookName.empty() && a.Sheet < 0 && a.Row < 0 && a.Col < 0;
 }
 inline bool AddressHasValue(const TAddress& a) { return !IsNullAddress(a); }
-inline TAddress CreateAddress(TFormulaWorkbook* xls, const UString& bookName, int32_t sheet, int32_t row,
+inline TAddress CreateAddress(IWorkbookSheets* xls, const UString& bookName, int32_t sheet, int32_t row,
                               int32_t col) {
   return TAddress{xls, bookName, sheet, row, col};
 }

@@ -9,6 +9,7 @@
 
 #include "spreadsheet/formula/aggregators.h"
 #include "spreadsheet/formula/eval_context.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/token_list.h"
 
 namespace dedodiv {
@@ -36,7 +37,7 @@ TZozFormulaErrorValue ReadAddresses(TParsedTokenList& list, TWorkbookInfo& info,
 TFormulaValue ManageIntersection(const TAddressArray& right, const TAddressArray& left);
 
 bool InWorkbook(const TAddress& a, const TAddress& b, const TWorkbookInfo& info) {
-  return a.Xls == info.Xls && b.Xls == a.Xls;
+  return BookOf(a) == info.Xls && b.Xls == a.Xls;
 }
 
 }  // namespace

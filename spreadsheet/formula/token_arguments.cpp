@@ -292,7 +292,7 @@ bool TBaseParsedToken::CalcArraySize(const TAddress& first, const TAddress& last
 
 void TBaseParsedToken::TrimRows(TAddress& first, TAddress& last) {
   if (IsNullAddress(first) || IsNullAddress(last)) return;
-  auto usedRows = [](const TAddress& a) { return a.Xls != nullptr ? a.Xls->GetRowCount(a.Sheet) : 0; };
+  auto usedRows = [](const TAddress& a) { return BookOf(a) != nullptr ? BookOf(a)->GetRowCount(a.Sheet) : 0; };
   int32_t m = usedRows(first) + 1;
   if (last.Xls != first.Xls || last.Sheet != first.Sheet) m = std::max(m, usedRows(last) + 1);
   m = std::max(m, first.Row);
@@ -308,7 +308,7 @@ TFormulaValue TBaseParsedToken::GetItemValue(TCalcState& calcState, TCalcStack c
     return TFormulaValue((*array)[row][col]);
   }
   if (first.Xls == nullptr) return Error(TZozFormulaErrorValue::ErrNA);
-  return first.Xls->GetCellValueAndRecalc(first.Sheet, first.Row + row, first.Col + col, -1, calcState, calcStack)
+  return BookOf(first)->GetCellValueAndRecalc(first.Sheet, first.Row + row, first.Col + col, -1, calcState, calcStack)
       .ToFormulaValue();
 }
 

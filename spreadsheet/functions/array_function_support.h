@@ -107,7 +107,7 @@ inline Err ReadSource(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& c
 inline TSingleFormulaValue ReadCell(const TArraySource& source, int32_t sheet, int32_t row, int32_t col,
                                     TCalcState& calcState, TCalcStack calcStack) {
   if (source.First.Xls == nullptr) return TSingleFormulaValue(Err::ErrRef);
-  return source.First.Xls->GetCellValueAndRecalc(sheet, row, col, -1, calcState, calcStack).ToSingleFormulaValue();
+  return BookOf(source.First)->GetCellValueAndRecalc(sheet, row, col, -1, calcState, calcStack).ToSingleFormulaValue();
 }
 
 // The element at (row, col) counted from 0: of the array, or the cell of the

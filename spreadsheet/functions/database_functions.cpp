@@ -38,7 +38,7 @@ bool ReadBlock(const TFormulaValue& v, TBlock& b) {
   if (TBaseParsedToken::GetRange(v, first, last, Err::ErrValue) != NoErrorValue) return false;
   if (first.Xls == nullptr || first.Xls != last.Xls || first.BookName != last.BookName || first.Sheet != last.Sheet)
     return false;
-  b.Xls = first.Xls;
+  b.Xls = BookOf(first);
   b.Sheet = first.Sheet;
   b.Row1 = std::min(first.Row, last.Row);
   b.Row2 = std::max(first.Row, last.Row);

@@ -10,6 +10,7 @@
 #include "spreadsheet/core/lists.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_math.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/token_list_builder.h"
 #include "spreadsheet/functions/array_function_support.h"
 #include "spreadsheet/functions/lambda_functions.h"
@@ -640,7 +641,7 @@ TCellValue TCellArray::Get(int32_t i, int32_t j) const {
   }
   if (adr1.Xls == nullptr) return TCellValue(Err::ErrRef);
   const int32_t row = std::min(adr1.Row, adr2.Row) + i, col = std::min(adr1.Col, adr2.Col) + j;
-  return TCellValue(adr1.Xls->GetCellValueAndRecalc(adr1.Sheet, row, col, -1, *CalcState, CalcStack)
+  return TCellValue(BookOf(adr1)->GetCellValueAndRecalc(adr1.Sheet, row, col, -1, *CalcState, CalcStack)
                         .ToSingleFormulaValue());
 }
 

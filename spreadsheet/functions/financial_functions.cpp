@@ -105,11 +105,11 @@ TFormulaValue WalkCashFlows(TParsedTokenList& list, TWorkbookInfo& info, TCalcSt
     if (a1.Xls == nullptr || a2.Xls == nullptr) return Error(Err::ErrNA);
     const int32_t r1 = std::min(a1.Row, a2.Row), r2 = std::max(a1.Row, a2.Row);
     const int32_t c1 = std::min(a1.Col, a2.Col), c2 = std::max(a1.Col, a2.Col);
-    const int32_t last = std::min(r2, a1.Xls->GetRowCount(a1.Sheet));
+    const int32_t last = std::min(r2, BookOf(a1)->GetRowCount(a1.Sheet));
     for (int32_t r = r1; r <= last; ++r)
       for (int32_t c = c1; c <= c2; ++c) {
         const TFormulaValue v = TBaseParsedToken::ConvertToAllowedObject(
-            a1.Xls->GetCellValueAndRecalc(a1.Sheet, r, c, -1, calcState, calcStack).ToFormulaValue(),
+            BookOf(a1)->GetCellValueAndRecalc(a1.Sheet, r, c, -1, calcState, calcStack).ToFormulaValue(),
             info.Dates1904);
         if (v.IsError()) return v;
         if (v.IsNumber()) visit(v.AsNumber());

@@ -146,7 +146,7 @@ UString FileNamePart(const UString& path) {
 
 TFormulaValue CellInfo(TCellInfo kind, const TAddress& a, TWorkbookInfo& info, TCalcState& calcState,
                        TCalcStack calcStack) {
-  TFormulaWorkbook* xls = a.Xls;
+  TFormulaWorkbook* xls = BookOf(a);
   switch (kind) {
     case TCellInfo::Row: return TFormulaValue(static_cast<double>(a.Row));
     case TCellInfo::Col: return TFormulaValue(static_cast<double>(a.Col));
@@ -272,7 +272,7 @@ TFormulaValue TSheetsToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info
 
 TFormulaValue TFormulaInfoToken::OneCell(const TAddress& a, TCalcState& calcState, TCalcStack calcStack) const {
   if (a.Xls == nullptr) return IsText ? TFormulaValue(Err::ErrNA) : TFormulaValue(false);
-  const TCellValue v = a.Xls->GetCellValueNoRecalc(a.Sheet, a.Row, a.Col, -1, calcState, calcStack);
+  const TCellValue v = BookOf(a)->GetCellValueNoRecalc(a.Sheet, a.Row, a.Col, -1, calcState, calcStack);
   if (!IsText) return TFormulaValue(v.IsFormula());
   if (!v.IsFormula()) return TFormulaValue(Err::ErrNA);
   return TFormulaValue(v.AsFormula().FText);

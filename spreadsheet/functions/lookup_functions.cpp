@@ -357,7 +357,7 @@ TFormulaValue TBaseLookupToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& 
     if (first.Col > last.Col) std::swap(first.Col, last.Col);
     lastTableRow = last.Row;
     TrimRows(first, last);
-    range = TLookupSheetRange{first.Xls, first.Sheet, first.Row, first.Col, last.Row, last.Col};
+    range = TLookupSheetRange{BookOf(first), first.Sheet, first.Row, first.Col, last.Row, last.Col};
   }
   const TFormulaValue lookup = list.EvaluateToken(info, calcState, calcStack);
   if (lookup.IsError()) return lookup;
@@ -795,7 +795,7 @@ TFormulaValue TMatchToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info,
   }
   const TFormulaValue lookup = list.EvaluateToken(info, calcState, calcStack);
   if (lookup.IsError()) return lookup;
-  const TLookupSheetRange range{first.Xls, first.Sheet, first.Row, first.Col, last.Row, last.Col};
+  const TLookupSheetRange range{BookOf(first), first.Sheet, first.Row, first.Col, last.Row, last.Col};
   const auto one = [&](const TFormulaValue& value, int32_t type) {
     if (array != nullptr) return Match(array, value, type, info.Dates1904);
     if (range.Xls == nullptr) return Error(Err::ErrRef);
@@ -904,7 +904,7 @@ TFormulaValue TLookupToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info
     ret1 = TMatchToken::Match(valArray1, lookup, 1, info.Dates1904);
   } else {
     if (adr11.Xls == nullptr) return Error(Err::ErrRef);
-    ret1 = TMatchToken::Match(TLookupSheetRange{adr11.Xls, adr11.Sheet, adr11.Row, adr11.Col, adr12.Row, adr12.Col},
+    ret1 = TMatchToken::Match(TLookupSheetRange{BookOf(adr11), adr11.Sheet, adr11.Row, adr11.Col, adr12.Row, adr12.Col},
                               lookup, 1, calcState, calcStack, true);
   }
   if (ret1.IsError()) return ret1;
@@ -919,7 +919,7 @@ TFormulaValue TLookupToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info
   }
   if (adr21.Xls == nullptr) return Error(Err::ErrNA);
   // A result vector shorter than the search vector is read past its end.
-  const TLookupSheetRange out{adr21.Xls, adr21.Sheet, 0, 0, 0, 0};
+  const TLookupSheetRange out{BookOf(adr21), adr21.Sheet, 0, 0, 0, 0};
   int64_t row = adr21.Row, col = adr21.Col;
   if (adr21.Row == adr22.Row) {
     col += p;
@@ -1062,7 +1062,7 @@ TFormulaValue TXLookupToken::CalcXLookup(int32_t argCount, TParsedTokenList& lis
       for (int32_t i = 0; i < rows; ++i) col.SetItems(i, 0, ArrayAt(retArray, i, rel).AsSingleValue());
       return col;
     }
-    const TLookupSheetRange out{ret1.Xls, ret1.Sheet, 0, 0, 0, 0};
+    const TLookupSheetRange out{BookOf(ret1), ret1.Sheet, 0, 0, 0, 0};
     if (vertical) {
       const int32_t row = ret1.Row + rel;
       if (form == TXResult::Reference) {
@@ -1107,7 +1107,7 @@ TFormulaValue TXLookupToken::CalcXLookup(int32_t argCount, TParsedTokenList& lis
                ? THLookupToken::LookupBinary(lkArray, lookup, info.Dates1904, reverse, mode, notFound, false, reader)
                : THLookupToken::LookupLinear(lkArray, lookup, info.Dates1904, reverse, mode, notFound, reader);
   }
-  const TLookupSheetRange range{lk1.Xls, lk1.Sheet, lk1.Row, lk1.Col, lk2.Row, lk2.Col};
+  const TLookupSheetRange range{BookOf(lk1), lk1.Sheet, lk1.Row, lk1.Col, lk2.Row, lk2.Col};
   if (vertical)
     return binary ? TVLookupToken::LookupBinary(range, lookup, calcState, calcStack, reverse, mode, notFound, false,
                                                 reader)

@@ -590,7 +590,7 @@ TFormulaValue ReadMatrix(TParsedTokenList& list, TWorkbookInfo& info, TCalcState
   for (int32_t r = 0; r < m.Rows; ++r)
     for (int32_t c = 0; c < m.Cols; ++c)
       m.Items.push_back(element(
-          first.Xls->GetCellValueAndRecalc(first.Sheet, top + r, left + c, -1, calcState, calcStack).ToFormulaValue()));
+          BookOf(first)->GetCellValueAndRecalc(first.Sheet, top + r, left + c, -1, calcState, calcStack).ToFormulaValue()));
   return TFormulaValue();
 }
 

@@ -151,10 +151,10 @@ TFormulaValue TOffsetToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info
   if (a.Xls != b.Xls) return Error(Err::ErrValue);
   if (info.IsArrayFormula && dynamic_cast<TArrayAggregate*>(&aggregate) == nullptr) {
     if (a.Sheet != b.Sheet || a.Xls == nullptr) return Error(Err::ErrValue);
-    return ReadCells(a.Xls, a.Sheet, std::min(a.Row, b.Row), std::min(a.Col, b.Col), std::max(a.Row, b.Row),
+    return ReadCells(BookOf(a), a.Sheet, std::min(a.Row, b.Row), std::min(a.Col, b.Col), std::max(a.Row, b.Row),
                      std::max(a.Col, b.Col), calcState, calcStack);
   }
-  std::unique_ptr<TWorkbookInfo> inBook = InBook(info, a.Xls);
+  std::unique_ptr<TWorkbookInfo> inBook = InBook(info, BookOf(a));
   inBook->SheetIndexBase1 = a.Sheet;
   return aggregate.Agg(*inBook, UString(), a.Sheet, b.Sheet, a.Row, a.Col, b.Row, b.Col, calcState, calcStack);
 }
@@ -343,7 +343,7 @@ TFormulaValue TIndexToken::GetOneIndex(TWorkbookInfo& info, TBaseAggregate& aggr
     const TAddress cell{a.Xls, a.BookName, a.Sheet, r1 + row - 1, c1 + col - 1};
     if (asRef) return TFormulaValue(cell);
     if (a.Xls == nullptr) return Error(Err::ErrRef);
-    return a.Xls->GetCellValueAndRecalc(cell.Sheet, cell.Row, cell.Col, -1, calcState, calcStack).ToFormulaValue();
+    return BookOf(a)->GetCellValueAndRecalc(cell.Sheet, cell.Row, cell.Col, -1, calcState, calcStack).ToFormulaValue();
   }
   if (row >= 1) r1 = r2 = r1 + row - 1;
   if (col >= 1) c1 = c2 = c1 + col - 1;
@@ -351,7 +351,7 @@ TFormulaValue TIndexToken::GetOneIndex(TWorkbookInfo& info, TBaseAggregate& aggr
     return TFormulaValue::Create(std::vector<TAddress>{TAddress{a.Xls, a.BookName, a.Sheet, r1, c1},
                                                        TAddress{b.Xls, b.BookName, b.Sheet, r2, c2}},
                                  false);
-  std::unique_ptr<TWorkbookInfo> inBook = InBook(info, a.Xls);
+  std::unique_ptr<TWorkbookInfo> inBook = InBook(info, BookOf(a));
   return aggregate.Agg(*inBook, a.BookName, a.Sheet, b.Sheet, r1, c1, r2, c2, calcState, calcStack);
 }
 

@@ -216,13 +216,13 @@ TFormulaValue TRangeIfToken::CalcValues(TCalcState& calcState, TCalcStack calcSt
                                         const TAddress& last, const TAddress& sumFirst,
                                         const TFormulaValue& criterion) {
   TWalk w;
-  w.Xls = first.Xls;
+  w.Xls = BookOf(first);
   w.Sheet = first.Sheet;
   w.Row1 = std::min(first.Row, last.Row);
   w.Row2 = std::max(first.Row, last.Row);
   w.Col1 = std::min(first.Col, last.Col);
   w.Col2 = std::max(first.Col, last.Col);
-  w.SumXls = sumFirst.Xls;
+  w.SumXls = BookOf(sumFirst);
   w.SumSheet = sumFirst.Sheet;
   w.SumRow1 = sumFirst.Row;
   w.SumCol1 = sumFirst.Col;

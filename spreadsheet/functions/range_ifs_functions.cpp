@@ -82,7 +82,7 @@ struct TWalkRange {
 };
 
 void Corner(const TAddressArray& a, TWalkRange& w, int32_t& rows, int32_t& cols) {
-  w.Xls = a[0].Xls;
+  w.Xls = BookOf(a[0]);
   w.Sheet = a[0].Sheet;
   w.Row = std::min(a[0].Row, a[1].Row);
   w.Col = std::min(a[0].Col, a[1].Col);
@@ -293,7 +293,7 @@ bool TRangeIfsToken::CalcValuesShared(const TAddressOrErrorMatrix& valueRange, c
   };
   const TAddressOrError valueItem = valueRange.GetItem(0, 0);
   const TCriteriaRange value = rangeOf(valueItem.Address);
-  TFormulaWorkbook* book = valueItem.Address[0].Xls;
+  TFormulaWorkbook* book = BookOf(valueItem.Address[0]);
   if (book == nullptr) return false;
   TRecalcCaches* caches = TRecalcCaches::For(book);
   TCriteriaCache* cache = caches != nullptr ? caches->CriteriaFor(calcState, book) : nullptr;

@@ -75,7 +75,7 @@ TFormulaValue TRankToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, 
     const TAddress& p = addresses[a];
     const TAddress& q = addresses[a + 1];
     if (p.Xls != q.Xls || p.BookName != q.BookName || p.Xls == nullptr) return Error(Err::ErrRef);
-    IFormulaCells* xls = p.Xls;
+    IFormulaCells* xls = BookOf(p);
     int32_t s1 = p.Sheet, s2 = q.Sheet, r1 = p.Row, c1 = p.Col, r2 = q.Row, c2 = q.Col;
     OrderRange(s1, s2, r1, c1, r2, c2);
     const bool dates1904 = info.Dates1904;

@@ -23,7 +23,7 @@ TFormulaValue TIndirectToken::CalcOneIndirect(TWorkbookInfo& info, TBaseAggregat
   if (err != NoErrorValue) return TFormulaValue(err);
   if (first.Xls != last.Xls || first.BookName != last.BookName) return TFormulaValue(TZozFormulaErrorValue::ErrRef);
   std::unique_ptr<TWorkbookInfo> inBook = info.ShallowClone();
-  if (first.Xls != nullptr && first.Xls != info.Xls) inBook->SetXls(first.Xls);
+  if (BookOf(first) != nullptr && BookOf(first) != info.Xls) inBook->SetXls(BookOf(first));
   return aggregate.Agg(*inBook, first.BookName, first.Sheet, last.Sheet, first.Row, first.Col, last.Row, last.Col,
                        calcState, calcStack);
 }
@@ -156,7 +156,7 @@ TFormulaValue TSingleToken::Calc(TParsedTokenList& list, TWorkbookInfo& info, TC
     const TAddress cell{first.Xls, first.BookName, first.Sheet, row, col};
     if (asRef) return TFormulaValue(cell);
     if (cell.Xls == nullptr) return TFormulaValue(Err::ErrRef);
-    return cell.Xls->GetCellValueAndRecalc(cell.Sheet, row, col, -1, calcState, calcStack).ToFormulaValue();
+    return BookOf(cell)->GetCellValueAndRecalc(cell.Sheet, row, col, -1, calcState, calcStack).ToFormulaValue();
   }
   if (!asRef && array != nullptr && !array->empty() && !(*array)[0].empty()) return TFormulaValue((*array)[0][0]);
   return TFormulaValue(Err::ErrRef);
@@ -183,7 +183,7 @@ TFormulaValue TTransposeToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& i
     for (int32_t row = r1; row <= r2; ++row)
       for (int32_t col = c1; col <= c2; ++col) {
         r.SetItems(col - c1, row - r1,
-                   first.Xls->GetCellValueAndRecalc(first.Sheet, row, col, -1, calcState, calcStack)
+                   BookOf(first)->GetCellValueAndRecalc(first.Sheet, row, col, -1, calcState, calcStack)
                        .ToSingleFormulaValue());
         if (calcState.Aborted) return TFormulaValue(Err::ErrNA);
       }

@@ -82,7 +82,7 @@ TFormulaValue TBaseSumProductToken::CalcResult(TParsedTokenList& list, TWorkbook
       if (IsNullAddress(p) || IsNullAddress(q)) return fail(Err::ErrNA);
       if (p.Xls != q.Xls || p.BookName != q.BookName || p.Sheet != q.Sheet || p.Xls == nullptr)
         return fail(Err::ErrRef);
-      arg.Xls = p.Xls;
+      arg.Xls = BookOf(p);
       arg.Sheet = p.Sheet;
       arg.Row1 = std::min(p.Row, q.Row);
       arg.Row2 = std::max(p.Row, q.Row);

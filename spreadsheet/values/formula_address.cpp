@@ -1,5 +1,4 @@
-// The sheet name of an address, through the reader the workbook services
-// install, and the text of a running average: the mean as general number
+// The sheet name of an address and the text of a running average: the mean as general number
 // text, or the division-by-zero error text when nothing was counted.
 
 #include "spreadsheet/values/formula_address.h"
@@ -10,17 +9,9 @@
 
 namespace dedodiv {
 
-namespace {
-
-TSheetNameReader SheetNameReader = nullptr;
-
-}  // namespace
-
-void SetSheetNameReader(TSheetNameReader reader) { SheetNameReader = reader; }
-
 UString SheetNameOf(const TAddress& address) {
-  if (!address.Xls || !SheetNameReader) return UString();
-  return SheetNameReader(*address.Xls, address.Sheet);
+  if (!address.Xls) return UString();
+  return address.Xls->GetSheetName(address.Sheet);
 }
 
 UString TAverageValue::ToString() const {

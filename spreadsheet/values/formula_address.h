@@ -2,25 +2,27 @@
 // Two small records of the formula engine that formula values carry: the
 // address of one cell as evaluation sees it, and a running average. Sheet,
 // row and column are 1-based; the workbook is borrowed and may be absent.
-// The workbook stands on a higher floor: the workbook services install how
-// an address's sheet name is asked of it (SetSheetNameReader).
+// An address names its workbook by the sheets it has; only the formula
+// engine's workbooks are put into addresses, and the engine reaches the
+// cells behind one through BookOf (formula/formula_workbook.h).
 
 #include <cstdint>
 #include <string>
 
+#include "spreadsheet/values/workbook_sheets.h"
+
 namespace dedodiv {
 
 using UString = std::u16string;
-class TFormulaWorkbook;
 
 struct TAddress {
-  TFormulaWorkbook* Xls = nullptr;
+  IWorkbookSheets* Xls = nullptr;
   UString BookName;
   int32_t Sheet = 0;
   int32_t Row = 0;
   int32_t Col = 0;
 
-  static TAddress Create(TFormulaWorkbook* xls, int32_t sheet, int32_t row, int32_t col) {
+  static TAddress Create(IWorkbookSheets* xls, int32_t sheet, int32_t row, int32_t col) {
     return TAddress{xls, UString(), sheet, row, col};
   }
   // The same workbook, book name, sheet, row and column.
@@ -29,11 +31,7 @@ struct TAddress {
   }
 };
 
-// How the name of a sheet is asked of a workbook; installed once by the
-// workbook services, null puts back none.
-using TSheetNameReader = UString (*)(const TFormulaWorkbook& xls, int32_t sheet);
-void SetSheetNameReader(TSheetNameReader reader);
-// The name of the address's sheet; empty without a workbook or a reader.
+// The name of the address's sheet; empty without a workbook.
 UString SheetNameOf(const TAddress& address);
 
 struct TAverageValue {

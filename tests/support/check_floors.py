@@ -62,12 +62,8 @@ BODIES_STILL_TO_MOVE = set()
 # relative to spreadsheet/.
 SEAMS_STILL_TO_MOVE = set()
 
-# (file, class it forward-declares), the file relative to spreadsheet/: the
-# formula engine's workbook, which a formula value's address holds and every
-# reader of its cells takes whole.
-FORWARD_STILL_TO_MOVE = {
-    ('values/formula_address.h', 'TFormulaWorkbook'),
-}
+# (file, class it forward-declares), the file relative to spreadsheet/.
+FORWARD_STILL_TO_MOVE = set()
 
 # Folder: the headers (a path, or a folder ending in "/", relative to
 # spreadsheet/) of the markup writers its files may not include.

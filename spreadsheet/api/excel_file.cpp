@@ -308,59 +308,21 @@ int32_t DAziZada::GetRowCount(int32_t sheet) const { return FWorkbook->Sheets().
 
 TCellValue DAziZada::GetCellValueAndRecalc(int32_t sheet, int32_t row, int32_t col, int32_t positionHint,
                                            TCalcState& calcState, TCalcStack calcStack) {
+  // The sheet's cell store reads and calculates (model/cell_list_calc.cpp);
+  // a verifying recalculation also traces the cells being evaluated, so that
+  // a circular reference can be shown as its chain of cells.
   TCellList& cells = *FWorkbook->Sheets().Item(sheet - 1).Cells;
-  // Reads the stored value for what is no formula, and raises for a cell
-  // outside the sheet; a what-if input cell being substituted reads as the
-  // substitute.
-  const int32_t r = row - 1, c = col - 1;
-  TFormulaRecord* formula = nullptr;
-  const bool substituted = calcState.WhatIfRow > 0 && (calcState.TableRowCell.IsCell(sheet, row, col) ||
-                                                       calcState.TableColCell.IsCell(sheet, row, col));
-  if (!substituted && r >= 0 && c >= 0 && c <= TZozConsts::Max_Columns() && r < cells.Count()) {
-    // One search of the row finds the cell, the 1-based position hint first.
-    const TCellAndRowRecordList* rowCells = cells.CellsAt(r);
-    if (rowCells == nullptr) return TCellValue::Empty();
-    int32_t index = positionHint - 1;
-    if ((index < 0 || index >= rowCells->Count() || rowCells->Item(index).Get_Col() != c) &&
-        !rowCells->Find(c, index))
-      return TCellValue::Empty();
-    const TCell& cell = rowCells->Item(index);
-    formula = AsFormulaOrNull(cell);
-    if (!formula) return cell.GetValue(&cells);
-  }
-  if (!formula) return cells.GetValueNoRecalc(sheet - 1, r, c, positionHint, calcState);
-
-  // A verifying recalculation traces the cells being evaluated.
   struct TTrace {
     TDropoutStack<TCellAddressWithFileName>* Loop;
     ~TTrace() {
       if (Loop) Loop->Pop();
     }
   } trace{FCalcLoop};
-  if (FCalcLoop || FUnsupportedFormulaList) {
-    const TCellAddress address = TCellAddress::Create(GetSheetName(sheet), row, col, false, false);
-    if (FCalcLoop) FCalcLoop->Push(TCellAddressWithFileName::Create(FActiveFileName, address));
-    SetUnsupportedFormulaCellAddress(address);
-  }
-  // The formula is calculated for the what-if position being evaluated (none
-  // outside a data table), and a SUBTOTAL or AGGREGATE inside the range of
-  // another one does not count.
-  formula->SetWhatIf(calcState.WhatIfRow, calcState.WhatIfCol, calcState.WhatIfSheet);
-  const uint16_t pass = cells.FormulaCache().Get_CalcVer().Idx;
-  if (calcState.InSubTotal) {
-    std::unique_ptr<TCalcState> inner = calcState.Clone();
-    inner->InSubTotal = false;
-    formula->Recalc(&cells, this, sheet, *inner, calcStack, pass);
-    if (formula->HasSubtotal() || formula->HasAggregate()) return TCellValue();
-  } else {
-    formula->Recalc(&cells, this, sheet, calcState, calcStack, pass);
-  }
-  // The result only: the formula's text is not needed to calculate.
-  const TCellValue value(formula->WhatIfFormulaValue());
-  // What was calculated for a what-if position is dropped at once, so the
-  // formula's own result and marks are what the next reader sees.
-  if (calcState.WhatIfRow > 0) formula->SetWhatIf(0, 0, 0);
-  return value;
+  if (FCalcLoop)
+    FCalcLoop->Push(TCellAddressWithFileName::Create(
+        FActiveFileName, TCellAddress::Create(GetSheetName(sheet), row, col, false, false)));
+  return cells.GetValueAndRecalc(sheet - 1, row - 1, col - 1, positionHint < 0 ? 0 : positionHint, this, calcState,
+                                 calcStack);
 }
 
 TCellValue DAziZada::GetCellValueNoRecalc(int32_t sheet, int32_t row, int32_t col, int32_t positionHint,
@@ -372,9 +334,8 @@ TCellValue DAziZada::GetCellValueNoRecalc(int32_t sheet, int32_t row, int32_t co
 double DAziZada::GetCellValueNumericAndRecalc(int32_t sheet, int32_t row, int32_t col, int32_t positionHint,
                                               TCalcState& calcState, TCalcStack calcStack, TCellValueType& kind,
                                               TZozFormulaErrorValue& error) {
-  // A verifying recalculation traces the cells it reads, and a what-if
-  // position drops what it calculated at once: the full read does both.
-  if (FCalcLoop || FUnsupportedFormulaList || calcState.WhatIfRow > 0)
+  // A verifying recalculation traces the cells it reads: the full read does.
+  if (FCalcLoop)
     return TFormulaWorkbook::GetCellValueNumericAndRecalc(sheet, row, col, positionHint, calcState, calcStack, kind,
                                                         error);
   TCellList& cells = *FWorkbook->Sheets().Item(sheet - 1).Cells;

@@ -190,6 +190,17 @@ TFormulaRecord* TCellList::RecalculatedFormula(const TCell& cell, int32_t sheet,
   return formula;
 }
 
+namespace {
+
+// What was calculated for a what-if position is dropped as soon as it is
+// read, so that the formula's own result and marks are what the next reader
+// sees.
+void DropWhatIf(TFormulaRecord& formula, const TCalcState& calcState) {
+  if (calcState.WhatIfRow > 0) formula.SetWhatIf(0, 0, 0);
+}
+
+}  // namespace
+
 TCellValue TCellList::GetValueAndRecalc(int32_t sheet, int32_t row, int32_t col, int32_t colIndexHint,
                                         TDrawingWorkbook* workbook, TCalcState& calcState, TCalcStack calcStack) {
   CheckRow(row);
@@ -199,11 +210,13 @@ TCellValue TCellList::GetValueAndRecalc(int32_t sheet, int32_t row, int32_t col,
   const TCell* cell = FindCell(*this, row, col, colIndexHint);
   if (!cell) return TCellValue::Empty();
   bool skipped = false;
-  const TFormulaRecord* formula =
-      RecalculatedFormula(*cell, sheet, row, col, workbook, calcState, calcStack, skipped);
+  TFormulaRecord* formula = RecalculatedFormula(*cell, sheet, row, col, workbook, calcState, calcStack, skipped);
   if (!formula) return cell->GetValue(this);
   if (skipped) return TCellValue::Empty();
-  return TCellValue(formula->WhatIfFormulaValue());
+  // The result only: the formula's text is not needed to calculate.
+  const TCellValue result(formula->WhatIfFormulaValue());
+  DropWhatIf(*formula, calcState);
+  return result;
 }
 
 double TCellList::GetNumericValueAndRecalc(int32_t sheet, int32_t row, int32_t col, int32_t colIndexHint,
@@ -218,10 +231,12 @@ double TCellList::GetNumericValueAndRecalc(int32_t sheet, int32_t row, int32_t c
   const TCell* cell = FindCell(*this, row, col, colIndexHint);
   if (!cell) return 0;
   bool skipped = false;
-  const TFormulaRecord* formula =
-      RecalculatedFormula(*cell, sheet, row, col, workbook, calcState, calcStack, skipped);
+  TFormulaRecord* formula = RecalculatedFormula(*cell, sheet, row, col, workbook, calcState, calcStack, skipped);
   if (skipped) return 0;
-  return formula ? formula->GetNumericValue(kind, error) : cell->GetNumericValue(kind, error);
+  if (!formula) return cell->GetNumericValue(kind, error);
+  const double result = formula->GetNumericValue(kind, error);
+  DropWhatIf(*formula, calcState);
+  return result;
 }
 
 void TCellList::Recalc(TDrawingWorkbook* workbook, int32_t sheet) { FormulaCache().Recalc(this, workbook, sheet + 1); }

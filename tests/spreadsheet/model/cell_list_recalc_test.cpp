@@ -79,6 +79,7 @@ TEST_F(CellListRecalc, FormulasAreCalculatedWhenRead) {
 }
 
 TEST_F(CellListRecalc, WhatIfInputCellsReadAsTheirSubstitutedValues) {
+  EXPECT_EQ(Read(0, 1), TCellValue::Create(6.0));
   // A1 is the row input cell of the table being evaluated at (sheet 1, 7, 7).
   State.WhatIfRow = 7;
   State.WhatIfCol = 7;
@@ -86,8 +87,17 @@ TEST_F(CellListRecalc, WhatIfInputCellsReadAsTheirSubstitutedValues) {
   State.TableRowCell = TOne3DCellRef{1, 1, 1};
   State.TableRowValue = TCellValue::Create(10.0);
   EXPECT_EQ(Read(0, 0), TCellValue::Create(10.0));
-  // The formula reading it gives its what-if result; its own stays.
+  // The formula reading it gives its what-if result, in both reads; what was
+  // calculated for the position is dropped at once, so the formula's own
+  // result is what the next reader sees.
+  Book.Cells.FormulaCache().CleanFlags();
   EXPECT_EQ(Read(0, 1), TCellValue::Create(30.0));
+  EXPECT_EQ(TCellValue(Book.Cells.FormulaAt(0, 1)->WhatIfFormulaValue()), TCellValue::Create(6.0));
+  Book.Cells.FormulaCache().CleanFlags();
+  TCellValueType kind;
+  TZozFormulaErrorValue error;
+  EXPECT_EQ(Book.Cells.GetNumericValueAndRecalc(0, 0, 1, 0, &Book, State, TCalcStack::Create(), kind, error), 30.0);
+  EXPECT_EQ(TCellValue(Book.Cells.FormulaAt(0, 1)->WhatIfFormulaValue()), TCellValue::Create(6.0));
   State.WhatIfRow = 0;
   Book.Cells.FormulaCache().CleanFlags();
   EXPECT_EQ(Read(0, 1), TCellValue::Create(6.0));

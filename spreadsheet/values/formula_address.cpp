@@ -1,5 +1,6 @@
-// The sheet name of an address and the text of a running average: the mean as general number
-// text, or the division-by-zero error text when nothing was counted.
+// The sheet name of an address and the text of a running average: the mean
+// as general number text, or the division-by-zero error text when nothing
+// was counted.
 
 #include "spreadsheet/values/formula_address.h"
 

@@ -44,6 +44,7 @@
 #include "spreadsheet/records/token_manipulator.h"
 #include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/package/kept_xml_text.h"
+#include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/recordbase/base_record.h"
 #include "spreadsheet/records/raw_records.h"
@@ -122,8 +123,11 @@ TTableTotalsRowFunction TotalsFunction(uint32_t code) {
 // colour and icon filters, groups of dates and more values have no form
 // there.
 
-constexpr char16_t SpreadsheetMainNamespace[] = u"http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 constexpr size_t MaxFilterText = 255;
+
+// The namespace of the elements a table part holds, in the form the kept
+// markup is written in.
+const UString& MainNamespace() { return TOpenXmlNamespaces::GetNamespaces(false).MainNamespace; }
 
 // Kinds of values of a comparison (vt).
 constexpr uint8_t FilterNone = 0;
@@ -376,7 +380,7 @@ UString FilterColumnXml(const TColumnFilter& filter) {
       std::all_of(filter.Criteria.begin(), filter.Criteria.end(), [&](const TFilterCriterion& c) {
         return c.Op == FilterEqual && !c.IsNumber && (c.Blank || (!c.Text.empty() && !hasWildcard(c.Text)));
       });
-  UString xml = u"<filterColumn xmlns=\"" + UString(SpreadsheetMainNamespace) + u"\" colId=\"" +
+  UString xml = u"<filterColumn xmlns=\"" + MainNamespace() + u"\" colId=\"" +
                 IntToString(filter.ColId) + u"\"";
   if (filter.HiddenButton) xml += u" hiddenButton=\"1\"";
   if (filter.Criteria.empty()) return xml + u"/>";
@@ -579,7 +583,7 @@ TSortRead ReadSortData(std::span<const uint8_t> data, TTableSort& sort, uint32_t
 
 // The sortState element of a table part for the sort.
 UString SortStateXml(const TTableSort& sort) {
-  UString xml = u"<sortState xmlns=\"" + UString(SpreadsheetMainNamespace) + u"\"";
+  UString xml = u"<sortState xmlns=\"" + MainNamespace() + u"\"";
   if (sort.ColumnSort) xml += u" columnSort=\"1\"";
   if (sort.CaseSensitive) xml += u" caseSensitive=\"1\"";
   xml += u" ref=\"" + KeptXml::RangeText(sort.Ref, false) + u"\"";

@@ -489,6 +489,9 @@ TEST_F(Chat, ASecondClickWhileBusyOnlyWritesTheBusyLine) {
   EXPECT_TRUE(MemoText(form->Memo1).isEmpty());
   form->Memo1->setPlainText("Again");
   form->Button6Click();
+  EXPECT_EQ(MemoLines(form->Memo2).last(), "[Button6] A chat query is running. Please wait until it has finished.");
+  form->change_lang = true;
+  form->Button6Click();
   EXPECT_EQ(MemoLines(form->Memo2).last(), "[Button6] 実行中です。完了をお待ちください。");
   EXPECT_EQ(MemoText(form->Memo1), "Again");  // the busy click takes nothing
   FinishWorkers();

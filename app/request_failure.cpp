@@ -79,8 +79,9 @@ TRequestFailure ClassifyRequestFailure(const std::exception& e) {
       failure.RetryAfterSeconds = ParseRetryAfter(response->GetHeader("Retry-After"), NowUtcSeconds());
       // The server's own words, without the client's "Request failed" lines.
       const QString words = QString::fromStdString(!message.empty() ? message : LeftChars(body, 240));
-      failure.Detail = OneLine(words.isEmpty() ? QStringLiteral("HTTP %1").arg(failure.Status)
-                                               : QStringLiteral("HTTP %1: %2").arg(QString::number(failure.Status), words));
+      const QString status = QString::number(failure.Status);
+      failure.Detail = OneLine(words.isEmpty() ? QStringLiteral("HTTP %1").arg(status)
+                                               : QStringLiteral("HTTP %1: %2").arg(status, words));
     }
   } else if (dynamic_cast<const EHttpTimeoutError*>(&e) != nullptr ||
              dynamic_cast<const openai::EHttpTimeoutException*>(&e) != nullptr) {
@@ -88,6 +89,15 @@ TRequestFailure ClassifyRequestFailure(const std::exception& e) {
   } else if (dynamic_cast<const EHttpClientError*>(&e) != nullptr ||
              dynamic_cast<const openai::EHttpClientException*>(&e) != nullptr) {
     failure.Kind = TFailureKind::Unreachable;
+    // The HTTP client names the address whose exchange failed, then why in
+    // its own jargon: the address is kept, the jargon is not.
+    static const QString kRequestTo = QStringLiteral("HTTP request to ");
+    static const QString kFailed = QStringLiteral(" failed: ");
+    const qsizetype failed = failure.Detail.indexOf(kFailed);
+    if (failure.Detail.startsWith(kRequestTo) && failed > kRequestTo.size()) {
+      failure.Detail =
+          QStringLiteral("no whole reply from ") + failure.Detail.mid(kRequestTo.size(), failed - kRequestTo.size());
+    }
   } else if (dynamic_cast<const EReplyFormatError*>(&e) != nullptr ||
              dynamic_cast<const EJsonTypeError*>(&e) != nullptr ||
              dynamic_cast<const openai::EConvertError*>(&e) != nullptr) {

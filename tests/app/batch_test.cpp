@@ -238,7 +238,9 @@ TEST_F(Batch, PassingTroubleIsTriedAgainAndEveryFailureSaysWhy) {
   EXPECT_TRUE(lines.contains("[#3] No reply: The server's reply could not be read. Try again later. (Invalid JSON from "
                              "/responses)"))
       << all.toStdString();
-  EXPECT_TRUE(all.contains("[#4] No reply: The server could not be reached, or the connection broke off."))
+  EXPECT_TRUE(all.contains("[#4] No reply: The server could not be reached, or the connection broke off. Check the "
+                           "internet connection and try again. (no whole reply from " +
+                           QString::fromStdString(server.Root()) + "/v1/responses)"))
       << all.toStdString();
   EXPECT_EQ(lines.last(), "Goodbye.");
   EXPECT_FALSE(form->Label3->isHidden());

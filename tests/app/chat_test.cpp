@@ -260,14 +260,15 @@ TEST_F(Chat, WhenBothRoutesFailTheReplyIsCantGetAnswer) {
 }
 
 TEST_F(Chat, UnreachableServerGivesTheFailureLinesOfBothRoutes) {
-  TScopedApiRoot nowhere(TLocalHttpServer::RefusingRoot());
+  const QString root = QString::fromStdString(TLocalHttpServer::RefusingRoot());
+  TScopedApiRoot nowhere(root.toStdString());
   auto form = Make("gpt-5");
   Turn(*form, "Hi");
   const QStringList lines = TurnLines(*form);
   ASSERT_EQ(lines.size(), 5) << lines.join("|").toStdString();
-  EXPECT_TRUE(lines[1].contains("ms [CHAT-EXC] /responses ")) << lines[1].toStdString();
-  EXPECT_TRUE(lines[2].contains("ms [CHAT-FB-EXC] /chat ")) << lines[2].toStdString();
-  EXPECT_LE(lines[2].size(), 200);
+  // The address that gave no reply, not the HTTP client's words.
+  ExpectLog(lines[1], "[CHAT-EXC] /responses no whole reply from " + root + "/v1/responses");
+  ExpectLog(lines[2], "[CHAT-FB-EXC] /chat no whole reply from " + root + "/v1/chat/completions");
   EXPECT_EQ(lines[3], "Answer: Can't Get Answer");
   EXPECT_EQ(lines[4], "The server could not be reached, or the connection broke off. Check the internet connection "
                       "and try again.");

@@ -336,6 +336,18 @@ TEST_F(Batch, ABlankKeyStopsTheBatchWithoutEchoingIt) {
                          "Please enter your API key manually: ", "", "EWorkbenchError: API key not provided."}));
   EXPECT_TRUE(server.Requests().empty());
   EXPECT_TRUE(form->Label3->isHidden());
+
+  form->Button3->click();
+  form->CheckBox2->click();  // the same in Japanese captions
+  Store(*form, "a", form->Button1);
+  form->Button2->click();
+  FinishWorkers();
+  EXPECT_EQ(MemoLines(form->Memo2).mid(2),  // after the lines of the reset and the switch
+            QStringList({"APIキーが設定されていません。",
+                         "「APIキー」ボタンでAPIキーを設定することを強くお勧めします（プログラムと同じフォルダーのconfig.txtに"
+                         "保存されます）。",
+                         "APIキーを入力してください: ", "", "EWorkbenchError: APIキーが指定されていません。"}));
+  EXPECT_TRUE(server.Requests().empty());
 }
 
 TEST_F(Batch, AnUnreachableServerGivesCantGetAnswer) {

@@ -36,18 +36,29 @@ class EHttpTimeoutError : public EHttpClientError {
 };
 
 // The server answered a request with a status other than success; the
-// reply's Retry-After header is kept for the caller that tries again.
+// reply's Retry-After header is kept for the caller that tries again, and
+// the "code" and "message" of its JSON error object (empty when it had none)
+// for the caller that tells the teacher why.
 class EHttpStatusError : public EWorkbenchError {
  public:
-  EHttpStatusError(const std::string& message, int32_t status, std::string retryAfter)
-      : EWorkbenchError(message), FStatus(status), FRetryAfter(std::move(retryAfter)) {}
+  EHttpStatusError(const std::string& message, int32_t status, std::string retryAfter, std::string serverCode = {},
+                   std::string serverMessage = {})
+      : EWorkbenchError(message),
+        FStatus(status),
+        FRetryAfter(std::move(retryAfter)),
+        FServerCode(std::move(serverCode)),
+        FServerMessage(std::move(serverMessage)) {}
   const char* ClassName() const noexcept override { return "EHttpStatusError"; }
   int32_t Status() const noexcept { return FStatus; }
   const std::string& RetryAfter() const noexcept { return FRetryAfter; }
+  const std::string& ServerCode() const noexcept { return FServerCode; }
+  const std::string& ServerMessage() const noexcept { return FServerMessage; }
 
  private:
   int32_t FStatus;
   std::string FRetryAfter;
+  std::string FServerCode;
+  std::string FServerMessage;
 };
 
 // A reply arrived but could not be read (not JSON).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <thread>
 
@@ -11,6 +12,7 @@
 #include "app/gui_port.h"
 #include "app/json_text.h"
 #include "app/main_form.h"
+#include "app/settings_files.h"
 #include "app/text_util.h"
 #include "openai/records.h"
 #include "openai/service.h"
@@ -21,10 +23,9 @@ constexpr const char* kCantGetAnswer = "Can't Get Answer";
 constexpr const char* kFallbackModel = "gpt-4o";
 constexpr int32_t kChatMaxTokens = 2048;
 constexpr int32_t kChatHistory = 8;
-// Failures are shown in the log lines with this many characters at most.
-constexpr qsizetype kErrorTextChars = 160;
 
 constexpr const char* kTooFewAnswers = "データが不足しています（プロンプト＋生徒の回答が必要）。";
+constexpr const char* kTooFewAnswersEnglish = "Not enough data (the prompt and the students' answers are needed).";
 
 QString UtcStamp(bool withMs) {
   const TNowParts now = NowParts(true);
@@ -43,31 +44,27 @@ QString UtcStamp(bool withMs) {
 
 QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-// A text cut for a log line, never inside a surrogate pair.
-QString CutForLog(QString text) {
-  if (text.size() > kErrorTextChars) {
-    text.truncate(kErrorTextChars);
-    if (text.back().isHighSurrogate()) text.chop(1);
-  }
-  return text;
+// A reply without text, as a failure: the file its raw reply was kept in
+// is named by its file name (it lies beside the program).
+TRequestFailure EmptyReplyFailure(int32_t status, const std::optional<std::filesystem::path>& debugFile) {
+  TRequestFailure failure{TFailureKind::EmptyReply, status, std::nullopt, QString(), QString()};
+  if (debugFile) failure.DebugFile = QString::fromStdU16String(debugFile->filename().u16string());
+  return failure;
 }
-
-// The failure's message cut for a log line.
-QString ErrorText(const std::exception& e) { return CutForLog(QString::fromUtf8(e.what())); }
 
 // Milliseconds since `started`, by the monotonic clock.
 int64_t MsSince(std::chrono::steady_clock::time_point started) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
 }
 
-// The reply of the first choice, trimmed, or "Can't Get Answer" when it is
-// empty; nothing when the reply holds no choice at all.
+// The reply of the first choice, trimmed (empty when it holds no text);
+// nothing when the reply holds no choice at all.
 std::optional<QString> FirstChoiceText(const openai::TCreateChatCompletionResponse* response) {
   if (response == nullptr || response->GetChoices() == nullptr || response->GetChoices()->empty()) return std::nullopt;
   const auto& choice = response->GetChoices()->front();
   QString text;
   if (choice && choice->GetMessage()) text = TrimText(FromUtf8(choice->GetMessage()->Content));
-  return text.isEmpty() ? QString::fromLatin1(kCantGetAnswer) : text;
+  return text;
 }
 
 }  // namespace
@@ -122,13 +119,23 @@ void TChatter::Run3(const QString& input) {
 
 std::string TChatter::GetAPIKey() {
   if (TrimText(FApiKey).isEmpty()) {
-    LogMemo2(QStringLiteral("API key not found in system."));
-    // The key is blank here, so the placeholder is left empty rather than
-    // echoing whatever blanks the key holds.
-    LogMemo2(QStringLiteral("It is strongly recommended that you set the API key using environvment variable ."));
-    LogMemo2(QStringLiteral("Please enter your API key manually: "));
+    // The program takes its key from the key box and its settings file, not
+    // from an environment variable: the advice names what works.
+    if (FJapanese) {
+      LogMemo2(QStringLiteral("APIキーが設定されていません。"));
+      LogMemo2(QStringLiteral("「APIキー」ボタンでAPIキーを設定することを強くお勧めします（プログラムと同じフォルダーの%1に"
+                              "保存されます）。")
+                   .arg(QString::fromLatin1(kKeyFile.data(), static_cast<qsizetype>(kKeyFile.size()))));
+      LogMemo2(QStringLiteral("APIキーを入力してください: "));
+    } else {
+      LogMemo2(QStringLiteral("API key not found in system."));
+      LogMemo2(QStringLiteral("It is strongly recommended that you set the API key using the \"API key\" button (it "
+                              "is kept in %1 beside the program).")
+                   .arg(QString::fromLatin1(kKeyFile.data(), static_cast<qsizetype>(kKeyFile.size()))));
+      LogMemo2(QStringLiteral("Please enter your API key manually: "));
+    }
     LogMemo2(QString());
-    throw EWorkbenchError("API key not provided.");
+    throw EWorkbenchError(FJapanese ? "APIキーが指定されていません。" : "API key not provided.");
   }
   LogMemo2(QString());
   return FApiKey.toStdString();
@@ -238,8 +245,12 @@ TChatter40::TScored TChatter40::ScoreAnswer(int32_t index, const QString& system
   const std::vector<int32_t>& pauses = FTransport.Retry.PausesMs;
   for (size_t attempt = 0;; ++attempt) {
     try {
-      const QString text = TrimText(FromUtf8(SendResponsesNonStream(FTransport, FApiKey.toStdString(), body)));
-      return {text.isEmpty() ? QString::fromLatin1(kCantGetAnswer) : text, std::nullopt};
+      std::optional<std::filesystem::path> debugFile;
+      const QString text =
+          TrimText(FromUtf8(SendResponsesNonStream(FTransport, FApiKey.toStdString(), body, &debugFile)));
+      // A reply without text is no answer: the row says why, like any failure.
+      if (text.isEmpty()) return {QString::fromLatin1(kCantGetAnswer), EmptyReplyFailure(200, debugFile)};
+      return {text, std::nullopt};
     } catch (const std::exception& e) {
       TRequestFailure failure = ClassifyRequestFailure(e);
       if (!MayTryAgain(failure) || attempt >= pauses.size() || Stopped()) {
@@ -262,7 +273,7 @@ TChatter40::TScored TChatter40::ScoreAnswer(int32_t index, const QString& system
 void TChatter40::DoChat() {
   const qsizetype n = FAnswers.size();
   if (n < 2) {
-    LogMemo2(QString::fromUtf8(kTooFewAnswers));
+    LogMemo2(QString::fromUtf8(FJapanese ? kTooFewAnswers : kTooFewAnswersEnglish));
     return;
   }
   const QString fixedModel = TrimText(FModel);
@@ -323,32 +334,64 @@ void TChatter40::DoChat() {
     if (scored.Failure) {
       // The reason goes beside the reply, in plain words and with the
       // server's own message for whoever looks into it.
-      const int32_t waitSeconds = (FTransport.Http.TotalTimeoutMs > 0 ? FTransport.Http.TotalTimeoutMs
-                                                                       : FTransport.Http.ResponseTimeoutMs) / 1000;
+      const int32_t waitSeconds = WaitSeconds();
       QString why = (FJapanese ? QStringLiteral("[#%1] 回答なし: ") : QStringLiteral("[#%1] No reply: "))
                         .arg(QString::number(i)) +
                     PlainFailureText(*scored.Failure, FJapanese, waitSeconds);
-      if (scored.Failure->Kind != TFailureKind::Other && !scored.Failure->Detail.isEmpty()) {
-        why += QStringLiteral(" (") + CutForLog(scored.Failure->Detail) + QStringLiteral(")");
+      // The server's own words, on one short line, for whoever looks into
+      // it; a time-out and an empty reply are told whole by the sentence.
+      const TFailureKind kind = scored.Failure->Kind;
+      const QString detail = FailureLogDetail(*scored.Failure, waitSeconds);
+      if (kind != TFailureKind::Other && kind != TFailureKind::TimedOut && kind != TFailureKind::EmptyReply &&
+          !detail.isEmpty()) {
+        why += QStringLiteral(" (") + detail + QStringLiteral(")");
       }
       LogMemo2(why);
     }
     logAnswer(i, reply);
-    if (scored.Failure && scored.Failure->Kind == TFailureKind::KeyRefused) {
+    if (const std::optional<QString> stopped = StopText(scored.Failure, i, endIdx)) {
       // Every further request would be refused the same way.
       FAborted = true;
-      const QString stopped =
-          FJapanese ? QStringLiteral("一括問合せを%1件目（全%2件）で止めました。APIキーを直してから、もう一度一括問合せを実行して"
-                                     "ください。")
-                          .arg(QString::number(i), QString::number(endIdx))
-                    : QStringLiteral("The batch stopped at answer %1 of %2: the API key was refused. Set the right "
-                                     "key with the \"API key\" button and run the batch again.")
-                          .arg(QString::number(i), QString::number(endIdx));
-      FPort->Post([stopped](TForm1& form) { form.ShowBatchStopped(stopped); });
+      FPort->Post([stopped = *stopped](TForm1& form) { form.ShowBatchStopped(stopped); });
       return;
     }
   }
   FPort->Post([](TForm1& form) { form.ShowCompleted(); });
+}
+
+std::optional<QString> TChatter40::StopText(const std::optional<TRequestFailure>& failure, int32_t index,
+                                            int32_t count) const {
+  if (!failure) return std::nullopt;
+  const QString i = QString::number(index);
+  const QString n = QString::number(count);
+  switch (failure->Kind) {
+    case TFailureKind::KeyRefused:
+      return FJapanese ? QStringLiteral("一括問合せを%1件目（全%2件）で止めました。APIキーを直してから、もう一度一括問合せを実行"
+                                        "してください。")
+                             .arg(i, n)
+                       : QStringLiteral("The batch stopped at answer %1 of %2: the API key was refused. Set the right "
+                                        "key with the \"API key\" button and run the batch again.")
+                             .arg(i, n);
+    case TFailureKind::RegionUnsupported:
+      return FJapanese ? QStringLiteral("一括問合せを%1件目（全%2件）で止めました。このコンピューターが接続している国・地域では"
+                                        "OpenAIのAPIが提供されていません。APIが提供されている国・地域から、もう一度一括問合せを"
+                                        "実行してください。")
+                             .arg(i, n)
+                       : QStringLiteral("The batch stopped at answer %1 of %2: the OpenAI API is not offered in the "
+                                        "country or region this computer connects from. Run the batch again from a "
+                                        "country or region where it is offered.")
+                             .arg(i, n);
+    case TFailureKind::ModelUnavailable:
+      return FJapanese ? QStringLiteral("一括問合せを%1件目（全%2件）で止めました。選んだモデルはこのAPIキーでは使えません。"
+                                        "「モデル」ボタンで別のモデルを選んでから、もう一度一括問合せを実行してください。")
+                             .arg(i, n)
+                       : QStringLiteral("The batch stopped at answer %1 of %2: the chosen model is not available to "
+                                        "this API key. Choose another model with the \"Model\" button and run the "
+                                        "batch again.")
+                             .arg(i, n);
+    default:
+      return std::nullopt;
+  }
 }
 
 void TChatter40::LogChat(int64_t elapsedMs, const QString& text) const {
@@ -386,39 +429,53 @@ QString TChatter40::AskQuestion(const QString& question) {
     return cantGetAnswer;
   };
 
+  // A failure's detail in a log line: the server's own words on one line,
+  // not the clients' "Request failed" and "status:" lines or their wording
+  // of a time-out.
+  const int32_t waitSeconds = WaitSeconds();
+  auto detail = [waitSeconds](const TRequestFailure& failure) { return FailureLogDetail(failure, waitSeconds); };
+
   if (IsGpt5Model(model)) {
     const std::string body =
         BuildResponsesBodyFromMessages(model.toStdString(), MessagesJson(kChatHistory), false, kChatMaxTokens);
     const auto started = std::chrono::steady_clock::now();
     TRequestFailure first;
     try {
-      const std::string text = SendResponsesNonStream(FTransport, FApiKey.toStdString(), body);
+      std::optional<std::filesystem::path> debugFile;
+      const std::string text = SendResponsesNonStream(FTransport, FApiKey.toStdString(), body, &debugFile);
       const int64_t elapsed = MsSince(started);
       const QString trimmed = TrimText(FromUtf8(text));
-      const QString result = trimmed.isEmpty() ? cantGetAnswer : trimmed;
-      AddMessage("assistant", result.toStdString());
       LogChat(elapsed, QStringLiteral("[CHAT] via /responses model=") + model);
-      return result;
+      // An answer without text is no answer: it is told like a failure, and
+      // neither it nor the question travels with the next turn.
+      if (trimmed.isEmpty()) return failed(EmptyReplyFailure(200, debugFile));
+      AddMessage("assistant", trimmed.toStdString());
+      return trimmed;
     } catch (const std::exception& e) {
-      LogChat(MsSince(started), QStringLiteral("[CHAT-EXC] /responses ") + ErrorText(e));
       first = ClassifyRequestFailure(e);
+      LogChat(MsSince(started), QStringLiteral("[CHAT-EXC] /responses ") + detail(first));
     }
-    // The same server that did not answer in time, or refused the key, does
-    // no better on the other route: the person is not kept waiting twice.
-    if (first.Kind == TFailureKind::TimedOut || first.Kind == TFailureKind::KeyRefused) return failed(first);
+    // The same server that did not answer in time, refused the key, or does
+    // not serve the country, does no better on the other route: the person
+    // is not kept waiting twice.
+    if (first.Kind == TFailureKind::TimedOut || first.Kind == TFailureKind::KeyRefused ||
+        first.Kind == TFailureKind::RegionUnsupported) {
+      return failed(first);
+    }
 
     const auto fallbackStarted = std::chrono::steady_clock::now();
     try {
       const auto response = SendChatCompletion(kFallbackModel);
       const int64_t elapsed = MsSince(fallbackStarted);
-      if (const std::optional<QString> result = FirstChoiceText(response.get())) {
+      const std::optional<QString> result = FirstChoiceText(response.get());
+      if (result && !result->isEmpty()) {
         AddMessage("assistant", result->toStdString());
         LogChat(elapsed, QStringLiteral("[CHAT-FB] via /chat model=") + QString::fromLatin1(kFallbackModel));
         return *result;
       }
       LogChat(elapsed, QStringLiteral("[CHAT-FB] via /chat (empty)"));
     } catch (const std::exception& e) {
-      LogChat(MsSince(fallbackStarted), QStringLiteral("[CHAT-FB-EXC] /chat ") + ErrorText(e));
+      LogChat(MsSince(fallbackStarted), QStringLiteral("[CHAT-FB-EXC] /chat ") + detail(ClassifyRequestFailure(e)));
     }
     // What went wrong with the model the teacher chose is what counts.
     return failed(first);
@@ -430,14 +487,22 @@ QString TChatter40::AskQuestion(const QString& question) {
     const int64_t elapsed = MsSince(started);
     const std::optional<QString> result = FirstChoiceText(response.get());
     LogChat(elapsed, QStringLiteral("[CHAT] via /chat model=") + model);
-    // Without a choice nothing joins the history, the question neither.
-    if (!result) return failed(TRequestFailure{TFailureKind::BadReply, 0, std::nullopt, QString()});
+    // Without a choice, or with a choice without text, nothing joins the
+    // history, the question neither.
+    if (!result) return failed(TRequestFailure{TFailureKind::BadReply, 200, std::nullopt, QString(), QString()});
+    if (result->isEmpty()) return failed(EmptyReplyFailure(200, std::nullopt));
     AddMessage("assistant", result->toStdString());
     return *result;
   } catch (const std::exception& e) {
-    LogChat(MsSince(started), QStringLiteral("[CHAT-EXC] /chat ") + ErrorText(e));
-    return failed(ClassifyRequestFailure(e));
+    const TRequestFailure failure = ClassifyRequestFailure(e);
+    LogChat(MsSince(started), QStringLiteral("[CHAT-EXC] /chat ") + detail(failure));
+    return failed(failure);
   }
+}
+
+int32_t TChatter40::WaitSeconds() const {
+  return (FTransport.Http.TotalTimeoutMs > 0 ? FTransport.Http.TotalTimeoutMs : FTransport.Http.ResponseTimeoutMs) /
+         1000;
 }
 
 void TChatter40::StreamQuestion(const QString& question, const QString& apiKey, const QString& model,
@@ -465,9 +530,5 @@ void TChatter40::DoChat3(const QString& input) {
     return;
   }
   FPort->Post([reply, transcript = FTranscript](TForm1& form) { form.ShowChatAnswer(reply, transcript); });
-  if (FLastFailure) {
-    const int32_t waitSeconds =
-        (FTransport.Http.TotalTimeoutMs > 0 ? FTransport.Http.TotalTimeoutMs : FTransport.Http.ResponseTimeoutMs) / 1000;
-    LogMemo2(PlainFailureText(*FLastFailure, FJapanese, waitSeconds));
-  }
+  if (FLastFailure) LogMemo2(PlainFailureText(*FLastFailure, FJapanese, WaitSeconds()));
 }

@@ -153,6 +153,12 @@ class TChatter40 : public TChatter {
   std::string SingleTurnBody(const QString& systemPrompt, const QString& userContent);
   // Queues "[stamp] <ms> ms <text>".
   void LogChat(int64_t elapsedMs, const QString& text) const;
+  // The longest a request of this object waits for its reply, in seconds.
+  int32_t WaitSeconds() const;
+  // What the teacher reads when the batch stops at answer `index` of
+  // `count` after `failure`; nothing when that failure does not stop it
+  // (a refusal every further request would meet too stops it).
+  std::optional<QString> StopText(const std::optional<TRequestFailure>& failure, int32_t index, int32_t count) const;
   // Waits `ms`, or less when the batch is stopped meanwhile.
   void Pause(int32_t ms) const;
   // The indexes of the history a request carries: the last `maxHistory`

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +30,19 @@ namespace {
 const char* const kHasLines = "markvaneHasLines";
 
 QString What(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+// The text of a message in the caption language.
+QString Say(bool japanese, const char* english, const char* inJapanese) {
+  return QString::fromUtf8(japanese ? inJapanese : english);
+}
+
+// The beginning of every failure of the import, and of the write-back.
+QString ImportFailedPrefix(bool japanese) {
+  return Say(japanese, "The table holding the answers could not be identified: ", "回答が入った表が特定できませんでした: ");
+}
+QString WriteFailedPrefix(bool japanese) {
+  return Say(japanese, "Failed to write Excel: ", "Excelへの書き込みに失敗しました: ");
+}
 
 QString ClassAndMessage(const std::exception& e) {
   return QString::fromStdString(ExceptionClassName(e)) + QStringLiteral(": ") + What(e);
@@ -430,7 +444,8 @@ void TForm1::Button5Click() {
 
 void TForm1::Button6Click() {
   if (FInFlight6) {
-    AddOutputLine(QStringLiteral("[Button6] 実行中です。完了をお待ちください。"));
+    AddOutputLine(Say(change_lang, "[Button6] A chat query is running. Please wait until it has finished.",
+                      "[Button6] 実行中です。完了をお待ちください。"));
     return;
   }
   Button6->setEnabled(false);
@@ -482,6 +497,8 @@ void TForm1::Button9Click() {
     const QString key = FSettings.ReadWholeText(kKeyFile).value_or(QString());
     Edit1->show();
     Edit1->setText(key);
+    // What is typed next goes into the key box.
+    Edit1->setFocus(Qt::OtherFocusReason);
     return;
   }
   const QString key = Edit1->text();
@@ -534,21 +551,37 @@ void TForm1::Button11Click() {
     Edit2->setText(QStringLiteral("%1 %2 %3 %4 %5")
                        .arg(QString::number(v1), QString::number(v2), QString::number(v3), QString::number(v4),
                             fileName));
+    // Left without a choice ("何もせずに終わる", or closed before a workbook
+    // and both cells were chosen): the teacher changed their mind, which is
+    // no error; the answers, file and range stay as they were.
+    if (picker->result() != QDialog::Accepted && (fileName.isEmpty() || v1 < 1 || v3 < 1)) return;
+    const bool japanese = change_lang;
     std::error_code ec;
-    if (fileName.isEmpty()) throw EWorkbenchError("Excelファイルが指定されていません。");
+    if (fileName.isEmpty()) {
+      throw EWorkbenchError(Say(japanese, "No Excel file was chosen.", "Excelファイルが指定されていません。").toStdString());
+    }
     if (!std::filesystem::is_regular_file(ToPath(fileName), ec)) {
       // Chosen in the picker, and gone since.
-      throw EWorkbenchError(MissingWorkbookText(fileName, change_lang).toStdString());
+      throw EWorkbenchError(MissingWorkbookText(fileName, japanese).toStdString());
     }
     if (v1 < 1 || v2 < 1 || v3 < 1 || v4 < 1) {
-      throw EWorkbenchError("行/列の指定が不正です（1以上の数値にしてください）。");
+      throw EWorkbenchError(Say(japanese, "The rows and columns chosen are not valid (they must be numbers of 1 or "
+                                          "more).",
+                                "行/列の指定が不正です（1以上の数値にしてください）。")
+                                .toStdString());
     }
     if (v2 != v4) {
-      throw EWorkbenchError(QStringLiteral("開始列(%1)と終了列(%2)が異なります。同一列を選択してください。")
+      throw EWorkbenchError(Say(japanese, "The first column (%1) and the last column (%2) differ. Choose the cells in "
+                                          "one column.",
+                                "開始列(%1)と終了列(%2)が異なります。同一列を選択してください。")
                                 .arg(QString::number(v2), QString::number(v4))
                                 .toStdString());
     }
-    if (v3 < v1) throw EWorkbenchError("終了行が開始行より小さいです。指定範囲を見直してください。");
+    if (v3 < v1) {
+      throw EWorkbenchError(Say(japanese, "The last row is before the first row. Check the range chosen.",
+                                "終了行が開始行より小さいです。指定範囲を見直してください。")
+                                .toStdString());
+    }
     const int32_t earlier[] = {FValue1, FValue2, FValue3, FValue4, FImportFirstIndex};
     const QString earlierFile = FFileName;
     FValue1 = v1;
@@ -566,7 +599,7 @@ void TForm1::Button11Click() {
         FValue4 = earlier[3];
         FImportFirstIndex = earlier[4];
         FFileName = earlierFile;
-        ShowMessage(QStringLiteral("回答が入った表が特定できませんでした: ") + *failure);
+        ShowMessage(ImportFailedPrefix(change_lang) + *failure);
         return;
       }
       AddOutputLine(QStringLiteral("[select] file=%1").arg(FFileName));
@@ -574,7 +607,7 @@ void TForm1::Button11Click() {
                         .arg(QString::number(FValue1), QString::number(FValue3), QString::number(FValue2)));
     });
   } catch (const std::exception& e) {
-    ShowMessage(QStringLiteral("回答が入った表が特定できませんでした: ") + What(e));
+    ShowMessage(ImportFailedPrefix(change_lang) + What(e));
   }
 }
 
@@ -615,7 +648,11 @@ void TForm1::read_questions_from_excel(std::function<void(const std::optional<QS
       [create = FServices.CreateWorkbook, fileName, first, last, column, texts, japanese] {
         const std::unique_ptr<dedodiv::TExcelFile> workbook = create();
         OpenWorkbook(*workbook, fileName, false, japanese);
-        if (last < first) throw EWorkbenchError("読み取り範囲が不正です（終了行 < 開始行）。");
+        if (last < first) {
+          throw EWorkbenchError(Say(japanese, "The range to read is not valid (last row < first row).",
+                                    "読み取り範囲が不正です（終了行 < 開始行）。")
+                                    .toStdString());
+        }
         for (int32_t row = first; row <= last; ++row) {
           *texts << QString::fromStdU16String(workbook->GetCellValue(row, column).ToString().ToString());
         }
@@ -666,6 +703,8 @@ struct TWriteBackJob {
   bool InsertColumn = true;
   bool Japanese = false;
   bool BatchRunning = false;
+  // The batch button is enabled: a batch can run over the answers as they are.
+  bool BatchCanRun = true;
   QStringList Answers;
   QStringList Replies;
 };
@@ -678,6 +717,18 @@ struct TWriteBackResult {
   QString Copy;
   QList<int32_t> NoReplyRows;
 };
+
+// How the replies of a workspace are made again once its batch has run: the
+// batch runs once after each start-over (its button stays disabled after it).
+QString RedoBatchSteps(bool japanese) {
+  return Say(japanese,
+             "press \"Inquiry and array initialization\", set the prompt again (\"Call the saved prompt\", then "
+             "\"Setting the prompt statement\"), import the answers again and run the batch (every answer is sent "
+             "again), then write the replies back.",
+             "「問合せや配列の初期化」を押し、プロンプトをセットし直し（「前回のプロンプト」、続いて「プロンプト（質問の指示）の"
+             "セット」）、回答を読み込み直して一括問合せを実行（すべての回答をもう一度送ります）してから、回答を保存して"
+             "ください。");
+}
 
 // The texts a failed request leaves in the reply list.
 bool IsNoReply(const QString& reply) {
@@ -698,7 +749,11 @@ void WriteBack(const TWriteBackJob& job, const TWorkbookFactory& create, TWriteB
             .toStdString());
   }
   const int32_t count = job.Last - job.First + 1;
-  if (count < 1) throw EWorkbenchError("Invalid row range: check FValue1/FValue3.");
+  if (count < 1) {
+    throw EWorkbenchError(Say(job.Japanese, "Invalid row range: check FValue1/FValue3.",
+                              "行の範囲が不正です: FValue1/FValue3を確認してください。")
+                              .toStdString());
+  }
   if (job.BatchRunning) {
     throw EWorkbenchError((job.Japanese ? QStringLiteral("一括問合せがまだ実行中です。「Completed!」が表示されてから、回答を"
                                                          "保存してください。")
@@ -719,18 +774,31 @@ void WriteBack(const TWriteBackJob& job, const TWorkbookFactory& create, TWriteB
                index >= job.Replies.size()) {
       // Blank answers at the end of the list are never sent.
       reply = QStringLiteral("No Answer");
-    } else {
+    } else if (job.BatchCanRun) {
       throw EWorkbenchError((job.Japanese ? QStringLiteral("%1行目の回答に対するGPTの回答がありません。一括問合せを実行して"
                                                            "から、回答を保存してください。")
                                           : QStringLiteral("There is no reply for row %1; run the batch first."))
                                 .arg(row)
                                 .toStdString());
+    } else {
+      // The batch has run since the last start-over, and its button waits
+      // for the next one.
+      throw EWorkbenchError(
+          ((job.Japanese ? QStringLiteral("%1行目の回答に対するGPTの回答がありません。一括問合せは初期化の後に一度だけ実行"
+                                          "できます。")
+                         : QStringLiteral("There is no reply for row %1. The batch runs once after each start-over; "
+                                          "to run it for these answers, "))
+               .arg(row) +
+           RedoBatchSteps(job.Japanese))
+              .toStdString());
     }
     if (IsNoReply(reply)) result.NoReplyRows << row;
     const QString cell = FitInCell(reply);
     if (cell.size() < reply.size()) {
-      result.Lines << QStringLiteral("[write] row %1: the reply has %2 characters, more than a cell holds; only the "
-                                     "first %3 were written.")
+      result.Lines << Say(job.Japanese,
+                          "[write] row %1: the reply has %2 characters, more than a cell holds; only the first %3 "
+                          "were written.",
+                          "[write] %1行目: 回答が%2文字あり、セルに入る長さを超えるため、最初の%3文字だけを書き込みました。")
                           .arg(QString::number(row), QString::number(reply.size()), QString::number(cell.size()));
     }
     cells << cell;
@@ -741,15 +809,29 @@ void WriteBack(const TWriteBackJob& job, const TWorkbookFactory& create, TWriteB
   std::error_code ec;
   if (std::filesystem::exists(copy, ec)) {
     // The copy is never replaced; the user moves it away to write again.
-    throw EWorkbenchError(QStringLiteral("The copy \"%1\" already exists; move or remove it to write the replies "
-                                         "again.")
+    throw EWorkbenchError(Say(job.Japanese, "The copy \"%1\" already exists; move or remove it to write the replies "
+                                            "again.",
+                              "コピー「%1」はすでにあります。回答をもう一度保存するには、このファイルを移動するか削除して"
+                              "ください。")
                               .arg(QString::fromStdString(copy.string()))
                               .toStdString());
+  }
+  // The workbook moved since the import: only putting it back keeps these
+  // replies beside their answers (importing it again starts them over).
+  if (!std::filesystem::is_regular_file(source, ec)) {
+    throw EWorkbenchError(MovedWorkbookText(job.FileName, job.Japanese).toStdString());
   }
 
   const std::unique_ptr<dedodiv::TExcelFile> workbook = create();
   // The copy is as protected as the workbook: encrypted when it is.
-  OpenWorkbook(*workbook, job.FileName, true, job.Japanese);
+  try {
+    OpenWorkbook(*workbook, job.FileName, true, job.Japanese);
+  } catch (const std::exception&) {
+    if (!std::filesystem::is_regular_file(source, ec)) {
+      throw EWorkbenchError(MovedWorkbookText(job.FileName, job.Japanese).toStdString());
+    }
+    throw;
+  }
   if (job.InsertColumn) {
     // A whole column, as Insert Column makes it: widths, column formats and
     // everything below the used rows (merged cells, rules, drawings) move
@@ -761,7 +843,7 @@ void WriteBack(const TWriteBackJob& job, const TWorkbookFactory& create, TWriteB
   for (int32_t k = 0; k < count; ++k) workbook->SetCellValue(job.First + k, job.Column + 1, ToU16(cells.at(k)), -1);
   // What the copy leaves out of the workbook is said beside the success.
   const TSaveNotes notes;
-  SaveWorkbook(*workbook, QString::fromStdString(copy.string()));
+  SaveWorkbook(*workbook, QString::fromStdString(copy.string()), job.Japanese);
   result.Notes = notes.Notes();
   result.Copy = QString::fromStdString(copy.string());
 }
@@ -772,7 +854,7 @@ namespace {
 
 // The confirmation: the copy written, the rows left without a reply, and
 // what the copy leaves out.
-QString SavedText(const TWriteBackResult& result, bool japanese) {
+QString SavedText(const TWriteBackResult& result, bool japanese, bool batchCanRun) {
   QString text = japanese ? QStringLiteral("データがExcelに出力されました") : QStringLiteral("Data has been exported to Excel.");
   text += japanese ? QStringLiteral("\n保存先: %1").arg(result.Copy) : QStringLiteral("\nThe copy: %1").arg(result.Copy);
   if (!result.NoReplyRows.isEmpty()) {
@@ -780,12 +862,25 @@ QString SavedText(const TWriteBackResult& result, bool japanese) {
     for (const int32_t row : result.NoReplyRows) rows << QString::number(row);
     const QString count = QString::number(result.NoReplyRows.size());
     text += japanese ? QStringLiteral("\n%1行（%2行目）はGPTから回答が得られず、「Can't Get Answer」などと書かれています。"
-                                      "出力の記録で理由を確認し、一括問合せをやり直してください。")
+                                      "理由は出力欄に表示されています。")
                            .arg(count, rows.join(QStringLiteral("、")))
                      : QStringLiteral("\n%1 of the rows got no reply (row %2) and hold \"Can't Get Answer\" or \"Could "
-                                      "not retrieve an answer.\" in the copy; the output area says why. Run the batch "
-                                      "again for them.")
+                                      "not retrieve an answer.\" in the copy; the output area says why. ")
                            .arg(count, rows.join(QStringLiteral(", ")));
+    // What gets them replies: the batch once more, over every answer; after
+    // a batch has run, that takes a start-over first.
+    if (batchCanRun) {
+      text += Say(japanese,
+                  "To get replies for them, remove or move this copy, run the batch again (every answer is sent "
+                  "again), then write the replies back.",
+                  "これらの回答を得るには、このコピーを移動または削除し、一括問合せをもう一度実行（すべての回答をもう一度"
+                  "送ります）してから、回答を保存してください。");
+    } else {
+      text += Say(japanese, "The batch runs once after each start-over; to get replies for them, remove or move this "
+                            "copy, ",
+                  "一括問合せは初期化の後に一度だけ実行できます。これらの回答を得るには、このコピーを移動または削除し、") +
+              RedoBatchSteps(japanese);
+    }
   }
   return TSaveNotes::Beside(text, result.Notes);
 }
@@ -802,24 +897,26 @@ void TForm1::write_answers_to_excel(std::function<void(const QString& saved)> sa
   job.InsertColumn = CheckBox1->isChecked();
   job.Japanese = change_lang;
   job.BatchRunning = FBatchRunning;
+  job.BatchCanRun = Button2->isEnabled();
   job.Answers = Ask_Questions;
   job.Replies = Ans_Questions;
   // Opening, changing and saving a large workbook takes seconds: it runs on
   // a worker, and the window goes on answering meanwhile.
   auto result = std::make_shared<TWriteBackResult>();
   const bool japanese = change_lang;
+  const bool batchCanRun = job.BatchCanRun;
   ShowWorkbookBusy(true);
   RunOffThread(
       FServices.Dispatcher, this,
       [job = std::move(job), create = FServices.CreateWorkbook, result] { WriteBack(job, create, *result); },
-      [this, saved = std::move(saved), result, japanese](std::exception_ptr failure) {
+      [this, saved = std::move(saved), result, japanese, batchCanRun](std::exception_ptr failure) {
         ShowWorkbookBusy(false);
         for (const QString& line : result->Lines) AddOutputLine(line);
         if (failure) {
-          ShowMessage(QStringLiteral("Failed to write Excel: ") + FailureText(failure));
+          ShowMessage(WriteFailedPrefix(japanese) + FailureText(failure));
           return;
         }
-        saved(SavedText(*result, japanese));
+        saved(SavedText(*result, japanese, batchCanRun));
       });
 }
 

@@ -185,7 +185,8 @@ void Topen_excel2::Button2Click() {
     accept();
     return;
   }
-  FServices.Dialogs->ShowMessage(this, QStringLiteral("The values of the columns or rows are incorrect."));
+  FServices.Dialogs->ShowMessage(this, Japanese ? QStringLiteral("列または行の値が正しくありません。")
+                                                : QStringLiteral("The values of the columns or rows are incorrect."));
 }
 
 void Topen_excel2::Button3Click() {

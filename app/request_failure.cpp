@@ -9,6 +9,8 @@
 #include <charconv>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "app/app_errors.h"
 #include "app/json_text.h"
@@ -18,41 +20,68 @@
 
 namespace {
 
-TFailureKind KindOfStatus(int32_t status) {
+// Whether `text` holds `part`, ignoring letter case.
+bool ContainsText(std::string_view text, std::string_view part) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
+      .contains(QString::fromUtf8(part.data(), static_cast<qsizetype>(part.size())), Qt::CaseInsensitive);
+}
+
+// The "code" and "message" of a JSON error reply; empty when it has none.
+std::pair<std::string, std::string> ServerErrorFields(const std::string& body) {
+  if (const TJsonPtr parsed = ParseJsonText(body)) {
+    if (const TJson* error = JsonObjectMember(*parsed, "error")) {
+      return {MemberAsText(*error, "code").value_or(""), MemberAsText(*error, "message").value_or("")};
+    }
+  }
+  return {};
+}
+
+// One line: line breaks and runs of white space as one blank.
+QString OneLine(const QString& text) { return text.simplified(); }
+
+int64_t NowUtcSeconds() { return QDateTime::currentSecsSinceEpoch(); }
+
+}  // namespace
+
+TFailureKind KindOfRefusal(int32_t status, std::string_view serverCode, std::string_view serverMessage) {
+  // The server's code says more than the status: a 403 is also what a
+  // country or region the API is not offered in, and a model the key's
+  // project may not use, get.
+  if (serverCode == "unsupported_country_region_territory" || serverCode == "unsupported_country" ||
+      ContainsText(serverMessage, "country, region, or territory not supported")) {
+    return TFailureKind::RegionUnsupported;
+  }
+  if (serverCode == "model_not_found" || serverCode == "model_not_allowed" ||
+      (status == 403 && ContainsText(serverMessage, "does not have access to model"))) {
+    return TFailureKind::ModelUnavailable;
+  }
   if (status == 401 || status == 403) return TFailureKind::KeyRefused;
   if (status == 429) return TFailureKind::RateLimited;
   if (status >= 500 && status <= 599) return TFailureKind::ServerError;
   return TFailureKind::Refused;
 }
 
-// The "error"."message" of a JSON error reply, or the body's beginning.
-QString ServerMessage(const std::string& body) {
-  if (const TJsonPtr parsed = ParseJsonText(body)) {
-    if (const TJson* error = JsonObjectMember(*parsed, "error")) {
-      if (const auto message = MemberAsText(*error, "message")) return QString::fromStdString(*message);
-    }
-  }
-  return QString::fromStdString(LeftChars(body, 240));
-}
-
-int64_t NowUtcSeconds() { return QDateTime::currentSecsSinceEpoch(); }
-
-}  // namespace
-
 TRequestFailure ClassifyRequestFailure(const std::exception& e) {
   TRequestFailure failure;
-  failure.Detail = QString::fromUtf8(e.what());
+  failure.Detail = OneLine(QString::fromUtf8(e.what()));
   if (const auto* status = dynamic_cast<const EHttpStatusError*>(&e)) {
     failure.Status = status->Status();
-    failure.Kind = KindOfStatus(failure.Status);
+    failure.Kind = KindOfRefusal(failure.Status, status->ServerCode(), status->ServerMessage());
     failure.RetryAfterSeconds = ParseRetryAfter(status->RetryAfter(), NowUtcSeconds());
   } else if (const auto* client = dynamic_cast<const openai::EOpenApiClientException*>(&e)) {
     const std::shared_ptr<openai::IRestResponse>& response = client->Response();
     failure.Status = response ? response->StatusCode() : 0;
-    failure.Kind = KindOfStatus(failure.Status);
+    failure.Kind = KindOfRefusal(failure.Status, {}, {});
     if (response) {
+      const std::string body = response->ContentAsString();
+      const auto [code, message] = ServerErrorFields(body);
+      failure.Kind = KindOfRefusal(failure.Status, code, message);
       failure.RetryAfterSeconds = ParseRetryAfter(response->GetHeader("Retry-After"), NowUtcSeconds());
-      failure.Detail = QStringLiteral("HTTP %1: %2").arg(failure.Status).arg(ServerMessage(response->ContentAsString()));
+      // The server's own words, without the client's "Request failed" lines.
+      const QString words = QString::fromStdString(!message.empty() ? message : LeftChars(body, 240));
+      const QString status = QString::number(failure.Status);
+      failure.Detail = OneLine(words.isEmpty() ? QStringLiteral("HTTP %1").arg(status)
+                                               : QStringLiteral("HTTP %1: %2").arg(status, words));
     }
   } else if (dynamic_cast<const EHttpTimeoutError*>(&e) != nullptr ||
              dynamic_cast<const openai::EHttpTimeoutException*>(&e) != nullptr) {
@@ -60,12 +89,38 @@ TRequestFailure ClassifyRequestFailure(const std::exception& e) {
   } else if (dynamic_cast<const EHttpClientError*>(&e) != nullptr ||
              dynamic_cast<const openai::EHttpClientException*>(&e) != nullptr) {
     failure.Kind = TFailureKind::Unreachable;
+    // The HTTP client names the address whose exchange failed, then why in
+    // its own jargon: the address is kept, the jargon is not.
+    static const QString kRequestTo = QStringLiteral("HTTP request to ");
+    static const QString kFailed = QStringLiteral(" failed: ");
+    const qsizetype failed = failure.Detail.indexOf(kFailed);
+    if (failure.Detail.startsWith(kRequestTo) && failed > kRequestTo.size()) {
+      failure.Detail =
+          QStringLiteral("no whole reply from ") + failure.Detail.mid(kRequestTo.size(), failed - kRequestTo.size());
+    }
   } else if (dynamic_cast<const EReplyFormatError*>(&e) != nullptr ||
              dynamic_cast<const EJsonTypeError*>(&e) != nullptr ||
              dynamic_cast<const openai::EConvertError*>(&e) != nullptr) {
     failure.Kind = TFailureKind::BadReply;
   }
   return failure;
+}
+
+QString FailureLogDetail(const TRequestFailure& failure, int32_t waitSeconds, qsizetype maxChars) {
+  QString text;
+  if (failure.Kind == TFailureKind::TimedOut) {
+    text = waitSeconds > 0 ? QStringLiteral("no reply within %1 s").arg(waitSeconds) : QStringLiteral("no reply in time");
+  } else if (failure.Kind == TFailureKind::EmptyReply) {
+    text = failure.DebugFile.isEmpty() ? QStringLiteral("a reply without text")
+                                       : QStringLiteral("a reply without text, kept in %1").arg(failure.DebugFile);
+  } else {
+    text = OneLine(failure.Detail);
+  }
+  if (text.size() > maxChars) {
+    text.truncate(maxChars);
+    if (!text.isEmpty() && text.back().isHighSurrogate()) text.chop(1);
+  }
+  return text;
 }
 
 bool MayTryAgain(const TRequestFailure& failure) {
@@ -113,6 +168,35 @@ QString PlainFailureText(const TRequestFailure& failure, bool japanese, int32_t 
                             .arg(status)
                       : QStringLiteral("The server had a problem of its own (HTTP %1). Wait a while and try again.")
                             .arg(status);
+    case TFailureKind::RegionUnsupported:
+      return japanese ? QStringLiteral("このコンピューターが接続している国・地域ではOpenAIのAPIが提供されていないため、サーバーが"
+                                       "要求を受け付けませんでした（HTTP %1）。APIキーの問題ではありません。APIが提供されている"
+                                       "国・地域から利用してください。")
+                            .arg(status)
+                      : QStringLiteral("The server refused the request because the OpenAI API is not offered in the "
+                                       "country or region this computer connects from (HTTP %1). The API key is not at "
+                                       "fault; use the workbench from a country or region where the API is offered.")
+                            .arg(status);
+    case TFailureKind::ModelUnavailable:
+      return japanese ? QStringLiteral("選んだモデルはこのAPIキーでは使えないと、サーバーが応答しました（HTTP %1）。「モデル」"
+                                       "ボタンで別のモデルを選ぶか、OpenAIのアカウントでキーのプロジェクトにそのモデルの利用を"
+                                       "許可してから、もう一度実行してください。")
+                            .arg(status)
+                      : QStringLiteral("The server says the chosen model is not available to this API key (HTTP %1). "
+                                       "Choose another model with the \"Model\" button, or allow the key's project "
+                                       "that model in the OpenAI account, then try again.")
+                            .arg(status);
+    case TFailureKind::EmptyReply: {
+      QString text = japanese ? QStringLiteral("モデルの応答に文章がありませんでした。もう一度実行し、続く場合は「モデル」ボタンで"
+                                               "別のモデルを選んでください。")
+                              : QStringLiteral("The model answered without any text. Try again; if it goes on, choose "
+                                               "another model with the \"Model\" button.");
+      if (!failure.DebugFile.isEmpty()) {
+        text += japanese ? QStringLiteral("サーバーの応答は、プログラムと同じフォルダーの%1に保存しました。").arg(failure.DebugFile)
+                         : QStringLiteral(" The server's reply is kept in %1 beside the program.").arg(failure.DebugFile);
+      }
+      return text;
+    }
     case TFailureKind::Refused:
       return japanese ? QStringLiteral("サーバーが要求を受け付けませんでした（HTTP %1）。「モデル」ボタンで選んだモデルを"
                                        "確認してください。")

@@ -12,13 +12,16 @@
 #include <string_view>
 
 enum class TFailureKind {
-  KeyRefused,   // 401, 403: the API key is wrong, revoked or lacks access
-  RateLimited,  // 429: too many requests, or the quota is used up
-  ServerError,  // 5xx
-  Refused,      // any other status
-  TimedOut,     // no answer within the time limits
-  Unreachable,  // no connection, or the connection broke off
-  BadReply,     // an answer that is not the JSON expected
+  KeyRefused,         // 401, 403: the API key is wrong, revoked or lacks access
+  RegionUnsupported,  // the API is not offered where the computer connects from
+  ModelUnavailable,   // the model does not exist, or the key may not use it
+  RateLimited,        // 429: too many requests, or the quota is used up
+  ServerError,        // 5xx
+  Refused,            // any other status
+  TimedOut,           // no answer within the time limits
+  Unreachable,        // no connection, or the connection broke off
+  BadReply,           // an answer that is not the JSON expected
+  EmptyReply,         // an answer that holds no text
   Other,
 };
 
@@ -27,11 +30,23 @@ struct TRequestFailure {
   int32_t Status = 0;
   // The pause the server asked for with Retry-After, in seconds.
   std::optional<int32_t> RetryAfterSeconds;
-  // The server's own message, or the exception's, for the log.
+  // The server's own words ("HTTP 403: ..."), or the exception's message, on
+  // one line, for the log.
   QString Detail;
+  // The file an answer without text was kept in (its name), if any.
+  QString DebugFile;
 };
 
 TRequestFailure ClassifyRequestFailure(const std::exception& e);
+
+// The kind of a refusal, from its status and the "code" and "message" of the
+// server's JSON error object (either may be empty).
+TFailureKind KindOfRefusal(int32_t status, std::string_view serverCode, std::string_view serverMessage);
+
+// The failure's detail for a log line: one line, at most `maxChars` code
+// units; a time-out is told by its limit (`waitSeconds`) rather than the
+// HTTP client's wording.
+QString FailureLogDetail(const TRequestFailure& failure, int32_t waitSeconds, qsizetype maxChars = 160);
 
 // 429 and 5xx: the same request may well succeed after a pause.
 bool MayTryAgain(const TRequestFailure& failure);

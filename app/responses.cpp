@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include "app/app_errors.h"
@@ -56,13 +57,19 @@ std::string HeaderSafeKey(std::string_view apiKey) {
   return key;
 }
 
-void DebugDumpIfEmpty(const TResponsesTransport& transport, const std::string& raw) {
-  if (IsBlank(raw)) return;
+// Keeps the raw reply in the debug file; returns the file's path, or
+// nothing when the reply was blank or the file could not be written.
+std::optional<std::filesystem::path> DebugDumpIfEmpty(const TResponsesTransport& transport, const std::string& raw) {
+  if (IsBlank(raw)) return std::nullopt;
   const std::filesystem::path path = transport.DebugDir / ("responses_debug_" + DebugFileStamp() + ".json");
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (out) out << raw << "\r\n";
   out.close();
-  if (!out && transport.Log) transport.Log("Could not write the debug file " + path.string());
+  if (!out) {
+    if (transport.Log) transport.Log("Could not write the debug file " + path.string());
+    return std::nullopt;
+  }
+  return path;
 }
 
 }  // namespace
@@ -143,7 +150,7 @@ std::string ExtractResponsesText(const TJson& reply) {
 }
 
 std::string SendResponsesNonStream(const TResponsesTransport& transport, std::string_view apiKey,
-                                   const std::string& body) {
+                                   const std::string& body, std::optional<std::filesystem::path>* debugFile) {
   openai::THttpExchange exchange;
   exchange.Method = "POST";
   exchange.Url = ResponsesUrl();
@@ -170,7 +177,10 @@ std::string SendResponsesNonStream(const TResponsesTransport& transport, std::st
     const TJsonPtr parsed = ParseJsonText(raw);
     if (!parsed) throw EReplyFormatError("Invalid JSON from /responses");
     std::string result = ExtractResponsesText(*parsed);
-    if (result.empty()) DebugDumpIfEmpty(transport, bytes);
+    if (result.empty()) {
+      const std::optional<std::filesystem::path> dumped = DebugDumpIfEmpty(transport, bytes);
+      if (debugFile != nullptr) *debugFile = dumped;
+    }
     return result;
   }
 
@@ -179,10 +189,15 @@ std::string SendResponsesNonStream(const TResponsesTransport& transport, std::st
   if (const TJsonPtr parsed = ParseJsonText(raw)) {
     if (const TJson* error = JsonObjectMember(*parsed, "error")) {
       const auto message = MemberAsText(*error, "message");
+      // The error's code tells apart refusals that share a status (a key
+      // refused, a country not served, a model the key may not use).
+      const std::string code = MemberAsText(*error, "code").value_or("");
       if (message && !message->empty()) {
         std::snprintf(head, sizeof head, "HTTP %d /responses error: ", static_cast<int>(reply.Status));
-        throw EHttpStatusError(head + *message, reply.Status, retryAfter);
+        throw EHttpStatusError(head + *message, reply.Status, retryAfter, code, *message);
       }
+      std::snprintf(head, sizeof head, "HTTP %d /responses: ", static_cast<int>(reply.Status));
+      throw EHttpStatusError(head + LeftChars(raw, 240), reply.Status, retryAfter, code);
     }
   }
   std::snprintf(head, sizeof head, "HTTP %d /responses: ", static_cast<int>(reply.Status));

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,9 +52,11 @@ std::string ExtractResponsesText(const TJson& reply);
 
 // Posts the body and returns the reply text, trimmed, possibly empty. Fails
 // with a message for a transport failure, a status other than 200 or a reply
-// that is not JSON.
+// that is not JSON. A reply without text is kept in a debug file, whose path
+// goes to `debugFile` when given.
 std::string SendResponsesNonStream(const TResponsesTransport& transport, std::string_view apiKey,
-                                   const std::string& body);
+                                   const std::string& body,
+                                   std::optional<std::filesystem::path>* debugFile = nullptr);
 
 // "yyyymmdd_hhnnss_zzz" of the local time now.
 std::string DebugFileStamp();

@@ -88,11 +88,13 @@ void OpenWorkbook(dedodiv::TExcelFile& workbook, const QString& fileName, bool k
   }
 }
 
-void SaveWorkbook(dedodiv::TExcelFile& workbook, const QString& copyName) {
+void SaveWorkbook(dedodiv::TExcelFile& workbook, const QString& copyName, bool japanese) {
   try {
     workbook.Save(copyName.toStdU16String());
   } catch (const std::exception& e) {
-    if (const std::optional<QString> text = SaveFailureText(e, copyName)) throw EWorkbenchError(text->toStdString());
+    if (const std::optional<QString> text = SaveFailureText(e, copyName, japanese)) {
+      throw EWorkbenchError(text->toStdString());
+    }
     throw;
   }
 }
@@ -102,6 +104,18 @@ QString MissingWorkbookText(const QString& fileName, bool japanese) {
                                       "行われました）。何も読み込んでいません。今ある場所から選び直してください。"
                                     : "The workbook \"%1\" is no longer in the folder \"%2\" (it was moved, renamed or "
                                       "deleted); nothing was read from it. Choose it again where it is now.")
+      .arg(NameOf(fileName), FolderOf(fileName));
+}
+
+QString MovedWorkbookText(const QString& fileName, bool japanese) {
+  return QString::fromUtf8(japanese ? "ブック「%1」がフォルダー「%2」にありません（移動、名前の変更、削除のいずれかが"
+                                      "行われました）。何も保存していません。回答はこのブックから読み込んだ回答に対するもの"
+                                      "なので、ブックを元のフォルダーに元の名前で戻してから（コピーでもかまいません）、"
+                                      "もう一度回答を保存してください。読み込み直すと、回答は最初からやり直しになります。"
+                                    : "The workbook \"%1\" is no longer in the folder \"%2\" (it was moved, renamed or "
+                                      "deleted); nothing was saved. The replies belong to the answers read from it: put "
+                                      "it back in that folder under that name (a copy of it will do) and write the "
+                                      "replies back again. Importing it again would start the replies over.")
       .arg(NameOf(fileName), FolderOf(fileName));
 }
 
@@ -179,22 +193,29 @@ std::optional<QString> OpenFailureText(const std::exception& e, const QString& f
   return std::nullopt;
 }
 
-std::optional<QString> SaveFailureText(const std::exception& e, const QString& copyName) {
+std::optional<QString> SaveFailureText(const std::exception& e, const QString& copyName, bool japanese) {
   if (dynamic_cast<const dedodiv::EStreamError*>(&e) == nullptr) return std::nullopt;
   const QString folder = FolderOf(copyName);
   std::error_code ec;
   if (std::filesystem::exists(std::filesystem::path(copyName.toStdU16String()), ec)) {
     // Another program wrote a file of that name while the copy was made.
-    return QStringLiteral(
-               "The copy \"%1\" appeared in the folder \"%2\" while the workbench was writing it, and was left as "
-               "it is; nothing was saved. Move or remove it to write the replies again.")
+    return QString::fromUtf8(japanese ? "保存している間に、コピー「%1」がフォルダー「%2」に作られたため、そのままにしました。"
+                                        "何も保存していません。回答をもう一度保存するには、そのファイルを移動するか削除して"
+                                        "ください。"
+                                      : "The copy \"%1\" appeared in the folder \"%2\" while the workbench was writing "
+                                        "it, and was left as it is; nothing was saved. Move or remove it to write the "
+                                        "replies again.")
         .arg(NameOf(copyName), folder);
   }
   // The library names the temporary file it writes first; the teacher
   // knows the copy and its folder.
-  return QStringLiteral(
-             "The copy \"%1\" could not be written in the folder \"%2\": the folder may be read-only, you may "
-             "not be allowed to write in it, or the disk may be full. Nothing was saved, and the workbook is "
-             "unchanged. The replies are kept: once the folder can be written in, write the replies again.")
+  return QString::fromUtf8(japanese ? "コピー「%1」をフォルダー「%2」に書き込めませんでした。フォルダーが読み取り専用か、"
+                                      "書き込む権限がないか、ディスクがいっぱいです。何も保存しておらず、ブックは変わって"
+                                      "いません。回答は残っているので、フォルダーに書き込めるようになってから、もう一度"
+                                      "回答を保存してください。"
+                                    : "The copy \"%1\" could not be written in the folder \"%2\": the folder may be "
+                                      "read-only, you may not be allowed to write in it, or the disk may be full. "
+                                      "Nothing was saved, and the workbook is unchanged. The replies are kept: once the "
+                                      "folder can be written in, write the replies again.")
       .arg(NameOf(copyName), folder);
 }

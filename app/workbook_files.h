@@ -25,16 +25,22 @@ void OpenWorkbook(dedodiv::TExcelFile& workbook, const QString& fileName, bool k
                   bool japanese = false);
 
 // Saves `workbook` as `copyName`; a failure to write the file is raised as
-// EWorkbenchError naming the copy and its folder; any other failure passes
-// as it is.
-void SaveWorkbook(dedodiv::TExcelFile& workbook, const QString& copyName);
+// EWorkbenchError naming the copy and its folder (in Japanese with
+// `japanese`); any other failure passes as it is.
+void SaveWorkbook(dedodiv::TExcelFile& workbook, const QString& copyName, bool japanese = false);
 
 // The teacher's text for a failure to open the workbook `fileName`: what
 // happened and what to do; nothing for a failure the teacher cannot mend.
 std::optional<QString> OpenFailureText(const std::exception& e, const QString& fileName, bool japanese = false);
 
-// The teacher's text for a workbook chosen earlier that is no longer there.
+// The teacher's text for a workbook chosen earlier that is no longer there,
+// met while answers are read from it: it is chosen again.
 QString MissingWorkbookText(const QString& fileName, bool japanese);
 
+// The same met by the write-back: the replies belong to the answers read
+// from it, so it is put back where it was (choosing it again would read its
+// answers again and drop the replies).
+QString MovedWorkbookText(const QString& fileName, bool japanese);
+
 // The teacher's text for a failure to write the copy `copyName`.
-std::optional<QString> SaveFailureText(const std::exception& e, const QString& copyName);
+std::optional<QString> SaveFailureText(const std::exception& e, const QString& copyName, bool japanese = false);

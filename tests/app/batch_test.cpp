@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -7,6 +8,7 @@
 #include <QRegularExpression>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "app/json_text.h"
@@ -145,9 +147,16 @@ TEST_F(Batch, WithoutAnswersOnlyTheShortageIsReported) {
   Store(*form, "prompt", form->Button7);
   form->Button2->click();
   FinishWorkers();
-  EXPECT_EQ(BatchLines(*form), QStringList({"", "データが不足しています（プロンプト＋生徒の回答が必要）。", "Goodbye."}));
+  EXPECT_EQ(BatchLines(*form),
+            QStringList({"", "Not enough data (the prompt and the students' answers are needed).", "Goodbye."}));
   EXPECT_TRUE(server.Requests().empty());
   EXPECT_EQ(form->Ans_Questions, QStringList({"", "old"}));
+  form->Button3->click();
+  form->CheckBox2->click();  // Japanese captions
+  form->Button2->click();
+  FinishWorkers();
+  EXPECT_EQ(MemoLines(form->Memo2).mid(2),
+            QStringList({"", "データが不足しています（プロンプト＋生徒の回答が必要）。", "Goodbye."}));
 }
 
 // Every later request would be refused the same way: the batch stops at
@@ -229,10 +238,89 @@ TEST_F(Batch, PassingTroubleIsTriedAgainAndEveryFailureSaysWhy) {
   EXPECT_TRUE(lines.contains("[#3] No reply: The server's reply could not be read. Try again later. (Invalid JSON from "
                              "/responses)"))
       << all.toStdString();
-  EXPECT_TRUE(all.contains("[#4] No reply: The server could not be reached, or the connection broke off."))
+  EXPECT_TRUE(all.contains("[#4] No reply: The server could not be reached, or the connection broke off. Check the "
+                           "internet connection and try again. (no whole reply from " +
+                           QString::fromStdString(server.Root()) + "/v1/responses)"))
       << all.toStdString();
   EXPECT_EQ(lines.last(), "Goodbye.");
   EXPECT_FALSE(form->Label3->isHidden());
+}
+
+// A reply without text is a failure like the others: the row's reason line
+// says so and names the file the raw reply was kept in; the batch goes on.
+TEST_F(Batch, AnAnswerWithoutTextGetsItsReasonLine) {
+  server.SetHandler([](const TLocalHttpServer::Request& r) -> TLocalHttpServer::Reply {
+    const auto items = ResponsesInputItems(r.Body);
+    if (!items.empty() && items.back().second == "silent") return {200, R"({"output":[],"status":"incomplete"})"};
+    return {200, ResponsesReplyJson("Score")};
+  });
+  auto form = Make();
+  Store(*form, "silent", form->Button1);
+  Store(*form, "spoken", form->Button1);
+  form->Button2->click();
+  FinishWorkers();
+  const QStringList lines = BatchLines(*form);
+  ASSERT_EQ(lines.size(), 7) << lines.join("|").toStdString();
+  const QRegularExpression why(
+      "^\\[#1\\] No reply: The model answered without any text\\. Try again; if it goes on, choose another model with "
+      "the \"Model\" button\\. The server's reply is kept in (responses_debug_\\d{8}_\\d{6}_\\d{3}\\.json) beside the "
+      "program\\.$");
+  const QRegularExpressionMatch match = why.match(lines[2]);
+  ASSERT_TRUE(match.hasMatch()) << lines[2].toStdString();
+  EXPECT_TRUE(std::filesystem::exists(dir.Path() / match.captured(1).toStdString()));
+  EXPECT_EQ(lines[3], "[1] Answer: Can't Get Answer");
+  EXPECT_EQ(lines[5], "[2] Answer: Score");
+  EXPECT_EQ(lines[6], "Goodbye.");
+  EXPECT_EQ(form->Ans_Questions, QStringList({"", "Can't Get Answer", "Score"}));
+  EXPECT_FALSE(form->Label3->isHidden());
+  EXPECT_EQ(server.Requests().size(), 2u);  // not tried again: the model answered
+}
+
+// A country the API is not offered in, and a model the key may not use,
+// meet every further request too: the batch stops at the first, says which,
+// and can run again once it is mended.
+TEST_F(Batch, RefusalsOfEveryRequestStopTheBatchAndSayWhich) {
+  struct Case {
+    const char* Name;
+    std::string Body;
+    const char* Why;
+    const char* Stopped;
+  };
+  const Case cases[] = {
+      {"country",
+       R"({"error":{"code":"unsupported_country_region_territory","message":"Country, region, or territory not )"
+       R"(supported","type":"request_forbidden"}})",
+       "[#1] No reply: The server refused the request because the OpenAI API is not offered in the country or region "
+       "this computer connects from (HTTP 403). The API key is not at fault; use the workbench from a country or "
+       "region where the API is offered. (HTTP 403 /responses error: Country, region, or territory not supported)",
+       "The batch stopped at answer 1 of 2: the OpenAI API is not offered in the country or region this computer "
+       "connects from. Run the batch again from a country or region where it is offered."},
+      {"model",
+       R"({"error":{"message":"Project `proj_abc` does not have access to model `gpt-4`","code":"model_not_found"}})",
+       "[#1] No reply: The server says the chosen model is not available to this API key (HTTP 403). Choose another "
+       "model with the \"Model\" button, or allow the key's project that model in the OpenAI account, then try "
+       "again. (HTTP 403 /responses error: Project `proj_abc` does not have access to model `gpt-4`)",
+       "The batch stopped at answer 1 of 2: the chosen model is not available to this API key. Choose another model "
+       "with the \"Model\" button and run the batch again."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    server.SetHandler([&c](const TLocalHttpServer::Request&) { return TLocalHttpServer::Reply{403, c.Body}; });
+    const size_t before = server.Requests().size();
+    dialogs->Messages.clear();
+    auto form = Make();
+    Store(*form, "a", form->Button1);
+    Store(*form, "b", form->Button1);
+    form->Button2->click();
+    FinishWorkers();
+    const QStringList lines = BatchLines(*form);
+    ASSERT_EQ(lines.size(), 5) << lines.join("|").toStdString();
+    EXPECT_EQ(lines[2], c.Why);
+    EXPECT_EQ(lines[4], c.Stopped);
+    EXPECT_EQ(dialogs->Messages, QStringList({c.Stopped}));
+    EXPECT_EQ(server.Requests().size(), before + 1);
+    EXPECT_TRUE(form->Button2->isEnabled());
+  }
 }
 
 TEST_F(Batch, ABlankKeyStopsTheBatchWithoutEchoingIt) {
@@ -243,10 +331,23 @@ TEST_F(Batch, ABlankKeyStopsTheBatchWithoutEchoingIt) {
   FinishWorkers();
   EXPECT_EQ(BatchLines(*form),
             QStringList({"API key not found in system.",
-                         "It is strongly recommended that you set the API key using environvment variable .",
+                         "It is strongly recommended that you set the API key using the \"API key\" button (it is "
+                         "kept in config.txt beside the program).",
                          "Please enter your API key manually: ", "", "EWorkbenchError: API key not provided."}));
   EXPECT_TRUE(server.Requests().empty());
   EXPECT_TRUE(form->Label3->isHidden());
+
+  form->Button3->click();
+  form->CheckBox2->click();  // the same in Japanese captions
+  Store(*form, "a", form->Button1);
+  form->Button2->click();
+  FinishWorkers();
+  EXPECT_EQ(MemoLines(form->Memo2).mid(2),  // after the lines of the reset and the switch
+            QStringList({"APIキーが設定されていません。",
+                         "「APIキー」ボタンでAPIキーを設定することを強くお勧めします（プログラムと同じフォルダーのconfig.txtに"
+                         "保存されます）。",
+                         "APIキーを入力してください: ", "", "EWorkbenchError: APIキーが指定されていません。"}));
+  EXPECT_TRUE(server.Requests().empty());
 }
 
 TEST_F(Batch, AnUnreachableServerGivesCantGetAnswer) {
@@ -317,6 +418,32 @@ TEST_F(Batch, StartingOverStopsTheBatchInFlight) {
 }
 
 // Retry-After holds seconds or an HTTP date; anything else is no pause asked.
+// The server's error code, then its message, then the status.
+TEST(RequestFailure, RefusalsAreToldApartByTheServersCode) {
+  const struct {
+    int32_t Status;
+    const char* Code;
+    const char* Message;
+    TFailureKind Kind;
+  } cases[] = {
+      {403, "unsupported_country_region_territory", "", TFailureKind::RegionUnsupported},
+      {403, "", "Country, region, or territory not supported", TFailureKind::RegionUnsupported},
+      {403, "model_not_found", "Project `p` does not have access to model `gpt-5`", TFailureKind::ModelUnavailable},
+      {403, "", "Project `p` does not have access to model `gpt-5`", TFailureKind::ModelUnavailable},
+      {404, "model_not_found", "The model `gpt-9` does not exist or you do not have access to it.",
+       TFailureKind::ModelUnavailable},
+      {403, "model_not_allowed", "", TFailureKind::ModelUnavailable},
+      {403, "", "", TFailureKind::KeyRefused},
+      {401, "invalid_api_key", "Incorrect API key provided", TFailureKind::KeyRefused},
+      {404, "", "no such path", TFailureKind::Refused},
+      {429, "insufficient_quota", "", TFailureKind::RateLimited},
+      {503, "", "", TFailureKind::ServerError},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(KindOfRefusal(c.Status, c.Code, c.Message), c.Kind) << c.Status << " " << c.Code << " " << c.Message;
+  }
+}
+
 TEST(RequestFailure, RetryAfterIsSecondsOrADate) {
   const int64_t now = 1445412480;  // Wed, 21 Oct 2015 07:28:00 GMT
   const struct {

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <deque>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -240,15 +241,14 @@ TEST_F(Chat, WhenBothRoutesFailTheReplyIsCantGetAnswer) {
   auto form = Make("gpt-5");
   Turn(*form, "Hi");
   const QStringList lines = TurnLines(*form);
-  // The client's message holds line breaks, so its log line shows as three.
-  ASSERT_EQ(lines.size(), 7) << lines.join("|").toStdString();
+  // Each failure is one log line with the server's own words, not the
+  // client's "Request failed", "status:" and "Response:" lines.
+  ASSERT_EQ(lines.size(), 5) << lines.join("|").toStdString();
   ExpectLog(lines[1], "[CHAT-EXC] /responses HTTP 500 /responses: oops");
-  ExpectLog(lines[2], "[CHAT-FB-EXC] /chat Request failed");
-  EXPECT_EQ(lines[3], "status: 503");
-  // The message is cut to 160 characters: 39 before the body, 121 of it.
-  EXPECT_EQ(lines[4], "Response: " + QString(121, 'x'));
-  EXPECT_EQ(lines[5], "Answer: Can't Get Answer");
-  EXPECT_EQ(lines[6], "The server had a problem of its own (HTTP 500). Wait a while and try again.");
+  // The words are cut to 160 characters: 10 before the body, 150 of it.
+  ExpectLog(lines[2], "[CHAT-FB-EXC] /chat HTTP 503: " + QString(150, 'x'));
+  EXPECT_EQ(lines[3], "Answer: Can't Get Answer");
+  EXPECT_EQ(lines[4], "The server had a problem of its own (HTTP 500). Wait a while and try again.");
   EXPECT_EQ(form->Conversation, "User: Hi\r\nChatGPT: Can't Get Answer\r\n");
   // A failed request leaves neither reply nor question in the history: the
   // next turn does not send the question again.
@@ -260,14 +260,15 @@ TEST_F(Chat, WhenBothRoutesFailTheReplyIsCantGetAnswer) {
 }
 
 TEST_F(Chat, UnreachableServerGivesTheFailureLinesOfBothRoutes) {
-  TScopedApiRoot nowhere(TLocalHttpServer::RefusingRoot());
+  const QString root = QString::fromStdString(TLocalHttpServer::RefusingRoot());
+  TScopedApiRoot nowhere(root.toStdString());
   auto form = Make("gpt-5");
   Turn(*form, "Hi");
   const QStringList lines = TurnLines(*form);
   ASSERT_EQ(lines.size(), 5) << lines.join("|").toStdString();
-  EXPECT_TRUE(lines[1].contains("ms [CHAT-EXC] /responses ")) << lines[1].toStdString();
-  EXPECT_TRUE(lines[2].contains("ms [CHAT-FB-EXC] /chat ")) << lines[2].toStdString();
-  EXPECT_LE(lines[2].size(), 200);
+  // The address that gave no reply, not the HTTP client's words.
+  ExpectLog(lines[1], "[CHAT-EXC] /responses no whole reply from " + root + "/v1/responses");
+  ExpectLog(lines[2], "[CHAT-FB-EXC] /chat no whole reply from " + root + "/v1/chat/completions");
   EXPECT_EQ(lines[3], "Answer: Can't Get Answer");
   EXPECT_EQ(lines[4], "The server could not be reached, or the connection broke off. Check the internet connection "
                       "and try again.");
@@ -300,6 +301,7 @@ TEST_F(Chat, ARefusedKeyOrATimeOutEndsTheTurnWithoutTheFallback) {
   Turn(*form, "Hi");
   QStringList lines = TurnLines(*form);
   ASSERT_EQ(lines.size(), 4) << lines.join("|").toStdString();
+  ExpectLog(lines[1], "[CHAT-EXC] /responses HTTP 401 /responses error: Incorrect API key provided.");
   EXPECT_EQ(lines[3], "サーバーがAPIキーを受け付けませんでした（HTTP 401）。「APIキー」ボタンで正しいキーを設定してから、"
                       "もう一度実行してください。");
   EXPECT_TRUE(RequestsTo("/v1/chat/completions").empty());
@@ -317,12 +319,97 @@ TEST_F(Chat, ARefusedKeyOrATimeOutEndsTheTurnWithoutTheFallback) {
   FinishWorkers();
   server.ReleaseHeld();
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
-  lines = MemoLines(slow.Memo2);
-  EXPECT_EQ(lines.last(), "The server did not answer within 1 seconds. Check the internet connection and try again "
-                          "later.")
-      << lines.join("|").toStdString();
+  lines = MemoLines(slow.Memo2).mid(2);
+  // The time-out is told by its limit, not in the HTTP client's words.
+  ASSERT_EQ(lines.size(), 4) << lines.join("|").toStdString();
+  ExpectLog(lines[1], "[CHAT-EXC] /responses no reply within 1 s");
+  EXPECT_EQ(lines[2], "Answer: Can't Get Answer");
+  EXPECT_EQ(lines[3], "The server did not answer within 1 seconds. Check the internet connection and try again "
+                      "later.");
   EXPECT_TRUE(RequestsTo("/v1/chat/completions").empty());
   EXPECT_TRUE(slow.Button6->isEnabled());
+}
+
+// A reply without text is no answer: the turn says so in plain words and
+// where the raw reply was kept, and the question leaves the history (the
+// next turn does not send it, nor "Can't Get Answer" as the model's reply).
+TEST_F(Chat, AResponsesReplyWithoutTextIsToldAndLeavesTheHistory) {
+  responses = [](const TLocalHttpServer::Request&) {
+    return TReply{200, R"({"id":"r1","status":"incomplete","output":[{"type":"reasoning","summary":[]}]})"};
+  };
+  auto form = Make("gpt-5");
+  Turn(*form, "Hi");
+  QStringList lines = TurnLines(*form);
+  ASSERT_EQ(lines.size(), 4) << lines.join("|").toStdString();
+  ExpectLog(lines[1], "[CHAT] via /responses model=gpt-5");
+  EXPECT_EQ(lines[2], "Answer: Can't Get Answer");
+  const QRegularExpression why(
+      "^The model answered without any text\\. Try again; if it goes on, choose another model with the \"Model\" "
+      "button\\. The server's reply is kept in (responses_debug_\\d{8}_\\d{6}_\\d{3}\\.json) beside the program\\.$");
+  const QRegularExpressionMatch match = why.match(lines[3]);
+  ASSERT_TRUE(match.hasMatch()) << lines[3].toStdString();
+  EXPECT_TRUE(std::filesystem::exists(dir.Path() / match.captured(1).toStdString()));
+  EXPECT_TRUE(RequestsTo("/v1/chat/completions").empty());  // it was answered: no second, paid request
+  EXPECT_EQ(History(*form), (Items{{"system", "You are a helpful assistant."}}));
+
+  responses = [](const TLocalHttpServer::Request&) { return ResponsesReply("Now with text"); };
+  form->change_lang = true;
+  Turn(*form, "Again");
+  EXPECT_EQ(InputItems(RequestsTo("/v1/responses").back()),
+            (Items{{"system", "You are a helpful assistant."}, {"user", "Again"}}));
+  EXPECT_EQ(MemoLines(form->Memo2).last(), "Answer: Now with text");
+
+  responses = [](const TLocalHttpServer::Request&) { return TReply{200, R"({"output_text":"  "})"}; };
+  Turn(*form, "Once more");
+  EXPECT_TRUE(MemoLines(form->Memo2).last().startsWith("モデルの応答に文章がありませんでした。"))
+      << MemoLines(form->Memo2).last().toStdString();
+}
+
+// A 403 is not always the key: the server's error code and message tell a
+// country or region the API is not offered in, and a model the key's
+// project may not use, from a refused key.
+TEST_F(Chat, A403SaysWhatTheServerRefused) {
+  struct Case {
+    const char* Name;
+    std::string Body;
+    const char* Why;
+    bool FallsBack;  // the other route may fare better
+  };
+  const Case cases[] = {
+      {"country",
+       R"({"error":{"code":"unsupported_country_region_territory","message":"Country, region, or territory not )"
+       R"(supported","param":null,"type":"request_forbidden"}})",
+       "The server refused the request because the OpenAI API is not offered in the country or region this computer "
+       "connects from (HTTP 403). The API key is not at fault; use the workbench from a country or region where the "
+       "API is offered.",
+       false},
+      {"model",
+       R"({"error":{"message":"Project `proj_abc` does not have access to model `gpt-5`","type":)"
+       R"("invalid_request_error","param":null,"code":"model_not_found"}})",
+       "The server says the chosen model is not available to this API key (HTTP 403). Choose another model with the "
+       "\"Model\" button, or allow the key's project that model in the OpenAI account, then try again.",
+       true},
+      {"key", R"({"error":{"message":"You are not allowed to sample from this model","code":null}})",
+       "The server refused the API key (HTTP 403). Set the right key with the \"API key\" button, then try again.",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    responses = [&c](const TLocalHttpServer::Request&) { return TReply{403, c.Body}; };
+    chat = [&c](const TLocalHttpServer::Request&) { return TReply{403, c.Body}; };
+    const size_t fallbacks = RequestsTo("/v1/chat/completions").size();
+    for (const char* model : {"gpt-5", "gpt-4o"}) {
+      auto form = Make(model);
+      Turn(*form, "Hi");
+      const QStringList lines = TurnLines(*form);
+      ASSERT_FALSE(lines.isEmpty());
+      EXPECT_EQ(lines.last(), c.Why) << model << ": " << lines.join("|").toStdString();
+      EXPECT_EQ(History(*form).size(), 1u);
+    }
+    // gpt-5 asked the other route only when it may fare better; gpt-4o
+    // goes there in any case.
+    EXPECT_EQ(RequestsTo("/v1/chat/completions").size(), fallbacks + (c.FallsBack ? 2u : 1u));
+  }
 }
 
 TEST_F(Chat, OtherModelsGoToChatCompletions) {
@@ -331,14 +418,18 @@ TEST_F(Chat, OtherModelsGoToChatCompletions) {
     std::string reply;
     const char* answer;
     bool joinsHistory;
+    const char* why = "The server's reply could not be read. Try again later.";
   };
+  const char* const noText =
+      "The model answered without any text. Try again; if it goes on, choose another model with the \"Model\" button.";
   const Case cases[] = {
       {"gpt-4o", ChatReply("  Hello there\n").Body, "Hello there", true},
       {"gpt-3.5-turbo", R"({"choices":[]})", "Can't Get Answer", false},
       {"gpt-4", R"({"id":"x"})", "Can't Get Answer", false},
       {"gpt-4o", "[1,2]", "Can't Get Answer", false},  // not an object: no record
-      {"gpt-4o", R"({"choices":[{"index":0}]})", "Can't Get Answer", true},
-      {"gpt-4o", ChatReply("   ").Body, "Can't Get Answer", true},
+      // A choice without text is no answer either, told as such.
+      {"gpt-4o", R"({"choices":[{"index":0}]})", "Can't Get Answer", false, noText},
+      {"gpt-4o", ChatReply("   ").Body, "Can't Get Answer", false, noText},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.model) + " " + c.reply);
@@ -351,7 +442,7 @@ TEST_F(Chat, OtherModelsGoToChatCompletions) {
     ASSERT_EQ(lines.size(), c.joinsHistory ? 3 : 4) << lines.join("|").toStdString();
     ExpectLog(lines[1], QStringLiteral("[CHAT] via /chat model=") + c.model);
     EXPECT_EQ(lines[2], QStringLiteral("Answer: ") + c.answer);
-    if (!c.joinsHistory) EXPECT_EQ(lines[3], "The server's reply could not be read. Try again later.");
+    if (!c.joinsHistory) EXPECT_EQ(lines[3], c.why);
     EXPECT_EQ(History(*form).size(), c.joinsHistory ? 3u : 1u);
     const auto sent = RequestsTo("/v1/chat/completions");
     ASSERT_EQ(sent.size(), before + 1);
@@ -367,12 +458,10 @@ TEST_F(Chat, RejectedChatRequestIsLoggedAndAnsweredWithCantGetAnswer) {
   auto form = Make("gpt-4o");
   Turn(*form, "Hi");
   const QStringList lines = TurnLines(*form);
-  ASSERT_EQ(lines.size(), 6) << lines.join("|").toStdString();
-  ExpectLog(lines[1], "[CHAT-EXC] /chat Request failed");
-  EXPECT_EQ(lines[2], "status: 401");
-  EXPECT_EQ(lines[3], R"(Response: {"error":{"message":"Incorrect API key provided."}})");
-  EXPECT_EQ(lines[4], "Answer: Can't Get Answer");
-  EXPECT_EQ(lines[5], "The server refused the API key (HTTP 401). Set the right key with the \"API key\" button, "
+  ASSERT_EQ(lines.size(), 4) << lines.join("|").toStdString();
+  ExpectLog(lines[1], "[CHAT-EXC] /chat HTTP 401: Incorrect API key provided.");
+  EXPECT_EQ(lines[2], "Answer: Can't Get Answer");
+  EXPECT_EQ(lines[3], "The server refused the API key (HTTP 401). Set the right key with the \"API key\" button, "
                       "then try again.");
   EXPECT_EQ(History(*form).size(), 1u);
 }
@@ -400,6 +489,9 @@ TEST_F(Chat, ASecondClickWhileBusyOnlyWritesTheBusyLine) {
   EXPECT_FALSE(form->Button6->isEnabled());
   EXPECT_TRUE(MemoText(form->Memo1).isEmpty());
   form->Memo1->setPlainText("Again");
+  form->Button6Click();
+  EXPECT_EQ(MemoLines(form->Memo2).last(), "[Button6] A chat query is running. Please wait until it has finished.");
+  form->change_lang = true;
   form->Button6Click();
   EXPECT_EQ(MemoLines(form->Memo2).last(), "[Button6] 実行中です。完了をお待ちください。");
   EXPECT_EQ(MemoText(form->Memo1), "Again");  // the busy click takes nothing
@@ -473,6 +565,9 @@ TEST_F(Chat, AFailingTurnShowsTheErrorLineBeforeTheButtonComesBack) {
   const std::vector<TStep> steps = RunHeldUpdates(*held, *form);
   ASSERT_EQ(steps.size(), 6u);  // four lines about the key, the error line, the enabling
   EXPECT_EQ(steps[0].LastLine, "API key not found in system.");
+  // It names what works: the key box, and the file the key is kept in.
+  EXPECT_EQ(steps[1].LastLine, "It is strongly recommended that you set the API key using the \"API key\" button (it "
+                               "is kept in config.txt beside the program).");
   EXPECT_EQ(steps[4].LastLine, "[Error] EWorkbenchError: API key not provided.");
   EXPECT_FALSE(steps[4].Enabled);
   EXPECT_TRUE(steps[5].Enabled && !steps[5].Busy);

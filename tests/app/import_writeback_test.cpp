@@ -16,6 +16,7 @@
 #include "app/support/workbench_fixture.h"
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/core/dedodiv_exception.h"
+#include "support/local_http_server.h"
 
 namespace {
 
@@ -86,6 +87,9 @@ TEST_F(ImportAndWriteBack, PickerShowsTheSheetAndTakesFirstAndLastCell) {
   EXPECT_TRUE(picker.Button2->isEnabled());
   picker.Button2->click();
   EXPECT_EQ(dialogs->Messages, QStringList({"The values of the columns or rows are incorrect."}));
+  picker.Japanese = true;  // the main window's captions are Japanese
+  picker.Button2->click();
+  EXPECT_EQ(dialogs->Messages.last(), "列または行の値が正しくありません。");
   picker.Button4->click();
   EXPECT_TRUE(picker.first_last_flag);
   EXPECT_EQ(picker.Label3->text(), "");
@@ -139,8 +143,9 @@ TEST_F(ImportAndWriteBack, AWorkbookGoneBeforeTheImportIsNamed) {
   form->Button11->click();
   FinishWorkers();
   ASSERT_EQ(dialogs->Messages.size(), 1);
-  EXPECT_EQ(dialogs->Messages[0], "回答が入った表が特定できませんでした: The workbook \"answers.xlsx\" is no longer in the "
-                                  "folder \"" + QString::fromStdString(dir.Path().string()) +
+  EXPECT_EQ(dialogs->Messages[0], "The table holding the answers could not be identified: The workbook "
+                                  "\"answers.xlsx\" is no longer in the folder \"" +
+                                      QString::fromStdString(dir.Path().string()) +
                                       "\" (it was moved, renamed or deleted); nothing was read from it. Choose it "
                                       "again where it is now.");
 }
@@ -201,43 +206,62 @@ TEST_F(ImportAndWriteBack, ImportStoresOneAnswerPerRowAfterTheOnesTyped) {
   EXPECT_EQ(form->Ask_Questions.size(), 12);
 }
 
+// The import's messages in the caption language; leaving the picker
+// without a choice is no error and says nothing.
 TEST_F(ImportAndWriteBack, ImportChecksTheChoiceWithItsMessages) {
-  const QString prefix = "回答が入った表が特定できませんでした: ";
-  struct Case { std::function<void()> pick; QString message; };
-  const Case cases[] = {
-      {[this] {
-         dialogs->OnModal = [](QDialog& d) { dynamic_cast<Topen_excel2&>(d).Button3->click(); };
-       },
-       "Excelファイルが指定されていません。"},
-      {[this] { PickRange(1, 1, 5, 2, false); },
-       "開始列(2)と終了列(3)が異なります。同一列を選択してください。"},
-      {[this] { PickRange(5, 1, 1, 1, false); },
-       "終了行が開始行より小さいです。指定範囲を見直してください。"},
+  struct Case {
+    std::function<void()> pick;
+    QString english;
+    QString japanese;
   };
-  for (const Case& c : cases) {
-    dialogs->Messages.clear();
-    auto form = Make();
-    c.pick();
-    form->Button11->click();
-    FinishWorkers();
-    EXPECT_EQ(dialogs->Messages, QStringList({prefix + c.message}));
-    EXPECT_EQ(form->Ask_Questions.size(), 1);
+  const Case cases[] = {
+      {[this] { dialogs->OnModal = [](QDialog& d) { dynamic_cast<Topen_excel2&>(d).Button3->click(); }; }, "", ""},
+      {[this] { dialogs->OnModal = [](QDialog&) {}; }, "", ""},  // closed at once
+      {[this] {  // a workbook opened, no cell chosen, closed
+         PickRange(1, 1, 5, 1, false);
+         dialogs->OnModal = [](QDialog& d) {
+           auto& picker = dynamic_cast<Topen_excel2&>(d);
+           picker.Button1->click();
+           FinishWorkers();
+         };
+       },
+       "", ""},
+      {[this] { PickRange(1, 1, 5, 2, false); },
+       "The table holding the answers could not be identified: The first column (2) and the last column (3) differ. "
+       "Choose the cells in one column.",
+       "回答が入った表が特定できませんでした: 開始列(2)と終了列(3)が異なります。同一列を選択してください。"},
+      {[this] { PickRange(5, 1, 1, 1, false); },
+       "The table holding the answers could not be identified: The last row is before the first row. Check the range "
+       "chosen.",
+       "回答が入った表が特定できませんでした: 終了行が開始行より小さいです。指定範囲を見直してください。"},
+  };
+  for (const bool japanese : {false, true}) {
+    for (const Case& c : cases) {
+      dialogs->Messages.clear();
+      auto form = Make();
+      if (japanese) form->CheckBox2->click();
+      c.pick();
+      form->Button11->click();
+      FinishWorkers();
+      const QString message = japanese ? c.japanese : c.english;
+      EXPECT_EQ(dialogs->Messages, message.isEmpty() ? QStringList() : QStringList({message}));
+      EXPECT_EQ(form->Ask_Questions.size(), 1);
+    }
   }
 }
 
 // After an import (and the batch on it), a pick that is left or fails keeps
 // the file and range the replies belong to, and the write-back still works.
 TEST_F(ImportAndWriteBack, ALeftOrFailedPickKeepsTheEarlierFileAndRange) {
-  const QString prefix = "回答が入った表が特定できませんでした: ";
+  const QString prefix = "The table holding the answers could not be identified: ";
   struct Case {
     const char* Name;
     std::function<void(QDialog&)> Pick;
-    QString Message;  // empty: starts with "Cannot open"
+    QString Message;  // the last message; "-": none at all; empty: the import's, on "Cannot open"
   };
   const Case cases[] = {
-      {"left with its button", [](QDialog& d) { dynamic_cast<Topen_excel2&>(d).Button3->click(); },
-       "Excelファイルが指定されていません。"},
-      {"closed without a choice", [](QDialog&) {}, "Excelファイルが指定されていません。"},
+      {"left with its button", [](QDialog& d) { dynamic_cast<Topen_excel2&>(d).Button3->click(); }, "-"},
+      {"closed without a choice", [](QDialog&) {}, "-"},
       {"another file that cannot be opened",
        [this](QDialog& d) {
          auto& picker = dynamic_cast<Topen_excel2&>(d);
@@ -246,7 +270,7 @@ TEST_F(ImportAndWriteBack, ALeftOrFailedPickKeepsTheEarlierFileAndRange) {
          FinishWorkers();
          picker.Button2->click();  // disabled: the choice started again
        },
-       "Excelファイルが指定されていません。"},
+       "Cannot open the file \"/missing.xlsx\"."},  // the picker's; leaving it is no error
       {"the same cells of a second workbook that fails to open",
        [this](QDialog& d) {
          auto& picker = dynamic_cast<Topen_excel2&>(d);
@@ -270,7 +294,7 @@ TEST_F(ImportAndWriteBack, ALeftOrFailedPickKeepsTheEarlierFileAndRange) {
          picker.StringGrid1SelectCell(1, 1);
          picker.StringGrid1SelectCell(2, 3);
        },
-       "開始列(2)と終了列(3)が異なります。同一列を選択してください。"},
+       prefix + "The first column (2) and the last column (3) differ. Choose the cells in one column."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -289,11 +313,13 @@ TEST_F(ImportAndWriteBack, ALeftOrFailedPickKeepsTheEarlierFileAndRange) {
     FinishWorkers();
     // The import's own message comes last (after the picker's, when it
     // could not open a file).
-    ASSERT_FALSE(dialogs->Messages.isEmpty());
-    if (c.Message.isEmpty()) {
+    if (c.Message == "-") {
+      EXPECT_TRUE(dialogs->Messages.isEmpty()) << dialogs->Messages.join("|").toStdString();
+    } else if (c.Message.isEmpty()) {
+      ASSERT_FALSE(dialogs->Messages.isEmpty());
       EXPECT_TRUE(dialogs->Messages.back().startsWith(prefix + "Cannot open")) << dialogs->Messages.back().toStdString();
     } else {
-      EXPECT_EQ(dialogs->Messages.back(), prefix + c.Message);
+      EXPECT_EQ(dialogs->Messages, QStringList({c.Message}));
     }
     EXPECT_EQ(form->FFileName, QString::fromStdString(book));
     EXPECT_EQ(std::vector<int>({form->FValue1, form->FValue2, form->FValue3, form->FValue4}),
@@ -464,28 +490,47 @@ TEST_F(WriteBack, InsertsAColumnAndWritesRepliesBesideTheirAnswers) {
   EXPECT_NE(std::find(disk->Calls.begin(), disk->Calls.end(), "Set 2,3 R2 fmt -1"), disk->Calls.end());
 }
 
-// The confirmation names the copy and counts the rows whose request failed.
+// The confirmation names the copy, counts the rows whose request failed,
+// and says what gets them replies: the batch once more, which after a
+// batch has run takes a start-over first (its button waits for one).
 TEST_F(WriteBack, TheConfirmationNamesTheCopyAndTheRowsWithoutAReply) {
   auto form = Imported();
   form->Ans_Questions[2] = "Can't Get Answer";
   form->Ans_Questions[5] = "Could not retrieve an answer.";
+  form->Button2->setEnabled(false);  // as a batch leaves it
   form->Button12->click();
   FinishWorkers();
   const QString copy = QString::fromStdU16String(CopyName());
   EXPECT_EQ(dialogs->Messages,
             QStringList({"Data has been exported to Excel.\nThe copy: " + copy +
                          "\n2 of the rows got no reply (row 3, 6) and hold \"Can't Get Answer\" or \"Could not "
-                         "retrieve an answer.\" in the copy; the output area says why. Run the batch again for them."}));
+                         "retrieve an answer.\" in the copy; the output area says why. The batch runs once after each "
+                         "start-over; to get replies for them, remove or move this copy, press \"Inquiry and array "
+                         "initialization\", set the prompt again (\"Call the saved prompt\", then \"Setting the prompt "
+                         "statement\"), import the answers again and run the batch (every answer is sent again), then "
+                         "write the replies back."}));
   EXPECT_EQ(ToUtf8(Copy().Text(3, 3)), "Can't Get Answer");
-  std::filesystem::remove(std::filesystem::path(copy.toStdString()));
-  disk->Files.erase(CopyName());
-  dialogs->Messages.clear();
+  auto again = [&] {
+    std::filesystem::remove(std::filesystem::path(copy.toStdString()));
+    disk->Files.erase(CopyName());
+    dialogs->Messages.clear();
+    form->Button12->click();
+    FinishWorkers();
+    EXPECT_EQ(dialogs->Messages.size(), 1);
+    return dialogs->Messages.value(0);
+  };
   form->change_lang = true;
-  form->Button12->click();
-  FinishWorkers();
-  ASSERT_EQ(dialogs->Messages.size(), 1);
-  EXPECT_EQ(dialogs->Messages[0].section('\n', 0, 1), "データがExcelに出力されました\n保存先: " + copy);
-  EXPECT_TRUE(dialogs->Messages[0].contains("2行（3、6行目）はGPTから回答が得られず")) << dialogs->Messages[0].toStdString();
+  QString message = again();
+  EXPECT_EQ(message.section('\n', 0, 1), "データがExcelに出力されました\n保存先: " + copy);
+  EXPECT_TRUE(message.contains("2行（3、6行目）はGPTから回答が得られず")) << message.toStdString();
+  EXPECT_TRUE(message.contains("一括問合せは初期化の後に一度だけ実行できます。")) << message.toStdString();
+  // While the batch can run, running it is all it takes.
+  form->change_lang = false;
+  form->Button2->setEnabled(true);
+  message = again();
+  EXPECT_TRUE(message.endsWith("the output area says why. To get replies for them, remove or move this copy, run the "
+                               "batch again (every answer is sent again), then write the replies back."))
+      << message.toStdString();
 }
 
 // Replies are made for the answers a batch was given: answers imported
@@ -506,9 +551,104 @@ TEST_F(WriteBack, RepliesNotMadeForTheAnswersNowImportedAreRefused) {
   form->Button12->click();
   FinishWorkers();
   EXPECT_EQ(dialogs->Messages,
-            QStringList({"Failed to write Excel: 3行目の回答に対するGPTの回答がありません。一括問合せを実行してから、回答を"
-                         "保存してください。"}));
+            QStringList({"Excelへの書き込みに失敗しました: 3行目の回答に対するGPTの回答がありません。一括問合せを実行して"
+                         "から、回答を保存してください。"}));
+  // After a batch its button waits for a start-over: the message says so.
+  dialogs->Messages.clear();
+  form->change_lang = false;
+  form->Button2->setEnabled(false);
+  form->Button12->click();
+  FinishWorkers();
+  EXPECT_EQ(dialogs->Messages,
+            QStringList({"Failed to write Excel: There is no reply for row 3. The batch runs once after each "
+                         "start-over; to run it for these answers, press \"Inquiry and array initialization\", set the "
+                         "prompt again (\"Call the saved prompt\", then \"Setting the prompt statement\"), import the "
+                         "answers again and run the batch (every answer is sent again), then write the replies back."}));
   EXPECT_EQ(disk->Files.count(CopyName()), 0u);
+}
+
+// A workbook moved away after the import: the replies belong to the
+// answers read from it, so the message says to put it back (importing it
+// again would start the replies over), and once it is back the write-back
+// works.
+TEST_F(WriteBack, AWorkbookMovedAwayIsToBePutBack) {
+  auto form = Imported();
+  const std::filesystem::path moved = dir.Path() / "elsewhere.xlsx";
+  std::filesystem::rename(book, moved);
+  const QString folder = QString::fromStdString(dir.Path().string());
+  form->Button12->click();
+  FinishWorkers();
+  EXPECT_EQ(dialogs->Messages,
+            QStringList({"Failed to write Excel: The workbook \"answers.xlsx\" is no longer in the folder \"" + folder +
+                         "\" (it was moved, renamed or deleted); nothing was saved. The replies belong to the answers "
+                         "read from it: put it back in that folder under that name (a copy of it will do) and write "
+                         "the replies back again. Importing it again would start the replies over."}));
+  dialogs->Messages.clear();
+  form->CheckBox2->click();
+  form->Button12->click();
+  FinishWorkers();
+  ASSERT_EQ(dialogs->Messages.size(), 1);
+  EXPECT_TRUE(dialogs->Messages[0].startsWith("Excelへの書き込みに失敗しました: ブック「answers.xlsx」がフォルダー「" + folder +
+                                              "」にありません"))
+      << dialogs->Messages[0].toStdString();
+  EXPECT_EQ(disk->Files.count(CopyName()), 0u);
+
+  std::filesystem::rename(moved, book);  // put back, as the message says
+  dialogs->Messages.clear();
+  form->Button12->click();
+  FinishWorkers();
+  EXPECT_EQ(FirstLines(dialogs->Messages), QStringList({"データがExcelに出力されました"}));
+  EXPECT_EQ(ToUtf8(Copy().Text(6, 3)), "R6");
+}
+
+// The advice of the confirmation, followed step by step after a batch in
+// which one answer got no reply, ends with a copy holding every reply.
+TEST_F(WriteBack, TheAdviceForRowsWithoutAReplyWorks) {
+  std::atomic<bool> silent{true};
+  TLocalHttpServer server([&silent](const TLocalHttpServer::Request& r) -> TLocalHttpServer::Reply {
+    const auto items = ResponsesInputItems(r.Body);
+    const std::string answer = items.empty() ? std::string() : items.back().second;
+    if (answer == "42.5" && silent.load()) return {200, R"({"output":[]})"};
+    return {200, ResponsesReplyJson("Score for " + answer)};
+  });
+  TScopedApiRoot root(server.Root());
+  dir.WriteBytes("config.txt", "sk-good");
+  auto form = Make();
+  form->Memo1->setPlainText("Score 0-5.");
+  form->Button7->click();
+  PickRange(1, 1, 5, 1);
+  form->Button11->click();
+  FinishWorkers();
+  form->Button2->click();
+  FinishWorkers();
+  ASSERT_FALSE(form->Label3->isHidden());  // the batch has finished
+  EXPECT_FALSE(form->Button2->isEnabled());
+  form->Button12->click();
+  FinishWorkers();
+  ASSERT_EQ(dialogs->Messages.size(), 1);
+  EXPECT_TRUE(dialogs->Messages[0].contains("1 of the rows got no reply (row 3)")) << dialogs->Messages[0].toStdString();
+  EXPECT_TRUE(dialogs->Messages[0].contains("press \"Inquiry and array initialization\"")) << dialogs->Messages[0].toStdString();
+  EXPECT_EQ(ToUtf8(Copy().Text(3, 3)), "Can't Get Answer");
+
+  // As the message says: the copy moved away, start over, the prompt set
+  // again, the answers imported again, the batch run, the replies written.
+  silent = false;
+  disk->Files.erase(CopyName());
+  dialogs->Messages.clear();
+  form->Button3->click();
+  form->Button13->click();
+  form->Button7->click();
+  form->Button11->click();
+  FinishWorkers();
+  ASSERT_TRUE(form->Button2->isEnabled());
+  form->Button2->click();
+  FinishWorkers();
+  form->Button12->click();
+  FinishWorkers();
+  EXPECT_EQ(FirstLines(dialogs->Messages), QStringList({"Data has been exported to Excel."}));
+  EXPECT_EQ(dialogs->Messages.value(0).count('\n'), 1) << "rows without a reply remain";
+  EXPECT_EQ(ToUtf8(Copy().Text(3, 3)), "Score for 42.5");
+  EXPECT_EQ(ToUtf8(Copy().Text(2, 3)), "Score for Plants make sugar");
 }
 
 TEST_F(WriteBack, WithoutTheNewColumnRepliesReplaceTheNextColumnInTheirRowsOnly) {
@@ -607,6 +747,12 @@ TEST_F(WriteBack, FailuresAreShownAndSaveNothing) {
     form->Button12->click();
     FinishWorkers();
     EXPECT_EQ(dialogs->Messages, QStringList({"Failed to write Excel: Invalid row range: check FValue1/FValue3."}));
+    dialogs->Messages.clear();
+    form->change_lang = true;
+    form->Button12->click();
+    FinishWorkers();
+    EXPECT_EQ(dialogs->Messages,
+              QStringList({"Excelへの書き込みに失敗しました: 行の範囲が不正です: FValue1/FValue3を確認してください。"}));
   }
 }
 

@@ -202,9 +202,12 @@ TEST_F(MainForm, ModelListTogglesAndChoiceIsWrittenAtClose) {
 TEST_F(MainForm, KeyCommandShowsTheFileAndStoresTheTypedKeyForTheOwnerOnly) {
   dir.WriteBytes("config.txt", "old-key");
   auto form = Make();
+  form->Memo1->setFocus();
   form->Button9->click();
   EXPECT_FALSE(form->Edit1->isHidden());
   EXPECT_EQ(form->Edit1->text(), "old-key");
+  // The box that appeared takes what is typed next.
+  EXPECT_EQ(form->focusWidget(), form->Edit1);
   form->Edit1->setText(" sk-ünï ");
   form->Button9->click();
   EXPECT_TRUE(form->Edit1->isHidden());

@@ -650,9 +650,15 @@ TFormulaValue TSmallLargeToken::CalcSmallLarge(TParsedTokenList& list, TWorkbook
 
 TFormulaValue TSmallLargeToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
                                          TCalcState& calcState, TCalcStack calcStack) {
-  // k is a value argument: the aggregator of the function around (SUM's in
-  // SUM(LARGE(r,{1,2,3}))) must not fold an array of k into one number.
-  const TFormulaValue kv = list.EvaluateToken(info, calcState, calcStack);
+  // The aggregator of the function around (SUM's in SUM(LARGE(r,{1,2,3})))
+  // would fold an array of k into one number.
+  return EvaluateWithK(list, info, nullptr, calcState, calcStack);
+}
+
+TFormulaValue TSmallLargeToken::EvaluateWithK(TParsedTokenList& list, TWorkbookInfo& info,
+                                              TBaseAggregate* kAggregate, TCalcState& calcState,
+                                              TCalcStack calcStack) {
+  const TFormulaValue kv = list.EvaluateToken(info, kAggregate, calcState, calcStack);
   const auto intOf = [](const TFormulaValue& v, int32_t& k) {
     Err err = NoErrorValue;
     if (!GetInt(v, k, err)) return Error(err == NoErrorValue ? Err::ErrValue : err);
@@ -718,8 +724,13 @@ TFormulaValue TPercentileToken::CalcPercentile(const std::vector<double>& sorted
 
 TFormulaValue TPercentileToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
                                          TCalcState& calcState, TCalcStack calcStack) {
-  // k is a value argument, read with the default aggregator as LARGE's is.
-  const TFormulaValue kv = list.EvaluateToken(info, calcState, calcStack);
+  return EvaluateWithK(list, info, nullptr, calcState, calcStack);
+}
+
+TFormulaValue TPercentileToken::EvaluateWithK(TParsedTokenList& list, TWorkbookInfo& info,
+                                              TBaseAggregate* kAggregate, TCalcState& calcState,
+                                              TCalcStack calcStack) {
+  const TFormulaValue kv = list.EvaluateToken(info, kAggregate, calcState, calcStack);
   if (kv.IsError()) {
     list.Flush();
     return kv;

@@ -87,11 +87,16 @@ TFormulaValue TRankToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, 
   }
   // The number is a value argument: an array of numbers ranks each.
   const TFormulaValue numbers = list.EvaluateToken(info, calcState, calcStack);
-  if (numbers.IsError()) return numbers;
+  double number = 0;
+  if (!numbers.IsArray()) {
+    const TFormulaValue ne = NumberOf(numbers, info.Dates1904, number);
+    if (ne.IsError()) return ne;
+  }
   if (addresses.size() < 2) return Error(Err::ErrRef);
 
-  const auto rankOf = [&](double number) {
-    int64_t equal = 0, rank = 1;
+  // Hands each number of the areas to visit, in walk order; the error cell
+  // or the fault that stops the walk, else empty.
+  const auto walk = [&](const auto& visit) {
     for (size_t a = 0; a + 1 < addresses.size(); a += 2) {
       const TAddress& p = addresses[a];
       const TAddress& q = addresses[a + 1];
@@ -110,22 +115,40 @@ TFormulaValue TRankToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, 
                           error = v;
                           return false;
                         }
-                        if (!v.IsNumber()) return true;
-                        const double x = v.AsNumber();
-                        if (x == number)
-                          ++equal;
-                        else if (order != 0 ? x < number : x > number)
-                          ++rank;
+                        if (v.IsNumber()) visit(v.AsNumber());
                         return true;
                       });
       if (error.IsError()) return error;
       if (calcState.Aborted) return Error(Err::ErrNA);
     }
+    return TFormulaValue();
+  };
+  const auto result = [this](int64_t rank, int64_t equal) {
     if (equal == 0) return Error(Err::ErrNA);
     if (IsAvg) return TFormulaValue(static_cast<double>(rank) + static_cast<double>(equal - 1) / 2);
     return TFormulaValue(static_cast<double>(rank));
   };
-  return ForEachNumber(numbers, info.Dates1904, rankOf);
+  if (!numbers.IsArray()) {
+    int64_t equal = 0, rank = 1;
+    const TFormulaValue stop = walk([&](double x) {
+      if (x == number)
+        ++equal;
+      else if (order != 0 ? x < number : x > number)
+        ++rank;
+    });
+    return stop.IsError() ? stop : result(rank, equal);
+  }
+  // An array of numbers: the areas are read once, and each number counts
+  // the values above or below it in their sorted list.
+  std::vector<double> values;
+  const TFormulaValue stop = walk([&](double x) { values.push_back(x); });
+  std::sort(values.begin(), values.end());
+  return ForEachNumber(numbers, info.Dates1904, [&](double one) {
+    if (stop.IsError()) return stop;
+    const auto equals = std::equal_range(values.begin(), values.end(), one);
+    const int64_t below = equals.first - values.begin(), above = values.end() - equals.second;
+    return result(1 + (order != 0 ? below : above), equals.second - equals.first);
+  });
 }
 
 // ----------------------------------------------------------- PERCENTRANK

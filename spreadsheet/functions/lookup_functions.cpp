@@ -307,6 +307,26 @@ TFormulaValue TBaseLookupToken::CheckNearest(const TFormulaValue& candidate, con
 
 // ------------------------------------------------------ VLOOKUP, HLOOKUP
 
+namespace {
+
+// A lookup value given as an array: an array of its shape with what each
+// element finds (an error element stays that error); a 1x1 result is its
+// single value.
+template <class F>
+TFormulaValue EachLookupValue(const TFormulaValue& lookups, F one) {
+  const int32_t rows = lookups.GetLength(0), cols = lookups.GetLength(1);
+  TFormulaValue result = TFormulaValue::Create(rows, cols);
+  for (int32_t r = 0; r < rows; ++r)
+    for (int32_t c = 0; c < cols; ++c) {
+      const TFormulaValue item(lookups.GetItems(r, c));
+      const TFormulaValue found = item.IsError() ? item : one(item);
+      result.SetItems(r, c, found.IsArray() ? TSingleFormulaValue(Err::ErrValue) : found.AsSingleValue());
+    }
+  return TBaseParsedToken::UnPack(result);
+}
+
+}  // namespace
+
 TFormulaValue TBaseLookupToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
                                          TCalcState& calcState, TCalcStack calcStack) {
   bool approximate = true;
@@ -361,15 +381,18 @@ TFormulaValue TBaseLookupToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& 
   }
   const TFormulaValue lookup = list.EvaluateToken(info, calcState, calcStack);
   if (lookup.IsError()) return lookup;
-  if (array != nullptr) {
-    if (approximate) return LookupBinary(array, index, lookup, info.Dates1904);
-    if (lookup.IsEmpty() || lookup.IsMissingArg()) return Error(Err::ErrNA);
-    return LookupLinear(array, index, lookup, info.Dates1904);
-  }
-  if (range.Xls == nullptr) return Error(Err::ErrRef);
-  if (approximate) return LookupBinary(range, lastTableRow, index, lookup, calcState, calcStack);
-  if (lookup.IsEmpty() || lookup.IsMissingArg()) return Error(Err::ErrNA);
-  return LookupLinear(range, lastTableRow, index, lookup, calcState, calcStack);
+  const auto one = [&](const TFormulaValue& value) {
+    if (array != nullptr) {
+      if (approximate) return LookupBinary(array, index, value, info.Dates1904);
+      if (value.IsEmpty() || value.IsMissingArg()) return Error(Err::ErrNA);
+      return LookupLinear(array, index, value, info.Dates1904);
+    }
+    if (range.Xls == nullptr) return Error(Err::ErrRef);
+    if (approximate) return LookupBinary(range, lastTableRow, index, value, calcState, calcStack);
+    if (value.IsEmpty() || value.IsMissingArg()) return Error(Err::ErrNA);
+    return LookupLinear(range, lastTableRow, index, value, calcState, calcStack);
+  };
+  return lookup.IsArray() ? EachLookupValue(lookup, one) : one(lookup);
 }
 
 namespace {
@@ -897,8 +920,19 @@ TFormulaValue TLookupToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info
       SplitAddresses(adr11, adr12, adr21, adr22);
     }
   }
-  const TFormulaValue lookup = list.EvaluateToken(info, calcState, calcStack);
-  if (lookup.IsError()) return lookup;
+  const TFormulaValue lookups = list.EvaluateToken(info, calcState, calcStack);
+  if (lookups.IsError()) return lookups;
+  if (lookups.IsArray())
+    return EachLookupValue(lookups, [&](const TFormulaValue& lookup) {
+      return LookupOne(lookup, info, calcState, calcStack, valArray1, valArray2, adr11, adr12, adr21, adr22);
+    });
+  return LookupOne(lookups, info, calcState, calcStack, valArray1, valArray2, adr11, adr12, adr21, adr22);
+}
+
+TFormulaValue TLookupToken::LookupOne(const TFormulaValue& lookup, TWorkbookInfo& info, TCalcState& calcState,
+                                      TCalcStack calcStack, const TFormulaValueArrayRef& valArray1,
+                                      const TFormulaValueArrayRef& valArray2, const TAddress& adr11,
+                                      const TAddress& adr12, const TAddress& adr21, const TAddress& adr22) {
   TFormulaValue ret1;
   if (valArray1 != nullptr) {
     ret1 = TMatchToken::Match(valArray1, lookup, 1, info.Dates1904);

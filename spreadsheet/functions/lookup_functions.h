@@ -170,6 +170,14 @@ class TLookupToken : public TBaseFunctionToken {
 
   static void SplitAddresses(TAddress& adr11, TAddress& adr12, TAddress& adr21, TAddress& adr22);
   static void SplitArrays(TFormulaValueArrayRef& valArray1, TFormulaValueArrayRef& valArray2);
+
+ private:
+  // What one lookup value finds in the search vector (valArray1 or adr11 to
+  // adr12), read from the result vector (valArray2 or from adr21 on).
+  static TFormulaValue LookupOne(const TFormulaValue& lookup, TWorkbookInfo& info, TCalcState& calcState,
+                                 TCalcStack calcStack, const TFormulaValueArrayRef& valArray1,
+                                 const TFormulaValueArrayRef& valArray2, const TAddress& adr11,
+                                 const TAddress& adr12, const TAddress& adr21, const TAddress& adr22);
 };
 
 // XLOOKUP and XMATCH: one routine that validates the arguments, picks the

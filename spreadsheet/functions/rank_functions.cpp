@@ -23,10 +23,11 @@ using Err = TZozFormulaErrorValue;
 
 TFormulaValue Error(Err e) { return TFormulaValue(e); }
 
-// An optional integer argument: empty on success, else the error.
-TFormulaValue IntArgument(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
-                          TCalcState& calcState, TCalcStack calcStack, int32_t& value) {
-  const TFormulaValue v = list.EvaluateToken(info, &aggregate, calcState, calcStack);
+// An optional integer argument, read as a value (never folded by the
+// aggregator of the function around): empty on success, else the error.
+TFormulaValue IntArgument(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack,
+                          int32_t& value) {
+  const TFormulaValue v = list.EvaluateToken(info, calcState, calcStack);
   if (v.IsError()) return v;
   Err err = NoErrorValue;
   if (!TBaseParsedToken::GetInt(TBaseParsedToken::ConvertToAllowedObject(v, info.Dates1904), value, err))
@@ -34,25 +35,44 @@ TFormulaValue IntArgument(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggr
   return TFormulaValue();
 }
 
-TFormulaValue DoubleArgument(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
-                             TCalcState& calcState, TCalcStack calcStack, double& value) {
-  const TFormulaValue v = list.EvaluateToken(info, &aggregate, calcState, calcStack);
+// One number of a value argument: empty on success, else the error.
+TFormulaValue NumberOf(const TFormulaValue& v, bool dates1904, double& value) {
   if (v.IsError()) return v;
-  if (!TBaseParsedToken::GetDouble(TBaseParsedToken::ConvertToAllowedObject(v, info.Dates1904), value,
-                                   info.Dates1904))
+  if (!TBaseParsedToken::GetDouble(TBaseParsedToken::ConvertToAllowedObject(v, dates1904), value, dates1904))
     return Error(Err::ErrValue);
   return TFormulaValue();
+}
+
+// The result for a value argument that may be an array: for an array, one
+// of its shape with the result of each element (a 1x1 result is its single
+// value); otherwise the result of the value.
+template <class F>
+TFormulaValue ForEachNumber(const TFormulaValue& v, bool dates1904, F one) {
+  const auto single = [&](const TFormulaValue& item) {
+    double d = 0;
+    const TFormulaValue e = NumberOf(item, dates1904, d);
+    return e.IsError() ? e : one(d);
+  };
+  if (!v.IsArray()) return single(v);
+  const int32_t rows = v.GetLength(0), cols = v.GetLength(1);
+  TFormulaValue result = TFormulaValue::Create(rows, cols);
+  for (int32_t r = 0; r < rows; ++r)
+    for (int32_t c = 0; c < cols; ++c) {
+      const TFormulaValue x = single(TFormulaValue(v.GetItems(r, c)));
+      result.SetItems(r, c, x.IsArray() ? TSingleFormulaValue(Err::ErrValue) : x.AsSingleValue());
+    }
+  return TBaseParsedToken::UnPack(result);
 }
 
 }  // namespace
 
 // ------------------------------------------------------------------ RANK
 
-TFormulaValue TRankToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+TFormulaValue TRankToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
                                    TCalcState& calcState, TCalcStack calcStack) {
   int32_t order = 0;
   if (FArgCount > 2) {
-    const TFormulaValue e = IntArgument(list, info, aggregate, calcState, calcStack, order);
+    const TFormulaValue e = IntArgument(list, info, calcState, calcStack, order);
     if (e.IsError()) {
       list.FlushOperands(2);
       return e;
@@ -65,42 +85,70 @@ TFormulaValue TRankToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, 
     list.FlushOperands(1);
     return Error(e);
   }
+  // The number is a value argument: an array of numbers ranks each.
+  const TFormulaValue numbers = list.EvaluateToken(info, calcState, calcStack);
   double number = 0;
-  const TFormulaValue ne = DoubleArgument(list, info, aggregate, calcState, calcStack, number);
-  if (ne.IsError()) return ne;
+  if (!numbers.IsArray()) {
+    const TFormulaValue ne = NumberOf(numbers, info.Dates1904, number);
+    if (ne.IsError()) return ne;
+  }
   if (addresses.size() < 2) return Error(Err::ErrRef);
 
-  int64_t equal = 0, rank = 1;
-  for (size_t a = 0; a + 1 < addresses.size(); a += 2) {
-    const TAddress& p = addresses[a];
-    const TAddress& q = addresses[a + 1];
-    if (p.Xls != q.Xls || p.BookName != q.BookName || p.Xls == nullptr) return Error(Err::ErrRef);
-    IFormulaCells* xls = BookOf(p);
-    int32_t s1 = p.Sheet, s2 = q.Sheet, r1 = p.Row, c1 = p.Col, r2 = q.Row, c2 = q.Col;
-    OrderRange(s1, s2, r1, c1, r2, c2);
-    const bool dates1904 = info.Dates1904;
-    TFormulaValue error;
-    WalkStoredCells(xls, s1, s2, r1, c1, r2, c2, false, [&](int32_t sheet, int32_t row, int32_t col, int32_t index) {
-      const TFormulaValue v = ConvertToAllowedObject(
-          xls->GetCellValueAndRecalc(sheet, row, col, index, calcState, calcStack).ToFormulaValue(), dates1904);
-      if (v.IsError()) {
-        error = v;
-        return false;
-      }
-      if (!v.IsNumber()) return true;
-      const double x = v.AsNumber();
+  // Hands each number of the areas to visit, in walk order; the error cell
+  // or the fault that stops the walk, else empty.
+  const auto walk = [&](const auto& visit) {
+    for (size_t a = 0; a + 1 < addresses.size(); a += 2) {
+      const TAddress& p = addresses[a];
+      const TAddress& q = addresses[a + 1];
+      if (p.Xls != q.Xls || p.BookName != q.BookName || p.Xls == nullptr) return Error(Err::ErrRef);
+      IFormulaCells* xls = BookOf(p);
+      int32_t s1 = p.Sheet, s2 = q.Sheet, r1 = p.Row, c1 = p.Col, r2 = q.Row, c2 = q.Col;
+      OrderRange(s1, s2, r1, c1, r2, c2);
+      const bool dates1904 = info.Dates1904;
+      TFormulaValue error;
+      WalkStoredCells(xls, s1, s2, r1, c1, r2, c2, false,
+                      [&](int32_t sheet, int32_t row, int32_t col, int32_t index) {
+                        const TFormulaValue v = ConvertToAllowedObject(
+                            xls->GetCellValueAndRecalc(sheet, row, col, index, calcState, calcStack).ToFormulaValue(),
+                            dates1904);
+                        if (v.IsError()) {
+                          error = v;
+                          return false;
+                        }
+                        if (v.IsNumber()) visit(v.AsNumber());
+                        return true;
+                      });
+      if (error.IsError()) return error;
+      if (calcState.Aborted) return Error(Err::ErrNA);
+    }
+    return TFormulaValue();
+  };
+  const auto result = [this](int64_t rank, int64_t equal) {
+    if (equal == 0) return Error(Err::ErrNA);
+    if (IsAvg) return TFormulaValue(static_cast<double>(rank) + static_cast<double>(equal - 1) / 2);
+    return TFormulaValue(static_cast<double>(rank));
+  };
+  if (!numbers.IsArray()) {
+    int64_t equal = 0, rank = 1;
+    const TFormulaValue stop = walk([&](double x) {
       if (x == number)
         ++equal;
       else if (order != 0 ? x < number : x > number)
         ++rank;
-      return true;
     });
-    if (error.IsError()) return error;
-    if (calcState.Aborted) return Error(Err::ErrNA);
+    return stop.IsError() ? stop : result(rank, equal);
   }
-  if (equal == 0) return Error(Err::ErrNA);
-  if (IsAvg) return TFormulaValue(static_cast<double>(rank) + static_cast<double>(equal - 1) / 2);
-  return TFormulaValue(static_cast<double>(rank));
+  // An array of numbers: the areas are read once, and each number counts
+  // the values above or below it in their sorted list.
+  std::vector<double> values;
+  const TFormulaValue stop = walk([&](double x) { values.push_back(x); });
+  std::sort(values.begin(), values.end());
+  return ForEachNumber(numbers, info.Dates1904, [&](double one) {
+    if (stop.IsError()) return stop;
+    const auto equals = std::equal_range(values.begin(), values.end(), one);
+    const int64_t below = equals.first - values.begin(), above = values.end() - equals.second;
+    return result(1 + (order != 0 ? below : above), equals.second - equals.first);
+  });
 }
 
 // ----------------------------------------------------------- PERCENTRANK
@@ -133,33 +181,39 @@ TFormulaValue TPercentRankValue::CalcPercentRank(double x, int32_t significance)
   return TFormulaValue(ZozMath::Floor(r * f, true) / f);
 }
 
-TFormulaValue TPercentRankToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+TFormulaValue TPercentRankToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
                                           TCalcState& calcState, TCalcStack calcStack) {
   int32_t significance = 3;
   if (FArgCount > 2) {
-    TFormulaValue e = IntArgument(list, info, aggregate, calcState, calcStack, significance);
+    TFormulaValue e = IntArgument(list, info, calcState, calcStack, significance);
     if (!e.IsError() && significance <= 0) e = Error(Err::ErrNum);
     if (e.IsError()) {
       list.FlushOperands(2);
       return e;
     }
   }
+  // x is a value argument: an array of numbers places each.
+  const TFormulaValue xs = list.EvaluateToken(info, calcState, calcStack);
   double x = 0;
-  const TFormulaValue xe = DoubleArgument(list, info, aggregate, calcState, calcStack, x);
-  if (xe.IsError()) {
-    list.FlushOperands(1);
-    return xe;
+  if (!xs.IsArray()) {
+    const TFormulaValue xe = NumberOf(xs, info.Dates1904, x);
+    if (xe.IsError()) {
+      list.FlushOperands(1);
+      return xe;
+    }
   }
   TAddress first, last;
   TFormulaValueArrayRef array;
   const Err e = GetRangeOrArray(list, info, calcState, calcStack, first, last, array, Err::ErrNA, true, true, true);
   if (e != NoErrorValue) return Error(e);
-  TPercentRankValue state;
-  if (array != nullptr) {
-    for (const TFormulaValueRow& row : *array)
-      for (const TSingleFormulaValue& item : row)
-        if (item.IsNumber()) state.Add(item.AsNumber(), x);
-  } else {
+  // Hands every number of the data to add.
+  const auto walk = [&](const auto& add) {
+    if (array != nullptr) {
+      for (const TFormulaValueRow& row : *array)
+        for (const TSingleFormulaValue& item : row)
+          if (item.IsNumber()) add(item.AsNumber());
+      return;
+    }
     IFormulaCells* xls = info.Xls;
     int32_t s1 = first.Sheet, s2 = last.Sheet, r1 = first.Row, c1 = first.Col, r2 = last.Row, c2 = last.Col;
     OrderRange(s1, s2, r1, c1, r2, c2);
@@ -170,12 +224,25 @@ TFormulaValue TPercentRankToken::Evaluate(TParsedTokenList& list, TWorkbookInfo&
                       const double v =
                           xls->GetCellValueNumericAndRecalc(sheet, row, col, index, calcState, calcStack, kind, err);
                       if (err == NoErrorValue && (kind == TCellValueType::Number || kind == TCellValueType::DateTime))
-                        state.Add(v, x);
+                        add(v);
                       return !calcState.Aborted;
                     });
-    if (calcState.Aborted) return Error(Err::ErrNA);
+  };
+  if (!xs.IsArray()) {
+    TPercentRankValue state;
+    walk([&](double v) { state.Add(v, x); });
+    if (array == nullptr && calcState.Aborted) return Error(Err::ErrNA);
+    return state.CalcPercentRank(x, significance);
   }
-  return state.CalcPercentRank(x, significance);
+  // The data is read once and placed for each x.
+  std::vector<double> values;
+  walk([&](double v) { values.push_back(v); });
+  if (array == nullptr && calcState.Aborted) return Error(Err::ErrNA);
+  return ForEachNumber(xs, info.Dates1904, [&](double one) {
+    TPercentRankValue state;
+    for (const double v : values) state.Add(v, one);
+    return state.CalcPercentRank(one, significance);
+  });
 }
 
 // ------------------------------------------------------------- FREQUENCY

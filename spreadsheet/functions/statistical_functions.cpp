@@ -648,9 +648,17 @@ TFormulaValue TSmallLargeToken::CalcSmallLarge(TParsedTokenList& list, TWorkbook
   return TFormulaValue(heap.front());
 }
 
-TFormulaValue TSmallLargeToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+TFormulaValue TSmallLargeToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
                                          TCalcState& calcState, TCalcStack calcStack) {
-  const TFormulaValue kv = list.EvaluateToken(info, &aggregate, calcState, calcStack);
+  // The aggregator of the function around (SUM's in SUM(LARGE(r,{1,2,3})))
+  // would fold an array of k into one number.
+  return EvaluateWithK(list, info, nullptr, calcState, calcStack);
+}
+
+TFormulaValue TSmallLargeToken::EvaluateWithK(TParsedTokenList& list, TWorkbookInfo& info,
+                                              TBaseAggregate* kAggregate, TCalcState& calcState,
+                                              TCalcStack calcStack) {
+  const TFormulaValue kv = list.EvaluateToken(info, kAggregate, calcState, calcStack);
   const auto intOf = [](const TFormulaValue& v, int32_t& k) {
     Err err = NoErrorValue;
     if (!GetInt(v, k, err)) return Error(err == NoErrorValue ? Err::ErrValue : err);
@@ -714,9 +722,15 @@ TFormulaValue TPercentileToken::CalcPercentile(const std::vector<double>& sorted
   return TFormulaValue(sorted[i] + (position - static_cast<double>(i)) * (sorted[i + 1] - sorted[i]));
 }
 
-TFormulaValue TPercentileToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+TFormulaValue TPercentileToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
                                          TCalcState& calcState, TCalcStack calcStack) {
-  const TFormulaValue kv = list.EvaluateToken(info, &aggregate, calcState, calcStack);
+  return EvaluateWithK(list, info, nullptr, calcState, calcStack);
+}
+
+TFormulaValue TPercentileToken::EvaluateWithK(TParsedTokenList& list, TWorkbookInfo& info,
+                                              TBaseAggregate* kAggregate, TCalcState& calcState,
+                                              TCalcStack calcStack) {
+  const TFormulaValue kv = list.EvaluateToken(info, kAggregate, calcState, calcStack);
   if (kv.IsError()) {
     list.Flush();
     return kv;

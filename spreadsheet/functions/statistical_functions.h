@@ -126,8 +126,14 @@ class TSmallLargeToken : public TBaseFunctionToken {
   TSmallLargeToken(bool doMax, int32_t id, const TFunctionParams& params)
       : TBaseFunctionToken(2, id, params), DoMax(doMax) {}
   DEDODIV_TOKEN_CLONE(TSmallLargeToken)
+  // k is a value argument: the aggregator of the function around is not
+  // the one that reads it.
   TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
                          TCalcState& calcState, TCalcStack calcStack) override;
+  // k read with kAggregate (AGGREGATE's array aggregator: there k is a
+  // reference argument), or with the default aggregator when it is null.
+  TFormulaValue EvaluateWithK(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate* kAggregate,
+                              TCalcState& calcState, TCalcStack calcStack);
   const bool DoMax;
 
  private:
@@ -141,8 +147,12 @@ class TPercentileToken : public TBaseFunctionToken {
   TPercentileToken(int32_t id, const TFunctionParams& params, bool doQuartile, bool exclusive)
       : TBaseFunctionToken(2, id, params), DoQuartile(doQuartile), Exclusive(exclusive) {}
   DEDODIV_TOKEN_CLONE(TPercentileToken)
+  // k is a value argument, as LARGE's is.
   TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
                          TCalcState& calcState, TCalcStack calcStack) override;
+  // k read with kAggregate, or with the default aggregator when it is null.
+  TFormulaValue EvaluateWithK(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate* kAggregate,
+                              TCalcState& calcState, TCalcStack calcStack);
   // One k over ascending values.
   static TFormulaValue CalcPercentile(const std::vector<double>& sorted, const TFormulaValue& k, bool doQuartile,
                                       bool exclusive);

@@ -118,6 +118,13 @@ TEST_F(LookupFunctions, VLookupExactApproximateAndWildcards) {
       {u"=VLOOKUP(7,A1:B5,2,1/0)", "#DIV/0!"},
       {u"=VLOOKUP(Z1,A1:B5,2,FALSE)", "#N/A"},
       {u"=VLOOKUP(2,{1,10;2,20},2)", "20"},
+      // Lookup values given as an array find one result each.
+      {u"=VLOOKUP({7;1},A1:B5,2,FALSE)", "{70;10}"},
+      {u"=SUM(VLOOKUP({7,1,#N/A},A1:B5,2,FALSE))", "#N/A"},
+      {u"=SUM(VLOOKUP({7,1},A1:B5,2))", "80"},
+      {u"=VLOOKUP({\"b*\",\"zz\"},C1:D6,2,FALSE)", "{2,#N/A}"},
+      {u"=VLOOKUP({2},{1,10;2,20},2,FALSE)", "20"},
+      {u"=HLOOKUP({5,9},A20:F21,2,FALSE)", "{50,90}"},
       {u"=VLOOKUP(2,{1,10;2,20},2,FALSE)", "20"},
       {u"=VLOOKUP(2,{1,10;2,20},3,FALSE)", "#REF!"},
       {u"=VLOOKUP(7,A:B,2,FALSE)", "70"},
@@ -184,6 +191,10 @@ TEST_F(LookupFunctions, MatchAndLookup) {
       {u"=LOOKUP(6,G1:G8,H1:H8)", "50"},
       {u"=LOOKUP(4,A1:B5)", "32"},
       {u"=LOOKUP(0,A1:A5,B1:B5)", "#N/A"},
+      // Lookup values given as an array find one result each.
+      {u"=LOOKUP({2;6},G1:G8,H1:H8)", "{10;50}"},
+      {u"=SUM(LOOKUP({3,4},A1:B5))", "64"},
+      {u"=LOOKUP({2,0},{1,2,3},{10,20,30})", "{20,#N/A}"},
   });
 }
 

@@ -193,6 +193,17 @@ TEST_F(StatisticalFunctions, RankPercentRankAndFrequency) {
       {u"=PERCENTRANK({5},5)", "1"},
       {u"=PERCENTRANK({1,2,3},2,0)", "#NUM!"},
       {u"=PERCENTRANK.INC(M1:M6,3.5)", "0.5"},
+      // A number or an x given as an array is ranked or placed element by
+      // element, also inside a function that folds the result.
+      {u"=RANK({7;2},M1:M5)", "{1;4}"},
+      {u"=RANK.AVG({3.5,5,\"a\"},M1:M5,1)", "{3.5,#N/A,#VALUE!}"},
+      {u"=SUM(RANK({7,1},M1:M5))", "6"},
+      {u"=RANK({3.5,2},(M1:M2,M3:M5),1)", "{3,2}"},
+      {u"=RANK.AVG({3.5;7},M1:M5)", "{2.5;1}"},
+      {u"=RANK({1,2},C1:C3)", "{#DIV/0!,#DIV/0!}"},
+      {u"=PERCENTRANK({1,2,3,4},{2;2.5;9})", "{0.333;0.5;#N/A}"},
+      {u"=SUM(PERCENTRANK(M1:M6,{1,7},1))", "1"},
+      {u"=PERCENTRANK({1,2,3,4},{#DIV/0!,3})", "{#DIV/0!,0.666}"},
       {u"=FREQUENCY({1,2,3,4,5},{2,4})", "{2;2;1}"},
       {u"=FREQUENCY({1,2,3},{3,1})", "{2;1;0}"},
       {u"=FREQUENCY({1,2,3},{\"a\"})", "{0;3}"},

@@ -63,6 +63,12 @@ TEST(SubTotalFunctions, FunctionNumbersOptionsAndTheReadPosition) {
       {u"=AGGREGATE(17,6,B1:B4,1)", "3.5"},
       {u"=AGGREGATE(18,6,B1:B4,0.5)", "4"},
       {u"=AGGREGATE(19,6,B1:B4,1)", "2.5"},
+      // k is a reference argument of AGGREGATE: a range gives each of its
+      // cells' k, also in an ordinary formula far from the range's rows.
+      {u"=AGGREGATE(14,6,B1:B8,B1:B2)", "{7;5}"},
+      {u"=SUM(AGGREGATE(15,6,B1:B8,B1:B2))", "8"},
+      {u"=AGGREGATE(16,6,B1:B8,{0,1})", "{2,9}"},
+      {u"=MAX(AGGREGATE(19,6,B1:B8,B7:B8))", "#NUM!"},
       {u"=AGGREGATE(7,6,A1:A4)", "1.5275252316519465"},
       {u"=AGGREGATE(20,6,A1:A4)", "#VALUE!"},
       {u"=2*AGGREGATE(9,8,A1:A4)+AGGREGATE(9,6,A1)", "#VALUE!"},

@@ -4,6 +4,7 @@
 #include "platform/platform_error.h"
 
 #include <unicode/coll.h>
+#include <unicode/tblcoll.h>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -125,7 +126,16 @@ int LocaleCompare(std::u16string_view a, std::u16string_view b, std::string_view
 }
 
 LocaleComparer::LocaleComparer(std::string_view localeTag, bool ignoreCase)
-    : FCollator(&CollatorFor(localeTag, ignoreCase)) {}
+    : FCollator(&CollatorFor(localeTag, ignoreCase)) {
+  const auto* rules = dynamic_cast<const icu::RuleBasedCollator*>(static_cast<const icu::Collator*>(FCollator));
+  if (!ignoreCase || rules == nullptr || !rules->getRules().isEmpty()) return;
+  UErrorCode status = U_ZERO_ERROR;
+  const bool plain = rules->getAttribute(UCOL_STRENGTH, status) == UCOL_SECONDARY &&
+                     rules->getAttribute(UCOL_ALTERNATE_HANDLING, status) == UCOL_NON_IGNORABLE &&
+                     rules->getAttribute(UCOL_CASE_LEVEL, status) == UCOL_OFF &&
+                     rules->getAttribute(UCOL_NUMERIC_COLLATION, status) == UCOL_OFF;
+  FAsciiFolding = U_SUCCESS(status) && plain;
+}
 
 int LocaleComparer::Compare(std::u16string_view a, std::u16string_view b) const {
   return CompareWith(*static_cast<const icu::Collator*>(FCollator), a, b);

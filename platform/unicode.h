@@ -39,9 +39,15 @@ class LocaleComparer {
  public:
   LocaleComparer(std::string_view localeTag, bool ignoreCase);
   int Compare(std::u16string_view a, std::u16string_view b) const;
+  // Whether two texts of printable ASCII compare 0 exactly when they are
+  // equal with A to Z folded: the locale's collation is the root one (no
+  // tailoring, which may join letters: "ccs" and "cscs" in Hungarian),
+  // without case, punctuation and spaces counted.
+  bool AsciiEqualityIsFolding() const { return FAsciiFolding; }
 
  private:
   const void* FCollator;
+  bool FAsciiFolding = false;
 };
 // The bytes that LocaleCompare orders by: two strings compare 0 under the
 // same locale and case rule exactly when their keys are equal.

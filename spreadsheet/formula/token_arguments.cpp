@@ -945,10 +945,12 @@ TFlatValue FlatArithArrays(int32_t id, TFlatValue& right, TFlatValue& left, bool
         const TFormulaValue& a = r.At(ri, rj);
         const TFormulaValue& b = l.At(li, lj);
         double x = 0, y = 0;
-        if (FlatNumber(a, x) && FlatNumber(b, y))
-          item = TOperators::Op(id, x, y);
-        else
+        if (!FlatNumber(a, x) || !FlatNumber(b, y))
           item = TOperators::ArrayElement(id, b, a, dates1904);
+        else if (const double product = y * x; id == Ptg::Mul && std::isfinite(product))
+          item = TFormulaValue(product);  // the product Op gives, without the call
+        else
+          item = TOperators::Op(id, x, y);
       }
       if (reused != nullptr)
         items[k] = std::move(item);
@@ -992,10 +994,16 @@ TFlatValue FlatArith(int32_t id, TFlatValue& right, TFlatValue& left, bool dates
 // under any rules.
 class TTextOrder {
  public:
+  explicit TTextOrder(bool equalityOnly) : FEqualityOnly(equalityOnly) {}
+
   int32_t Compare(const UString& a, const UString& b) {
     if (a == b) return 0;
     try {
       if (!FComparer) FComparer.emplace(TDedoDivFormatSettings::Current().LocaleTag(), true);
+      // Where only equality counts, two texts of printable ASCII are equal
+      // under the plain rules exactly when they are with A to Z folded.
+      if (FEqualityOnly && FComparer->AsciiEqualityIsFolding() && PrintableAscii(a) && PrintableAscii(b))
+        return FoldedEqual(a, b) ? 0 : 1;
       return FComparer->Compare(a, b);
     } catch (const platform::PlatformError&) {
       // Raises the library's error for it.
@@ -1004,6 +1012,18 @@ class TTextOrder {
   }
 
  private:
+  static bool PrintableAscii(const UString& s) {
+    return std::all_of(s.begin(), s.end(), [](char16_t c) { return c >= 0x20 && c < 0x7F; });
+  }
+  static bool FoldedEqual(const UString& a, const UString& b) {
+    if (a.size() != b.size()) return false;
+    const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c; };
+    for (size_t i = 0; i < a.size(); ++i)
+      if (fold(a[i]) != fold(b[i])) return false;
+    return true;
+  }
+
+  bool FEqualityOnly;
   std::optional<platform::LocaleComparer> FComparer;
 };
 
@@ -1023,7 +1043,7 @@ TFlatValue FlatCompare(int32_t id, TFlatValue& right, TFlatValue& left, bool dat
                                                                     : nullptr;
   if (reused == nullptr) StartFlatArray(result.Array, rows, cols);
   std::vector<TFormulaValue>& items = reused != nullptr ? reused->Array.Items : result.Array.Items;
-  TTextOrder texts;
+  TTextOrder texts(id == Ptg::EQ || id == Ptg::NE);
   size_t k = 0;
   for (int32_t i = 0; i < rows; ++i)
     for (int32_t j = 0; j < cols; ++j, ++k) {

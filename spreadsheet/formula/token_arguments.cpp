@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/platform_error.h"
@@ -809,9 +810,24 @@ bool ReadsNoRange(TBaseParsedToken* token) {
   return false;
 }
 
+// A function that gives a value per element of its arguments and never a
+// reference: over references it is left to the general evaluation, whose
+// array the rest of the operand then reads flat.
+bool ElementWise(TBaseParsedToken* token) {
+  static const std::unordered_set<UString> names = {
+      u"LEN",    u"LEFT",  u"RIGHT", u"MID",     u"UPPER",     u"LOWER",  u"TRIM",   u"VALUE",
+      u"ABS",    u"MOD",   u"INT",   u"ROUND",   u"SQRT",      u"SIGN",   u"ISNUMBER", u"ISTEXT",
+      u"ISBLANK", u"ISERROR", u"ISNA", u"ISLOGICAL", u"ISNONTEXT", u"N",
+  };
+  const auto* function = dynamic_cast<const TBaseFunctionToken*>(token);
+  const TCellFunctionData* data = function != nullptr ? function->GetFunctionData() : nullptr;
+  return data != nullptr && !data->Get_Volatile() && data->Get_ReturnType() != TFmReturnType::Ref &&
+         names.count(data->Get_Name()) != 0;
+}
+
 // The operand ending at the position is made of the tokens above, with an
 // operator among them; any other token must head an operand that reads no
-// range.
+// range, or an element-wise function over references and such operands.
 bool IsFlatOperand(const TParsedTokenList& list, const TWorkbookInfo& info) {
   int64_t pending = 1;
   int32_t position = list.Position;
@@ -823,10 +839,12 @@ bool IsFlatOperand(const TParsedTokenList& list, const TWorkbookInfo& info) {
     switch (FlatKindOf(token)) {
       case TFlatKind::Unsupported: {
         if (!ReadsNoRange(token)) return false;
+        const bool overRanges = ElementWise(token);
         for (int64_t inner = token->FlushOperandCount(); inner > 0;) {
           if (position < 1 || ++tokens > MaxFlatTokens) return false;
           TBaseParsedToken* operand = list.GetToken(--position);
-          if (!ReadsNoRange(operand)) return false;
+          if (!ReadsNoRange(operand) && !(overRanges && FlatKindOf(operand) == TFlatKind::Reference))
+            return false;
           inner += static_cast<int64_t>(operand->FlushOperandCount()) - 1;
         }
         --pending;
@@ -1270,8 +1288,9 @@ class TFlatWalk {
         return FlatCompare(token->GetId(), right, left, FInfo.Dates1904);
       }
       case TFlatKind::Unsupported:
-        // An operand that reads no range (IsFlatOperand): evaluated once as
-        // the array evaluation does, its value broadcast.
+        // An operand that reads no range, or an element-wise function over
+        // references (IsFlatOperand): evaluated once as the array
+        // evaluation does, its value read flat (a single one broadcast).
         FList.RestorePosition(FList.SavePosition() + 1);
         return FlatOf(FList.EvaluateToken(FInfo, &TArrayAggregate::Instance(), FCalcState, FCalcStack));
     }

@@ -264,6 +264,16 @@ TEST_F(FlatArrayArguments, GiveWhatTheArrayEvaluationGives) {
       u"LEN(\"ab\")*2",
       u"(C1:C3>5)*ROW()",
       u"Sheet3!A1:A4=REPT(\"\",3)",     // empty cells against an empty text
+      // Element-wise functions over references, read flat.
+      u"(LEN(A1:A6)>0)*B1:B6",
+      u"(LEFT(A1:A6,1)=\"A\")+ISNUMBER(B1:B6)",
+      u"MOD(C1:C6,7)*1",                // an empty cell is 0
+      u"--ISNUMBER(A1:A6)",
+      u"ABS(-B1:B6)+MID(A1:A6,1,1)",
+      u"(UPPER(A1:A6)=LOWER(\"B\"))*ROUND(C1:C6/7,1)",
+      u"LEN(A1:A3)*B1:B6",              // mismatched sizes
+      u"LEN(A1:A6&\"x\")*2",
+      u"C1:C3*LEN(SUM(B1:B3))",         // a single value, broadcast
   };
   for (const char16_t* operand : operands) {
     SCOPED_TRACE(testing::Utf8(operand));
@@ -280,7 +290,8 @@ TEST_F(FlatArrayArguments, GiveWhatTheArrayEvaluationGives) {
 TEST_F(FlatArrayArguments, OtherOperandsAreLeftToTheArrayEvaluation) {
   for (const char16_t* operand : {u"B1:B6", u"SUM(B1:B6)*C1:C3", u"C1:C3&\"x\"", u"(B1:B3,C1:C3)*1",
                                   u"C1:C3*ROW(B1:B3)", u"C1:C3*RAND()", u"C1:C3*INDIRECT(\"B1\")",
-                                  u"C1:C3*IF(TRUE,2,3)", u"5"}) {
+                                  u"C1:C3*IF(TRUE,2,3)", u"LEN(A1:A6)",
+                                  u"SUM(LEN(A1:A6))*2", u"5"}) {
     SCOPED_TRACE(testing::Utf8(operand));
     auto list = Book.Parse(UString(u"=") + operand);
     TFormulaValue result;

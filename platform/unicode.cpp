@@ -4,6 +4,7 @@
 #include "platform/platform_error.h"
 
 #include <unicode/coll.h>
+#include <unicode/tblcoll.h>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -107,14 +108,37 @@ std::u16string LocaleToUpper(std::u16string_view s, std::string_view localeTag) 
   return FromIcu(u);
 }
 
-int LocaleCompare(std::u16string_view a, std::u16string_view b, std::string_view localeTag,
-                  bool ignoreCase) {
+namespace {
+
+int CompareWith(const icu::Collator& collator, std::u16string_view a, std::u16string_view b) {
   UErrorCode status = U_ZERO_ERROR;
-  const UCollationResult r = CollatorFor(localeTag, ignoreCase)
-                                 .compare(a.data(), static_cast<int32_t>(a.size()), b.data(),
-                                          static_cast<int32_t>(b.size()), status);
+  const UCollationResult r = collator.compare(a.data(), static_cast<int32_t>(a.size()), b.data(),
+                                              static_cast<int32_t>(b.size()), status);
   if (U_FAILURE(status)) throw PlatformError("ICU collation failed");
   return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
+}
+
+}  // namespace
+
+int LocaleCompare(std::u16string_view a, std::u16string_view b, std::string_view localeTag,
+                  bool ignoreCase) {
+  return CompareWith(CollatorFor(localeTag, ignoreCase), a, b);
+}
+
+LocaleComparer::LocaleComparer(std::string_view localeTag, bool ignoreCase)
+    : FCollator(&CollatorFor(localeTag, ignoreCase)) {
+  const auto* rules = dynamic_cast<const icu::RuleBasedCollator*>(static_cast<const icu::Collator*>(FCollator));
+  if (!ignoreCase || rules == nullptr || !rules->getRules().isEmpty()) return;
+  UErrorCode status = U_ZERO_ERROR;
+  const bool plain = rules->getAttribute(UCOL_STRENGTH, status) == UCOL_SECONDARY &&
+                     rules->getAttribute(UCOL_ALTERNATE_HANDLING, status) == UCOL_NON_IGNORABLE &&
+                     rules->getAttribute(UCOL_CASE_LEVEL, status) == UCOL_OFF &&
+                     rules->getAttribute(UCOL_NUMERIC_COLLATION, status) == UCOL_OFF;
+  FAsciiFolding = U_SUCCESS(status) && plain;
+}
+
+int LocaleComparer::Compare(std::u16string_view a, std::u16string_view b) const {
+  return CompareWith(*static_cast<const icu::Collator*>(FCollator), a, b);
 }
 
 std::string LocaleSortKey(std::u16string_view s, std::string_view localeTag, bool ignoreCase) {

@@ -33,6 +33,22 @@ std::u16string LocaleToUpper(std::u16string_view s, std::string_view localeTag);
 // ignored but accents are not.
 int LocaleCompare(std::u16string_view a, std::u16string_view b, std::string_view localeTag,
                   bool ignoreCase);
+// LocaleCompare with the locale's collator looked up once, for many
+// comparisons on the thread that made it (the collators are kept per thread).
+class LocaleComparer {
+ public:
+  LocaleComparer(std::string_view localeTag, bool ignoreCase);
+  int Compare(std::u16string_view a, std::u16string_view b) const;
+  // Whether two texts of printable ASCII compare 0 exactly when they are
+  // equal with A to Z folded: the locale's collation is the root one (no
+  // tailoring, which may join letters: "ccs" and "cscs" in Hungarian),
+  // without case, punctuation and spaces counted.
+  bool AsciiEqualityIsFolding() const { return FAsciiFolding; }
+
+ private:
+  const void* FCollator;
+  bool FAsciiFolding = false;
+};
 // The bytes that LocaleCompare orders by: two strings compare 0 under the
 // same locale and case rule exactly when their keys are equal.
 std::string LocaleSortKey(std::u16string_view s, std::string_view localeTag, bool ignoreCase);

@@ -9,9 +9,16 @@
 //
 // Decision: only expressions of references, literals, parentheses and the
 // arithmetic and comparison operators take this road, with at least one
-// operator; any other token (functions, names, unions, array constants)
-// leaves the expression to the general evaluation, untouched. The bodies are
-// in token_arguments.cpp, beside the range and array arguments they serve.
+// operator, and parts among them that read no range ("k"&ROW(), LOWER("X"),
+// an array constant: literals, operators and functions that give a value and
+// depend on their arguments alone), which the general evaluation evaluates
+// once and whose value is then broadcast as a literal's is; and functions
+// that give a value per element (LEN, LEFT, MID, MOD, ABS, ISNUMBER...) over
+// references, which the general evaluation evaluates and whose array the
+// operators then read flat. Any other token (another function over a
+// reference, names, unions, volatile functions) leaves the expression to the
+// general evaluation, untouched. The bodies are in
+// token_arguments.cpp, beside the range and array arguments they serve.
 
 #include <cstdint>
 #include <vector>

@@ -8,11 +8,18 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <unordered_set>
 #include <utility>
 
+#include "platform/platform_error.h"
+#include "platform/unicode.h"
 #include "spreadsheet/formula/formula_workbook.h"
+#include "spreadsheet/core/cell_function_data.h"
 #include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/format_settings.h"
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/formula/aggregate.h"
 #include "spreadsheet/formula/attr_tokens.h"
 #include "spreadsheet/formula/cell_reader.h"
@@ -20,6 +27,7 @@
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/flat_array_eval.h"
 #include "spreadsheet/formula/formula_errors.h"
+#include "spreadsheet/formula/function_tokens.h"
 #include "spreadsheet/formula/literal_tokens.h"
 #include "spreadsheet/formula/operator_tokens.h"
 #include "spreadsheet/formula/parsed_token.h"
@@ -779,8 +787,47 @@ TFlatKind FlatKindOf(TBaseParsedToken* token) {
   return TFlatKind::Unsupported;
 }
 
+// A token of an operand that reads no range, which is evaluated once and
+// broadcast: literals, array constants, the operators, the jumps of IF and
+// CHOOSE, and the functions that give a value (not a reference) and depend
+// on their arguments alone (not RAND, INDIRECT, OFFSET...).
+bool ReadsNoRange(TBaseParsedToken* token) {
+  switch (FlatKindOf(token)) {
+    case TFlatKind::Reference:
+      return false;
+    case TFlatKind::Unsupported:
+      break;
+    default:
+      return true;
+  }
+  if (dynamic_cast<TConcatToken*>(token) != nullptr || dynamic_cast<TArrayDataToken*>(token) != nullptr ||
+      dynamic_cast<TMissingArgDataToken*>(token) != nullptr || dynamic_cast<TAttrToken*>(token) != nullptr)
+    return true;
+  if (const auto* function = dynamic_cast<const TBaseFunctionToken*>(token)) {
+    const TCellFunctionData* data = function->GetFunctionData();
+    return data != nullptr && !data->Get_Volatile() && data->Get_ReturnType() != TFmReturnType::Ref;
+  }
+  return false;
+}
+
+// A function that gives a value per element of its arguments and never a
+// reference: over references it is left to the general evaluation, whose
+// array the rest of the operand then reads flat.
+bool ElementWise(TBaseParsedToken* token) {
+  static const std::unordered_set<UString> names = {
+      u"LEN",    u"LEFT",  u"RIGHT", u"MID",     u"UPPER",     u"LOWER",  u"TRIM",   u"VALUE",
+      u"ABS",    u"MOD",   u"INT",   u"ROUND",   u"SQRT",      u"SIGN",   u"ISNUMBER", u"ISTEXT",
+      u"ISBLANK", u"ISERROR", u"ISNA", u"ISLOGICAL", u"ISNONTEXT", u"N",
+  };
+  const auto* function = dynamic_cast<const TBaseFunctionToken*>(token);
+  const TCellFunctionData* data = function != nullptr ? function->GetFunctionData() : nullptr;
+  return data != nullptr && !data->Get_Volatile() && data->Get_ReturnType() != TFmReturnType::Ref &&
+         names.count(data->Get_Name()) != 0;
+}
+
 // The operand ending at the position is made of the tokens above, with an
-// operator among them.
+// operator among them; any other token must head an operand that reads no
+// range, or an element-wise function over references and such operands.
 bool IsFlatOperand(const TParsedTokenList& list, const TWorkbookInfo& info) {
   int64_t pending = 1;
   int32_t position = list.Position;
@@ -790,8 +837,19 @@ bool IsFlatOperand(const TParsedTokenList& list, const TWorkbookInfo& info) {
     if (position < 1 || ++tokens > MaxFlatTokens) return false;
     TBaseParsedToken* token = list.GetToken(--position);
     switch (FlatKindOf(token)) {
-      case TFlatKind::Unsupported:
-        return false;
+      case TFlatKind::Unsupported: {
+        if (!ReadsNoRange(token)) return false;
+        const bool overRanges = ElementWise(token);
+        for (int64_t inner = token->FlushOperandCount(); inner > 0;) {
+          if (position < 1 || ++tokens > MaxFlatTokens) return false;
+          TBaseParsedToken* operand = list.GetToken(--position);
+          if (!ReadsNoRange(operand) && !(overRanges && FlatKindOf(operand) == TFlatKind::Reference))
+            return false;
+          inner += static_cast<int64_t>(operand->FlushOperandCount()) - 1;
+        }
+        --pending;
+        continue;
+      }
       case TFlatKind::Compare:
         if (info.EvaluatingReportExpression) return false;
         anyOperator = true;
@@ -877,34 +935,53 @@ void StartFlatArray(TFlatArray& array, int64_t rows, int64_t cols) {
 }
 
 // The arithmetic operator over two values, at least one an array (left is
-// right for a unary one).
-TFlatValue FlatArithArrays(int32_t id, const TFlatValue& right, const TFlatValue& left, bool dates1904) {
+// right for a unary one). The result takes the place of an array operand of
+// its size, which is read at each position before the position is written.
+TFlatValue FlatArithArrays(int32_t id, TFlatValue& right, TFlatValue& left, bool dates1904) {
   const TBroadcast r(right), l(left);
   const int32_t rows = std::max(r.Rows(), l.Rows()), cols = std::max(r.Cols(), l.Cols());
   TFlatValue result;
-  StartFlatArray(result.Array, rows, cols);
+  TFlatValue* reused = right.IsArray() && right.Array.Rows == rows && right.Array.Cols == cols ? &right
+                       : left.IsArray() && left.Array.Rows == rows && left.Array.Cols == cols ? &left
+                                                                                                 : nullptr;
+  if (reused == nullptr) {
+    if (int64_t{rows} * cols > MaxArrayCells) throw TFlatGiveUp();
+    result.Array.Rows = rows;
+    result.Array.Cols = cols;
+    result.Array.Items.reserve(static_cast<size_t>(rows) * static_cast<size_t>(cols));
+  }
+  std::vector<TFormulaValue>& items = reused != nullptr ? reused->Array.Items : result.Array.Items;
   size_t k = 0;
   for (int32_t i = 0; i < rows; ++i)
     for (int32_t j = 0; j < cols; ++j, ++k) {
       const int32_t ri = r.Rows() > 1 ? i : 0, rj = r.Cols() > 1 ? j : 0;
       const int32_t li = l.Rows() > 1 ? i : 0, lj = l.Cols() > 1 ? j : 0;
-      TFormulaValue& item = result.Array.Items[k];
+      TFormulaValue item;
       if (ri >= r.Rows() || rj >= r.Cols() || li >= l.Rows() || lj >= l.Cols()) {
         item = TFormulaValue(TZozFormulaErrorValue::ErrNA);
-        continue;
+      } else {
+        const TFormulaValue& a = r.At(ri, rj);
+        const TFormulaValue& b = l.At(li, lj);
+        double x = 0, y = 0;
+        if (!FlatNumber(a, x) || !FlatNumber(b, y))
+          item = TOperators::ArrayElement(id, b, a, dates1904);
+        else if (const double product = y * x; id == Ptg::Mul && std::isfinite(product))
+          item = TFormulaValue(product);  // the product Op gives, without the call
+        else
+          item = TOperators::Op(id, x, y);
       }
-      const TFormulaValue& a = r.At(ri, rj);
-      const TFormulaValue& b = l.At(li, lj);
-      double x = 0, y = 0;
-      if (FlatNumber(a, x) && FlatNumber(b, y))
-        item = TOperators::Op(id, x, y);
+      if (reused != nullptr)
+        items[k] = std::move(item);
       else
-        item = TOperators::ArrayElement(id, b, a, dates1904);
+        items.push_back(std::move(item));
     }
+  if (reused == nullptr) return result;
+  result.Array = std::move(reused->Array);
+  reused->Array = TFlatArray();
   return result;
 }
 
-TFlatValue FlatArith(int32_t id, const TFlatValue& right, const TFlatValue& left, bool dates1904) {
+TFlatValue FlatArith(int32_t id, TFlatValue& right, TFlatValue& left, bool dates1904) {
   if (left.IsError()) return left;
   if (right.IsError()) return right;
   if (right.IsArray()) {
@@ -912,13 +989,15 @@ TFlatValue FlatArith(int32_t id, const TFlatValue& right, const TFlatValue& left
     double b = 0;
     if (!TBaseParsedToken::ExtToDouble(left.Single, b, dates1904))
       return FlatSingle(TFormulaValue(TZozFormulaErrorValue::ErrValue));
-    return FlatArithArrays(id, right, FlatSingle(TFormulaValue(b)), dates1904);
+    TFlatValue number = FlatSingle(TFormulaValue(b));
+    return FlatArithArrays(id, right, number, dates1904);
   }
   if (left.IsArray()) {
     double a = 0;
     if (!TBaseParsedToken::ExtToDouble(right.Single, a, dates1904))
       return FlatSingle(TFormulaValue(TZozFormulaErrorValue::ErrValue));
-    return FlatArithArrays(id, FlatSingle(TFormulaValue(a)), left, dates1904);
+    TFlatValue number = FlatSingle(TFormulaValue(a));
+    return FlatArithArrays(id, number, left, dates1904);
   }
   double a = 0, b = 0;
   if (!TBaseParsedToken::ExtToDouble(right.Single, a, dates1904) ||
@@ -927,7 +1006,48 @@ TFlatValue FlatArith(int32_t id, const TFlatValue& right, const TFlatValue& left
   return FlatSingle(TOperators::Op(id, a, b));
 }
 
-TFlatValue FlatCompare(int32_t id, const TFlatValue& right, const TFlatValue& left, bool dates1904) {
+// Two texts in the order of the comparison operators (the current locale's
+// collation without case, as CompareValues orders them), compared in place
+// with the collator looked up once an operation; the same text is equal
+// under any rules.
+class TTextOrder {
+ public:
+  explicit TTextOrder(bool equalityOnly) : FEqualityOnly(equalityOnly) {}
+
+  int32_t Compare(const UString& a, const UString& b) {
+    if (a == b) return 0;
+    try {
+      if (!FComparer) FComparer.emplace(TDedoDivFormatSettings::Current().LocaleTag(), true);
+      // Where only equality counts, two texts of printable ASCII are equal
+      // under the plain rules exactly when they are with A to Z folded.
+      if (FEqualityOnly && FComparer->AsciiEqualityIsFolding() && PrintableAscii(a) && PrintableAscii(b))
+        return FoldedEqual(a, b) ? 0 : 1;
+      return FComparer->Compare(a, b);
+    } catch (const platform::PlatformError&) {
+      // Raises the library's error for it.
+      return String_Compare(a, b, StringComparison::CurrentCultureIgnoreCase);
+    }
+  }
+
+ private:
+  static bool PrintableAscii(const UString& s) {
+    return std::all_of(s.begin(), s.end(), [](char16_t c) { return c >= 0x20 && c < 0x7F; });
+  }
+  static bool FoldedEqual(const UString& a, const UString& b) {
+    if (a.size() != b.size()) return false;
+    const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c; };
+    for (size_t i = 0; i < a.size(); ++i)
+      if (fold(a[i]) != fold(b[i])) return false;
+    return true;
+  }
+
+  bool FEqualityOnly;
+  std::optional<platform::LocaleComparer> FComparer;
+};
+
+// The comparison over two values, at least one an array; as with the
+// arithmetic, the result takes the place of an array operand of its size.
+TFlatValue FlatCompare(int32_t id, TFlatValue& right, TFlatValue& left, bool dates1904) {
   if (!right.IsArray() && !left.IsArray())
     return FlatSingle(TOperators::CompareArrValues(id, right.Single, left.Single, dates1904, false));
   const TBroadcast r(right), l(left);
@@ -936,21 +1056,34 @@ TFlatValue FlatCompare(int32_t id, const TFlatValue& right, const TFlatValue& le
     return FlatSingle(TFormulaValue(TZozFormulaErrorValue::ErrNA));
   const int32_t rows = std::max(rr, lr), cols = std::max(rc, lc);
   TFlatValue result;
-  StartFlatArray(result.Array, rows, cols);
+  TFlatValue* reused = right.IsArray() && rr == rows && rc == cols ? &right
+                       : left.IsArray() && lr == rows && lc == cols ? &left
+                                                                    : nullptr;
+  if (reused == nullptr) StartFlatArray(result.Array, rows, cols);
+  std::vector<TFormulaValue>& items = reused != nullptr ? reused->Array.Items : result.Array.Items;
+  TTextOrder texts(id == Ptg::EQ || id == Ptg::NE);
   size_t k = 0;
   for (int32_t i = 0; i < rows; ++i)
     for (int32_t j = 0; j < cols; ++j, ++k) {
       const TFormulaValue& a = r.At(rr == 1 ? 0 : i, rc == 1 ? 0 : j);
       const TFormulaValue& b = l.At(lr == 1 ? 0 : i, lc == 1 ? 0 : j);
+      TFormulaValue item;
       if (NumberOrEmpty(a) && NumberOrEmpty(b)) {
         // Numbers and empty cells need no conversion and raise no error.
         TZozFormulaErrorValue err = NoErrorValue;
         const int32_t cmp = TBaseParsedToken::CompareValues(a, b, false, err);
-        result.Array.Items[k] = TFormulaValue(TOperators::Verdict(id, cmp));
+        item = TFormulaValue(TOperators::Verdict(id, cmp));
+      } else if (a.IsString() && b.IsString()) {
+        const TFormulaValueArrayRef x = a.AsArray(), y = b.AsArray();
+        item = TFormulaValue(TOperators::Verdict(id, texts.Compare((*x)[0][0].AsString(), (*y)[0][0].AsString())));
       } else {
-        result.Array.Items[k] = TOperators::CompareArrValues(id, a, b, dates1904, false);
+        item = TOperators::CompareArrValues(id, a, b, dates1904, false);
       }
+      items[k] = std::move(item);
     }
+  if (reused == nullptr) return result;
+  result.Array = std::move(reused->Array);
+  reused->Array = TFlatArray();
   return result;
 }
 
@@ -1058,6 +1191,44 @@ class TFlatReadAggregate final : public TBaseAggregate {
   TFlatValue& FOut;
 };
 
+// A value of the general evaluation as a flat one: a rectangle of plain
+// values, or one; a reference, a lambda or a ragged array gives the operand
+// up to the general evaluation.
+bool PlainKind(TFormulaValueType type) {
+  switch (type) {
+    case TFormulaValueType::Empty:
+    case TFormulaValueType::Number:
+    case TFormulaValueType::DateTime:
+    case TFormulaValueType::StringValue:
+    case TFormulaValueType::Boolean:
+    case TFormulaValueType::Error:
+      return true;
+    default:
+      return false;
+  }
+}
+
+TFlatValue FlatOf(TFormulaValue v) {
+  if (!v.IsArray()) {
+    if (!PlainKind(v.GetValueType())) throw TFlatGiveUp();
+    return FlatSingle(std::move(v));
+  }
+  const TFormulaValueArrayRef array = v.AsArray();
+  const size_t cols = array->empty() ? 0 : (*array)[0].size();
+  if (cols == 0) throw TFlatGiveUp();
+  TFlatValue result;
+  StartFlatArray(result.Array, static_cast<int64_t>(array->size()), static_cast<int64_t>(cols));
+  size_t k = 0;
+  for (const TFormulaValueRow& row : *array) {
+    if (row.size() != cols) throw TFlatGiveUp();
+    for (const TSingleFormulaValue& item : row) {
+      if (!PlainKind(item.ValueType())) throw TFlatGiveUp();
+      result.Array.Items[k++] = TFormulaValue(item);
+    }
+  }
+  return result;
+}
+
 class TFlatWalk {
  public:
   TFlatWalk(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack)
@@ -1101,9 +1272,9 @@ class TFlatWalk {
       case TFlatKind::Literal:
         return FlatSingle(token->Evaluate(FList, FInfo, TArrayAggregate::Instance(), FCalcState, FCalcStack));
       case TFlatKind::Arith: {
-        const TFlatValue right = Step();
+        TFlatValue right = Step();
         if (token->ArgumentCount() != 2) return FlatArith(token->GetId(), right, right, FInfo.Dates1904);
-        const TFlatValue left = Step();
+        TFlatValue left = Step();
         return FlatArith(token->GetId(), right, left, FInfo.Dates1904);
       }
       case TFlatKind::Compare: {
@@ -1117,7 +1288,11 @@ class TFlatWalk {
         return FlatCompare(token->GetId(), right, left, FInfo.Dates1904);
       }
       case TFlatKind::Unsupported:
-        break;
+        // An operand that reads no range, or an element-wise function over
+        // references (IsFlatOperand): evaluated once as the array
+        // evaluation does, its value read flat (a single one broadcast).
+        FList.RestorePosition(FList.SavePosition() + 1);
+        return FlatOf(FList.EvaluateToken(FInfo, &TArrayAggregate::Instance(), FCalcState, FCalcStack));
     }
     throw TFlatGiveUp();
   }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace platform {
 namespace {
 
@@ -25,6 +27,31 @@ TEST(Unicode, LocaleMappingsAndCollation) {
   EXPECT_EQ(LocaleCompare(u"\u00E4", u"z", "sv-SE", false), 1);
   EXPECT_EQ(LocaleCompare(u"\u00E4", u"z", "de-DE", false), -1);
   EXPECT_EQ(LocaleCompare(u"x", u"x", "not a locale", false), 0);  // falls back to the root
+}
+
+TEST(Unicode, ComparerWithTheCollatorLookedUpOnce) {
+  const LocaleComparer en("en-US", true);
+  EXPECT_EQ(en.Compare(u"a", u"A"), 0);
+  EXPECT_EQ(en.Compare(u"a", u"B"), -1);
+  EXPECT_EQ(en.Compare(u"\u00E4", u"a"), 1);  // accents count without case
+  // Under the plain rules, printable ASCII is equal exactly when it is with
+  // A to Z folded: every pair of characters, and pairs against texts.
+  ASSERT_TRUE(en.AsciiEqualityIsFolding());
+  const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+  for (char16_t x = 0x20; x < 0x7F; ++x)
+    for (char16_t y = 0x20; y < 0x7F; ++y) {
+      const std::u16string a{x}, b{y};
+      ASSERT_EQ(en.Compare(a, b) == 0, fold(x) == fold(y)) << int(x) << " " << int(y);
+      ASSERT_NE(en.Compare(a + u"k", b + u"k1"), 0);
+      ASSERT_NE(en.Compare(a, std::u16string{x, y}), 0);
+    }
+  EXPECT_EQ(en.Compare(u"", u" "), -1);
+  // A tailored collation joins what folding keeps apart ("ccs" is "cscs" in
+  // Hungarian), and with case counted folding says nothing.
+  const LocaleComparer hu("hu-HU", true);
+  EXPECT_FALSE(hu.AsciiEqualityIsFolding());
+  EXPECT_EQ(hu.Compare(u"ccs", u"cscs"), 0);
+  EXPECT_FALSE(LocaleComparer("en-US", false).AsciiEqualityIsFolding());
 }
 
 }  // namespace

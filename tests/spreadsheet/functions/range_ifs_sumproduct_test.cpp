@@ -158,10 +158,11 @@ TEST_F(RangeIfsAndSumProduct, ChiSquaredTest) {
 // Array arguments of references and operators are read into flat vectors:
 // every operand of a table over a grid of mixed kinds (texts, booleans,
 // errors, empty cells, rows past the used range, another sheet,
-// broadcasting and its mismatches, failed operations) gives what the array
-// evaluation of the same tokens gives; other operands are left to that
-// evaluation; and functions over such operands (SUMPRODUCT on whole columns
-// too, SUMXMY2, MATCH).
+// broadcasting and its mismatches, failed operations, parts that read no
+// range such as "a"&"" or ROUND(50.4,0), evaluated once) gives what the
+// array evaluation of the same tokens gives; other operands are left to
+// that evaluation; and functions over such operands (SUMPRODUCT on whole
+// columns too, SUMXMY2, MATCH).
 class FlatArrayArguments : public ::testing::Test {
  protected:
   FlatArrayArguments() {
@@ -247,6 +248,32 @@ TEST_F(FlatArrayArguments, GiveWhatTheArrayEvaluationGives) {
       u"(C1:C3)*(((D1:F1)))",
       u"B1+C1",                       // single values only
       u"#REF!*C1:C3",
+      // Parts that read no range, evaluated once and broadcast.
+      u"(A1:A6=\"A\"&\"\")*B1:B6",      // a built text, equal whatever its case; A6's error first
+      u"(A1:A6=LOWER(\"B\"))+(B1:B6=\"4\"&\"\")",  // a text number equals its text, not the number
+      u"A1:A6=TEXT(2,\"0\")",           // the number 2 is no text "2"
+      u"(A1:A6<UPPER(\"b\"))*1",          // text order against a built text
+      u"B1:B6*ROUND(50.4,0)+ABS(-100)",
+      u"C1:C3*{1,2}",                   // a column by an array constant
+      u"C1:C3*{1,2;3,4}",               // rows of different counts
+      u"(A1:A6={\"a\";\"B\";TRUE;2;\"\";0})*1",
+      u"A1:A6={\"a\";\"b\"}",           // mismatched sizes
+      u"C1:C3*NA()",                    // an error a function gives
+      u"C1:C3+SQRT(-1)",
+      u"C1:C3*MAX(1,LEN(\"abc\"),\"x\")",     // a function's error, once
+      u"LEN(\"ab\")*2",
+      u"(C1:C3>5)*ROW()",
+      u"Sheet3!A1:A4=REPT(\"\",3)",     // empty cells against an empty text
+      // Element-wise functions over references, read flat.
+      u"(LEN(A1:A6)>0)*B1:B6",
+      u"(LEFT(A1:A6,1)=\"A\")+ISNUMBER(B1:B6)",
+      u"MOD(C1:C6,7)*1",                // an empty cell is 0
+      u"--ISNUMBER(A1:A6)",
+      u"ABS(-B1:B6)+MID(A1:A6,1,1)",
+      u"(UPPER(A1:A6)=LOWER(\"B\"))*ROUND(C1:C6/7,1)",
+      u"LEN(A1:A3)*B1:B6",              // mismatched sizes
+      u"LEN(A1:A6&\"x\")*2",
+      u"C1:C3*LEN(SUM(B1:B3))",         // a single value, broadcast
   };
   for (const char16_t* operand : operands) {
     SCOPED_TRACE(testing::Utf8(operand));
@@ -261,8 +288,10 @@ TEST_F(FlatArrayArguments, GiveWhatTheArrayEvaluationGives) {
 }
 
 TEST_F(FlatArrayArguments, OtherOperandsAreLeftToTheArrayEvaluation) {
-  for (const char16_t* operand : {u"B1:B6", u"SUM(B1:B6)*C1:C3", u"C1:C3&\"x\"", u"(B1:B3,C1:C3)*1", u"{1,2}*C1:C3",
-                                  u"5"}) {
+  for (const char16_t* operand : {u"B1:B6", u"SUM(B1:B6)*C1:C3", u"C1:C3&\"x\"", u"(B1:B3,C1:C3)*1",
+                                  u"C1:C3*ROW(B1:B3)", u"C1:C3*RAND()", u"C1:C3*INDIRECT(\"B1\")",
+                                  u"C1:C3*IF(TRUE,2,3)", u"LEN(A1:A6)",
+                                  u"SUM(LEN(A1:A6))*2", u"5"}) {
     SCOPED_TRACE(testing::Utf8(operand));
     auto list = Book.Parse(UString(u"=") + operand);
     TFormulaValue result;
@@ -292,6 +321,9 @@ TEST_F(FlatArrayArguments, FunctionsOverOperands) {
       {u"=SUMXMY2(C1:C3*1,B1:B3+0)", "1134"},
       {u"=MATCH(1,(A1:A4=2)*(B1:B4=\"4\"),0)", "4"},
       {u"=MATCH(1,(A1:A6=\"a\")*(C1:C6>0),0)", "1"},
+      {u"=SUMPRODUCT((A1:A4=\"A\"&\"\")*B1:B4*(C1:C4>5))", "1"},
+      {u"=SUMPRODUCT((A1:A6=LOWER(\"A\"))*B1:B6)", "#VALUE!"},
+      {u"=SUMPRODUCT((A1:A6=LOWER(\"A\"))*C1:C6)", "#DIV/0!"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Utf8(c.Formula));

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -256,6 +257,46 @@ TEST(EncryptedWorkbook, AChartWhoseBofIsEncipheredOpens) {
   DAziZada back;
   back.Open(*StreamOf(copy.Data()), TFileFormats::Automatic);
   expectBook(back);
+}
+
+// An .xls save whose workbook stream is shorter than the compound file's
+// cutoff is padded with empty record headers, whatever is left after its
+// last record: msoffcrypto-tool (which reads the padding as records)
+// decrypts each of the four remainders, and xlrd reads the plain copy.
+TEST(EncryptedWorkbook, SmallSavesEndOnARecordBoundary) {
+  const std::string python = "/usr/bin/python3";
+  const bool peer = ::testing_support::PythonHasModule(python, "msoffcrypto");
+  std::set<size_t> remainders;
+  for (int32_t length = 1; length <= 8 && remainders.size() < 4; ++length) {
+    // LibreOffice's small book, the text of A1 one character longer each time.
+    DAziZada xls;
+    xls.Protection().OpenPassword = Password;
+    xls.Open(*StreamOf(ReadFixture("libreoffice_password.xls")), TFileFormats::Automatic);
+    const UString text(size_t(length), u'x');
+    xls.SetCellValue(1, 1, TCellValue(text), -1);
+    TMemoryStream out;
+    xls.Save(out, TFileFormats::Xls);
+    std::vector<uint8_t> stream;
+    // The records end with the last EOF; what follows is padding.
+    size_t end = 0;
+    for (const auto& [id, at] : WorkbookRecords(out.Data(), &stream))
+      if (id == 0x000A) end = at + 4;
+    ASSERT_LT(end, size_t(4096)) << "the workbook stream is not a small one";
+    SCOPED_TRACE(end % 4);
+    remainders.insert(end % 4);
+    EXPECT_GE(stream.size(), size_t(4096));
+    EXPECT_EQ((stream.size() - end) % 4, 0u);
+    EXPECT_TRUE(std::all_of(stream.begin() + ptrdiff_t(end), stream.end(), [](uint8_t b) { return b == 0; }));
+    DAziZada back;
+    back.Protection().OpenPassword = Password;
+    back.Open(*StreamOf(out.Data()), TFileFormats::Automatic);
+    EXPECT_EQ(back.GetCellValue(1, 1), TCellValue(text));
+    if (!peer) continue;
+    std::string cells;
+    ASSERT_TRUE(::testing_support::RunPeerScript(python, "msoffcrypto_cells", out.Data(), cells));
+    EXPECT_EQ(cells.substr(0, cells.find('\n') + 1), "cell 0 0 0 " + ::testing_support::Utf16Hex(text) + "\n");
+  }
+  EXPECT_EQ(remainders.size(), 4u);
 }
 
 // msoffcrypto-tool decrypts what we encrypt, and the plain copy's reader

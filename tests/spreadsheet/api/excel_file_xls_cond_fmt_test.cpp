@@ -459,6 +459,49 @@ TEST(ExcelFileXlsCondFmt, RulesOverTwoRangesGoAsCFRecordsWhereTheyCan) {
   EXPECT_EQ(read, expected);
 }
 
+// In each substream that holds both, whether the PHONETIC record comes
+// before the first conditional-format record; none for a file whose
+// substreams never hold both.
+std::vector<bool> PhoneticBeforeCondFmt(const std::vector<uint8_t>& file) {
+  auto in = TMemoryStream_Create(file);
+  TOle2File ole(*in);
+  EXPECT_TRUE(ole.SelectStream(u"Workbook"));
+  std::vector<uint8_t> s(size_t(ole.Length()));
+  ole.Read(s.data(), int64_t(s.size()));
+  std::vector<bool> out;
+  int32_t phonetic = -1, condFmt = -1, index = 0;
+  const auto close = [&] {
+    if (phonetic >= 0 && condFmt >= 0) out.push_back(phonetic < condFmt);
+    phonetic = condFmt = -1;
+  };
+  for (size_t pos = 0; pos + 4 <= s.size(); ++index) {
+    const uint16_t id = uint16_t(s[pos] | s[pos + 1] << 8), size = uint16_t(s[pos + 2] | s[pos + 3] << 8);
+    if (id == 0x0809) close();
+    if (id == 0x00EF && phonetic < 0) phonetic = index;
+    if ((id == 0x01B0 || id == 0x0879) && condFmt < 0) condFmt = index;
+    pos += 4 + size;
+  }
+  close();
+  return out;
+}
+
+// A sheet writes its PHONETIC record before its conditional formats, as the
+// files that hold both have it.
+TEST(ExcelFileXlsCondFmt, ThePhoneticRecordComesBeforeTheConditionalFormats) {
+  const std::string corpus = std::string(MARKVANE_FIXTURES) + "/../corpus/poi/";
+  for (const std::string& path : {corpus + "47251_1.xls", corpus + "29982.xls"}) {
+    SCOPED_TRACE(path);
+    const std::vector<bool> original = PhoneticBeforeCondFmt(ReadBytes(path));
+    ASSERT_FALSE(original.empty());
+    EXPECT_EQ(original, std::vector<bool>(original.size(), true));
+    DAziZada xls;
+    xls.Open(U16(path));
+    TMemoryStream copy;
+    xls.Save(copy, TFileFormats::Xls);
+    EXPECT_EQ(PhoneticBeforeCondFmt(copy.Data()), original);
+  }
+}
+
 // The rule lines of a dump without their priorities (each program numbers
 // the rules it reads in its own way).
 std::vector<std::string> RuleLines(const std::string& dump) {

@@ -291,7 +291,13 @@ void SaveCFEx(TSink& sink, const TPendingCFEx& entry) {
 
 bool CalcNeedsCondFmt12(const TDXFRecordList* dxfs, const Rule& rule, const TRangeValuesList& ranges) {
   if (rule.Kind == K::ColorScale || rule.Kind == K::DataBar || rule.Kind == K::IconSet) return true;
-  if (int32_t(rule.Kind) >= int32_t(K::TopN) && ranges.Count() != 1) return true;
+  // The formula a CF record holds for a top or bottom, unique, duplicate or
+  // average rule names the format's first range, so it stands for the rule
+  // only when that is the only range; the text, blank, error and date rules
+  // test the evaluated cell alone, over any number of ranges.
+  const bool overTheRange = rule.Kind == K::TopN || rule.Kind == K::UniqueValues ||
+                            rule.Kind == K::DuplicateValues || rule.Kind == K::AboveAverage;
+  if (overTheRange && ranges.Count() != 1) return true;
   return dxfs && rule.HasNumericBlock(*dxfs);
 }
 

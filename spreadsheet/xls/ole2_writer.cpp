@@ -332,11 +332,15 @@ void TOle2File::FinishStream() {
   // more than the standard 4096 bytes is done only within the size of the
   // source file, and a cutoff beyond both is refused (the copy would have
   // been as large as the header said, up to 4 GB from a file of a few sectors).
+  // The padding is a whole number of empty record headers (up to 3 bytes
+  // past the cutoff), so that a reader of records finds no part of a header
+  // at the end of the stream.
   const int64_t cutoff = FHeader->ulMiniSectorCutoff;
-  if (int64_t(FNewStream.size()) < cutoff) {
+  const int64_t written = int64_t(FNewStream.size());
+  if (written < cutoff) {
     const int64_t sourceSize = (FHeader->FileSectors + 1) * int64_t(SectorSize);
     if (cutoff > 4096 && cutoff > sourceSize) InvalidCopy();
-    FNewStream.resize(size_t(cutoff), 0);
+    FNewStream.resize(size_t(written + (cutoff - written + 3) / 4 * 4), 0);
   }
   const int64_t size = int64_t(FNewStream.size());
   const int64_t streamSectors = (size + SectorSize - 1) / SectorSize;

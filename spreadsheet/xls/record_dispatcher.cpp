@@ -98,6 +98,7 @@ constexpr uint16_t BIGNAME2 = 0x043C;
 constexpr uint16_t RRSORT = 0x013F;
 constexpr uint16_t WEBPUB = 0x0801;
 constexpr uint16_t LABELRANGES = 0x015F;
+constexpr uint16_t PHONETIC = 0x00EF;
 constexpr uint16_t FEATHDR11 = 0x0871;
 constexpr uint16_t FEAT11 = 0x0872;
 constexpr uint16_t LIST12 = 0x0877;
@@ -1045,6 +1046,12 @@ void RecordDispatcher::LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::u
     case LABELRANGES:
       if (kind != TSheetType::Worksheet) break;
       s.LRng = CarriedRecord(id, std::move(data), chain);
+      return;
+    // Written before the conditional formats, as read; a second one stays
+    // carried at the end.
+    case PHONETIC:
+      if (kind == TSheetType::Chart || kind == TSheetType::Dialog || s.Phonetic) break;
+      s.Phonetic = CarriedRecord(id, std::move(data), chain);
       return;
     // The sheet's sort and filter state (custom views carry their own).
     case Xlr::SORT:

@@ -76,6 +76,9 @@ bool RecordsWalkToEnd(TRecordInput& input, int64_t at) {
   return any && lastId == Xlr::EOF_;
 }
 
+// True when a BOF's data starts with the version of a BIFF8 substream.
+bool IsBiff8Version(const TBytes& data) { return data.size() >= 2 && data[0] == 0x00 && data[1] == 0x06; }
+
 }  // namespace
 
 bool TXlsRecordLoader::IsContinueId(uint16_t id) {
@@ -150,6 +153,15 @@ TBytes TXlsRecordLoader::TakeBytes() {
   // More than a record may hold is refused here, before anything is read.
   TBytes data(FHeader.Get_Size());
   FInput.Read(data.data(), int64_t(data.size()));
+  if (FHeader.Id == Xlr::BOF && FEncryption && FEncryption->Engine && data.size() >= 2 && !IsBiff8Version(data)) {
+    // A BOF stays in clear, but some writers encipher the one that opens an
+    // embedded chart: one that does not read in clear is read deciphered
+    // when that reads as a BOF.
+    const int32_t n = int32_t(data.size());
+    TBytes plain = FEncryption->Engine->Decode(data, FInput.Position() - n, 0, n, n);
+    if (IsBiff8Version(plain)) data = std::move(plain);
+    return data;
+  }
   if (FEncryption && FEncryption->Engine && !data.empty() && !TEncryptingDataStream::StaysPlain(FHeader.Id)) {
     const int32_t n = int32_t(data.size());
     const int64_t pos = FInput.Position() - n;

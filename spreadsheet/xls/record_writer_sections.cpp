@@ -233,14 +233,14 @@ void TXlsRecordWriter::SaveGenericSheet(TSheet& sheet, IDataStream& dataStream, 
       sheet.MergedCells->SaveToStream(dataStream, saveData, range);
       SaveIfPresent(sheet.LRng.get(), dataStream, saveData);
       sheet.QueryTables.SaveToStream(dataStream, saveData);
+    }
+    SaveIfPresent(sheet.Phonetic.get(), dataStream, saveData);
+    if (worksheet) {
       if (sheet.XlsxConditionalFormats)
         TXlsConditionalFormatWriter::SaveToStream(
             *sheet.XlsxConditionalFormats, &dataStream, saveData, range,
             sheet.FWorkbookGlobals ? sheet.FWorkbookGlobals->References.get() : nullptr,
             PositionInWorkbook(sheet, sheet.FWorkbookGlobals));
-    }
-    SaveIfPresent(sheet.Phonetic.get(), dataStream, saveData);
-    if (worksheet) {
       sheet.HLinks->SaveToStream(dataStream, saveData, range);
       sheet.DataValidation->SaveToStream(dataStream, saveData, range);
     }

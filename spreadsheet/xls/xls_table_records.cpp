@@ -1287,13 +1287,17 @@ std::unique_ptr<TXlsxTable> ReadFeature(const std::vector<uint8_t>& data, TWorkb
       if (columnFlags & ColumnAutoFilter) {
         const uint32_t size = r.U32();
         r.Skip(2);
-        read = ReadAutoFilterBlock(r.Take(size), int32_t(i), filter);
+        // An empty block is a column whose button filters nothing.
+        if (size > 0) read = ReadAutoFilterBlock(r.Take(size), int32_t(i), filter);
         if (read == TFilterBlockRead::Malformed) throw TBadTableRecord();
       }
       filter.HiddenButton = (columnFlags & ColumnAutoFilterHidden) != 0;
-      if (read == TFilterBlockRead::Read && t->AutoFilter)
+      // A column without criteria whose button shows has nothing for the
+      // table part to hold.
+      const bool nothing = read == TFilterBlockRead::Read && filter.Criteria.empty() && !filter.HiddenButton;
+      if (!nothing && read == TFilterBlockRead::Read && t->AutoFilter)
         TFutureStorage::Add(t->AutoFilter->FutureStorage, TFutureStorageRecord(FilterColumnXml(filter)));
-      else if (columnFlags & ColumnAutoFilter)
+      else if (!nothing && (columnFlags & ColumnAutoFilter))
         leftOut.Add(u"the filter criteria the library cannot read (top ten, truth values and errors) are kept for "
                     u".xls copies and left out of the .xlsx copy; the rows keep what they show.");
     }

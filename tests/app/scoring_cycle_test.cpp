@@ -159,24 +159,44 @@ TEST_F(ScoringCycle, AnswersAreImportedFromAnXlsWorkbookAndWrittenBackAsXls) {
 }
 
 // An .xls LibreOffice encrypted with the formats' default password opens
-// without asking, and goes the whole road: its copy is encrypted again.
+// without asking, and goes the whole road: its copy is encrypted again. In
+// the second, LibreOffice enciphered the BOF of the chart on the first of
+// two sheets, which the format leaves in clear.
 TEST_F(ScoringCycle, AnXlsEncryptedWithTheDefaultPasswordGoesTheWholeRoad) {
-  book = dir.Path() / "answers_default_password.xls";
-  std::filesystem::copy_file(std::string(MARKVANE_FIXTURES) + "/encrypted/libreoffice_default_password.xls", book);
-  auto form = Make();
-  PickAnswers(0, 1, 0);  // A1:A2
-  form->Button11->click();
-  FinishWorkers();
-  ASSERT_TRUE(dialogs->Messages.isEmpty()) << dialogs->Messages.join("|").toStdString();
-  EXPECT_EQ(form->Ask_Questions, QStringList({"", "Encrypted", "73"}));
-  form->Button2->click();
-  FinishWorkers();
-  form->Button12->click();
-  FinishWorkers();
-  EXPECT_EQ(FirstLines(dialogs->Messages), QStringList({"Data has been exported to Excel."}));
-  dedodiv::DAziZada copy;
-  copy.Open((dir.Path() / "answers_default_password2.xls").u16string());
-  EXPECT_EQ(ToUtf8(copy.GetCellValue(1, 2).ToString().ToString()), "Score for Encrypted");
+  struct Case {
+    const char* Fixture;
+    int LastRow;
+    QStringList Questions;
+    const char* FirstReply;
+  };
+  const Case cases[] = {
+      {"libreoffice_default_password", 1, {"", "Encrypted", "73"}, "Score for Encrypted"},
+      {"libreoffice_default_password_chart", 3, {"", "1", "2", "3", "4"}, "Score for 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Fixture);
+    dialogs->Messages.clear();
+    book = dir.Path() / (std::string(c.Fixture) + ".xls");
+    std::filesystem::copy_file(std::string(MARKVANE_FIXTURES) + "/encrypted/" + c.Fixture + ".xls", book);
+    auto form = Make();
+    PickAnswers(0, c.LastRow, 0);  // A1 down
+    form->Button11->click();
+    FinishWorkers();
+    ASSERT_TRUE(dialogs->Messages.isEmpty()) << dialogs->Messages.join("|").toStdString();
+    EXPECT_EQ(form->Ask_Questions, c.Questions);
+    form->Button2->click();
+    FinishWorkers();
+    form->Button12->click();
+    FinishWorkers();
+    EXPECT_EQ(FirstLines(dialogs->Messages), QStringList({"Data has been exported to Excel."}));
+    const std::filesystem::path copyPath = dir.Path() / (std::string(c.Fixture) + "2.xls");
+    const std::vector<char> bytes = Bytes(copyPath);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find("Score for"), std::string::npos)
+        << "the copy is not encrypted";
+    dedodiv::DAziZada copy;
+    copy.Open(copyPath.u16string());
+    EXPECT_EQ(ToUtf8(copy.GetCellValue(1, 2).ToString().ToString()), c.FirstReply);
+  }
 }
 
 // "Add Column for Answers" inserts a whole column, as Insert Column does: the

@@ -397,6 +397,111 @@ TEST(ExcelFileXlsCondFmt, RulesPastTheThirdOfAFormatReachLibreOffice) {
   EXPECT_EQ(read, expected);
 }
 
+// A format over two ranges, one the column from row 20 to the last row and
+// one above it (cond_fmt_two_ranges.xlsx), saved as .xls: every rule whose
+// formula tests the evaluated cell alone (the text, blank, error and date
+// rules, and a cell-value rule) goes as a CF record; only the
+// duplicate-values rule, whose formula would name the first range alone,
+// goes as a CF12. The copy reads back into rules of the same kinds and
+// priorities, and LibreOffice (which reads no CF12 record) reads the ten CF
+// rules over both ranges, each testing the cell it formats.
+TEST(ExcelFileXlsCondFmt, RulesOverTwoRangesGoAsCFRecordsWhereTheyCan) {
+  const auto kinds = [](DAziZada& xls) {
+    std::vector<std::string> out;
+    TConditionalFormatDXFList& store = Store(xls);
+    for (int32_t i = 0; i < store.Count(); ++i)
+      for (const auto& rule : store.Item(i).Rules())
+        out.push_back(std::to_string(rule->Priority) + " kind=" + std::to_string(int(rule->Kind)));
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  TTempFolder folder;
+  DAziZada xlsx;
+  xlsx.Open(U16(Fixture("cond_fmt_two_ranges.xlsx")));
+  const std::vector<std::string> rules = kinds(xlsx);
+  ASSERT_EQ(rules.size(), 11u);
+  const std::string copy = (folder.Path / "two_ranges.xls").string();
+  xlsx.Save(U16(copy));
+  const TCondFmtCounts counts = CountCondFmtRecords(ReadBytes(copy));
+  EXPECT_EQ(counts.CF, 10);
+  EXPECT_EQ(counts.CondFmt, 4);
+  DAziZada back;
+  back.Open(U16(copy));
+  EXPECT_EQ(kinds(back), rules);
+
+  if (access("/usr/bin/soffice", X_OK) != 0) GTEST_SKIP() << "LibreOffice missing";
+  if (!::testing_support::PythonHasModule(kPython, "openpyxl")) GTEST_SKIP() << "python3-openpyxl missing";
+  const std::string profile = "-env:UserInstallation=file://" + (folder.Path / "profile").string();
+  Shell("/usr/bin/soffice " + profile + " --headless --convert-to xlsx --outdir " + (folder.Path / "lo").string() +
+        " " + copy);
+  std::vector<std::string> read;
+  for (const std::string& line : Lines(Dump((folder.Path / "lo" / "two_ranges.xlsx").string()))) {
+    std::vector<std::string> f;
+    std::stringstream ls(line);
+    for (std::string field; std::getline(ls, field, '|');) f.push_back(field);
+    if (f.size() > 5) read.push_back(f[1] + "|" + f[2] + "|" + f[5]);
+  }
+  std::sort(read.begin(), read.end());
+  const std::string cells = "A1:A18 A20:A65536|";
+  std::vector<std::string> expected = {
+      cells + "cellIs|\"cap\"",
+      cells + "expression|AND(MONTH(A20)=MONTH(TODAY()),YEAR(A20)=YEAR(TODAY()))",
+      cells + "expression|ISERROR(A20)",
+      cells + "expression|ISERROR(SEARCH(\"ink\",A20))",
+      cells + "expression|LEFT(A20,LEN(\"pa\"))=\"pa\"",
+      cells + "expression|LEN(TRIM(A20))=0",
+      cells + "expression|LEN(TRIM(A20))>0",
+      cells + "expression|NOT(ISERROR(A20))",
+      cells + "expression|NOT(ISERROR(SEARCH(\"pen\",A20)))",
+      cells + "expression|RIGHT(A20,LEN(\"er\"))=\"er\"",
+  };
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(read, expected);
+}
+
+// In each substream that holds both, whether the PHONETIC record comes
+// before the first conditional-format record; none for a file whose
+// substreams never hold both.
+std::vector<bool> PhoneticBeforeCondFmt(const std::vector<uint8_t>& file) {
+  auto in = TMemoryStream_Create(file);
+  TOle2File ole(*in);
+  EXPECT_TRUE(ole.SelectStream(u"Workbook"));
+  std::vector<uint8_t> s(size_t(ole.Length()));
+  ole.Read(s.data(), int64_t(s.size()));
+  std::vector<bool> out;
+  int32_t phonetic = -1, condFmt = -1, index = 0;
+  const auto close = [&] {
+    if (phonetic >= 0 && condFmt >= 0) out.push_back(phonetic < condFmt);
+    phonetic = condFmt = -1;
+  };
+  for (size_t pos = 0; pos + 4 <= s.size(); ++index) {
+    const uint16_t id = uint16_t(s[pos] | s[pos + 1] << 8), size = uint16_t(s[pos + 2] | s[pos + 3] << 8);
+    if (id == 0x0809) close();
+    if (id == 0x00EF && phonetic < 0) phonetic = index;
+    if ((id == 0x01B0 || id == 0x0879) && condFmt < 0) condFmt = index;
+    pos += 4 + size;
+  }
+  close();
+  return out;
+}
+
+// A sheet writes its PHONETIC record before its conditional formats, as the
+// files that hold both have it.
+TEST(ExcelFileXlsCondFmt, ThePhoneticRecordComesBeforeTheConditionalFormats) {
+  const std::string corpus = std::string(MARKVANE_FIXTURES) + "/../corpus/poi/";
+  for (const std::string& path : {corpus + "47251_1.xls", corpus + "29982.xls"}) {
+    SCOPED_TRACE(path);
+    const std::vector<bool> original = PhoneticBeforeCondFmt(ReadBytes(path));
+    ASSERT_FALSE(original.empty());
+    EXPECT_EQ(original, std::vector<bool>(original.size(), true));
+    DAziZada xls;
+    xls.Open(U16(path));
+    TMemoryStream copy;
+    xls.Save(copy, TFileFormats::Xls);
+    EXPECT_EQ(PhoneticBeforeCondFmt(copy.Data()), original);
+  }
+}
+
 // The rule lines of a dump without their priorities (each program numbers
 // the rules it reads in its own way).
 std::vector<std::string> RuleLines(const std::string& dump) {

@@ -455,5 +455,32 @@ TEST(XlsTables, TableRecordsThatCannotBeReadStayCarriedWithATraceEntry) {
   }
 }
 
+// The spreadsheet program writes an empty filter block for every column
+// that shows a filter button (table_empty_filters.xls): such a column has
+// no criteria, and the table is read with the filter of its other column
+// and the hidden button of a third, without a trace entry; its .xlsx copy
+// holds those two filter columns only, and its .xls copy keeps the records.
+TEST(XlsTables, AnEmptyFilterBlockIsAColumnWithoutCriteria) {
+  const std::vector<uint8_t> original = ReadBytes(Fixture("xls_tables/table_empty_filters.xls"));
+  DAziZada xls;
+  const auto traced = ::testing_support::TracedMessages([&] { OpenBytes(xls, original, TFileFormats::Xls); });
+  EXPECT_EQ(CountWith(traced, u"table"), 0u);
+  ASSERT_EQ(xls.Get_TableCountInSheet(), 1);
+  EXPECT_EQ(xls.GetTable(1).Get_Name(), u"Scores");
+  EXPECT_EQ(TableRecords(SaveAs(xls, TFileFormats::Xls)), TableRecords(original));
+  std::vector<uint8_t> xlsx;
+  const auto savedXlsx = ::testing_support::TracedMessages([&] { xlsx = SaveAs(xls, TFileFormats::Xlsx); });
+  EXPECT_EQ(CountWith(savedXlsx, u"Tables of sheet"), 0u);
+
+  const std::string python = "/usr/bin/python3";
+  if (!PeersAvailable(python)) GTEST_SKIP() << "python3-olefile or python3-openpyxl not available";
+  std::string text;
+  ASSERT_TRUE(::testing_support::RunPeerScript(python, "openpyxl_table_filters", xlsx, text));
+  EXPECT_EQ(text,
+            "Scores autofilter=A1:C4 sort=-\n"
+            "Scores column=1 hidden=1\n"
+            "Scores column=2 hidden=0 values=B blank=0\n");
+}
+
 } }  // namespace
 }  // namespace dedodiv

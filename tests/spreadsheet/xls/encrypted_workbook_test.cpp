@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -203,6 +205,98 @@ TEST(EncryptedWorkbook, PeerEncryptedFilesOpen) {
     xls.Set_ActiveSheetByName(u"DE");
     EXPECT_EQ(xls.GetCellValue(1, 1), TCellValue(UString(u"Solid")));
   }
+}
+
+// The records of the workbook stream of an .xls file, id and offset, to the
+// first whole record that does not fit.
+std::vector<std::pair<uint16_t, size_t>> WorkbookRecords(const std::vector<uint8_t>& file,
+                                                        std::vector<uint8_t>* streamOut = nullptr) {
+  auto in = StreamOf(file);
+  TOle2File ole(*in);
+  EXPECT_TRUE(ole.SelectStream(u"Workbook"));
+  std::vector<uint8_t> stream(size_t(ole.Length()));
+  if (!stream.empty()) ole.Read(stream.data(), int64_t(stream.size()));
+  std::vector<std::pair<uint16_t, size_t>> out;
+  for (size_t at = 0; at + 4 <= stream.size();) {
+    const size_t size = size_t(stream[at + 2] | stream[at + 3] << 8);
+    if (at + 4 + size > stream.size()) break;
+    out.emplace_back(uint16_t(stream[at] | stream[at + 1] << 8), at);
+    at += 4 + size;
+  }
+  if (streamOut) *streamOut = std::move(stream);
+  return out;
+}
+
+bool HasFilePass(const std::vector<uint8_t>& file) {
+  const auto records = WorkbookRecords(file);
+  return std::any_of(records.begin(), records.end(), [](const auto& r) { return r.first == 0x002F; });
+}
+
+// LibreOffice enciphers the BOF that opens the substream of a chart in a
+// sheet, which the format leaves in clear: read deciphered, the workbook
+// opens with both sheets and the chart, and its copy (enciphered with the
+// default password again, as the workbench saves it, every BOF in clear)
+// opens too.
+TEST(EncryptedWorkbook, AChartWhoseBofIsEncipheredOpens) {
+  const std::vector<uint8_t> original = ReadFixture("libreoffice_default_password_chart.xls");
+  const auto expectBook = [](DAziZada& xls) {
+    ASSERT_EQ(xls.Get_SheetCount(), 2);
+    xls.Set_ActiveSheet(1);
+    for (int32_t row = 1; row <= 4; ++row) EXPECT_EQ(xls.GetCellValue(row, 1), TCellValue(double(row)));
+    EXPECT_EQ(xls.Get_ObjectCount(), 1);  // the chart
+    xls.Set_ActiveSheet(2);
+    EXPECT_EQ(xls.GetCellValue(1, 1), TCellValue(UString(u"Second")));
+  };
+  DAziZada xls;
+  xls.Open(*StreamOf(original), TFileFormats::Automatic);
+  expectBook(xls);
+  TMemoryStream copy;
+  xls.Protection().OpenPassword = DefaultOpenPassword;
+  xls.Save(copy, TFileFormats::Xls);
+  EXPECT_TRUE(HasFilePass(copy.Data()));
+  DAziZada back;
+  back.Open(*StreamOf(copy.Data()), TFileFormats::Automatic);
+  expectBook(back);
+}
+
+// An .xls save whose workbook stream is shorter than the compound file's
+// cutoff is padded with empty record headers, whatever is left after its
+// last record: msoffcrypto-tool (which reads the padding as records)
+// decrypts each of the four remainders, and xlrd reads the plain copy.
+TEST(EncryptedWorkbook, SmallSavesEndOnARecordBoundary) {
+  const std::string python = "/usr/bin/python3";
+  const bool peer = ::testing_support::PythonHasModule(python, "msoffcrypto");
+  std::set<size_t> remainders;
+  for (int32_t length = 1; length <= 8 && remainders.size() < 4; ++length) {
+    // LibreOffice's small book, the text of A1 one character longer each time.
+    DAziZada xls;
+    xls.Protection().OpenPassword = Password;
+    xls.Open(*StreamOf(ReadFixture("libreoffice_password.xls")), TFileFormats::Automatic);
+    const UString text(size_t(length), u'x');
+    xls.SetCellValue(1, 1, TCellValue(text), -1);
+    TMemoryStream out;
+    xls.Save(out, TFileFormats::Xls);
+    std::vector<uint8_t> stream;
+    // The records end with the last EOF; what follows is padding.
+    size_t end = 0;
+    for (const auto& [id, at] : WorkbookRecords(out.Data(), &stream))
+      if (id == 0x000A) end = at + 4;
+    ASSERT_LT(end, size_t(4096)) << "the workbook stream is not a small one";
+    SCOPED_TRACE(end % 4);
+    remainders.insert(end % 4);
+    EXPECT_GE(stream.size(), size_t(4096));
+    EXPECT_EQ((stream.size() - end) % 4, 0u);
+    EXPECT_TRUE(std::all_of(stream.begin() + ptrdiff_t(end), stream.end(), [](uint8_t b) { return b == 0; }));
+    DAziZada back;
+    back.Protection().OpenPassword = Password;
+    back.Open(*StreamOf(out.Data()), TFileFormats::Automatic);
+    EXPECT_EQ(back.GetCellValue(1, 1), TCellValue(text));
+    if (!peer) continue;
+    std::string cells;
+    ASSERT_TRUE(::testing_support::RunPeerScript(python, "msoffcrypto_cells", out.Data(), cells));
+    EXPECT_EQ(cells.substr(0, cells.find('\n') + 1), "cell 0 0 0 " + ::testing_support::Utf16Hex(text) + "\n");
+  }
+  EXPECT_EQ(remainders.size(), 4u);
 }
 
 // msoffcrypto-tool decrypts what we encrypt, and the plain copy's reader

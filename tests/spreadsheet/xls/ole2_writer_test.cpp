@@ -54,11 +54,14 @@ std::u16string Path(std::u16string_view a, std::u16string_view b = {}) {
   return p;
 }
 
+// A shorter one is padded with zeros to the cutoff, or up to 3 bytes past
+// it, so that the padding is a whole number of empty record headers.
 TEST(Ole2Writer, ANewStreamIsAtLeastTheCutoffLong) {
   const Bytes empty = TOle2File::EmptyCompoundFile(u"Workbook");
   struct {
     size_t Written, Stored;
-  } cases[] = {{0, 4096}, {100, 4096}, {4096, 4096}, {5000, 5000}, {8192, 8192}};
+  } cases[] = {{0, 4096},    {100, 4096},   {101, 4097},   {102, 4098},   {103, 4099},
+               {4093, 4097}, {4095, 4099},  {4096, 4096},  {4097, 4097},  {5000, 5000}, {8192, 8192}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Written);
     const Bytes content = Pattern(c.Written);
@@ -79,6 +82,7 @@ TEST(Ole2Writer, ACutoffPastTheStandardIsPaddedToOnlyWithinTheSource) {
     uint32_t Cutoff;
     size_t Source, Written, Stored;  // Stored 0: refused
   } cases[] = {{2048, 10, 100, 2048},
+               {2048, 10, 2047, 2051},
                {8192, 10000, 100, 8192},
                {8192, 10000, 9000, 9000},
                {8192, 10, 100, 0},

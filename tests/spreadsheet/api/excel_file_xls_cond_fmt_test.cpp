@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -428,6 +429,18 @@ TEST(ExcelFileXlsCondFmt, RulesOverTwoRangesGoAsCFRecordsWhereTheyCan) {
   DAziZada back;
   back.Open(U16(copy));
   EXPECT_EQ(kinds(back), rules);
+  // Each rule fills with a colour of its own, a solid fill naming only its
+  // background: the rules read back keep as many formats as they had.
+  const auto fills = [](DAziZada& book) {
+    std::set<std::string> out;
+    TConditionalFormatDXFList& store = Store(book);
+    for (int32_t i = 0; i < store.Count(); ++i)
+      for (const auto& rule : store.Item(i).Rules())
+        if (rule->Get_FormatDef() != nullptr) out.insert(Color(rule->Get_FormatDef()->Fill.BgColor));
+    return out.size();
+  };
+  EXPECT_EQ(fills(xlsx), 11u);
+  EXPECT_EQ(fills(back), 11u);
 
   if (access("/usr/bin/soffice", X_OK) != 0) GTEST_SKIP() << "LibreOffice missing";
   if (!::testing_support::PythonHasModule(kPython, "openpyxl")) GTEST_SKIP() << "python3-openpyxl missing";

@@ -293,8 +293,13 @@ class TXlsxDrawingWriter {
   static TPictureKey PictureKey(const TBytes& data);
   bool ImageExists(const TPictureKey& key, int32_t& number) const;
   // The store's pictures by their bytes, numbered from 1, once per save;
-  // of equal pictures the first keeps its number.
+  // of equal pictures the first keeps its number. A picture left in its
+  // package whose digest was not taken waits by its length until a picture
+  // of that length is looked for (TakeLeftStoreImages), so that a save
+  // reads none of them only to name pictures of other lengths.
   void FillExtraImages();
+  void TakeLeftStoreImages(int64_t size);
+  std::multimap<int64_t, int32_t> LeftStoreImages;
   // The last number given to a picture outside the store: starts after the
   // workbook's stored pictures, raised before the first use when it is lower.
   int32_t ExtraImageFileId = 0;

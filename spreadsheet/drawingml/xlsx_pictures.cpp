@@ -22,6 +22,7 @@
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/package/open_xml_writer.h"
+#include "spreadsheet/package/parts_left_in_package.h"
 
 namespace dedodiv {
 
@@ -178,6 +179,7 @@ UString TXlsxDrawingWriter::WriteBlipData(const UString& contentType, int32_t st
     FillExtraImages();
     shared = true;
     const TPictureKey key = data.empty() ? TPictureKey() : PictureKey(data);
+    if (!data.empty()) TakeLeftStoreImages(key.first);
     if (data.empty() || !ImageExists(key, number)) {
       if (ExtraImageFileId == INT32_MAX) XlsMessages::ThrowException(TXlsErr::ErrInternal);
       number = ++ExtraImageFileId;
@@ -275,15 +277,39 @@ void TXlsxDrawingWriter::FillExtraImages() {
   TEscherBStoreRecord* store = PictureStoreOf(Workbook->Globals().DrawingGroup.get());
   if (!store) return;
   for (int32_t i = 0; i < store->Get_Count(); ++i) {
+    const TEscherBSERecord* entry = store->Entry(i);
+    if (!entry->PictureDigestsTaken()) {
+      LeftStoreImages.emplace(entry->LeftPicture()->Size(), i + 1);
+      continue;
+    }
     TPictureKey key;
     try {
-      key.second = store->Entry(i)->GraphicDigest(key.first);
+      key.second = entry->GraphicDigest(key.first);
     } catch (const EDedoDivException&) {
       continue;  // a stored picture whose bytes cannot be read back is shared with none
     }
     // Of two equal pictures in the store the first keeps its number.
     ExtraImages.emplace(key, i + 1);
   }
+}
+
+void TXlsxDrawingWriter::TakeLeftStoreImages(int64_t size) {
+  const auto [from, to] = LeftStoreImages.equal_range(size);
+  for (auto it = from; it != to; ++it) {
+    const TEscherBSERecord* entry = StoreEntry(it->second);
+    if (!entry) continue;
+    TPictureKey key;
+    try {
+      key.second = entry->GraphicDigest(key.first);
+    } catch (const EDedoDivException&) {
+      continue;  // as above
+    }
+    // The first of two equal store pictures keeps its number, whichever
+    // was digested first.
+    const auto [found, added] = ExtraImages.emplace(key, it->second);
+    if (!added && found->second > it->second) found->second = it->second;
+  }
+  LeftStoreImages.erase(from, to);
 }
 
 int32_t TXlsxDrawingWriter::StoredPictureCount() const {

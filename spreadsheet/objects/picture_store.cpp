@@ -241,6 +241,7 @@ TBytes TEscherBSERecord::GraphicBytes(TXlsImgType& imgType) const {
 
 std::array<uint8_t, 32> TEscherBSERecord::GraphicDigest(int64_t& size) const {
   if (FPicture) {
+    TakePictureDigests();
     size = FPicture->Size();
     return FPictureDigest;
   }
@@ -320,21 +321,56 @@ void TEscherBSERecord::CopyFromData(const TBytes& header, const TEscherRecordHea
   LoadedDataSize = TotalDataSize;
 }
 
-void TEscherBSERecord::SetLeftPicture(const TBytes& head, TPictureSource source,
-                                      const std::array<uint8_t, 32>& digest) {
+void TEscherBSERecord::SetLeftPicture(const TBytes& head, TPictureSource source) {
   if (!source || head.size() != size_t(HeaderLen + BitmapBlipHead) || NameSize(head) != 0 ||
       int64_t(head.size()) + source->Size() != TotalDataSize)
     XlsMessages::ThrowException(TXlsErr::ErrInternal);
   Data = head;
   LoadedDataSize = TotalDataSize;
   FPicture = std::move(source);
-  FPictureDigest = digest;
+  FPictureDigest = {};
+  FDigestsTaken = false;
+}
+
+void TEscherBSERecord::TakePictureDigests(const uint8_t* held) const {
+  if (!FPicture || FDigestsTaken) return;
+  // Both digests in one pass over the picture, a block at a time.
+  TMd5Stream md5;
+  platform::ShaHasher sha(256);
+  const int64_t size = FPicture->Size();
+  if (held) {
+    md5.Write(held, size);
+    sha.Update(std::span<const uint8_t>(held, size_t(size)));
+  } else {
+    const std::unique_ptr<TStream> in = FPicture->Open();
+    std::vector<uint8_t> block(size_t(std::clamp<int64_t>(size, 1, int64_t(1) << 20)));
+    int64_t read = 0;
+    for (int64_t n; (n = in->Read(block.data(), int64_t(block.size()))) > 0; read += n) {
+      md5.Write(block.data(), n);
+      sha.Update(std::span<const uint8_t>(block.data(), size_t(n)));
+    }
+    if (read != size) BadPicture();
+  }
+  const std::array<uint8_t, 16> uid = md5.GetDigest();
+  sha.Final(FPictureDigest);
+  // The entry's id in the header and the blip's id after the blip record's
+  // header: the head stands for the picture's bytes, which no caller reads
+  // through Data, so filling it in late changes nothing another caller saw.
+  auto& head = const_cast<TBytes&>(Data);
+  const int64_t blipId = BlipStart() + TEscherRecordHeader::Len;
+  if (blipId + 16 > int64_t(head.size())) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+  std::copy(uid.begin(), uid.end(), head.begin() + int32_t(TBSEHeader::rgbUid));
+  std::copy(uid.begin(), uid.end(), head.begin() + blipId);
+  FDigestsTaken = true;
 }
 
 int64_t TEscherBSERecord::BlipStart() const { return int64_t(HeaderLen) + NameSize(Data); }
 
 std::array<uint8_t, 32> TEscherBSERecord::PictureDigest() const {
-  if (FPicture) return FPictureDigest;
+  if (FPicture) {
+    TakePictureDigests();
+    return FPictureDigest;
+  }
   std::array<uint8_t, 32> digest{};
   platform::ShaHasher sha(256);
   const int64_t from = BlipStart() + BitmapBlipHead;
@@ -346,6 +382,8 @@ std::array<uint8_t, 32> TEscherBSERecord::PictureDigest() const {
 int32_t TEscherBSERecord::CompareLeftPictures(const TEscherBSERecord& other) const {
   // The heads of the blip records byte by byte, as whole entries compare;
   // then the pictures by their digests.
+  TakePictureDigests();
+  other.TakePictureDigests();
   const int64_t a = BlipStart(), b = other.BlipStart();
   for (int64_t i = 0; i < BitmapBlipHead; ++i) {
     const uint8_t x = a + i < int64_t(Data.size()) ? Data[size_t(a + i)] : 0;
@@ -394,12 +432,15 @@ void TEscherBSERecord::SaveToStream(IDataStream& dataStream, TSaveData& saveData
     return;
   }
   // A picture left in its package joins the head for as long as the entry
-  // is written.
-  TBytes head = Data;
+  // is written; the ids of the head are its digest, taken from the bytes
+  // read here when they were not taken before.
   TMemoryStream whole;
-  StreamWriteAll(whole, head.data(), int64_t(head.size()));
+  StreamWriteAll(whole, Data.data(), int64_t(Data.size()));
   FPicture->CopyTo(whole);
+  TakePictureDigests(whole.Data().data() + Data.size());
+  TBytes head = Data;
   Data = whole.Data();
+  std::copy(head.begin(), head.end(), Data.begin());
   try {
     TEscherDataRecord::SaveToStream(dataStream, saveData, breakList);
   } catch (...) {
@@ -419,6 +460,10 @@ int32_t TEscherBSERecord::CompareRec(const TEscherRecord* other) const {
   const auto* entry = dynamic_cast<const TEscherBSERecord*>(other);
   if (!entry) return TEscherDataRecord::CompareRec(other);
   if (TotalDataSize != entry->TotalDataSize) return TotalDataSize < entry->TotalDataSize ? -1 : 1;
+  // Entries of one size are told apart by their ids: a picture left in its
+  // package takes its digests now.
+  TakePictureDigests();
+  entry->TakePictureDigests();
   for (int32_t i = 0; i < 16; ++i) {
     const size_t at = size_t(int32_t(TBSEHeader::rgbUid) + i);
     const uint8_t a = at < Data.size() ? Data[at] : 0;
@@ -579,32 +624,24 @@ std::unique_ptr<TEscherBSERecord> EscherGraphToBSE::Convert(const TPictureSource
                                                             TCoreEscherDwgGroupCache* dwgGroupCache,
                                                             TCoreEscherDwgCache* dwgCache) {
   if (!source || !CanLeaveInPackage(imgType)) XlsMessages::ThrowException(TXlsErr::ErrInternal);
-  // Both digests in one pass over the picture, a block at a time.
-  TMd5Stream md5;
-  platform::ShaHasher sha(256);
+  // Read through once, so that a picture that is not whole (its length or
+  // CRC-32 wrong, its data cut short) is refused now, not at a save.
   const std::unique_ptr<TStream> in = source->Open();
-  std::vector<uint8_t> block(size_t(1) << 20);
+  std::vector<uint8_t> block(size_t(std::clamp<int64_t>(source->Size(), 1, int64_t(1) << 20)));
   int64_t size = 0;
-  for (int64_t n; (n = in->Read(block.data(), int64_t(block.size()))) > 0; size += n) {
-    md5.Write(block.data(), n);
-    sha.Update(std::span<const uint8_t>(block.data(), size_t(n)));
-  }
+  for (int64_t n; (n = in->Read(block.data(), int64_t(block.size()))) > 0;) size += n;
   if (size != source->Size()) BadPicture();
-  std::array<uint8_t, 32> digest{};
-  sha.Final(digest);
-  const std::array<uint8_t, 16> uid = md5.GetDigest();
 
+  // The two ids wait for the digests.
   TBytes header(size_t(HeaderLen), 0);
-  std::copy(uid.begin(), uid.end(), header.begin() + int32_t(TBSEHeader::rgbUid));
   TEscherRecordHeader blipHeader;
   auto entry = NewStoreEntry(header, int64_t(BitmapBlipHead) - TEscherRecordHeader::Len + size, imgType,
                              dwgGroupCache, dwgCache, blipHeader);
   TBytes head = header;
-  head.resize(size_t(HeaderLen + TEscherRecordHeader::Len));
+  head.resize(size_t(HeaderLen + TEscherRecordHeader::Len + 16));
   blipHeader.ToBytes(head.data() + HeaderLen);
-  head.insert(head.end(), uid.begin(), uid.end());
   head.push_back(0xFF);
-  entry->SetLeftPicture(head, source, digest);
+  entry->SetLeftPicture(head, source);
   return entry;
 }
 

@@ -21,10 +21,13 @@
 // A bitmap picture (JPEG, PNG, GIF, TIFF) of a workbook opened from a file
 // may stay in the package it was read from: the entry then holds its header
 // and the head of its blip record, and names the picture's bytes by their
-// source, read when a save writes them or a caller asks for them. Such
-// entries are told apart by size, MD5 digest and a SHA-256 digest of the
-// picture taken while it was first read, so that no two copies are held to
-// compare them.
+// source, read when a save writes them or a caller asks for them. The open
+// reads such a picture through once, to check it is whole (its length and
+// CRC-32), and takes no digest of it: its MD5 digest (the header's id) and a
+// SHA-256 digest are taken together, once, the first time a comparison with
+// an entry of the same size or a save needs them. Such entries are told
+// apart by size, MD5 digest and SHA-256 digest, so that no two copies are
+// held to compare them.
 
 #include <array>
 #include <cstdint>
@@ -154,8 +157,7 @@ class TEscherBSERecord : public TEscherDataRecord {
   // The picture's bytes in its own format.
   TBytes GraphicBytes(TXlsImgType& imgType) const;
   // The SHA-256 digest and length of those bytes. A picture left in the
-  // package answers from the digest taken when it was first read, without
-  // reading it again.
+  // package answers from its digest, taken the first time it is asked for.
   std::array<uint8_t, 32> GraphicDigest(int64_t& size) const;
   // Fills a new entry from its parts; sizes that do not add up raise
   // ErrInternal.
@@ -174,9 +176,12 @@ class TEscherBSERecord : public TEscherDataRecord {
   bool PictureLeftInPackage() const { return FPicture != nullptr; }
   const TPictureSource& LeftPicture() const { return FPicture; }
   // Makes the entry one whose picture stays in source: head is the BSE
-  // header, the blip record's header and the blip's head (digest and tag);
-  // the picture's SHA-256 digest tells it apart.
-  void SetLeftPicture(const TBytes& head, TPictureSource source, const std::array<uint8_t, 32>& digest);
+  // header, the blip record's header and the blip's head (id and tag), its
+  // two ids still zero; the picture's digests are taken when first needed.
+  void SetLeftPicture(const TBytes& head, TPictureSource source);
+  // Whether the digests of a picture left in its package were taken (always
+  // true for any other entry).
+  bool PictureDigestsTaken() const { return !FPicture || FDigestsTaken; }
 
   mutable TBackupImage BackupImage;
   int32_t BStorePos = 0;
@@ -189,7 +194,8 @@ class TEscherBSERecord : public TEscherDataRecord {
  protected:
   TEscherBSERecord(const TEscherBSERecord& other)
       : TEscherDataRecord(other), BackupImage(other.BackupImage), BStorePos(other.BStorePos),
-        TmpImageLink(other.TmpImageLink), FPicture(other.FPicture), FPictureDigest(other.FPictureDigest) {}
+        TmpImageLink(other.TmpImageLink), FPicture(other.FPicture), FPictureDigest(other.FPictureDigest),
+        FDigestsTaken(other.FDigestsTaken) {}
 
  private:
   // The entry written in place of this one, when it has a backup; made
@@ -200,10 +206,16 @@ class TEscherBSERecord : public TEscherDataRecord {
   int64_t BlipStart() const;
   std::array<uint8_t, 32> PictureDigest() const;
   int32_t CompareLeftPictures(const TEscherBSERecord& other) const;
+  // Takes the digests of a picture left in its package, once, and puts its
+  // MD5 digest in the head's two ids: from held when the caller holds the
+  // picture's bytes there, else read through from the source (checked as
+  // every read is).
+  void TakePictureDigests(const uint8_t* held = nullptr) const;
   int32_t FHolders = 0;
   mutable std::unique_ptr<TEscherBSERecord> FBackupEntry;
   TPictureSource FPicture;
-  std::array<uint8_t, 32> FPictureDigest{};
+  mutable std::array<uint8_t, 32> FPictureDigest{};
+  mutable bool FDigestsTaken = false;
 };
 
 // Pictures into store entries.
@@ -214,9 +226,10 @@ struct EscherGraphToBSE {
   static std::unique_ptr<TEscherBSERecord> Convert(const TBytes& data, TXlsImgType imgType,
                                                    TCoreEscherDwgGroupCache* dwgGroupCache,
                                                    TCoreEscherDwgCache* dwgCache);
-  // The same for a picture left in its package, read through once for its
-  // digests; only the bitmap kinds a store entry keeps as they are (JPEG,
-  // PNG, GIF, TIFF) may stay there, others raise ErrInternal.
+  // The same for a picture left in its package, read through once to check
+  // it is whole (its digests wait until they are needed); only the bitmap
+  // kinds a store entry keeps as they are (JPEG, PNG, GIF, TIFF) may stay
+  // there, others raise ErrInternal.
   static bool CanLeaveInPackage(TXlsImgType imgType);
   static std::unique_ptr<TEscherBSERecord> Convert(const TPictureSource& source, TXlsImgType imgType,
                                                    TCoreEscherDwgGroupCache* dwgGroupCache,

@@ -275,6 +275,19 @@ class TRecalcOrder {
     std::vector<int32_t> Rows;
     std::vector<TFormulaRecord*> Records;
     std::vector<uint32_t> Next;
+    // Where the last search of the column ended: formulas reading the cells
+    // of their own rows ask for the rows in turn, each found beside the last.
+    uint32_t Hint = 0;
+
+    // The place of the row's record, or Rows.size() when it holds none.
+    uint32_t IndexOf(int32_t row) {
+      const auto n = static_cast<uint32_t>(Rows.size());
+      for (uint32_t i = Hint; i < n && i <= Hint + 1; ++i)
+        if (Rows[i] == row) return Hint = i;
+      const auto at = std::lower_bound(Rows.begin(), Rows.end(), row);
+      if (at == Rows.end() || *at != row) return n;
+      return Hint = static_cast<uint32_t>(at - Rows.begin());
+    }
 
     uint32_t FirstPending(uint32_t i) {
       uint32_t root = i;
@@ -288,15 +301,11 @@ class TRecalcOrder {
     }
   };
 
-  static uint64_t Key(int32_t row, int32_t col) {
-    return (static_cast<uint64_t>(static_cast<uint32_t>(row)) << 32) | static_cast<uint32_t>(col);
-  }
-
   void Reset(uint16_t idx) {
     FIdx = idx;
-    FCellIndex.clear();
     FExternSheets.clear();
     FColumns.clear();
+    FLastColumn = 0;
     // Each record is read once; sorting works on the copied coordinates.
     struct TEntry {
       int32_t Col, Row;
@@ -308,8 +317,6 @@ class TRecalcOrder {
       r->SetOrderMark(0);
       all.push_back(TEntry{r->Col(), r->Row(), static_cast<uint32_t>(all.size()), r});
     }
-    FCellIndex.reserve(all.size());
-    for (const TEntry& e : all) FCellIndex[Key(e.Row, e.Col)] = e.Record;
     // Two records of one cell: the list's later one stands, as a lookup finds it.
     std::sort(all.begin(), all.end(), [](const TEntry& a, const TEntry& b) {
       return a.Col != b.Col ? a.Col < b.Col : a.Row != b.Row ? a.Row < b.Row : a.Order < b.Order;
@@ -334,18 +341,27 @@ class TRecalcOrder {
   }
 
   TColumn* ColumnAt(int32_t col) {
+    if (FLastColumn < FColumns.size() && FColumns[FLastColumn].Col == col) return &FColumns[FLastColumn];
     auto it = std::lower_bound(FColumns.begin(), FColumns.end(), col,
                                [](const TColumn& c, int32_t value) { return c.Col < value; });
-    return it != FColumns.end() && it->Col == col ? &*it : nullptr;
+    if (it == FColumns.end() || it->Col != col) return nullptr;
+    FLastColumn = static_cast<size_t>(it - FColumns.begin());
+    return &*it;
+  }
+
+  // The record of the cell (the list's later one of two), or null.
+  TFormulaRecord* RecordAt(int32_t row, int32_t col) {
+    TColumn* column = ColumnAt(col);
+    if (column == nullptr) return nullptr;
+    const uint32_t i = column->IndexOf(row);
+    return i < column->Rows.size() ? column->Records[i] : nullptr;
   }
 
   void ForgetPending(const TFormulaRecord& r) {
     TColumn* column = ColumnAt(r.Col());
     if (column == nullptr) return;
-    auto at = std::lower_bound(column->Rows.begin(), column->Rows.end(), r.Row());
-    if (at == column->Rows.end() || *at != r.Row()) return;
-    const auto i = static_cast<uint32_t>(at - column->Rows.begin());
-    column->Next[i] = i + 1;
+    const uint32_t i = column->IndexOf(r.Row());
+    if (i < column->Rows.size()) column->Next[i] = i + 1;
   }
 
   // Whether a 3-D token points at this sheet alone, in this workbook; each
@@ -379,8 +395,7 @@ class TRecalcOrder {
         const bool rel = ref->Get_CanHaveRelativeOffsets();
         const int32_t row = TRefTokens::GetRow(rel, ref->Row, ref->RowAbs, true, record.Row(), 0);
         const int32_t col = TRefTokens::GetCol(rel, ref->Col, ref->ColAbs, true, record.Col(), 0);
-        auto it = FCellIndex.find(Key(row, col));
-        if (it != FCellIndex.end()) FPrecedents.push_back(it->second);
+        if (TFormulaRecord* found = RecordAt(row, col)) FPrecedents.push_back(found);
       } else if (const TAreaToken* area = token->AsAreaToken()) {
         if (TRefTokens::IsErr(*area) || !OnThisSheet(*area)) continue;
         int32_t r1 = TRefTokens::GetRow1(*area, record.Row()), r2 = TRefTokens::GetRow2(*area, record.Row());
@@ -406,9 +421,10 @@ class TRecalcOrder {
   TFormulaWorkbook* FXls;
   int32_t FSheet;
   uint16_t FIdx = 0;
-  std::unordered_map<uint64_t, TFormulaRecord*> FCellIndex;
   std::unordered_map<int32_t, bool> FExternSheets;
+  // The formulas by column, in column order; the one asked for last.
   std::vector<TColumn> FColumns;
+  size_t FLastColumn = 0;
   std::vector<TFrame> FStack;
   std::vector<TFormulaRecord*> FPrecedents;
 };

@@ -128,6 +128,13 @@ std::unique_ptr<TParsedTokenList> OneToken(TBaseParsedToken* token) {
   return std::make_unique<TParsedTokenList>(std::vector<TBaseParsedToken*>{token});
 }
 
+// Whether a cell's type attribute names a shared or an inline string: a text
+// somebody entered, where what a dynamic array spilled is saved as values
+// and formula strings ("str").
+bool IsTypedText(const UString& type) {
+  return type.size() == 1 ? type[0] == u's' : type == u"inlineStr";
+}
+
 // Virtual mode: the cell goes to the reader, not to the sheet. A value
 // inside an array or data table becomes the block's formula with the value
 // as its result, the cell a normal load keeps there; the top-left cell of a
@@ -235,9 +242,9 @@ void TXlsxCellReader::ReadRow(const TXlsxCellReadContext& ctx, TOpenXmlReader& r
       const UString* cellAtts[CellAttCount];
       r.GetAttributesByName(CellAttNames, cellAtts);
       const TXlsxCellMetadataRef metadata{MetadataIndex(*cellAtts[CellCm]), MetadataIndex(*cellAtts[CellVm])};
-      // What a dynamic array spilled is saved as values and formula strings
-      // ("str"); a shared or inline string is a text somebody entered.
-      const bool typedText = *cellAtts[CellT] == u"s" || *cellAtts[CellT] == u"inlineStr";
+      // Asked only where an earlier array may hold the cell: the attributes
+      // are read before the cell's value moves the reader on.
+      const bool typedText = (state.HasMultiCellArrays || ctx.VirtualReader) && IsTypedText(*cellAtts[CellT]);
       const TCell cell = ReadCell(ctx, r, row, lastCol, state, ranges, cellAtts);
       if (cell.Get_NullValue()) continue;  // dropped in recovery mode
       // An array formula with cell metadata is a dynamic array: it spills.
@@ -258,13 +265,15 @@ void TXlsxCellReader::ReadRow(const TXlsxCellReadContext& ctx, TOpenXmlReader& r
                                 dynamic_cast<IFormulaCell*>(cells.GetCell(row, cell.Get_Col()).Get_AsRecord());
       // Unless the earlier one is a dynamic array and the cell was entered
       // over it: the cell stays, and the array is cut when the sheet is read.
-      int32_t anchorRow = -1, anchorCol = -1;
-      const TCellRecord* rec = cell.Get_AsCell();
-      if (filledBefore && (typedText || (rec && ctx.Formulas && ctx.Formulas->IsFormula(*rec))) &&
-          cells.FindDynamicArray(row, cell.Get_Col(), anchorRow, anchorCol) &&
-          (anchorRow != row || anchorCol != cell.Get_Col())) {
-        state.BlockedDynamicArrays.emplace_back(anchorRow, anchorCol);
-        cells.ClearCell(row, cell.Get_Col());
+      if (filledBefore) {
+        int32_t anchorRow = -1, anchorCol = -1;
+        const TCellRecord* rec = cell.Get_AsCell();
+        if ((typedText || (rec && ctx.Formulas && ctx.Formulas->IsFormula(*rec))) &&
+            cells.FindDynamicArray(row, cell.Get_Col(), anchorRow, anchorCol) &&
+            (anchorRow != row || anchorCol != cell.Get_Col())) {
+          state.BlockedDynamicArrays.emplace_back(anchorRow, anchorCol);
+          cells.ClearCell(row, cell.Get_Col());
+        }
       }
       cells.AddRecord(cell, row, state.HasMultiCellArrays, ctx.SST);
       if (filledBefore) continue;

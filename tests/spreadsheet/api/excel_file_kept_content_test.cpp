@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +37,7 @@
 #include "spreadsheet/chart/chart_series.h"
 #include "spreadsheet/chart/excel_chart_interface.h"
 #include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/md5_stream.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"
@@ -856,6 +858,9 @@ TEST(ExcelFileKeptContent, ADamagedLargePartFailsTheOpenOrTheSaveWithTheArchives
 // names a large one by where it lies, tells two equal pictures from two that
 // differ in one byte by their digests without holding either, and reads them
 // when a save writes them or a caller asks for them. Small pictures are held.
+// The digests are taken only when needed: to tell apart two pictures of one
+// size, or for an .xls save, whose store entries carry the MD5 digest as
+// their id (a save that only copies the pictures takes none).
 
 struct TStoreCount {
   int32_t Entries = 0;
@@ -872,6 +877,30 @@ TStoreCount CountStore(DAziZada& xls) {
   return count;
 }
 
+// The store's entries left in their package that hold the picture, and how
+// many of them took their digests; the entry's id in the header must be the
+// picture's MD5 digest once they are taken, and zero before.
+struct TLeftDigests {
+  int32_t Found = 0;
+  int32_t Taken = 0;
+};
+
+TLeftDigests LeftDigests(DAziZada& xls, const TBytes& picture) {
+  TLeftDigests result;
+  const TEscherBStoreRecord* store = xls.Workbook().Globals().DrawingGroup->RecordCache().BStore;
+  const std::array<uint8_t, 16> md5 = TMd5Stream::Md5(picture);
+  for (int32_t i = 0; i < store->Get_Count(); ++i) {
+    const TEscherBSERecord* entry = store->Entry(i);
+    TXlsImgType type = TXlsImgType::Unknown;
+    if (!entry->PictureLeftInPackage() || entry->GraphicBytes(type) != picture) continue;
+    ++result.Found;
+    result.Taken += entry->PictureDigestsTaken() ? 1 : 0;
+    const TBytes id(entry->Data.begin() + int32_t(TBSEHeader::rgbUid), entry->Data.begin() + int32_t(TBSEHeader::tag));
+    EXPECT_EQ(id, entry->PictureDigestsTaken() ? TBytes(md5.begin(), md5.end()) : TBytes(16, 0));
+  }
+  return result;
+}
+
 TEST(ExcelFileKeptContent, PicturesOfAWorkbookOpenedFromAFileAreReadFromIt) {
   const auto media = Members(Fixture("model_drawings/drawings_xls.xlsx"));
   const std::string& jpegText = media.at("xl/media/image2.jpeg");
@@ -879,8 +908,15 @@ TEST(ExcelFileKeptContent, PicturesOfAWorkbookOpenedFromAFileAreReadFromIt) {
   const TBytes jpeg(jpegText.begin(), jpegText.end()), png(pngText.begin(), pngText.end());
   TBytes changed = jpeg;
   changed[changed.size() - 1000] ^= 1;
-  const std::vector<std::pair<TBytes, TXlsImgType>> pictures = {
-      {jpeg, TXlsImgType::Jpeg}, {png, TXlsImgType::Png}, {jpeg, TXlsImgType::Jpeg}, {changed, TXlsImgType::Jpeg}};
+  // The only picture of its length (bytes after the end of a JPEG are no
+  // part of its image).
+  TBytes longer = jpeg;
+  longer.resize(longer.size() + 100, 0);
+  const std::vector<std::pair<TBytes, TXlsImgType>> pictures = {{jpeg, TXlsImgType::Jpeg},
+                                                                {png, TXlsImgType::Png},
+                                                                {jpeg, TXlsImgType::Jpeg},
+                                                                {changed, TXlsImgType::Jpeg},
+                                                                {longer, TXlsImgType::Jpeg}};
 
   TTempFolder folder;
   const std::filesystem::path source = folder.Path / "pictures.xlsx";
@@ -904,8 +940,15 @@ TEST(ExcelFileKeptContent, PicturesOfAWorkbookOpenedFromAFileAreReadFromIt) {
   DAziZada fromFile;
   fromFile.Open(U16(source.string()));
   const TStoreCount count = CountStore(fromFile);
-  EXPECT_EQ(count.Entries, 3);
-  EXPECT_EQ(count.Left, 2);
+  EXPECT_EQ(count.Entries, 4);
+  EXPECT_EQ(count.Left, 3);
+  // The two JPEGs of one length were told apart by their digests; the
+  // longer one was not digested.
+  EXPECT_EQ(LeftDigests(fromFile, jpeg).Taken, 1);
+  EXPECT_EQ(LeftDigests(fromFile, changed).Taken, 1);
+  const TLeftDigests longerDigests = LeftDigests(fromFile, longer);
+  EXPECT_EQ(longerDigests.Found, 1);
+  EXPECT_EQ(longerDigests.Taken, 0);
   for (int32_t i = 0; i < int32_t(pictures.size()); ++i) {
     TXlsImgType type = TXlsImgType::Unknown;
     EXPECT_EQ(fromFile.GetImage(i + 1, type), pictures[size_t(i)].first) << "picture " << i + 1;
@@ -913,14 +956,32 @@ TEST(ExcelFileKeptContent, PicturesOfAWorkbookOpenedFromAFileAreReadFromIt) {
   }
   fromFile.Save(folder.File("file.xlsx"));
   EXPECT_EQ(Members(folder.Path / "file.xlsx"), Members(folder.Path / "memory.xlsx"));
+  EXPECT_EQ(LeftDigests(fromFile, longer).Taken, 0);
   fromFile.Save(folder.File("file.xls"));
-  EXPECT_EQ(std::filesystem::file_size(folder.Path / "file.xls"), std::filesystem::file_size(folder.Path / "memory.xls"));
+  EXPECT_EQ(LeftDigests(fromFile, longer).Taken, 1);
+  EXPECT_EQ(ReadBytes(folder.Path / "file.xls"), ReadBytes(folder.Path / "memory.xls"));
   DAziZada xlsCopy;
   xlsCopy.Open(folder.File("file.xls"));
   for (int32_t i = 0; i < int32_t(pictures.size()); ++i) {
     TXlsImgType type = TXlsImgType::Unknown;
     EXPECT_EQ(xlsCopy.GetImage(i + 1, type), pictures[size_t(i)].first) << "picture " << i + 1;
   }
+
+  // A header picture equal to a stored one shares its media part: the
+  // stored pictures of its length are digested to find it.
+  DAziZada headed;
+  headed.Open(U16(source.string()));
+  EXPECT_EQ(LeftDigests(headed, longer).Taken, 0);
+  headed.SetHeaderOrFooterImage(THeaderAndFooterKind::Default, THeaderAndFooterPos::HeaderCenter, longer,
+                                TXlsImgType::Jpeg, nullptr);
+  headed.Save(folder.File("headed.xlsx"));
+  EXPECT_EQ(LeftDigests(headed, longer).Taken, 1);
+  std::vector<std::string> fileMedia, headedMedia;
+  for (const auto& [name, bytes] : Members(folder.Path / "file.xlsx"))
+    if (name.starts_with("xl/media/")) fileMedia.push_back(bytes);
+  for (const auto& [name, bytes] : Members(folder.Path / "headed.xlsx"))
+    if (name.starts_with("xl/media/")) headedMedia.push_back(bytes);
+  EXPECT_EQ(headedMedia, fileMedia);
 
   // Changed in place after the open: the save that needs the pictures stops
   // and leaves no copy; one of a workbook that no longer needs them goes on.

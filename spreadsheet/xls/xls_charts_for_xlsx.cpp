@@ -2900,9 +2900,12 @@ void MarkEntriesNamedDirectly(TWorkbook& book, std::vector<bool>& used) {
 void GiveCellColorsEntries(IChartCopyWorkbook& workbook, std::vector<bool>& used) {
   const TWorkbookGlobals& globals = workbook.ChartWorkbook().Globals();
   const TStyleWorkbook* styles = &workbook.ChartDrawings();
+  // Each colour once: a workbook of many formats repeats few colours.
+  std::set<int32_t> given;
   const auto give = [&](const TExcelColor& color) {
-    if (color.Get_ColorType() == TColorType::RGB || color.Get_ColorType() == TColorType::Theme)
-      workbook.ChartNearestColorIndex(color.ToColor(styles), used);
+    if (color.Get_ColorType() != TColorType::RGB && color.Get_ColorType() != TColorType::Theme) return;
+    const TUIColor shown = color.ToColor(styles);
+    if (given.insert(shown.ToArgb()).second) workbook.ChartNearestColorIndex(shown, used);
   };
   if (globals.Fonts)
     for (int32_t i = 0; i < globals.Fonts->Count(); ++i)

@@ -304,7 +304,12 @@ TChartContent ReadContent(IChartCopyWorkbook& workbook, IExcelChart& source, con
       !(content.Title && content.Title->Get_LabelOptions() && content.Title->Get_LabelOptions()->FDeleted)) {
     const IChartSeries& only = content.Series[0];
     const UString& definition = only->Get_TitleDefinition();
-    const TCellValue& name = only->Get_TitleValue();
+    // The name as it shows, which the title carries beside its link as
+    // the spreadsheet program's files do (readers that do not follow the
+    // link show it).
+    TCellValue name = only->Get_TitleValue();
+    if (name.IsEmpty())
+      if (const IChartSeries shown = source.GetSeries(1, false, true, false)) name = shown->Get_TitleValue();
     if (!definition.empty() || !name.IsEmpty()) {
       IDataLabel title = content.Title ? content.Title : TDataLabel_Create();
       title->Set_LinkedTo(TLinkOption::ChartTitle);

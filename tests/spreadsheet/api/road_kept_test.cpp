@@ -43,22 +43,23 @@ std::vector<std::string> SaveTraced(DAziZada& xls, TMemoryStream& copy, TFileFor
 }
 
 
-// A title as its definition (a reference) or its text; empty for none.
+// A title as its definition (a reference), a bar and the text it shows;
+// "|" for none.
 std::string TitleOf(IExcelChart& chart) {
   const IDataLabel label = chart.GetTitle();
-  if (!label) return std::string();
-  if (!label->Get_LabelDefinition().empty()) return platform::Utf16ToUtf8(label->Get_LabelDefinition());
+  if (!label) return "|";
   std::string text;
   for (const TDrawingValue& value : label->Get_LabelValues())
     text += platform::Utf16ToUtf8(value.GetIsDrawingRichString() ? value.GetDrawingRichString().ToString()
                                                                  : value.GetCellValue().ToSimpleString());
-  return text;
+  return platform::Utf16ToUtf8(label->Get_LabelDefinition()) + "|" + text;
 }
 
 // A chart of one series with no title shows the series' name; LibreOffice
 // shows it from the .xlsx, and the .xls copy holds it as a title linked to
-// the name's cell. A deleted title, and a chart of two series, stay
-// without one.
+// the name's cell with the name's text beside the link (LibreOffice shows
+// "Points" from the copy too). A deleted title, and a chart of two series,
+// stay without one.
 TEST(RoadKept, TheAutomaticTitleOfAChartOfOneSeriesReachesTheXlsCopy) {
   const std::string peers = Peers();
   ASSERT_NE(peers.find("auto_title.xlsx\tlibreoffice title\tPoints\n"
@@ -81,7 +82,7 @@ TEST(RoadKept, TheAutomaticTitleOfAChartOfOneSeriesReachesTheXlsCopy) {
     ASSERT_TRUE(chart);
     titles.push_back(TitleOf(*chart));
   }
-  EXPECT_EQ(titles, (std::vector<std::string>{"=Data!$B$1", "", ""}));
+  EXPECT_EQ(titles, (std::vector<std::string>{"=Data!$B$1|Points", "|", "|"}));
 }
 
 // Readers that know no extended format (xlrd, older programs) draw a cell

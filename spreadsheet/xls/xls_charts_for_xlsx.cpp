@@ -2902,9 +2902,33 @@ void MarkEntriesNamedDirectly(TWorkbook& book, std::vector<bool>& used) {
 // while any is free, as the charts' colours do: readers that know no
 // extended format draw a cell from the palette alone, and the nearest entry
 // can be far off (a near-black font drawn black).
+// A workbook read from an .xls whose formats hold finer colours (given by
+// extended formats) beside the palette entries they were read with keeps
+// its palette as it is: the copy writes those entries back, as readers of
+// the original drew them.
+bool HoldsColoursReadWithPaletteEntries(const TWorkbookGlobals& globals, const TStyleWorkbook& styles) {
+  const auto kept = [&](const TColorIndexCache& cache, const TExcelColor& color) {
+    return !color.IsAutomatic() && color.Get_ColorType() != TColorType::Indexed && cache.ColorIsValid(styles, color);
+  };
+  if (globals.Fonts)
+    for (int32_t i = 0; i < globals.Fonts->Count(); ++i)
+      if (const TFontRecord* font = globals.Fonts->Item(i); font && kept(font->ColorCache, font->Color())) return true;
+  for (const TXFRecordList* list : {globals.CellXF.get(), globals.StyleXF.get()}) {
+    if (!list || !globals.Patterns) continue;
+    for (int32_t i = 0; i < list->Count(); ++i) {
+      const TXFRecord* xf = list->Item(i);
+      if (!xf || xf->FFillPattern < 0 || xf->FFillPattern >= globals.Patterns->Count()) continue;
+      const TZozFillPattern& fill = globals.Patterns->ItemRef(xf->FFillPattern);
+      if (kept(xf->FgColor, fill.FgColor) || kept(xf->BgColor, fill.BgColor)) return true;
+    }
+  }
+  return false;
+}
+
 void GiveCellColorsEntries(IChartCopyWorkbook& workbook, std::vector<bool>& used) {
   const TWorkbookGlobals& globals = workbook.ChartWorkbook().Globals();
   const TStyleWorkbook* styles = &workbook.ChartDrawings();
+  if (HoldsColoursReadWithPaletteEntries(globals, *styles)) return;
   // Each colour once: a workbook of many formats repeats few colours.
   std::set<int32_t> given;
   const auto give = [&](const TExcelColor& color) {

@@ -19,7 +19,8 @@
 // titles in their fonts, and the records' chart object adds the series,
 // which then take their looks (gradients too) and labels (of single
 // points too). The fonts the texts name join the workbook's for the save.
-// The colours the cells' formats and the charts use that the palette lacks
+// The colours the cells' formats (unless they were read from an .xls with
+// the palette entries they keep) and the charts use that the palette lacks
 // take entries no format uses, so that readers of the palette alone draw
 // them. The chart space stays as it is, and the records, fonts and palette
 // entries go when the save ends.

@@ -2897,11 +2897,6 @@ void MarkEntriesNamedDirectly(TWorkbook& book, std::vector<bool>& used) {
   }
 }
 
-// The colours of the cells' fonts, fills and borders that the palette
-// lacks (given by their value or by the theme) get entries no format uses
-// while any is free, as the charts' colours do: readers that know no
-// extended format draw a cell from the palette alone, and the nearest entry
-// can be far off (a near-black font drawn black).
 // A workbook read from an .xls whose formats hold finer colours (given by
 // extended formats) beside the palette entries they were read with keeps
 // its palette as it is: the copy writes those entries back, as readers of
@@ -2925,6 +2920,11 @@ bool HoldsColoursReadWithPaletteEntries(const TWorkbookGlobals& globals, const T
   return false;
 }
 
+// The colours of the cells' fonts, fills and borders that the palette
+// lacks (given by their value or by the theme) get entries no format uses
+// while any is free, as the charts' colours do: readers that know no
+// extended format draw a cell from the palette alone, and the nearest entry
+// can be far off (a near-black font drawn black).
 void GiveCellColorsEntries(IChartCopyWorkbook& workbook, std::vector<bool>& used) {
   const TWorkbookGlobals& globals = workbook.ChartWorkbook().Globals();
   const TStyleWorkbook* styles = &workbook.ChartDrawings();
@@ -2977,7 +2977,12 @@ TLentXlsCharts::TLentXlsCharts(IChartCopyWorkbook& workbook, const UString& file
   }
   std::vector<bool> usedColors = workbook.ChartUsedPaletteColors();
   MarkEntriesNamedDirectly(workbook.ChartWorkbook(), usedColors);
-  GiveCellColorsEntries(workbook, usedColors);
+  try {
+    GiveCellColorsEntries(workbook, usedColors);
+  } catch (...) {
+    GiveBack();
+    throw;
+  }
   // What the records cannot hold of the charts' texts, by sheet: named once
   // a kind and sheet.
   std::map<int32_t, std::vector<UString>> textsLeftOut;

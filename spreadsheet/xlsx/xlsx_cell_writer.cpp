@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <memory>
 
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/drawingrole/drawing_workbook.h"

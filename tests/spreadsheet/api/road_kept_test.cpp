@@ -18,6 +18,7 @@
 #include "spreadsheet/chart/chart_text_options.h"
 #include "spreadsheet/chart/excel_chart_interface.h"
 #include "spreadsheet/core/streams.h"
+#include "spreadsheet/drawing/drawing_text_value.h"
 #include "spreadsheet/values/xls_img_type.h"
 #include "support/peer_script.h"
 #include "support/trace_capture.h"

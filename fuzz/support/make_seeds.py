@@ -476,3 +476,12 @@ def entries_call_charts(stream, records):
 
 put("crashes", "workbook_open", "sheet_entries_calling_worksheets_charts.bin",
     b"\x04" + xls_patched("fixtures/xls_writeback_libreoffice.xls", entries_call_charts))
+
+
+# --- validations, conditional formats and allow-edit ranges over deleted cells ("#REF!"), in the body and in
+# the 2010 blocks: the whole book, and its sheet part for the readers of sheet parts and of their settings --
+deleted_ranges = fixture("fixtures/deleted_ranges/deleted_ranges.xlsx")
+put("corpus", "xlsx_open", "deleted_ranges.xlsx", deleted_ranges)
+deleted_ranges_sheet = zipfile.ZipFile(io.BytesIO(deleted_ranges)).read("xl/worksheets/sheet1.xml")
+put("corpus", "xlsx_sheet_settings", "deleted_ranges_sheet.xml", deleted_ranges_sheet)
+put("corpus", "xlsx_sheet_part", "deleted_ranges_sheet.xml", deleted_ranges_sheet)

@@ -3,15 +3,20 @@
 // deleting them, and the manual page breaks and keep-together levels.
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/records/formula_cache.h"
 #include "spreadsheet/model/chart_sheet.h"
+#include "spreadsheet/model/excel_table.h"
+#include "spreadsheet/model/query_tables.h"
+#include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/sheet_kinds.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/recordbase/sheet_info.h"
@@ -23,6 +28,36 @@ namespace dedodiv {
 namespace {
 
 constexpr int32_t kMaxSheets = 65531;
+
+// Query tables draw on the connections and hidden names of their own
+// workbook, which stay there: a sheet copied into another workbook keeps
+// the cells they filled and leaves the queries out (the table a query
+// filled becomes a plain table of the same cells), and the trace says so,
+// rather than naming connections the workbook does not have.
+void LeaveQueriesBehind(TSheet& copy, const UString& sheetName) {
+  int32_t left = copy.XlsxQueryTable.Get_Count();
+  copy.XlsxQueryTable.Clear();
+  if (copy.XlsxTables)
+    for (int32_t i = 0; i < copy.XlsxTables->Count(); ++i) {
+      TXlsxTable* table = copy.XlsxTables->Item(i);
+      if (!table || (!table->QueryTable && table->TableType != TTableType::Query && table->ConnectionId < 0)) continue;
+      ++left;
+      table->QueryTable.reset();
+      if (table->TableType == TTableType::Query) table->TableType = TTableType::Worksheet;
+      table->ConnectionId = -1;
+      for (const std::unique_ptr<TXlsxTableColumn>& column : table->Columns)
+        if (column) column->QueryTableFieldId = -1;
+    }
+  if (left == 0 || !TDedoDivTrace::Get_HasListeners()) return;
+  TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+      TDedoDivError::XlsxPartNotSaved,
+      (left == 1 ? UString(u"The query of the copy of sheet \"") + sheetName +
+                       u"\" stays in the workbook it came from, with its connections and names: the copy keeps "
+                       u"the cells it filled."
+                 : UString(u"The queries of the copy of sheet \"") + sheetName +
+                       u"\" stay in the workbook it came from, with their connections and names: the copy keeps "
+                       u"the cells they filled.")));
+}
 
 // Puts the active sheet back however the block ends.
 // A name no sheet of a file can have, unique per position of the copy.
@@ -144,7 +179,10 @@ void DAziZada::ReplaceWithCopy(TWorkbook& source, int32_t sourceSheet, int32_t p
   copy->Cells->FormulaCache().ArrangeInsertSheet(info);
   // So do the references of a chart sheet's chart.
   if (auto* chart = dynamic_cast<TZozChart*>(copy.get())) chart->ChartCopySheet(info);
-  if (&source != FWorkbook.get()) OwnCopiedStrings(sheet, *copy);
+  if (&source != FWorkbook.get()) {
+    OwnCopiedStrings(sheet, *copy);
+    LeaveQueriesBehind(*copy, source.Globals().GetSheetName(sourceSheet));
+  }
   MoveFormatsHere(source.Globals(), *copy);
   FWorkbook->Sheets().Delete(position);
   FWorkbook->Sheets().Insert(position, std::move(copy));

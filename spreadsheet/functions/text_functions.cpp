@@ -374,6 +374,9 @@ TFormulaValue TSubstituteToken::Substitute(const UString& text, const UString& o
     r.append(text, from, UString::npos);
     return TextResult(std::move(r));
   }
+  // An empty old text names no occurrence, whatever the instance: the text
+  // stays as it is, as the other programs give it (not new text put in
+  // before the instance's unit).
   if (oldText.empty()) return TFormulaValue(text);
   size_t p = 0;
   size_t from = 0;

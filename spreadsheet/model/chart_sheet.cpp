@@ -351,6 +351,8 @@ void TZozChart::Save(IDataStream& dataStream, TSaveData& saveData, const TXlsCel
     SaveChartIfPresent(FWorkbookGlobals->FileEncryption->WriteProt(), dataStream, saveData);
   SaveChartIfPresent(SheetExt.get(), dataStream, saveData);
   WebPub.SaveToStream(dataStream, saveData, 0);
+  // The pictures of the headers and footers come before the page setup.
+  if (Notes && Notes->HeaderImages) Notes->HeaderImages->SaveToStream(dataStream, saveData);
   SaveChartIfPresent(FrtInfo.get(), dataStream, saveData);
   PageSetup->SaveToStream(dataStream, saveData, TGUID());
   SaveChartIfPresent(BgPic.get(), dataStream, saveData);

@@ -807,11 +807,12 @@ void RecordDispatcher::LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::u
       // The sheet's drawing reads on through its records and the OBJ and TXO
       // records between them. The objects drawn on a chart sheet join its
       // drawing too, anchored in chart coordinates, and are written back
-      // from it; its header pictures and the objects inside an embedded
-      // chart are kept as read.
+      // from it, and so do its header and footer pictures; the records
+      // inside an embedded chart are kept as read.
       const auto* chart = kind == TSheetType::Chart ? dynamic_cast<const TZozChart*>(&s) : nullptr;
       const bool chartSheetObjects = chart && !chart->Embedded && id == Xlr::MSODRAWING;
-      if (kind != TSheetType::Chart || chartSheetObjects) {
+      const bool chartSheetPictures = chart && !chart->Embedded && id == Xlr::HFPICTURE;
+      if (kind != TSheetType::Chart || chartSheetObjects || chartSheetPictures) {
         if (id == Xlr::MSODRAWING && Loader.DrawingDamaged) return;
         TDrawing& drawing = id == Xlr::MSODRAWING ? s.Notes->EnsureDrawing() : s.Notes->EnsureHeaderImages();
         // A drawing whose records cannot be read keeps the objects read

@@ -56,6 +56,9 @@
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formats/format_record.h"
 #include "spreadsheet/formats/palette_record.h"
+#include "spreadsheet/formats/border_fill_lists.h"
+#include "spreadsheet/formats/xf_record.h"
+#include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/chart_copy_workbook.h"
 #include "spreadsheet/model/chart_sheet.h"
@@ -252,6 +255,8 @@ void AddHiddenPointLabels(const TChartBaseRecord& series, int32_t index, std::ve
   }
 }
 
+UString TitleText(const IDataLabel& label);
+
 TChartContent ReadContent(IChartCopyWorkbook& workbook, IExcelChart& source, const TZozChart& chart) {
   TChartContent content;
   content.Style = source.Get_Style();
@@ -289,6 +294,30 @@ TChartContent ReadContent(IChartCopyWorkbook& workbook, IExcelChart& source, con
   content.EmptyCells = workbook.StatedPlotEmptyCells(source);
   content.ShowHidden = source.Get_ShowDataInHiddenRowsAndCols();
   content.Title = source.GetTitle();
+  // A chart space of one series with no title of its own shows that
+  // series' name as its title unless the title was deleted; the records
+  // have no automatic title, so the copy gets it as a title linked to the
+  // name's cell (or holding its text), as the spreadsheet program's .xls
+  // does.
+  if (chart.Chart && chart.Chart->GetXlsxChart() && content.Series.size() == 1 && content.Series[0] &&
+      TitleText(content.Title).empty() &&
+      !(content.Title && content.Title->Get_LabelOptions() && content.Title->Get_LabelOptions()->FDeleted)) {
+    const IChartSeries& only = content.Series[0];
+    const UString& definition = only->Get_TitleDefinition();
+    // The name as it shows, which the title carries beside its link as
+    // the spreadsheet program's files do (readers that do not follow the
+    // link show it).
+    TCellValue name = only->Get_TitleValue();
+    if (name.IsEmpty())
+      if (const IChartSeries shown = source.GetSeries(1, false, true, false)) name = shown->Get_TitleValue();
+    if (!definition.empty() || !name.IsEmpty()) {
+      IDataLabel title = content.Title ? content.Title : TDataLabel_Create();
+      title->Set_LinkedTo(TLinkOption::ChartTitle);
+      title->Set_LabelDefinition(definition);
+      if (!name.IsEmpty()) title->Set_LabelValues({TDrawingValue::Create(name)});
+      content.Title = std::move(title);
+    }
+  }
   content.Legend = source.GetChartLegend();
   if (const IChartPlotArea plotArea = source.Get_PlotArea()) content.PlotArea = plotArea->Get_Position();
   content.Axes = source.GetChartAxis();
@@ -2868,6 +2897,71 @@ void MarkEntriesNamedDirectly(TWorkbook& book, std::vector<bool>& used) {
   }
 }
 
+// A workbook read from an .xls whose formats hold finer colours (given by
+// extended formats) beside the palette entries they were read with keeps
+// its palette as it is: the copy writes those entries back, as readers of
+// the original drew them.
+bool HoldsColoursReadWithPaletteEntries(const TWorkbookGlobals& globals, const TStyleWorkbook& styles) {
+  const auto kept = [&](const TColorIndexCache& cache, const TExcelColor& color) {
+    return !color.IsAutomatic() && color.Get_ColorType() != TColorType::Indexed && cache.ColorIsValid(styles, color);
+  };
+  if (globals.Fonts)
+    for (int32_t i = 0; i < globals.Fonts->Count(); ++i)
+      if (const TFontRecord* font = globals.Fonts->Item(i); font && kept(font->ColorCache, font->Color())) return true;
+  for (const TXFRecordList* list : {globals.CellXF.get(), globals.StyleXF.get()}) {
+    if (!list || !globals.Patterns) continue;
+    for (int32_t i = 0; i < list->Count(); ++i) {
+      const TXFRecord* xf = list->Item(i);
+      if (!xf || xf->FFillPattern < 0 || xf->FFillPattern >= globals.Patterns->Count()) continue;
+      const TZozFillPattern& fill = globals.Patterns->ItemRef(xf->FFillPattern);
+      if (kept(xf->FgColor, fill.FgColor) || kept(xf->BgColor, fill.BgColor)) return true;
+    }
+  }
+  return false;
+}
+
+// The colours of the cells' fonts, fills and borders that the palette
+// lacks (given by their value or by the theme) get entries no format uses
+// while any is free, as the charts' colours do: readers that know no
+// extended format draw a cell from the palette alone, and the nearest entry
+// can be far off (a near-black font drawn black).
+void GiveCellColorsEntries(IChartCopyWorkbook& workbook, std::vector<bool>& used) {
+  const TWorkbookGlobals& globals = workbook.ChartWorkbook().Globals();
+  const TStyleWorkbook* styles = &workbook.ChartDrawings();
+  if (HoldsColoursReadWithPaletteEntries(globals, *styles)) return;
+  // Each colour once: a workbook of many formats repeats few colours.
+  std::set<int32_t> given;
+  const auto give = [&](const TExcelColor& color) {
+    if (color.Get_ColorType() != TColorType::RGB && color.Get_ColorType() != TColorType::Theme) return;
+    const TUIColor shown = color.ToColor(styles);
+    if (given.insert(shown.ToArgb()).second) workbook.ChartNearestColorIndex(shown, used);
+  };
+  if (globals.Fonts)
+    for (int32_t i = 0; i < globals.Fonts->Count(); ++i)
+      if (const TFontRecord* font = globals.Fonts->Item(i)) give(font->Color());
+  for (const TXFRecordList* list : {globals.CellXF.get(), globals.StyleXF.get()}) {
+    if (!list) continue;
+    for (int32_t i = 0; i < list->Count(); ++i) {
+      const TXFRecord* xf = list->Item(i);
+      if (!xf) continue;
+      if (globals.Patterns && xf->FFillPattern >= 0 && xf->FFillPattern < globals.Patterns->Count()) {
+        const TZozFillPattern& fill = globals.Patterns->ItemRef(xf->FFillPattern);
+        if (fill.Pattern == TZozPatternStyle::Gradient) {
+          if (fill.FGradient && !fill.FGradient->Get_Stops().empty()) give(fill.FGradient->Get_Stops()[0].Get_Color());
+        } else if (fill.Pattern != TZozPatternStyle::None && fill.Pattern != TZozPatternStyle::Automatic) {
+          give(fill.FgColor);
+          give(fill.BgColor);
+        }
+      }
+      if (globals.Borders && xf->FBorders >= 0 && xf->FBorders < globals.Borders->Count()) {
+        const TZozBorders& b = globals.Borders->ItemRef(xf->FBorders);
+        for (const TZozOneBorder* one : {&b.Left, &b.Right, &b.Top, &b.Bottom, &b.Diagonal})
+          if (one->FStyle != TZozBorderStyle::None) give(one->FColor);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 TLentXlsCharts::TLentXlsCharts(IChartCopyWorkbook& workbook, const UString& fileName)
@@ -2875,14 +2969,20 @@ TLentXlsCharts::TLentXlsCharts(IChartCopyWorkbook& workbook, const UString& file
   TWorkbookGlobals& globals = FGlobals;
   // The fonts the charts' texts name are added for the save and go after it.
   FFontCount = globals.Fonts ? globals.Fonts->Count() : 0;
-  // The palette takes the charts' colours for the save and is put back
-  // after it.
+  // The palette takes the cells' and the charts' colours for the save and
+  // is put back after it.
   if (FHadPalette) {
     std::unique_ptr<TContinueRecord> none;
     FPalette = std::make_unique<TPaletteRecord>(FGlobals.Palette->Id, FGlobals.Palette->Data, none);
   }
   std::vector<bool> usedColors = workbook.ChartUsedPaletteColors();
   MarkEntriesNamedDirectly(workbook.ChartWorkbook(), usedColors);
+  try {
+    GiveCellColorsEntries(workbook, usedColors);
+  } catch (...) {
+    GiveBack();
+    throw;
+  }
   // What the records cannot hold of the charts' texts, by sheet: named once
   // a kind and sheet.
   std::map<int32_t, std::vector<UString>> textsLeftOut;

@@ -19,8 +19,11 @@
 // titles in their fonts, and the records' chart object adds the series,
 // which then take their looks (gradients too) and labels (of single
 // points too). The fonts the texts name join the workbook's for the save.
-// The chart space stays as it is and the records and fonts go when the
-// save ends.
+// The colours the cells' formats (unless they were read from an .xls with
+// the palette entries they keep) and the charts use that the palette lacks
+// take entries no format uses, so that readers of the palette alone draw
+// them. The chart space stays as it is, and the records, fonts and palette
+// entries go when the save ends.
 
 #include <cstdint>
 #include <memory>
@@ -78,8 +81,8 @@ class TLentXlsCharts {
     std::unique_ptr<TChartDef> Space;
   };
   std::vector<TLent> FLent;
-  // The workbook's palette as it was before the charts' colours went in
-  // (none when the workbook had none of its own).
+  // The workbook's palette as it was before the cells' and the charts'
+  // colours went in (none when the workbook had none of its own).
   TWorkbookGlobals& FGlobals;
   bool FHadPalette = false;
   std::unique_ptr<TPaletteRecord> FPalette;

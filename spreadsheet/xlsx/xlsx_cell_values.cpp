@@ -29,6 +29,7 @@ namespace {
 // text when asked for one, else the number.
 void NumberToXlsx(IXlsxValueWriter& writer, double value, const TXlsxSaveData& saveData, bool fromNumberRecord) {
   if (fromNumberRecord && !std::isfinite(value)) {
+    saveData.NotFiniteWritten = true;
     writer.WriteAtt(u"t", u"e");
     writer.WriteElement(u"v", TFormulaMessages::ErrString(int32_t(TZozFormulaErrorValue::ErrNum)));
     return;

@@ -37,6 +37,9 @@ struct TXlsxSaveData {
   bool Dates1904 = false;
   bool SaveNumbersAsDates = false;
   bool ConvertIndexedColorsToRGB = false;
+  // Set when a number no .xlsx can hold (NaN or infinite, as an .xls
+  // record may be) was written as #NUM!, so that the caller can say so.
+  mutable bool NotFiniteWritten = false;
 };
 
 // The type attribute and the value ("v"), formula ("f") or inline string

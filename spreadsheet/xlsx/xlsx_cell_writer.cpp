@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <memory>
 
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/formats/apply_format.h"
 #include "spreadsheet/package/open_xml_writer.h"
@@ -144,6 +146,11 @@ void TXlsxCellWriter::WriteCell(TOpenXmlWriter& w, int32_t Row, const TCell& Cel
   saveData.SaveNumbersAsDates = xf > 0 && size_t(xf) < FormatHasDate.size() && FormatHasDate[size_t(xf)];
   TXlsxValueWriter values(w);
   WriteCellValue(values, Cell, CellList, saveData);
+  if (saveData.NotFiniteWritten && TDedoDivTrace::Get_HasListeners())
+    TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+        TDedoDivError::XlsxPartNotSaved, u"The number of cell " + UString(ref, n) +
+                                             u" is not finite (NaN or infinite), which an .xlsx cannot hold: the "
+                                             u"copy holds #NUM! there."));
   w.WriteEndElement();
 }
 

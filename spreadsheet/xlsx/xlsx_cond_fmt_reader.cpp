@@ -26,6 +26,7 @@
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/formula/literal_tokens.h"
 #include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/xlsx/xlsx_sqref.h"
 #include "spreadsheet/xlsx/xlsx_style_records.h"
 #include "spreadsheet/xlsx/xlsx_styles_reader.h"
 
@@ -524,7 +525,8 @@ std::unique_ptr<TConditionalFormatRuleDXF> ToRule(const TXlsxCfRule& x, const TC
 void ReadFormattingElement(TOpenXmlReader& r, TConditionalFormatDXFList& list, TDXFRecordList* dxfs,
                            const TCondFmtContext& ctx, bool is2010) {
   std::vector<TXlsCellRange> ranges;
-  if (!is2010) ranges = r.GetAttributeAsSeriesOfRanges(u"sqref", false);
+  bool deleted = false;
+  if (!is2010) ranges = TXlsxSqref::Read(r.GetAttribute(u"sqref"), u"a conditional format", deleted);
   const bool pivot = r.GetAttributeAsBool(u"pivot", false);
   std::vector<std::unique_ptr<TXlsxCfRule>> records;
   ReadXlsxChildren(r, [&] {
@@ -534,12 +536,14 @@ void ReadFormattingElement(TOpenXmlReader& r, TConditionalFormatDXFList& list, T
       if (!is2010) CalcTopCell(ranges, cx.Row, cx.Col);
       if (auto rule = ReadcfRule(r, cx)) records.push_back(std::move(rule));
     } else if (name == u"sqref") {
-      ranges = TOpenXmlReader::ParseStringIntoSeriesOfRanges(false, r.ReadValueAsString());
+      ranges = TXlsxSqref::Read(r.ReadValueAsString(), u"a conditional format", deleted);
     } else {
       DropRulePart(r);
     }
   });
-  if (records.empty()) return;
+  // A format whose cells were all deleted applies to none: it is left out,
+  // as the trace says.
+  if (records.empty() || deleted) return;
   if (is2010) {
     int32_t row = 0, col = 0;
     CalcTopCell(ranges, row, col);

@@ -31,6 +31,7 @@
 #include "spreadsheet/core/switch_words.h"
 #include "spreadsheet/condfmt/cond_fmt_store.h"
 #include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
+#include "spreadsheet/xlsx/xlsx_sqref.h"
 #include "spreadsheet/xlsx/xlsx_style_records.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/excel_table.h"
@@ -443,21 +444,26 @@ void TXlsxSheetReader::ReadSheetProtection(TSheet& sheet) {
 
 void TXlsxSheetReader::ReadProtectedRanges(TSheet& sheet) {
   ReadXlsxChildren(DataStream, [&] {
-    if (DataStream.RecordName() == u"protectedRange")
-      sheet.SheetProtection->ProtectedRanges->AddLoaded(ReadProtectedRange());
-    else
+    if (DataStream.RecordName() == u"protectedRange") {
+      // One whose cells were all deleted protects none (the trace says so).
+      if (const std::optional<TProtectedRange> range = ReadProtectedRange())
+        sheet.SheetProtection->ProtectedRanges->AddLoaded(*range);
+    } else {
       Drop();
+    }
   });
 }
 
-TProtectedRange TXlsxSheetReader::ReadProtectedRange() {
+std::optional<TProtectedRange> TXlsxSheetReader::ReadProtectedRange() {
   TOpenXmlReader& r = DataStream;
   TProtectedRange range;
-  range.Ranges = r.GetAttributeAsSeriesOfRanges(u"sqref", false);
+  bool deleted = false;
+  range.Ranges = TXlsxSqref::Read(r.GetAttribute(u"sqref"), u"an allow-edit range", deleted);
   range.Name = r.GetAttribute(u"name");
   range.SetPasswordHash(r.GetAttribute(u"password"));
   range.SecurityDescriptorXLSX = r.GetAttribute(u"securityDescriptor");
   r.FinishTagAndIgnoreChildren();
+  if (deleted) return std::nullopt;
   return range;
 }
 

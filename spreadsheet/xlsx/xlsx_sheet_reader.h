@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,7 +125,7 @@ class TXlsxSheetReader {
   static THyperLinkType GetHyperLinkType(const UString& fullAddress, bool isAbsolute, THyperLink& link);
   void ReadSheetProtection(TSheet& sheet);
   void ReadProtectedRanges(TSheet& sheet);
-  TProtectedRange ReadProtectedRange();
+  std::optional<TProtectedRange> ReadProtectedRange();
   void ReadSheet_ExtLst(TSheet& sheet);
   void ReadExt(TSheet& sheet);
 

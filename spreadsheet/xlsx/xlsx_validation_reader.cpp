@@ -11,6 +11,7 @@
 #include "spreadsheet/sheetparts/range_list.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/core/switch_words.h"
+#include "spreadsheet/xlsx/xlsx_sqref.h"
 #include "spreadsheet/xlsx/xlsx_style_records.h"
 
 namespace dedodiv {
@@ -75,7 +76,8 @@ void ReadDataValidation(TOpenXmlReader& r, TXlsxValidationTarget& target, bool i
   info.FErrorBoxText = r.GetAttribute(u"error");
   info.FInputBoxCaption = r.GetAttribute(u"promptTitle");
   info.FInputBoxText = r.GetAttribute(u"prompt");
-  if (!is2010) dv.Ranges = r.GetAttributeAsSeriesOfRanges(u"sqref", false);
+  bool deleted = false;
+  if (!is2010) dv.Ranges = TXlsxSqref::Read(r.GetAttribute(u"sqref"), u"a data validation", deleted);
 
   if (r.IsSimpleTag()) {
     r.NextTag();
@@ -88,7 +90,7 @@ void ReadDataValidation(TOpenXmlReader& r, TXlsxValidationTarget& target, bool i
       else if (name == u"formula2")
         info.FSecondFormula = is2010 ? ReadDV2010Formula(r) : r.ReadValueAsString();
       else if (is2010 && name == xmSqref)
-        dv.Ranges = TOpenXmlReader::ParseStringIntoSeriesOfRanges(false, r.ReadValueAsString());
+        dv.Ranges = TXlsxSqref::Read(r.ReadValueAsString(), u"a data validation", deleted);
       else
         Drop(r);
     });
@@ -99,7 +101,8 @@ void ReadDataValidation(TOpenXmlReader& r, TXlsxValidationTarget& target, bool i
   }
   if (info.FExplicitList) std::replace(info.FFirstFormula.begin(), info.FFirstFormula.end(), u',', u'\0');
   dv.Base = GetMinCellBase0(dv.Ranges);
-  // A validation of no cells has nothing to apply to.
+  // A validation of no cells has nothing to apply to (one whose cells were
+  // all deleted was named in the trace).
   if (!dv.Ranges.empty()) target.Validations.push_back(std::move(dv));
 }
 

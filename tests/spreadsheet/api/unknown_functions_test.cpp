@@ -159,5 +159,31 @@ TEST(UnknownFunctions, AFormulaEnteredThroughTheApiGivesTheNameErrorAtOnce) {
   }
 }
 
+// Without AllowEnteringUnknownFunctionsAndNames a formula entered through
+// the API may call only functions the library's table knows: BESSELJ and
+// ERF (add-in functions no program registered here) are refused with
+// "Function not found" and the cell keeps what it held; FORECAST and
+// LINEST, which the table holds without an evaluator, go in and give
+// #NAME?.
+TEST(UnknownFunctions, EnteringAFunctionTheTableLacksIsRefusedUnlessAllowed) {
+  DAziZada xls;
+  xls.NewFile(1);
+  for (int32_t row = 1; row <= 4; ++row) {
+    xls.SetCellValue(1, row, 1, static_cast<double>(row), -1);
+    xls.SetCellValue(1, row, 3, static_cast<double>(2 * row + 1), -1);
+  }
+  xls.SetCellValue(1, 1, 2, 7.0, -1);
+  EXPECT_EQ(MessageOf([&] { xls.SetCellValue(1, 1, 2, Formula(u"=BESSELJ(1.5,1)"), -1); }),
+            "Function not found: \"BESSELJ\" on formula \"=BESSELJ(1.5,1)\"");
+  EXPECT_EQ(MessageOf([&] { xls.SetCellValue(1, 1, 2, Formula(u"=ERF(0.5)*2"), -1); }).rfind(
+                "Function not found: \"ERF\"", 0),
+            0u);
+  int32_t xf = -1;
+  EXPECT_EQ(xls.GetCellValue(1, 1, 2, xf).AsNumber(), 7.0);
+  xls.SetCellValue(1, 2, 2, Formula(u"=FORECAST(5,C1:C4,A1:A4)"), -1);
+  xls.Recalc(true);
+  ExpectResult(xls, 2, "#NAME?");
+}
+
 } }  // namespace
 }  // namespace dedodiv

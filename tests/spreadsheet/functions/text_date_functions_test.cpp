@@ -129,6 +129,7 @@ TEST_F(TextAndDateFunctions, FindSearchReplaceSubstitute) {
       {u"=SUBSTITUTE(\"abc\",\"x\",\"y\",1)", "\"abc\""},
       {u"=SUBSTITUTE(\"abc\",\"b\",\"X\",0)", "#VALUE!"},
       {u"=SUBSTITUTE(\"abc\",\"\",\"X\")", "\"abc\""},
+      {u"=SUBSTITUTE(\"abc\",\"\",\"X\",2)", "\"abc\""},
       {u"=SUBSTITUTE(\"abc\",\"\",\"X\",2147483647)", "\"abc\""},
       {u"=SUBSTITUTE(\"Abc\",\"a\",\"x\")", "\"Abc\""},
       {u"=LEN(SUBSTITUTE(REPT(\"a\",20000),\"a\",\"bb\"))", "#VALUE!"},

@@ -171,6 +171,44 @@ TEST(XlsxQueryTables, AnXlsCopyNamesTheQueryTablesItLeavesOut) {
   EXPECT_EQ(std::count(traced.begin(), traced.end(), second), 1);
 }
 
+// Sheets copied into another workbook: their queries draw on connections
+// and names of the workbook they came from, so the copies keep the cells
+// the queries filled and leave the queries out (the table a query fed
+// stays as a plain table), each sheet's with a trace entry; no part of the
+// copy names a connection the workbook does not have.
+TEST(XlsxQueryTables, SheetsCopiedIntoAnotherWorkbookLeaveTheirQueriesBehindAndSaySo) {
+  DAziZada source;
+  source.Open(api_test::U16(api_test::Fixture(QueryFixture)));
+  DAziZada xls;
+  xls.NewFile(1);
+  const std::vector<std::u16string> traced =
+      ::testing_support::TracedMessages([&] { xls.InsertAndCopySheets({1, 2}, 2, &source); });
+  EXPECT_EQ(traced, (std::vector<std::u16string>{
+                        u"The query of the copy of sheet \"Scores\" stays in the workbook it came from, with its "
+                        u"connections and names: the copy keeps the cells it filled.",
+                        u"The queries of the copy of sheet \"Fed\" stay in the workbook it came from, with their "
+                        u"connections and names: the copy keeps the cells they filled."}));
+  // The source keeps its queries.
+  EXPECT_EQ(source.Workbook().Sheets().Item(0).XlsxQueryTable.Get_Count(), 1);
+  const std::vector<uint8_t> copy = SavedXlsx(xls);
+  const std::string bytes(copy.begin(), copy.end());
+  EXPECT_FALSE(Has(bytes, "xl/queryTables/")) << "no query-table part";
+  DAziZada back;
+  back.Open(*TMemoryStream_Create(copy), TFileFormats::Xlsx);
+  ASSERT_EQ(back.Get_SheetCount(), 3);
+  int32_t xf = -1;
+  EXPECT_EQ(back.GetCellValue(2, 3, 2, xf).AsNumber(), 91);  // Scores!B3
+  back.Set_ActiveSheet(3);
+  EXPECT_EQ(back.Get_TableCountInSheet(), 1) << "the table the query fed stays";
+
+  if (!::testing_support::PythonHasModule(Python, "openpyxl")) GTEST_SKIP() << "python3 with openpyxl not available";
+  const std::string read = Peer("xlsx_query_slicer_parts", copy);
+  EXPECT_FALSE(Has(read, " queryTable ")) << read;
+  EXPECT_TRUE(Has(read, "queryTable parts 0")) << read;
+  EXPECT_FALSE(Has(read, "connection ")) << read;
+  ExpectPeersRead(copy, 3);
+}
+
 // Slicers come back through the extensions kept as read: the slicer part the
 // sheet's extension refers to, the slicer cache the workbook's extension
 // refers to, their relationships and the drawing's slicer frame.

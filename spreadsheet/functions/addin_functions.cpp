@@ -779,8 +779,24 @@ std::vector<std::pair<std::unique_ptr<TUserDefinedFunction>, TUserDefinedFunctio
   AddElementwise<TWeekNumImpl>(list, L::External, 2);
   Add<TXIRRImpl>(list, L::External);
   Add<TXNPVImpl>(list, L::External);
+  // The radix conversions and the numeric functions whose leading
+  // parameters are single values (the lists of GCD, LCM and MULTINOMIAL, the
+  // coefficients of SERIESSUM and RANDBETWEEN's draws are not).
+  const size_t first = list.size();
   AppendRadixAddins(list);
+  const size_t numericFirst = list.size();
   AppendNumericAddins(list);
+  static const std::pair<const char16_t*, size_t> numeric[] = {
+      {u"DOLLARDE", 2}, {u"DOLLARFR", 2}, {u"EFFECT", 2}, {u"NOMINAL", 2}, {u"FACTDOUBLE", 1}, {u"QUOTIENT", 2},
+      {u"SERIESSUM", 3}, {u"SQRTPI", 1}, {u"ISODD", 1}, {u"ISEVEN", 1}, {u"DELTA", 2}, {u"GESTEP", 2},
+      {u"MROUND", 2}, {u"CONVERT", 3}};
+  for (size_t i = first; i < list.size(); ++i) {
+    const std::u16string& name = list[i].first->Name;
+    size_t values = i < numericFirst ? 2 : 0;
+    for (const auto& [numericName, count] : numeric)
+      if (name == numericName) values = count;
+    if (values > 0) list[i].first = std::make_unique<TElementwiseAddin>(std::move(list[i].first), values);
+  }
   return list;
 }
 

@@ -8,6 +8,7 @@
 #include "spreadsheet/core/zoz_date_time.h"
 #include "spreadsheet/core/zoz_math.h"
 #include "spreadsheet/formula/formula_workbook.h"
+#include "spreadsheet/formula/parsed_token.h"
 #include "spreadsheet/functions/financial_functions.h"
 #include "spreadsheet/functions/numeric_addins.h"
 #include "spreadsheet/functions/radix_functions.h"
@@ -709,6 +710,52 @@ void Add(std::vector<std::pair<std::unique_ptr<TUserDefinedFunction>, TUserDefin
   list.emplace_back(std::make_unique<T>(a...), location);
 }
 
+// An add-in function whose first parameters are single values: an array of
+// more than one element among them gives one result per element (a one-row
+// or one-column array along its dimension, a place outside an array #N/A);
+// without such an array the function is called as it is.
+class TElementwiseAddin : public TUserDefinedFunction {
+ public:
+  TElementwiseAddin(std::unique_ptr<TUserDefinedFunction> inner, size_t values)
+      : TUserDefinedFunction(inner->Name, inner->InternalName), FInner(std::move(inner)), FValues(values) {}
+
+  TFormulaValue Evaluate(const TUdfEventArgs& args, const std::vector<TFormulaValue>& p) override {
+    const size_t n = std::min(FValues, p.size());
+    int32_t rows = 1, cols = 1;
+    bool anyArray = false;
+    for (size_t k = 0; k < n; ++k)
+      if (p[k].IsArray() && !TBaseParsedToken::IsUniDim(p[k])) {
+        anyArray = true;
+        TBaseParsedToken::GetMaxArrayDim(p[k], rows, cols);
+      }
+    if (!anyArray) return FInner->Evaluate(args, p);
+    if (static_cast<int64_t>(rows) * cols > MaxArrayCells) return Error(Err::ErrNum);
+    std::vector<TFormulaValue> element(p);
+    TFullArray r(static_cast<size_t>(rows), std::vector<TFormulaValue>(static_cast<size_t>(cols)));
+    for (int32_t i = 0; i < rows; ++i)
+      for (int32_t j = 0; j < cols; ++j) {
+        for (size_t k = 0; k < n; ++k)
+          if (p[k].IsArray() && !TBaseParsedToken::IsUniDim(p[k]))
+            element[k] = TBaseParsedToken::GetItem(p[k].AsArray(), i, j);
+        r[static_cast<size_t>(i)][static_cast<size_t>(j)] =
+            TBaseParsedToken::UnPackToFirstElement(FInner->Evaluate(args, element));
+      }
+    return TBaseParsedToken::UnPack(TBaseParsedToken::Unpack(r));
+  }
+
+ private:
+  std::unique_ptr<TUserDefinedFunction> FInner;
+  size_t FValues;
+};
+
+// Add for a function whose first values parameters are single values.
+template <class T, class... A>
+void AddElementwise(
+    std::vector<std::pair<std::unique_ptr<TUserDefinedFunction>, TUserDefinedFunctionLocation>>& list,
+    TUserDefinedFunctionLocation location, size_t values, A... a) {
+  list.emplace_back(std::make_unique<TElementwiseAddin>(std::make_unique<T>(a...), values), location);
+}
+
 }  // namespace
 
 std::vector<std::pair<std::unique_ptr<TUserDefinedFunction>, TUserDefinedFunctionLocation>> CreateAddinFunctions() {
@@ -716,24 +763,40 @@ std::vector<std::pair<std::unique_ptr<TUserDefinedFunction>, TUserDefinedFunctio
   std::vector<std::pair<std::unique_ptr<TUserDefinedFunction>, TUserDefinedFunctionLocation>> list;
   Add<TDurationImpl>(list, L::External, false);
   Add<TDurationImpl>(list, L::External, true);
-  Add<TEDateImpl>(list, L::External);
+  AddElementwise<TEDateImpl>(list, L::External, 2);
   Add<TCouponImpl>(list, L::External, u"COUPDAYBS", TCouponKind::DaysBS);
   Add<TCouponImpl>(list, L::External, u"COUPDAYS", TCouponKind::Days);
   Add<TCouponImpl>(list, L::External, u"COUPDAYSNC", TCouponKind::DaysNC);
   Add<TCouponImpl>(list, L::External, u"COUPNCD", TCouponKind::NCD);
   Add<TCouponImpl>(list, L::External, u"COUPNUM", TCouponKind::Num);
   Add<TCouponImpl>(list, L::External, u"COUPPCD", TCouponKind::PCD);
-  Add<TYearFracImpl>(list, L::External);
-  Add<TEOMonthImpl>(list, L::External);
-  Add<TWorkDaysImpl>(list, L::External, false, false);
-  Add<TWorkDaysImpl>(list, L::Internal, false, true);
-  Add<TWorkDaysImpl>(list, L::External, true, false);
-  Add<TWorkDaysImpl>(list, L::Internal, true, true);
-  Add<TWeekNumImpl>(list, L::External);
+  AddElementwise<TYearFracImpl>(list, L::External, 3);
+  AddElementwise<TEOMonthImpl>(list, L::External, 2);
+  AddElementwise<TWorkDaysImpl>(list, L::External, 2, false, false);
+  AddElementwise<TWorkDaysImpl>(list, L::Internal, 2, false, true);
+  AddElementwise<TWorkDaysImpl>(list, L::External, 2, true, false);
+  AddElementwise<TWorkDaysImpl>(list, L::Internal, 2, true, true);
+  AddElementwise<TWeekNumImpl>(list, L::External, 2);
   Add<TXIRRImpl>(list, L::External);
   Add<TXNPVImpl>(list, L::External);
+  // The radix conversions and the numeric functions whose leading
+  // parameters are single values (the lists of GCD, LCM and MULTINOMIAL, the
+  // coefficients of SERIESSUM and RANDBETWEEN's draws are not).
+  const size_t first = list.size();
   AppendRadixAddins(list);
+  const size_t numericFirst = list.size();
   AppendNumericAddins(list);
+  static const std::pair<const char16_t*, size_t> numeric[] = {
+      {u"DOLLARDE", 2}, {u"DOLLARFR", 2}, {u"EFFECT", 2}, {u"NOMINAL", 2}, {u"FACTDOUBLE", 1}, {u"QUOTIENT", 2},
+      {u"SERIESSUM", 3}, {u"SQRTPI", 1}, {u"ISODD", 1}, {u"ISEVEN", 1}, {u"DELTA", 2}, {u"GESTEP", 2},
+      {u"MROUND", 2}, {u"CONVERT", 3}};
+  for (size_t i = first; i < list.size(); ++i) {
+    const std::u16string& name = list[i].first->Name;
+    size_t values = i < numericFirst ? 2 : 0;
+    for (const auto& [numericName, count] : numeric)
+      if (name == numericName) values = count;
+    if (values > 0) list[i].first = std::make_unique<TElementwiseAddin>(std::move(list[i].first), values);
+  }
   return list;
 }
 

@@ -221,19 +221,18 @@ int64_t TDays360Token::Days360(double startDate, double endDate, bool european) 
 
 TFormulaValue TDays360Token::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
                                       TCalcState& calcState, TCalcStack calcStack) {
-  std::vector<TFormulaValue> values;
-  const TFormulaValue e = ReadSingleArguments(list, info, calcState, calcStack, FArgCount, values);
-  if (!e.IsEmpty()) return e;
-  bool european = false;
-  if (FArgCount > 2 && !values[2].IsEmpty() && !values[2].IsMissingArg() &&
-      !ExtToBool(values[2], european))
-    return Error(Err::ErrValue);
-  double end = 0, start = 0;
-  TFormulaValue failure = DateArgument(values[1], info.Dates1904, end);
-  if (!failure.IsEmpty()) return failure;
-  failure = DateArgument(values[0], info.Dates1904, start);
-  if (!failure.IsEmpty()) return failure;
-  return Number(static_cast<double>(Days360(start, end, european)));
+  return CalcSingleArguments(list, info, calcState, calcStack, FArgCount, [&](std::vector<TFormulaValue>& values) {
+    bool european = false;
+    if (FArgCount > 2 && !values[2].IsEmpty() && !values[2].IsMissingArg() &&
+        !ExtToBool(values[2], european))
+      return Error(Err::ErrValue);
+    double end = 0, start = 0;
+    TFormulaValue failure = DateArgument(values[1], info.Dates1904, end);
+    if (!failure.IsEmpty()) return failure;
+    failure = DateArgument(values[0], info.Dates1904, start);
+    if (!failure.IsEmpty()) return failure;
+    return Number(static_cast<double>(Days360(start, end, european)));
+  });
 }
 
 // ------------------------------------------------------------ DATEDIF

@@ -17,6 +17,7 @@
 #include "spreadsheet/functions/range_aggregates.h"
 #include "spreadsheet/functions/regression_functions.h"
 #include "spreadsheet/functions/statistical_functions.h"
+#include "spreadsheet/functions/value_lift.h"
 
 namespace dedodiv {
 
@@ -34,19 +35,32 @@ constexpr double InvSqrt2Pi = 0.398942280401433;
 // keeps its error in Result and skips the arguments still unread.
 class TArgs {
  public:
-  TArgs(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack, int32_t count)
-      : FList(list), FInfo(info), FState(calcState), FStack(calcStack), FLeft(count) {}
+  // lift: where the call is made element by element over arrays (the
+  // values come from it then, not from the list); none for a reader that
+  // takes an array argument as it is.
+  TArgs(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack, int32_t count,
+        TValueLift* lift = nullptr)
+      : FList(list), FInfo(info), FState(calcState), FStack(calcStack), FLeft(count), FLift(lift) {}
 
   bool Fail(const TFormulaValue& e) {
     Result = e;
-    if (FLeft > 0) FList.FlushOperands(FLeft);
+    if (FLeft > 0 && (FLift == nullptr || FLift->FromList())) FList.FlushOperands(FLeft);
     FLeft = 0;
     return false;
   }
   bool Fail(Err e) { return Fail(Error(e)); }
 
   bool Pull(TFormulaValue& v) {
-    v = FList.EvaluateToken(FInfo, FState, FStack);
+    if (FLift != nullptr && !FLift->FromList()) {
+      v = FLift->Next();
+    } else {
+      v = FList.EvaluateToken(FInfo, FState, FStack);
+      if (FLift != nullptr && v.IsArray() && !TBaseParsedToken::IsUniDim(v)) {
+        FLift->MeetArray();
+        --FLeft;
+        return Fail(Err::ErrValue);
+      }
+    }
     --FLeft;
     if (v.IsError()) return Fail(v);
     return true;
@@ -92,9 +106,10 @@ class TArgs {
   TCalcState& FState;
   TCalcStack FStack;
   int32_t FLeft;
+  TValueLift* FLift;
 };
 
-#define DIST_ARGS TArgs args(list, info, calcState, calcStack, FArgCount)
+#define DIST_ARGS TArgs args(list, info, calcState, calcStack, FArgCount, &lift)
 
 // --- Coefficients ---
 
@@ -331,7 +346,21 @@ double TGammaInvToken::IncGammaInv(double a, double p, double scale) {
 
 // ------------------------------------------------------------- continuous
 
-TFormulaValue TNormDistToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+TFormulaValue TStatDistToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+                                       TCalcState& calcState, TCalcStack calcStack) {
+  return LiftOverArrays(
+      list, FArgCount, [&] { return list.EvaluateToken(info, calcState, calcStack); },
+      [&](TValueLift& lift) { return EvaluateValues(list, info, lift, calcState, calcStack); });
+}
+
+TFormulaValue TStatDistToken::EvaluateValues(TParsedTokenList& list, TWorkbookInfo&, TValueLift& lift, TCalcState&,
+                                             TCalcStack) {
+  if (lift.FromList()) list.FlushOperands(FArgCount);
+  return Error(Err::ErrValue);
+}
+
+
+TFormulaValue TNormDistToken::EvaluateValues(TParsedTokenList& list, TWorkbookInfo& info, TValueLift& lift,
                                        TCalcState& calcState, TCalcStack calcStack) {
   DIST_ARGS;
   bool cumulative = false;
@@ -342,7 +371,7 @@ TFormulaValue TNormDistToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& in
   return Number((1 / std::sqrt(6.283185307179586)) / sd * ZozMath::Exp(-(z * z / 2)));
 }
 
-TFormulaValue TNormInvToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+TFormulaValue TNormInvToken::EvaluateValues(TParsedTokenList& list, TWorkbookInfo& info, TValueLift& lift,
                                       TCalcState& calcState, TCalcStack calcStack) {
   DIST_ARGS;
   double sd = 0, mean = 0, p = 0;
@@ -350,7 +379,7 @@ TFormulaValue TNormInvToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& inf
   return Number(CalcZ(p) * sd + mean);
 }
 
-TFormulaValue TLogNormDistToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+TFormulaValue TLogNormDistToken::EvaluateValues(TParsedTokenList& list, TWorkbookInfo& info, TValueLift& lift,
                                           TCalcState& calcState, TCalcStack calcStack) {
   DIST_ARGS;
   double sd = 0, mean = 0, x = 0;
@@ -358,7 +387,7 @@ TFormulaValue TLogNormDistToken::Evaluate(TParsedTokenList& list, TWorkbookInfo&
   return Number(CalcCumulativeNormal((std::log(x) - mean) / sd));
 }
 
-TFormulaValue TLogInvToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+TFormulaValue TLogInvToken::EvaluateValues(TParsedTokenList& list, TWorkbookInfo& info, TValueLift& lift,
                                      TCalcState& calcState, TCalcStack calcStack) {
   DIST_ARGS;
   double sd = 0, mean = 0, p = 0;
@@ -366,7 +395,7 @@ TFormulaValue TLogInvToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info
   return Number(ZozMath::Exp(mean + sd * CalcZ(p)));
 }
 
-TFormulaValue TExponDistToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+TFormulaValue TExponDistToken::EvaluateValues(TParsedTokenList& list, TWorkbookInfo& info, TValueLift& lift,
                                         TCalcState& calcState, TCalcStack calcStack) {
   DIST_ARGS;
   bool cumulative = false;
@@ -376,7 +405,7 @@ TFormulaValue TExponDistToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& i
   return Number(lambda * ZozMath::Exp(-lambda * x));
 }
 
-TFormulaValue TWeibullToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+TFormulaValue TWeibullToken::EvaluateValues(TParsedTokenList& list, TWorkbookInfo& info, TValueLift& lift,
                                       TCalcState& calcState, TCalcStack calcStack) {
   DIST_ARGS;
   bool cumulative = false;
@@ -388,7 +417,7 @@ TFormulaValue TWeibullToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& inf
   return Number(alpha / std::pow(beta, alpha) * std::pow(x, alpha - 1) * e);
 }
 
-TFormulaValue TGammaDistToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+TFormulaValue TGammaDistToken::EvaluateValues(TParsedTokenList& list, TWorkbookInfo& info, TValueLift& lift,
                                         TCalcState& calcState, TCalcStack calcStack) {
   DIST_ARGS;
   bool cumulative = false;
@@ -399,7 +428,7 @@ TFormulaValue TGammaDistToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& i
   return Number(std::pow(x, alpha - 1) * ZozMath::Exp(-x / beta) / std::pow(beta, alpha) / Gamma(alpha));
 }
 
-TFormulaValue TGammaInvToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+TFormulaValue TGammaInvToken::EvaluateValues(TParsedTokenList& list, TWorkbookInfo& info, TValueLift& lift,
                                        TCalcState& calcState, TCalcStack calcStack) {
   DIST_ARGS;
   double beta = 0, alpha = 0, p = 0;
@@ -408,7 +437,7 @@ TFormulaValue TGammaInvToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& in
   return Number(IncGammaInv(alpha, p, beta));
 }
 
-TFormulaValue TChiDistToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+TFormulaValue TChiDistToken::EvaluateValues(TParsedTokenList& list, TWorkbookInfo& info, TValueLift& lift,
                                       TCalcState& calcState, TCalcStack calcStack) {
   DIST_ARGS;
   int64_t df = 0;
@@ -417,7 +446,7 @@ TFormulaValue TChiDistToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& inf
   return Number(TGammaDistToken::IncGammaC(static_cast<double>(df) / 2, x / 2));
 }
 
-TFormulaValue TChiInvToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+TFormulaValue TChiInvToken::EvaluateValues(TParsedTokenList& list, TWorkbookInfo& info, TValueLift& lift,
                                      TCalcState& calcState, TCalcStack calcStack) {
   DIST_ARGS;
   int64_t df = 0;
@@ -427,7 +456,7 @@ TFormulaValue TChiInvToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info
   return Number(TGammaInvToken::IncGammaInv(static_cast<double>(df) / 2, 1 - p, 2));
 }
 
-TFormulaValue TConfidenceToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+TFormulaValue TConfidenceToken::EvaluateValues(TParsedTokenList& list, TWorkbookInfo& info, TValueLift& lift,
                                          TCalcState& calcState, TCalcStack calcStack) {
   DIST_ARGS;
   int64_t size = 0;
@@ -440,30 +469,38 @@ TFormulaValue TConfidenceToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& 
 
 TFormulaValue TZTestToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
                                     TCalcState& calcState, TCalcStack calcStack) {
-  // The array argument stays for its walk; the others are pulled here.
-  TArgs args(list, info, calcState, calcStack, FArgCount - 1);
-  double sigma = 0, x = 0;
+  // The array argument stays for its walk; the others are pulled here, and
+  // for arrays among them the walk is made once, before the first element.
   const bool hasSigma = FArgCount == 3;
-  if (hasSigma && !args.Positive(sigma)) {
-    list.FlushOperands(1);
-    return args.Result;
-  }
-  if (!args.Num(x)) {
-    list.FlushOperands(1);
-    return args.Result;
-  }
   TAverageValue a;
   double variance = 0;
-  const TFormulaValue m = TStatToken::MeanAndSampleVariance(list, info, calcState, calcStack, a, variance);
-  if (m.IsError()) return m;
-  if (a.ValueCount == 0) return Error(Err::ErrNA);
-  const double n = static_cast<double>(a.ValueCount);
-  const double mean = a.Sum / n;
-  if (!hasSigma) {
-    if (variance <= 0) return Error(Err::ErrDiv0);
-    sigma = std::sqrt(variance);
-  }
-  return Number(1 - CalcCumulativeNormal((mean - x) / sigma * std::sqrt(n)));
+  TFormulaValue walked;
+  bool walkDone = false;
+  const auto walk = [&] {
+    walked = TStatToken::MeanAndSampleVariance(list, info, calcState, calcStack, a, variance);
+    walkDone = true;
+  };
+  return LiftOverArrays(
+      list, FArgCount - 1, [&] { return list.EvaluateToken(info, calcState, calcStack); },
+      [&](TValueLift& lift) {
+        if (!lift.FromList() && !walkDone) walk();
+        TArgs args(list, info, calcState, calcStack, FArgCount - 1, &lift);
+        double sigma = 0, x = 0;
+        if ((hasSigma && !args.Positive(sigma)) || !args.Num(x)) {
+          if (lift.FromList()) list.FlushOperands(1);
+          return args.Result;
+        }
+        if (lift.FromList()) walk();
+        if (walked.IsError()) return walked;
+        if (a.ValueCount == 0) return Error(Err::ErrNA);
+        const double n = static_cast<double>(a.ValueCount);
+        const double mean = a.Sum / n;
+        if (!hasSigma) {
+          if (variance <= 0) return Error(Err::ErrDiv0);
+          sigma = std::sqrt(variance);
+        }
+        return Number(1 - CalcCumulativeNormal((mean - x) / sigma * std::sqrt(n)));
+      });
 }
 
 TFormulaValue TNormsDistToken::Calc(double x, bool) { return Number(TStatDistToken::CalcCumulativeNormal(x)); }
@@ -539,7 +576,7 @@ double TBinomDistToken::fx2(int64_t k, int64_t n, double p, bool cumulative) {
       [&](int64_t j) { return static_cast<double>(j + 1) * q / (static_cast<double>(n - j) * p); });
 }
 
-TFormulaValue TBinomDistToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+TFormulaValue TBinomDistToken::EvaluateValues(TParsedTokenList& list, TWorkbookInfo& info, TValueLift& lift,
                                         TCalcState& calcState, TCalcStack calcStack) {
   DIST_ARGS;
   bool cumulative = false;
@@ -562,7 +599,7 @@ TFormulaValue TBinomDistToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& i
   return Number(std::isfinite(direct) ? direct : fx2(k, n, p, cumulative));
 }
 
-TFormulaValue TNegBinomDistToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+TFormulaValue TNegBinomDistToken::EvaluateValues(TParsedTokenList& list, TWorkbookInfo& info, TValueLift& lift,
                                            TCalcState& calcState, TCalcStack calcStack) {
   DIST_ARGS;
   double p = 0;
@@ -582,7 +619,7 @@ TFormulaValue TNegBinomDistToken::Evaluate(TParsedTokenList& list, TWorkbookInfo
   return Number(TBinomDistToken::fx2(r - 1, n, p, false) * p);
 }
 
-TFormulaValue THypGeomDistToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+TFormulaValue THypGeomDistToken::EvaluateValues(TParsedTokenList& list, TWorkbookInfo& info, TValueLift& lift,
                                           TCalcState& calcState, TCalcStack calcStack) {
   DIST_ARGS;
   int64_t N = 0, K = 0, n = 0, k = 0;
@@ -622,7 +659,7 @@ double TPoissonToken::fx2(int64_t k, double mean, bool cumulative) {
       [&](int64_t j) { return static_cast<double>(j + 1) / mean; });
 }
 
-TFormulaValue TPoissonToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+TFormulaValue TPoissonToken::EvaluateValues(TParsedTokenList& list, TWorkbookInfo& info, TValueLift& lift,
                                       TCalcState& calcState, TCalcStack calcStack) {
   DIST_ARGS;
   bool cumulative = false;

@@ -28,6 +28,8 @@
 
 namespace dedodiv {
 
+class TValueLift;
+
 class TStatDistToken : public TBaseFunctionToken {
  public:
   using TBaseFunctionToken::TBaseFunctionToken;
@@ -43,14 +45,22 @@ class TStatDistToken : public TBaseFunctionToken {
   static double stvaln(double p);
   // The inverse standard normal for 0 < p < 1.
   static double CalcZ(double p);
+  // The arguments one value each, element by element over arrays among them.
+  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                         TCalcState& calcState, TCalcStack calcStack) override;
+
+ protected:
+  // One call on one value per argument, read through lift.
+  virtual TFormulaValue EvaluateValues(TParsedTokenList& list, TWorkbookInfo& info, TValueLift& lift,
+                                       TCalcState& calcState, TCalcStack calcStack);
 };
 
 class TGammaDistToken : public TStatDistToken {
  public:
   TGammaDistToken(int32_t id, const TFunctionParams& params) : TStatDistToken(4, id, params) {}
   DEDODIV_TOKEN_CLONE(TGammaDistToken)
-  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
-                         TCalcState& calcState, TCalcStack calcStack) override;
+  TFormulaValue EvaluateValues(TParsedTokenList& list, TWorkbookInfo& info, TValueLift& lift,
+                               TCalcState& calcState, TCalcStack calcStack) override;
   // For x > 0.
   static double Gamma(double x);
   static double Stirling(double x);
@@ -64,8 +74,8 @@ class TGammaInvToken : public TStatDistToken {
  public:
   TGammaInvToken(int32_t id, const TFunctionParams& params) : TStatDistToken(3, id, params) {}
   DEDODIV_TOKEN_CLONE(TGammaInvToken)
-  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
-                         TCalcState& calcState, TCalcStack calcStack) override;
+  TFormulaValue EvaluateValues(TParsedTokenList& list, TWorkbookInfo& info, TValueLift& lift,
+                               TCalcState& calcState, TCalcStack calcStack) override;
   // The x with P(a, x / scale) = p; NaN when the search fails.
   static double IncGammaInv(double a, double p, double scale);
 };
@@ -75,8 +85,8 @@ class TGammaInvToken : public TStatDistToken {
    public:                                                                                       \
     ClassName(int32_t id, const TFunctionParams& params) : TStatDistToken(Count, id, params) {}  \
     DEDODIV_TOKEN_CLONE(ClassName)                                                               \
-    TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate, \
-                           TCalcState& calcState, TCalcStack calcStack) override;                \
+    TFormulaValue EvaluateValues(TParsedTokenList& list, TWorkbookInfo& info, TValueLift& lift,  \
+                                 TCalcState& calcState, TCalcStack calcStack) override;          \
   };
 DEDODIV_DIST_TOKEN(TNormDistToken, 4)
 DEDODIV_DIST_TOKEN(TNormInvToken, 3)
@@ -104,8 +114,8 @@ class TBinomDistToken final : public TStatDistToken {
  public:
   TBinomDistToken(int32_t id, const TFunctionParams& params) : TStatDistToken(4, id, params) {}
   DEDODIV_TOKEN_CLONE(TBinomDistToken)
-  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
-                         TCalcState& calcState, TCalcStack calcStack) override;
+  TFormulaValue EvaluateValues(TParsedTokenList& list, TWorkbookInfo& info, TValueLift& lift,
+                               TCalcState& calcState, TCalcStack calcStack) override;
   static double fx(int64_t k, int64_t n, double p);
   // By the walk from the mode.
   static double fx2(int64_t k, int64_t n, double p, bool cumulative);
@@ -115,8 +125,8 @@ class TPoissonToken final : public TStatDistToken {
  public:
   TPoissonToken(int32_t id, const TFunctionParams& params) : TStatDistToken(3, id, params) {}
   DEDODIV_TOKEN_CLONE(TPoissonToken)
-  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
-                         TCalcState& calcState, TCalcStack calcStack) override;
+  TFormulaValue EvaluateValues(TParsedTokenList& list, TWorkbookInfo& info, TValueLift& lift,
+                               TCalcState& calcState, TCalcStack calcStack) override;
   static double fx2(int64_t k, double mean, bool cumulative);
 };
 

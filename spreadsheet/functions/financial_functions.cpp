@@ -9,6 +9,7 @@
 #include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/formula/token_list_builder.h"
+#include "spreadsheet/functions/value_lift.h"
 
 namespace dedodiv {
 
@@ -26,23 +27,40 @@ constexpr int32_t MaxSolverSteps = 150;
 // result.
 class TArgReader {
  public:
+  // lift: where the call is made element by element over arrays (the
+  // values come from it then, not from the list).
   TArgReader(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack,
-             int32_t count)
-      : FList(list), FInfo(info), FCalcState(calcState), FCalcStack(calcStack), FLeft(count) {}
+             int32_t count, TValueLift* lift = nullptr)
+      : FList(list), FInfo(info), FCalcState(calcState), FCalcStack(calcStack), FLeft(count), FLift(lift) {}
 
-  // One value: a one-element array gives its element.
+  // One value: a one-element array gives its element; a larger one, read
+  // from the list under a lift, makes the call element by element.
   bool Value(TFormulaValue& v) {
     --FLeft;
-    TFormulaValueArrayRef array;
-    const TFormulaValue e =
-        TBaseParsedToken::GetObjectArgument(FList, FInfo, FCalcState, FCalcStack, v, array);
-    if (!e.IsEmpty()) return Fail(e);
-    if (array != nullptr) {
-      if (array->size() != 1 || (*array)[0].size() != 1) return Fail(Error(Err::ErrValue));
-      v = TFormulaValue((*array)[0][0]);
+    if (FLift != nullptr && !FLift->FromList()) {
+      v = FLift->Next();
+    } else {
+      v = ReadValue(FList, FInfo, FCalcState, FCalcStack);
+      if (v.IsArray()) {
+        if (FLift != nullptr) FLift->MeetArray();
+        return Fail(Error(Err::ErrValue));
+      }
     }
     if (v.IsError()) return Fail(v);
     return true;
+  }
+  // The next argument of the list as Value reads it: an error, a value or an
+  // array of more than one element.
+  static TFormulaValue ReadValue(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
+                                 TCalcStack calcStack) {
+    TFormulaValue v;
+    TFormulaValueArrayRef array;
+    const TFormulaValue e = TBaseParsedToken::GetObjectArgument(list, info, calcState, calcStack, v, array);
+    if (!e.IsEmpty()) return e;
+    if (array == nullptr) return v;
+    if (array->size() == 1 && (*array)[0].size() == 1) return TFormulaValue((*array)[0][0]);
+    if (array->empty() || (*array)[0].empty()) return Error(Err::ErrValue);
+    return TFormulaValue(array);
   }
   // A number as ExtToDouble reads it (texts of numbers and dates too).
   bool Number(double& d) {
@@ -55,7 +73,7 @@ class TArgReader {
   // Failure with the error e; the arguments left are skipped.
   bool Fail(const TFormulaValue& e) {
     Failure = e;
-    if (FLeft > 0) FList.FlushOperands(FLeft);
+    if (FLeft > 0 && (FLift == nullptr || FLift->FromList())) FList.FlushOperands(FLeft);
     FLeft = 0;
     return false;
   }
@@ -73,6 +91,7 @@ class TArgReader {
   TCalcState& FCalcState;
   TCalcStack FCalcStack;
   int32_t FLeft;
+  TValueLift* FLift;
 };
 
 // --- Cash-flow lists ---
@@ -215,9 +234,16 @@ TFormulaValue CalcPPMT(double rate, double per, double nPer, double pv, double f
 
 TFormulaValue TPVBaseToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
                                      TCalcState& calcState, TCalcStack calcStack) {
+  return LiftOverArrays(
+      list, FArgCount, [&] { return TArgReader::ReadValue(list, info, calcState, calcStack); },
+      [&](TValueLift& lift) { return EvaluateValues(list, info, lift, calcState, calcStack); });
+}
+
+TFormulaValue TPVBaseToken::EvaluateValues(TParsedTokenList& list, TWorkbookInfo& info, TValueLift& lift,
+                                           TCalcState& calcState, TCalcStack calcStack) {
   const bool hasPer = FKind == TAnnuityKind::IPMT || FKind == TAnnuityKind::PPMT;
   const int32_t count = FArgCount;
-  TArgReader in(list, info, calcState, calcStack, count);
+  TArgReader in(list, info, calcState, calcStack, count, &lift);
   double rate = 0, per = 0, nPer = 0, pv = 0, fv = 0;
   int32_t pType = 0;
   const int32_t extra = hasPer ? 1 : 0;
@@ -310,7 +336,14 @@ TFormulaValue TCumBaseToken::CalcCum(double rate, double nPer, double pv, double
 
 TFormulaValue TCumBaseToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
                                       TCalcState& calcState, TCalcStack calcStack) {
-  TArgReader in(list, info, calcState, calcStack, FArgCount);
+  return LiftOverArrays(
+      list, FArgCount, [&] { return TArgReader::ReadValue(list, info, calcState, calcStack); },
+      [&](TValueLift& lift) { return EvaluateValues(list, info, lift, calcState, calcStack); });
+}
+
+TFormulaValue TCumBaseToken::EvaluateValues(TParsedTokenList& list, TWorkbookInfo& info, TValueLift& lift,
+                                            TCalcState& calcState, TCalcStack calcStack) {
+  TArgReader in(list, info, calcState, calcStack, FArgCount, &lift);
   TFormulaValue typeValue;
   if (!in.Value(typeValue)) return in.Failure;
   if (!typeValue.IsNumber()) return in.Stop(Err::ErrValue);
@@ -364,17 +397,27 @@ TFormulaValue TNPVToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, T
     }
     if (!simple) anyReference = true;
   }
-  TArgReader in(list, info, calcState, calcStack, 1);
-  double rate = 0;
-  if (!in.Number(rate)) return in.Failure;
-  if (rate == -1) return Error(Err::ErrDiv0);
-  TNpvSum sum;
-  sum.Rate = rate;
-  sum.AcumRate = rate + 1;
-  for (const std::vector<double>& f : flows)
-    for (double d : f) sum.Add(d);
-  if (sum.Count > 0) return Number(sum.Result);
-  return anyReference ? Number(0) : Error(Err::ErrValue);
+  // The rate is a value: an array of rates gives the value at each.
+  const TFormulaValue rateValue = TArgReader::ReadValue(list, info, calcState, calcStack);
+  const auto npv = [&](const TFormulaValue& v) {
+    if (v.IsError()) return v;
+    double rate = 0;
+    if (!TBaseParsedToken::ExtToDouble(v, rate, info.Dates1904)) return Error(Err::ErrValue);
+    if (rate == -1) return Error(Err::ErrDiv0);
+    TNpvSum sum;
+    sum.Rate = rate;
+    sum.AcumRate = rate + 1;
+    for (const std::vector<double>& f : flows)
+      for (double d : f) sum.Add(d);
+    if (sum.Count > 0) return Number(sum.Result);
+    return anyReference ? Number(0) : Error(Err::ErrValue);
+  };
+  if (!rateValue.IsArray()) return npv(rateValue);
+  const TFormulaValueArrayRef rates = rateValue.AsArray();
+  TFullArray r(rates->size());
+  for (size_t i = 0; i < rates->size(); ++i)
+    for (const TSingleFormulaValue& item : (*rates)[i]) r[i].push_back(npv(TFormulaValue(item)));
+  return TBaseParsedToken::UnPack(TBaseParsedToken::Unpack(r));
 }
 
 namespace {
@@ -462,7 +505,14 @@ TFormulaValue TRateToken::CalcRate(double nPer, double pmt, double pv, double fv
 
 TFormulaValue TRateToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
                                    TCalcState& calcState, TCalcStack calcStack) {
-  TArgReader in(list, info, calcState, calcStack, FArgCount);
+  return LiftOverArrays(
+      list, FArgCount, [&] { return TArgReader::ReadValue(list, info, calcState, calcStack); },
+      [&](TValueLift& lift) { return EvaluateValues(list, info, lift, calcState, calcStack); });
+}
+
+TFormulaValue TRateToken::EvaluateValues(TParsedTokenList& list, TWorkbookInfo& info, TValueLift& lift,
+                                         TCalcState& calcState, TCalcStack calcStack) {
+  TArgReader in(list, info, calcState, calcStack, FArgCount, &lift);
   double guess = 0.1, fv = 0, pv = 0, pmt = 0, nPer = 0;
   bool endOfPeriod = true;
   TFormulaValue v;
@@ -593,7 +643,14 @@ TFormulaValue TDeprBaseToken::CalcDDB(double cost, double salvage, double life, 
 
 TFormulaValue TDeprBaseToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
                                        TCalcState& calcState, TCalcStack calcStack) {
-  TArgReader in(list, info, calcState, calcStack, FArgCount);
+  return LiftOverArrays(
+      list, FArgCount, [&] { return TArgReader::ReadValue(list, info, calcState, calcStack); },
+      [&](TValueLift& lift) { return EvaluateValues(list, info, lift, calcState, calcStack); });
+}
+
+TFormulaValue TDeprBaseToken::EvaluateValues(TParsedTokenList& list, TWorkbookInfo& info, TValueLift& lift,
+                                             TCalcState& calcState, TCalcStack calcStack) {
+  TArgReader in(list, info, calcState, calcStack, FArgCount, &lift);
   int32_t month = 12;
   double factor = 2;
   if (FArgCount > 4) {

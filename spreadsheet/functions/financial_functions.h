@@ -16,6 +16,8 @@
 
 namespace dedodiv {
 
+class TValueLift;
+
 // The annuity formulas; r = 0 uses the linear forms. Each gives a number or
 // an error value.
 namespace Annuity {
@@ -38,6 +40,9 @@ class TPVBaseToken : public TBaseFunctionToken {
   DEDODIV_TOKEN_CLONE(TPVBaseToken)
   TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
                          TCalcState& calcState, TCalcStack calcStack) override;
+  // One call on one value per argument, read through lift.
+  TFormulaValue EvaluateValues(TParsedTokenList& list, TWorkbookInfo& info, TValueLift& lift,
+                               TCalcState& calcState, TCalcStack calcStack);
 
  private:
   TAnnuityKind FKind;
@@ -51,6 +56,9 @@ class TCumBaseToken : public TBaseFunctionToken {
   DEDODIV_TOKEN_CLONE(TCumBaseToken)
   TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
                          TCalcState& calcState, TCalcStack calcStack) override;
+  // One call on one value per argument, read through lift.
+  TFormulaValue EvaluateValues(TParsedTokenList& list, TWorkbookInfo& info, TValueLift& lift,
+                               TCalcState& calcState, TCalcStack calcStack);
   static TFormulaValue CalcCum(double rate, double nPer, double pv, double start, double end, int32_t pType,
                                bool principal);
 
@@ -92,6 +100,9 @@ class TRateToken : public TBaseFunctionToken {
   DEDODIV_TOKEN_CLONE(TRateToken)
   TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
                          TCalcState& calcState, TCalcStack calcStack) override;
+  // One call on one value per argument, read through lift.
+  TFormulaValue EvaluateValues(TParsedTokenList& list, TWorkbookInfo& info, TValueLift& lift,
+                               TCalcState& calcState, TCalcStack calcStack);
   static TFormulaValue CalcRate(double nPer, double pmt, double pv, double fv, bool endOfPeriod, double guess);
 };
 
@@ -131,6 +142,9 @@ class TDeprBaseToken : public TBaseFunctionToken {
   DEDODIV_TOKEN_CLONE(TDeprBaseToken)
   TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
                          TCalcState& calcState, TCalcStack calcStack) override;
+  // One call on one value per argument, read through lift.
+  TFormulaValue EvaluateValues(TParsedTokenList& list, TWorkbookInfo& info, TValueLift& lift,
+                               TCalcState& calcState, TCalcStack calcStack);
   static TFormulaValue CalcDB(double cost, double salvage, double life, int32_t period, int32_t month);
   static TFormulaValue CalcDDB(double cost, double salvage, double life, double period, double factor);
 

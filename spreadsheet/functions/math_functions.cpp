@@ -12,6 +12,7 @@
 #include "spreadsheet/core/zoz_math.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/functions/value_lift.h"
 #include "spreadsheet/values/cell_value.h"
 
 namespace dedodiv {
@@ -26,18 +27,62 @@ TFormulaValue Number(double d) { return TFormulaValue(d); }
 double Sign(double x) { return x > 0 ? 1.0 : (x < 0 ? -1.0 : 0.0); }
 
 // One argument read as a single number: an error stays, an array counts
-// only when it holds one element, what does not convert is #VALUE!.
+// only when it holds one element, what does not convert is #VALUE!. Under a
+// lift that reads the list, a larger array makes the call element by
+// element; under one that gives the values, the number is the element's.
 TFormulaValue PullNumber(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack,
-                         double& d) {
+                         double& d, TValueLift& lift) {
+  if (!lift.FromList()) {
+    const TFormulaValue v = lift.Next();
+    if (v.IsError()) return v;
+    if (!TBaseParsedToken::ExtToDouble(v, d, info.Dates1904)) return Error(Err::ErrValue);
+    return TFormulaValue();
+  }
   TFormulaValueArrayRef array;
   const TFormulaValue e = TBaseParsedToken::GetDoubleArgument(list, info, calcState, calcStack, d, array);
   if (!e.IsEmpty()) return e;
   if (array == nullptr) return TFormulaValue();
-  if (array->size() != 1 || (*array)[0].size() != 1) return Error(Err::ErrValue);
+  if (array->size() != 1 || (*array)[0].size() != 1) {
+    if (!array->empty() && !(*array)[0].empty()) lift.MeetArray();
+    return Error(Err::ErrValue);
+  }
   const TFormulaValue item((*array)[0][0]);
   if (item.IsError()) return item;
   if (!TBaseParsedToken::ExtToDouble(item, d, info.Dates1904)) return Error(Err::ErrValue);
   return TFormulaValue();
+}
+
+// The next argument as PullNumber reads it: an error, a number or an array.
+TFormulaValue ReadNumber(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack) {
+  double d = 0;
+  TFormulaValueArrayRef array;
+  const TFormulaValue e = TBaseParsedToken::GetDoubleArgument(list, info, calcState, calcStack, d, array);
+  if (!e.IsEmpty()) return e;
+  if (array == nullptr) return TFormulaValue(d);
+  if (array->size() == 1 && (*array)[0].size() == 1) return TFormulaValue((*array)[0][0]);
+  return TFormulaValue(array);
+}
+
+// A function of one number and an optional second one (TRUNC, LOG), element
+// by element over arrays.
+template <class Calc>
+TFormulaValue NumberAndOptional(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
+                                TCalcStack calcStack, int32_t argCount, double second, Calc&& calc) {
+  return LiftOverArrays(
+      list, argCount, [&] { return ReadNumber(list, info, calcState, calcStack); },
+      [&](TValueLift& lift) {
+        double y = second, x = 0;
+        if (argCount > 1) {
+          const TFormulaValue e = PullNumber(list, info, calcState, calcStack, y, lift);
+          if (!e.IsEmpty()) {
+            if (lift.FromList()) list.FlushOperands(argCount - 1);
+            return e;
+          }
+        }
+        const TFormulaValue e = PullNumber(list, info, calcState, calcStack, x, lift);
+        if (!e.IsEmpty()) return e;
+        return calc(x, y);
+      });
 }
 
 }  // namespace
@@ -226,17 +271,8 @@ double TTruncToken::Trunc(double x, double digits) {
 
 TFormulaValue TTruncToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
                                     TCalcState& calcState, TCalcStack calcStack) {
-  double digits = 0, x = 0;
-  if (FArgCount > 1) {
-    const TFormulaValue e = PullNumber(list, info, calcState, calcStack, digits);
-    if (!e.IsEmpty()) {
-      list.FlushOperands(FArgCount - 1);
-      return e;
-    }
-  }
-  const TFormulaValue e = PullNumber(list, info, calcState, calcStack, x);
-  if (!e.IsEmpty()) return e;
-  return Number(Trunc(x, digits));
+  return NumberAndOptional(list, info, calcState, calcStack, FArgCount, 0,
+                           [](double x, double digits) { return Number(Trunc(x, digits)); });
 }
 
 // ------------------------------------------------------- Two numbers
@@ -275,18 +311,10 @@ TFormulaValue TAtan2Token::Calc(std::vector<double>& values, bool) {
 
 TFormulaValue TLogToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
                                   TCalcState& calcState, TCalcStack calcStack) {
-  double base = 10, x = 0;
-  if (FArgCount > 1) {
-    const TFormulaValue e = PullNumber(list, info, calcState, calcStack, base);
-    if (!e.IsEmpty()) {
-      list.FlushOperands(FArgCount - 1);
-      return e;
-    }
-  }
-  const TFormulaValue e = PullNumber(list, info, calcState, calcStack, x);
-  if (!e.IsEmpty()) return e;
-  if (x < 0) return Error(Err::ErrNum);
-  return Number(std::log(x) / std::log(base));
+  return NumberAndOptional(list, info, calcState, calcStack, FArgCount, 10, [](double x, double base) {
+    if (x < 0) return Error(Err::ErrNum);
+    return Number(std::log(x) / std::log(base));
+  });
 }
 
 double TFactToken::Product(int32_t len, int64_t& next) {

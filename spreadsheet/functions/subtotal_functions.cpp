@@ -19,15 +19,19 @@ using Err = TZozFormulaErrorValue;
 
 TFormulaValue Error(Err e) { return TFormulaValue(e); }
 
-// A leading argument as a non-negative whole number: empty on success.
-TFormulaValue UIntArgument(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack,
-                           int32_t& value) {
-  const TFormulaValue v = list.EvaluateToken(info, calcState, calcStack);
+// A value as a non-negative whole number: empty on success.
+TFormulaValue UIntOf(const TFormulaValue& v, TWorkbookInfo& info, int32_t& value) {
   if (v.IsError()) return v;
   Err err = NoErrorValue;
   if (!TBaseParsedToken::GetUInt(TBaseParsedToken::ConvertToAllowedObject(v, info.Dates1904), value, err))
     return Error(err == NoErrorValue ? Err::ErrValue : err);
   return TFormulaValue();
+}
+
+// A leading argument as a non-negative whole number: empty on success.
+TFormulaValue UIntArgument(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack,
+                           int32_t& value) {
+  return UIntOf(list.EvaluateToken(info, calcState, calcStack), info, value);
 }
 
 TFormulaValue Mean(const TFormulaValue& v, bool countOnly) {
@@ -105,19 +109,35 @@ TFormulaValue TSubTotalToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& in
                                        TCalcState& calcState, TCalcStack calcStack) {
   const int32_t position = list.SavePosition();
   if (!list.FlushOperands(FArgCount - 1)) return Error(Err::ErrNA);
-  int32_t number = 0;
-  const TFormulaValue e = UIntArgument(list, info, calcState, calcStack, number);
-  if (e.IsError()) return e;
-  std::unique_ptr<TCalcState> state = calcState.Clone();
-  state->InSubTotal = true;
-  state->IgnoreHidden = false;
-  if (number > 100) {
-    number -= 100;
-    state->IgnoreHidden = true;
-  }
-  if (number < 1 || number > 11) return Unsupported(info, number);
-  list.RestorePosition(position);
-  return CalcAggregate(list, info, calcStack, number, *state);
+  const TFormulaValue numberValue = list.EvaluateToken(info, calcState, calcStack);
+  // The subtotal of one function number; the list is left before the first
+  // argument.
+  const auto subtotal = [&](const TFormulaValue& v) {
+    int32_t number = 0;
+    const TFormulaValue e = UIntOf(v, info, number);
+    if (e.IsError()) return e;
+    std::unique_ptr<TCalcState> state = calcState.Clone();
+    state->InSubTotal = true;
+    state->IgnoreHidden = false;
+    if (number > 100) {
+      number -= 100;
+      state->IgnoreHidden = true;
+    }
+    if (number < 1 || number > 11) return Unsupported(info, number);
+    list.RestorePosition(position);
+    return CalcAggregate(list, info, calcStack, number, *state);
+  };
+  if (!numberValue.IsArray() || TBaseParsedToken::IsUniDim(numberValue)) return subtotal(numberValue);
+  // An array of function numbers gives the subtotal of each, the references
+  // read again for each one.
+  const int32_t before = list.SavePosition();
+  const TFormulaValueArrayRef numbers = numberValue.AsArray();
+  TFullArray r(numbers->size());
+  for (size_t i = 0; i < numbers->size(); ++i)
+    for (const TSingleFormulaValue& item : (*numbers)[i])
+      r[i].push_back(TBaseParsedToken::UnPackToFirstElement(subtotal(TFormulaValue(item))));
+  list.RestorePosition(before);
+  return TBaseParsedToken::UnPack(TBaseParsedToken::Unpack(r));
 }
 
 TFormulaValue TAggregateToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,

@@ -7,6 +7,7 @@
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/formula/wildcard_match.h"
+#include "spreadsheet/functions/value_lift.h"
 #include "spreadsheet/values/value_text.h"
 
 namespace dedodiv {
@@ -41,18 +42,21 @@ UString FunctionValueText(const TFormulaValue& v) {
 }
 
 TFormulaValue ReadSingleArguments(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
-                                  TCalcStack calcStack, int32_t count, std::vector<TFormulaValue>& values) {
+                                  TCalcStack calcStack, int32_t count, std::vector<TFormulaValue>& values,
+                                  bool keepArrays) {
   values.assign(static_cast<size_t>(count), TFormulaValue());
   for (int32_t i = count - 1; i >= 0; --i) {
     TFormulaValue v = list.EvaluateToken(info, calcState, calcStack);
     if (v.IsArray()) {
       const TFormulaValueArrayRef a = v.AsArray();
-      if (a == nullptr || a->size() != 1 || (*a)[0].size() != 1)
+      if (a == nullptr || a->empty() || (*a)[0].empty())
         v = Error(Err::ErrNA);
-      else
+      else if (a->size() == 1 && (*a)[0].size() == 1)
         v = TBaseParsedToken::GetItem(a, 0, 0);
+      else if (!keepArrays)
+        v = Error(Err::ErrNA);
     }
-    v = TBaseParsedToken::ConvertToAllowedObject(v, info.Dates1904);
+    if (!v.IsArray()) v = TBaseParsedToken::ConvertToAllowedObject(v, info.Dates1904);
     if (v.IsError()) {
       for (int32_t j = i - 1; j >= 0; --j) list.Flush();
       return v;
@@ -250,43 +254,67 @@ TFormulaValue TReptToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, 
 
 TFormulaValue TExactToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
                                     TCalcState& calcState, TCalcStack calcStack) {
-  std::vector<TFormulaValue> values;
-  const TFormulaValue e = ReadSingleArguments(list, info, calcState, calcStack, 2, values);
-  if (!e.IsEmpty()) return e;
-  return TFormulaValue(TextOf(values[0]) == TextOf(values[1]));
+  return CalcSingleArguments(list, info, calcState, calcStack, 2, [&](std::vector<TFormulaValue>& values) {
+    return TFormulaValue(TextOf(values[0]) == TextOf(values[1]));
+  });
 }
 
 // ------------------------------------------------------------ FIND, SEARCH
 
 TFormulaValue TFindToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
                                    TCalcState& calcState, TCalcStack calcStack) {
-  int32_t start = 1;
-  const int32_t texts = FArgCount > 2 ? FArgCount - 1 : FArgCount;
-  if (FArgCount > 2) {
-    TFormulaValueArrayRef arr;
-    const TFormulaValue e = GetUIntArgument(list, info, calcState, calcStack, start, arr);
-    if (!e.IsEmpty() || arr != nullptr) {
-      for (int32_t j = 0; j < texts; ++j) list.Flush();
-      return e.IsEmpty() ? Error(Err::ErrValue) : e;
+  // An argument as a value the function reads, or an array of more than one
+  // element kept whole.
+  const auto read = [&] {
+    const TFormulaValue v = list.EvaluateToken(info, calcState, calcStack);
+    if (v.IsArray() && !IsUniDim(v)) return v;
+    return ConvertToAllowedObject(v, info.Dates1904);
+  };
+  return LiftOverArrays(list, FArgCount, read, [&](TValueLift& lift) {
+    const bool fromList = lift.FromList();
+    int32_t start = 1;
+    const int32_t texts = FArgCount > 2 ? FArgCount - 1 : FArgCount;
+    if (FArgCount > 2) {
+      TFormulaValue failure;
+      if (fromList) {
+        TFormulaValueArrayRef arr;
+        const TFormulaValue e = GetUIntArgument(list, info, calcState, calcStack, start, arr);
+        if (arr != nullptr && !IsUniDim(TFormulaValue(arr))) lift.MeetArray();
+        if (!e.IsEmpty() || arr != nullptr) failure = e.IsEmpty() ? Error(Err::ErrValue) : e;
+      } else {
+        const TFormulaValue v = lift.Next();
+        Err err = NoErrorValue;
+        if (v.IsError()) failure = v;
+        else if (!GetUInt(v, start, err)) failure = Error(err == NoErrorValue ? Err::ErrValue : err);
+      }
+      if (!failure.IsEmpty()) {
+        if (fromList)
+          for (int32_t j = 0; j < texts; ++j) list.Flush();
+        return failure;
+      }
     }
-  }
-  UString parts[2];
-  for (int32_t k = texts - 1; k >= 0; --k) {
-    TFormulaValue v = UnPackToFirstElement(
-        ConvertToAllowedObject(list.EvaluateToken(info, calcState, calcStack), info.Dates1904));
-    if (v.IsError()) {
-      for (int32_t j = 0; j < k; ++j) list.Flush();
-      return v;
+    UString parts[2];
+    for (int32_t k = texts - 1; k >= 0; --k) {
+      TFormulaValue v = fromList ? read() : ConvertToAllowedObject(lift.Next(), info.Dates1904);
+      if (fromList && v.IsArray()) {
+        lift.MeetArray();
+        v = Error(Err::ErrValue);
+      }
+      if (v.IsError()) {
+        if (fromList)
+          for (int32_t j = 0; j < k; ++j) list.Flush();
+        return v;
+      }
+      if (k < 2) parts[k] = TextOf(v);
     }
-    if (k < 2) parts[k] = TextOf(v);
-  }
-  const UString& find = parts[0];
-  const UString& within = parts[1];
-  if (start < 1 || static_cast<size_t>(start - 1) > within.size()) return Error(Err::ErrValue);
-  if (find.empty()) return TFormulaValue(static_cast<double>(start));
-  const size_t at = within.find(find, static_cast<size_t>(start - 1));
-  if (at == UString::npos) return Error(Err::ErrValue);
-  return TFormulaValue(static_cast<double>(at + 1));
+    const UString& find = parts[0];
+    const UString& within = parts[1];
+    if (start < 1 || static_cast<size_t>(start - 1) > within.size()) return Error(Err::ErrValue);
+    if (find.empty()) return TFormulaValue(static_cast<double>(start));
+    const size_t at = within.find(find, static_cast<size_t>(start - 1));
+    if (at == UString::npos) return Error(Err::ErrValue);
+    return TFormulaValue(static_cast<double>(at + 1));
+  });
 }
 
 TFormulaValue TSearchToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
@@ -351,10 +379,9 @@ TFormulaValue TSubstituteToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& 
       return failure;
     }
   }
-  std::vector<TFormulaValue> values;
-  const TFormulaValue e = ReadSingleArguments(list, info, calcState, calcStack, 3, values);
-  if (!e.IsEmpty()) return e;
-  return Substitute(TextOf(values[0]), TextOf(values[1]), TextOf(values[2]), instance);
+  return CalcSingleArguments(list, info, calcState, calcStack, 3, [&](std::vector<TFormulaValue>& values) {
+    return Substitute(TextOf(values[0]), TextOf(values[1]), TextOf(values[2]), instance);
+  });
 }
 
 TFormulaValue TSubstituteToken::Substitute(const UString& text, const UString& oldText, const UString& newText,

@@ -157,9 +157,51 @@ UString FunctionValueText(const TFormulaValue& v);
 
 // Evaluates count single arguments, last first, into values (values[0] the
 // first argument): references read, a 1-by-1 array taken as its element, a
-// larger array #N/A. The first error ends the reading (the rest flushed) and
-// is returned; else the empty value.
+// larger array #N/A (kept as it is with keepArrays). The first error ends the
+// reading (the rest flushed) and is returned; else the empty value.
 TFormulaValue ReadSingleArguments(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
-                                  TCalcStack calcStack, int32_t count, std::vector<TFormulaValue>& values);
+                                  TCalcStack calcStack, int32_t count, std::vector<TFormulaValue>& values,
+                                  bool keepArrays = false);
+
+// The single arguments read as ReadSingleArguments does into calc(values),
+// once; or, when arrays of more than one element are among them, once per
+// element, each array giving its element at that place (a one-row or
+// one-column array along its dimension, a place outside it #N/A), the
+// result an array of calc's results. An element that is an error is the
+// result at its place.
+template <class Calc>
+TFormulaValue CalcSingleArguments(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
+                                  TCalcStack calcStack, int32_t count, Calc&& calc) {
+  std::vector<TFormulaValue> values;
+  const TFormulaValue e = ReadSingleArguments(list, info, calcState, calcStack, count, values, true);
+  if (!e.IsEmpty()) return e;
+  int32_t rows = 1, cols = 1;
+  bool anyArray = false;
+  for (const TFormulaValue& v : values)
+    if (v.IsArray()) {
+      anyArray = true;
+      TBaseParsedToken::GetMaxArrayDim(v, rows, cols);
+    }
+  if (!anyArray) return calc(values);
+  if (static_cast<int64_t>(rows) * cols > MaxArrayCells) return TFormulaValue(TZozFormulaErrorValue::ErrNum);
+  std::vector<TFormulaValueArrayRef> arrays(values.size());
+  for (size_t k = 0; k < values.size(); ++k)
+    if (values[k].IsArray()) arrays[k] = values[k].AsArray();
+  std::vector<TFormulaValue> element(values.size());
+  TFullArray r(static_cast<size_t>(rows), std::vector<TFormulaValue>(static_cast<size_t>(cols)));
+  for (int32_t i = 0; i < rows; ++i)
+    for (int32_t j = 0; j < cols; ++j) {
+      TFormulaValue failure;
+      for (size_t k = values.size(); k-- > 0;) {
+        element[k] = arrays[k] == nullptr ? values[k]
+                                          : TBaseParsedToken::ConvertToAllowedObject(
+                                                TBaseParsedToken::GetItem(arrays[k], i, j), info.Dates1904);
+        if (failure.IsEmpty() && element[k].IsError()) failure = element[k];
+      }
+      r[static_cast<size_t>(i)][static_cast<size_t>(j)] =
+          failure.IsEmpty() ? TBaseParsedToken::UnPackToFirstElement(calc(element)) : failure;
+    }
+  return TBaseParsedToken::UnPack(TBaseParsedToken::Unpack(r));
+}
 
 }  // namespace dedodiv

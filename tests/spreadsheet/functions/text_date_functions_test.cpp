@@ -111,7 +111,8 @@ TEST_F(TextAndDateFunctions, FindSearchReplaceSubstitute) {
       {u"=FIND(\"\",\"abc\")", "1"},
       {u"=FIND(\"\",\"abc\",4)", "4"},
       {u"=FIND(\"*\",\"a*b\")", "2"},
-      {u"=FIND({\"c\",\"a\"},\"abc\")", "3"},
+      {u"=FIND({\"c\",\"a\"},\"abc\")", "{3,1}"},
+      {u"=FIND(\"a\",{\"ab\";\"ba\"},{1,2})", "{1,#VALUE!;2,2}"},
       {u"=SEARCH(\"B\",\"abc\")", "2"},
       {u"=SEARCH(\"a?c\",\"xxabc\")", "3"},
       {u"=SEARCH(\"a*c\",\"zabbc\")", "2"},
@@ -133,7 +134,8 @@ TEST_F(TextAndDateFunctions, FindSearchReplaceSubstitute) {
       {u"=SUBSTITUTE(\"abc\",\"\",\"X\",2147483647)", "\"abc\""},
       {u"=SUBSTITUTE(\"Abc\",\"a\",\"x\")", "\"Abc\""},
       {u"=LEN(SUBSTITUTE(REPT(\"a\",20000),\"a\",\"bb\"))", "#VALUE!"},
-      {u"=SUBSTITUTE({\"a\",\"b\"},\"a\",\"x\")", "#N/A"},
+      {u"=SUBSTITUTE({\"a\",\"b\"},\"a\",\"x\")", "{\"x\",\"b\"}"},
+      {u"=SUBSTITUTE({\"a\",\"b\"},{\"a\";\"b\"},\"x\",1)", "{\"x\",\"b\";\"a\",\"x\"}"},
   });
 }
 

@@ -19,6 +19,7 @@
 #include "spreadsheet/chart/chart_plot_options.h"
 #include "spreadsheet/chart/chart_records.h"
 #include "spreadsheet/chart/chart_series.h"
+#include "spreadsheet/chart/chart_values.h"
 #include "spreadsheet/chart/chart_text_options.h"
 #include "spreadsheet/drawing/fills.h"
 #include "spreadsheet/drawingrole/drawing_workbook.h"
@@ -130,18 +131,29 @@ std::unique_ptr<TChartSeriesRecord> TChartSeriesRecord::CreateFromData(TDrawingW
   }
   children.Add(Plain(XlrChart::END));
 
+  // A link that names more cells than a chart's values are made from is
+  // not evaluated: its count is the most the record holds, its categories
+  // are taken as texts.
+  const auto tooLarge = [&](TChartAIRecord& link) {
+    return link.RefType == 2 && link.Tokens &&
+           TChartValues::NamedCells(*link.Tokens, workbook, sheetIndex) > TChartValues::MaxEvaluatedCells;
+  };
+  const bool largeCategories = tooLarge(*categories), largeValues = tooLarge(*values);
   TChartFormatList formats;
   const std::vector<TCellValue> categoryValues =
-      categories->GetValues(categories->RefType, workbook, sheetIndex, &children, false, formats, showHiddenData);
+      largeCategories ? std::vector<TCellValue>()
+                      : categories->GetValues(categories->RefType, workbook, sheetIndex, &children, false, formats,
+                                              showHiddenData);
   const std::vector<TCellValue> pointValues =
-      values->GetValues(values->RefType, workbook, sheetIndex, &children, false, formats, showHiddenData);
+      largeValues ? std::vector<TCellValue>()
+                  : values->GetValues(values->RefType, workbook, sheetIndex, &children, false, formats, showHiddenData);
   bool numeric = !categoryValues.empty();
   for (const TCellValue& value : categoryValues)
     if (!value.IsNumber()) numeric = false;
   record->Set_XDataType(numeric ? 1 : 3);
   record->Set_YDataType(1);
-  record->Set_XDataCount(int32_t(std::min<size_t>(categoryValues.size(), 0xFFFF)));
-  record->Set_YDataCount(int32_t(std::min<size_t>(pointValues.size(), 0xFFFF)));
+  record->Set_XDataCount(largeCategories ? 0xFFFF : int32_t(std::min<size_t>(categoryValues.size(), 0xFFFF)));
+  record->Set_YDataCount(largeValues ? 0xFFFF : int32_t(std::min<size_t>(pointValues.size(), 0xFFFF)));
   record->Set_BubbleSize(1);
   return record.Release();
 }

@@ -4,6 +4,8 @@
 #include "spreadsheet/chart/chart_values.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "spreadsheet/chart/chart_shown_formats.h"
 #include "spreadsheet/values/zoz_format.h"
@@ -82,20 +84,35 @@ TFormulaOrCellArray TChartValues::NormalizeCalculatedValues(TDrawingWorkbook* xl
     if (r < 0 || size_t(r) >= values.size() || c < 0 || size_t(c) >= values[size_t(r)].size()) return {};
     return values[size_t(r)][size_t(c)];
   };
-  for (int32_t i = 0; i < count; ++i) {
-    for (int32_t j = 0; j < levels; ++j) {
+  // A point of several levels is the text of each level, the last first,
+  // one a line: its pieces are gathered and joined once, as a text grown a
+  // level at a time would be copied whole at every level.
+  std::vector<UString> pieces;
+  for (int32_t i = 0; i < count && levels > 0; ++i) {
+    const TSingleFormulaValue first = across ? at(0, i) : at(i, 0);
+    if (levels <= 1) {
+      cells[size_t(i)] = TCellValue(first);
+      continue;
+    }
+    pieces.clear();
+    // The first level as the second one's row reads it.
+    pieces.push_back(GetFormattedString(xls, TCellValue(first).ToSingleFormulaValue(), formats, across ? 1 : i, 0,
+                                        cols, negativeDates));
+    size_t length = pieces.back().size();
+    for (int32_t j = 1; j < levels; ++j) {
       const TSingleFormulaValue v = across ? at(j, i) : at(i, j);
-      if (j == 0) {
-        cells[size_t(i)] = TCellValue(v);
-        continue;
-      }
       const int32_t row = across ? j : i;
       const int32_t col = across ? i : j;
-      const UString inner = GetFormattedString(xls, v, formats, row, col, cols, negativeDates);
-      const UString outer =
-          GetFormattedString(xls, cells[size_t(i)].ToSingleFormulaValue(), formats, row, 0, cols, negativeDates);
-      cells[size_t(i)] = TCellValue(inner + u'\n' + outer);
+      pieces.push_back(GetFormattedString(xls, v, formats, row, col, cols, negativeDates));
+      length += pieces.back().size() + 1;
     }
+    UString text;
+    text.reserve(length);
+    for (size_t k = pieces.size(); k-- > 0;) {
+      text += pieces[k];
+      if (k > 0) text += u'\n';
+    }
+    cells[size_t(i)] = TCellValue(std::move(text));
   }
   if (getFormats && levels > 1) formats.resize(size_t(std::max(count, 0)));
   return TFormulaOrCellArray::Create(std::move(cells));
@@ -169,6 +186,21 @@ std::optional<UString> TChartValues::FirstCellFormat(TParsedTokenList& tokens, T
     if (block.Total > 0) return ChartShownFormat(*xls, block.S1, block.R1, block.C1);
   }
   return std::nullopt;
+}
+
+int64_t TChartValues::NamedCells(TParsedTokenList& tokens, TDrawingWorkbook* xls, int32_t sheet) {
+  if (tokens.Count() == 0) return 0;
+  TWorkbookInfo refInfo(xls, sheet, 0, 0, 0, 0, 0, 0, true);
+  const TFormulaValue value = TFormulaRecord::EvaluateFormula(nullptr, tokens, refInfo, true);
+  std::vector<TAddress> a;
+  if (value.IsCellAddress()) a = value.AsCellAddress();
+  else if (value.IsCellRange()) a = value.AsCellRange();
+  if (a.size() == 1) return 1;
+  const auto span = [](int32_t x, int32_t y) { return (x > y ? int64_t(x) - y : int64_t(y) - x) + 1; };
+  int64_t total = 0;
+  for (size_t k = 0; k + 1 < a.size(); k += 2)
+    total += span(a[k].Sheet, a[k + 1].Sheet) * span(a[k].Row, a[k + 1].Row) * span(a[k].Col, a[k + 1].Col);
+  return total;
 }
 
 TChartFormatList TChartValues::GetCellFormats(TDrawingWorkbook* xls, const TFormulaValue& value) {

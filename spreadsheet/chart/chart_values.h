@@ -72,6 +72,15 @@ struct TChartValues {
   // The formats CalcValues fills when asked for them: those of every cell
   // the tokens refer to.
   static TChartFormatList CellFormats(TParsedTokenList& tokens, TDrawingWorkbook* xls, int32_t sheet);
+  // The cells the tokens name, every area on every sheet they span, as the
+  // formula gives them as a reference: no cell is read.
+  static int64_t NamedCells(TParsedTokenList& tokens, TDrawingWorkbook* xls, int32_t sheet);
+  // The most cells a save evaluates for a series or a cache of a chart (as
+  // many as a whole column of the grid): their values are evaluated in full,
+  // the empty ones too, so a reference of a few bytes naming millions of
+  // cells would make a save walk and keep millions of values. Past it the
+  // savers go without the values.
+  static constexpr int64_t MaxEvaluatedCells = int64_t(1) << 20;
   // One row per point, one column per level.
   static TFormulaValueArray WrapMultiArray(bool multiDown, const TFormulaOrCellArray& values);
   // The formats laid out like the values.

@@ -6,11 +6,15 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "spreadsheet/chart/chart_values.h"
 #include "spreadsheet/chart/xlsx_chart_space.h"
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/formula/formula_printer.h"
@@ -411,7 +415,19 @@ void TXlsxChartWriter::WritePictureOptions(const TXlsxChartPictureOptions* p) {
 // --- references and caches ---
 
 bool TXlsxChartWriter::Refreshes(const TXlsxChartFormulaRecord* f) const {
-  return xls && f && f->Tokens && f->Tokens->Count() > 0;
+  if (!xls || !f || !f->Tokens || f->Tokens->Count() == 0) return false;
+  const int64_t cells = TChartValues::NamedCells(*f->Tokens, xls, Sheet);
+  if (cells <= TChartValues::MaxEvaluatedCells) return true;
+  // Past the bound the cache goes as the part held it (none for a chart
+  // made from an .xls file's records); a reader makes it from the cells.
+  if (TDedoDivTrace::Get_HasListeners())
+    TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+        TDedoDivError::Undefined,
+        u"The chart reference " + FormulaText(f) + u" names " + Convert::ToString(cells, CultureInfo::InvariantCulture) +
+            u" cells, more than a chart's cache is made from (" +
+            Convert::ToString(TChartValues::MaxEvaluatedCells, CultureInfo::InvariantCulture) +
+            u"); its cache is written as the chart held it."));
+  return false;
 }
 
 UString TXlsxChartWriter::FormulaText(const TXlsxChartFormulaRecord* f) const {

@@ -536,6 +536,10 @@ void TXlsxDrawingWriter::WriteGroup(const TSheetAndId& sheetAndId, TEscherOPTRec
   w.WriteEndElement();
   TEscherSpContainerRecord* own = opt.GetSP();
   auto* group = own ? dynamic_cast<TEscherContainerRecord*>(own->Parent()) : nullptr;
+  // The members follow the group's own shape in its container; a shape
+  // inside another group that its object calls a group (a damaged file's)
+  // has none, and is not written again as its container's members.
+  if (group && (group->ContainedRecords().Count() == 0 || group->ContainedRecords().Item(0) != own)) group = nullptr;
   if (group) {
     const TEscherRecordList& members = group->ContainedRecords();
     for (int32_t i = 1; i < members.Count(); ++i) {

@@ -280,6 +280,14 @@ int32_t TFormatRecordList::AddFormat(const UString& formatDef) {
   auto bi = builtIn.find(formatDef);
   if (bi != builtIn.end()) return bi->second;
   int32_t id = std::max(164, Count());
+  // A file may have used the largest id a format holds (0xFFFF): a new
+  // format then takes the first free id after the built-in ones, as an id
+  // past it is one no file holds.
+  if (id > 0xFFFF) {
+    id = 164;
+    while (id < Count() && FRecords[static_cast<size_t>(id)]) ++id;
+    if (id > 0xFFFF) XlsMessages::ThrowException(TXlsErr::ErrInvalidFormatId);
+  }
   SetBucket(std::make_unique<TFormatRecord>(formatDef, id, false, u""));
   return id;
 }

@@ -13,8 +13,8 @@
 namespace dedodiv {
 
 namespace {
-constexpr double kDefaultSideMargin = 0.7480314960629921;  // 1.9 cm
-constexpr double kDefaultTopBottomMargin = 0.984251968503937;  // 2.5 cm
+constexpr double kDefaultSideMargin = TPageSetup::DefaultSideMargin;
+constexpr double kDefaultTopBottomMargin = TPageSetup::DefaultTopBottomMargin;
 constexpr int32_t kHiddenBit = 0x0001;
 constexpr int32_t kCollapsedBit = 0x1000;
 

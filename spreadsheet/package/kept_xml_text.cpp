@@ -193,10 +193,22 @@ std::optional<UString> ApplyEdits(const UString& s, std::vector<TKeptEdit> edits
 
 // The text an escaped value stands for; none where it holds an entity
 // other than the predefined ones and character references.
-std::optional<UString> Unescaped(std::u16string_view s) {
+std::optional<UString> Unescaped(std::u16string_view s, bool openXmlEscapes) {
+  const auto hex = [](char16_t d) -> int32_t {
+    if (d >= u'0' && d <= u'9') return d - u'0';
+    if (d >= u'a' && d <= u'f') return d - u'a' + 10;
+    if (d >= u'A' && d <= u'F') return d - u'A' + 10;
+    return -1;
+  };
   UString out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size(); ++i) {
+    if (openXmlEscapes && s[i] == u'_' && i + 6 < s.size() && s[i + 1] == u'x' && s[i + 6] == u'_' &&
+        hex(s[i + 2]) >= 0 && hex(s[i + 3]) >= 0 && hex(s[i + 4]) >= 0 && hex(s[i + 5]) >= 0) {
+      out += char16_t(hex(s[i + 2]) << 12 | hex(s[i + 3]) << 8 | hex(s[i + 4]) << 4 | hex(s[i + 5]));
+      i += 6;
+      continue;
+    }
     if (s[i] != u'&') {
       out += s[i];
       continue;

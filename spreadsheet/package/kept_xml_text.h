@@ -80,8 +80,10 @@ struct TKeptEdit {
 std::optional<UString> ApplyEdits(const UString& s, std::vector<TKeptEdit> edits);
 
 // The text an escaped value stands for; none where it holds an entity
-// other than the predefined ones and character references.
-std::optional<UString> Unescaped(std::u16string_view s);
+// other than the predefined ones and character references. With
+// openXmlEscapes, "_x" + four hexadecimal digits + "_" stands for that unit
+// too, as the XML reader reads it in the text of the format's strings.
+std::optional<UString> Unescaped(std::u16string_view s, bool openXmlEscapes = false);
 // The text escaped for an attribute value (quotes too) or element text.
 UString Escaped(const UString& s, bool attribute);
 

@@ -11,6 +11,10 @@
 #include "spreadsheet/package/open_xml_reader.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "spreadsheet/core/lists.h"
 #include "spreadsheet/core/messages.h"
@@ -19,6 +23,7 @@
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/package_reader.h"
 #include "spreadsheet/package/parts_left_in_package.h"
+#include "spreadsheet/package/xml_exception.h"
 #include "spreadsheet/package/xml_reader.h"
 
 namespace dedodiv {
@@ -53,6 +58,109 @@ int64_t ReadFully(TStream& stream, uint8_t* buffer, int64_t count) {
     done += n;
   }
   return done;
+}
+
+// Whether the prolog of XML bytes holds a document type declaration, which
+// no part of a package may hold: the XML reader refuses one in every part it
+// reads, and a part carried as read must not take one on into a copy. The
+// prolog (byte-order mark, XML declaration, processing instructions,
+// comments and white space) is passed over in the form the first bytes
+// tell (one byte a unit, or UTF-16 or UTF-32 either way round); the first
+// "<!" that opens no comment is the declaration. None when the bytes end
+// inside the prolog.
+enum class TDocTypeScan { None, Found, Unknown };
+
+TDocTypeScan ScanForDocType(const uint8_t* bytes, size_t size) {
+  size_t at = 0, width = 1;
+  bool big = false;
+  const auto starts = [&](std::initializer_list<uint8_t> sig) {
+    return size >= sig.size() && std::equal(sig.begin(), sig.end(), bytes);
+  };
+  if (starts({0xEF, 0xBB, 0xBF})) {
+    at = 3;
+  } else if (starts({0xFF, 0xFE, 0x00, 0x00}) || starts({0x3C, 0x00, 0x00, 0x00})) {
+    width = 4;
+    at = bytes[0] == 0xFF ? 4 : 0;
+  } else if (starts({0x00, 0x00, 0xFE, 0xFF}) || starts({0x00, 0x00, 0x00, 0x3C})) {
+    width = 4;
+    big = true;
+    at = bytes[3] == 0xFF ? 4 : 0;
+  } else if (starts({0xFF, 0xFE}) || starts({0x3C, 0x00})) {
+    width = 2;
+    at = bytes[0] == 0xFF ? 2 : 0;
+  } else if (starts({0xFE, 0xFF}) || starts({0x00, 0x3C})) {
+    width = 2;
+    big = true;
+    at = bytes[0] == 0xFE ? 2 : 0;
+  }
+  const size_t units = (size - at) / width;
+  // Unit k of the text, 0 past its end.
+  const auto unit = [&](size_t k) -> uint32_t {
+    if (k >= units) return 0;
+    const uint8_t* p = bytes + at + k * width;
+    uint32_t c = 0;
+    for (size_t b = 0; b < width; ++b) c |= uint32_t(p[big ? width - 1 - b : b]) << (8 * b);
+    return c;
+  };
+  const auto follows = [&](size_t k, std::string_view text) {
+    for (size_t i = 0; i < text.size(); ++i)
+      if (unit(k + i) != uint8_t(text[i])) return false;
+    return true;
+  };
+  // The position past the next `end` from k; none when the text ends first.
+  const auto past = [&](size_t k, std::string_view end) -> std::optional<size_t> {
+    for (; k + end.size() <= units; ++k)
+      if (follows(k, end)) return k + end.size();
+    return std::nullopt;
+  };
+  size_t k = 0;
+  while (true) {
+    while (k < units && (unit(k) == ' ' || unit(k) == '\t' || unit(k) == '\r' || unit(k) == '\n')) ++k;
+    if (k >= units) return TDocTypeScan::Unknown;
+    if (unit(k) != '<') return TDocTypeScan::None;
+    if (k + 1 >= units) return TDocTypeScan::Unknown;
+    std::optional<size_t> next;
+    if (unit(k + 1) == '?') {
+      next = past(k + 2, "?>");
+    } else if (unit(k + 1) == '!') {
+      if (k + 3 >= units) return TDocTypeScan::Unknown;
+      if (!follows(k + 2, "--")) return TDocTypeScan::Found;
+      next = past(k + 4, "-->");
+    } else {
+      return TDocTypeScan::None;  // the root element
+    }
+    if (!next) return TDocTypeScan::Unknown;
+    k = *next;
+  }
+}
+
+bool IsXmlContentType(std::u16string_view contentType) {
+  // "application/xml", "text/xml" and every "...+xml".
+  if (contentType.size() < 3) return false;
+  const std::u16string_view end = contentType.substr(contentType.size() - 3);
+  return (end[0] | 0x20) == u'x' && (end[1] | 0x20) == u'm' && (end[2] | 0x20) == u'l';
+}
+
+[[noreturn]] void RefuseDocType() { ThrowXml(xml_messages::InvalidXml); }
+
+// The part's bytes refused when it is XML whose prolog holds a document
+// type declaration.
+void CheckNoDocType(std::u16string_view contentType, const uint8_t* bytes, size_t size) {
+  if (IsXmlContentType(contentType) && ScanForDocType(bytes, size) == TDocTypeScan::Found) RefuseDocType();
+}
+
+// The same for a part left in its package: its head is read, and the whole
+// of it only when the prolog runs past that.
+void CheckNoDocType(std::u16string_view contentType, const TZipEntrySource& source) {
+  if (!IsXmlContentType(contentType)) return;
+  constexpr int64_t HeadSize = 4096;
+  std::vector<uint8_t> head = source.ReadHead(HeadSize);
+  TDocTypeScan scan = ScanForDocType(head.data(), head.size());
+  if (scan == TDocTypeScan::Unknown && int64_t(head.size()) >= HeadSize) {
+    head = source.ReadAll();
+    scan = ScanForDocType(head.data(), head.size());
+  }
+  if (scan == TDocTypeScan::Found) RefuseDocType();
 }
 
 }  // namespace
@@ -384,6 +492,7 @@ std::shared_ptr<const TZipEntrySource> TOpenXmlReader::LeaveRelationshipPart(std
   if (!part) return nullptr;
   std::shared_ptr<const TZipEntrySource> left = xlPackage->LeavePart(name, MinSize);
   if (!left) return nullptr;
+  CheckNoDocType(part->ContentType(), *left);
   ContentType = part->ContentType();
   FileName = rel.Target;
   return left;
@@ -404,6 +513,7 @@ std::vector<uint8_t> TOpenXmlReader::GetPartData(int32_t ExtraLen, int32_t Start
     if (n <= 0) break;
     pos += static_cast<size_t>(n);
   }
+  CheckNoDocType(PartReader.ContentType(), data.data() + Start, pos - static_cast<size_t>(Start));
   data.resize(pos + static_cast<size_t>(ExtraLen - Start));
   return data;
 }
@@ -451,6 +561,7 @@ std::unique_ptr<TPartsAndRelationships> TOpenXmlReader::ReadPartTree(TPackagePar
       TLeaveLargeParts::Active() ? xlPackage->LeavePart(PartReader.Uri(), TLeaveLargeParts::MinSize) : nullptr;
   std::unique_ptr<TPartsAndRelationships> result;
   if (left) {
+    CheckNoDocType(PartReader.ContentType(), *left);
     result = std::make_unique<TLeftInPackagePart>(std::move(left));
   } else {
     result = std::make_unique<TPartsAndRelationships>();

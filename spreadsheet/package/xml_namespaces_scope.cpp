@@ -98,7 +98,7 @@ UString TNamespaceStack::GetPrefixes(std::unordered_set<UString>& UsedPrefixes) 
     if (!b.Pref.empty()) out += u':';
     out += b.Pref;
     out += u"=\"";
-    out += b.Nm;
+    out += TXmlWriter::DoEscape(b.Nm, 0, true, true);  // a name read from a file may hold "&" or "<"
     out += u'"';
     UsedPrefixes.insert(b.Pref);
   }
@@ -117,7 +117,7 @@ void TNamespaceStack::WritePrefixes(TXmlStreamWriter& st) const {
       st.Write(b.Nm);
     }
     st.Write(u"=\"");
-    st.Write(b.Pref);
+    st.Write(TXmlWriter::DoEscape(b.Pref, 0, true, true));
     st.Write(u'"');
   }
 }

@@ -657,7 +657,7 @@ UString TXmlReader::ReadUntilCloseTagInternal(bool ReturnString, UString& AddedP
     AddedPrefixes += u" xmlns:";
     AddedPrefixes += p;
     AddedPrefixes += u"=\"";
-    AddedPrefixes += nm;
+    AddedPrefixes += TXmlWriter::DoEscape(nm, 0, true, true);
     AddedPrefixes += u'"';
   }
   // The prefixes markup compatibility names in attribute values (a
@@ -681,7 +681,7 @@ UString TXmlReader::ReadUntilCloseTagInternal(bool ReturnString, UString& AddedP
         AddedPrefixes += u" xmlns:";
         AddedPrefixes += p;
         AddedPrefixes += u"=\"";
-        AddedPrefixes += nm;
+        AddedPrefixes += TXmlWriter::DoEscape(nm, 0, true, true);
         AddedPrefixes += u'"';
       }
     }
@@ -700,7 +700,7 @@ UString TXmlReader::ReadOuterXml() {
     used.insert(prefix);
     head += prefix.empty() ? UString(u" xmlns") : u" xmlns:" + prefix;
     head += u"=\"";
-    head += nm;
+    head += TXmlWriter::DoEscape(nm, 0, true, true);  // a name read may hold "&" or "<"
     head += u'"';
   };
   const int32_t count = AttributeCount();

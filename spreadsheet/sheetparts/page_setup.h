@@ -22,6 +22,12 @@ class TPageSetup {
   TPageSetup(const TPageSetup&) = delete;
   TPageSetup& operator=(const TPageSetup&) = delete;
 
+  // The margins a sheet prints with where none is set, in inches (the
+  // header and footer margins are those of a new SETUP record).
+  static constexpr double DefaultSideMargin = 0.7480314960629921;     // 1.9 cm
+  static constexpr double DefaultTopBottomMargin = 0.984251968503937;  // 2.5 cm
+  static constexpr double DefaultHeaderFooterMargin = 0.5;
+
   THeaderAndFooter HeaderAndFooter;
   bool HCenter = false;
   bool VCenter = false;

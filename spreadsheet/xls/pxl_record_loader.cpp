@@ -119,7 +119,9 @@ TPxlRecordLoader::TPxlRecordLoader(std::span<const uint8_t> bytes, TWorkbookGlob
 TPxlRecordLoader::~TPxlRecordLoader() = default;
 
 TBytes TPxlRecordLoader::Read(int32_t count) {
-  if (count < 0 || FPos + count > int64_t(FBytes.size())) XlsMessages::ThrowException(TXlsErr::ErrEofReached);
+  if (count < 0) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  const int64_t missing = FPos + count - int64_t(FBytes.size());
+  if (missing > 0) XlsMessages::ThrowException(TXlsErr::ErrEofReached, {missing});
   TBytes out(FBytes.begin() + FPos, FBytes.begin() + FPos + count);
   FPos += count;
   return out;

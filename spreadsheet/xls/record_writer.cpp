@@ -279,6 +279,12 @@ void TXlsRecordWriter::SavePxl(TPxlStream& pxlStream) {
           StringFormatInvariant(u"The sheet \"{0}\" is not a worksheet and was left out of a Pocket Excel file.",
                                 {FGlobals->GetSheetName(i)})));
   }
+  // A Pocket Excel file holds worksheets only, and one without any is no
+  // workbook that can be opened: the save is refused rather than written.
+  if (written == 0)
+    throw EDedoDivException(
+        u"The workbook has no worksheet, and a Pocket Excel file holds worksheets only: none of its sheets (chart sheets, "
+        u"macro sheets or sheets of other kinds) can be saved in one.");
   SavePxlGlobals(*FGlobals, pxlStream, saveData);
   for (int32_t i = 0; i < FSheets->Count(); ++i) SavePxlSheet(FSheets->Item(i), pxlStream, saveData);
 }

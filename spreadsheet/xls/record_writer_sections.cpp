@@ -266,6 +266,20 @@ void TXlsRecordWriter::SaveCarriedSheet(TZozUnsupportedSheet& sheet, IDataStream
   sheet.sBOF->SaveToStream(dataStream, saveData, 0);
   // The EOF read is the last carried record; the section's own is not written.
   sheet.FutureRecords.SaveToStream(dataStream, saveData, 0);
+  if (sheet.FutureRecords.Count() > 0) return;
+  // A sheet no records were read for (a sheet part of a package the library
+  // does not read) has nothing to carry: its section is an empty one, closed
+  // by its own EOF, and the caller hears that the sheet goes empty.
+  if (TDedoDivTrace::Get_HasListeners() && dynamic_cast<const TCountingStream*>(&dataStream) == nullptr) {
+    const int32_t position = PositionInWorkbook(sheet, sheet.FWorkbookGlobals);
+    const UString name = position >= 0 ? sheet.FWorkbookGlobals->GetSheetName(position) : UString();
+    TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+        TDedoDivError::XlsxPartNotSaved, u"The sheet \"" + name +
+                                             u"\" is of a kind an .xls file cannot hold; it is saved as an empty "
+                                             u"sheet."));
+  }
+  if (sheet.sEOF) sheet.sEOF->SaveToStream(dataStream, saveData, 0);
+  else TEOFRecord().SaveToStream(dataStream, saveData, 0);
 }
 
 // The globals in the Pocket Excel form: BOF, every WINDOW1, the fonts, the

@@ -46,6 +46,7 @@
 #include "spreadsheet/package/kept_xml_text.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
+#include "spreadsheet/package/xml_writer.h"
 #include "spreadsheet/recordbase/base_record.h"
 #include "spreadsheet/records/raw_records.h"
 
@@ -182,12 +183,19 @@ UString FilterNumberText(double value) {
 }
 
 // The value of a tag's attribute in kept XML text; none without it, or for
-// a value that holds an entity the text cannot stand for.
+// a value that holds an entity the text cannot stand for. The kept text is
+// in the form the XML writer gives it (a unit XML cannot hold as its "_x"
+// escape).
 std::optional<UString> KeptAtt(const UString& xml, const KeptXml::TKeptTag& tag, std::u16string_view name) {
   const KeptXml::TKeptAtt* a = tag.Att(name);
   if (!a) return std::nullopt;
-  return KeptXml::Unescaped(std::u16string_view(xml).substr(a->ValueBegin, a->ValueEnd - a->ValueBegin));
+  return KeptXml::Unescaped(std::u16string_view(xml).substr(a->ValueBegin, a->ValueEnd - a->ValueBegin), true);
 }
+
+// A text read from a record as an attribute value of kept XML, escaped as
+// the XML writer escapes it: a control character such as U+0000 in a
+// filter's value cannot stand in XML and goes as its "_x" escape.
+UString AttText(const UString& text) { return TXmlWriter::DoEscape(text, 0, true, true); }
 
 bool KeptTruth(const UString& xml, const KeptXml::TKeptTag& tag, std::u16string_view name, bool otherwise) {
   const std::optional<UString> v = KeptAtt(xml, tag, name);
@@ -390,7 +398,7 @@ UString FilterColumnXml(const TColumnFilter& filter) {
                                    [](const TFilterCriterion& c) { return c.Blank; });
     xml += blank ? u"<filters blank=\"1\">" : u"<filters>";
     for (const TFilterCriterion& c : filter.Criteria)
-      if (!c.Blank) xml += u"<filter val=\"" + KeptXml::Escaped(c.Text, true) + u"\"/>";
+      if (!c.Blank) xml += u"<filter val=\"" + AttText(c.Text) + u"\"/>";
     xml += u"</filters>";
   } else {
     xml += filter.And && filter.Criteria.size() > 1 ? u"<customFilters and=\"1\">" : u"<customFilters>";
@@ -399,7 +407,7 @@ UString FilterColumnXml(const TColumnFilter& filter) {
       for (const auto& [word, code] : kFilterOperators)
         if (code == c.Op && c.Op != FilterEqual) xml += u" operator=\"" + UString(word) + u"\"";
       const UString value = c.Blank ? UString() : c.IsNumber ? FilterNumberText(c.Number) : c.Text;
-      xml += u" val=\"" + KeptXml::Escaped(value, true) + u"\"/>";
+      xml += u" val=\"" + AttText(value) + u"\"/>";
     }
     xml += u"</customFilters>";
   }
@@ -593,7 +601,7 @@ UString SortStateXml(const TTableSort& sort) {
     xml += u"<sortCondition";
     if (c.Descending) xml += u" descending=\"1\"";
     xml += u" ref=\"" + KeptXml::RangeText(c.Ref, false) + u"\"";
-    if (!c.CustomList.empty()) xml += u" customList=\"" + KeptXml::Escaped(c.CustomList, true) + u"\"";
+    if (!c.CustomList.empty()) xml += u" customList=\"" + AttText(c.CustomList) + u"\"";
     xml += u"/>";
   }
   return xml + u"</sortState>";
@@ -890,8 +898,10 @@ std::vector<uint8_t> FeatureData(const TXlsxTable& t, const TSheet& sheet, uint1
   const size_t dataStart = b.Size();
   const bool header = t.HeaderRowCount > 0;
   const bool totals = t.Get_TotalsRowRealCount() > 0;
-  int32_t nextField = 1;
-  for (const auto& c : t.Columns) nextField = std::max(nextField, c->Id + 1);
+  // The id the next new column gets: one past the largest, which a column
+  // id of 0x7FFFFFFF (the most a file gives) takes past the int range.
+  int64_t nextField = 1;
+  for (const auto& c : t.Columns) nextField = std::max(nextField, int64_t(c->Id) + 1);
   b.U32(SourceRange);
   b.U32(uint32_t(std::max(t.Id, 0)));
   b.U32(header ? 1 : 0);

@@ -9,6 +9,7 @@
 // "/xl/printerSettings/printerSettings<n>.bin" for the sheet at position n;
 // the body only names it.
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -111,17 +112,27 @@ void TXlsxRecordWriter::WritePageMargins(const TPageSetup* pageSetup, std::u16st
                    header, footer})
     if (!(m >= 0)) return;
   // Each margin reads back as the same number (1.6666666666666667 keeps
-  // its seventeen digits).
-  const auto margin = [this](std::u16string_view name, double inches) {
+  // its seventeen digits). An infinite one (a damaged record's) has no
+  // number to write: the default of that margin goes in its place.
+  const auto margin = [this](std::u16string_view name, double inches, double otherwise) {
+    if (std::isinf(inches)) {
+      if (TDedoDivTrace::Get_HasListeners())
+        TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+            TDedoDivError::Undefined, u"A page margin (\"" + UString(name) +
+                                          u"\") is infinite; the file gets the default margin, " +
+                                          Convert::ToStringRoundtrip(otherwise, CultureInfo::InvariantCulture) +
+                                          u" inches, in its place."));
+      inches = otherwise;
+    }
     DataStream.WriteAtt(name, Convert::ToStringRoundtrip(inches, CultureInfo::InvariantCulture));
   };
   DataStream.WriteStartElement(u"pageMargins", false);
-  margin(left, pageSetup->LeftMargin);
-  margin(right, pageSetup->RightMargin);
-  margin(top, pageSetup->TopMargin);
-  margin(bottom, pageSetup->BottomMargin);
-  margin(u"header", header);
-  margin(u"footer", footer);
+  margin(left, pageSetup->LeftMargin, TPageSetup::DefaultSideMargin);
+  margin(right, pageSetup->RightMargin, TPageSetup::DefaultSideMargin);
+  margin(top, pageSetup->TopMargin, TPageSetup::DefaultTopBottomMargin);
+  margin(bottom, pageSetup->BottomMargin, TPageSetup::DefaultTopBottomMargin);
+  margin(u"header", header, TPageSetup::DefaultHeaderFooterMargin);
+  margin(u"footer", footer, TPageSetup::DefaultHeaderFooterMargin);
   DataStream.WriteEndElement();
 }
 

@@ -235,7 +235,7 @@ class TXlsxRecordWriter : public TDedoDivObject {
   void WriteBookViews();
   void WriteBookView(const TWindow1Record& window);
   void WriteBoundSheets();
-  void WriteBoundSheet(int32_t position);
+  void WriteBoundSheet(int32_t position, uint32_t sheetId);
   void WriteExternalReferences();
   // Every name of the list in list order, but a filter range of a sheet
   // without autofilter; each through WriteDefinedName.

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "spreadsheet/values/ui_color.h"
@@ -69,8 +70,11 @@ void ReadAlignment(TOpenXmlReader& DataStream, TZozCellAlignment& Align);
 void ReadApplyAlignment(TOpenXmlReader& DataStream, TZozApplyCellAlignment& Apply);
 void ReadProtection(TOpenXmlReader& DataStream, TZozProtection& Protection);
 void ReadApplyProtection(TOpenXmlReader& DataStream, TZozProtection& Apply);
-// A font id of the part as a font index: 4 and above move up by one.
-constexpr int32_t FixFont4(int32_t fontId) { return fontId < 4 ? fontId : fontId + 1; }
+// A font id of the part as a font index: 4 and above move up by one (the
+// largest id, which names no font either way, stays as it is).
+constexpr int32_t FixFont4(int32_t fontId) {
+  return fontId < 4 || fontId == std::numeric_limits<int32_t>::max() ? fontId : fontId + 1;
+}
 
 }  // namespace TXlsxStylesReader
 

@@ -8,9 +8,13 @@
 // they were read and are written after the others, as read.
 
 #include <algorithm>
+#include <memory>
+#include <string_view>
 #include <vector>
 
+#include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/string_ops.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formula/formula_printer.h"
 #include "spreadsheet/formula/parsed_token.h"
@@ -213,8 +217,20 @@ void TXlsxRecordWriter::WriteDataValidations(const TSheet& sheet, bool Is2010) {
   DataStream.WriteStartElement(u"dataValidations");
   if (Is2010) DataStream.WriteAtt(u"xmlns", u"xm", std::u16string_view(), std::u16string_view(XmNamespace));
   DataStream.WriteAtt(u"disablePrompts", list->Get_DisablePrompts(), false);
-  DataStream.WriteAtt(u"xWindow", list->Get_xWindow(), 0);
-  DataStream.WriteAtt(u"yWindow", list->Get_yWindow(), 0);
+  // The input box's position: the binary record holds 32 bits, a sheet
+  // part's reader takes 0 to 65535; one past that goes to the nearest end.
+  const auto window = [this](std::u16string_view name, int32_t value) {
+    const int32_t placed = std::clamp(value, 0, 65535);
+    if (placed != value && TDedoDivTrace::Get_HasListeners())
+      TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+          TDedoDivError::Undefined, u"The position " + Convert::ToString(int64_t(uint32_t(value)), CultureInfo::InvariantCulture) +
+                                        u" of the data validations' input box (\"" + UString(name) +
+                                        u"\") is past what the file holds; it is written as " +
+                                        Convert::ToString(int64_t(placed), CultureInfo::InvariantCulture) + u"."));
+    DataStream.WriteAtt(name, placed, 0);
+  };
+  window(u"xWindow", list->Get_xWindow());
+  window(u"yWindow", list->Get_yWindow());
   DataStream.WriteAtt(u"count", count);
   for (int32_t i = 0; i < list->Count(); ++i) {
     const TDataValidation* dv = list->Item(i);

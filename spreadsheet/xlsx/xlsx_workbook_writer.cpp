@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
@@ -331,16 +332,28 @@ void TXlsxRecordWriter::WriteBookView(const TWindow1Record& window) {
 void TXlsxRecordWriter::WriteBoundSheets() {
   DataStream.WriteStartElement(u"sheets");
   const int32_t sheets = Workbook.Sheets().Count();
-  for (int32_t i = 0; i < Get_Globals().Get_SheetCount(); ++i)
-    if (i >= sheets || IsWrittenSheet(i)) WriteBoundSheet(i);
+  const int32_t count = Get_Globals().Get_SheetCount();
+  // The ids as they stand, but one past the int range (a file's sheetId="-1"
+  // read back) takes the next id after the largest: a reader takes none of
+  // them.
+  std::vector<uint32_t> ids;
+  uint32_t largest = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    ids.push_back(Get_Globals().BoundSheets->GetTabId(i));
+    if (ids.back() <= uint32_t(INT32_MAX)) largest = std::max(largest, ids.back());
+  }
+  for (uint32_t& id : ids)
+    if (id > uint32_t(INT32_MAX)) id = largest < uint32_t(INT32_MAX) ? ++largest : 1;
+  for (int32_t i = 0; i < count; ++i)
+    if (i >= sheets || IsWrittenSheet(i)) WriteBoundSheet(i, ids[size_t(i)]);
   DataStream.WriteEndElement();
 }
 
-void TXlsxRecordWriter::WriteBoundSheet(int32_t position) {
+void TXlsxRecordWriter::WriteBoundSheet(int32_t position, uint32_t sheetId) {
   TWorkbookGlobals& g = Get_Globals();
   DataStream.WriteStartElement(u"sheet", false);
   DataStream.WriteAtt(u"name", g.GetSheetName(position), true);
-  DataStream.WriteAtt(u"sheetId", int64_t(g.BoundSheets->GetTabId(position)));
+  DataStream.WriteAtt(u"sheetId", int64_t(sheetId));
   DataStream.WriteRelationship(u"id", TOpenXmlNamespaces::WorkbookURI().ToString(),
                                SheetRelationshipKey(position + 1));
   const uint16_t options = g.SheetOptionFlags(position);

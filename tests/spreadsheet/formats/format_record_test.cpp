@@ -188,6 +188,15 @@ TEST_F(FormatTest, AddFormatFindsBuiltInsAndAllocatesAboveEveryStoredId) {
   loaded.SetBucket(std::make_unique<TFormatRecord>(u"a", 164, false, u""));
   loaded.SetBucket(std::make_unique<TFormatRecord>(u"b", 200, false, u""));
   EXPECT_EQ(loaded.AddFormat(u"new"), 201);
+
+  // A file that used the largest id a format holds: new formats take the
+  // free ids after the built-in ones, as no file holds an id past it.
+  TFormatRecordList full;
+  full.SetBucket(std::make_unique<TFormatRecord>(u"a", 164, false, u""));
+  full.SetBucket(std::make_unique<TFormatRecord>(u"b", 0xFFFF, false, u""));
+  EXPECT_EQ(full.AddFormat(u"new"), 165);
+  EXPECT_EQ(full.AddFormat(u"newer"), 166);
+  EXPECT_EQ(full.AddFormat(u"new"), 165);
 }
 
 TEST_F(FormatTest, RepeatedIdsInAFileDoNotStopTheLoad) {

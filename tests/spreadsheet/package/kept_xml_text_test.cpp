@@ -14,6 +14,7 @@
 
 #include "platform/utf.h"
 #include "spreadsheet/package/kept_xml_text.h"
+#include "spreadsheet/package/xml_writer.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -154,6 +155,23 @@ TEST(KeptXmlText, EditsAreMadeInTheOrderOfTheirSpansAndOverlapsRefused) {
     ASSERT_EQ(edited.has_value(), c.expected != nullptr);
     if (edited) EXPECT_EQ(*edited, c.expected);
   }
+}
+
+// A value the XML writer escaped (a unit XML cannot hold as its "_x"
+// escape, a text that looks like one with its underscore escaped) reads
+// back as the text it was; without the Open XML escapes asked for, an "_x"
+// escape stays as it stands.
+TEST(KeptXmlText, ValuesInTheWritersFormReadBackWithTheirControlCharacters) {
+  const UString texts[] = {UString(u"a\0b", 3), u"_x0041_", UString(u"\x01_x0000_\x1F", 9), u"tab\there\nand & < \" >",
+                           u"_x12_", u"_x", u"__x0041__"};
+  for (const UString& text : texts) {
+    const UString escaped = TXmlWriter::DoEscape(text, 0, true, true);
+    EXPECT_EQ(escaped.find(u'\0'), UString::npos);
+    EXPECT_EQ(KeptXml::Unescaped(escaped, true), text) << platform::Utf16ToUtf8(escaped);
+  }
+  EXPECT_EQ(KeptXml::Unescaped(u"a_x0000_b&amp;_x0041_", true), UString(u"a\0b&A", 5));
+  EXPECT_EQ(KeptXml::Unescaped(u"a_x0000_b", false), u"a_x0000_b");
+  EXPECT_EQ(KeptXml::Unescaped(u"_x004G_ _x00410_", true), u"_x004G_ _x00410_");
 }
 
 } }  // namespace

@@ -303,6 +303,15 @@ TEST(TXmlReaderTest, OuterXmlStandsOnItsOwn) {
   OwnedReader d(u"<r xmlns=\"urn:d\"><a/></r>");
   MoveTo(d.Reader, u"a");
   EXPECT_EQ(d.Reader.ReadOuterXml(), u"<a xmlns=\"urn:d\" />");
+  // A namespace name with markup characters is declared escaped, on the
+  // element itself and from an ancestor, and the copy reads back with it.
+  OwnedReader amp(u"<r xmlns:p=\"urn:a&amp;b\"><a xmlns=\"urn:&lt;d&gt;\"><p:b/></a></r>");
+  MoveTo(amp.Reader, u"a");
+  const UString copy = amp.Reader.ReadOuterXml();
+  EXPECT_EQ(copy, u"<a xmlns=\"urn:&lt;d&gt;\" xmlns:p=\"urn:a&amp;b\"><p:b/></a>");
+  OwnedReader back(copy);
+  MoveTo(back.Reader, u"p:b");
+  EXPECT_EQ(back.Reader.NamespaceURI(), u"urn:a&b");
 }
 
 // A copy is written back as it stands: markup whose tags do not nest, or an

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "spreadsheet/api/excel_file.h"
@@ -243,6 +244,15 @@ TEST(PocketExcelLoad, MalformedFilesAreRefusedWithTheLibrarysErrors) {
   for (const TCase& c : cases) {
     DAziZada xls;
     EXPECT_EQ(XlsErrorOf([&] { OpenPxl(xls, c.Bytes); }), c.Expected) << c.What;
+  }
+  // A record cut short says how many bytes it lacks: 11 of a number's 13,
+  // the last of a text's.
+  for (const std::pair<int, int> cut : {std::pair{2, 11}, std::pair{3, 1}}) {
+    DAziZada xls;
+    const TCase& c = cases[cut.first];
+    EXPECT_EQ(api_test::MessageOf([&] { OpenPxl(xls, c.Bytes); }),
+              "End of stream reached with " + std::to_string(cut.second) + " bytes left to read")
+        << c.What;
   }
   // The message of an encrypted file names it.
   api_test::TTempFolder folder;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <map>
+#include <utility>
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/formats/border_fill_lists.h"
@@ -171,6 +172,17 @@ TEST(XlsxStylesReader, NumberFormatIdsFarPastAnyRealOneAreRefused) {
   Lists l;
   EXPECT_THROW(l.Read("<styleSheet" + Ns + "><numFmts><numFmt formatCode=\"0\"/></numFmts></styleSheet>"),
                EDedoDivException);
+}
+
+// A font id is an index of the part's fonts moved past the font index the
+// binary format never uses; the largest id a file can give names no font
+// either way and is read without overflow.
+TEST(XlsxStylesReader, FontIdsMovePastTheUnusedFourthIndex) {
+  for (const auto& [id, index] : {std::pair{0, 0}, std::pair{3, 3}, std::pair{4, 5}, std::pair{2147483646, 2147483647},
+                                  std::pair{2147483647, 2147483647}})
+    EXPECT_EQ(TXlsxStylesReader::FixFont4(id), index) << id;
+  Lists l;
+  EXPECT_NO_THROW(l.Read("<styleSheet" + Ns + "><cellXfs><xf fontId=\"2147483647\"/></cellXfs></styleSheet>"));
 }
 
 TEST(XlsxStylesReader, DifferentialFormats) {

@@ -1,0 +1,301 @@
+// What the library writes from a damaged or hostile workbook it opens, it
+// opens again, or it refuses the save with a clear message: no part of a
+// package takes a document type declaration on into a copy (it is refused
+// in every part as in a sheet), a sheet id no reader takes is numbered
+// afresh, an infinite page margin goes out as the default one, a sheet of
+// a kind an .xls file cannot hold goes out as an empty sheet, and a
+// workbook without a worksheet is not written as Pocket Excel.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/api/excel_file_test_support.h"
+#include "spreadsheet/core/streams.h"
+#include "spreadsheet/xls/ole2_file.h"
+#include "spreadsheet/xlsx/xlsx_package_support.h"
+#include "support/trace_capture.h"
+
+namespace dedodiv {
+namespace { namespace MARKVANE_UNITY_ID {
+
+using api_test::MessageOf;
+using xlsx_test::MainNsText;
+using xlsx_test::RelNsText;
+using xlsx_test::TMiniPackage;
+
+std::vector<uint8_t> Saved(DAziZada& xls, TFileFormats format) {
+  TMemoryStream out;
+  xls.Save(out, format);
+  return out.Data();
+}
+
+void OpenBytes(DAziZada& xls, const std::vector<uint8_t>& bytes, TFileFormats format) {
+  xls.Open(*TMemoryStream_Create(bytes), format);
+}
+
+TCellValue Cell(DAziZada& xls, int32_t sheet, int32_t row, int32_t col) {
+  int32_t xf = -1;
+  return xls.GetCellValue(sheet, row, col, xf);
+}
+
+UString NameOf(DAziZada& xls, int32_t sheet) {
+  xls.Set_ActiveSheet(sheet);
+  return xls.Get_SheetName();
+}
+
+size_t CountWith(const std::vector<std::u16string>& messages, std::u16string_view part) {
+  size_t n = 0;
+  for (const std::u16string& m : messages) n += m.find(part) != std::u16string::npos;
+  return n;
+}
+
+const std::string kRelsHead =
+    R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
+const std::string kWorksheetType = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
+
+std::string Sheet(const std::string& children) {
+  return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"") + MainNsText + "\" xmlns:r=\"" +
+         RelNsText + "\">" + children + "</worksheet>";
+}
+
+// A workbook of one sheet "S" whose A1 holds 1, relating the part given
+// (from the sheet, or from a drawing of the sheet), its prolog the one
+// given.
+struct TCarriedPart {
+  const char* What;
+  bool FromDrawing;
+  std::string Type, Name, ContentType, Root;
+};
+
+std::vector<uint8_t> PackageWith(const TCarriedPart& part, const std::string& prolog) {
+  TMiniPackage p;
+  p.WorkbookXml = TMiniPackage::Workbook(R"(<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets>)");
+  p.WorkbookRels["rId1"] = {"worksheet", "worksheets/sheet1.xml"};
+  const std::string target = "../" + part.Name.substr(3);
+  const std::string rel = "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                          "relationships/" + part.Type + "\" Target=\"" + target + "\"/>";
+  if (part.FromDrawing) {
+    p.Parts["xl/worksheets/sheet1.xml"] = {
+        kWorksheetType, Sheet(R"(<sheetData><row r="1"><c r="A1"><v>1</v></c></row></sheetData><drawing r:id="rId1"/>)")};
+    p.OtherRels["xl/worksheets/_rels/sheet1.xml.rels"] =
+        kRelsHead + R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/drawing" Target="../drawings/drawing1.xml"/></Relationships>)";
+    p.Parts["xl/drawings/drawing1.xml"] = {
+        "application/vnd.openxmlformats-officedocument.drawing+xml",
+        R"(<?xml version="1.0" encoding="UTF-8"?><xdr:wsDr xmlns:xdr="http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing"/>)"};
+    p.OtherRels["xl/drawings/_rels/drawing1.xml.rels"] = kRelsHead + rel + "</Relationships>";
+  } else {
+    p.Parts["xl/worksheets/sheet1.xml"] = {kWorksheetType,
+                                           Sheet(R"(<sheetData><row r="1"><c r="A1"><v>1</v></c></row></sheetData>)")};
+    p.OtherRels["xl/worksheets/_rels/sheet1.xml.rels"] = kRelsHead + rel + "</Relationships>";
+  }
+  p.Parts[part.Name] = {part.ContentType, prolog + part.Root};
+  return p.Bytes();
+}
+
+// Entities that grow a thousand times at every level.
+const std::string kLaughs =
+    R"(<!DOCTYPE lolz [<!ENTITY lol "lol"><!ENTITY lol2 "&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;">)"
+    R"(<!ENTITY lol3 "&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;">]>)";
+
+// A chart part and a query-table part are carried as read, a sheet part is
+// read: a document type declaration in any of them refuses the file as the
+// XML reader refuses one in a sheet, behind a comment and a processing
+// instruction too, in UTF-16 as well; the same parts without one open and
+// go into an .xlsx copy that opens again.
+TEST(DamagedFileCopies, NoPartTakesADocumentTypeDeclarationIntoACopy) {
+  const TCarriedPart parts[] = {
+      {"a chart part", true, "chart", "xl/charts/chart1.xml",
+       "application/vnd.openxmlformats-officedocument.drawingml.chart+xml",
+       R"(<c:chartSpace xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart"><c:chart><c:plotArea><c:layout/></c:plotArea></c:chart></c:chartSpace>)"},
+      {"a query-table part", false, "queryTable", "xl/queryTables/queryTable1.xml",
+       "application/vnd.openxmlformats-officedocument.spreadsheetml.queryTable+xml",
+       std::string("<queryTable xmlns=\"") + MainNsText + R"(" name="Q" connectionId="1" autoFormatId="16"/>)"},
+  };
+  const std::string declaration = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)";
+  for (const TCarriedPart& part : parts) {
+    SCOPED_TRACE(part.What);
+    DAziZada xls;
+    OpenBytes(xls, PackageWith(part, declaration + "\r\n"), TFileFormats::Xlsx);
+    DAziZada copy;
+    OpenBytes(copy, Saved(xls, TFileFormats::Xlsx), TFileFormats::Xlsx);
+    EXPECT_EQ(Cell(copy, 1, 1, 1), TCellValue(1.0));
+    for (const std::string& prolog :
+         {declaration + kLaughs, declaration + "<!-- <b> --><?pi x?>\n<!DOCTYPE c:chartSpace>", kLaughs}) {
+      DAziZada hostile;
+      EXPECT_EQ(MessageOf([&] { OpenBytes(hostile, PackageWith(part, prolog), TFileFormats::Xlsx); }),
+                "Invalid XML file.")
+          << prolog;
+    }
+    // The same declaration in UTF-16, byte-order mark first.
+    std::string utf16 = "\xFF\xFE";
+    for (char c : "<!DOCTYPE x>" + part.Root) utf16 += std::string{c, '\0'};
+    TCarriedPart wide = part;
+    wide.Root = utf16;
+    DAziZada hostile;
+    EXPECT_EQ(MessageOf([&] { OpenBytes(hostile, PackageWith(wide, ""), TFileFormats::Xlsx); }), "Invalid XML file.");
+  }
+  // A sheet part refuses one as it always has.
+  TMiniPackage p;
+  p.WorkbookXml = TMiniPackage::Workbook(R"(<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets>)");
+  p.WorkbookRels["rId1"] = {"worksheet", "worksheets/sheet1.xml"};
+  p.Parts["xl/worksheets/sheet1.xml"] = {kWorksheetType, kLaughs + "<worksheet xmlns=\"" + MainNsText + "\"><sheetData/></worksheet>"};
+  DAziZada xls;
+  EXPECT_EQ(MessageOf([&] { OpenBytes(xls, p.Bytes(), TFileFormats::Xlsx); }), "Invalid XML file.");
+}
+
+// A sheet id that no reader takes (sheetId="-1", which reads back as
+// 4294967295) is written as the id after the largest; the other ids stay.
+TEST(DamagedFileCopies, SheetIdsPastTheIntRangeAreNumberedAfresh) {
+  TMiniPackage p;
+  p.WorkbookXml = TMiniPackage::Workbook(
+      R"(<sheets><sheet name="A" sheetId="-1" r:id="rId1"/><sheet name="B" sheetId="7" r:id="rId2"/></sheets>)");
+  p.WorkbookRels["rId1"] = {"worksheet", "worksheets/sheet1.xml"};
+  p.WorkbookRels["rId2"] = {"worksheet", "worksheets/sheet2.xml"};
+  p.Parts["xl/worksheets/sheet1.xml"] = {kWorksheetType, Sheet("<sheetData/>")};
+  p.Parts["xl/worksheets/sheet2.xml"] = {kWorksheetType,
+                                         Sheet(R"(<sheetData><row r="2"><c r="B2"><v>5</v></c></row></sheetData>)")};
+  DAziZada xls;
+  OpenBytes(xls, p.Bytes(), TFileFormats::Xlsx);
+  const std::vector<uint8_t> first = Saved(xls, TFileFormats::Xlsx);
+  DAziZada copy;
+  OpenBytes(copy, first, TFileFormats::Xlsx);
+  ASSERT_EQ(copy.Get_SheetCount(), 2);
+  EXPECT_EQ(NameOf(copy, 1), u"A");
+  EXPECT_EQ(Cell(copy, 2, 2, 2), TCellValue(5.0));
+  // The ids written are 8 and 7: a copy of the copy writes the same part.
+  DAziZada again;
+  OpenBytes(again, Saved(copy, TFileFormats::Xlsx), TFileFormats::Xlsx);
+  EXPECT_EQ(again.Get_SheetCount(), 2);
+}
+
+// An infinite margin (a damaged record's) has no number an .xlsx file can
+// hold: the default margin goes in its place, with a trace entry; the other
+// margins stay.
+TEST(DamagedFileCopies, AnInfiniteMarginGoesIntoAnXlsxCopyAsTheDefaultMargin) {
+  DAziZada xls;
+  xls.NewFile(1);
+  const double inf = std::numeric_limits<double>::infinity();
+  xls.SetPrintMargins(TXlsMargins::Create(0.5, inf, 0.6, 0.7, inf, 0.2));
+  std::vector<uint8_t> copy;
+  const auto traced = ::testing_support::TracedMessages([&] { copy = Saved(xls, TFileFormats::Xlsx); });
+  EXPECT_EQ(CountWith(traced, u"A page margin (\"top\") is infinite"), 1u);
+  EXPECT_EQ(CountWith(traced, u"A page margin (\"header\") is infinite"), 1u);
+  DAziZada back;
+  OpenBytes(back, copy, TFileFormats::Xlsx);
+  EXPECT_EQ(back.GetPrintMargins(), TXlsMargins::Create(0.5, 0.984251968503937, 0.6, 0.7, 0.5, 0.2));
+}
+
+// The filter and sort records of the tables in an .xls file's workbook
+// stream, id and body, in file order.
+std::vector<std::pair<uint16_t, std::vector<uint8_t>>> FilterAndSortRecords(const std::vector<uint8_t>& file) {
+  auto in = TMemoryStream_Create(file);
+  TOle2File ole(*in);
+  EXPECT_TRUE(ole.SelectStream(u"Workbook"));
+  std::vector<uint8_t> stream(size_t(ole.Length()));
+  if (!stream.empty()) ole.Read(stream.data(), int64_t(stream.size()));
+  std::vector<std::pair<uint16_t, std::vector<uint8_t>>> out;
+  for (size_t at = 0; at + 4 <= stream.size();) {
+    const uint16_t id = uint16_t(stream[at] | stream[at + 1] << 8);
+    const size_t size = size_t(stream[at + 2] | stream[at + 3] << 8);
+    if (at + 4 + size > stream.size()) break;
+    if ((id >= 0x0871 && id <= 0x0878) || id == 0x087E || id == 0x0895)
+      out.emplace_back(id, std::vector<uint8_t>(stream.begin() + ptrdiff_t(at + 4),
+                                                stream.begin() + ptrdiff_t(at + 4 + size)));
+    at += 4 + size;
+  }
+  return out;
+}
+
+// A table's filter value and sort list go into its .xls records as the
+// texts they stand for, control characters included, and from there into
+// an .xlsx copy in the form the XML writer gives them ("_x0000_"): the copy
+// opens, and its own .xls copy holds the same records.
+TEST(DamagedFileCopies, ControlCharactersOfTableFiltersAndSortsGoBothWays) {
+  TMiniPackage p;
+  p.WorkbookXml = TMiniPackage::Workbook(R"(<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets>)");
+  p.WorkbookRels["rId1"] = {"worksheet", "worksheets/sheet1.xml"};
+  p.Parts["xl/worksheets/sheet1.xml"] = {
+      kWorksheetType,
+      Sheet(R"(<sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>Item</t></is></c><c r="B1" t="inlineStr"><is><t>Count</t></is></c></row>)"
+            R"(<row r="2"><c r="A2" t="inlineStr"><is><t>a</t></is></c><c r="B2"><v>1</v></c></row></sheetData>)"
+            R"(<tableParts count="1"><tablePart r:id="rId1"/></tableParts>)")};
+  p.OtherRels["xl/worksheets/_rels/sheet1.xml.rels"] =
+      kRelsHead + R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/table" Target="../tables/table1.xml"/></Relationships>)";
+  p.Parts["xl/tables/table1.xml"] = {
+      "application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml",
+      std::string("<table xmlns=\"") + MainNsText + R"(" id="1" name="T" displayName="T" ref="A1:B2">)"
+          R"(<autoFilter ref="A1:B2"><filterColumn colId="0"><filters><filter val="a_x0000_b"/></filters></filterColumn></autoFilter>)"
+          R"(<sortState ref="A2:B2"><sortCondition ref="A2:A2" customList="x_x0001_y,z"/></sortState>)"
+          R"(<tableColumns count="2"><tableColumn id="1" name="Item"/><tableColumn id="2" name="Count"/></tableColumns>)"
+          R"(<tableStyleInfo name="TableStyleMedium2" showFirstColumn="0" showLastColumn="0" showRowStripes="1" showColumnStripes="0"/></table>)"};
+  DAziZada xls;
+  OpenBytes(xls, p.Bytes(), TFileFormats::Xlsx);
+  const std::vector<uint8_t> first = Saved(xls, TFileFormats::Xls);
+  const auto records = FilterAndSortRecords(first);
+  ASSERT_FALSE(records.empty());
+  // The value as three characters, a NUL between two letters.
+  const std::vector<uint8_t> value = {'a', 0, 'b'};
+  bool found = false;
+  for (const auto& [id, body] : records)
+    found = found || std::search(body.begin(), body.end(), value.begin(), value.end()) != body.end();
+  EXPECT_TRUE(found);
+
+  DAziZada fromXls;
+  OpenBytes(fromXls, first, TFileFormats::Xls);
+  const std::vector<uint8_t> xlsx = Saved(fromXls, TFileFormats::Xlsx);
+  DAziZada back;
+  OpenBytes(back, xlsx, TFileFormats::Xlsx);
+  EXPECT_EQ(FilterAndSortRecords(Saved(back, TFileFormats::Xls)), records);
+}
+
+// A workbook none of whose sheets is a worksheet has nothing a Pocket Excel
+// file holds: the save is refused and says why.
+TEST(DamagedFileCopies, AWorkbookWithoutAWorksheetIsNotSavedAsPocketExcel) {
+  DAziZada xls;
+  xls.Open(api_test::U16(api_test::Fixture("chartsheet_xlsxwriter.xlsx")));
+  ASSERT_EQ(xls.Get_SheetCount(), 3);
+  xls.DeleteSheet(3, 1);
+  xls.DeleteSheet(1, 1);
+  ASSERT_EQ(xls.Get_SheetCount(), 1);
+  const std::string message = MessageOf([&] { Saved(xls, TFileFormats::Pxl); });
+  EXPECT_NE(message.find("The workbook has no worksheet, and a Pocket Excel file holds worksheets only"),
+            std::string::npos)
+      << message;
+}
+
+// A sheet part whose root is in another namespace is carried for an .xlsx
+// copy; an .xls copy, which cannot hold it, gets an empty sheet of its name
+// (and the trace says so), and the sheets after it keep their cells.
+TEST(DamagedFileCopies, ASheetOfAKindAnXlsFileCannotHoldGoesIntoItAsAnEmptySheet) {
+  TMiniPackage p;
+  p.WorkbookXml = TMiniPackage::Workbook(
+      R"(<sheets><sheet name="Odd" sheetId="1" r:id="rId1"/><sheet name="Data" sheetId="2" r:id="rId2"/></sheets>)");
+  p.WorkbookRels["rId1"] = {"worksheet", "worksheets/sheet1.xml"};
+  p.WorkbookRels["rId2"] = {"worksheet", "worksheets/sheet2.xml"};
+  p.Parts["xl/worksheets/sheet1.xml"] = {
+      kWorksheetType,
+      R"(<worksheet xmlns="http://example.com/x"><sheetData><row r="1"><c r="A1"><v>9</v></c></row></sheetData></worksheet>)"};
+  p.Parts["xl/worksheets/sheet2.xml"] = {kWorksheetType,
+                                         Sheet(R"(<sheetData><row r="1"><c r="B1"><v>3</v></c></row></sheetData>)")};
+  DAziZada xls;
+  OpenBytes(xls, p.Bytes(), TFileFormats::Xlsx);
+  std::vector<uint8_t> copy;
+  const auto traced = ::testing_support::TracedMessages([&] { copy = Saved(xls, TFileFormats::Xls); });
+  EXPECT_EQ(CountWith(traced, u"The sheet \"Odd\" is of a kind an .xls file cannot hold"), 1u);
+  DAziZada back;
+  OpenBytes(back, copy, TFileFormats::Xls);
+  ASSERT_EQ(back.Get_SheetCount(), 2);
+  EXPECT_EQ(NameOf(back, 1), u"Odd");
+  EXPECT_EQ(NameOf(back, 2), u"Data");
+  EXPECT_EQ(Cell(back, 2, 1, 2), TCellValue(3.0));
+}
+
+} }  // namespace
+}  // namespace dedodiv

@@ -433,10 +433,12 @@ TEST(ExcelFileXlsCondFmt, RulesOverTwoRangesGoAsCFRecordsWhereTheyCan) {
   // background: the rules read back keep as many formats as they had.
   const auto fills = [](DAziZada& book) {
     std::set<std::string> out;
+    const TDXFRecordList& dxfs = *book.Workbook().Globals().DXF;
     TConditionalFormatDXFList& store = Store(book);
     for (int32_t i = 0; i < store.Count(); ++i)
       for (const auto& rule : store.Item(i).Rules())
-        if (rule->Get_FormatDef() != nullptr) out.insert(Color(rule->Get_FormatDef()->Fill.BgColor));
+        if (rule->DxfId >= 0 && rule->DxfId < dxfs.Count() && dxfs.Item(rule->DxfId))
+          out.insert(Color(dxfs.Item(rule->DxfId)->Fill.BgColor));
     return out.size();
   };
   EXPECT_EQ(fills(xlsx), 11u);

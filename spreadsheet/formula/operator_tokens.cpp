@@ -207,7 +207,17 @@ TFormulaValue TOperators::EvaluateConcat(TParsedTokenList& list, TWorkbookInfo& 
 }
 
 TFormulaValue TOperators::ConcatOneArg(const std::vector<TFormulaValue>& values) {
-  return TFormulaValue(values.at(0).AsString() + values.at(1).AsString());
+  const TFormulaValue& a = values.at(0);
+  const TFormulaValue& b = values.at(1);
+  if (!a.IsString() || !b.IsString()) return TFormulaValue(a.AsString() + b.AsString());
+  // Two texts are read in place.
+  const UString& x = a.ItemRef(0, 0).AsString();
+  const UString& y = b.ItemRef(0, 0).AsString();
+  UString joined;
+  joined.reserve(x.size() + y.size());
+  joined += x;
+  joined += y;
+  return TFormulaValue(joined);
 }
 
 // --- Comparisons ---

@@ -261,7 +261,10 @@ bool TFormulaValue::IsDirectKind(TFormulaValueType type) {
   }
 }
 
-TFormulaValue::TFormulaValue(const UString& value) { SetSingleValue(TSingleFormulaValue(value)); }
+// The text copied once, into the one element.
+TFormulaValue::TFormulaValue(const UString& value)
+    : FValType(TFormulaValueType::CellAddress),
+      FValue(std::make_shared<TFormulaValueArray>(TFormulaValueArray::TOneElement(), TSingleFormulaValue(value))) {}
 
 TFormulaValue::TFormulaValue(const char16_t* value) : TFormulaValue(UString(value)) {}
 

@@ -228,10 +228,10 @@ class TChartSeries : public TRefCountObject {
   const std::vector<TCellValue>& Get_CategoriesValues() const { return FCategoriesValues; }
   void Set_CategoriesValues(std::vector<TCellValue> value) { FCategoriesValues = std::move(value); }
   // Categories of several levels as a table.
-  const std::vector<std::vector<TSingleFormulaValue>>& Get_CategoriesValuesArray() const {
+  const TFormulaValueArray& Get_CategoriesValuesArray() const {
     return FCategoriesValuesArray;
   }
-  void Set_CategoriesValuesArray(std::vector<std::vector<TSingleFormulaValue>> value) {
+  void Set_CategoriesValuesArray(TFormulaValueArray value) {
     FCategoriesValuesArray = std::move(value);
   }
   const std::vector<UString>& Get_DataFormats() const { return FDataFormats; }
@@ -271,7 +271,7 @@ class TChartSeries : public TRefCountObject {
   std::vector<TCellValue> FDataValues;
   bool FDataValuesHidden = false;
   std::vector<TCellValue> FCategoriesValues;
-  std::vector<std::vector<TSingleFormulaValue>> FCategoriesValuesArray;
+  TFormulaValueArray FCategoriesValuesArray;
   std::vector<UString> FDataFormats;
   std::vector<UString> FCategoriesFormats;
   std::vector<std::vector<UString>> FCategoriesFormatsArray;

@@ -267,7 +267,7 @@ namespace {
 size_t CountOf(const TFormulaOrCellArray& values) {
   size_t count = 0;
   if (values.FmlaArray)
-    for (const TFormulaValueRow& row : *values.FmlaArray) count += row.size() + 1;
+    for (const auto& row : *values.FmlaArray) count += row.size() + 1;
   if (values.CellArray) count += values.CellArray->size();
   return count;
 }

@@ -87,7 +87,7 @@ TFormulaValue TAggregation::ArrayAgg(TWorkbookInfo& info, int32_t sheet1, int32_
   const int32_t lastRow = info.Xls == nullptr ? 0 : info.Xls->GetRowCount(sheet1);
   const int32_t walkTo = std::min(row2, lastRow);
   for (int32_t r = row1; r <= walkTo; ++r) {
-    TFormulaValueRow& row = (*items)[static_cast<size_t>(r - row1)];
+    const auto row = (*items)[static_cast<size_t>(r - row1)];
     for (int32_t c = col2; c >= col1; --c) {
       TFormulaValue v = ReadCell(info, sheet1, r, c, -1, calcState, calcStack);
       if (v.IsEmpty()) continue;

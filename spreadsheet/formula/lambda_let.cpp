@@ -255,7 +255,7 @@ void TLambdas::ReleaseCreatedSince(TCalcState& calcState, size_t mark, const TFo
   std::vector<std::unique_ptr<TDedoDivObject>>& functions = calcState.LambdaFunctions;
   if (functions.size() <= mark || result.IsLambda()) return;
   if (result.IsArray())
-    for (const TFormulaValueRow& row : *result.AsArray())
+    for (const auto& row : *result.AsArray())
       for (const TSingleFormulaValue& item : row)
         if (item.IsLambda()) return;
   functions.resize(mark);

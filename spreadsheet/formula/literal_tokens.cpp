@@ -105,8 +105,8 @@ bool TArrayDataToken::Same(const TBaseParsedToken* other) const {
   if (RowCount(Data) != RowCount(theirs) || ColCount(Data) != ColCount(theirs)) return false;
   if (ColCount(Data) == 0) return true;
   for (size_t r = Data->size(); r-- > 0;) {
-    const TFormulaValueRow& mine = (*Data)[r];
-    const TFormulaValueRow& row = (*theirs)[r];
+    const auto mine = (*Data)[r];
+    const auto row = (*theirs)[r];
     // Ragged rows: compare what both hold, unequal lengths differ.
     if (mine.size() != row.size()) return false;
     for (size_t c = mine.size(); c-- > 0;)

@@ -118,24 +118,52 @@ TFormulaValue TOperators::EvaluateArith(const TBaseArithOpToken& token, TParsedT
   return Op(id, a, b);
 }
 
+namespace {
+
+// The elements of an operand read in place; a direct value answers at every
+// position, an array raises ERangeError outside itself.
+class TOperandItems {
+ public:
+  explicit TOperandItems(const TFormulaValue& v)
+      : FValue(v), FIsDirect(TFormulaValue::IsDirectKind(v.Get_ValType())) {
+    if (FIsDirect) FDirect = v.GetDirectValue();
+  }
+  const TSingleFormulaValue& operator()(int32_t row, int32_t col) const {
+    return FIsDirect ? FDirect : FValue.ItemRef(row, col);
+  }
+
+ private:
+  const TFormulaValue& FValue;
+  bool FIsDirect;
+  TSingleFormulaValue FDirect;
+};
+
+}  // namespace
+
 TFormulaValue TOperators::ProcessArray(int32_t id, const TFormulaValue& right, const TFormulaValue& left,
                                        bool dates1904) {
   const int32_t rr = right.GetLength(0), rc = right.GetLength(1);
   const int32_t lr = left.GetLength(0), lc = left.GetLength(1);
   const int32_t rows = std::max(rr, lr), cols = std::max(rc, lc);
   TFormulaValue result = TFormulaValue::Create(rows, cols);
+  TFormulaValueArray& out = *result.AsArray();
+  const TOperandItems rightItems(right), leftItems(left);
   for (int32_t i = 0; i < rows; ++i) {
     for (int32_t j = 0; j < cols; ++j) {
+      TSingleFormulaValue& cell = out.At(static_cast<size_t>(i), static_cast<size_t>(j));
       const int32_t ri = rr > 1 ? i : 0, rj = rc > 1 ? j : 0;
       const int32_t li = lr > 1 ? i : 0, lj = lc > 1 ? j : 0;
       if (ri >= rr || rj >= rc || li >= lr || lj >= lc) {
-        result.SetItems(i, j, TZozFormulaErrorValue::ErrNA);
+        cell = TSingleFormulaValue(TZozFormulaErrorValue::ErrNA);
         continue;
       }
-      result.SetItems(i, j,
-                      ArrayElement(id, TFormulaValue(left.GetItems(li, lj)), TFormulaValue(right.GetItems(ri, rj)),
-                                   dates1904)
-                          .AsSingleValue());
+      const TSingleFormulaValue& l = leftItems(li, lj);
+      const TSingleFormulaValue& r = rightItems(ri, rj);
+      // Two numbers need no conversion.
+      if (l.IsNumber() && r.IsNumber())
+        cell = Op(id, r.AsNumber(), l.AsNumber()).AsSingleValue();
+      else
+        cell = ArrayElement(id, TFormulaValue(l), TFormulaValue(r), dates1904).AsSingleValue();
     }
   }
   return result;
@@ -179,7 +207,17 @@ TFormulaValue TOperators::EvaluateConcat(TParsedTokenList& list, TWorkbookInfo& 
 }
 
 TFormulaValue TOperators::ConcatOneArg(const std::vector<TFormulaValue>& values) {
-  return TFormulaValue(values.at(0).AsString() + values.at(1).AsString());
+  const TFormulaValue& a = values.at(0);
+  const TFormulaValue& b = values.at(1);
+  if (!a.IsString() || !b.IsString()) return TFormulaValue(a.AsString() + b.AsString());
+  // Two texts are read in place.
+  const UString& x = a.ItemRef(0, 0).AsString();
+  const UString& y = b.ItemRef(0, 0).AsString();
+  UString joined;
+  joined.reserve(x.size() + y.size());
+  joined += x;
+  joined += y;
+  return TFormulaValue(joined);
 }
 
 // --- Comparisons ---
@@ -245,11 +283,13 @@ TFormulaValue TOperators::CompareArrValues(int32_t id, const TFormulaValue& righ
     return TFormulaValue(TZozFormulaErrorValue::ErrNA);
   const int32_t rows = std::max(rr, lr), cols = std::max(rc, lc);
   TFormulaValue result = TFormulaValue::Create(rows, cols);
+  TFormulaValueArray& out = *result.AsArray();
+  const TOperandItems rightItems(right), leftItems(left);
   for (int32_t i = 0; i < rows; ++i)
     for (int32_t j = 0; j < cols; ++j) {
-      const TFormulaValue r(right.GetItems(rr == 1 ? 0 : i, rc == 1 ? 0 : j));
-      const TFormulaValue l(left.GetItems(lr == 1 ? 0 : i, lc == 1 ? 0 : j));
-      result.SetItems(i, j, CompareOne(id, r, l, dates1904, reportMode).AsSingleValue());
+      const TFormulaValue r(rightItems(rr == 1 ? 0 : i, rc == 1 ? 0 : j));
+      const TFormulaValue l(leftItems(lr == 1 ? 0 : i, lc == 1 ? 0 : j));
+      out.At(static_cast<size_t>(i), static_cast<size_t>(j)) = CompareOne(id, r, l, dates1904, reportMode).AsSingleValue();
     }
   return result;
 }

@@ -48,7 +48,7 @@ int32_t Rows(const TFormulaValueArray& a) { return static_cast<int32_t>(a.size()
 int32_t Cols(const TFormulaValueArray& a) { return a.empty() ? 0 : static_cast<int32_t>(a[0].size()); }
 
 TFormulaValueArrayRef OneByOne(const TSingleFormulaValue& value) {
-  return std::make_shared<TFormulaValueArray>(1, TFormulaValueRow{value});
+  return std::make_shared<TFormulaValueArray>(TFormulaValueArray::TOneElement(), value);
 }
 
 // Writes one cell of a result array, checked.
@@ -78,7 +78,7 @@ UString CellText(const TFormulaValue& v) { return FormulaText(TCellValue(v)); }
 TFormulaValue TextsOf(const TFormulaValueArray& source) {
   auto texts = std::make_shared<TFormulaValueArray>();
   texts->reserve(source.size());
-  for (const TFormulaValueRow& row : source) {
+  for (const auto& row : source) {
     TFormulaValueRow line;
     line.reserve(row.size());
     for (const TSingleFormulaValue& item : row) line.emplace_back(FormulaText(item));
@@ -127,7 +127,7 @@ bool TBaseParsedToken::IsFullOfErrors(const TFormulaValue& v) {
   if (v.IsArray()) {
     TFormulaValueArrayRef array = v.AsArray();
     if (array == nullptr || array->empty()) return false;
-    for (const TFormulaValueRow& row : *array)
+    for (const auto& row : *array)
       for (const TSingleFormulaValue& item : row)
         if (!item.IsError()) return false;
     return true;
@@ -137,7 +137,7 @@ bool TBaseParsedToken::IsFullOfErrors(const TFormulaValue& v) {
 
 bool TBaseParsedToken::IsFullOfAddresses(const TFormulaValue& v) {
   if (v.IsError() || !v.IsArray()) return false;
-  for (const TFormulaValueRow& row : *v.AsArray())
+  for (const auto& row : *v.AsArray())
     for (const TSingleFormulaValue& item : row)
       if (!item.IsCellAddress() && !item.IsCellRange() && !item.IsError()) return false;
   return true;
@@ -344,7 +344,7 @@ void TBaseParsedToken::FillArray(TFullArrayRef& full, TFormulaValueArrayRef& arr
   } else if (full == nullptr) {
     full = std::make_shared<TFullArray>();
     full->reserve(array->size());
-    for (const TFormulaValueRow& row : *array) full->emplace_back(row.begin(), row.end());
+    for (const auto& row : *array) full->emplace_back(row.begin(), row.end());
   }
 }
 
@@ -545,13 +545,16 @@ bool TBaseParsedToken::GetObjectItem(TFullArray& r, const TFormulaValueArrayRef&
   return TakeItem(r, a, row, col, v);
 }
 
-bool TBaseParsedToken::GetObjectItem(TFullArray& r, const TFullArrayRef& full, int32_t row, int32_t col,
-                                     const TFormulaValue& defaultValue, TFormulaValue& value, TArgType argType,
-                                     bool dates1904) {
+namespace {
+
+// The value of one element of an argument as its type reads it: false with
+// the error that stands for the element where it gives none.
+bool ConvertObjectItem(const TFormulaValue& item, const TFormulaValue& defaultValue, TFormulaValue& value,
+                       TArgType argType, bool dates1904, TFormulaValue& error) {
+  using T = TBaseParsedToken;
   value = Error(TZozFormulaErrorValue::ErrNA);
-  TFormulaValue item = GetItem(full, row, col);
   if (item.IsError() && argType != TArgType::Object) {
-    SetResult(r, row, col, item);
+    error = item;
     return false;
   }
   if (item.IsMissingArg()) {
@@ -563,9 +566,9 @@ bool TBaseParsedToken::GetObjectItem(TFullArray& r, const TFullArrayRef& full, i
     case TArgType::Int:
     case TArgType::UInt: {
       int32_t i = 0;
-      bool ok = argType == TArgType::Int ? GetInt(item, i, err) : GetUInt(item, i, err);
+      bool ok = argType == TArgType::Int ? T::GetInt(item, i, err) : T::GetUInt(item, i, err);
       if (!ok) {
-        SetResult(r, row, col, Error(err));
+        error = Error(err);
         return false;
       }
       value = TFormulaValue(i);
@@ -573,8 +576,8 @@ bool TBaseParsedToken::GetObjectItem(TFullArray& r, const TFullArrayRef& full, i
     }
     case TArgType::Double: {
       double d = 0;
-      if (!ExtToDouble(item, d, dates1904)) {
-        SetResult(r, row, col, Error(TZozFormulaErrorValue::ErrValue));
+      if (!T::ExtToDouble(item, d, dates1904)) {
+        error = Error(TZozFormulaErrorValue::ErrValue);
         return false;
       }
       value = TFormulaValue(d);
@@ -585,8 +588,8 @@ bool TBaseParsedToken::GetObjectItem(TFullArray& r, const TFullArrayRef& full, i
       return true;
     case TArgType::Boolean: {
       bool b = false;
-      if (!item.IsEmpty() && !ExtToBool(item, b)) {
-        SetResult(r, row, col, Error(TZozFormulaErrorValue::ErrValue));
+      if (!item.IsEmpty() && !T::ExtToBool(item, b)) {
+        error = Error(TZozFormulaErrorValue::ErrValue);
         return false;
       }
       value = TFormulaValue(b);
@@ -602,6 +605,47 @@ bool TBaseParsedToken::GetObjectItem(TFullArray& r, const TFullArrayRef& full, i
         value = TFormulaValue(OneByOne(TSingleFormulaValue(CellText(item))));
       return true;
   }
+  return false;
+}
+
+// One argument of a call made element by element: its array, read in place,
+// or its value, which answers at every position.
+struct TArgumentItems {
+  const TFormulaValueArray* Array = nullptr;
+  TFormulaValue Value;
+};
+
+// ConvertObjectItem over the element of the argument at the position (a row
+// or column broadcast along it, #N/A outside the array).
+bool ArgumentItem(const TArgumentItems& items, int32_t row, int32_t col, const TFormulaValue& defaultValue,
+                  TFormulaValue& value, TArgType argType, bool dates1904, TFormulaValue& error) {
+  if (items.Array == nullptr) return ConvertObjectItem(items.Value, defaultValue, value, argType, dates1904, error);
+  const TFormulaValueArray& array = *items.Array;
+  if (array.size() == 1) row = 0;
+  if (array.Cols() == 1) col = 0;
+  if (row < 0 || col < 0 || row >= array.Rows() || col >= array.Cols())
+    return ConvertObjectItem(Error(TZozFormulaErrorValue::ErrNA), defaultValue, value, argType, dates1904, error);
+  const TSingleFormulaValue& element = array.At(static_cast<size_t>(row), static_cast<size_t>(col));
+  // A text read as a text and a number read as a number go straight over.
+  if (argType == TArgType::String && element.IsString()) {
+    value = TFormulaValue(element.AsString());
+    return true;
+  }
+  if (argType == TArgType::Double && element.IsNumber()) {
+    value = TFormulaValue(element.AsNumber());
+    return true;
+  }
+  return ConvertObjectItem(TFormulaValue(element), defaultValue, value, argType, dates1904, error);
+}
+
+}  // namespace
+
+bool TBaseParsedToken::GetObjectItem(TFullArray& r, const TFullArrayRef& full, int32_t row, int32_t col,
+                                     const TFormulaValue& defaultValue, TFormulaValue& value, TArgType argType,
+                                     bool dates1904) {
+  TFormulaValue error;
+  if (ConvertObjectItem(GetItem(full, row, col), defaultValue, value, argType, dates1904, error)) return true;
+  SetResult(r, row, col, error);
   return false;
 }
 
@@ -717,24 +761,39 @@ TFormulaValue TBaseParsedToken::DoArguments(TParsedTokenList& list, TWorkbookInf
   for (size_t j = 0; j < n; ++j) anyArray = anyArray || arrays[j] != nullptr;
   if (!anyArray) return DoOneArg(info, values);
 
-  std::vector<TFullArrayRef> full(n);
+  std::vector<TArgumentItems> items(n);
   int32_t rows = 1, cols = 1;
-  for (size_t j = 0; j < n; ++j) SetupArray(full[j], arrays[j], values[j], rows, cols);
+  for (size_t j = 0; j < n; ++j) {
+    if (arrays[j] == nullptr) {
+      items[j].Value = values[j];
+      continue;
+    }
+    items[j].Array = arrays[j].get();
+    GetMaxArrayDim(arrays[j], rows, cols);
+  }
 
   if (static_cast<int64_t>(rows) * cols > MaxArrayCells) return Error(TZozFormulaErrorValue::ErrNum);
-  TFullArray r(static_cast<size_t>(rows), std::vector<TFormulaValue>(static_cast<size_t>(cols)));
+  // Each element's result goes straight into the one array of results (a
+  // single result is kept whole, as the function gave it).
+  const bool single = rows == 1 && cols == 1;
+  std::shared_ptr<TFormulaValueArray> out;
+  if (!single) out = std::make_shared<TFormulaValueArray>(static_cast<size_t>(rows), static_cast<size_t>(cols));
+  TFormulaValue cell;
   for (int32_t row = 0; row < rows; ++row) {
     for (int32_t col = 0; col < cols; ++col) {
+      cell = TFormulaValue();
       bool converted = true;
       for (size_t j = 0; j < n && converted; ++j) {
         TFormulaValue v;
-        converted = GetObjectItem(r, full[j], row, col, defaults[j], v, argTypes[j], info.Dates1904);
-        if (converted) values[j] = v;
+        converted = ArgumentItem(items[j], row, col, defaults[j], v, argTypes[j], info.Dates1904, cell);
+        if (converted) values[j] = std::move(v);
       }
-      if (converted) r[static_cast<size_t>(row)][static_cast<size_t>(col)] = DoOneArg(info, values);
+      if (converted) cell = DoOneArg(info, values);
+      if (!single) out->At(static_cast<size_t>(row), static_cast<size_t>(col)) = cell.AsSingleValue();
     }
   }
-  return UnPack(Unpack(r));
+  if (single) return UnPack(cell);
+  return TFormulaValue(std::move(out));
 }
 
 std::vector<int32_t> TBaseParsedToken::CalcArgumentsPositions(TParsedTokenList& list, bool& failed) const {
@@ -758,13 +817,10 @@ std::vector<int32_t> TBaseParsedToken::CalcArgumentsPositions(TParsedTokenList& 
 // array a single vector.
 
 TFormulaValueArrayRef TFlatArray::ToArray() const {
-  auto array = std::make_shared<TFormulaValueArray>();
-  array->reserve(static_cast<size_t>(Rows));
-  for (int32_t r = 0; r < Rows; ++r) {
-    TFormulaValueRow& row = array->emplace_back();
-    row.reserve(static_cast<size_t>(Cols));
-    for (int32_t c = 0; c < Cols; ++c) row.push_back(At(r, c).AsSingleValue());
-  }
+  auto array = std::make_shared<TFormulaValueArray>(static_cast<size_t>(Rows), static_cast<size_t>(Cols));
+  for (int32_t r = 0; r < Rows; ++r)
+    for (int32_t c = 0; c < Cols; ++c)
+      array->At(static_cast<size_t>(r), static_cast<size_t>(c)) = At(r, c).AsSingleValue();
   return array;
 }
 
@@ -1219,7 +1275,7 @@ TFlatValue FlatOf(TFormulaValue v) {
   TFlatValue result;
   StartFlatArray(result.Array, static_cast<int64_t>(array->size()), static_cast<int64_t>(cols));
   size_t k = 0;
-  for (const TFormulaValueRow& row : *array) {
+  for (const auto& row : *array) {
     if (row.size() != cols) throw TFlatGiveUp();
     for (const TSingleFormulaValue& item : row) {
       if (!PlainKind(item.ValueType())) throw TFlatGiveUp();

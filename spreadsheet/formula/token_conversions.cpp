@@ -268,7 +268,7 @@ TFormulaValue TBaseParsedToken::GetObjectArgument(TParsedTokenList& list, TWorkb
 TStringArray TBaseParsedToken::GetStringArray(const TFormulaValueArray& arr) {
   TStringArray result;
   result.reserve(arr.size());
-  for (const TFormulaValueRow& row : arr) {
+  for (const auto& row : arr) {
     std::vector<UString> texts;
     texts.reserve(row.size());
     for (const TSingleFormulaValue& item : row) texts.push_back(FormulaText(item));
@@ -390,7 +390,7 @@ TFormulaValue TBaseParsedToken::ConvertToAllowedObjectWithArrays(const TFormulaV
   TFormulaValueArrayRef source = v.AsArray();
   auto result = std::make_shared<TFormulaValueArray>();
   result->reserve(source->size());
-  for (const TFormulaValueRow& row : *source) {
+  for (const auto& row : *source) {
     TFormulaValueRow converted;
     converted.reserve(row.size());
     for (const TSingleFormulaValue& item : row)

@@ -218,7 +218,7 @@ bool TUserDefinedFunction::TryGetDoubleList(TFormulaWorkbook& xls, const std::ve
     if (TryGetCellRange(p, range, error)) {
       if (!ProcessRange(xls, range, aggregator, error)) return false;
     } else if (TryGetArray(p, array, error)) {
-      for (const TFormulaValueRow& row : array)
+      for (const auto& row : array)
         for (const TSingleFormulaValue& element : row) {
           const TFormulaValue v(element);
           if (ParameterError(v, error)) return false;

@@ -108,7 +108,7 @@ TFormulaValue WalkCashFlows(TParsedTokenList& list, TWorkbookInfo& info, TCalcSt
                                                     Err::ErrValue, true, true, true, simple, info.Dates1904);
   if (err != NoErrorValue) return Error(err);
   if (array != nullptr) {
-    for (const TFormulaValueRow& row : *array)
+    for (const auto& row : *array)
       for (const TSingleFormulaValue& item : row) {
         const TFormulaValue v(item);
         if (v.IsError()) return v;

@@ -389,7 +389,7 @@ TFormulaValue TLogicalAggregate::AggArray(TFormulaValueArrayRef array) {
   TLogicalFold fold(Op);
   bool found = false;
   if (array != nullptr)
-    for (const TFormulaValueRow& row : *array)
+    for (const auto& row : *array)
       for (const TSingleFormulaValue& item : row) {
         if (!item.IsBoolean()) continue;
         found = true;
@@ -410,7 +410,7 @@ TFormulaValue TBaseLogicalToken::EvaluateLogical(TParsedTokenList& list, TWorkbo
     };
     if (v.IsError()) return fail(v);
     if (v.IsArray()) {
-      for (const TFormulaValueRow& row : *v.AsArray())
+      for (const auto& row : *v.AsArray())
         for (const TSingleFormulaValue& item : row) {
           if (item.IsError()) return fail(TFormulaValue(item));
           bool b = false;

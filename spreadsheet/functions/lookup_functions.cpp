@@ -869,16 +869,18 @@ void TLookupToken::SplitAddresses(TAddress& adr11, TAddress& adr12, TAddress& ad
 
 void TLookupToken::SplitArrays(TFormulaValueArrayRef& valArray1, TFormulaValueArrayRef& valArray2) {
   const int32_t rows = ArrayRows(valArray1), cols = ArrayCols(valArray1);
-  auto search = std::make_shared<TFormulaValueArray>(1);
-  auto result = std::make_shared<TFormulaValueArray>(1);
+  std::shared_ptr<TFormulaValueArray> search, result;
   if (rows < cols) {
-    (*search)[0] = (*valArray1)[0];
-    (*result)[0] = (*valArray1)[rows - 1];
+    search = std::make_shared<TFormulaValueArray>(1, (*valArray1)[0].ToRow());
+    result = std::make_shared<TFormulaValueArray>(1, (*valArray1)[rows - 1].ToRow());
   } else {
+    search = std::make_shared<TFormulaValueArray>(1, rows);
+    result = std::make_shared<TFormulaValueArray>(1, rows);
     for (int32_t r = 0; r < rows; ++r) {
-      const TFormulaValueRow& row = (*valArray1)[r];
-      (*search)[0].push_back(row.empty() ? TSingleFormulaValue() : row.front());
-      (*result)[0].push_back(row.empty() ? TSingleFormulaValue() : row.back());
+      const auto row = (*valArray1)[r];
+      if (row.empty()) continue;
+      search->At(0, r) = row.front();
+      result->At(0, r) = row.back();
     }
   }
   valArray1 = search;

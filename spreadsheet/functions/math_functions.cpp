@@ -601,7 +601,7 @@ TFormulaValue ReadMatrix(TParsedTokenList& list, TWorkbookInfo& info, TCalcState
   if (array != nullptr) {
     m.Rows = static_cast<int32_t>(array->size());
     m.Cols = m.Rows == 0 ? 0 : static_cast<int32_t>((*array)[0].size());
-    for (const TFormulaValueRow& row : *array)
+    for (const auto& row : *array)
       for (const TSingleFormulaValue& item : row) m.Items.push_back(element(TFormulaValue(item)));
     return TFormulaValue();
   }

@@ -105,7 +105,7 @@ TFormulaValue CachedDbl(TWorkbookInfo& info, const TBlock& b, TCalcState& calcSt
 template <class F>
 void ForEachItem(const TFormulaValueArrayRef& array, F&& f) {
   if (array == nullptr) return;
-  for (const TFormulaValueRow& row : *array)
+  for (const auto& row : *array)
     for (const TSingleFormulaValue& item : row)
       if (!f(item)) return;
 }

@@ -42,7 +42,7 @@ TAddressOrError AddressOf(const TSingleFormulaValue& item) {
 
 // An array of references (or errors), not of values.
 bool OnlyReferences(const TFormulaValueArrayRef& values) {
-  for (const TFormulaValueRow& row : *values)
+  for (const auto& row : *values)
     for (const TSingleFormulaValue& item : row) {
       const TFormulaValue v(item);
       if (!v.IsError() && !v.IsCellRange() && !v.IsCellAddress()) return false;

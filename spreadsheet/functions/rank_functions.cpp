@@ -209,7 +209,7 @@ TFormulaValue TPercentRankToken::Evaluate(TParsedTokenList& list, TWorkbookInfo&
   // Hands every number of the data to add.
   const auto walk = [&](const auto& add) {
     if (array != nullptr) {
-      for (const TFormulaValueRow& row : *array)
+      for (const auto& row : *array)
         for (const TSingleFormulaValue& item : row)
           if (item.IsNumber()) add(item.AsNumber());
       return;
@@ -300,7 +300,7 @@ class TFrequencyAggregate : public TBaseAggregate {
     Used = true;
     std::vector<double> counts(FBins.size() + 1, 0);
     if (array != nullptr)
-      for (const TFormulaValueRow& row : *array)
+      for (const auto& row : *array)
         for (const TSingleFormulaValue& item : row) {
           if (item.IsError()) return TFormulaValue(item);
           if (item.IsNumber()) Count(counts, item.AsNumber());

@@ -143,7 +143,7 @@ class TDeviationAggregate : public TRangeAggregate {
     double sum = 0;
     int64_t count = 0;
     if (array != nullptr)
-      for (const TFormulaValueRow& row : *array)
+      for (const auto& row : *array)
         for (const TSingleFormulaValue& item : row)
           if (item.IsNumber()) sum += Fold(item.AsNumber()), ++count;
     return Accumulator(sum, count);
@@ -226,7 +226,7 @@ class TCollectingMeanAggregate : public TRangeAggregate {
     TPart part;
     part.From = FValues.size();
     if (array != nullptr)
-      for (const TFormulaValueRow& row : *array)
+      for (const auto& row : *array)
         for (const TSingleFormulaValue& item : row) {
           if (item.IsError()) return TFormulaValue(item);
           if (!item.IsNumber()) continue;

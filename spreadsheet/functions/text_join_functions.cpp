@@ -119,7 +119,7 @@ TFormulaValue TTextJoinAggregate::AggArray(TFormulaValueArrayRef array) {
   UString text;
   bool first = true;
   if (array != nullptr)
-    for (const TFormulaValueRow& row : *array)
+    for (const auto& row : *array)
       for (const TSingleFormulaValue& item : row) {
         if (item.IsError()) return TFormulaValue(item);
         const UString t = ElementText(item);
@@ -155,7 +155,7 @@ TFormulaValue TTextJoinAndConcatToken::Evaluate(TParsedTokenList& list, TWorkboo
   if (err != NoErrorValue) return Error(err);
   std::vector<UString> separators;
   if (s.Array != nullptr) {
-    for (const TFormulaValueRow& row : *s.Array)
+    for (const auto& row : *s.Array)
       for (const TSingleFormulaValue& item : row) separators.push_back(item.IsMissingArg() ? UString() : ElementText(item));
   } else {
     if (!AddressHasValue(s.First) || !AddressHasValue(s.Last)) return Error(Err::ErrNA);
@@ -223,7 +223,7 @@ bool DelimiterList(const TFormulaValue& v, std::vector<std::vector<UString>>& te
   if (!v.IsArray()) return false;
   const TFormulaValueArrayRef a = v.AsArray();
   if (a == nullptr || a->empty()) return false;
-  for (const TFormulaValueRow& row : *a) {
+  for (const auto& row : *a) {
     std::vector<UString> line;
     for (const TSingleFormulaValue& item : row) line.push_back(item.IsString() ? item.AsString() : item.ToString());
     texts.push_back(std::move(line));
@@ -394,7 +394,7 @@ TFormulaValue TTextSplitToken::DoOneArg(TWorkbookInfo&, std::vector<TFormulaValu
   if (!FitsResult(int64_t{r} + 1, w)) return Error(Err::ErrValue);
   TFormulaValueArrayRef result = NewArray(r + 1, w);
   const TSingleFormulaValue padding = AsElement(pad);
-  for (TFormulaValueRow& row : *result) std::fill(row.begin(), row.end(), padding);
+  for (auto&& row : *result) std::fill(row.begin(), row.end(), padding);
   for (const TSplitPart& part : parts)
     (*result)[part.Row][part.Col] = TSingleFormulaValue(text.substr(static_cast<size_t>(part.StartPos),
                                                                     static_cast<size_t>(part.Length)));

@@ -199,7 +199,9 @@ const std::vector<std::vector<TSingleFormulaValue>>& TArrayRecord::GetValueAndRe
     const TFormulaValue v = Data->EvaluateAll(info, calcState, calcStack);
     if (v.IsArray()) {
       const TFormulaValueArrayRef a = v.AsArray();
-      ArrResult.assign(a->begin(), a->end());
+      ArrResult.clear();
+      ArrResult.reserve(a->size());
+      for (const auto row : *a) ArrResult.push_back(row.ToRow());
     } else {
       ArrResult.assign(1, std::vector<TSingleFormulaValue>(1, v.AsSingleValue()));
     }

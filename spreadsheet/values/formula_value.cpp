@@ -3,7 +3,9 @@
 
 #include "spreadsheet/values/formula_value.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/exceptions.h"
@@ -259,7 +261,10 @@ bool TFormulaValue::IsDirectKind(TFormulaValueType type) {
   }
 }
 
-TFormulaValue::TFormulaValue(const UString& value) { SetSingleValue(TSingleFormulaValue(value)); }
+// The text copied once, into the one element.
+TFormulaValue::TFormulaValue(const UString& value)
+    : FValType(TFormulaValueType::CellAddress),
+      FValue(std::make_shared<TFormulaValueArray>(TFormulaValueArray::TOneElement(), TSingleFormulaValue(value))) {}
 
 TFormulaValue::TFormulaValue(const char16_t* value) : TFormulaValue(UString(value)) {}
 
@@ -276,6 +281,84 @@ TFormulaValue::TFormulaValue(const TSingleFormulaValue& value) {
 TFormulaValue::TFormulaValue(const TAddress& address) { SetSingleValue(TSingleFormulaValue(address)); }
 
 TFormulaValue::TFormulaValue(const TAverageValue& value) { SetSingleValue(TSingleFormulaValue(value)); }
+
+TFormulaValueArray::TFormulaValueArray(size_t rows, const TFormulaValueRow& row) : FRows(rows), FCols(row.size()) {
+  if (IsOne()) {
+    FOne = row[0];
+    return;
+  }
+  FItems.reserve(rows * row.size());
+  for (size_t r = 0; r < rows; ++r) FItems.insert(FItems.end(), row.begin(), row.end());
+}
+
+TFormulaValueArray::TFormulaValueArray(std::initializer_list<TFormulaValueRow> rows) {
+  if (rows.size() > 0) reserve(rows.size(), rows.begin()->size());
+  for (const TFormulaValueRow& row : rows) push_back(row);
+}
+
+TFormulaValueArray::TFormulaValueArray(const std::vector<TFormulaValueRow>& rows) {
+  if (!rows.empty()) reserve(rows.size(), rows.front().size());
+  for (const TFormulaValueRow& row : rows) push_back(row);
+}
+
+void TFormulaValueArray::Spill() {
+  if (!IsOne()) return;
+  FItems.clear();
+  FItems.push_back(std::move(FOne));
+  FOne = TSingleFormulaValue();
+}
+
+void TFormulaValueArray::Settle() {
+  if (!IsOne() || FItems.size() != 1) return;
+  FOne = std::move(FItems[0]);
+  FItems.clear();
+}
+
+void TFormulaValueArray::push_back(const TFormulaValueRow& row) {
+  Spill();
+  if (FRows == 0) {
+    FCols = row.size();
+    FItems.clear();
+  }
+  const size_t n = std::min(row.size(), FCols);
+  FItems.insert(FItems.end(), row.begin(), row.begin() + static_cast<std::ptrdiff_t>(n));
+  FItems.resize(FItems.size() + (FCols - n));
+  ++FRows;
+  Settle();
+}
+
+void TFormulaValueArray::push_back(TFormulaValueRow&& row) {
+  Spill();
+  if (FRows == 0) {
+    FCols = row.size();
+    FItems.clear();
+  }
+  const size_t n = std::min(row.size(), FCols);
+  FItems.insert(FItems.end(), std::make_move_iterator(row.begin()),
+                std::make_move_iterator(row.begin() + static_cast<std::ptrdiff_t>(n)));
+  FItems.resize(FItems.size() + (FCols - n));
+  ++FRows;
+  Settle();
+}
+
+void TFormulaValueArray::reserve(size_t rows, size_t cols) {
+  if (rows * cols > 1) FItems.reserve(rows * cols);
+}
+
+void TFormulaValueArray::Reset(size_t rows, size_t cols) {
+  FRows = rows;
+  FCols = cols;
+  FOne = TSingleFormulaValue();
+  if (IsOne())
+    FItems.clear();
+  else
+    FItems.assign(rows * cols, TSingleFormulaValue());
+}
+
+bool operator==(const TFormulaValueArray& a, const TFormulaValueArray& b) {
+  if (a.Rows() != b.Rows() || a.Cols() != b.Cols()) return false;
+  return std::equal(a.Data(), a.Data() + a.Count(), b.Data());
+}
 
 TFormulaValue::TFormulaValue(TFormulaValueArrayRef array)
     : FValType(TFormulaValueType::CellRange), FDirectValue(1.0), FValue(std::move(array)) {}
@@ -304,15 +387,13 @@ TFormulaValue TFormulaValue::FromLambda(int64_t handle) { return TFormulaValue(T
 
 TFormulaValue TFormulaValue::Create(int32_t rows, int32_t cols) { return TFormulaValue(FormulaValueArrayCreate(rows, cols)); }
 
-bool TFormulaValue::HasOneElement() const {
-  return FValue && FValue->size() == 1 && (*FValue)[0].size() == 1;
-}
+bool TFormulaValue::HasOneElement() const { return FValue && FValue->size() == 1 && FValue->Cols() == 1; }
 
-bool TFormulaValue::HasElements() const { return FValue && !FValue->empty() && !(*FValue)[0].empty(); }
+bool TFormulaValue::HasElements() const { return FValue && !FValue->empty() && FValue->Cols() > 0; }
 
 const TSingleFormulaValue& TFormulaValue::OneElement() const {
   if (!HasOneElement()) ThrowArrayError();
-  return (*FValue)[0][0];
+  return FValue->At(0, 0);
 }
 
 bool TFormulaValue::IsArray() const {
@@ -385,7 +466,7 @@ TFormulaValueArrayRef TFormulaValue::AsArray() const {
   if (IsDirect()) {
     if (FValType == TFormulaValueType::Empty || FValType == TFormulaValueType::MissingArg)
       return std::make_shared<TFormulaValueArray>();
-    return std::make_shared<TFormulaValueArray>(1, TFormulaValueRow{GetDirectValue()});
+    return std::make_shared<TFormulaValueArray>(TFormulaValueArray::TOneElement(), GetDirectValue());
   }
   return FValue ? FValue : std::make_shared<TFormulaValueArray>();
 }
@@ -421,10 +502,12 @@ TSingleFormulaValue TFormulaValue::GetDirectValue() const {
 
 TSingleFormulaValue TFormulaValue::GetItems(int32_t row, int32_t col) const {
   if (IsDirect()) return GetDirectValue();
-  if (!FValue || row < 0 || col < 0 || static_cast<size_t>(row) >= FValue->size() ||
-      static_cast<size_t>(col) >= (*FValue)[static_cast<size_t>(row)].size())
-    ThrowRange();
-  return (*FValue)[static_cast<size_t>(row)][static_cast<size_t>(col)];
+  return ItemRef(row, col);
+}
+
+const TSingleFormulaValue& TFormulaValue::ItemRef(int32_t row, int32_t col) const {
+  if (IsDirect() || !FValue || row < 0 || col < 0 || row >= FValue->Rows() || col >= FValue->Cols()) ThrowRange();
+  return FValue->At(static_cast<size_t>(row), static_cast<size_t>(col));
 }
 
 void TFormulaValue::SetItems(int32_t row, int32_t col, const TSingleFormulaValue& value) {
@@ -432,22 +515,20 @@ void TFormulaValue::SetItems(int32_t row, int32_t col, const TSingleFormulaValue
     *this = TFormulaValue(value);
     return;
   }
-  if (!FValue || row < 0 || col < 0 || static_cast<size_t>(row) >= FValue->size() ||
-      static_cast<size_t>(col) >= (*FValue)[static_cast<size_t>(row)].size())
-    ThrowRange();
-  (*FValue)[static_cast<size_t>(row)][static_cast<size_t>(col)] = value;
+  if (!FValue || row < 0 || col < 0 || row >= FValue->Rows() || col >= FValue->Cols()) ThrowRange();
+  FValue->At(static_cast<size_t>(row), static_cast<size_t>(col)) = value;
 }
 
 void TFormulaValue::SetSingleValue(const TSingleFormulaValue& value) {
   FValType = TFormulaValueType::CellAddress;
   FDirectValue = 0;
-  FValue = std::make_shared<TFormulaValueArray>(1, TFormulaValueRow{value});
+  FValue = std::make_shared<TFormulaValueArray>(TFormulaValueArray::TOneElement(), value);
 }
 
 int32_t TFormulaValue::GetLength(int32_t dimension) const {
   if (IsDirect()) return 1;
   if (dimension == 0) return FValue && !FValue->empty() ? static_cast<int32_t>(FValue->size()) : 1;
-  if (dimension == 1) return FValue && !FValue->empty() && !(*FValue)[0].empty() ? static_cast<int32_t>((*FValue)[0].size()) : 1;
+  if (dimension == 1) return FValue && FValue->Cols() > 0 ? FValue->Cols() : 1;
   ThrowDimension();
 }
 
@@ -481,13 +562,7 @@ bool operator==(const TFormulaValue& a, const TFormulaValue& b) {
   if (aElems && bElems) {
     const TFormulaValueArray& x = *a.FValue;
     const TFormulaValueArray& y = *b.FValue;
-    if (x.size() != y.size()) return false;
-    for (size_t r = 0; r < x.size(); ++r) {
-      if (x[r].size() != y[r].size()) return false;
-      for (size_t c = 0; c < x[r].size(); ++c)
-        if (!(x[r][c] == y[r][c])) return false;
-    }
-    return true;
+    return x == y;
   }
   // A value without elements is its direct value, and an array without
   // elements counts as Empty.
@@ -499,12 +574,12 @@ bool operator==(const TFormulaValue& a, const TFormulaValue& b) {
   // the first element is Empty, whichever side stands first.
   const TFormulaValue& withElems = aElems ? a : b;
   const TFormulaValue& without = aElems ? b : a;
-  return directOf(without).first == TFormulaValueType::Empty && (*withElems.FValue)[0][0].IsEmpty();
+  return directOf(without).first == TFormulaValueType::Empty && withElems.FValue->At(0, 0).IsEmpty();
 }
 
 UString TFormulaValue::ToString() const {
   if (IsDirect()) return GetDirectValue().ToString();
-  if (HasOneElement()) return (*FValue)[0][0].ToString();
+  if (HasOneElement()) return FValue->At(0, 0).ToString();
   UString out = u"{";
   if (FValue) {
     for (size_t r = 0; r < FValue->size(); ++r) {
@@ -522,24 +597,27 @@ UString TFormulaValue::ToString() const {
 
 TFormulaValueArrayRef TFormulaValue::FormulaValueArrayCreate(int32_t rows, int32_t cols) {
   if (rows < 0 || cols < 0) ThrowRange();
-  return std::make_shared<TFormulaValueArray>(static_cast<size_t>(rows), TFormulaValueRow(static_cast<size_t>(cols)));
+  return std::make_shared<TFormulaValueArray>(static_cast<size_t>(rows), static_cast<size_t>(cols));
 }
 
 TFormulaValueArrayRef TFormulaValue::FormulaValueArrayClone(const TFormulaValueArray& array) {
   const size_t rows = static_cast<size_t>(GetArrayLength(array, 0));
   const size_t cols = static_cast<size_t>(GetArrayLength(array, 1));
-  auto copy = std::make_shared<TFormulaValueArray>(rows, TFormulaValueRow(cols));
-  for (size_t r = 0; r < array.size(); ++r)
-    for (size_t c = 0; c < cols && c < array[r].size(); ++c) (*copy)[r][c] = array[r][c];
-  return copy;
+  if (rows == array.size()) return std::make_shared<TFormulaValueArray>(array);
+  return std::make_shared<TFormulaValueArray>(rows, cols);
 }
 
 TFormulaValue ToFormulaColumn(const TDoubleList& list) {
-  auto array = std::make_shared<TFormulaValueArray>();
-  array->reserve(static_cast<size_t>(list.Get_Count()));
-  for (int32_t i = 0; i < list.Get_Count(); ++i)
-    array->push_back(TFormulaValueRow{TSingleFormulaValue(list.Item(i))});
+  if (list.Get_Count() <= 0) return TFormulaValue(std::make_shared<TFormulaValueArray>());
+  auto array = std::make_shared<TFormulaValueArray>(static_cast<size_t>(list.Get_Count()), 1);
+  for (int32_t i = 0; i < list.Get_Count(); ++i) array->At(static_cast<size_t>(i), 0) = TSingleFormulaValue(list.Item(i));
   return TFormulaValue(std::move(array));
+}
+
+int32_t GetArrayLength(const TFormulaValueArray& array, int32_t dimension) {
+  if (dimension == 0) return array.empty() ? 1 : array.Rows();
+  if (dimension == 1) return array.Cols();
+  ThrowDimension();
 }
 
 template <class T>
@@ -555,7 +633,6 @@ int32_t GetArrayLength(const std::vector<std::vector<double>>& array, int32_t di
   return 0;
 }
 
-template int32_t GetArrayLength(const std::vector<std::vector<TSingleFormulaValue>>&, int32_t);
 template int32_t GetArrayLength(const std::vector<std::vector<TFormulaValue>>&, int32_t);
 template int32_t GetArrayLength(const std::vector<std::vector<char16_t>>&, int32_t);
 template int32_t GetArrayLength(const std::vector<std::vector<UString>>&, int32_t);

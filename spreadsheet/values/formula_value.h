@@ -14,8 +14,12 @@
 // kind; TFormulaValue raises the plain Exception, and ERangeError for
 // positions outside its array.
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -133,8 +137,169 @@ class TSingleFormulaValue {
   void CheckType(TFormulaValueType wanted) const;
 };
 
+// A row built apart, to be appended to an array or to make one.
 using TFormulaValueRow = std::vector<TSingleFormulaValue>;
-using TFormulaValueArray = std::vector<TFormulaValueRow>;
+
+// A row of a TFormulaValueArray: a view of its elements in place.
+template <class T>
+class TFormulaValueRowView {
+ public:
+  TFormulaValueRowView(T* data, size_t size) : FData(data), FSize(size) {}
+  // A view of a mutable row reads as a view of a constant one.
+  template <class U>
+  TFormulaValueRowView(const TFormulaValueRowView<U>& other)  // NOLINT
+      : FData(other.data()), FSize(other.size()) {}
+  TFormulaValueRowView(const TFormulaValueRowView&) = default;
+  // Assigning one row to another would only move the view: not allowed.
+  TFormulaValueRowView& operator=(const TFormulaValueRowView&) = delete;
+  size_t size() const { return FSize; }
+  bool empty() const { return FSize == 0; }
+  T& operator[](size_t i) const { return FData[i]; }
+  T& at(size_t i) const {
+    if (i >= FSize) throw std::out_of_range("formula value row");
+    return FData[i];
+  }
+  T* data() const { return FData; }
+  T* begin() const { return FData; }
+  T* end() const { return FData + FSize; }
+  T& front() const { return FData[0]; }
+  T& back() const { return FData[FSize - 1]; }
+  // A copy of the row.
+  TFormulaValueRow ToRow() const { return TFormulaValueRow(begin(), end()); }
+
+ private:
+  T* FData;
+  size_t FSize;
+};
+
+// A two-dimensional array of values, stored row by row in one vector (a single
+// element in place, without a vector: every text or reference a formula value
+// holds is such an array). Read as a sequence of rows (size() rows, each a
+// view of Cols() elements); every row has the same length.
+class TFormulaValueArray {
+ public:
+  using TRow = TFormulaValueRowView<TSingleFormulaValue>;
+  using TConstRow = TFormulaValueRowView<const TSingleFormulaValue>;
+
+  template <class TArray, class TView>
+  class TRowIterator {
+   public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = TView;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = TView;
+    TRowIterator(TArray* array, size_t row) : FArray(array), FRow(row) {}
+    TView operator*() const { return (*FArray)[FRow]; }
+    TRowIterator& operator++() {
+      ++FRow;
+      return *this;
+    }
+    TRowIterator operator++(int) {
+      TRowIterator old = *this;
+      ++FRow;
+      return old;
+    }
+    TRowIterator& operator+=(difference_type n) {
+      FRow = static_cast<size_t>(static_cast<difference_type>(FRow) + n);
+      return *this;
+    }
+    TRowIterator operator+(difference_type n) const { return TRowIterator(*this) += n; }
+    difference_type operator-(const TRowIterator& other) const {
+      return static_cast<difference_type>(FRow) - static_cast<difference_type>(other.FRow);
+    }
+    bool operator==(const TRowIterator& other) const { return FRow == other.FRow; }
+    bool operator!=(const TRowIterator& other) const { return FRow != other.FRow; }
+
+   private:
+    TArray* FArray;
+    size_t FRow;
+  };
+  using iterator = TRowIterator<TFormulaValueArray, TRow>;
+  using const_iterator = TRowIterator<const TFormulaValueArray, TConstRow>;
+
+  // No rows.
+  TFormulaValueArray() = default;
+  // rows x cols empty values.
+  TFormulaValueArray(size_t rows, size_t cols) : FRows(rows), FCols(cols) {
+    if (rows * cols != 1) FItems.resize(rows * cols);
+  }
+  // One row of one element.
+  struct TOneElement {};
+  TFormulaValueArray(TOneElement, TSingleFormulaValue one) : FRows(1), FCols(1), FOne(std::move(one)) {}
+  // rows copies of the row.
+  TFormulaValueArray(size_t rows, const TFormulaValueRow& row);
+  // The rows given; a row shorter than the first is filled with empty values,
+  // a longer one cut to it.
+  TFormulaValueArray(std::initializer_list<TFormulaValueRow> rows);
+  explicit TFormulaValueArray(const std::vector<TFormulaValueRow>& rows);
+
+  size_t size() const { return FRows; }
+  bool empty() const { return FRows == 0; }
+  int32_t Rows() const { return static_cast<int32_t>(FRows); }
+  // The length of every row (0 without rows).
+  int32_t Cols() const { return FRows == 0 ? 0 : static_cast<int32_t>(FCols); }
+
+  TRow operator[](size_t row) { return TRow(Data() + row * FCols, FCols); }
+  TConstRow operator[](size_t row) const { return TConstRow(Data() + row * FCols, FCols); }
+  TRow at(size_t row) {
+    if (row >= FRows) throw std::out_of_range("formula value array");
+    return (*this)[row];
+  }
+  TConstRow at(size_t row) const {
+    if (row >= FRows) throw std::out_of_range("formula value array");
+    return (*this)[row];
+  }
+  TSingleFormulaValue& At(size_t row, size_t col) { return Data()[row * FCols + col]; }
+  const TSingleFormulaValue& At(size_t row, size_t col) const { return Data()[row * FCols + col]; }
+  // The elements row by row: Count() of them from Data().
+  size_t Count() const { return FRows * FCols; }
+  TSingleFormulaValue* Data() { return IsOne() ? &FOne : FItems.data(); }
+  const TSingleFormulaValue* Data() const { return IsOne() ? &FOne : FItems.data(); }
+  TRow front() { return (*this)[0]; }
+  TConstRow front() const { return (*this)[0]; }
+  TRow back() { return (*this)[FRows - 1]; }
+  TConstRow back() const { return (*this)[FRows - 1]; }
+
+  iterator begin() { return iterator(this, 0); }
+  iterator end() { return iterator(this, FRows); }
+  const_iterator begin() const { return const_iterator(this, 0); }
+  const_iterator end() const { return const_iterator(this, FRows); }
+
+  // Appends a row; the first row sets the length of all, a later row shorter
+  // than it is filled with empty values and a longer one cut to it.
+  void push_back(const TFormulaValueRow& row);
+  void push_back(TFormulaValueRow&& row);
+  void emplace_back(TFormulaValueRow&& row) { push_back(std::move(row)); }
+  // Room for rows of the given length.
+  void reserve(size_t rows, size_t cols);
+  void reserve(size_t rows) { reserve(rows, FRows == 0 ? 0 : FCols); }
+  void clear() {
+    FRows = 0;
+    FCols = 0;
+    FItems.clear();
+    FOne = TSingleFormulaValue();
+  }
+  // rows x cols empty values in place of what was there.
+  void Reset(size_t rows, size_t cols);
+
+  friend bool operator==(const TFormulaValueArray& a, const TFormulaValueArray& b);
+  friend bool operator!=(const TFormulaValueArray& a, const TFormulaValueArray& b) { return !(a == b); }
+
+ private:
+  size_t FRows = 0;
+  size_t FCols = 0;
+  // The elements, or none where the array has one element, in FOne.
+  std::vector<TSingleFormulaValue> FItems;
+  TSingleFormulaValue FOne;
+
+  bool IsOne() const { return FRows * FCols == 1; }
+  // The one element into the vector, before a row is added.
+  void Spill();
+  // The one element out of the vector, after a row is added.
+  void Settle();
+};
+
 using TFormulaValueArrayRef = std::shared_ptr<TFormulaValueArray>;
 
 class TFormulaValue {
@@ -222,6 +387,9 @@ class TFormulaValue {
 
   // A direct value answers at every position.
   TSingleFormulaValue GetItems(int32_t row, int32_t col) const;
+  // The element at the position, in place; ERangeError for a direct value
+  // and for a position outside the array.
+  const TSingleFormulaValue& ItemRef(int32_t row, int32_t col) const;
   void SetItems(int32_t row, int32_t col, const TSingleFormulaValue& value);
   // Form 2 over a new one-by-one array holding the value.
   void SetSingleValue(const TSingleFormulaValue& value);
@@ -260,6 +428,7 @@ class TFormulaValue {
 
 // Rows (at least 1) for dimension 0, the length of the first row (0 without
 // rows) for dimension 1; another dimension raises "Dimension must be 0 or 1".
+int32_t GetArrayLength(const TFormulaValueArray& array, int32_t dimension);
 template <class T>
 int32_t GetArrayLength(const std::vector<std::vector<T>>& array, int32_t dimension);
 // The number form over doubles: rows (0 allowed), first-row length, and 0
@@ -270,7 +439,6 @@ int32_t GetArrayLength(const std::vector<std::vector<double>>& array, int32_t di
 // (no rows when the list is empty).
 TFormulaValue ToFormulaColumn(const TDoubleList& list);
 
-extern template int32_t GetArrayLength(const std::vector<std::vector<TSingleFormulaValue>>&, int32_t);
 extern template int32_t GetArrayLength(const std::vector<std::vector<TFormulaValue>>&, int32_t);
 extern template int32_t GetArrayLength(const std::vector<std::vector<char16_t>>&, int32_t);
 extern template int32_t GetArrayLength(const std::vector<std::vector<UString>>&, int32_t);

@@ -335,7 +335,7 @@ class TRpnWriter {
     PutU16(Extra, rows - 1);
     for (int32_t r = 0; r < rows; ++r)
       for (int32_t c = 0; c < cols; ++c) {
-        const TFormulaValueRow& row = values[size_t(r)];
+        const auto row = values[size_t(r)];
         WriteArrayObject(size_t(c) < row.size() ? row[size_t(c)] : TSingleFormulaValue());
       }
   }

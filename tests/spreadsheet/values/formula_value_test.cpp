@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,54 @@ TEST(FormulaValue, CopiesShareTheArrayAndClonesDoNot) {
   const auto none = TFormulaValue::FormulaValueArrayClone(TFormulaValueArray());
   ASSERT_EQ(none->size(), 1u);
   EXPECT_TRUE(none->at(0).empty());
+}
+
+TEST(FormulaValueArray, RowsAreViewsOfOneStoreOfEqualLengths) {
+  TFormulaValueArray a{{1.0, 2.0, 3.0}, {u"x"}, {4.0, 5.0, 6.0, 7.0}};
+  // A shorter row is filled with empty values, a longer one cut to the first.
+  ASSERT_EQ(a.size(), 3u);
+  ASSERT_EQ(a.Cols(), 3);
+  EXPECT_EQ(a[1][0], TSingleFormulaValue(u"x"));
+  EXPECT_TRUE(a[1][2].IsEmpty());
+  EXPECT_EQ(a[2][2], TSingleFormulaValue(6.0));
+  // A write through a row is the element's own.
+  a[2][1] = TSingleFormulaValue(u"y");
+  EXPECT_EQ(a.At(2, 1), TSingleFormulaValue(u"y"));
+  double sum = 0;
+  for (const auto& row : a)
+    for (const TSingleFormulaValue& v : row) sum += v.IsNumber() ? v.AsNumber() : 0;
+  EXPECT_EQ(sum, 1 + 2 + 3 + 4 + 6);
+  EXPECT_THROW(a.at(3), std::out_of_range);
+  EXPECT_THROW(a[0].at(3), std::out_of_range);
+
+  // One element stays in place through copies and grows into rows.
+  TFormulaValueArray one(TFormulaValueArray::TOneElement(), TSingleFormulaValue(u"only"));
+  TFormulaValueArray copy = one;
+  copy.At(0, 0) = TSingleFormulaValue(8.0);
+  EXPECT_EQ(one.At(0, 0), TSingleFormulaValue(u"only"));
+  one.push_back(TFormulaValueRow{TSingleFormulaValue(9.0)});
+  ASSERT_EQ(one.size(), 2u);
+  EXPECT_EQ(one.At(0, 0), TSingleFormulaValue(u"only"));
+  EXPECT_EQ(one.At(1, 0), TSingleFormulaValue(9.0));
+  EXPECT_TRUE(copy == (TFormulaValueArray{{8.0}}));
+  EXPECT_TRUE(copy != (TFormulaValueArray{{8.0, 1.0}}));
+  // Arrays of no rows compare equal whatever their former width.
+  TFormulaValueArray cleared(2, 2);
+  cleared.clear();
+  EXPECT_TRUE(cleared == TFormulaValueArray());
+}
+
+TEST(FormulaValue, ItemRefReadsInPlaceAndRefusesOutside) {
+  TFormulaValue a = TFormulaValue::Create(2, 2);
+  a.SetItems(1, 0, u"text");
+  const TSingleFormulaValue& item = a.ItemRef(1, 0);
+  EXPECT_EQ(&item, &a.AsArray()->At(1, 0));
+  EXPECT_EQ(U8(item.AsString()), "text");
+  EXPECT_THROW(a.ItemRef(2, 0), ERangeError);
+  EXPECT_THROW(a.ItemRef(0, -1), ERangeError);
+  EXPECT_THROW(TFormulaValue(1.0).ItemRef(0, 0), ERangeError);
+  EXPECT_EQ(TFormulaValue(1.0).GetItems(3, 3), TSingleFormulaValue(1.0));
+  EXPECT_EQ(TFormulaValue(u"t").ItemRef(0, 0), TSingleFormulaValue(u"t"));
 }
 
 TEST(FormulaValue, TryToDoubleReadsTextsUnderTheCurrentSettings) {
@@ -221,7 +270,7 @@ TEST(SingleFormulaValue, AddressesNameTheirSheet) {
 
 TEST(FormulaValueArrays, LengthsOfEachElementType) {
   const int32_t dims[] = {0, 1};
-  const std::vector<std::vector<TSingleFormulaValue>> none;
+  const TFormulaValueArray none;
   const std::vector<std::vector<UString>> strings(3, std::vector<UString>(2));
   const std::vector<std::vector<double>> noDoubles;
   const std::vector<std::vector<double>> doubles(2, std::vector<double>(5));

@@ -34,6 +34,21 @@ struct TFlatArray {
   int32_t Cols = 0;
   std::vector<TFormulaValue> Items;
 
+  TFlatArray() = default;
+  TFlatArray(const TFlatArray&) = default;
+  TFlatArray(TFlatArray&&) noexcept = default;
+  TFlatArray& operator=(const TFlatArray&) = default;
+  TFlatArray& operator=(TFlatArray&&) noexcept = default;
+  // Hands the run of values back to this thread's spares (see ReserveRun).
+  ~TFlatArray();
+  // Items with room for `count` values, taken from a run an earlier array of
+  // this thread left where one is large enough: a recalculation evaluates
+  // arrays of the same shapes formula after formula, and a fresh run of a
+  // column's size from the allocator can cost a page fault every 4 KB
+  // written when the allocator gives such runs back to the system between
+  // formulas.
+  void ReserveRun(size_t count);
+
   bool IsArray() const { return Rows > 0; }
   const TFormulaValue& At(int32_t row, int32_t col) const {
     return Items[static_cast<size_t>(row) * static_cast<size_t>(Cols) + static_cast<size_t>(col)];

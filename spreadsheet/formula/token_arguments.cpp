@@ -816,6 +816,41 @@ std::vector<int32_t> TBaseParsedToken::CalcArgumentsPositions(TParsedTokenList& 
 // turned into its error value as the evaluation driver does) with every
 // array a single vector.
 
+namespace {
+
+// At most this many runs a thread, each of at most this many values (2 MB):
+// what a pass of formulas over columns of a data sheet reuses, not more.
+constexpr size_t MaxSpareRuns = 8;
+constexpr size_t MaxSpareRunValues = size_t{1} << 16;
+
+std::vector<std::vector<TFormulaValue>>& SpareRuns() {
+  thread_local std::vector<std::vector<TFormulaValue>> runs;
+  return runs;
+}
+
+}  // namespace
+
+TFlatArray::~TFlatArray() {
+  const size_t capacity = Items.capacity();
+  if (capacity == 0 || capacity > MaxSpareRunValues) return;
+  std::vector<std::vector<TFormulaValue>>& runs = SpareRuns();
+  if (runs.size() >= MaxSpareRuns) return;
+  Items.clear();
+  runs.push_back(std::move(Items));
+}
+
+void TFlatArray::ReserveRun(size_t count) {
+  if (!Items.empty() || Items.capacity() >= count || count > MaxSpareRunValues) return;
+  std::vector<std::vector<TFormulaValue>>& runs = SpareRuns();
+  for (size_t i = runs.size(); i-- > 0;) {
+    if (runs[i].capacity() < count) continue;
+    // The smaller run Items had takes the spare's place.
+    Items.swap(runs[i]);
+    if (runs[i].capacity() == 0) runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(i));
+    return;
+  }
+}
+
 TFormulaValueArrayRef TFlatArray::ToArray() const {
   auto array = std::make_shared<TFormulaValueArray>(static_cast<size_t>(Rows), static_cast<size_t>(Cols));
   for (int32_t r = 0; r < Rows; ++r)
@@ -987,6 +1022,7 @@ void StartFlatArray(TFlatArray& array, int64_t rows, int64_t cols) {
   if (rows * cols > MaxArrayCells) throw TFlatGiveUp();
   array.Rows = static_cast<int32_t>(rows);
   array.Cols = static_cast<int32_t>(cols);
+  array.ReserveRun(static_cast<size_t>(rows * cols));
   array.Items.assign(static_cast<size_t>(rows * cols), TFormulaValue());
 }
 
@@ -1004,6 +1040,7 @@ TFlatValue FlatArithArrays(int32_t id, TFlatValue& right, TFlatValue& left, bool
     if (int64_t{rows} * cols > MaxArrayCells) throw TFlatGiveUp();
     result.Array.Rows = rows;
     result.Array.Cols = cols;
+    result.Array.ReserveRun(static_cast<size_t>(rows) * static_cast<size_t>(cols));
     result.Array.Items.reserve(static_cast<size_t>(rows) * static_cast<size_t>(cols));
   }
   std::vector<TFormulaValue>& items = reused != nullptr ? reused->Array.Items : result.Array.Items;

@@ -304,16 +304,20 @@ TChartContent ReadContent(IChartCopyWorkbook& workbook, IExcelChart& source, con
       !(content.Title && content.Title->Get_LabelOptions() && content.Title->Get_LabelOptions()->FDeleted)) {
     const IChartSeries& only = content.Series[0];
     const UString& definition = only->Get_TitleDefinition();
+    // A definition without "=" is a name given as text (as the series'
+    // own records take it), not a link to a cell.
+    const bool linked = !definition.empty() && definition.front() == u'=';
     // The name as it shows, which the title carries beside its link as
     // the spreadsheet program's files do (readers that do not follow the
     // link show it).
     TCellValue name = only->Get_TitleValue();
     if (name.IsEmpty())
       if (const IChartSeries shown = source.GetSeries(1, false, true, false)) name = shown->Get_TitleValue();
-    if (!definition.empty() || !name.IsEmpty()) {
+    if (name.IsEmpty() && !linked && !definition.empty()) name = TCellValue(definition);
+    if (linked || !name.IsEmpty()) {
       IDataLabel title = content.Title ? content.Title : TDataLabel_Create();
       title->Set_LinkedTo(TLinkOption::ChartTitle);
-      title->Set_LabelDefinition(definition);
+      if (linked) title->Set_LabelDefinition(definition);
       if (!name.IsEmpty()) title->Set_LabelValues({TDrawingValue::Create(name)});
       content.Title = std::move(title);
     }

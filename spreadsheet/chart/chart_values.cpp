@@ -44,6 +44,10 @@ TFormulaOrCellArray TChartValues::CalcValues(TParsedTokenList& tokens, TDrawingW
                                              bool returnRawValues, const UString& negativeDates) {
   emptyArray = false;
   if (tokens.Count() == 0) return TFormulaOrCellArray::Empty();
+  // Every cell of the reference would be read and kept, the empty ones too:
+  // past the bound the chart goes without the values (a save of an .xls
+  // copy, a drawing), as the .xlsx writer leaves such a cache as it was.
+  if (NamedCells(tokens, xls, sheet) > MaxEvaluatedCells) return TFormulaOrCellArray::Empty();
   TWorkbookInfo info(xls, sheet, 0, 0, 0, 0, 0, 0, true);
   TArrayAggregate filtered(false);
   TBaseAggregate* aggregate = dataValuesHidden ? &TArrayAggregate::Instance() : &filtered;

@@ -3,8 +3,9 @@
 // package takes a document type declaration on into a copy (it is refused
 // in every part as in a sheet), a sheet id no reader takes is numbered
 // afresh, an infinite page margin goes out as the default one, a sheet of
-// a kind an .xls file cannot hold goes out as an empty sheet, and a
-// workbook without a worksheet is not written as Pocket Excel.
+// a kind an .xls file cannot hold goes out as an empty sheet, a workbook
+// without a worksheet is not written as Pocket Excel, and a chart naming
+// millions of cells is copied without walking them.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,9 @@
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/excel_file_test_support.h"
+#include "spreadsheet/chart/chart_series.h"
+#include "spreadsheet/chart/excel_chart_interface.h"
+#include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/xls/ole2_file.h"
 #include "spreadsheet/xlsx/xlsx_package_support.h"
@@ -297,5 +301,41 @@ TEST(DamagedFileCopies, ASheetOfAKindAnXlsFileCannotHoldGoesIntoItAsAnEmptySheet
   EXPECT_EQ(Cell(back, 2, 1, 2), TCellValue(3.0));
 }
 
+// A chart sheet whose one series, named by the text "Squares", reads
+// B1:EA32773 of a data sheet (4.26 million cells, from a package of 8 KB;
+// the fuzz input behind its selector byte): the series keeps its reference
+// but no values are made from it, and the .xls copy keeps the chart, its
+// reference and, as the automatic title, the name's text.
+TEST(DamagedFileCopies, AChartSeriesOverMillionsOfCellsKeepsItsReferenceWithoutValues) {
+  std::vector<uint8_t> bytes =
+      api_test::ReadBytes(api_test::Fixture("../../fuzz/crashes/workbook_open/bomb_chart_series_area_4m.bin"));
+  ASSERT_GT(bytes.size(), 1u);
+  bytes.erase(bytes.begin());
+  const auto check = [](DAziZada& book) {
+    book.Set_ActiveSheet(2);
+    ASSERT_EQ(book.Get_SheetType(), TSheetType::Chart);
+    std::shared_ptr<IExcelChart> chart = book.GetChart(1, u"");
+    ASSERT_TRUE(chart);
+    ASSERT_EQ(chart->Get_SeriesCount(), 1);
+    IChartSeries s = chart->GetSeries(1, true, true, false);
+    EXPECT_EQ(s->Get_DataDefinition(), u"=Data!$B$1:$EA$32773");
+    EXPECT_TRUE(s->Get_DataValues().empty());
+  };
+  DAziZada xls;
+  OpenBytes(xls, bytes, TFileFormats::Xlsx);
+  check(xls);
+  std::vector<uint8_t> copy;
+  const auto traced = ::testing_support::TracedMessages([&] { copy = Saved(xls, TFileFormats::Xls); });
+  EXPECT_EQ(CountWith(traced, u"left out of the copy"), 0u);
+  DAziZada back;
+  OpenBytes(back, copy, TFileFormats::Xls);
+  SCOPED_TRACE("the .xls copy");
+  check(back);
+  const IDataLabel title = back.GetChart(1, u"")->GetTitle();
+  ASSERT_TRUE(title);
+  EXPECT_EQ(title->Get_LabelDefinition(), u"");
+  ASSERT_EQ(title->Get_LabelValues().size(), 1u);
+  EXPECT_EQ(title->Get_LabelValues()[0].GetCellValue().ToSimpleString(), u"Squares");
+}
 } }  // namespace
 }  // namespace dedodiv

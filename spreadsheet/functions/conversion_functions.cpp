@@ -18,6 +18,7 @@
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/functions/reference_functions.h"
 #include "spreadsheet/functions/text_functions.h"
+#include "spreadsheet/functions/value_lift.h"
 #include "spreadsheet/apivalues/number_format.h"
 #include "spreadsheet/values/text_to_value.h"
 
@@ -281,14 +282,29 @@ UString TDollarFixedToken::FixedText(double x, int32_t decimals, bool grouped, c
 
 TFormulaValue TDollarFixedToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
                                           TCalcState& calcState, TCalcStack calcStack) {
+  // An argument as a value the function reads, or an array of more than one
+  // element kept whole: one text per element of such an array.
+  const auto read = [&] {
+    const TFormulaValue v = list.EvaluateToken(info, calcState, calcStack);
+    if (v.IsArray() && !IsUniDim(v)) return v;
+    return ConvertToAllowedObject(v, info.Dates1904);
+  };
+  return LiftOverArrays(list, FArgCount, read,
+                        [&](TValueLift& lift) { return Calc(list, info, calcState, calcStack, lift); });
+}
+
+TFormulaValue TDollarFixedToken::Calc(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
+                                      TCalcStack calcStack, TValueLift& lift) {
   int32_t left = FArgCount;
   const auto next = [&]() {
     --left;
-    return ConvertToAllowedObject(UnPackToFirstElement(list.EvaluateToken(info, calcState, calcStack)),
-                                  info.Dates1904);
+    if (!lift.FromList()) return ConvertToAllowedObject(UnPackToFirstElement(lift.Next()), info.Dates1904);
+    const TFormulaValue v = list.EvaluateToken(info, calcState, calcStack);
+    if (v.IsArray() && !IsUniDim(v)) lift.MeetArray();
+    return ConvertToAllowedObject(UnPackToFirstElement(v), info.Dates1904);
   };
   const auto fail = [&](const TFormulaValue& e) {
-    list.FlushOperands(left);
+    if (lift.FromList()) list.FlushOperands(left);
     return e;
   };
   bool noCommas = false;

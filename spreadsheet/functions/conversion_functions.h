@@ -9,6 +9,8 @@
 
 namespace dedodiv {
 
+class TValueLift;
+
 // A value under a number format, with the invariant culture's settings and
 // the workbook's date system.
 class TTextToken : public TBaseFunctionToken {
@@ -63,6 +65,10 @@ class TDollarFixedToken : public TBaseFunctionToken {
                            char16_t thousandSeparator);
 
  private:
+  // The text of one number, its arguments from the list or from the lift.
+  TFormulaValue Calc(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack,
+                     TValueLift& lift);
+
   bool IsFixed;
 };
 

@@ -505,29 +505,44 @@ UString TRomanToken::NumberToRoman(int32_t form, int32_t number) {
 
 TFormulaValue TRomanToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
                                     TCalcState& calcState, TCalcStack calcStack) {
-  int32_t form = 0;
-  TFormulaValue formError;
-  if (FArgCount > 1) {
-    const TFormulaValue v = ConvertToAllowedObject(list.EvaluateToken(info, calcState, calcStack), info.Dates1904);
-    if (v.IsError()) {
-      list.Flush();
-      return v;
+  // An argument as a value the function reads, or an array of more than one
+  // element kept whole: one text per element of such an array.
+  const auto read = [&] {
+    const TFormulaValue v = list.EvaluateToken(info, calcState, calcStack);
+    if (v.IsArray() && !IsUniDim(v)) return v;
+    return ConvertToAllowedObject(v, info.Dates1904);
+  };
+  return LiftOverArrays(list, FArgCount, read, [&](TValueLift& lift) {
+    const auto next = [&] {
+      if (!lift.FromList()) return ConvertToAllowedObject(lift.Next(), info.Dates1904);
+      const TFormulaValue v = list.EvaluateToken(info, calcState, calcStack);
+      if (v.IsArray() && !IsUniDim(v)) lift.MeetArray();
+      return ConvertToAllowedObject(v, info.Dates1904);
+    };
+    int32_t form = 0;
+    TFormulaValue formError;
+    if (FArgCount > 1) {
+      const TFormulaValue v = next();
+      if (v.IsError()) {
+        if (lift.FromList()) list.Flush();
+        return v;
+      }
+      TZozFormulaErrorValue err = NoErrorValue;
+      if (v.IsBoolean())
+        form = v.AsBoolean() ? 0 : 4;
+      else if (!GetUInt(v, form, err))
+        formError = Error(err);
+      if (formError.IsEmpty() && form > 4) formError = Error(Err::ErrValue);
     }
+    const TFormulaValue v = next();
+    if (!formError.IsEmpty()) return formError;
+    if (v.IsError()) return v;
+    int32_t number = 0;
     TZozFormulaErrorValue err = NoErrorValue;
-    if (v.IsBoolean())
-      form = v.AsBoolean() ? 0 : 4;
-    else if (!GetUInt(v, form, err))
-      formError = Error(err);
-    if (formError.IsEmpty() && form > 4) formError = Error(Err::ErrValue);
-  }
-  const TFormulaValue v = ConvertToAllowedObject(list.EvaluateToken(info, calcState, calcStack), info.Dates1904);
-  if (!formError.IsEmpty()) return formError;
-  if (v.IsError()) return v;
-  int32_t number = 0;
-  TZozFormulaErrorValue err = NoErrorValue;
-  if (!GetUInt(v, number, err)) return Error(err);
-  if (number > 3999) return Error(Err::ErrValue);
-  return TFormulaValue(NumberToRoman(form, number));
+    if (!GetUInt(v, number, err)) return Error(err);
+    if (number > 3999) return Error(Err::ErrValue);
+    return TFormulaValue(NumberToRoman(form, number));
+  });
 }
 
 TFormulaValue TArabicToken::Calc(const UString& s, bool) {

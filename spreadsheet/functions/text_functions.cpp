@@ -224,32 +224,19 @@ TFormulaValue TConcatenateToken::DoOneArg(TWorkbookInfo&, std::vector<TFormulaVa
 
 TFormulaValue TReptToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
                                    TCalcState& calcState, TCalcStack calcStack) {
-  TFormulaValue countValue =
-      ConvertToAllowedObject(list.EvaluateToken(info, calcState, calcStack), info.Dates1904);
-  if (countValue.IsError()) {
-    list.Flush();
-    return countValue;
-  }
-  if (countValue.IsArray()) {
-    list.Flush();
-    return Error(Err::ErrValue);
-  }
-  int32_t count = 0;
-  Err err = NoErrorValue;
-  if (!GetUInt(countValue, count, err)) {
-    list.Flush();
-    return Error(err);
-  }
-  std::vector<TFormulaValue> text;
-  const TFormulaValue e = ReadSingleArguments(list, info, calcState, calcStack, 1, text);
-  if (!e.IsEmpty()) return e;
-  const UString s = TextOf(text[0]);
-  if (count == 0 || s.empty()) return TFormulaValue(UString());
-  if (static_cast<int64_t>(s.size()) * count > MaxFormulaTextLength) return Error(Err::ErrValue);
-  UString r;
-  r.reserve(s.size() * static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i) r += s;
-  return TFormulaValue(std::move(r));
+  // One text per element of an array given for the text or the count.
+  return CalcSingleArguments(list, info, calcState, calcStack, 2, [&](std::vector<TFormulaValue>& values) {
+    int32_t count = 0;
+    Err err = NoErrorValue;
+    if (!GetUInt(values[1], count, err)) return Error(err);
+    const UString s = TextOf(values[0]);
+    if (count == 0 || s.empty()) return TFormulaValue(UString());
+    if (static_cast<int64_t>(s.size()) * count > MaxFormulaTextLength) return Error(Err::ErrValue);
+    UString r;
+    r.reserve(s.size() * static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) r += s;
+    return TFormulaValue(std::move(r));
+  });
 }
 
 TFormulaValue TExactToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,

@@ -330,6 +330,12 @@ TEST_F(ReferenceFunctions, DollarFixedNumberValueAndTheTextsOfValues) {
       {u"=FIXED(1E+16,0)", "\"10,000,000,000,000,000\""},
       {u"=FIXED(1,2,Z1)", "#VALUE!"},
       {u"=FIXED(1,2,\"true\")", "\"1.00\""},
+      // One text per element of an array given for a value, an error at its place.
+      {u"=FIXED({1.25,1234},{1;0})", "{\"1.3\",\"1,234.0\";\"1\",\"1,234\"}"},
+      {u"=DOLLAR({1,\"x\"})", "{\"$1.00\",#VALUE!}"},
+      {u"=REPT({\"a\",\"bc\"},{2;0})", "{\"aa\",\"bcbc\";\"\",\"\"}"},
+      {u"=REPT(\"a\",{1,-1})", "{\"a\",#VALUE!}"},
+      {u"=ROMAN({1,4,4000},{0,4,0})", "{\"I\",\"IV\",#VALUE!}"},
       {u"=NUMBERVALUE(\"1.234,5\",\",\",\".\")", "1234.5"},
       {u"=NUMBERVALUE(\"12%\")", "0.12"},
       {u"=NUMBERVALUE(\"12%%\")", "0.0012"},

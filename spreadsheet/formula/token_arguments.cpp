@@ -145,6 +145,18 @@ bool TBaseParsedToken::IsFullOfAddresses(const TFormulaValue& v) {
 
 namespace {
 
+// A number, text or Boolean, or an array holding no reference: what a
+// reference request gives for an argument computed by value.
+bool HoldsValuesOnly(const TFormulaValue& v) {
+  if (v.IsArray()) {
+    for (const auto& row : *v.AsArray())
+      for (const TSingleFormulaValue& item : row)
+        if (item.IsCellAddress() || item.IsCellRange()) return false;
+    return true;
+  }
+  return v.IsNumber() || v.IsDateTime() || v.IsString() || v.IsBoolean();
+}
+
 // The reading of a range or array argument; with flat, an operand of
 // references and operators evaluated as an array stays flat there.
 TZozFormulaErrorValue RangeOrArray(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
@@ -164,7 +176,16 @@ TZozFormulaErrorValue RangeOrArray(TParsedTokenList& list, TWorkbookInfo& info, 
     array = v.AsArray();
     return NoErrorValue;
   }
-  if ((allowArrays && TBaseParsedToken::IsFullOfErrors(v)) || fullOfAddresses) {
+  // A token that answers a reference request with values (IF over an array
+  // condition, a function called by name) gave the argument's value: in an
+  // array formula that is the array itself, elsewhere it is read again as
+  // one, as an argument with no reference form is.
+  const bool valuesOnly = allowArrays && HoldsValuesOnly(v);
+  if (valuesOnly && info.IsArrayFormula && v.IsArray() && !TBaseParsedToken::IsFullOfErrors(v)) {
+    array = v.AsArray();
+    return NoErrorValue;
+  }
+  if ((allowArrays && TBaseParsedToken::IsFullOfErrors(v)) || fullOfAddresses || valuesOnly) {
     list.RestorePosition(start);
     TFormulaValue w;
     {

@@ -768,18 +768,23 @@ TFormulaValue TMatchToken::Match(const TFormulaValueArrayRef& array, const TForm
   const TFormulaValue key = LookupValue(lookup, dates1904);
   const UString text = key.IsString() ? key.AsString() : UString();
   const bool patternHasWildcards = HasWildcards(text);
+  // The answer of a nearest-value search is the last value passed before
+  // the scan stops or ends: errors, and values of another kind than the
+  // lookup value's (the FALSE an IF without its else part leaves among
+  // numbers), are passed over, so LOOKUP(2,1/(A1:A9="x"),B1:B9) answers
+  // the last row that matches.
+  int32_t g = 0;
   for (int32_t i = 0; i < n; ++i) {
     const TFormulaValue v = LookupValue(alongRow ? ArrayAt(array, 0, i) : ArrayAt(array, i, 0), dates1904);
+    if (matchType != 0 && !v.IsEmpty() && !SameType(v, key)) continue;
     Err err = NoErrorValue;
     const int32_t o = MatchOrder(v, key, text, patternHasWildcards, matchType, err);
     if (err != NoErrorValue) continue;
     if (matchType == 0 && o == 0) return TFormulaValue(static_cast<double>(i + 1));
-    if ((matchType > 0 && o > 0) || (matchType < 0 && o < 0)) {
-      if (i >= 1) return TFormulaValue(static_cast<double>(i));
-      return Error(Err::ErrNA);
-    }
+    if ((matchType > 0 && o > 0) || (matchType < 0 && o < 0)) break;
+    g = i + 1;
   }
-  if (matchType != 0 && n > 1) return TFormulaValue(static_cast<double>(n));
+  if (matchType != 0 && n > 1 && g >= 1) return TFormulaValue(static_cast<double>(g));
   return Error(Err::ErrNA);
 }
 

@@ -142,11 +142,19 @@ std::string TChatter::GetAPIKey() {
 }
 
 std::shared_ptr<openai::IOpenAIClient> TChatter::GetClient() {
-  if (!FClient) {
-    FClient = std::make_shared<openai::TOpenAIClient>();
-    FClient->GetConfig()->SetAccessToken(TrimText(GetAPIKey()));
+  // The key is looked at on every turn: a turn without one stops here with
+  // the missing-key text and sends nothing, whatever an earlier turn had, and
+  // a key set again since the last turn is the one sent.
+  const QString current = TrimText(FApiKey);
+  if (!FClient || current.isEmpty() || current != FClientKey) {
+    FClient.reset();
+    const std::string key = TrimText(GetAPIKey());
+    auto client = std::make_shared<openai::TOpenAIClient>();
+    client->GetConfig()->SetAccessToken(key);
     // The REST requests wait as long as the Responses requests of this object.
-    FClient->GetConfig()->SetRequestFactory(std::make_shared<openai::THttpRestRequestFactory>(FTransport.Http));
+    client->GetConfig()->SetRequestFactory(std::make_shared<openai::THttpRestRequestFactory>(FTransport.Http));
+    FClient = std::move(client);
+    FClientKey = current;
   }
   return FClient;
 }

@@ -83,6 +83,8 @@ class TChatter {
   std::shared_ptr<TGuiPort> FPort;
   TResponsesTransport FTransport;
   std::shared_ptr<openai::IOpenAIClient> FClient;
+  // The key FClient sends.
+  QString FClientKey;
   QString FModel;
   QString FApiKey;
   QString FTranscript;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -560,20 +561,36 @@ TEST_F(Chat, AFailingTurnShowsTheErrorLineBeforeTheButtonComesBack) {
   dir.WriteBytes("config.txt", "  \r\n");
   auto held = std::make_shared<THeldDispatcher>();
   auto form = Make("gpt-4o", held);
-  form->Memo1->setPlainText("Hi");
+  // Every turn without a key says the same and sends nothing, the second as
+  // the first.
+  for (const QString question : {QStringLiteral("Hi"), QStringLiteral("Again")}) {
+    SCOPED_TRACE(question.toStdString());
+    form->Memo1->setPlainText(question);
+    form->Button6->click();
+    const std::vector<TStep> steps = RunHeldUpdates(*held, *form);
+    ASSERT_EQ(steps.size(), 6u);  // four lines about the key, the error line, the enabling
+    EXPECT_EQ(steps[0].LastLine, "API key not found in system.");
+    // It names what works: the key box, and the file the key is kept in.
+    EXPECT_EQ(steps[1].LastLine, "It is strongly recommended that you set the API key using the \"API key\" button "
+                                 "(it is kept in config.txt beside the program).");
+    EXPECT_EQ(steps[4].LastLine, "[Error] EWorkbenchError: API key not provided.");
+    EXPECT_FALSE(steps[4].Enabled);
+    EXPECT_TRUE(steps[5].Enabled && !steps[5].Busy);
+    EXPECT_TRUE(server.Requests().empty());
+  }
+  // The user's entries stay in the transcript.
+  EXPECT_EQ(form->Conversation, "User: Hi\r\nUser: Again\r\n");
+  // A key given through the key box afterwards is the one the next turn sends.
+  form->Button9->click();
+  form->Edit1->setText("sk-later");
+  form->Button9->click();
+  form->Memo1->setPlainText("Now");
   form->Button6->click();
-  const std::vector<TStep> steps = RunHeldUpdates(*held, *form);
-  ASSERT_EQ(steps.size(), 6u);  // four lines about the key, the error line, the enabling
-  EXPECT_EQ(steps[0].LastLine, "API key not found in system.");
-  // It names what works: the key box, and the file the key is kept in.
-  EXPECT_EQ(steps[1].LastLine, "It is strongly recommended that you set the API key using the \"API key\" button (it "
-                               "is kept in config.txt beside the program).");
-  EXPECT_EQ(steps[4].LastLine, "[Error] EWorkbenchError: API key not provided.");
-  EXPECT_FALSE(steps[4].Enabled);
-  EXPECT_TRUE(steps[5].Enabled && !steps[5].Busy);
-  EXPECT_TRUE(server.Requests().empty());
-  // The user's entry stays in the transcript.
-  EXPECT_EQ(form->Conversation, "User: Hi\r\n");
+  RunHeldUpdates(*held, *form);
+  const auto sent = server.Requests();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].Header("Authorization"), "Bearer sk-later");
+  EXPECT_TRUE(MemoLines(form->Memo2).contains("Answer: From chat"));
 }
 
 TEST_F(Chat, AResetDuringTheTurnKeepsTheOldReplyOutOfTheNewTranscript) {

@@ -17,7 +17,8 @@ namespace dedodiv {
 using UString = std::u16string;
 
 // The kind of a record; the high byte groups the kinds: 1 file writing,
-// 2 rendering, 3 PDF fonts, 4 HTML, 5 links, 6 recovery while loading.
+// 2 rendering, 3 PDF fonts, 4 HTML, 5 links, 6 recovery while loading,
+// 7 recalculation.
 enum class TDedoDivError : uint16_t {
   Undefined = 0,
   XlsTooManyPageBreaks = 256,
@@ -42,6 +43,7 @@ enum class TDedoDivError : uint16_t {
   RecoveryInvalidFormulaTokens = 1537,
   RecoveryInvalidFormat = 1538,
   RecoveryInvalidCell = 1539,  // a row or cell outside the sheet dropped, or a value read as an error
+  CalcWorkLimit = 1792,  // a formula asked for more values or text than one evaluation may build: an error value
 };
 
 class TDedoDivErrorInfo : public TDedoDivObject {

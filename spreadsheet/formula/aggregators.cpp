@@ -11,6 +11,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formula/formula_errors.h"
 #include "spreadsheet/formula/parsed_token.h"
+#include "spreadsheet/formula/work_limits.h"
 #include "spreadsheet/values/cell_value.h"
 
 namespace dedodiv {
@@ -80,7 +81,7 @@ TFormulaValue TAggregation::ArrayAgg(TWorkbookInfo& info, int32_t sheet1, int32_
   TBaseParsedToken::OrderRange(sheet1, sheet2, row1, col1, row2, col2);
   const int64_t rows = int64_t{row2} - row1 + 1;
   const int64_t cols = int64_t{col2} - col1 + 1;
-  if (rows * cols > MaxArrayCells) return TFormulaValue(TZozFormulaErrorValue::ErrNum);
+  if (!ArrayFitsLimit(rows, cols)) return TFormulaValue(TZozFormulaErrorValue::ErrNum);
   TFormulaValue result = TFormulaValue::Create(static_cast<int32_t>(rows), static_cast<int32_t>(cols));
   // The new array is written in place; a number needs no conversion.
   const TFormulaValueArrayRef items = result.AsArray();

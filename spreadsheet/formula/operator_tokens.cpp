@@ -11,6 +11,7 @@
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/formula_errors.h"
 #include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/formula/work_limits.h"
 #include "spreadsheet/values/cell_value.h"
 
 namespace dedodiv {
@@ -145,6 +146,7 @@ TFormulaValue TOperators::ProcessArray(int32_t id, const TFormulaValue& right, c
   const int32_t rr = right.GetLength(0), rc = right.GetLength(1);
   const int32_t lr = left.GetLength(0), lc = left.GetLength(1);
   const int32_t rows = std::max(rr, lr), cols = std::max(rc, lc);
+  if (!ArrayFitsLimit(rows, cols)) return TFormulaValue(TZozFormulaErrorValue::ErrNum);
   TFormulaValue result = TFormulaValue::Create(rows, cols);
   TFormulaValueArray& out = *result.AsArray();
   const TOperandItems rightItems(right), leftItems(left);
@@ -282,6 +284,7 @@ TFormulaValue TOperators::CompareArrValues(int32_t id, const TFormulaValue& righ
   if ((rr != lr && rr != 1 && lr != 1) || (rc != lc && rc != 1 && lc != 1))
     return TFormulaValue(TZozFormulaErrorValue::ErrNA);
   const int32_t rows = std::max(rr, lr), cols = std::max(rc, lc);
+  if (!ArrayFitsLimit(rows, cols)) return TFormulaValue(TZozFormulaErrorValue::ErrNum);
   TFormulaValue result = TFormulaValue::Create(rows, cols);
   TFormulaValueArray& out = *result.AsArray();
   const TOperandItems rightItems(right), leftItems(left);

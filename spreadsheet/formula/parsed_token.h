@@ -42,8 +42,9 @@ constexpr TZozFormulaErrorValue NoErrorValue = static_cast<TZozFormulaErrorValue
 // The most cells an array built during evaluation may hold: the result of
 // broadcasting over arrays and a rectangle the array aggregator reads whole.
 // Larger ones give #NUM!, so a whole-column or whole-sheet reference cannot
-// ask for billions of values.
-constexpr int64_t MaxArrayCells = int64_t{1} << 24;
+// ask for billions of values. An element takes 80 bytes: an array at the
+// limit takes 640 MB, so that one evaluation stays within about 1 GB.
+constexpr int64_t MaxArrayCells = int64_t{1} << 23;
 
 // Ranges as consecutive pairs (first cell, last cell), one pair per rectangle.
 using TAddressArray = std::vector<TAddress>;

@@ -34,6 +34,7 @@
 #include "spreadsheet/formula/recalc_caches.h"
 #include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/formula/work_limits.h"
 #include "spreadsheet/values/cell_value.h"
 #include "spreadsheet/values/value_text.h"
 #include "spreadsheet/values/zoz_utils.h"
@@ -467,7 +468,7 @@ char16_t TBaseParsedToken::GetItem(const std::shared_ptr<TCharArray>& chars, int
 TFormulaValue TBaseParsedToken::Unpack(const TFullArray& full) {
   if (full.size() == 1 && full[0].size() == 1) return full[0][0];
   auto array = std::make_shared<TFormulaValueArray>();
-  array->reserve(full.size());
+  array->reserve(full.size(), full.empty() ? 0 : full[0].size());
   for (const std::vector<TFormulaValue>& row : full) {
     TFormulaValueRow line;
     line.reserve(row.size());
@@ -793,12 +794,14 @@ TFormulaValue TBaseParsedToken::DoArguments(TParsedTokenList& list, TWorkbookInf
     GetMaxArrayDim(arrays[j], rows, cols);
   }
 
-  if (static_cast<int64_t>(rows) * cols > MaxArrayCells) return Error(TZozFormulaErrorValue::ErrNum);
+  if (!ArrayFitsLimit(rows, cols)) return Error(TZozFormulaErrorValue::ErrNum);
   // Each element's result goes straight into the one array of results (a
   // single result is kept whole, as the function gave it).
   const bool single = rows == 1 && cols == 1;
   std::shared_ptr<TFormulaValueArray> out;
   if (!single) out = std::make_shared<TFormulaValueArray>(static_cast<size_t>(rows), static_cast<size_t>(cols));
+  // The texts made per element (REPT("x",30000)&ROW(1:1048576)) stay within a budget.
+  TTextBudget texts;
   TFormulaValue cell;
   for (int32_t row = 0; row < rows; ++row) {
     for (int32_t col = 0; col < cols; ++col) {
@@ -810,7 +813,10 @@ TFormulaValue TBaseParsedToken::DoArguments(TParsedTokenList& list, TWorkbookInf
         if (converted) values[j] = std::move(v);
       }
       if (converted) cell = DoOneArg(info, values);
-      if (!single) out->At(static_cast<size_t>(row), static_cast<size_t>(col)) = cell.AsSingleValue();
+      if (single) continue;
+      TSingleFormulaValue& item = out->At(static_cast<size_t>(row), static_cast<size_t>(col));
+      item = cell.AsSingleValue();
+      if (!texts.Add(item)) return TextBudgetError(int64_t{row} * cols + col + 1);
     }
   }
   if (single) return UnPack(cell);
@@ -1270,7 +1276,7 @@ class TFlatReadAggregate final : public TBaseAggregate {
     TBaseParsedToken::OrderRange(sheet1, sheet2, row1, col1, row2, col2);
     const int64_t rows = int64_t{row2} - row1 + 1;
     const int64_t cols = int64_t{col2} - col1 + 1;
-    if (rows * cols > MaxArrayCells) {
+    if (!ArrayFitsLimit(rows, cols)) {
       FOut.Single = TFormulaValue(TZozFormulaErrorValue::ErrNum);
       return;
     }

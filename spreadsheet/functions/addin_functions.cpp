@@ -9,6 +9,7 @@
 #include "spreadsheet/core/zoz_math.h"
 #include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/parsed_token.h"
+#include "spreadsheet/formula/work_limits.h"
 #include "spreadsheet/functions/financial_functions.h"
 #include "spreadsheet/functions/numeric_addins.h"
 #include "spreadsheet/functions/radix_functions.h"
@@ -729,7 +730,7 @@ class TElementwiseAddin : public TUserDefinedFunction {
         TBaseParsedToken::GetMaxArrayDim(p[k], rows, cols);
       }
     if (!anyArray) return FInner->Evaluate(args, p);
-    if (static_cast<int64_t>(rows) * cols > MaxArrayCells) return Error(Err::ErrNum);
+    if (!ArrayFitsLimit(rows, cols)) return Error(Err::ErrNum);
     std::vector<TFormulaValue> element(p);
     TFullArray r(static_cast<size_t>(rows), std::vector<TFormulaValue>(static_cast<size_t>(cols)));
     for (int32_t i = 0; i < rows; ++i)

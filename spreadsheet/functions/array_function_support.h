@@ -13,6 +13,7 @@
 #include "spreadsheet/formula/literal_tokens.h"
 #include "spreadsheet/formula/parsed_token.h"
 #include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/formula/work_limits.h"
 #include "spreadsheet/values/cell_value.h"
 
 namespace dedodiv::array_functions {
@@ -29,7 +30,7 @@ inline bool FitsResult(int64_t rows, int64_t cols) {
 }
 
 // A source read whole would hold more cells than an array may (#NUM!).
-inline bool TooLarge(int64_t rows, int64_t cols) { return rows * cols > MaxArrayCells; }
+inline bool TooLarge(int64_t rows, int64_t cols) { return !ArrayFitsLimit(rows, cols); }
 
 class TArgumentCursor {
  public:

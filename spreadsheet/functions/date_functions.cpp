@@ -10,6 +10,7 @@
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_date_time.h"
 #include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/formula/work_limits.h"
 #include "spreadsheet/functions/text_functions.h"
 #include "spreadsheet/values/text_to_value.h"
 
@@ -262,7 +263,7 @@ TFormulaValue TDateDifToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& inf
       if (r != 1 && (rows == 1 || r < rows)) rows = r;
       if (c != 1 && (cols == 1 || c < cols)) cols = c;
     }
-    if (static_cast<int64_t>(rows) * cols > MaxArrayCells) return Error(Err::ErrNum);
+    if (!ArrayFitsLimit(rows, cols)) return Error(Err::ErrNum);
     TFormulaValue r = TFormulaValue::Create(rows, cols);
     for (int32_t i = 0; i < rows; ++i)
       for (int32_t j = 0; j < cols; ++j) {

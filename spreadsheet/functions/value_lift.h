@@ -15,6 +15,7 @@
 #include "spreadsheet/formula/formula_errors.h"
 #include "spreadsheet/formula/parsed_token.h"
 #include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/formula/work_limits.h"
 
 namespace dedodiv {
 
@@ -63,7 +64,8 @@ TFormulaValue LiftOverArrays(TParsedTokenList& list, int32_t argCount, Read&& re
       TBaseParsedToken::GetMaxArrayDim(arrays[k], rows, cols);
     }
   }
-  if (static_cast<int64_t>(rows) * cols > MaxArrayCells) return TFormulaValue(TZozFormulaErrorValue::ErrNum);
+  if (!ArrayFitsLimit(rows, cols)) return TFormulaValue(TZozFormulaErrorValue::ErrNum);
+  TTextBudget texts;
   std::vector<TFormulaValue> element(values.size());
   TFullArray r(static_cast<size_t>(rows), std::vector<TFormulaValue>(static_cast<size_t>(cols)));
   for (int32_t i = 0; i < rows; ++i)
@@ -79,7 +81,9 @@ TFormulaValue LiftOverArrays(TParsedTokenList& list, int32_t argCount, Read&& re
         v = TFormulaValue(TZozFormulaErrorValue::ErrNum);
       }
       // An element's result is one value (an array in it gives its first).
-      r[static_cast<size_t>(i)][static_cast<size_t>(j)] = TBaseParsedToken::UnPackToFirstElement(v);
+      TFormulaValue& item = r[static_cast<size_t>(i)][static_cast<size_t>(j)];
+      item = TBaseParsedToken::UnPackToFirstElement(v);
+      if (!texts.Add(item)) return TextBudgetError(int64_t{i} * cols + j + 1);
     }
   return TBaseParsedToken::UnPack(TBaseParsedToken::Unpack(r));
 }

@@ -616,6 +616,22 @@ TFormulaValue TModeToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, 
   return TFormulaValue(mode);
 }
 
+TFormulaValue TSmallLargeToken::CollectData(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
+                                            TCalcStack calcStack, const std::function<void(double)>& add) {
+  TCollectAggregate aggregate(add);
+  TFormulaValue v = list.EvaluateToken(info, &aggregate, calcState, calcStack);
+  if (v.IsError()) return v;
+  if (!v.IsAverage() && !v.IsArray()) {
+    const TFormulaValue c = ConvertToAllowedObject(v, info.Dates1904);
+    if (c.IsError()) return c;
+    double d = 0;
+    if (!c.IsNumber() && !ExtToDouble(c, d, info.Dates1904)) return Error(Err::ErrValue);
+    add(c.IsNumber() ? c.AsNumber() : d);
+    return TFormulaValue();
+  }
+  return CollectValue(v, info.Dates1904, add);
+}
+
 TFormulaValue TSmallLargeToken::CalcSmallLarge(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
                                                TCalcStack calcStack, int32_t k) const {
   // The k best values seen, the worst of them on top; grown as values come.
@@ -631,19 +647,8 @@ TFormulaValue TSmallLargeToken::CalcSmallLarge(TParsedTokenList& list, TWorkbook
       std::push_heap(heap.begin(), heap.end(), worse);
     }
   };
-  TCollectAggregate aggregate(add);
-  TFormulaValue v = list.EvaluateToken(info, &aggregate, calcState, calcStack);
-  if (v.IsError()) return v;
-  if (!v.IsAverage() && !v.IsArray()) {
-    const TFormulaValue c = ConvertToAllowedObject(v, info.Dates1904);
-    if (c.IsError()) return c;
-    double d = 0;
-    if (!c.IsNumber() && !ExtToDouble(c, d, info.Dates1904)) return Error(Err::ErrValue);
-    add(c.IsNumber() ? c.AsNumber() : d);
-  } else {
-    const TFormulaValue e = CollectValue(v, info.Dates1904, add);
-    if (e.IsError()) return e;
-  }
+  const TFormulaValue e = CollectData(list, info, calcState, calcStack, add);
+  if (e.IsError()) return e;
   if (static_cast<int64_t>(heap.size()) < k) return Error(Err::ErrNum);
   return TFormulaValue(heap.front());
 }
@@ -678,21 +683,38 @@ TFormulaValue TSmallLargeToken::EvaluateWithK(TParsedTokenList& list, TWorkbookI
     }
     return CalcSmallLarge(list, info, calcState, calcStack, k);
   }
+  // An array of k: every k valid, else the first failure is the value; the
+  // data read once and sorted once, whatever the number of k.
   const int32_t rows = kv.GetLength(0), cols = kv.GetLength(1);
-  TFormulaValue result = TFormulaValue::Create(rows, cols);
-  const int32_t position = list.SavePosition();
+  std::vector<int32_t> ks(static_cast<size_t>(rows) * static_cast<size_t>(cols));
   for (int32_t r = 0; r < rows; ++r)
     for (int32_t c = 0; c < cols; ++c) {
-      int32_t k = 0;
-      const TFormulaValue e = intOf(TFormulaValue(kv.GetItems(r, c)), k);
+      const TFormulaValue e = intOf(TFormulaValue(kv.GetItems(r, c)), ks[static_cast<size_t>(r) * cols + c]);
       if (e.IsError()) {
-        list.RestorePosition(position);
         list.Flush();
         return e;
       }
-      list.RestorePosition(position);
-      const TFormulaValue one = CalcSmallLarge(list, info, calcState, calcStack, k);
-      result.SetItems(r, c, one.IsArray() ? TSingleFormulaValue(Err::ErrValue) : one.AsSingleValue());
+    }
+  std::vector<double> data;
+  const TFormulaValue e = CollectData(list, info, calcState, calcStack, [&data](double d) { data.push_back(d); });
+  const int32_t largestK = *std::max_element(ks.begin(), ks.end());
+  if (!e.IsError()) {
+    // Only the largestK best values are ever asked for.
+    const auto better = [this](double a, double b) { return DoMax ? a > b : a < b; };
+    if (static_cast<size_t>(largestK) < data.size()) {
+      std::nth_element(data.begin(), data.begin() + (largestK - 1), data.end(), better);
+      data.resize(static_cast<size_t>(largestK));
+    }
+    std::sort(data.begin(), data.end(), better);
+  }
+  TFormulaValue result = TFormulaValue::Create(rows, cols);
+  for (int32_t r = 0; r < rows; ++r)
+    for (int32_t c = 0; c < cols; ++c) {
+      const size_t k = static_cast<size_t>(ks[static_cast<size_t>(r) * cols + c]);
+      const TSingleFormulaValue one = e.IsError()          ? e.AsSingleValue()
+                                      : k > data.size()    ? TSingleFormulaValue(Err::ErrNum)
+                                                           : TSingleFormulaValue(data[k - 1]);
+      result.SetItems(r, c, one);
     }
   return UnPack(result);
 }

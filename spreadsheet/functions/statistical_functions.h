@@ -19,6 +19,7 @@
 // that the mean skipped is skipped again instead of failing or counting.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "spreadsheet/formula/function_tokens.h"
@@ -137,6 +138,10 @@ class TSmallLargeToken : public TBaseFunctionToken {
   const bool DoMax;
 
  private:
+  // Reads the data argument, handing each number to add; the error that
+  // ends the reading, or empty.
+  static TFormulaValue CollectData(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
+                                   TCalcStack calcStack, const std::function<void(double)>& add);
   TFormulaValue CalcSmallLarge(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
                                TCalcStack calcStack, int32_t k) const;
 };

@@ -9,9 +9,11 @@
 #include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/criteria_cache.h"
 #include "spreadsheet/formula/eval_context.h"
+#include "spreadsheet/formula/lookup_cache.h"
 #include "spreadsheet/formula/recalc_caches.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/formula/wildcard_match.h"
+#include "spreadsheet/formula/work_limits.h"
 #include "spreadsheet/values/cell_value.h"
 
 namespace dedodiv {
@@ -256,6 +258,40 @@ TFormulaValue ArrayLinear(const TFormulaValueArrayRef& array, bool alongRow, boo
   }
   return AfterScan(mode, rc, notFound, reader);
 }
+
+// The first position of every value of a one-row or one-column array, for
+// an exact MATCH of many lookup values against it: read once, where a scan
+// per lookup value would read the array once per value. It records what
+// the scan compares (neither empty nor an error), texts equal when equal
+// ignoring case by simple folding, as the exact scan takes them.
+class TMatchArrayIndex {
+ public:
+  // The 1-based position of the key, #N/A when absent; false when the
+  // index cannot answer for this key (empty, or a text with wildcards: the
+  // caller scans).
+  bool Find(const TFormulaValueArrayRef& array, const TFormulaValue& key, bool dates1904, TFormulaValue& answer) {
+    if (key.IsEmpty() || key.IsError() || key.IsArray()) return false;
+    if (key.IsString() && TBaseParsedToken::HasWildcards(key.AsString())) return false;
+    const int32_t rows = ArrayRows(array), cols = ArrayCols(array);
+    if (rows >= 2 && cols >= 2) return false;
+    if (!FMade) {
+      FMade = true;
+      const bool alongRow = rows == 1;
+      const int32_t n = alongRow ? cols : rows;
+      for (int32_t i = 0; i < n; ++i) {
+        const TFormulaValue v = LookupValue(alongRow ? ArrayAt(array, 0, i) : ArrayAt(array, i, 0), dates1904);
+        if (!v.IsEmpty() && !v.IsError() && !v.IsArray()) FEntry.RecordFirstPosition(v.AsSingleValue(), i + 1);
+      }
+    }
+    int32_t at = -1;
+    answer = FEntry.FirstPosition(key.AsSingleValue(), at) ? TFormulaValue(static_cast<double>(at)) : Error(Err::ErrNA);
+    return true;
+  }
+
+ private:
+  bool FMade = false;
+  TLookupCacheValue FEntry{0, false, TLookupTexts::Folded};
+};
 
 }  // namespace
 
@@ -837,6 +873,7 @@ TFormulaValue TMatchToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info,
                                                                                                            : types;
   const int32_t rows = shape.GetLength(0), cols = shape.GetLength(1);
   TFormulaValue result = TFormulaValue::Create(rows, cols);
+  TMatchArrayIndex index;
   for (int32_t row = 0; row < rows; ++row)
     for (int32_t col = 0; col < cols; ++col) {
       const TFormulaValue item = lookup.IsArray() ? GetItem(lookup.AsArray(), row, col) : lookup;
@@ -851,7 +888,8 @@ TFormulaValue TMatchToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info,
       } else if (!GetInt(typeItem, t, err)) {
         cell = Error(err == NoErrorValue ? Err::ErrValue : err);
       } else {
-        cell = one(LookupValue(item, info.Dates1904), t);
+        const TFormulaValue key = LookupValue(item, info.Dates1904);
+        if (array == nullptr || t != 0 || !index.Find(array, key, info.Dates1904, cell)) cell = one(key, t);
       }
       result.SetItems(row, col, cell.AsSingleValue());
     }
@@ -1114,7 +1152,7 @@ TFormulaValue TXLookupToken::CalcXLookup(int32_t argCount, TParsedTokenList& lis
       }
       if (ret1.Col == ret2.Col) return ReadCell(out, row, ret1.Col, -1, calcState, calcStack);
       const int64_t n = int64_t{ret2.Col} - ret1.Col + 1;
-      if (n > MaxArrayCells) return Error(Err::ErrNum);
+      if (n > MaxArrayCells) return ArrayLimitError(n, 1);
       TFormulaValue result = TFormulaValue::Create(1, static_cast<int32_t>(n));
       for (int32_t j = 0; j < n; ++j)
         result.SetItems(0, j, ReadCell(out, row, ret1.Col + j, -1, calcState, calcStack).AsSingleValue());
@@ -1129,7 +1167,7 @@ TFormulaValue TXLookupToken::CalcXLookup(int32_t argCount, TParsedTokenList& lis
     }
     if (ret1.Row == ret2.Row) return ReadCell(out, ret1.Row, col, -1, calcState, calcStack);
     const int64_t n = int64_t{ret2.Row} - ret1.Row + 1;
-    if (n > MaxArrayCells) return Error(Err::ErrNum);
+    if (n > MaxArrayCells) return ArrayLimitError(n, 1);
     TFormulaValue result = TFormulaValue::Create(static_cast<int32_t>(n), 1);
     for (int32_t i = 0; i < n; ++i)
       result.SetItems(i, 0, ReadCell(out, ret1.Row + i, col, -1, calcState, calcStack).AsSingleValue());

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <memory>
+#include <string>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "spreadsheet/core/zoz_consts.h"
@@ -12,6 +15,8 @@
 #include "spreadsheet/formula/criteria_cache.h"
 #include "spreadsheet/formula/recalc_caches.h"
 #include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/formula/work_limits.h"
+#include "spreadsheet/functions/criteria_index.h"
 #include "spreadsheet/values/cell_value.h"
 
 namespace dedodiv {
@@ -163,7 +168,7 @@ TFormulaValue TRangeIfToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& inf
     cols = ColsOf(values != nullptr ? values : sumValues);
   }
   if (rows <= 0 || cols <= 0) return Error(Err::ErrNA);
-  if (int64_t{rows} * cols > MaxArrayCells) return Error(Err::ErrNum);
+  if (!ArrayFitsLimit(rows, cols)) return Error(Err::ErrNum);
   TFormulaValueArrayRef criteria;
   if (criterion.IsArray()) criteria = criterion.AsArray();
   TFormulaValue result = TFormulaValue::Create(rows, cols);
@@ -197,19 +202,100 @@ TFormulaValue TRangeIfToken::CalcOneElement(TWorkbookInfo& info, TCalcState& cal
   const TAddressArray& sum = sumRange.empty() ? range : sumRange;
   if (!OneAreaOneSheet(sum)) return Error(Err::ErrValue);
   TFormulaValueArrayRef array;
-  if (IsArrayArgument(criterion, array) && array != nullptr) {
-    const int32_t rows = RowsOf(array), cols = ColsOf(array);
-    TFormulaValue result = TFormulaValue::Create(rows, cols);
-    for (int32_t i = 0; i < rows; ++i)
-      for (int32_t j = 0; j < cols && static_cast<size_t>(j) < (*array)[i].size(); ++j)
-        result.SetItems(i, j,
-                        CalcValues(calcState, calcStack, range[0], range[1], sum[0],
-                                   ConvertToAllowedObject(TFormulaValue((*array)[i][j]), info.Dates1904))
-                            .AsSingleValue());
-    return UnPack(result);
-  }
+  if (IsArrayArgument(criterion, array) && array != nullptr)
+    return CalcManyCriteria(info, calcState, calcStack, range, array, sum);
   return CalcValues(calcState, calcStack, range[0], range[1], sum[0],
                     ConvertToAllowedObject(criterion, info.Dates1904));
+}
+
+TFormulaValue TRangeIfToken::CalcManyCriteria(TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack,
+                                              const TAddressArray& range, const TFormulaValueArrayRef& criteria,
+                                              const TAddressArray& sumRange) {
+  const int32_t rows = RowsOf(criteria), cols = ColsOf(criteria);
+  TFormulaValue result = TFormulaValue::Create(rows, cols);
+  TFormulaWorkbook* xls = BookOf(range[0]);
+  TFormulaWorkbook* sumXls = BookOf(sumRange[0]);
+  if (xls == nullptr || sumXls == nullptr) return Error(Err::ErrValue);
+  const bool dates1904 = xls->Get_OptionsDates1904();
+  const int32_t sheet = range[0].Sheet;
+  const int32_t row1 = std::min(range[0].Row, range[1].Row), row2 = std::max(range[0].Row, range[1].Row);
+  const int32_t col1 = std::min(range[0].Col, range[1].Col), col2 = std::max(range[0].Col, range[1].Col);
+  const int32_t blockRows = row2 - row1 + 1, blockCols = col2 - col1 + 1;
+  const TAddress& sumFirst = sumRange[0];
+  const bool sumDiffers = sumXls != xls || sumFirst.BookName != range[0].BookName || sumFirst.Sheet != sheet ||
+                          sumFirst.Row != row1 || sumFirst.Col != col1;
+  // What one criterion walked costs: the range's positions up to the sheet's last row.
+  const int64_t walked =
+      std::max<int64_t>(1, (std::min<int64_t>(row2, xls->GetRowCount(sheet)) - row1 + 1) * blockCols);
+
+  // The index serves a one-column range of a workbook with a criteria
+  // cache (its values read once for the pass), whose sum block is on the
+  // sheet: there the positions it lists are those the walk of one criterion
+  // meets, in the walk's order.
+  TRecalcCaches* caches = TRecalcCaches::For(xls);
+  TCriteriaCache* cache = caches != nullptr ? caches->CriteriaFor(calcState, xls) : nullptr;
+  const bool indexable = cache != nullptr && int64_t{rows} * cols >= MinIndexedCriteria && sumXls == xls &&
+                         blockCols == 1 &&
+                         int64_t{sumFirst.Row} + blockRows - 1 <= int64_t{TZozConsts::Max_Rows()} + 1 &&
+                         int64_t{sumFirst.Col} <= int64_t{TZozConsts::Max_Columns()} + 1;
+  std::unique_ptr<TCriteriaIndex> index;
+  std::shared_ptr<const TCriteriaRangeData> values, numbers;
+  bool indexTried = false;
+  const auto makeIndex = [&]() {
+    indexTried = true;
+    const TCriteriaRange block{xls, sheet, row1, col1, blockRows, blockCols};
+    values = cache->Values(block, dates1904, calcState, calcStack);
+    if (values == nullptr || calcState.Aborted) return;
+    if (sumDiffers) {
+      numbers = cache->Numbers(TCriteriaRange{xls, sumFirst.Sheet, sumFirst.Row, sumFirst.Col, blockRows, blockCols},
+                               calcState, calcStack);
+      if (numbers == nullptr || calcState.Aborted) return;
+    }
+    if (!cache->Broken()) index = std::make_unique<TCriteriaIndex>(*values);
+  };
+
+  std::unordered_map<std::u16string, TSingleFormulaValue> known;
+  TCriteriaWork work;
+  for (int32_t i = 0; i < rows; ++i)
+    for (int32_t j = 0; j < cols && static_cast<size_t>(j) < (*criteria)[i].size(); ++j) {
+      const TFormulaValue c = ConvertToAllowedObject(TFormulaValue((*criteria)[i][j]), info.Dates1904);
+      const IValueCriteriaRef criterion = TValueCriteria_Create(c, -1, dates1904, cache);
+      std::u16string key;
+      criterion->AppendKey(key);
+      if (const auto found = known.find(key); found != known.end()) {
+        result.SetItems(i, j, found->second);
+        continue;
+      }
+      TFormulaValue one;
+      bool done = false;
+      if (indexable && TCriteriaIndex::Indexes(*criterion)) {
+        if (!indexTried) makeIndex();
+        if (calcState.Aborted) return Error(Err::ErrNA);
+        if (index != nullptr) {
+          TAverageValue accumulator;
+          index->ForEachMatch(*criterion, [&](int64_t p) {
+            TCellValueType kind = TCellValueType::Empty;
+            Err err = NoErrorValue;
+            double x = 0;
+            if (sumDiffers) {
+              if (p < numbers->Positions()) x = numbers->Numbers[size_t(p)], kind = numbers->Kinds[size_t(p)];
+            } else {
+              x = TExcelTypes::GetNumberFromObject(TCellValue(values->Values[size_t(p)].AsSingleValue()), kind, err);
+            }
+            Process(x, kind == TCellValueType::Number, accumulator);
+          });
+          one = GetFinalValue(accumulator);
+          done = true;
+        }
+      }
+      if (!done) {
+        if (!work.Add(walked)) return Error(Err::ErrNum);
+        one = CalcValues(calcState, calcStack, range[0], range[1], sumFirst, c);
+      }
+      known.emplace(std::move(key), one.AsSingleValue());
+      result.SetItems(i, j, one.AsSingleValue());
+    }
+  return UnPack(result);
 }
 
 TFormulaValue TRangeIfToken::CalcValues(TCalcState& calcState, TCalcStack calcStack, const TAddress& first,

@@ -60,6 +60,11 @@ class TRangeIfToken : public TBaseRangeIfToken {
 
  private:
   struct TWalk;
+  // An array of criteria against one range: the array of results, equal
+  // criteria answered once and "=" criteria from one index of the range.
+  TFormulaValue CalcManyCriteria(TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack,
+                                 const TAddressArray& range, const TFormulaValueArrayRef& criteria,
+                                 const TAddressArray& sumRange);
   void ProcessRange(TWalk& walk, TCalcState& calcState, TCalcStack calcStack);
   // The walk through the pass's criteria cache; false when the cache cannot
   // serve it and the plain walk must.

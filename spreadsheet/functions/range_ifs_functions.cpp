@@ -7,13 +7,18 @@
 #include <bit>
 #include <vector>
 #include <cstdlib>
+#include <memory>
+#include <string>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/criteria_cache.h"
 #include "spreadsheet/formula/recalc_caches.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/formula/work_limits.h"
+#include "spreadsheet/functions/criteria_index.h"
 #include "spreadsheet/values/cell_value.h"
 
 namespace dedodiv {
@@ -191,7 +196,9 @@ TFormulaValue TRangeIfsToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& in
 
   const bool dates1904 = info.Dates1904;
   if (rows > 1 || cols > 1) {
-    if (int64_t{rows} * cols > MaxArrayCells) return Error(Err::ErrNum);
+    if (!ArrayFitsLimit(rows, cols)) return Error(Err::ErrNum);
+    if (!isArrayRange && n == 1 && !pairs.FirstValidRange.HasError() && !valueRange.HasError(0, 0))
+      return CalcManyCriteria(valueRange, pairs, rows, cols, calcState, calcStack, dates1904);
     TFormulaValue result = TFormulaValue::Create(rows, cols);
     for (int32_t i = 0; i < rows; ++i)
       for (int32_t j = 0; j < cols; ++j) {
@@ -210,6 +217,96 @@ TFormulaValue TRangeIfsToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& in
   TFormulaValue shared;
   if (CalcValuesShared(valueRange, pairs, calcState, calcStack, dates1904, shared)) return shared;
   return CalcValues(valueRange, pairs, 0, 0, calcState, calcStack, dates1904);
+}
+
+TFormulaValue TRangeIfsToken::CalcManyCriteria(const TAddressOrErrorMatrix& valueRange,
+                                               const TCriteriaAndAddressList& list, int32_t rows, int32_t cols,
+                                               TCalcState& calcState, TCalcStack calcStack, bool dates1904) {
+  TFormulaValue result = TFormulaValue::Create(rows, cols);
+  const TCriteriaAndAddress& pair = list.CriteriaAndAddress[0];
+  TWalkRange corner;
+  int32_t blockRows = 0, blockCols = 0;
+  Corner(list.FirstValidRange.Address, corner, blockRows, blockCols);
+  const TAddressOrError valueItem = valueRange.GetItem(0, 0);
+  const TAddressOrError rangeItem = pair.Range.GetItem(0, 0);
+  TWalkRange value, range;
+  int32_t ignoredRows = 0, ignoredCols = 0;
+  Corner(valueItem.Address, value, ignoredRows, ignoredCols);
+  if (!rangeItem.HasError()) Corner(rangeItem.Address, range, ignoredRows, ignoredCols);
+  // What one criterion walked costs: the block's positions up to the last row of its sheets.
+  int64_t walked = 1;
+  if (value.Xls != nullptr && range.Xls != nullptr) {
+    const int64_t lastRow = std::max<int64_t>(int64_t{value.Xls->GetRowCount(value.Sheet)} - value.Row + 1,
+                                              int64_t{range.Xls->GetRowCount(range.Sheet)} - range.Row + 1);
+    walked = std::max<int64_t>(1, std::min<int64_t>(blockRows, lastRow) * blockCols);
+  }
+
+  // The index serves ranges of one workbook with a criteria cache: its
+  // positions are the bits the shared walk of one criterion reads, in order.
+  TRecalcCaches* caches = range.Xls != nullptr ? TRecalcCaches::For(range.Xls) : nullptr;
+  TCriteriaCache* cache = caches != nullptr ? caches->CriteriaFor(calcState, range.Xls) : nullptr;
+  const bool indexable = cache != nullptr && !rangeItem.HasError() && value.Xls == range.Xls &&
+                         int64_t{rows} * cols >= MinIndexedCriteria && pair.Criteria != nullptr;
+  std::unique_ptr<TCriteriaIndex> index;
+  std::shared_ptr<const TCriteriaRangeData> numbers;
+  bool indexTried = false;
+  const auto makeIndex = [&]() {
+    indexTried = true;
+    const std::shared_ptr<const TCriteriaRangeData> values = cache->Values(
+        TCriteriaRange{range.Xls, range.Sheet, range.Row, range.Col, blockRows, blockCols}, dates1904, calcState,
+        calcStack);
+    if (values == nullptr || calcState.Aborted) return;
+    if (FixedArgs > 0) {
+      numbers = cache->Numbers(TCriteriaRange{value.Xls, value.Sheet, value.Row, value.Col, blockRows, blockCols},
+                               calcState, calcStack);
+      if (numbers == nullptr || calcState.Aborted) return;
+    }
+    if (!cache->Broken()) index = std::make_unique<TCriteriaIndex>(*values);
+  };
+
+  std::unordered_map<std::u16string, TSingleFormulaValue> known;
+  TCriteriaWork work;
+  for (int32_t i = 0; i < rows; ++i)
+    for (int32_t j = 0; j < cols; ++j) {
+      const IValueCriteria* criterion = pair.Criteria == nullptr ? nullptr : CriterionAt(*pair.Criteria, i, j);
+      std::u16string key;
+      if (criterion != nullptr) {
+        criterion->AppendKey(key);
+        if (const auto found = known.find(key); found != known.end()) {
+          result.SetItems(i, j, found->second);
+          continue;
+        }
+      }
+      TFormulaValue one;
+      bool done = false;
+      if (indexable && criterion != nullptr && TCriteriaIndex::Indexes(*criterion)) {
+        if (!indexTried) makeIndex();
+        if (calcState.Aborted) return Error(Err::ErrNA);
+        if (index != nullptr) {
+          TAverageValue accumulator;
+          index->ForEachMatch(*criterion, [&](int64_t p) {
+            double x = 0;
+            bool isNumber = false;
+            if (numbers != nullptr && p < numbers->Positions()) {
+              x = numbers->Numbers[size_t(p)];
+              const TCellValueType kind =
+                  numbers->Errors[size_t(p)] ? TCellValueType::Error : numbers->Kinds[size_t(p)];
+              isNumber = kind == TCellValueType::Number || kind == TCellValueType::DateTime;
+            }
+            Process(x, isNumber, accumulator);
+          });
+          one = GetFinalValue(accumulator);
+          done = true;
+        }
+      }
+      if (!done) {
+        if (!work.Add(walked)) return Error(Err::ErrNum);
+        one = CalcValues(valueRange, list, i, j, calcState, calcStack, dates1904);
+      }
+      if (criterion != nullptr) known.emplace(std::move(key), one.AsSingleValue());
+      result.SetItems(i, j, one.AsSingleValue());
+    }
+  return UnPack(result);
 }
 
 TFormulaValue TRangeIfsToken::CalcValues(const TAddressOrErrorMatrix& valueRange, const TCriteriaAndAddressList& list,

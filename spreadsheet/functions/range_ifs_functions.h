@@ -43,6 +43,12 @@ class TRangeIfsToken : public TBaseRangeIfToken {
   int32_t FixedArgs;
 
  private:
+  // An array of criteria for the one range of one pair, without arrays of
+  // references: the array of results, equal criteria answered once and "="
+  // criteria from one index of the range.
+  TFormulaValue CalcManyCriteria(const TAddressOrErrorMatrix& valueRange, const TCriteriaAndAddressList& list,
+                                 int32_t rows, int32_t cols, TCalcState& calcState, TCalcStack calcStack,
+                                 bool dates1904);
   TFormulaValue CalcValues(const TAddressOrErrorMatrix& valueRange, const TCriteriaAndAddressList& list, int32_t i,
                            int32_t j, TCalcState& calcState, TCalcStack calcStack, bool dates1904);
   // The one result through the pass's criteria cache; false when the cache

@@ -6,12 +6,16 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_math.h"
 #include "spreadsheet/formula/eval_context.h"
+#include "spreadsheet/formula/flat_array_eval.h"
 #include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/formula/work_limits.h"
 #include "spreadsheet/functions/value_lift.h"
 #include "spreadsheet/values/cell_value.h"
 
@@ -454,7 +458,7 @@ TFormulaValue TBaseBitOpToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& i
     FillArray(arrays[k], TFormulaValue(static_cast<double>(v[k])));
     GetMaxArrayDim(arrays[k], rows, cols);
   }
-  if (int64_t{rows} * cols > MaxArrayCells) return Error(Err::ErrNum);
+  if (!ArrayFitsLimit(rows, cols)) return Error(Err::ErrNum);
   TFullArray r(static_cast<size_t>(rows), std::vector<TFormulaValue>(static_cast<size_t>(cols)));
   for (int32_t row = 0; row < rows; ++row)
     for (int32_t col = 0; col < cols; ++col) {
@@ -592,49 +596,125 @@ TFormulaValue TMUnitToken::Calc(double x, bool) {
 
 namespace {
 
-// One MMULT operand read whole: numbers, or the error or #VALUE! of an
-// element that is no number.
+// The most multiplications one MMULT may do (two square matrices of 2048),
+// and the most values an operand may hold (a square matrix of 2048): a
+// product past either gives #NUM!, as an array past the array limit does,
+// the larger operand refused before the other is read.
+constexpr int64_t MaxMMultProducts = int64_t{1} << 33;
+constexpr int64_t MaxMMultOperand = int64_t{1} << 22;
+
+TFormulaValue MMultLimitError(const UString& what) {
+  return WorkLimitError(u"MMULT was given " + what + u", more than it may multiply; its value is #NUM!.");
+}
+
+bool MMultOperandFits(int64_t rows, int64_t cols) {
+  return rows * cols <= MaxMMultOperand;
+}
+
+// One MMULT operand read whole: its numbers row by row, and apart, in the
+// same order, the elements that are no number with the value each stands
+// for (its error, else #VALUE!).
 struct TMatrix {
   int32_t Rows = 0;
   int32_t Cols = 0;
-  std::vector<TFormulaValue> Items;
-  const TFormulaValue& At(int32_t r, int32_t c) const { return Items[static_cast<size_t>(r) * Cols + c]; }
+  std::vector<double> Numbers;
+  std::vector<std::pair<int64_t, TFormulaValue>> Failures;
+
+  void Add(const TFormulaValue& raw, bool dates1904) {
+    const TFormulaValue v = TBaseParsedToken::ConvertToAllowedObject(raw, dates1904);
+    if (v.IsNumber()) {
+      Numbers.push_back(v.AsNumber());
+      return;
+    }
+    Failures.emplace_back(static_cast<int64_t>(Numbers.size()), v.IsError() ? v : Error(Err::ErrValue));
+    Numbers.push_back(0);
+  }
+  const TFormulaValue& FailureAt(int32_t r, int32_t c) const {
+    const int64_t p = int64_t{r} * Cols + c;
+    return std::lower_bound(Failures.begin(), Failures.end(), p,
+                            [](const std::pair<int64_t, TFormulaValue>& f, int64_t q) { return f.first < q; })
+        ->second;
+  }
 };
 
 TFormulaValue ReadMatrix(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack,
                          TMatrix& m) {
-  TAddress first = NullAddress(), last = NullAddress();
+  TAddressArray addresses;
   TFormulaValueArrayRef array;
-  const TZozFormulaErrorValue err = TBaseParsedToken::GetRangeOrArray(list, info, calcState, calcStack, first, last,
-                                                                      array, Err::ErrValue, true);
+  TFlatArray flat;
+  const TZozFormulaErrorValue err = GetRangeOrFlatArray(list, info, calcState, calcStack, addresses, array, flat,
+                                                        Err::ErrValue, true, true, true);
   if (err != NoErrorValue) return Error(err);
-  const auto element = [&info](const TFormulaValue& raw) {
-    const TFormulaValue v = TBaseParsedToken::ConvertToAllowedObject(raw, info.Dates1904);
-    if (v.IsError() || v.IsNumber()) return v;
-    return Error(Err::ErrValue);
+  const auto tooLarge = [](int64_t rows, int64_t cols) {
+    return MMultLimitError(u"an operand of " + WorkLimitNumber(rows) + u" x " + WorkLimitNumber(cols) + u" values");
   };
+  if (flat.IsArray()) {
+    if (!MMultOperandFits(flat.Rows, flat.Cols)) return tooLarge(flat.Rows, flat.Cols);
+    m.Rows = flat.Rows;
+    m.Cols = flat.Cols;
+    m.Numbers.reserve(flat.Items.size());
+    for (const TFormulaValue& item : flat.Items) m.Add(item, info.Dates1904);
+    return TFormulaValue();
+  }
   if (array != nullptr) {
     m.Rows = static_cast<int32_t>(array->size());
     m.Cols = m.Rows == 0 ? 0 : static_cast<int32_t>((*array)[0].size());
+    if (!MMultOperandFits(m.Rows, m.Cols)) return tooLarge(m.Rows, m.Cols);
+    m.Numbers.reserve(static_cast<size_t>(m.Rows) * static_cast<size_t>(m.Cols));
     for (const auto& row : *array)
-      for (const TSingleFormulaValue& item : row) m.Items.push_back(element(TFormulaValue(item)));
+      for (const TSingleFormulaValue& item : row) m.Add(TFormulaValue(item), info.Dates1904);
     return TFormulaValue();
   }
+  const int32_t pairs = TAddressList::Count(addresses);
+  if (pairs == 0) return Error(Err::ErrNA);
+  if (pairs > 1) return Error(Err::ErrValue);
+  const TAddress& first = addresses[0];
+  const TAddress& last = addresses[1];
   if (first.Xls != last.Xls || first.BookName != last.BookName || first.Sheet != last.Sheet)
     return Error(Err::ErrRef);
   if (first.Xls == nullptr) return Error(Err::ErrNA);
   const int32_t top = std::min(first.Row, last.Row), left = std::min(first.Col, last.Col);
   const int64_t rows = std::llabs(int64_t{last.Row} - first.Row) + 1;
   const int64_t cols = std::llabs(int64_t{last.Col} - first.Col) + 1;
-  if (rows * cols > MaxArrayCells) return Error(Err::ErrNum);
+  if (!MMultOperandFits(rows, cols)) return tooLarge(rows, cols);
   m.Rows = static_cast<int32_t>(rows);
   m.Cols = static_cast<int32_t>(cols);
-  m.Items.reserve(static_cast<size_t>(rows * cols));
+  m.Numbers.reserve(static_cast<size_t>(rows * cols));
   for (int32_t r = 0; r < m.Rows; ++r)
     for (int32_t c = 0; c < m.Cols; ++c)
-      m.Items.push_back(element(
-          BookOf(first)->GetCellValueAndRecalc(first.Sheet, top + r, left + c, -1, calcState, calcStack).ToFormulaValue()));
+      m.Add(BookOf(first)->GetCellValueAndRecalc(first.Sheet, top + r, left + c, -1, calcState, calcStack).ToFormulaValue(),
+            info.Dates1904);
   return TFormulaValue();
+}
+
+// The element that is no number which the product met first, walking the
+// result row by row and each sum from its first term (a's element of a
+// term before b's); null when every element is a number.
+const TFormulaValue* FirstFailure(const TMatrix& a, const TMatrix& b) {
+  if (a.Failures.empty() && b.Failures.empty()) return nullptr;
+  // The first row of b holding a failure, for each column of b.
+  std::vector<int32_t> firstInColumn(static_cast<size_t>(b.Cols), -1);
+  int32_t firstColumn = -1;
+  for (const auto& [p, v] : b.Failures) {
+    const int32_t k = static_cast<int32_t>(p / b.Cols), j = static_cast<int32_t>(p % b.Cols);
+    if (firstInColumn[static_cast<size_t>(j)] < 0) firstInColumn[static_cast<size_t>(j)] = k;
+    if (firstColumn < 0 || j < firstColumn) firstColumn = j;
+  }
+  size_t next = 0;  // a's failures are in row order
+  for (int32_t i = 0; i < a.Rows; ++i) {
+    while (next < a.Failures.size() && a.Failures[next].first < int64_t{i} * a.Cols) ++next;
+    const bool rowFails = next < a.Failures.size() && a.Failures[next].first < int64_t{i + 1} * a.Cols;
+    if (!rowFails) {
+      if (firstColumn >= 0) return &b.FailureAt(firstInColumn[static_cast<size_t>(firstColumn)], firstColumn);
+      continue;
+    }
+    // The first column of the result meets a's failure at term ka, or b's before it.
+    const int32_t ka = static_cast<int32_t>(a.Failures[next].first - int64_t{i} * a.Cols);
+    const int32_t kb = firstInColumn[0];
+    if (kb >= 0 && kb < ka) return &b.FailureAt(kb, 0);
+    return &a.Failures[next].second;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -650,20 +730,35 @@ TFormulaValue TMMultToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info,
   const TFormulaValue e1 = ReadMatrix(list, info, calcState, calcStack, a);
   if (!e1.IsEmpty()) return e1;
   if (a.Cols != b.Rows || a.Rows <= 0 || b.Cols <= 0) return Error(Err::ErrValue);
-  if (int64_t{a.Rows} * b.Cols > MaxArrayCells) return Error(Err::ErrNum);
-  TFormulaValue result = TFormulaValue::Create(a.Rows, b.Cols);
-  for (int32_t i = 0; i < a.Rows; ++i)
-    for (int32_t j = 0; j < b.Cols; ++j) {
-      double sum = 0;
-      for (int32_t k = 0; k < a.Cols; ++k) {
-        const TFormulaValue& x = a.At(i, k);
-        if (!x.IsNumber()) return x;
-        const TFormulaValue& y = b.At(k, j);
-        if (!y.IsNumber()) return y;
-        sum += x.AsNumber() * y.AsNumber();
+  if (!ArrayFitsLimit(a.Rows, b.Cols)) return Error(Err::ErrNum);
+  if (const TFormulaValue* failure = FirstFailure(a, b)) return *failure;
+  if (int64_t{a.Rows} * a.Cols * b.Cols > MaxMMultProducts)
+    return MMultLimitError(WorkLimitNumber(a.Rows) + u" x " + WorkLimitNumber(a.Cols) + u" by " +
+                           WorkLimitNumber(b.Rows) + u" x " + WorkLimitNumber(b.Cols) + u" values");
+  // Blocks of the three loops that keep a tile of each matrix in the cache;
+  // every sum still takes its terms in order, so the result is the plain
+  // loop's to the last bit.
+  constexpr int32_t Block = 64;
+  const int32_t n = a.Rows, inner = a.Cols, m = b.Cols;
+  std::vector<double> sums(static_cast<size_t>(n) * static_cast<size_t>(m), 0.0);
+  for (int32_t i0 = 0; i0 < n; i0 += Block)
+    for (int32_t k0 = 0; k0 < inner; k0 += Block)
+      for (int32_t j0 = 0; j0 < m; j0 += Block) {
+        const int32_t i1 = std::min(n, i0 + Block), k1 = std::min(inner, k0 + Block), j1 = std::min(m, j0 + Block);
+        for (int32_t i = i0; i < i1; ++i) {
+          double* row = &sums[static_cast<size_t>(i) * m];
+          for (int32_t k = k0; k < k1; ++k) {
+            const double x = a.Numbers[static_cast<size_t>(i) * inner + k];
+            const double* y = &b.Numbers[static_cast<size_t>(k) * m];
+            for (int32_t j = j0; j < j1; ++j) row[j] += x * y[j];
+          }
+        }
       }
-      result.SetItems(i, j, TSingleFormulaValue(sum));
-    }
+  TFormulaValue result = TFormulaValue::Create(n, m);
+  TFormulaValueArray& out = *result.AsArray();
+  for (int32_t i = 0; i < n; ++i)
+    for (int32_t j = 0; j < m; ++j)
+      out.At(static_cast<size_t>(i), static_cast<size_t>(j)) = TSingleFormulaValue(sums[static_cast<size_t>(i) * m + j]);
   return UnPack(result);
 }
 

@@ -1,0 +1,212 @@
+// The work one formula may ask of an evaluation stays bounded: arrays past
+// the array limit, texts built per element past their budget and criteria
+// walked past theirs give #NUM! with a trace entry instead of exhausting
+// memory; and the functions that do something per element of a large array
+// do it once (LARGE and SMALL sort their data once for every k, MATCH looks
+// many values up in one index, the conditional aggregates answer many "="
+// criteria from one index of their range, MMULT multiplies in blocks) with
+// the results of the work done element by element. The workbooks of the
+// same formulas at full size are timed in fuzz/campaigns.md.
+//
+// The criteria cases are evaluated twice, without a recalculation pass (each
+// criterion walked as a single criterion is) and inside one (the index), and
+// must agree.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "spreadsheet/core/trace.h"
+#include "spreadsheet/formula/recalc_caches.h"
+#include "spreadsheet/formula/work_limits.h"
+#include "spreadsheet/functions/criteria_index.h"
+#include "tests/spreadsheet/functions/function_test_support.h"
+
+namespace dedodiv {
+namespace { namespace MARKVANE_UNITY_ID {
+
+using testing_support::TFunctionBook;
+using E = TZozFormulaErrorValue;
+
+struct TCase {
+  const char16_t* Formula;
+  const char* Expected;
+};
+
+// The work-limit entries the trace receives while it lives.
+class TWorkLimitEntries {
+ public:
+  TWorkLimitEntries() {
+    TDedoDivTrace::Set_OnError([this](TDedoDivErrorInfo& info) {
+      if (info.Get_Error() == TDedoDivError::CalcWorkLimit) Messages.push_back(testing::Utf8(info.Get_Message()));
+    });
+  }
+  ~TWorkLimitEntries() { TDedoDivTrace::Set_OnError({}); }
+  std::vector<std::string> Messages;
+};
+
+class BoundedArrayWork : public ::testing::Test {
+ protected:
+  BoundedArrayWork() {
+    auto& x = Book.Xls;
+    // A1:A60: numbers 0 to 6 in turn, with texts (numbers as text, cases
+    // apart), an error, a Boolean and a gap among them; B1:B60 the values
+    // to sum, with a text and an error; A1000 one more number.
+    for (int32_t r = 1; r <= 60; ++r) {
+      x.SetCell(1, r, 1, static_cast<double>(r % 7));
+      x.SetCell(1, r, 2, r * 1.5);
+    }
+    x.SetCell(1, 3, 1, UString(u"3"));
+    x.SetCell(1, 9, 1, UString(u"x"));
+    x.SetCell(1, 10, 1, UString(u"X"));
+    x.SetCell(1, 11, 1, UString(u"Ab"));
+    x.SetCell(1, 12, 1, TCellValue(E::ErrNA));
+    x.SetCell(1, 13, 1, TCellValue(true));
+    x.SetCell(1, 14, 1, TCellValue());
+    x.SetCell(1, 15, 1, UString(u" 4 "));
+    x.SetCell(1, 1000, 1, 5.0);
+    x.SetCell(1, 20, 2, UString(u"7"));
+    x.SetCell(1, 21, 2, TCellValue(E::ErrDiv0));
+  }
+
+  void Check(const std::vector<TCase>& cases) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(testing::Utf8(c.Formula));
+      EXPECT_EQ(Book.Text(c.Formula), c.Expected);
+    }
+  }
+
+  // The formula's result without a pass (each criterion walked) and inside
+  // a pass (the criteria cache and the index), the same both times.
+  void CheckIndexed(const std::vector<TCase>& cases) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(testing::Utf8(c.Formula));
+      Book.Xls.ClearResults();
+      const std::string walked = Book.Text(c.Formula);
+      EXPECT_EQ(walked, c.Expected);
+      Book.Xls.ClearResults();
+      TRecalcCachePass pass(&Book.Xls);
+      EXPECT_EQ(Book.Text(c.Formula), walked) << "inside a pass";
+    }
+  }
+
+  TFunctionBook Book;
+};
+
+TEST_F(BoundedArrayWork, ArraysPastTheLimitGiveNumWithATraceEntry) {
+  TWorkLimitEntries trace;
+  Check({
+      {u"=SUMPRODUCT(ROW(1:1048576)*COLUMN(A:XFD))", "#NUM!"},
+      {u"{=SUM(ROW(1:1048576)-COLUMN(A:XFD))}", "#NUM!"},
+      {u"{=SUM(--(ROW(1:1048576)=COLUMN(A:XFD)))}", "#NUM!"},
+      {u"{=SUM(IF(ROW(1:1048576)>COLUMN(A:XFD),1))}", "#NUM!"},
+      {u"=SUMPRODUCT(ROW(1:4096)*COLUMN(A:FAN))", "#NUM!"},
+      // Within the limit the work is done.
+      {u"=SUMPRODUCT(ROW(1:100)*COLUMN(A:J))", "277750"},
+  });
+  ASSERT_EQ(trace.Messages.size(), 5u);
+  EXPECT_NE(trace.Messages[0].find("1048576 x 16384"), std::string::npos) << trace.Messages[0];
+}
+
+TEST_F(BoundedArrayWork, TextsBuiltPerElementStayWithinTheirBudget) {
+  TWorkLimitEntries trace;
+  Check({
+      {u"=SUMPRODUCT(LEN(REPT(\"ab\",10)&ROW(1:100)))", "2192"},
+      {u"=SUMPRODUCT(LEN(REPT(\"abcdefgh\",4000)&ROW(1:1048576)))", "#NUM!"},
+  });
+  ASSERT_EQ(trace.Messages.size(), 1u);
+  EXPECT_NE(trace.Messages[0].find("texts"), std::string::npos) << trace.Messages[0];
+}
+
+TEST_F(BoundedArrayWork, LargeAndSmallSortOnceForEveryK) {
+  Check({
+      {u"{=SUM(LARGE(ROW(1:100),ROW(1:100)))}", "5050"},
+      {u"{=SUM(LARGE(LARGE(ROW(1:100),ROW(1:100)),ROW(1:10)))}", "955"},
+      {u"{=SUM(SMALL(IF(ROW(1:100)>50,ROW(1:100)),ROW(1:50)))}", "3775"},
+      {u"{=SUM(SMALL(IF(ROW(1:100)>50,ROW(1:100)),ROW(1:51)))}", "#NUM!"},
+      {u"{=LARGE({3,1,2,2},{1,2,3,4,5})}", "{3,2,2,1,#NUM!}"},
+      {u"{=SMALL({3,1,2,2},{1;4})}", "{1;3}"},
+      {u"{=LARGE(A16:A40,{1,2,30})}", "{6,6,#NUM!}"},
+      {u"{=SMALL(B1:B19,{1,2,19,20})}", "{1.5,3,28.5,#NUM!}"},
+      // A k that is no whole number of at least 1 fails the whole call; an
+      // error among the data fails every k.
+      {u"{=LARGE({3,1,2},{1,0,2})}", "#NUM!"},
+      {u"{=LARGE({3,1,2},{1,\"x\"})}", "#VALUE!"},
+      {u"{=LARGE(A1:A13,{1,2})}", "{#N/A,#N/A}"},
+      {u"{=AGGREGATE(14,6,A1:A13,{1,2})}", "{6,5}"},
+  });
+}
+
+TEST_F(BoundedArrayWork, MatchLooksManyValuesUpInOneIndex) {
+  Check({
+      {u"{=SUM(MATCH(ROW(1:100),ROW(1:100),0))}", "5050"},
+      {u"{=MATCH({2,5,\"b\",\"B\",9,TRUE},{1,2,\"b\",2,5,TRUE},0)}", "{2,5,3,3,#N/A,6}"},
+      // Wildcards, empty keys and nearest matches are scanned as before.
+      {u"{=MATCH({\"b*\",\"a\",\"?\"},{\"x\",\"bc\",\"a\"},0)}", "{2,3,1}"},
+      {u"{=MATCH({2,4,0},{1,3,5},1)}", "{1,2,#N/A}"},
+      {u"{=MATCH({1,2},{1,2;3,4},0)}", "{#N/A,#N/A}"},
+      {u"{=MATCH({1,\"1\",3},{\"1\",1,3},{0,0,0})}", "{2,1,3}"},
+      {u"{=MATCH(ROW(1:3)*1.5,{1.5,3.0000000000000004,3,4.5},0)}", "{1;3;4}"},
+  });
+}
+
+TEST_F(BoundedArrayWork, MmultInBlocksGivesThePlainProduct) {
+  Check({
+      {u"{=SUM(MMULT(ROW(1:3)+COLUMN(A:C)*0,ROW(1:3)+COLUMN(A:C)*0))}", "108"},
+      {u"{=MMULT({1,2;3,4},{5;6})}", "{17;39}"},
+      {u"{=MMULT({0.1,0.2,0.3},{0.3;0.2;0.1})}", "0.1"},
+      {u"{=SUM(MMULT(ROW(1:100)/7+COLUMN(A:CV)*0,ROW(1:100)/3+COLUMN(A:CV)*0))}", "121440476.1904772"},
+      // The first element that is no number, in the order of the plain loop.
+      {u"{=MMULT({1,2;3,4},{1,\"x\";#N/A,2})}", "#N/A"},
+      {u"{=MMULT({1,\"y\";3,4},{1,\"x\";#N/A,2})}", "#VALUE!"},
+      {u"{=MMULT({1,2;3,#DIV/0!},{1,\"x\";2,2})}", "#VALUE!"},
+      {u"{=MMULT({1,2;3,#DIV/0!},{1,3;2,2})}", "#DIV/0!"},
+      {u"{=MMULT({1,2},{1,2})}", "#VALUE!"},
+  });
+}
+
+TEST_F(BoundedArrayWork, MmultRefusesOperandsPastItsBoundBeforeReadingThem) {
+  TWorkLimitEntries trace;
+  const int32_t reads = Book.Xls.CellReads;
+  Check({{u"{=SUM(MMULT(A1:E1048576,A1:E5))}", "#NUM!"}});
+  EXPECT_LE(Book.Xls.CellReads - reads, 25);
+  ASSERT_EQ(trace.Messages.size(), 1u);
+  EXPECT_NE(trace.Messages[0].find("MMULT was given an operand of 1048576 x 5 values"), std::string::npos)
+      << trace.Messages[0];
+}
+
+TEST_F(BoundedArrayWork, ManyCriteriaGiveWhatEachCriterionWalkedGives) {
+  CheckIndexed({
+      {u"=SUMPRODUCT(COUNTIF(A1:A60,ROW(1:10)-1))", "54"},
+      {u"{=COUNTIF(A1:A60,{0,3,\"3\",4,\"x\",\"ab\",TRUE,\"\",\"<>\",\">4\",\"a*\",\"#N/A\"})}",
+       "{7,8,8,9,2,1,1,1,59,14,1,1}"},
+      {u"=SUMPRODUCT(COUNTIF(A:A,ROW(1:20)))", "48"},
+      {u"{=SUMIF(A1:A60,{3,\"x\",\"X\",4,\"<2\"},B1:B60)}", "{403.5,28.5,28.5,438,694.5}"},
+      {u"{=SUMIF(A1:A60,ROW(1:6),B2:B61)}", "{381;403.5;415.5;360;316.5;325.5}"},
+      {u"{=AVERAGEIF(A1:A60,{5,6,\"x\",\"zz\"},B1:B60)}", "{48,52.75,14.25,#DIV/0!}"},
+      {u"{=SUMIFS(B1:B60,A1:A60,ROW(1:6)-1)}", "{325.5;369;391.5;403.5;438;336}"},
+      {u"{=COUNTIFS(A1:A60,{0,\"3\",\"x\",\">=5\",\"\"})}", "{7,8,2,14,1}"},
+      {u"{=SUM(SUMIFS(A:A,A:A,ROW(1:20)))}", "159"},
+      {u"{=MAXIFS(B1:B60,A1:A60,{1,2,\"ab\"})}", "{85.5,87,16.5}"},
+  });
+}
+
+TEST(BoundedWorkMechanism, BudgetsRefuseOnceAndTraceWhy) {
+  TWorkLimitEntries trace;
+  TCriteriaWork work;
+  EXPECT_TRUE(work.Add(MaxCriteriaWork - 1));
+  EXPECT_TRUE(work.Add(1));
+  EXPECT_FALSE(work.Add(1));
+  EXPECT_FALSE(work.Add(1));
+  ASSERT_EQ(trace.Messages.size(), 1u);  // one entry, at the first refusal
+
+  EXPECT_TRUE(ArrayFitsLimit(2048, 4096));
+  EXPECT_FALSE(ArrayFitsLimit(2049, 4096));
+  EXPECT_FALSE(ArrayFitsLimit(1048576, 16384));
+  EXPECT_EQ(trace.Messages.size(), 3u);
+}
+
+}  // namespace MARKVANE_UNITY_ID
+}  // namespace
+}  // namespace dedodiv

@@ -1,8 +1,11 @@
 // The workbook object's own open of untrusted bytes: the format told from
 // the bytes (compound file, package, encrypted package with the formats'
 // default password, Pocket Excel, Excel 2.x to 4.0 records, text) and the
-// real sheets the object makes. The first byte chooses the rest: bit 1
-// walks its sheets' cells first; a workbook that opens is then saved, and
+// real sheets the object makes. The first byte chooses the rest: bit 5
+// recalculates every formula first, as a caller reading results would (a
+// formula asking for unbounded work must give an error value, not let an
+// allocation failure out), bit 1 walks its sheets' cells; a workbook that
+// opens is then saved, and
 // each copy opened again, as .xls and .xlsx (bit 0), as Pocket Excel (bit
 // 2), as text (bit 3) and as .xlsm (bit 4). Each copy is asked for on its
 // own, so an input pays only for the saves it chose.
@@ -42,6 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t mode = input.Byte();
   DAziZada xls;
   if (!fuzz_support::OpenBytes(xls, input.Rest(), TFileFormats::Automatic)) return 0;
+  if (mode & 32) {
+    try {
+      xls.Recalc();
+    } catch (const EDedoDivException&) {
+    }
+  }
   if (mode & 2) {
     try {
       ReadCells(xls);

@@ -259,6 +259,10 @@ TFormulaValue ArrayLinear(const TFormulaValueArrayRef& array, bool alongRow, boo
   return AfterScan(mode, rc, notFound, reader);
 }
 
+// The values of an array MATCH may read for the values it scans for one by
+// one (nearest values, wildcards), at most: about three seconds of reading.
+constexpr int64_t MaxMatchScans = int64_t{1} << 26;
+
 // The first position of every value of a one-row or one-column array, for
 // an exact MATCH of many lookup values against it: read once, where a scan
 // per lookup value would read the array once per value. It records what
@@ -796,7 +800,7 @@ TFormulaValue TMatchToken::Match(const TLookupSheetRange& range, const TFormulaV
 }
 
 TFormulaValue TMatchToken::Match(const TFormulaValueArrayRef& array, const TFormulaValue& lookup, int32_t matchType,
-                                 bool dates1904) {
+                                 bool dates1904, int64_t* scanned) {
   const int32_t rows = ArrayRows(array), cols = ArrayCols(array);
   if (rows >= 2 && cols >= 2) return Error(Err::ErrNA);
   const bool alongRow = rows == 1;
@@ -810,16 +814,21 @@ TFormulaValue TMatchToken::Match(const TFormulaValueArrayRef& array, const TForm
   // numbers), are passed over, so LOOKUP(2,1/(A1:A9="x"),B1:B9) answers
   // the last row that matches.
   int32_t g = 0;
-  for (int32_t i = 0; i < n; ++i) {
+  int32_t i = 0;
+  for (; i < n; ++i) {
     const TFormulaValue v = LookupValue(alongRow ? ArrayAt(array, 0, i) : ArrayAt(array, i, 0), dates1904);
     if (matchType != 0 && !v.IsEmpty() && !SameType(v, key)) continue;
     Err err = NoErrorValue;
     const int32_t o = MatchOrder(v, key, text, patternHasWildcards, matchType, err);
     if (err != NoErrorValue) continue;
-    if (matchType == 0 && o == 0) return TFormulaValue(static_cast<double>(i + 1));
+    if (matchType == 0 && o == 0) {
+      if (scanned != nullptr) *scanned += i + 1;
+      return TFormulaValue(static_cast<double>(i + 1));
+    }
     if ((matchType > 0 && o > 0) || (matchType < 0 && o < 0)) break;
     g = i + 1;
   }
+  if (scanned != nullptr) *scanned += std::min(i + 1, n);
   if (matchType != 0 && n > 1 && g >= 1) return TFormulaValue(static_cast<double>(g));
   return Error(Err::ErrNA);
 }
@@ -873,7 +882,9 @@ TFormulaValue TMatchToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info,
                                                                                                            : types;
   const int32_t rows = shape.GetLength(0), cols = shape.GetLength(1);
   TFormulaValue result = TFormulaValue::Create(rows, cols);
+  // Values that no index answers are scanned, within a budget of values read.
   TMatchArrayIndex index;
+  int64_t scanned = 0;
   for (int32_t row = 0; row < rows; ++row)
     for (int32_t col = 0; col < cols; ++col) {
       const TFormulaValue item = lookup.IsArray() ? GetItem(lookup.AsArray(), row, col) : lookup;
@@ -889,7 +900,15 @@ TFormulaValue TMatchToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info,
         cell = Error(err == NoErrorValue ? Err::ErrValue : err);
       } else {
         const TFormulaValue key = LookupValue(item, info.Dates1904);
-        if (array == nullptr || t != 0 || !index.Find(array, key, info.Dates1904, cell)) cell = one(key, t);
+        if (array != nullptr && (t != 0 || !index.Find(array, key, info.Dates1904, cell))) {
+          cell = Match(array, key, t, info.Dates1904, &scanned);
+          if (scanned > MaxMatchScans)
+            return WorkLimitError(u"MATCH read " + WorkLimitNumber(scanned) + u" values of an array for " +
+                                  WorkLimitNumber(int64_t{row} * cols + col + 1) +
+                                  u" values looked up one by one, more than an evaluation may read; its value is #NUM!.");
+        } else if (array == nullptr) {
+          cell = one(key, t);
+        }
       }
       result.SetItems(row, col, cell.AsSingleValue());
     }

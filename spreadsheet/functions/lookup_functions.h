@@ -154,8 +154,9 @@ class TMatchToken : public TBaseFunctionToken {
   // The 1-based position as a number, or #N/A.
   static TFormulaValue Match(const TLookupSheetRange& range, const TFormulaValue& lookup, int32_t matchType,
                              TCalcState& calcState, TCalcStack calcStack, bool isLookup);
+  // Over an array; the values read are added to scanned when given.
   static TFormulaValue Match(const TFormulaValueArrayRef& array, const TFormulaValue& lookup, int32_t matchType,
-                             bool dates1904);
+                             bool dates1904, int64_t* scanned = nullptr);
   static bool CanContinueScanning(int32_t matchType, const UString& lookupText);
   static TFormulaValue ToRef(const TFormulaValue& error);
 };

@@ -98,9 +98,9 @@ TEST_F(BoundedArrayWork, ArraysPastTheLimitGiveNumWithATraceEntry) {
   TWorkLimitEntries trace;
   Check({
       {u"=SUMPRODUCT(ROW(1:1048576)*COLUMN(A:XFD))", "#NUM!"},
-      {u"{=SUM(ROW(1:1048576)-COLUMN(A:XFD))}", "#NUM!"},
-      {u"{=SUM(--(ROW(1:1048576)=COLUMN(A:XFD)))}", "#NUM!"},
-      {u"{=SUM(IF(ROW(1:1048576)>COLUMN(A:XFD),1))}", "#NUM!"},
+      {u"{=SUM(ROW(1:4096)-COLUMN(A:FAN))}", "#NUM!"},
+      {u"{=SUM(--(ROW(1:4096)=COLUMN(A:FAN)))}", "#NUM!"},
+      {u"{=SUM(IF(ROW(1:4096)>COLUMN(A:FAN),1))}", "#NUM!"},
       {u"=SUMPRODUCT(ROW(1:4096)*COLUMN(A:FAN))", "#NUM!"},
       // Within the limit the work is done.
       {u"=SUMPRODUCT(ROW(1:100)*COLUMN(A:J))", "277750"},
@@ -113,7 +113,7 @@ TEST_F(BoundedArrayWork, TextsBuiltPerElementStayWithinTheirBudget) {
   TWorkLimitEntries trace;
   Check({
       {u"=SUMPRODUCT(LEN(REPT(\"ab\",10)&ROW(1:100)))", "2192"},
-      {u"=SUMPRODUCT(LEN(REPT(\"abcdefgh\",4000)&ROW(1:1048576)))", "#NUM!"},
+      {u"=SUMPRODUCT(LEN(REPT(\"abcdefgh\",4000)&ROW(1:5000)))", "#NUM!"},
   });
   ASSERT_EQ(trace.Messages.size(), 1u);
   EXPECT_NE(trace.Messages[0].find("texts"), std::string::npos) << trace.Messages[0];

@@ -390,6 +390,7 @@ void TPxlRecordLoader::LoadFormula(TRCX& rcx, const TBytes& data) {
       TFormulaRecord::CreateFromBiff8(FDispatcher->Globals->Names.get(), bytes, nullptr);
   FDispatcher->Loader.LastFormula = formula.get();
   FDispatcher->Loader.LastFormulaRow = rcx.rRow;
+  FDispatcher->Loader.LastFormulaCol = rcx.rCol;
   FDispatcher->StoreCell(TCell::Create(rcx.rCol, rcx.rXF, formula.release()), rcx.rRow);
 }
 

@@ -50,12 +50,28 @@
 #include "spreadsheet/records/shared_formulas.h"
 #include "spreadsheet/records/sst.h"
 #include "spreadsheet/records/record_loader.h"
+#include "spreadsheet/values/cell_address.h"
 
 namespace dedodiv {
 
 namespace {
 
 [[noreturn]] void InvalidRecord() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
+
+// An ARRAY or TABLE record follows the formula of its block's first cell: a
+// block that starts elsewhere is refused, naming the cell, as a package's
+// is (a copy would otherwise move the block to the cell, past the sheet's
+// edge at times, or put a range on a cell other than its start).
+void CheckBlockStartsAtFormula(int32_t sheet, int32_t row, int32_t col, int32_t firstRow, int32_t firstCol,
+                               int32_t lastRow, int32_t lastCol, std::u16string_view what) {
+  if (firstRow == row && firstCol == col) return;
+  auto a1 = [](int32_t r, int32_t c) { return TCellAddress::Create(r + 1, c + 1).CellRef(); };
+  throw EDedoDivZizAduzuviException(u"Error reading Excel records. File invalid: the " + UString(what) + u" of cell " +
+                                        a1(row, col) + u" (sheet " + IntToString(sheet) + u") names the range " +
+                                        a1(firstRow, firstCol) + u":" + a1(lastRow, lastCol) +
+                                        u", which does not start at that cell.",
+                                    TXlsErr::ErrExcelInvalid);
+}
 
 // A record of the file's own class when a raw class claims the id, else a
 // plain carried record.
@@ -563,6 +579,7 @@ void RecordDispatcher::LoadFormula(TRCX& rcx, uint16_t id, TBytes& data) {
   Loader.ShrFmlas().ApplyTo(*formula);
   Loader.LastFormula = formula.get();
   Loader.LastFormulaRow = rcx.rRow;
+  Loader.LastFormulaCol = rcx.rCol;
   // An ARRAY or TABLE right behind belongs to this formula and is attached
   // before the cell is stored.
   const uint16_t next = RecordLoader && !RecordLoader->Eof() ? RecordLoader->RecordHeader().Id : 0;
@@ -781,14 +798,24 @@ void RecordDispatcher::LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::u
       Loader.ShrFmlas().AddFromRecord(Loader.LastFormula, nullptr, data, nullptr);
       return;
     case Xlr::ARRAY:
-    case 0x0021:
+    case 0x0021: {
       if (!Loader.LastFormula) InvalidRecord();
-      Loader.LastFormula->SetArrayRecord(TArrayRecord::CreateFromBiff8(nullptr, id, data, nullptr));
+      std::unique_ptr<TArrayRecord> array = TArrayRecord::CreateFromBiff8(nullptr, id, data, nullptr);
+      CheckBlockStartsAtFormula(RecordLoader ? RecordLoader->ActiveSheet + 1 : 1, Loader.LastFormulaRow,
+                                Loader.LastFormulaCol, array->FirstRow, array->FirstColumn, array->LastRow,
+                                array->LastColumn, u"array formula");
+      Loader.LastFormula->SetArrayRecord(std::move(array));
       return;
-    case Xlr::TABLE:
+    }
+    case Xlr::TABLE: {
       if (!Loader.LastFormula) InvalidRecord();
-      Loader.LastFormula->SetTableRecord(std::make_unique<TTableRecord>(TTableRecord::CreateFromBiff8(data)));
+      auto table = std::make_unique<TTableRecord>(TTableRecord::CreateFromBiff8(data));
+      CheckBlockStartsAtFormula(RecordLoader ? RecordLoader->ActiveSheet + 1 : 1, Loader.LastFormulaRow,
+                                Loader.LastFormulaCol, table->FirstRow, table->FirstCol, table->LastRow,
+                                table->LastCol, u"data table");
+      Loader.LastFormula->SetTableRecord(std::move(table));
       return;
+    }
     case Xlr::STRING: {
       if (!Loader.LastFormula) InvalidRecord();
       const TStringRecord record(id, std::move(data), chain);

@@ -49,6 +49,7 @@ struct TLoaderInfo {
   // Owned by the cell list once stored.
   TFormulaRecord* LastFormula = nullptr;
   int32_t LastFormulaRow = 0;
+  int32_t LastFormulaCol = 0;
   // Owned by the sheet's hyperlink list.
   THLinkRecord* LastHLink = nullptr;
   int32_t LastId = 0;

@@ -10,6 +10,7 @@
 
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/core/zoz_consts.h"
@@ -52,6 +53,30 @@ void TraceCell(const TXlsxCellReadContext& ctx, const UString& what) {
     TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
         TDedoDivError::RecoveryInvalidCell, what + u" (sheet " + Convert::ToString(ctx.SheetNumber, CultureInfo::InvariantCulture) + u" of \"" +
                                                 ctx.FileName + u"\")"));
+}
+
+// The block an array formula or a data table fills, checked against the
+// cell that holds its formula: the formula is written on the block's
+// top-left cell, and a block that does not start there (around the cell,
+// ending at it or elsewhere) is damage, which would otherwise fill the
+// block from a cell that holds no formula. Outside recovery mode the file
+// is refused, naming the cell; in recovery mode the formula stays, as a
+// block of its cell alone.
+TXlsCellRange BlockStartingAtItsCell(const TXlsxCellReadContext& ctx, const TXlsCellRange& block, int32_t row,
+                                     int32_t col, std::u16string_view what) {
+  if (block.Top == row && block.Left == col) return block;
+  const UString cell = TCellAddress::Create(row + 1, col + 1).CellRef();
+  const UString range = TCellAddress::Create(block.Top + 1, block.Left + 1).CellRef() + u":" +
+                        TCellAddress::Create(block.Bottom + 1, block.Right + 1).CellRef();
+  const UString sheet = Convert::ToString(ctx.SheetNumber, CultureInfo::InvariantCulture);
+  if (!ctx.RecoveryMode)
+    throw EDedoDivZizAduzuviException(u"Error reading Excel records. File invalid: the " + UString(what) +
+                                          u" of cell " + cell + u" (sheet " + sheet + u") names the range " + range +
+                                          u", which does not start at that cell.",
+                                      TXlsErr::ErrExcelInvalid);
+  TraceCell(ctx, u"The " + UString(what) + u" of cell " + cell + u" named the range " + range +
+                     u", which does not start at that cell; it was kept for that cell alone.");
+  return TXlsCellRange::Create(row, col, row, col);
 }
 
 TCellRecord* NumberRecord(double value) {
@@ -445,9 +470,9 @@ std::unique_ptr<TCellRecord> TXlsxCellReader::GetFormula(const TXlsxCellReadCont
 
   bool newMaster = false;
   if (type == u"array") {
-    ranges.ArrayRange = ReadFormulaReferences(r);
+    ranges.ArrayRange = BlockStartingAtItsCell(ctx, ReadFormulaReferences(r), row, col, u"array formula");
   } else if (type == u"dataTable") {
-    const TXlsCellRange t = ReadFormulaReferences(r);
+    const TXlsCellRange t = BlockStartingAtItsCell(ctx, ReadFormulaReferences(r), row, col, u"data table");
     const bool dtr = r.GetAttributeAsBool(u"dtr", false);
     const bool dt2D = r.GetAttributeAsBool(u"dt2D", false);
     const bool del1 = r.GetAttributeAsBool(u"del1", false);

@@ -4,8 +4,10 @@
 // in every part as in a sheet), a sheet id no reader takes is numbered
 // afresh, an infinite page margin goes out as the default one, a sheet of
 // a kind an .xls file cannot hold goes out as an empty sheet, a workbook
-// without a worksheet is not written as Pocket Excel, and a chart naming
-// millions of cells is copied without walking them.
+// without a worksheet is not written as Pocket Excel, a chart naming
+// millions of cells is copied without walking them, and an array formula or
+// data table whose range does not start at its cell is refused, naming the
+// cell (kept at the cell alone in recovery mode).
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/utf.h"
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/chart/chart_series.h"
@@ -336,6 +339,97 @@ TEST(DamagedFileCopies, AChartSeriesOverMillionsOfCellsKeepsItsReferenceWithoutV
   EXPECT_EQ(title->Get_LabelDefinition(), u"");
   ASSERT_EQ(title->Get_LabelValues().size(), 1u);
   EXPECT_EQ(title->Get_LabelValues()[0].GetCellValue().ToSimpleString(), u"Squares");
+}
+
+// An array formula whose range does not start at its cell: refused, naming
+// the cell; in recovery mode kept as an array of its cell alone, with a
+// trace entry, and every copy opens again holding it.
+TEST(DamagedFileCopies, AnArrayRangeNotStartingAtItsCellIsRefusedOrKeptAtTheCell) {
+  const struct {
+    const char* cell;
+    const char* range;
+    int row, col;  // 1-based
+  } cases[] = {{"B2", "A1:C3", 2, 2}, {"B1", "A1:B1", 1, 2}, {"E3", "A1:XFD1", 3, 5}};
+  for (const auto& c : cases) {
+    TMiniPackage p;
+    p.WorkbookXml = TMiniPackage::Workbook(R"(<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets>)");
+    p.WorkbookRels["rId1"] = {"worksheet", "worksheets/sheet1.xml"};
+    p.Parts["xl/worksheets/sheet1.xml"] = {
+        kWorksheetType, Sheet("<sheetData><row r=\"" + std::to_string(c.row) + "\"><c r=\"" + c.cell +
+                              "\"><f t=\"array\" ref=\"" + c.range + "\">1+1</f><v>2</v></c></row></sheetData>")};
+    const std::vector<uint8_t> bytes = p.Bytes();
+    DAziZada refused;
+    EXPECT_EQ(MessageOf([&] { OpenBytes(refused, bytes, TFileFormats::Xlsx); }),
+              std::string("Error reading Excel records. File invalid: the array formula of cell ") + c.cell +
+                  " (sheet 1) names the range " + c.range + ", which does not start at that cell.");
+
+    DAziZada xls;
+    xls.Set_RecoveryMode(true);
+    const std::vector<std::u16string> traced =
+        ::testing_support::TracedMessages([&] { OpenBytes(xls, bytes, TFileFormats::Xlsx); });
+    EXPECT_EQ(CountWith(traced, u"of cell " + platform::Utf8ToUtf16(c.cell)), 1u) << c.cell;
+    for (TFileFormats format : {TFileFormats::Xlsx, TFileFormats::Xls}) {
+      DAziZada copy;
+      OpenBytes(copy, Saved(xls, format), format);
+      ASSERT_EQ(copy.Get_SheetCount(), 1);
+      for (int32_t row = 1; row <= 3; ++row)
+        for (int32_t col = 1; col <= 5; ++col) {
+          const TCellValue v = Cell(copy, 1, row, col);
+          if (row != c.row || col != c.col) {
+            EXPECT_TRUE(v.IsEmpty()) << c.cell << " " << row << "," << col;
+            continue;
+          }
+          ASSERT_TRUE(v.IsFormula()) << c.cell;
+          EXPECT_EQ(v.AsFormula().Text(), u"{=1+1}") << c.cell;
+          EXPECT_TRUE(v.AsFormula().Span.Get_IsOneCell());
+        }
+    }
+  }
+}
+
+// The .xls form: an ARRAY or TABLE record follows the formula of its block's
+// first cell, and one whose range starts elsewhere is refused the same way
+// (a copy would move the block to the cell, or put the range on a cell that
+// is not its start).
+TEST(DamagedFileCopies, AnXlsBlockNotStartingAtItsFormulasCellIsRefused) {
+  DAziZada xls;
+  xls.NewFile(1);
+  for (int32_t row = 1; row <= 3; ++row)
+    for (int32_t col = 1; col <= 2; ++col) xls.SetCellValue(row, col, TCellValue(double(row * col)), -1);
+  xls.SetCellValue(1, 3, TCellValue(TFormula::Create(u"{=A1:B2*2}", TSingleFormulaValue(), TFormulaSpan::Create(2, 2, true))),
+                   -1);
+  xls.SetWhatIfTable(TXlsCellRange::Create(6, 2, 7, 3), TCellAddress::Create(1, 1), TCellAddress());
+  const std::vector<uint8_t> saved = Saved(xls, TFileFormats::Xls);
+  const struct {
+    std::vector<uint8_t> Record;  // the record's id
+    const char* Message;
+  } cases[] = {
+      {{0x21, 0x02}, "the array formula of cell C1 (sheet 1) names the range B1:D2, which does not start at that cell."},
+      {{0x36, 0x02}, "the data table of cell B6 (sheet 1) names the range A6:C7, which does not start at that cell."},
+  };
+  for (const auto& c : cases) {
+    // The record's id, size, first and last row, first and last column: the
+    // first column one to the left.
+    std::vector<uint8_t> bytes = saved;
+    size_t found = 0, at = 0;
+    for (size_t i = 0; i + 10 <= bytes.size(); ++i)
+      if (bytes[i] == c.Record[0] && bytes[i + 1] == c.Record[1] && bytes[i + 3] == 0) {
+        const uint16_t firstRow = uint16_t(bytes[i + 4] | (bytes[i + 5] << 8));
+        const uint16_t lastRow = uint16_t(bytes[i + 6] | (bytes[i + 7] << 8));
+        if (lastRow >= firstRow && lastRow - firstRow == 1 && bytes[i + 9] == bytes[i + 8] + 1) {
+          ++found;
+          at = i + 8;
+        }
+      }
+    ASSERT_EQ(found, 1u) << c.Message;
+    bytes[at] = uint8_t(bytes[at] - 1);
+    DAziZada refused;
+    EXPECT_EQ(MessageOf([&] { OpenBytes(refused, bytes, TFileFormats::Xls); }),
+              std::string("Error reading Excel records. File invalid: ") + c.Message);
+  }
+  DAziZada sound;
+  OpenBytes(sound, saved, TFileFormats::Xls);
+  EXPECT_TRUE(Cell(sound, 1, 2, 4).IsFormula()) << "the sound file opens with its blocks";
 }
 } }  // namespace
 }  // namespace dedodiv

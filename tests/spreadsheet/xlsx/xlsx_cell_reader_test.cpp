@@ -449,6 +449,56 @@ TEST(XlsxCellReader, ArrayAndTableRangesAreChecked) {
   }
 }
 
+TEST(XlsxCellReader, ABlockNotStartingAtItsFormulasCellIsRefusedNamingTheCell) {
+  // The formula of an array or data table is written on the block's
+  // top-left cell. A block around its cell, ending at it or elsewhere was
+  // filled from its top-left, where no formula was, over the cell itself.
+  const struct {
+    const char* xml;
+    int row, col;
+    const char* cell;
+    const char* range;
+  } cases[] = {
+      {"<row r=\"2\"><c r=\"B2\"><f t=\"array\" ref=\"A1:C3\">1</f><v>1</v></c></row>", 1, 1, "B2", "A1:C3"},
+      {"<row r=\"1\"><c r=\"B1\"><f t=\"array\" ref=\"A1:B1\">1</f></c></row>", 0, 1, "B1", "A1:B1"},
+      {"<row r=\"3\"><c r=\"E3\"><f t=\"array\" ref=\"A1:XFD1\">1</f></c></row>", 2, 4, "E3", "A1:XFD1"},
+      {"<row r=\"2\"><c r=\"B2\"><f t=\"dataTable\" ref=\"A1:C3\" r1=\"E1\"/></c></row>", 1, 1, "B2", "A1:C3"},
+  };
+  for (const auto& c : cases) {
+    SheetRead s;
+    std::string message;
+    try {
+      s.ReadData(c.xml);
+      ADD_FAILURE() << c.xml;
+    } catch (const EDedoDivZizAduzuviException& e) {
+      EXPECT_EQ(e.ErrorCode(), TXlsErr::ErrExcelInvalid);
+      message = Utf8(e.Message());
+    }
+    EXPECT_NE(message.find(std::string("of cell ") + c.cell), std::string::npos) << message;
+    EXPECT_NE(message.find(std::string("range ") + c.range + ","), std::string::npos) << message;
+
+    // In recovery mode the formula stays with its cell, as a block of that
+    // cell alone, and a trace entry says so.
+    std::vector<std::string> traced;
+    TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) { traced.push_back(Utf8(e.Get_Message())); });
+    SheetRead kept;
+    kept.ReadData(c.xml, true);
+    TDedoDivTrace::Set_OnError(nullptr);
+    ASSERT_EQ(traced.size(), 1u) << c.xml;
+    EXPECT_NE(traced[0].find(std::string("cell ") + c.cell), std::string::npos) << traced[0];
+    TFormulaTextRecord* f = kept.Formula(c.row, c.col);
+    ASSERT_NE(f, nullptr) << c.xml;
+    EXPECT_EQ(Utf8(f->PointsAt), c.cell);
+    const TXlsCellRange block = f->Table ? TXlsCellRange::Create(f->Table->FirstRow, f->Table->FirstCol,
+                                                                 f->Table->LastRow, f->Table->LastCol)
+                                         : f->ArrayRange;
+    EXPECT_TRUE(block.Top == c.row && block.Left == c.col && block.Bottom == c.row && block.Right == c.col) << c.xml;
+    for (int row = 0; row < 4; ++row)
+      for (int col = 0; col < 6; ++col)
+        if (row != c.row || col != c.col) EXPECT_TRUE(kept.Value(row, col).IsEmpty()) << "nothing else is filled";
+  }
+}
+
 TEST(XlsxCellReader, DataTables) {
   SheetRead s;
   s.ReadData(

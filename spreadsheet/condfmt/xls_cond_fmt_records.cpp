@@ -594,11 +594,13 @@ void TCFExRecord::ReadDXF(TFormatRecordList* formatList, const TBytes& data, Rul
   }
   const int32_t finalPos = pos + size;
   if (finalPos > int32_t(data.size())) throw ERangeError(u"Range check error");
-  if (rule.DxfId >= 0 && rule.DxfId < dxfList.Count() && dxfList.Item(rule.DxfId)) {
-    TDXFRecord& dxf = *dxfList.Item(rule.DxfId);
-    TCFRecord::ModifyDXF(formatList, data, pos, dxf);
-    if (pos < finalPos) ReadXFExtNoFRT(data, pos, finalPos, dxf);
-  }
+  // The rule's format is already in the list: it changes through the list,
+  // which keeps its value cache in step.
+  if (rule.DxfId >= 0 && rule.DxfId < dxfList.Count())
+    dxfList.ChangeItem(rule.DxfId, [&](TDXFRecord& dxf) {
+      TCFRecord::ModifyDXF(formatList, data, pos, dxf);
+      if (pos < finalPos) ReadXFExtNoFRT(data, pos, finalPos, dxf);
+    });
   pos = finalPos;
 }
 

@@ -852,6 +852,22 @@ std::unique_ptr<TDXFRecord> TDXFRecordList::NilRecord(int32_t index) {
   return TBaseRecordList::NilRecord(index);
 }
 
+void TDXFRecordList::ChangeItem(int32_t index, const std::function<void(TDXFRecord&)>& change) {
+  TDXFRecord* record = Item(index);
+  if (!record) return;
+  FSortedDXFCache.Replace(record, index, false, FList);
+  auto rekey = [&] {
+    if (FSortedDXFCache.Find(*record) < 0) FSortedDXFCache.Set(record, index);
+  };
+  try {
+    change(*record);
+  } catch (...) {
+    rekey();
+    throw;
+  }
+  rekey();
+}
+
 void TDXFRecordList::Clear() {
   FSortedDXFCache.Clear();
   FList.clear();

@@ -5,6 +5,7 @@
 // equal differential formats.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -128,6 +129,11 @@ class TDXFRecordList : public TBaseRecordList<TDXFRecord> {
   void Clear() override;
   // Empties a slot and hands its record to the caller.
   std::unique_ptr<TDXFRecord> NilRecord(int32_t index);
+  // Changes the record at index in place (nothing for an empty slot). The
+  // cache keys records by their value, so a record held in the list is
+  // changed only through here: its entry leaves the cache before the
+  // change and comes back after it, also when the change raises.
+  void ChangeItem(int32_t index, const std::function<void(TDXFRecord&)>& change);
 
   // The cached position of a DXF equal to record, or -1.
   int32_t CachedPosition(const TDXFRecord& record) const;

@@ -471,6 +471,35 @@ std::unique_ptr<Rule> ThroughCFAndCFEx(XlsCondFmtRecords& t, const Rule& rule, T
   return back;
 }
 
+TEST_F(XlsCondFmtRecords, ACFExChangingAFormatReadBeforeKeepsTheListFindingItByItsValue) {
+  // Two rules read with equal formats, then a CFEX gives the second one
+  // another fill: the list finds each format by its value as it is now, and
+  // names none of them once they are handed out and freed (as the end of a
+  // sheet's conditional formats hands them to the workbook's list).
+  auto solid = [&](int colour) {
+    auto dxf = std::make_unique<TDXFRecord>();
+    TZozFillPattern fill = TZozFillPattern::Create();
+    fill.Pattern = TZozPatternStyle::Solid;
+    fill.FgColor = TExcelColor::FromBiff8ColorIndex(colour);
+    dxf->SetFill(fill, TCondFmtApplyFill::Create(true));
+    return dxf;
+  };
+  Rule red(K::Expression, UString(), AddDxf(solid(10)), 1, false);
+  Rule blue(K::Expression, UString(), AddDxf(solid(12)), 2, false);
+  auto first = ReadCF(CF(red));
+  auto second = ReadCF(CF(red));
+  ASSERT_EQ(readDxfs.Count(), 2);
+  Ex(CFEx(blue, false, 1)).UpdateDXF(*second, readDxfs, nullptr);
+  EXPECT_EQ(readDxfs[1]->Fill.FgColor, TExcelColor::FromBiff8ColorIndex(12));
+  EXPECT_EQ(readDxfs.CachedPosition(*readDxfs[0]), 0);
+  EXPECT_EQ(readDxfs.CachedPosition(*readDxfs[1]), 1) << "found by its new value";
+  std::unique_ptr<TDXFRecord> taken[] = {readDxfs.NilRecord(0), readDxfs.NilRecord(1)};
+  const std::unique_ptr<TDXFRecord> redCopy = taken[0]->Clone(), blueCopy = taken[1]->Clone();
+  for (auto& t : taken) t.reset();
+  EXPECT_EQ(readDxfs.CachedPosition(*redCopy), -1);
+  EXPECT_EQ(readDxfs.CachedPosition(*blueCopy), -1);
+}
+
 TEST_F(XlsCondFmtRecords, TemplatesGiveRulesReadFromCFRecordsTheirKindsBack) {
   // A text rule whose text is one string: template 8.
   auto contains = Rule::CreateText(ctx, K::ContainsText, UString(), -1, 5, true, u"abc", 0, 0, false, true);

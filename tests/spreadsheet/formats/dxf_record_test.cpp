@@ -546,5 +546,33 @@ TEST(DXFRecordList, SharesEqualFormatsAndKeepsItsCacheInStep) {
   EXPECT_EQ(list.CachedPosition(*make(13)), -1);
 }
 
+TEST(DXFRecordList, ARecordChangedInPlaceIsCachedByItsNewValue) {
+  // As the conditional formats of an .xls read them: equal formats added one
+  // by one, then changed by later records. The cache must never hold a
+  // record under a value it had before, nor one handed out of the list.
+  const TExcelColor red = TExcelColor::FromArgb(255, 0, 0, 0);
+  auto make = [&](int n) {
+    return FillDxf(TZozPatternStyle::Solid, TExcelColor::FromIndex(n), red, TCondFmtApplyFill::Create(true));
+  };
+  TDXFRecordList list;
+  for (int i = 0; i < 3; ++i) list.Add(make(10));  // the cache names 2
+  list.ChangeItem(2, [&](TDXFRecord& dxf) { dxf.Fill.FgColor = TExcelColor::FromIndex(20); });
+  EXPECT_EQ(list.CachedPosition(*make(20)), 2);
+  EXPECT_EQ(list.CachedPosition(*make(10)), 0) << "the old value names another record that has it";
+  EXPECT_THROW(list.ChangeItem(0,
+                               [&](TDXFRecord& dxf) {
+                                 dxf.Fill.FgColor = TExcelColor::FromIndex(30);
+                                 throw ERangeError(u"Range check error");
+                               }),
+               ERangeError);
+  EXPECT_EQ(list.CachedPosition(*make(30)), 0) << "a change cut short is cached as far as it went";
+  EXPECT_EQ(list.CachedPosition(*make(10)), 1);
+
+  // Every record handed out and freed: the cache names none of them.
+  for (int i = 0; i < 3; ++i) list.NilRecord(i).reset();
+  for (int n : {10, 20, 30}) EXPECT_EQ(list.CachedPosition(*make(n)), -1) << n;
+  list.ChangeItem(1, [](TDXFRecord&) { FAIL() << "an empty slot is not changed"; });
+}
+
 } }  // namespace
 }  // namespace dedodiv

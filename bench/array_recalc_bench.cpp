@@ -3,12 +3,13 @@
 // that read a data sheet of 10,000 rows, with 100 SUMPRODUCTs of array
 // arithmetic over whole columns ((key="k"&ROW())*amount*(quantity>5)), 100
 // SUMIFS by a key "k"&ROW() and 1,000 exact VLOOKUPs; by this library and by
-// LibreOffice on the same workbook, and on a second workbook of the data
-// sheet and the 100 SUMPRODUCTs alone.
+// LibreOffice on the same workbook, on a second workbook of the data sheet
+// and the 100 SUMPRODUCTs alone, and on a third of the data sheet and the
+// per-row formulas alone.
 //
 //   array_recalc_bench [BOOK.xlsx] [--no-peer] [--rounds N] [--threads 1,2,8]
 //
-// Without a workbook, make_array_recalc_book.py writes both into a scratch
+// Without a workbook, make_array_recalc_book.py writes all three into a scratch
 // folder (with a workbook named, that one alone is timed). For each thread
 // count of --threads (1, 2 and 8 unless it says otherwise) and each workbook
 // the library opens it (not timed), recalculates every formula once (timed:
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     bench_peer::TBenchBook made(options.Book, "array_recalc", benchDir, "make_array_recalc_book.py");
     const std::string sumproducts =
         made.Scratch.empty() ? std::string() : made.Write("sumproducts.xlsx", "--sumproducts-only");
+    const std::string perRow = made.Scratch.empty() ? std::string() : made.Write("per_row.xlsx", "--per-row-only");
     std::printf("load average %s, %ld cores online\n", bench_peer::LoadAverage().c_str(),
                 sysconf(_SC_NPROCESSORS_ONLN));
     std::printf("whole workbook\n");
@@ -44,6 +46,8 @@ int main(int argc, char** argv) {
     if (!sumproducts.empty()) {
       std::printf("the SUMPRODUCTs alone\n");
       bench_calc_sheet::TimeCalcSheet(sumproducts, options, benchDir, "  ");
+      std::printf("the per-row formulas alone\n");
+      bench_calc_sheet::TimeCalcSheet(perRow, options, benchDir, "  ");
     }
     std::printf("load average after %s\n", bench_peer::LoadAverage().c_str());
   } catch (const std::exception& e) {

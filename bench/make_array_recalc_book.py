@@ -9,9 +9,10 @@ F  ROUND of amount times quantity;   G  IF over the amount;       H  SQRT(ABS())
 I  MOD of the quantity plus MAX of amount and quantity;           J  F plus H of its own row;
 K  rows 1-100 SUMPRODUCT((key="k"&ROW())*amount*(quantity>5)), 101-200 SUMIFS by the key "k"&ROW() and
    quantity ">5", 201-1,200 exact VLOOKUPs of a key.
-With --sumproducts-only, the data sheet and the 100 SUMPRODUCTs of column K alone.
+With --sumproducts-only, the data sheet and the 100 SUMPRODUCTs of column K alone; with --per-row-only, the data
+sheet and the per-row formulas of columns A to J alone.
 
-Usage: bench/make_array_recalc_book.py OUT.xlsx [--sumproducts-only]"""
+Usage: bench/make_array_recalc_book.py OUT.xlsx [--sumproducts-only | --per-row-only]"""
 import sys
 
 import openpyxl
@@ -28,6 +29,7 @@ LOOKUPS = 1000
 def main():
     path = sys.argv[1]
     only = "--sumproducts-only" in sys.argv[2:]
+    per_row = "--per-row-only" in sys.argv[2:]
     wb = openpyxl.Workbook(write_only=True)
     data = wb.create_sheet("Data")
     for r in range(1, ROWS + 1):
@@ -53,7 +55,9 @@ def main():
             "=SQRT(ABS(Data!B%d-125))" % r,
             "=MOD(Data!C%d*7,13)+MAX(Data!B%d,Data!C%d)" % (r, r, r),
             "=F%d+H%d" % (r, r)]
-        if r <= SUMPRODUCTS:
+        if per_row:
+            pass
+        elif r <= SUMPRODUCTS:
             row.append('=SUMPRODUCT((%s="k"&ROW())*(%s)*(%s>5))' % (key, amount, qty))
         elif only:
             break

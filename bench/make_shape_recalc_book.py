@@ -1,0 +1,76 @@
+#!/usr/bin/python3
+"""Writes the workbook of shape_recalc_bench: a data sheet of 10,000 rows, a calculation sheet (the second
+sheet, "Calc") of 150 formulas per shape, one shape a column, each reading whole columns of the data sheet
+with a key or condition built from its row, and a sheet "Keys" of 150 keys:
+A  SUMPRODUCT((MONTH(date)=MOD(ROW()-1,12)+1)*amount)
+B  SUMPRODUCT(ISNUMBER(SEARCH("x"&MOD(ROW(),10),note))*amount)
+C  SUMPRODUCT((TEXT(quantity,"0")=""&MOD(ROW(),13))*amount)
+D  SUMPRODUCT(--(ABS(amount-other)<MOD(ROW(),20)+1))
+E  SUMPRODUCT((code=Keys!$A1&"x")*amount), a key cell joined by &
+F  {=SUM(IF(key="k"&MOD(ROW(),50),amount*quantity,0))}, entered as an array formula
+G  SUMPRODUCT((LEN(note)=MOD(ROW(),9)+12)*amount)
+Data: A key "k1" to "k50", B amount, C quantity 1-13, D-F unused, G a date, H unused, I a second amount,
+J a code "j1x" to "j150x", K a note of mixed case with "x0" to "x9" in most.
+With --shape LETTER, the column of that shape alone.
+
+Usage: bench/make_shape_recalc_book.py OUT.xlsx [--shape A-G]"""
+import sys
+
+import openpyxl
+
+ROWS = 10000
+PER_SHAPE = 150
+WORDS = ["Item", "note", "Part", "box", "LINE", "unit"]
+SHAPES = "ABCDEFG"
+
+
+def main():
+    path = sys.argv[1]
+    only = None
+    if "--shape" in sys.argv[2:]:
+        only = sys.argv[sys.argv.index("--shape") + 1].upper()
+        if only not in SHAPES:
+            sys.exit("unknown shape " + only)
+    wb = openpyxl.Workbook()
+    data = wb.active
+    data.title = "Data"
+    for r in range(1, ROWS + 1):
+        note = "%s %s%d %s" % (WORDS[r % 6], "xX"[r % 2], (r * 7) % 10, WORDS[(r * 5) % 6]) if r % 11 else "plain"
+        data.append(["k%d" % ((r * 7919) % 50 + 1),
+                     ((r * 37) % 1000) / 4,
+                     r % 13 + 1,
+                     None, None, None,
+                     38000 + (r * 17) % 1500,
+                     None,
+                     ((r * 53) % 997) / 3,
+                     "j%dx" % ((r * 31) % 150 + 1),
+                     note])
+    calc = wb.create_sheet("Calc")
+    keys = wb.create_sheet("Keys")
+    for r in range(1, PER_SHAPE + 1):
+        keys.cell(row=r, column=1, value="j%d" % r)
+    col = "Data!$%s$1:$%s$" + str(ROWS)
+    key, amount, qty, date, other, code, note = (col % (c, c) for c in "ABCGIJK")
+    for r in range(1, PER_SHAPE + 1):
+        forms = {
+            "A": "=SUMPRODUCT((MONTH(%s)=MOD(ROW()-1,12)+1)*%s)" % (date, amount),
+            "B": '=SUMPRODUCT(ISNUMBER(SEARCH("x"&MOD(ROW(),10),%s))*%s)' % (note, amount),
+            "C": '=SUMPRODUCT((TEXT(%s,"0")=""&MOD(ROW(),13))*%s)' % (qty, amount),
+            "D": "=SUMPRODUCT(--(ABS(%s-%s)<MOD(ROW(),20)+1))" % (amount, other),
+            "E": '=SUMPRODUCT((%s=Keys!$A%d&"x")*%s)' % (code, r, amount),
+            "G": "=SUMPRODUCT((LEN(%s)=MOD(ROW(),9)+12)*%s)" % (note, amount),
+        }
+        for i, shape in enumerate(SHAPES):
+            if only is not None and shape != only:
+                continue
+            cell = "%s%d" % (shape, r)
+            if shape == "F":
+                calc[cell] = '=SUM(IF(%s="k"&MOD(ROW(),50),%s*%s,0))' % (key, amount, qty)
+                calc.formula_attributes[cell] = {"t": "array", "ref": cell}
+            else:
+                calc[cell] = forms[shape]
+    wb.save(path)
+
+
+if __name__ == "__main__":
+    main()

@@ -9,18 +9,25 @@
 //
 // Decision: only expressions of references, literals, parentheses and the
 // arithmetic and comparison operators take this road, with at least one
-// operator, and parts among them that read no range ("k"&ROW(), LOWER("X"),
-// an array constant: literals, operators and functions that give a value and
-// depend on their arguments alone), which the general evaluation evaluates
-// once and whose value is then broadcast as a literal's is; and functions
-// that give a value per element (LEN, LEFT, MID, MOD, ABS, ISNUMBER...) over
-// references, which the general evaluation evaluates and whose array the
-// operators then read flat. Any other token (another function over a
-// reference, names, unions, volatile functions) leaves the expression to the
-// general evaluation, untouched. The bodies are in
+// operator (or a function below over ranges); parts among them that read no
+// range or only single cells ("k"&ROW(), Keys!$A1&"x", LOWER("X"), an array
+// constant: literals, operators and functions that give a value and depend
+// on their arguments alone), which the general evaluation evaluates once and
+// whose value is then broadcast as a literal's is; functions that apply
+// element by element through their evaluation templates (ABS, MONTH, LEN,
+// UPPER, MOD, ROUND, WEEKDAY, ISNUMBER, ISBLANK, SEARCH...), which run on the
+// vectors over any operand of the road with the conversions and errors of
+// those templates; and other functions that give a value per element (LEFT,
+// MID, VALUE...) directly over references, which the general evaluation
+// evaluates and whose array the operators then read flat. Any other token
+// (another function over a reference, names, unions, volatile functions)
+// leaves the expression to the general evaluation, untouched, as does a
+// function of the road none of whose arguments turns out to be an array.
+// The bodies are in
 // token_arguments.cpp, beside the range and array arguments they serve.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "spreadsheet/formula/parsed_token.h"
@@ -32,7 +39,14 @@ namespace dedodiv {
 struct TFlatArray {
   int32_t Rows = 0;
   int32_t Cols = 0;
+  // The values, unless Shared holds them.
   std::vector<TFormulaValue> Items;
+  // A block of cells the pass keeps (its criteria cache), read in place
+  // instead of copied: formula after formula reads the same columns, and a
+  // copy of each value is a count taken on its text, which threads reading
+  // the same block contend for. Items is then empty, and the array is
+  // never written.
+  std::shared_ptr<const std::vector<TFormulaValue>> Shared;
 
   TFlatArray() = default;
   TFlatArray(const TFlatArray&) = default;
@@ -50,8 +64,12 @@ struct TFlatArray {
   void ReserveRun(size_t count);
 
   bool IsArray() const { return Rows > 0; }
+  // Whether the values are the array's own, to be written.
+  bool Owned() const { return Shared == nullptr; }
+  // The Rows x Cols values.
+  const TFormulaValue* Values() const { return Shared != nullptr ? Shared->data() : Items.data(); }
   const TFormulaValue& At(int32_t row, int32_t col) const {
-    return Items[static_cast<size_t>(row) * static_cast<size_t>(Cols) + static_cast<size_t>(col)];
+    return Values()[static_cast<size_t>(row) * static_cast<size_t>(Cols) + static_cast<size_t>(col)];
   }
   // The array in the row-vector form of formula values.
   TFormulaValueArrayRef ToArray() const;

@@ -98,29 +98,6 @@ TAttrSpaceToken* TFunctionTokens::FullClone(const TAttrSpaceToken& token, TFunct
 
 // --- Templates ---
 
-namespace {
-
-// One element of an array result: the calculation, with its failures as
-// error values (a conversion failure is #N/A in the one-argument templates
-// and #NUM! in the others).
-template <class Calc>
-TFormulaValue CalcElement(Calc&& calc, TZozFormulaErrorValue onConvertError) {
-  try {
-    return calc();
-  } catch (const EMathError&) {
-    return TFormulaValue(TZozFormulaErrorValue::ErrNum);
-  } catch (const EConvertError&) {
-    // Caught before the library's root, from which it derives.
-    return TFormulaValue(onConvertError);
-  } catch (const EDedoDivException&) {
-    return TFormulaValue(TZozFormulaErrorValue::ErrNA);
-  } catch (const Exception&) {
-    return TFormulaValue(TZozFormulaErrorValue::ErrNA);
-  }
-}
-
-}  // namespace
-
 TFormulaValue TFunctionTokens::EvaluateOneDouble(TOneDoubleArgToken& token, TParsedTokenList& list,
                                                  TWorkbookInfo& info, TCalcState& calcState,
                                                  TCalcStack calcStack) {
@@ -137,7 +114,7 @@ TFormulaValue TFunctionTokens::EvaluateOneDouble(TOneDoubleArgToken& token, TPar
       double v = 0;
       if (!TBaseParsedToken::GetDoubleItem(r, arr, i, j, v, info.Dates1904)) continue;
       r[static_cast<size_t>(i)][static_cast<size_t>(j)] =
-          CalcElement([&] { return token.Calc(v, info.Dates1904); }, TZozFormulaErrorValue::ErrNA);
+          CalcFunctionElement([&] { return token.Calc(v, info.Dates1904); }, TZozFormulaErrorValue::ErrNA);
     }
   return TBaseParsedToken::UnPack(TBaseParsedToken::Unpack(r));
 }
@@ -158,7 +135,7 @@ TFormulaValue TFunctionTokens::EvaluateOneString(TOneStringArgToken& token, TPar
       UString v;
       if (!TBaseParsedToken::GetStringItem(r, arr, i, j, v)) continue;
       r[static_cast<size_t>(i)][static_cast<size_t>(j)] =
-          CalcElement([&] { return token.Calc(v, info.Dates1904); }, TZozFormulaErrorValue::ErrNA);
+          CalcFunctionElement([&] { return token.Calc(v, info.Dates1904); }, TZozFormulaErrorValue::ErrNA);
     }
   return TBaseParsedToken::UnPack(TBaseParsedToken::Unpack(r));
 }
@@ -200,7 +177,7 @@ TFormulaValue TFunctionTokens::EvaluateNDouble(TNDoubleArgToken& token, TParsedT
                                                     values[static_cast<size_t>(k)], info.Dates1904);
       if (!converted) continue;
       r[static_cast<size_t>(i)][static_cast<size_t>(j)] =
-          CalcElement([&] { return token.Calc(values, info.Dates1904); }, TZozFormulaErrorValue::ErrNum);
+          CalcFunctionElement([&] { return token.Calc(values, info.Dates1904); }, TZozFormulaErrorValue::ErrNum);
     }
   return TBaseParsedToken::UnPack(TBaseParsedToken::Unpack(r));
 }

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/formula/formula_errors.h"
 #include "spreadsheet/formula/parsed_token.h"
 
 namespace dedodiv {
@@ -41,6 +43,21 @@ class TBaseFunctionToken : public TBaseParsedToken {
   TBaseParsedToken* FullClone(TFunctionCache& cache) override;
   TBaseParsedToken* SetId(int32_t id, TFunctionCache& cache) override;
   const TCellFunctionData* GetFunctionData() const { return FuncData; }
+
+  // What the flat array walk (flat_array_eval.h) needs to apply a function
+  // element by element on its vectors. A function that tests each value as
+  // it stands, errors included (ISNUMBER, ISBLANK...): true, with its value
+  // for one element in TestValue.
+  virtual bool TestsEachValue() const { return false; }
+  virtual TFormulaValue TestValue(const TFormulaValue&) { return TFormulaValue(); }
+  // A function whose Evaluate is DoArguments over these argument types and
+  // defaults (in the order of the call) with DoOneArg: true with them.
+  virtual bool ElementArguments(std::vector<TFormulaValue>&, std::vector<TArgType>&) const { return false; }
+  // A function whose Evaluate is CalcSingleArguments (text_functions.h) with
+  // this calculation for one set of values (values[0] the first argument):
+  // true for it.
+  virtual bool CalcsSingleValues() const { return false; }
+  virtual TFormulaValue CalcSingleValues(TWorkbookInfo&, std::vector<TFormulaValue>&) { return TFormulaValue(); }
 
  protected:
   int32_t FId;
@@ -98,6 +115,25 @@ class TNDoubleArgToken : public TBaseFunctionToken {
   virtual void InitializeValues(std::vector<double>&) {}
   virtual TFormulaValue Calc(std::vector<double>& values, bool dates1904) = 0;
 };
+
+// One element of an array result of the templates above: the calculation,
+// with its failures as error values (a conversion failure is #N/A in the
+// one-argument templates and #NUM! in the others).
+template <class Calc>
+TFormulaValue CalcFunctionElement(Calc&& calc, TZozFormulaErrorValue onConvertError) {
+  try {
+    return calc();
+  } catch (const EMathError&) {
+    return TFormulaValue(TZozFormulaErrorValue::ErrNum);
+  } catch (const EConvertError&) {
+    // Caught before the library's root, from which it derives.
+    return TFormulaValue(onConvertError);
+  } catch (const EDedoDivException&) {
+    return TFormulaValue(TZozFormulaErrorValue::ErrNA);
+  } catch (const Exception&) {
+    return TFormulaValue(TZozFormulaErrorValue::ErrNA);
+  }
+}
 
 enum class TCriteriaType : int32_t { EQ = 0, NE = 1, GT = 2, GE = 3, LT = 4, LE = 5 };
 

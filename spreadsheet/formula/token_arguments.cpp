@@ -943,44 +943,144 @@ bool ElementWise(TBaseParsedToken* token) {
          names.count(data->Get_Name()) != 0;
 }
 
-// The operand ending at the position is made of the tokens above, with an
-// operator among them; any other token must head an operand that reads no
-// range, or an element-wise function over references and such operands.
-bool IsFlatOperand(const TParsedTokenList& list, const TWorkbookInfo& info) {
-  int64_t pending = 1;
-  int32_t position = list.Position;
-  int32_t tokens = 0;
-  bool anyOperator = false;
-  while (pending > 0) {
-    if (position < 1 || ++tokens > MaxFlatTokens) return false;
-    TBaseParsedToken* token = list.GetToken(--position);
+// A function the walk applies element by element on its vectors, whatever
+// operands of the walk its arguments are (a difference of two columns, a
+// SEARCH inside ISNUMBER...): its token is one of the evaluation templates
+// read here, or says how it reads its arguments.
+enum class TElementForm { None, OneNumber, OneText, Numbers, EachValue, Arguments, SingleValues };
+
+TElementForm ElementFormOf(TBaseParsedToken* token) {
+  static const std::unordered_set<UString> names = {
+      u"ABS",   u"SQRT",    u"SIGN",     u"INT",       u"EXP",     u"LN",     u"LOG10",   u"DAY",
+      u"MONTH", u"YEAR",    u"HOUR",     u"MINUTE",    u"SECOND",  u"LEN",    u"UPPER",   u"LOWER",
+      u"TRIM",  u"PROPER",  u"MOD",      u"ROUND",     u"WEEKDAY", u"ISNUMBER", u"ISTEXT", u"ISBLANK",
+      u"ISERROR", u"ISERR", u"ISNA",     u"ISLOGICAL", u"ISNONTEXT", u"SEARCH",  u"TEXT",
+  };
+  auto* function = dynamic_cast<TBaseFunctionToken*>(token);
+  const TCellFunctionData* data = function != nullptr ? function->GetFunctionData() : nullptr;
+  if (data == nullptr || data->Get_Volatile() || names.count(data->Get_Name()) == 0) return TElementForm::None;
+  if (dynamic_cast<TOneDoubleArgToken*>(token) != nullptr) return TElementForm::OneNumber;
+  if (dynamic_cast<TOneStringArgToken*>(token) != nullptr) return TElementForm::OneText;
+  if (dynamic_cast<TNDoubleArgToken*>(token) != nullptr) return TElementForm::Numbers;
+  if (function->TestsEachValue() && function->ArgumentCount() == 1) return TElementForm::EachValue;
+  if (function->CalcsSingleValues()) return TElementForm::SingleValues;
+  std::vector<TFormulaValue> defaults;
+  std::vector<TArgType> types;
+  if (function->ElementArguments(defaults, types) && function->ArgumentCount() >= 0 &&
+      static_cast<size_t>(function->ArgumentCount()) <= types.size())
+    return TElementForm::Arguments;
+  return TElementForm::None;
+}
+
+// IF of a condition and one or two values, which the walk chooses element by
+// element where the condition is an array.
+bool IsFlatIf(TBaseParsedToken* token) {
+  const auto* function = dynamic_cast<const TBaseFunctionToken*>(token);
+  const TCellFunctionData* data = function != nullptr ? function->GetFunctionData() : nullptr;
+  return data != nullptr && data->Get_Name() == u"IF" && (function->ArgumentCount() == 2 || function->ArgumentCount() == 3);
+}
+
+// What an operand of the walk is: a value the walk cannot read, a value
+// that reads no range (or a single cell) and is evaluated once and
+// broadcast, or an array read from ranges.
+enum class TOperandKind { Fail, Once, Ranges };
+
+// The check of an operand before the walk: its tokens classified from the
+// last back, each function that the general evaluation evaluates whole
+// marked in Whole (by list position).
+class TFlatCheck {
+ public:
+  TFlatCheck(const TParsedTokenList& list, const TWorkbookInfo& info, std::vector<uint8_t>& whole)
+      : FList(list), FInfo(info), FWhole(whole) {}
+
+  // The operand ending before `position`, which moves to its first token.
+  TOperandKind Operand(int32_t& position) {
+    if (position < 1 || ++FTokens > MaxFlatTokens) return TOperandKind::Fail;
+    TBaseParsedToken* token = FList.GetToken(--position);
+    const int32_t at = position;
     switch (FlatKindOf(token)) {
-      case TFlatKind::Unsupported: {
-        if (!ReadsNoRange(token)) return false;
-        const bool overRanges = ElementWise(token);
-        for (int64_t inner = token->FlushOperandCount(); inner > 0;) {
-          if (position < 1 || ++tokens > MaxFlatTokens) return false;
-          TBaseParsedToken* operand = list.GetToken(--position);
-          if (!ReadsNoRange(operand) && !(overRanges && FlatKindOf(operand) == TFlatKind::Reference))
-            return false;
-          inner += static_cast<int64_t>(operand->FlushOperandCount()) - 1;
-        }
-        --pending;
-        continue;
-      }
+      case TFlatKind::Reference:
+        return token->AsAreaToken() != nullptr ? TOperandKind::Ranges : TOperandKind::Once;
+      case TFlatKind::Literal:
+        return TOperandKind::Once;
       case TFlatKind::Compare:
-        if (info.EvaluatingReportExpression) return false;
-        anyOperator = true;
-        break;
+        if (FInfo.EvaluatingReportExpression) return TOperandKind::Fail;
+        AnyOperator = true;
+        return Operands(token, position);
       case TFlatKind::Arith:
-        anyOperator = true;
-        break;
-      default:
+        AnyOperator = true;
+        return Operands(token, position);
+      case TFlatKind::PassThrough:
+        return Operands(token, position);
+      case TFlatKind::Unsupported:
         break;
     }
-    pending += static_cast<int64_t>(token->FlushOperandCount()) - 1;
+    if (IsFlatIf(token)) {
+      const TOperandKind kind = Operands(token, position);
+      if (kind == TOperandKind::Once) Mark(at);
+      if (kind == TOperandKind::Ranges) AnyOperator = true;
+      return kind;
+    }
+    if (!ReadsNoRange(token)) return TOperandKind::Fail;
+    const int32_t saved = position;
+    const int32_t tokens = FTokens;
+    const bool anyOperator = AnyOperator;
+    const TOperandKind kind = Operands(token, position);
+    if (kind == TOperandKind::Once) {
+      Mark(at);
+      return kind;
+    }
+    if (kind == TOperandKind::Ranges && ElementFormOf(token) != TElementForm::None) {
+      AnyOperator = true;
+      return kind;
+    }
+    // An element-wise function of the general evaluation directly over
+    // references and parts that read no range (LEFT(A1:A9,2), LEN(r&"x")):
+    // evaluated whole, its array read flat.
+    position = saved;
+    FTokens = tokens;
+    AnyOperator = anyOperator;
+    if (!ElementWise(token)) return TOperandKind::Fail;
+    for (int64_t inner = token->FlushOperandCount(); inner > 0;) {
+      if (position < 1 || ++FTokens > MaxFlatTokens) return TOperandKind::Fail;
+      TBaseParsedToken* operand = FList.GetToken(--position);
+      if (!ReadsNoRange(operand) && FlatKindOf(operand) != TFlatKind::Reference) return TOperandKind::Fail;
+      inner += static_cast<int64_t>(operand->FlushOperandCount()) - 1;
+    }
+    Mark(at);
+    return TOperandKind::Ranges;
   }
-  return anyOperator;
+
+  bool AnyOperator = false;
+
+ private:
+  TOperandKind Operands(TBaseParsedToken* token, int32_t& position) {
+    TOperandKind kind = TOperandKind::Once;
+    for (int32_t k = token->FlushOperandCount(); k > 0; --k) {
+      const TOperandKind operand = Operand(position);
+      if (operand == TOperandKind::Fail) return operand;
+      if (operand == TOperandKind::Ranges) kind = operand;
+    }
+    return kind;
+  }
+  void Mark(int32_t position) {
+    if (FWhole.size() <= static_cast<size_t>(position)) FWhole.resize(static_cast<size_t>(position) + 1, 0);
+    FWhole[static_cast<size_t>(position)] = 1;
+  }
+
+  const TParsedTokenList& FList;
+  const TWorkbookInfo& FInfo;
+  std::vector<uint8_t>& FWhole;
+  int32_t FTokens = 0;
+};
+
+// The operand ending at the position is made of the tokens above, with an
+// operator (or a function applied element by element over ranges) among
+// them; `whole` marks the functions the general evaluation evaluates.
+bool IsFlatOperand(const TParsedTokenList& list, const TWorkbookInfo& info, std::vector<uint8_t>& whole) {
+  int32_t position = list.Position;
+  TFlatCheck check(list, info, whole);
+  return check.Operand(position) != TOperandKind::Fail && check.AnyOperator;
 }
 
 // A broadcast larger than an array may be: the general evaluation takes
@@ -1060,9 +1160,10 @@ TFlatValue FlatArithArrays(int32_t id, TFlatValue& right, TFlatValue& left, bool
   const TBroadcast r(right), l(left);
   const int32_t rows = std::max(r.Rows(), l.Rows()), cols = std::max(r.Cols(), l.Cols());
   TFlatValue result;
-  TFlatValue* reused = right.IsArray() && right.Array.Rows == rows && right.Array.Cols == cols ? &right
-                       : left.IsArray() && left.Array.Rows == rows && left.Array.Cols == cols ? &left
-                                                                                                 : nullptr;
+  TFlatValue* reused =
+      right.IsArray() && right.Array.Owned() && right.Array.Rows == rows && right.Array.Cols == cols ? &right
+      : left.IsArray() && left.Array.Owned() && left.Array.Rows == rows && left.Array.Cols == cols  ? &left
+                                                                                                     : nullptr;
   if (reused == nullptr) {
     if (int64_t{rows} * cols > MaxArrayCells) throw TFlatGiveUp();
     result.Array.Rows = rows;
@@ -1176,9 +1277,9 @@ TFlatValue FlatCompare(int32_t id, TFlatValue& right, TFlatValue& left, bool dat
     return FlatSingle(TFormulaValue(TZozFormulaErrorValue::ErrNA));
   const int32_t rows = std::max(rr, lr), cols = std::max(rc, lc);
   TFlatValue result;
-  TFlatValue* reused = right.IsArray() && rr == rows && rc == cols ? &right
-                       : left.IsArray() && lr == rows && lc == cols ? &left
-                                                                    : nullptr;
+  TFlatValue* reused = right.IsArray() && right.Array.Owned() && rr == rows && rc == cols ? &right
+                       : left.IsArray() && left.Array.Owned() && lr == rows && lc == cols  ? &left
+                                                                                            : nullptr;
   if (reused == nullptr) StartFlatArray(result.Array, rows, cols);
   std::vector<TFormulaValue>& items = reused != nullptr ? reused->Array.Items : result.Array.Items;
   TTextOrder texts(id == Ptg::EQ || id == Ptg::NE);
@@ -1280,13 +1381,13 @@ class TFlatReadAggregate final : public TBaseAggregate {
       FOut.Single = TFormulaValue(TZozFormulaErrorValue::ErrNum);
       return;
     }
-    StartFlatArray(FOut.Array, rows, cols);
-    if (info.Xls == nullptr) return;
+    const auto start = [&] { StartFlatArray(FOut.Array, rows, cols); };
+    if (info.Xls == nullptr) return start();
     // The rows the sheet holds, through the workbook's cell reader where it has one.
     ICellReader* reader = info.Xls->CellReader();
     const int32_t lastRow = reader != nullptr ? reader->LastRow(sheet1) : info.Xls->GetRowCount(sheet1);
     const int32_t walkTo = std::min(row2, lastRow);
-    if (walkTo < row1) return;
+    if (walkTo < row1) return start();
     const auto read = [&](TFormulaValue* out) {
       if (reader != nullptr)
         reader->ReadBlock(sheet1, row1, col1, walkTo, col2, info.Dates1904, calcState, calcStack, out);
@@ -1295,16 +1396,25 @@ class TFlatReadAggregate final : public TBaseAggregate {
                                  out);
     };
     // The rows held are read once a pass where the pass keeps blocks (the
-    // many formulas over the same columns of a data sheet), then copied.
+    // many formulas over the same columns of a data sheet), then read in
+    // place where they are the whole rectangle, else copied.
     TCriteriaCache* cache = nullptr;
     if (TRecalcCaches* caches = TRecalcCaches::For(info.Xls)) cache = caches->CriteriaFor(calcState, info.Xls);
     if (cache != nullptr) {
       const TCriteriaRange range{info.Xls, sheet1, row1, col1, walkTo - row1 + 1, col2 - col1 + 1};
-      if (const auto block = cache->Block(range, info.Dates1904, read, calcState)) {
+      if (auto block = cache->Block(range, info.Dates1904, read, calcState)) {
+        if (static_cast<int64_t>(block->size()) == rows * cols) {
+          FOut.Array.Rows = static_cast<int32_t>(rows);
+          FOut.Array.Cols = static_cast<int32_t>(cols);
+          FOut.Array.Shared = std::move(block);
+          return;
+        }
+        start();
         std::copy(block->begin(), block->end(), FOut.Array.Items.begin());
         return;
       }
     }
+    start();
     read(FOut.Array.Items.data());
   }
 
@@ -1351,8 +1461,9 @@ TFlatValue FlatOf(TFormulaValue v) {
 
 class TFlatWalk {
  public:
-  TFlatWalk(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack)
-      : FList(list), FInfo(info), FCalcState(calcState), FCalcStack(calcStack) {}
+  TFlatWalk(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack,
+            const std::vector<uint8_t>& whole)
+      : FList(list), FInfo(info), FCalcState(calcState), FCalcStack(calcStack), FWhole(whole) {}
 
   // One token and its operands, as the evaluation driver runs a token: a
   // failure becomes the token's error value, and a single value that is no
@@ -1407,30 +1518,349 @@ class TFlatWalk {
         if (left.IsError()) return left;
         return FlatCompare(token->GetId(), right, left, FInfo.Dates1904);
       }
-      case TFlatKind::Unsupported:
+      case TFlatKind::Unsupported: {
+        const auto at = static_cast<size_t>(FList.SavePosition());
+        if (at >= FWhole.size() || FWhole[at] == 0) {
+          if (IsFlatIf(token)) return If(token->ArgumentCount());
+          const TElementForm form = ElementFormOf(token);
+          if (form != TElementForm::None) return Elements(*static_cast<TBaseFunctionToken*>(token), form);
+        }
         // An operand that reads no range, or an element-wise function over
         // references (IsFlatOperand): evaluated once as the array
         // evaluation does, its value read flat (a single one broadcast).
         FList.RestorePosition(FList.SavePosition() + 1);
         return FlatOf(FList.EvaluateToken(FInfo, &TArrayAggregate::Instance(), FCalcState, FCalcStack));
+      }
     }
     throw TFlatGiveUp();
+  }
+
+  // The element at (row, col) of an argument as GetItem reads it: a single
+  // value everywhere, a one-row or one-column array along it, #N/A outside.
+  static const TFormulaValue& ItemAt(const TFlatValue& v, int32_t row, int32_t col) {
+    static const TFormulaValue na(TZozFormulaErrorValue::ErrNA);
+    if (!v.IsArray()) return v.Single;
+    const TFlatArray& a = v.Array;
+    if (a.Rows == 1) row = 0;
+    if (a.Cols == 1) col = 0;
+    if (row >= a.Rows || col >= a.Cols) return na;
+    return a.At(row, col);
+  }
+
+  // A one-element result is the element, as the templates unpack it.
+  static TFlatValue Unpacked(TFlatArray&& array) {
+    if (array.Rows == 1 && array.Cols == 1) return FlatSingle(array.At(0, 0));
+    TFlatValue result;
+    result.Array = std::move(array);
+    return result;
+  }
+
+  // A function of one argument over an array, each element replaced in
+  // place by its result; a single value is left to the general evaluation.
+  template <class Element>
+  TFlatValue EachElement(Element&& element) {
+    TFlatValue arg = Step();
+    if (!arg.IsArray()) throw TFlatGiveUp();
+    if (arg.Array.Owned()) {
+      for (TFormulaValue& item : arg.Array.Items) item = element(item);
+      return Unpacked(std::move(arg.Array));
+    }
+    TFlatArray result;
+    StartFlatArray(result, arg.Array.Rows, arg.Array.Cols);
+    const TFormulaValue* values = arg.Array.Values();
+    for (size_t k = 0; k < result.Items.size(); ++k) result.Items[k] = element(values[k]);
+    return Unpacked(std::move(result));
+  }
+
+  // The function applied element by element as its evaluation template
+  // applies it to the array the general evaluation would give it, with the
+  // same conversions, errors and broadcasting; where no argument is an
+  // array the general evaluation takes the operand over.
+  TFlatValue Elements(TBaseFunctionToken& token, TElementForm form) {
+    const bool dates1904 = FInfo.Dates1904;
+    switch (form) {
+      case TElementForm::OneNumber: {
+        auto& function = static_cast<TOneDoubleArgToken&>(token);
+        return EachElement([&](const TFormulaValue& item) {
+          double d = 0;
+          if (item.IsError()) return item;
+          if (!TBaseParsedToken::ExtToDouble(item, d, dates1904))
+            return TFormulaValue(TZozFormulaErrorValue::ErrValue);
+          return CalcFunctionElement([&] { return function.Calc(d, dates1904); }, TZozFormulaErrorValue::ErrNA);
+        });
+      }
+      case TElementForm::OneText: {
+        auto& function = static_cast<TOneStringArgToken&>(token);
+        return EachElement([&](const TFormulaValue& item) {
+          if (item.IsError()) return item;
+          if (item.IsString()) {
+            // The text read in place, as it is its own text.
+            const TFormulaValueArrayRef text = item.AsArray();
+            return CalcFunctionElement([&] { return function.Calc((*text)[0][0].AsString(), dates1904); },
+                                       TZozFormulaErrorValue::ErrNA);
+          }
+          const UString s = CellText(item);
+          return CalcFunctionElement([&] { return function.Calc(s, dates1904); }, TZozFormulaErrorValue::ErrNA);
+        });
+      }
+      case TElementForm::EachValue:
+        return EachElement([&](const TFormulaValue& item) { return token.TestValue(item); });
+      case TElementForm::Numbers:
+        return Numbers(static_cast<TNDoubleArgToken&>(token));
+      case TElementForm::Arguments:
+        return Arguments(token);
+      case TElementForm::SingleValues:
+        return SingleValues(token);
+      case TElementForm::None:
+        break;
+    }
+    throw TFlatGiveUp();
+  }
+
+  // The arguments of a call, last first (as the templates pop them), each
+  // single one read by `single`; a failure of a single argument (its value
+  // left in it) is the call's value, in `failure`, and the arguments before
+  // it are not evaluated.
+  template <class Single>
+  std::vector<TFlatValue> PopArguments(int32_t count, Single&& single, TFormulaValue& failure) {
+    std::vector<TFlatValue> args(static_cast<size_t>(count));
+    for (int32_t k = 0; k < count; ++k) {
+      TFlatValue& arg = args[static_cast<size_t>(k)];
+      arg = Step();
+      if (arg.IsArray() || single(k, arg)) continue;
+      for (int32_t j = k + 1; j < count; ++j) FList.Flush();
+      failure = std::move(arg.Single);
+      break;
+    }
+    return args;
+  }
+
+  static void Dimensions(const std::vector<TFlatValue>& args, int32_t& rows, int32_t& cols) {
+    bool anyArray = false;
+    rows = cols = 1;
+    for (const TFlatValue& arg : args)
+      if (arg.IsArray()) {
+        anyArray = true;
+        rows = std::max(rows, arg.Array.Rows);
+        cols = std::max(cols, arg.Array.Cols);
+      }
+    if (!anyArray) throw TFlatGiveUp();
+  }
+
+  // MOD, ROUND, WEEKDAY...: numbers, as TFunctionTokens::EvaluateNDouble.
+  TFlatValue Numbers(TNDoubleArgToken& function) {
+    const bool dates1904 = FInfo.Dates1904;
+    const int32_t n = function.ArgumentCount();
+    std::vector<double> values(static_cast<size_t>(n), 0.0);
+    function.InitializeValues(values);
+    TFormulaValue failed;
+    const std::vector<TFlatValue> args = PopArguments(
+        n,
+        [&](int32_t k, TFlatValue& arg) {
+          const TFormulaValue& w = arg.Single;
+          if (w.IsError() || w.IsMissingArg()) return !w.IsError();
+          if (TBaseParsedToken::GetDouble(w, values[static_cast<size_t>(k)], dates1904)) return true;
+          arg.Single = TFormulaValue(TZozFormulaErrorValue::ErrValue);
+          return false;
+        },
+        failed);
+    if (!failed.IsEmpty()) return FlatSingle(std::move(failed));
+    int32_t rows = 1, cols = 1;
+    Dimensions(args, rows, cols);
+    TFlatArray result;
+    StartFlatArray(result, rows, cols);
+    size_t at = 0;
+    for (int32_t i = 0; i < rows; ++i)
+      for (int32_t j = 0; j < cols; ++j, ++at) {
+        TFormulaValue failure;
+        for (int32_t k = 0; k < n && failure.IsEmpty(); ++k) {
+          const TFlatValue& arg = args[static_cast<size_t>(k)];
+          if (!arg.IsArray()) continue;
+          const TFormulaValue& item = ItemAt(arg, i, j);
+          if (item.IsError())
+            failure = item;
+          else if (!TBaseParsedToken::ExtToDouble(item, values[static_cast<size_t>(k)], dates1904))
+            failure = TFormulaValue(TZozFormulaErrorValue::ErrValue);
+        }
+        result.Items[at] = !failure.IsEmpty() ? std::move(failure)
+                                              : CalcFunctionElement([&] { return function.Calc(values, dates1904); },
+                                                                    TZozFormulaErrorValue::ErrNum);
+      }
+    return Unpacked(std::move(result));
+  }
+
+  // IF over an array condition, as TIFToken evaluates it: the condition
+  // first, then both values (FALSE for a missing third), the larger size of
+  // the three, each element of the condition choosing; a single condition
+  // is left to the general evaluation, which evaluates one value only.
+  TFlatValue If(int32_t argCount) {
+    const int32_t elsePosition = FList.SavePosition();
+    if (argCount > 2 && !FList.Flush()) throw TFlatGiveUp();
+    const int32_t thenPosition = FList.SavePosition();
+    if (!FList.Flush()) throw TFlatGiveUp();
+    const TFlatValue condition = Step();
+    if (!condition.IsArray()) throw TFlatGiveUp();
+    const int32_t end = FList.SavePosition();
+    FList.RestorePosition(thenPosition);
+    const TFlatValue thenValue = Step();
+    TFlatValue elseValue = FlatSingle(TFormulaValue(false));
+    if (argCount > 2) {
+      FList.RestorePosition(elsePosition);
+      elseValue = Step();
+    }
+    FList.RestorePosition(end);
+    const auto rowsOf = [](const TFlatValue& v) { return v.IsArray() ? v.Array.Rows : 1; };
+    const auto colsOf = [](const TFlatValue& v) { return v.IsArray() ? v.Array.Cols : 1; };
+    const int32_t rows = std::max({rowsOf(condition), rowsOf(thenValue), rowsOf(elseValue)});
+    const int32_t cols = std::max({colsOf(condition), colsOf(thenValue), colsOf(elseValue)});
+    if (int64_t{rows} * cols > MaxArrayCells) return FlatSingle(TFormulaValue(TZozFormulaErrorValue::ErrNum));
+    TFlatArray result;
+    StartFlatArray(result, rows, cols);
+    size_t at = 0;
+    for (int32_t i = 0; i < rows; ++i)
+      for (int32_t j = 0; j < cols; ++j, ++at) {
+        const TFormulaValue& c = ItemAt(condition, i, j);
+        bool b = false;
+        if (c.IsError())
+          result.Items[at] = c;
+        else if (!TBaseParsedToken::ExtToBool(c, b))
+          result.Items[at] = TFormulaValue(TZozFormulaErrorValue::ErrValue);
+        else
+          result.Items[at] = ItemAt(b ? thenValue : elseValue, i, j);
+      }
+    return Unpacked(std::move(result));
+  }
+
+  // TEXT...: the values ReadSingleArguments reads, each element's set into
+  // the function's calculation as CalcSingleArguments makes it.
+  TFlatValue SingleValues(TBaseFunctionToken& function) {
+    const bool dates1904 = FInfo.Dates1904;
+    const int32_t n = function.ArgumentCount();
+    TFormulaValue failed;
+    std::vector<TFlatValue> args = PopArguments(
+        n,
+        [&](int32_t, TFlatValue& arg) {
+          arg.Single = TBaseParsedToken::ConvertToAllowedObject(arg.Single, dates1904);
+          return !arg.Single.IsError();
+        },
+        failed);
+    if (!failed.IsEmpty()) return FlatSingle(std::move(failed));
+    // A one-element array is read as its element there.
+    for (const TFlatValue& arg : args)
+      if (arg.IsArray() && arg.Array.Rows == 1 && arg.Array.Cols == 1) throw TFlatGiveUp();
+    std::reverse(args.begin(), args.end());
+    int32_t rows = 1, cols = 1;
+    Dimensions(args, rows, cols);
+    if (int64_t{rows} * cols > MaxArrayCells) return FlatSingle(TFormulaValue(TZozFormulaErrorValue::ErrNum));
+    std::vector<TFormulaValue> element(static_cast<size_t>(n));
+    TFlatArray result;
+    StartFlatArray(result, rows, cols);
+    size_t at = 0;
+    for (int32_t i = 0; i < rows; ++i)
+      for (int32_t j = 0; j < cols; ++j, ++at) {
+        TFormulaValue failure;
+        for (size_t k = element.size(); k-- > 0;) {
+          element[k] = args[k].IsArray() ? TBaseParsedToken::ConvertToAllowedObject(ItemAt(args[k], i, j), dates1904)
+                                         : args[k].Single;
+          if (failure.IsEmpty() && element[k].IsError()) failure = element[k];
+        }
+        result.Items[at] = failure.IsEmpty()
+                               ? TBaseParsedToken::UnPackToFirstElement(function.CalcSingleValues(FInfo, element))
+                               : std::move(failure);
+      }
+    return Unpacked(std::move(result));
+  }
+
+  // SEARCH...: the arguments DoArguments reads by their types, each
+  // element's set into DoOneArg.
+  TFlatValue Arguments(TBaseFunctionToken& function) {
+    const bool dates1904 = FInfo.Dates1904;
+    const int32_t n = function.ArgumentCount();
+    std::vector<TFormulaValue> defaults;
+    std::vector<TArgType> types;
+    function.ElementArguments(defaults, types);
+    for (int32_t k = 0; k < n; ++k)
+      if (types[static_cast<size_t>(k)] != TArgType::String && types[static_cast<size_t>(k)] != TArgType::UInt)
+        throw TFlatGiveUp();
+    std::vector<TFormulaValue> values = defaults;
+    // Popped last first: the argument at position k of the call is args[n - 1 - k].
+    TFormulaValue failed;
+    std::vector<TFlatValue> args = PopArguments(
+        n,
+        [&](int32_t popped, TFlatValue& arg) {
+          const auto k = static_cast<size_t>(n - 1 - popped);
+          const TFormulaValue& w = arg.Single;
+          if (w.IsError()) return false;
+          if (types[k] == TArgType::String) {
+            values[k] = TFormulaValue(w.IsMissingArg() ? TextPart(values[k]) : CellText(w));
+            return true;
+          }
+          int32_t i = IntegerPart(values[k]);
+          TZozFormulaErrorValue err = NoErrorValue;
+          if (!w.IsMissingArg() && !TBaseParsedToken::GetUInt(w, i, err)) {
+            arg.Single = TFormulaValue(err);
+            return false;
+          }
+          values[k] = TFormulaValue(i);
+          return true;
+        },
+        failed);
+    if (!failed.IsEmpty()) return FlatSingle(std::move(failed));
+    std::reverse(args.begin(), args.end());
+    int32_t rows = 1, cols = 1;
+    Dimensions(args, rows, cols);
+    if (int64_t{rows} * cols > MaxArrayCells) return FlatSingle(TFormulaValue(TZozFormulaErrorValue::ErrNum));
+    // A single argument's value converted once: the same at every element.
+    std::vector<TFormulaValue> singles(static_cast<size_t>(n)), failures(static_cast<size_t>(n));
+    std::vector<bool> converted(static_cast<size_t>(n), true);
+    for (size_t k = 0; k < static_cast<size_t>(n); ++k)
+      if (!args[k].IsArray())
+        converted[k] = ConvertObjectItem(values[k], defaults[k], singles[k], types[k], dates1904, failures[k]);
+    TFlatArray result;
+    StartFlatArray(result, rows, cols);
+    size_t at = 0;
+    for (int32_t i = 0; i < rows; ++i)
+      for (int32_t j = 0; j < cols; ++j, ++at) {
+        TFormulaValue cell;
+        bool ok = true;
+        for (size_t k = 0; k < static_cast<size_t>(n) && ok; ++k) {
+          if (!args[k].IsArray()) {
+            ok = converted[k];
+            if (ok) values[k] = singles[k];
+            else cell = failures[k];
+            continue;
+          }
+          const TFormulaValue& item = ItemAt(args[k], i, j);
+          if (types[k] == TArgType::String && item.IsString()) {
+            values[k] = item;
+            continue;
+          }
+          TFormulaValue v;
+          ok = ConvertObjectItem(item, defaults[k], v, types[k], dates1904, cell);
+          if (ok) values[k] = std::move(v);
+        }
+        if (ok) cell = function.DoOneArg(FInfo, values);
+        result.Items[at] = std::move(cell);
+      }
+    return Unpacked(std::move(result));
   }
 
   TParsedTokenList& FList;
   TWorkbookInfo& FInfo;
   TCalcState& FCalcState;
   TCalcStack FCalcStack;
+  const std::vector<uint8_t>& FWhole;
 };
 
 }  // namespace
 
 bool EvaluateFlatArray(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack,
                        TFormulaValue& value, TFlatArray& array) {
-  if (!IsFlatOperand(list, info)) return false;
+  std::vector<uint8_t> whole;
+  if (!IsFlatOperand(list, info, whole)) return false;
   const int32_t start = list.SavePosition();
   try {
-    TFlatValue result = TFlatWalk(list, info, calcState, calcStack).Step();
+    TFlatValue result = TFlatWalk(list, info, calcState, calcStack, whole).Step();
     value = std::move(result.Single);
     array = std::move(result.Array);
     return true;

@@ -34,35 +34,38 @@ TFormulaValue Error(Err e) { return TFormulaValue(e); }
 
 TFormulaValue TTextToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
                                    TCalcState& calcState, TCalcStack calcStack) {
-  return CalcSingleArguments(list, info, calcState, calcStack, 2, [&](std::vector<TFormulaValue>& values) {
-    const UString format = FunctionValueText(values[1]);
-    TFormulaValue value = values[0];
-    double d = 0;
-    if ((value.IsNumber() || value.IsString() || value.IsEmpty()) && GetDouble(value, d, info.Dates1904))
-      value = TFormulaValue(d);
-    if (value.IsNumber() && format.empty()) return TFormulaValue(UString());
-    TFormatInput input;
-    if (value.IsNumber())
-      input = TFormatInput::FromNumber(value.AsNumber());
-    else if (value.IsBoolean())
-      input = TFormatInput::FromBoolean(value.AsBoolean());
-    else
-      input = TFormatInput::FromText(FunctionValueText(value));
-    TNumberFormatWorkbook workbook;
-    workbook.OptionsDates1904 = info.Dates1904;
-    // The format is written with the invariant culture's separators and names
-    // whatever the current culture, which is put back afterwards.
-    static const std::shared_ptr<const TDedoDivFormatSettings> invariant =
-        std::make_shared<const TDedoDivFormatSettings>(UString(), TDedoDivFormatSettings::CreateInvariantFormat());
-    struct TCultureScope {
-      std::shared_ptr<const TDedoDivFormatSettings> Saved = TDedoDivFormatSettings::ThreadFormat();
-      ~TCultureScope() { TDedoDivFormatSettings::SetThreadFormat(Saved); }
-    } scope;
-    TDedoDivFormatSettings::SetThreadFormat(invariant);
-    UString text = TZozNumberFormat::FormatValue(input, format, &workbook);
-    if (static_cast<int64_t>(text.size()) > MaxFormulaTextLength) return Error(Err::ErrValue);
-    return TFormulaValue(std::move(text));
-  });
+  return CalcSingleArguments(list, info, calcState, calcStack, 2,
+                             [&](std::vector<TFormulaValue>& values) { return CalcSingleValues(info, values); });
+}
+
+TFormulaValue TTextToken::CalcSingleValues(TWorkbookInfo& info, std::vector<TFormulaValue>& values) {
+  const UString format = FunctionValueText(values[1]);
+  TFormulaValue value = values[0];
+  double d = 0;
+  if ((value.IsNumber() || value.IsString() || value.IsEmpty()) && GetDouble(value, d, info.Dates1904))
+    value = TFormulaValue(d);
+  if (value.IsNumber() && format.empty()) return TFormulaValue(UString());
+  TFormatInput input;
+  if (value.IsNumber())
+    input = TFormatInput::FromNumber(value.AsNumber());
+  else if (value.IsBoolean())
+    input = TFormatInput::FromBoolean(value.AsBoolean());
+  else
+    input = TFormatInput::FromText(FunctionValueText(value));
+  TNumberFormatWorkbook workbook;
+  workbook.OptionsDates1904 = info.Dates1904;
+  // The format is written with the invariant culture's separators and names
+  // whatever the current culture, which is put back afterwards.
+  static const std::shared_ptr<const TDedoDivFormatSettings> invariant =
+      std::make_shared<const TDedoDivFormatSettings>(UString(), TDedoDivFormatSettings::CreateInvariantFormat());
+  struct TCultureScope {
+    std::shared_ptr<const TDedoDivFormatSettings> Saved = TDedoDivFormatSettings::ThreadFormat();
+    ~TCultureScope() { TDedoDivFormatSettings::SetThreadFormat(Saved); }
+  } scope;
+  TDedoDivFormatSettings::SetThreadFormat(invariant);
+  UString text = TZozNumberFormat::FormatValue(input, format, &workbook);
+  if (static_cast<int64_t>(text.size()) > MaxFormulaTextLength) return Error(Err::ErrValue);
+  return TFormulaValue(std::move(text));
 }
 
 TFormulaValue TValueToken::CalcValue(const TFormulaValue& v, bool dates1904) {

@@ -3,6 +3,7 @@
 // VALUETOTEXT and ARRAYTOTEXT.
 
 #include <cstdint>
+#include <vector>
 
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/function_tokens.h"
@@ -19,6 +20,8 @@ class TTextToken : public TBaseFunctionToken {
   DEDODIV_TOKEN_CLONE(TTextToken)
   TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
                          TCalcState& calcState, TCalcStack calcStack) override;
+  bool CalcsSingleValues() const override { return true; }
+  TFormulaValue CalcSingleValues(TWorkbookInfo& info, std::vector<TFormulaValue>& values) override;
 };
 
 // A text read as a number or a date; element by element over arrays, where

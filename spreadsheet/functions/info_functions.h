@@ -18,6 +18,8 @@ class TLogicalToken : public TBaseFunctionToken {
   TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
                          TCalcState& calcState, TCalcStack calcStack) override;
   virtual TFormulaValue Calc(const TFormulaValue& v) = 0;
+  bool TestsEachValue() const override { return true; }
+  TFormulaValue TestValue(const TFormulaValue& v) override { return Calc(v); }
 };
 
 #define DEDODIV_INFO_TOKEN(ClassName)                       \

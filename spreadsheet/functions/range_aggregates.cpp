@@ -11,6 +11,7 @@
 #include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/aggregate_cache.h"
 #include "spreadsheet/formula/eval_context.h"
+#include "spreadsheet/formula/flat_array_eval.h"
 #include "spreadsheet/formula/recalc_caches.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/functions/range_walk.h"
@@ -112,6 +113,37 @@ void ForEachItem(const TFormulaValueArrayRef& array, F&& f) {
 
 bool IsNumeric(const TSingleFormulaValue& v) { return v.IsNumber(); }
 double NumberOf(const TSingleFormulaValue& v) { return v.AsNumber(); }
+
+// An argument of an array formula that is array arithmetic (flat_array_eval.h,
+// IF(key=...,amount*quantity,0) say) read flat: true with its value, the
+// array the general evaluation gives it, or for SUM that array's sum as
+// TSumAggregate::AggArray takes it, in the same order.
+bool ReadFlatArgument(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate, TCalcState& calcState,
+                      TCalcStack calcStack, TFormulaValue& v) {
+  if (!info.IsArrayFormula) return false;
+  TFormulaValue single;
+  TFlatArray flat;
+  if (!EvaluateFlatArray(list, info, calcState, calcStack, single, flat)) return false;
+  calcState.TAddressResult = false;
+  if (!flat.IsArray()) {
+    v = std::move(single);
+  } else if (&aggregate == &TSumAggregate::Instance()) {
+    double sum = 0;
+    const TFormulaValue* values = flat.Values();
+    for (size_t k = 0, n = size_t(flat.Rows) * size_t(flat.Cols); k < n; ++k) {
+      const TFormulaValue& item = values[k];
+      if (item.IsError()) {
+        v = item;
+        return true;
+      }
+      if (item.IsNumber()) sum += item.AsNumber();
+    }
+    v = TFormulaValue(sum);
+  } else {
+    v = TFormulaValue(flat.ToArray());
+  }
+  return true;
+}
 
 // The union of two accumulators: errors first, empty sides give the other.
 TFormulaValue AddAccumulators(const TFormulaValue& a, const TFormulaValue& b, bool multiply) {
@@ -717,7 +749,9 @@ TFormulaValue TRangeParsedToken::EvaluateFrame(TParsedTokenList& list, TWorkbook
 
   for (int32_t i = 0; i < count; ++i) {
     calcState.TAddressResult = false;
-    TFormulaValue v = list.EvaluateToken(info, &aggregate, calcState, calcStack);
+    TFormulaValue v;
+    if (!ReadFlatArgument(list, info, aggregate, calcState, calcStack, v))
+      v = list.EvaluateToken(info, &aggregate, calcState, calcStack);
     if (v.IsArray()) {
       if (calcState.TAddressResult && IsFullOfAddresses(v)) {
         const TFormulaValueArrayRef refs = v.AsArray();
@@ -772,7 +806,9 @@ TFormulaValue TRangeParsedToken::EvaluateAvg2St(TParsedTokenList& list, TWorkboo
   int64_t count = 0;
   const int32_t n = argCount - startArg;
   for (int32_t i = 0; i < n; ++i) {
-    TFormulaValue v = list.EvaluateToken(info, &aggregate, calcState, calcStack);
+    TFormulaValue v;
+    if (!ReadFlatArgument(list, info, aggregate, calcState, calcStack, v))
+      v = list.EvaluateToken(info, &aggregate, calcState, calcStack);
     const auto fail = [&](const TFormulaValue& e) {
       list.FlushOperands(n - i - 1);
       return e;

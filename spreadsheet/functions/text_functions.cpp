@@ -306,9 +306,16 @@ TFormulaValue TFindToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, 
 
 TFormulaValue TSearchToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
                                      TCalcState& calcState, TCalcStack calcStack) {
-  std::vector<TFormulaValue> values{TFormulaValue(UString()), TFormulaValue(UString()), TFormulaValue(int32_t{1})};
-  return DoArguments(list, info, calcState, calcStack, FArgCount, values,
-                     {TArgType::String, TArgType::String, TArgType::UInt}, false);
+  std::vector<TFormulaValue> values;
+  std::vector<TArgType> types;
+  ElementArguments(values, types);
+  return DoArguments(list, info, calcState, calcStack, FArgCount, values, types, false);
+}
+
+bool TSearchToken::ElementArguments(std::vector<TFormulaValue>& defaults, std::vector<TArgType>& types) const {
+  defaults = {TFormulaValue(UString()), TFormulaValue(UString()), TFormulaValue(int32_t{1})};
+  types = {TArgType::String, TArgType::String, TArgType::UInt};
+  return true;
 }
 
 TFormulaValue TSearchToken::DoOneArg(TWorkbookInfo&, std::vector<TFormulaValue>& values) {

@@ -126,6 +126,7 @@ class TSearchToken : public TBaseFunctionToken {
   TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
                          TCalcState& calcState, TCalcStack calcStack) override;
   TFormulaValue DoOneArg(TWorkbookInfo& info, std::vector<TFormulaValue>& values) override;
+  bool ElementArguments(std::vector<TFormulaValue>& defaults, std::vector<TArgType>& types) const override;
   static TFormulaValue DoSearch(const UString& find, const UString& within, int32_t start);
 };
 

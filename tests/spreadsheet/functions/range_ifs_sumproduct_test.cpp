@@ -274,6 +274,54 @@ TEST_F(FlatArrayArguments, GiveWhatTheArrayEvaluationGives) {
       u"LEN(A1:A3)*B1:B6",              // mismatched sizes
       u"LEN(A1:A6&\"x\")*2",
       u"C1:C3*LEN(SUM(B1:B3))",         // a single value, broadcast
+      u"LEN(A1:A6)",
+      // Functions applied element by element on the flat vectors, over any
+      // operand: conversions, errors, broadcasting and its #N/A.
+      u"ABS(B1:B6-C1:C6)*1",            // texts, empty cells, a text number
+      u"--(ABS(B1:B6-C1:C6)<15)",
+      u"(MONTH(A1:A6)=1)*1",            // a text, a boolean, an empty cell, an error
+      u"MONTH(C1:C6*1000)+YEAR(Sheet2!A1:A6*5000)+DAY(C1:C3)",
+      u"SQRT(B1:B6-2)",                 // #NUM! per element
+      u"(LEN(UPPER(A1:A6))=1)*B1:B6",
+      u"LEN(B1:B6/C1:C6)",              // an error element stays
+      u"TRIM(A1:A6&\" \")=A1:A6",
+      u"MOD(C1:C6,B1:B6)",              // #DIV/0! and #VALUE! per element
+      u"MOD(C1:C3,D1:F1)",              // a column by a row
+      u"ROUND(C1:C3/7,B1:B2)",          // rows of different counts
+      u"MOD(C1:C3,1/0)",                // a single error: the whole call's
+      u"MOD(C1:C3,\"x\")",
+      u"MOD(ROW(),C1:C3)+WEEKDAY(C1:C3*100,2)",
+      u"WEEKDAY(C1:C6*100)",
+      u"ISNUMBER(B1:B6/C1:C6)+ISBLANK(C1:C6)+ISTEXT(A1:A6)+ISERROR(A1:A6*1)",
+      u"ISNA(B1:B6*A1:A3)*1",
+      u"ISBLANK(Sheet3!A1:A4)*1",
+      u"ISNUMBER(SEARCH(\"A\",A1:A6))*B1:B6",
+      u"SEARCH(\"?\",A1:A6)",           // wildcards; an empty cell and an error
+      u"SEARCH(A1:A2,\"xab\")",
+      u"SEARCH(\"1\",C1:C6*1,B1:B6)",   // start per element: text numbers, a text, 0
+      u"SEARCH(\"0\",C1:C3,D1:F1)",     // a column by a row
+      u"SEARCH(\"0\",C1:C3,1/0)",       // a single error argument
+      u"SEARCH(\"0\",C1:C3,-1)",
+      u"ISERR(SEARCH(\"b\",A1:A6))*C1:C6",
+      u"(TEXT(A1:A6,\"0.0\")=\"2.0\")*1",  // texts, a boolean, an empty cell, an error
+      u"TEXT(B1:B6/C1:C6,\"0.00\")",
+      u"TEXT(C1:C3,D1:F1)",             // formats from a row
+      u"TEXT(C1:C3,1/0)",               // a single error argument
+      u"TEXT(C1:C3,A1:A2)",             // rows of different counts
+      // IF over an array condition, element by element.
+      u"IF(C1:C6>15,C1:C6,B1:B6)",      // empty cells in the condition
+      u"IF(A1:A6=\"a\",C1:C6*2,0)",      // the condition's error
+      u"IF(B1:B6,1,2)",                 // text conditions: #VALUE!
+      u"IF(C1:C3>15,D1:F1)",            // a square; FALSE without a third value
+      u"IF(C1:C3>15,A1:A2,\"n\")",      // rows of different counts
+      u"IF(C1:C3>15,1/0,C1:C3)",        // a single error value
+      u"IF(ISNUMBER(SEARCH(\"b\",A1:A6)),B1:B6*2,-1)+0",
+      u"C1:C3*IF(TRUE,2,3)",            // a condition that reads no range: once
+      // A single cell joined by &: evaluated once and broadcast.
+      u"(A1:A6=A1&\"\")*C1:C6",
+      u"B1:B6=B4&\"\"",
+      u"A1:A6=A6&\"x\"",                // the cell's error
+      u"(A1:A6=Sheet2!A1&\"\")*1",
   };
   for (const char16_t* operand : operands) {
     SCOPED_TRACE(testing::Utf8(operand));
@@ -290,8 +338,10 @@ TEST_F(FlatArrayArguments, GiveWhatTheArrayEvaluationGives) {
 TEST_F(FlatArrayArguments, OtherOperandsAreLeftToTheArrayEvaluation) {
   for (const char16_t* operand : {u"B1:B6", u"SUM(B1:B6)*C1:C3", u"C1:C3&\"x\"", u"(B1:B3,C1:C3)*1",
                                   u"C1:C3*ROW(B1:B3)", u"C1:C3*RAND()", u"C1:C3*INDIRECT(\"B1\")",
-                                  u"C1:C3*IF(TRUE,2,3)", u"LEN(A1:A6)",
-                                  u"SUM(LEN(A1:A6))*2", u"5"}) {
+                                  u"IF(C1>5,C1:C3,0)*1",  // a single condition chooses one value
+                                  u"SUM(LEN(A1:A6))*2", u"5",
+                                  u"LEN(A1:A1)*2",  // a one-cell area is no array
+                                  u"SEARCH(\"b\",A1:A6&\"b\")"}) {
     SCOPED_TRACE(testing::Utf8(operand));
     auto list = Book.Parse(UString(u"=") + operand);
     TFormulaValue result;
@@ -329,6 +379,35 @@ TEST_F(FlatArrayArguments, FunctionsOverOperands) {
     SCOPED_TRACE(testing::Utf8(c.Formula));
     EXPECT_EQ(Book.Text(c.Formula), c.Expected);
   }
+}
+
+// In an array formula SUM, MAX, MIN, AVERAGE and COUNT read an argument of
+// array arithmetic flat; each gives what it gives over the same argument
+// behind a condition the flat road cannot read (RAND()>=0, always true),
+// which the general evaluation takes whole.
+TEST_F(FlatArrayArguments, ArrayFormulaAggregatesReadTheFlatArray) {
+  const char16_t* functions[] = {u"SUM", u"MAX", u"MIN", u"AVERAGE", u"COUNT"};
+  const char16_t* arguments[] = {
+      u"IF(A1:A4=\"a\",C1:C4*2,0)",
+      u"IF(C1:C6>15,C1:C6,B1:B6)",         // text elements left out
+      u"IF(A1:A6=\"b\",1,0)",             // an error element
+      u"IF(C1:C6>15,B1:B6/C1:C6)",         // FALSE elements
+      u"--(ABS(B1:B3-C1:C3)>15)",
+      u"ISNUMBER(SEARCH(\"b\",A1:A6))*C1:C6",
+      u"IF(C1:C3>15,D1:F1)",               // a square
+      u"C1*2+0",                           // a single value
+  };
+  for (const char16_t* function : functions)
+    for (const char16_t* argument : arguments) {
+      const UString flat = UString(u"=") + function + u"(" + argument + u")";
+      const UString general = UString(u"=") + function + u"(IF(RAND()>=0," + argument + u"))";
+      SCOPED_TRACE(testing::Utf8(flat));
+      auto flatList = Book.Parse(flat);
+      auto generalList = Book.Parse(general);
+      EXPECT_EQ(Render(General(*flatList)), Render(General(*generalList)));
+    }
+  auto list = Book.Parse(u"=SUM(IF(A1:A4=\"a\",C1:C4*2,0),IF(C1:C3>15,C1:C3))");
+  EXPECT_EQ(Render(General(*list)), "70");
 }
 
 TEST(IncompleteGamma, ValuesEdgesAndInputThatCannotSettle) {

@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/cpu_cores.h"
 #include "spreadsheet/core/cell_function_data.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/format_settings.h"
@@ -238,7 +239,27 @@ struct TLevelNode {
   TFormulaRecord* Record;
   int32_t Sheet;
   TLevelKind Kind;
+  // The work of the formula against one reading a few cells: 1, and 1 more
+  // for every kCellsPerWeight cells of the ranges it reads, so that a level
+  // of a few hundred formulas over whole columns is shared as one of many
+  // thousands of formulas over their own rows is.
+  uint32_t Weight = 1;
 };
+
+constexpr int64_t kCellsPerWeight = 64;
+constexpr int64_t kMaxWeight = int64_t(1) << 20;
+
+// The weight of a formula reading these references.
+uint32_t WeightOf(const std::vector<TLevelArea>& areas) {
+  int64_t weight = 1;
+  for (const TLevelArea& a : areas) {
+    const int64_t cells =
+        (int64_t{a.Sheet2} - a.Sheet1 + 1) * (int64_t{a.Row2} - a.Row1 + 1) * (int64_t{a.Col2} - a.Col1 + 1);
+    weight += cells / kCellsPerWeight;
+    if (weight >= kMaxWeight) return static_cast<uint32_t>(kMaxWeight);
+  }
+  return static_cast<uint32_t>(weight);
+}
 
 // Too many edges (every formula reading a long column of formulas) make
 // the graph cost more than it saves: the run then leaves everything serial.
@@ -302,6 +323,7 @@ class TLevelGraph {
         node.Kind = TLevelKind::Blocked;
         continue;
       }
+      node.Weight = WeightOf(areas);
       const size_t first = FEdges.size();
       bool blocked = false;
       for (const TLevelArea& a : areas) {
@@ -421,7 +443,9 @@ int32_t TThreadedRecalc::Threads() { return gThreads.load(); }
 int32_t TThreadedRecalc::EffectiveThreads() {
   const int32_t set = gThreads.load();
   if (set > 0) return set;
-  return std::clamp(static_cast<int32_t>(std::thread::hardware_concurrency()), 1, DefaultMaxThreads);
+  // The cores this process may run on (taskset, a CPU set), not the
+  // machine's: more threads than those only take turns on them.
+  return std::clamp(platform::UsableCores(), 1, DefaultMaxThreads);
 }
 
 void TThreadedRecalc::SetGrain(int32_t formulas) { gGrain.store(std::max(1, formulas)); }
@@ -436,9 +460,15 @@ int64_t TThreadedRecalc::LastStops() { return tLastStops; }
 
 namespace {
 
-// Whether the sheets hold at least `grain` formulas not yet calculated: with
-// fewer, no level can be shared among threads, and the graph is not made.
+// The fewest formulas a run makes its graph for when the grain is larger: a
+// few formulas over whole columns can weigh a grain.
+constexpr int32_t kFewestShared = 16;
+
+// Whether the sheets hold at least `grain` formulas not yet calculated (or
+// kFewestShared): with fewer, no level can be shared among threads, and the
+// graph is not made.
 bool EnoughToShare(const std::vector<TRecalcSheet>& sheets, int32_t grain) {
+  grain = std::min(grain, kFewestShared);
   int64_t pending = 0;
   for (const TRecalcSheet& sheet : sheets) {
     if (sheet.Formulas == nullptr) continue;
@@ -460,11 +490,17 @@ int64_t TThreadedRecalc::Run(TFormulaWorkbook* xls, const std::vector<TRecalcShe
   TLevelGraph graph(xls, sheets);
   if (!graph.Build()) return 0;
   const std::vector<std::vector<uint32_t>> levels = graph.Levels();
-  // Levels too small to share would only be calculated here in another
+  // Levels too light to share would only be calculated here in another
   // order than the serial passes take; they are left to those.
-  if (std::none_of(levels.begin(), levels.end(),
-                   [&](const std::vector<uint32_t>& level) { return level.size() >= size_t(grain); }))
-    return 0;
+  const auto weightOf = [&](const std::vector<uint32_t>& level) {
+    int64_t weight = 0;
+    for (const uint32_t n : level) weight += graph.Node(n).Weight;
+    return weight;
+  };
+  std::vector<int64_t> weights;
+  weights.reserve(levels.size());
+  for (const std::vector<uint32_t>& level : levels) weights.push_back(weightOf(level));
+  if (std::none_of(weights.begin(), weights.end(), [&](int64_t weight) { return weight >= grain; })) return 0;
 
   // One criteria cache and one index of whole lookup entries for all the
   // threads: every cell a level reads is final before the level starts, so
@@ -522,12 +558,15 @@ int64_t TThreadedRecalc::Run(TFormulaWorkbook* xls, const std::vector<TRecalcShe
     // level and ends with it.
     TOnLevel onLevel(*slots[0], format);
     TCalcState calcState;
-    for (const std::vector<uint32_t>& level : levels) {
+    for (size_t l = 0; l < levels.size(); ++l) {
+      const std::vector<uint32_t>& level = levels[l];
       std::atomic<size_t> next{0};
       const size_t size = level.size();
-      const int32_t pool = size >= size_t(grain) && threads > 1
-                               ? static_cast<int32_t>(std::min<size_t>(size_t(threads), size / size_t(grain) + 1))
-                               : 1;
+      const int64_t weight = weights[l];
+      const int32_t pool =
+          weight >= grain && threads > 1 && size > 1
+              ? static_cast<int32_t>(std::min<int64_t>({int64_t{threads}, weight / grain + 1, int64_t(size)}))
+              : 1;
       if (pool > 1) {
         // Chunks small enough to share the level out evenly, large enough
         // to keep the counter cold.

@@ -45,7 +45,8 @@ struct TRecalcSheet {
 
 class TThreadedRecalc {
  public:
-  // The fewest formulas of one level that are shared among threads.
+  // The least weight of one level that is shared among threads: a formula
+  // weighs 1, and 1 more for every 64 cells of the ranges it reads.
   static constexpr int32_t DefaultGrain = 512;
   // The most tokens of a formula calculated on a worker.
   static constexpr int32_t MaxTokens = 400;
@@ -56,23 +57,24 @@ class TThreadedRecalc {
   static constexpr int32_t DefaultMaxThreads = 4;
 
   // The threads a workbook's Recalc shares its plain formulas among, for
-  // every workbook of the process: 0 (the default) as many as the machine
-  // has cores, at most DefaultMaxThreads; 1 calculates every formula on the calling
+  // every workbook of the process: 0 (the default) as many as the process
+  // may use cores (its CPU affinity), at most DefaultMaxThreads; 1 calculates every formula on the calling
   // thread, in the sheets' passes alone. Results are the same whatever the
   // count. Negative counts are taken as 0, larger ones as MaxThreads.
   static void SetThreads(int32_t count);
   static int32_t Threads();
   // What a setting of 0 comes to on this machine; the setting otherwise.
   static int32_t EffectiveThreads();
-  // The fewest formulas of one level shared among threads (at least 1;
-  // DefaultGrain unless set): a smaller level runs on the calling thread.
+  // The least weight of one level shared among threads (at least 1;
+  // DefaultGrain unless set): a lighter level runs on the calling thread.
   static void SetGrain(int32_t formulas);
   static int32_t Grain();
 
   // Calculates the plain formulas of every sheet not yet current in its
   // sheet's pass, on up to `threads` threads (the calling one included).
-  // Nothing is done (and no graph made) on one thread, or when no level
-  // holds `grain` formulas: the serial passes calculate them all.
+  // Nothing is done on one thread, or when no level weighs `grain` (no
+  // graph is made for fewer than `grain` formulas, or 16 where the grain is
+  // larger): the serial passes calculate them all.
   // Failures of the formulas become their results, as in the serial pass;
   // allocation failures are raised on the calling thread after the workers
   // have stopped. Returns how many formulas were calculated.

@@ -155,6 +155,33 @@ TEST(RecalcThreads, TheBenchBooksGiveTheSameResultsOnOneAndSeveralThreads) {
   EXPECT_DOUBLE_EQ(api_test::FormulaNumber(functions, 1, 3, 8), chain);
 }
 
+// A level of a few formulas that each read whole columns weighs as much as
+// thousands over their own rows and is shared among the threads: element-wise
+// functions, a part joined from a row number, IF and the columns a pass keeps
+// read in place give what one thread gives.
+TEST(RecalcThreads, FewFormulasOverWholeColumnsGiveTheSameResultsOnThreads) {
+  DAziZada xls;
+  xls.NewFile(1);
+  const int32_t rows = 3000;
+  const std::string n = std::to_string(rows);
+  for (int32_t r = 1; r <= rows; ++r) {
+    xls.SetCellValue(r, 1, double(38000 + (r * 17) % 1500), -1);
+    xls.SetCellValue(r, 2, double((r * 37) % 1000) / 4, -1);
+    if (r % 11 != 0)
+      xls.SetCellValue(r, 3, TCellValue(U((r % 2 ? "Item x" : "box X") + std::to_string((r * 7) % 10))), -1);
+  }
+  const std::string date = "$A$1:$A$" + n, amount = "$B$1:$B$" + n, note = "$C$1:$C$" + n;
+  for (int32_t r = 1; r <= 40; ++r) {
+    xls.SetCellValue(r, 5, Formula(U("=SUMPRODUCT((MONTH(" + date + ")=MOD(ROW()-1,12)+1)*" + amount + ")").c_str()),
+                     -1);
+    xls.SetCellValue(r, 6, Formula(U("=SUMPRODUCT(ISNUMBER(SEARCH(\"x\"&MOD(ROW(),10)," + note + "))*" + amount +
+                                     ")").c_str()), -1);
+    xls.SetCellValue(r, 7, Formula(U("=SUMPRODUCT((TEXT(" + amount + ",\"0\")=\"\"&MOD(ROW(),13))*1)+SUMPRODUCT(IF(" +
+                                     note + "=\"\",1,0)*(LEN(" + note + ")>ROW()/5))").c_str()), -1);
+  }
+  EXPECT_EQ(ExpectSameOnThreads(xls, "whole columns, default grain", 2, TThreadedRecalc::DefaultGrain), 120u);
+}
+
 // Lookups and conditional aggregates share their indexes among the threads,
 // and SUMPRODUCT the columns it reads:
 // the searched columns are formulas of the level below (an index made before

@@ -1295,8 +1295,8 @@ TFlatValue FlatCompare(int32_t id, TFlatValue& right, TFlatValue& left, bool dat
         const int32_t cmp = TBaseParsedToken::CompareValues(a, b, false, err);
         item = TFormulaValue(TOperators::Verdict(id, cmp));
       } else if (a.IsString() && b.IsString()) {
-        const TFormulaValueArrayRef x = a.AsArray(), y = b.AsArray();
-        item = TFormulaValue(TOperators::Verdict(id, texts.Compare((*x)[0][0].AsString(), (*y)[0][0].AsString())));
+        item = TFormulaValue(
+            TOperators::Verdict(id, texts.Compare(a.ItemRef(0, 0).AsString(), b.ItemRef(0, 0).AsString())));
       } else {
         item = TOperators::CompareArrValues(id, a, b, dates1904, false);
       }
@@ -1561,14 +1561,23 @@ class TFlatWalk {
   TFlatValue EachElement(Element&& element) {
     TFlatValue arg = Step();
     if (!arg.IsArray()) throw TFlatGiveUp();
+    // Texts made per element past their budget: the general evaluation
+    // answers with its bound.
+    TTextBudget texts;
     if (arg.Array.Owned()) {
-      for (TFormulaValue& item : arg.Array.Items) item = element(item);
+      for (TFormulaValue& item : arg.Array.Items) {
+        item = element(item);
+        if (!texts.Add(item)) throw TFlatGiveUp();
+      }
       return Unpacked(std::move(arg.Array));
     }
     TFlatArray result;
     StartFlatArray(result, arg.Array.Rows, arg.Array.Cols);
     const TFormulaValue* values = arg.Array.Values();
-    for (size_t k = 0; k < result.Items.size(); ++k) result.Items[k] = element(values[k]);
+    for (size_t k = 0; k < result.Items.size(); ++k) {
+      result.Items[k] = element(values[k]);
+      if (!texts.Add(result.Items[k])) throw TFlatGiveUp();
+    }
     return Unpacked(std::move(result));
   }
 
@@ -1595,8 +1604,7 @@ class TFlatWalk {
           if (item.IsError()) return item;
           if (item.IsString()) {
             // The text read in place, as it is its own text.
-            const TFormulaValueArrayRef text = item.AsArray();
-            return CalcFunctionElement([&] { return function.Calc((*text)[0][0].AsString(), dates1904); },
+            return CalcFunctionElement([&] { return function.Calc(item.ItemRef(0, 0).AsString(), dates1904); },
                                        TZozFormulaErrorValue::ErrNA);
           }
           const UString s = CellText(item);
@@ -1713,7 +1721,7 @@ class TFlatWalk {
     const auto colsOf = [](const TFlatValue& v) { return v.IsArray() ? v.Array.Cols : 1; };
     const int32_t rows = std::max({rowsOf(condition), rowsOf(thenValue), rowsOf(elseValue)});
     const int32_t cols = std::max({colsOf(condition), colsOf(thenValue), colsOf(elseValue)});
-    if (int64_t{rows} * cols > MaxArrayCells) return FlatSingle(TFormulaValue(TZozFormulaErrorValue::ErrNum));
+    if (int64_t{rows} * cols > MaxArrayCells) throw TFlatGiveUp();
     TFlatArray result;
     StartFlatArray(result, rows, cols);
     size_t at = 0;
@@ -1751,8 +1759,9 @@ class TFlatWalk {
     std::reverse(args.begin(), args.end());
     int32_t rows = 1, cols = 1;
     Dimensions(args, rows, cols);
-    if (int64_t{rows} * cols > MaxArrayCells) return FlatSingle(TFormulaValue(TZozFormulaErrorValue::ErrNum));
+    if (int64_t{rows} * cols > MaxArrayCells) throw TFlatGiveUp();
     std::vector<TFormulaValue> element(static_cast<size_t>(n));
+    TTextBudget texts;
     TFlatArray result;
     StartFlatArray(result, rows, cols);
     size_t at = 0;
@@ -1767,6 +1776,7 @@ class TFlatWalk {
         result.Items[at] = failure.IsEmpty()
                                ? TBaseParsedToken::UnPackToFirstElement(function.CalcSingleValues(FInfo, element))
                                : std::move(failure);
+        if (!texts.Add(result.Items[at])) throw TFlatGiveUp();
       }
     return Unpacked(std::move(result));
   }
@@ -1809,10 +1819,11 @@ class TFlatWalk {
     std::reverse(args.begin(), args.end());
     int32_t rows = 1, cols = 1;
     Dimensions(args, rows, cols);
-    if (int64_t{rows} * cols > MaxArrayCells) return FlatSingle(TFormulaValue(TZozFormulaErrorValue::ErrNum));
+    if (int64_t{rows} * cols > MaxArrayCells) throw TFlatGiveUp();
     // A single argument's value converted once: the same at every element.
     std::vector<TFormulaValue> singles(static_cast<size_t>(n)), failures(static_cast<size_t>(n));
     std::vector<bool> converted(static_cast<size_t>(n), true);
+    TTextBudget texts;
     for (size_t k = 0; k < static_cast<size_t>(n); ++k)
       if (!args[k].IsArray())
         converted[k] = ConvertObjectItem(values[k], defaults[k], singles[k], types[k], dates1904, failures[k]);
@@ -1841,6 +1852,7 @@ class TFlatWalk {
         }
         if (ok) cell = function.DoOneArg(FInfo, values);
         result.Items[at] = std::move(cell);
+        if (!texts.Add(result.Items[at])) throw TFlatGiveUp();
       }
     return Unpacked(std::move(result));
   }

@@ -581,6 +581,7 @@ std::unique_ptr<Rule> Rule::Clone(TSheetInfo& sheetInfo) const {
   r->StdDev = StdDev;
   r->KeptFormula1 = KeptFormula1;
   r->KeptFormula2 = KeptFormula2;
+  r->FromCFRecord = FromCFRecord;
   if (DataBarFormat) r->DataBarFormat = DataBarFormat->Clone(sheetInfo);
   if (IconSetFormat) r->IconSetFormat = IconSetFormat->Clone(sheetInfo);
   if (ColorScaleFormat) r->ColorScaleFormat = ColorScaleFormat->Clone(sheetInfo);

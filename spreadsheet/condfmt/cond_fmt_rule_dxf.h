@@ -66,6 +66,11 @@ class TConditionalFormatRuleDXF : public TDedoDivObject {
   // and written back as read, in place of the token list it could not be.
   UString KeptFormula1;
   UString KeptFormula2;
+  // Read from a CF record of an .xls: the rule goes back as one, whatever
+  // the number of its format's ranges, with its formula naming the first
+  // range as the file had it (a duplicate-values rule over two ranges is
+  // such a record in the spreadsheet program's own files).
+  bool FromCFRecord = false;
 
   // The plain rule: the five rule fields, nothing else.
   TConditionalFormatRuleDXF(TConditionalFormatKind kind, const UString& id, int32_t dxfId, int32_t priority,

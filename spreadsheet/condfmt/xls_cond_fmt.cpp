@@ -10,6 +10,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/formula/function_cache.h"
+#include "spreadsheet/package/kept_xml_text.h"
 #include "spreadsheet/sheetparts/range_list.h"
 #include "spreadsheet/recordbase/counting_stream.h"
 #include "spreadsheet/recordbase/data_stream.h"
@@ -54,7 +55,10 @@ void TXlsConditionalFormatLoader::Load(int32_t id, TBytes data, std::unique_ptr<
   // A rule record too short to hold its kind and formula sizes (some writers
   // leave one empty for a rule the format cannot hold) is no rule: the
   // sheet's other rules are read as usual.
-  if (id == TCFRecord::RecordId && record->DataSize() < 6) return;
+  if (id == TCFRecord::RecordId && record->DataSize() < 6) {
+    if (!FEmptyRules.empty()) ++FEmptyRules.back();
+    return;
+  }
   try {
     switch (id) {
       case TCondFmtRecord::RecordId:
@@ -76,6 +80,7 @@ void TXlsConditionalFormatLoader::StartNewCondFmt(const TCondFmtRecord& condFmt)
   const int32_t id = condFmt.NID();
   FFormatsRead.push_back(std::make_unique<TConditionalFormatDXF>(false, TRuleList(), condFmt.GetRanges()));
   FRules.emplace_back();
+  FEmptyRules.push_back(0);
   FCFMap[id] = int32_t(FRules.size()) - 1;
 }
 
@@ -109,7 +114,8 @@ void TXlsConditionalFormatLoader::ApplyCFEx(const TCFExRecord& rec) {
 }
 
 void TXlsConditionalFormatLoader::EndAllCondFmt(TConditionalFormatDXFList& store, TDXFRecordList& workbookDxfs,
-                                                std::vector<std::unique_ptr<TxBaseRecord>>& carried) {
+                                                std::vector<std::unique_ptr<TxBaseRecord>>& carried,
+                                                const UString& sheetName) {
   if (!FFailed) {
     try {
       for (const auto& pending : FPendingCFEx)
@@ -124,7 +130,16 @@ void TXlsConditionalFormatLoader::EndAllCondFmt(TConditionalFormatDXFList& store
     return;
   }
   FAsRead.clear();
+  // The formats that hold no rule: their ranges, and how many of them had
+  // only empty rule records.
+  std::vector<TXlsCellRange> withoutRules;
+  int32_t emptyRecords = 0;
   for (size_t i = 0; i < FFormatsRead.size(); ++i) {
+    if (FRules[i].empty() && FFormatsRead[i]->Ranges().Count() > 0) {
+      for (const TXlsCellRange& r : FFormatsRead[i]->XlsRanges(false)) withoutRules.push_back(r);
+      if (i < FEmptyRules.size()) emptyRecords += FEmptyRules[i];
+      continue;
+    }
     // Its ranges all left out (they started past the sheet's last column):
     // the format applies to no cell.
     if (FFormatsRead[i]->Ranges().Count() == 0) {
@@ -145,6 +160,17 @@ void TXlsConditionalFormatLoader::EndAllCondFmt(TConditionalFormatDXFList& store
   }
   FFormatsRead.clear();
   FRules.clear();
+  FEmptyRules.clear();
+  if (!withoutRules.empty() && TDedoDivTrace::Get_HasListeners()) {
+    UString text = u"Conditional formats";
+    if (!sheetName.empty()) text += u" of the sheet \"" + sheetName + u"\"";
+    text += u" over " + KeptXml::RangeListText(withoutRules, false) + u" hold no rule";
+    if (emptyRecords > 0)
+      text += u" (" + UString(emptyRecords == 1 ? u"a rule record is" : u"rule records are") +
+              u" empty, as a writer leaves a rule the records cannot hold)";
+    text += u": they format no cell and were left out.";
+    TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(TDedoDivError::RecoveryInvalidCell, text));
+  }
 }
 
 // --- Writing ---
@@ -293,11 +319,12 @@ bool CalcNeedsCondFmt12(const TDXFRecordList* dxfs, const Rule& rule, const TRan
   if (rule.Kind == K::ColorScale || rule.Kind == K::DataBar || rule.Kind == K::IconSet) return true;
   // The formula a CF record holds for a top or bottom, unique, duplicate or
   // average rule names the format's first range, so it stands for the rule
-  // only when that is the only range; the text, blank, error and date rules
-  // test the evaluated cell alone, over any number of ranges.
+  // only when that is the only range, or when the rule was read from such a
+  // record (its file said so); the text, blank, error and date rules test
+  // the evaluated cell alone, over any number of ranges.
   const bool overTheRange = rule.Kind == K::TopN || rule.Kind == K::UniqueValues ||
                             rule.Kind == K::DuplicateValues || rule.Kind == K::AboveAverage;
-  if (overTheRange && ranges.Count() != 1) return true;
+  if (overTheRange && ranges.Count() != 1 && !rule.FromCFRecord) return true;
   return dxfs && rule.HasNumericBlock(*dxfs);
 }
 

@@ -58,9 +58,12 @@ class TXlsConditionalFormatLoader : public TDedoDivObject {
   void AddCFEx(std::unique_ptr<TCFExRecord> rec, bool canDelayLoad);
   // After the sheet's last record: the formats go to store (their
   // differential formats to workbookDxfs), or, when a record could not be
-  // read, the records as read go to carried.
+  // read, the records as read go to carried. The formats that hold no rule
+  // (a CONDFMT without a CF record, or whose CF records are empty, as
+  // LibreOffice writes a rule the records cannot hold) are left out, named
+  // in one trace entry with sheetName.
   void EndAllCondFmt(TConditionalFormatDXFList& store, TDXFRecordList& workbookDxfs,
-                     std::vector<std::unique_ptr<TxBaseRecord>>& carried);
+                     std::vector<std::unique_ptr<TxBaseRecord>>& carried, const UString& sheetName = UString());
   bool Failed() const { return FFailed; }
   const char* ClassName() const noexcept override { return "TXlsConditionalFormatLoader"; }
 
@@ -76,6 +79,8 @@ class TXlsConditionalFormatLoader : public TDedoDivObject {
   int32_t FSheetIndex;
   std::vector<std::unique_ptr<TConditionalFormatDXF>> FFormatsRead;
   std::vector<TRuleList> FRules;
+  // How many empty CF records each format read had (by index in FRules).
+  std::vector<int32_t> FEmptyRules;
   TDXFRecordList FDXFList;
   std::map<int32_t, int32_t> FCFMap;  // id -> index in FRules
   int32_t FLastCFExID = -1;

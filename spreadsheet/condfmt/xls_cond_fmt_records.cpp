@@ -353,6 +353,7 @@ std::unique_ptr<Rule> TCFRecord::GetConditionalRule(const TCondFmtReadLists& lis
   auto dxf = std::make_unique<TDXFRecord>();
   ModifyDXF(lists.FormatList, Data, pos, *dxf);
   auto rule = std::make_unique<Rule>(K::Expression, UString(), -1, 0, true);
+  rule->FromCFRecord = true;
   if (cce1 > 0) rule->Formula1 = ParseFormula(lists, Data, pos, cce1, true);
   pos += cce1;
   if (ct == 1) {

@@ -1152,7 +1152,11 @@ void RecordDispatcher::LoadCondFmtRecord(uint16_t id, TBytes data, std::unique_p
 void RecordDispatcher::EndReadingConditionalFormats() {
   if (!Loader.CondFmt || !ws) return;
   std::vector<std::unique_ptr<TxBaseRecord>> carried;
-  Loader.CondFmt->EndAllCondFmt(ws->ConditionalFormats(), *Globals->DXF, carried);
+  const int32_t sheetIndex = RecordLoader ? RecordLoader->ActiveSheet : -1;
+  const UString sheetName = sheetIndex >= 0 && sheetIndex < Globals->Get_SheetCount()
+                                ? Globals->GetSheetName(sheetIndex)
+                                : UString();
+  Loader.CondFmt->EndAllCondFmt(ws->ConditionalFormats(), *Globals->DXF, carried, sheetName);
   for (auto& record : carried) ws->FutureRecords.Add(std::move(record));
   Loader.CondFmt.reset();
 }

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -41,6 +42,7 @@
 #include "spreadsheet/xls/cfb_builder.h"
 #include "spreadsheet/xls/ole2_file.h"
 #include "support/peer_script.h"
+#include "support/trace_capture.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -240,7 +242,7 @@ TEST(ExcelFileXlsCondFmt, CorpusFilesReadTheirRulesAndKeepThemThroughASave) {
 // The CONDFMT and CF records of a file's workbook stream, and the most CF
 // records that follow one CONDFMT.
 struct TCondFmtCounts {
-  int32_t CondFmt = 0, CF = 0, MostPerCondFmt = 0;
+  int32_t CondFmt = 0, CF = 0, MostPerCondFmt = 0, CondFmt12 = 0;
 };
 
 TCondFmtCounts CountCondFmtRecords(const std::vector<uint8_t>& file) {
@@ -259,6 +261,8 @@ TCondFmtCounts CountCondFmtRecords(const std::vector<uint8_t>& file) {
     } else if (id == 0x01B1) {
       ++counts.CF;
       counts.MostPerCondFmt = std::max(counts.MostPerCondFmt, ++run);
+    } else if (id == 0x0879) {
+      ++counts.CondFmt12;
     }
     pos += 4 + size;
   }
@@ -274,7 +278,7 @@ TEST(ExcelFileXlsCondFmt, EveryRuleReadFromACFRecordIsWrittenAsOne) {
   const std::string corpus = std::string(MARKVANE_FIXTURES) + "/../corpus/poi/";
   for (const std::string& path :
        {Fixture("xls_cond_fmt_gnumeric.xls"), Fixture("xls_cond_fmt_libreoffice.xls"),
-        Fixture("copies_column_rules_libreoffice.xls"), corpus + "29982.xls",
+        Fixture("copies_column_rules_libreoffice.xls"), Fixture("xls_cond_fmt_duplicates.xls"), corpus + "29982.xls",
         corpus + "47847.xls", corpus + "50939.xls", corpus + "Basic_Expense_Template_2011.xls",
         corpus + "57231_MixedGasReport.xls"}) {
     SCOPED_TRACE(path);
@@ -472,6 +476,85 @@ TEST(ExcelFileXlsCondFmt, RulesOverTwoRangesGoAsCFRecordsWhereTheyCan) {
   };
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(read, expected);
+}
+
+// The rules LibreOffice reads from an .xls, as openpyxl reads its xlsx
+// conversion: cells, type and formula of each.
+std::vector<std::string> RulesLibreOfficeReads(const std::string& path, const std::filesystem::path& work) {
+  const std::string profile = "-env:UserInstallation=file://" + (work / "profile").string();
+  Shell("/usr/bin/soffice " + profile + " --headless --convert-to xlsx --outdir " + (work / "lo").string() + " " +
+        path);
+  const std::string stem = std::filesystem::path(path).stem().string();
+  std::vector<std::string> read;
+  for (const std::string& line : Lines(Dump((work / "lo" / (stem + ".xlsx")).string()))) {
+    std::vector<std::string> f;
+    std::stringstream ls(line);
+    for (std::string field; std::getline(ls, field, '|');) f.push_back(field);
+    if (f.size() > 5) read.push_back(f[0] + "|" + f[1] + "|" + f[2] + "|" + f[5]);
+  }
+  std::sort(read.begin(), read.end());
+  return read;
+}
+
+// The spreadsheet program writes a duplicate-values rule over two ranges
+// (A20:A65536 A1:A18) as a CF record whose formula counts in the first
+// range, with a CFEX naming the rule's kind
+// (make_xls_cond_fmt_duplicates.py, on two sheets): the copy writes it back
+// as a CF record, no CF12, reads back into the same rules, and LibreOffice
+// reads from the copy the six rules it reads from the original.
+TEST(ExcelFileXlsCondFmt, ADuplicateRuleOverTwoRangesReadFromACFRecordGoesBackAsOne) {
+  const std::string original = Fixture("xls_cond_fmt_duplicates.xls");
+  DAziZada xls;
+  xls.Open(U16(original));
+  int32_t duplicates = 0;
+  for (int32_t sheet = 0; sheet < 2; ++sheet)
+    for (int32_t i = 0; i < Store(xls, sheet).Count(); ++i)
+      for (const auto& rule : Store(xls, sheet).Item(i).Rules())
+        if (rule->Kind == K::DuplicateValues) {
+          ++duplicates;
+          EXPECT_EQ(Store(xls, sheet).Item(i).Ranges().Count(), 2);
+        }
+  ASSERT_EQ(duplicates, 2);
+  TTempFolder folder;
+  const std::string copy = (folder.Path / "duplicates_copy.xls").string();
+  xls.Save(U16(copy));
+  const TCondFmtCounts counts = CountCondFmtRecords(ReadBytes(copy));
+  EXPECT_EQ(counts.CondFmt12, 0);
+  EXPECT_EQ(counts.CF, CountCondFmtRecords(ReadBytes(original)).CF);
+  DAziZada back;
+  back.Open(U16(copy));
+  EXPECT_EQ(Digest(back), Digest(xls));
+
+  if (access("/usr/bin/soffice", X_OK) != 0) GTEST_SKIP() << "LibreOffice missing";
+  if (!::testing_support::PythonHasModule(kPython, "openpyxl")) GTEST_SKIP() << "python3-openpyxl missing";
+  const std::vector<std::string> read = RulesLibreOfficeReads(original, folder.Path / "original");
+  EXPECT_EQ(read.size(), 6u) << ::testing::PrintToString(read);
+  EXPECT_EQ(RulesLibreOfficeReads(copy, folder.Path / "copy"), read);
+}
+
+// LibreOffice writes a rule the records cannot hold (a date rule) as an
+// empty CF record, and a colour scale or data bar as a CONDFMT that no CF
+// follows (xls_cond_fmt_empty_rules_libreoffice.xls): those formats format
+// no cell; they are left out of the workbook with one trace entry that
+// names their ranges, and the copy holds the one rule there is.
+TEST(ExcelFileXlsCondFmt, FormatsWithoutARuleAreNamedInTheTrace) {
+  const std::string path = Fixture("xls_cond_fmt_empty_rules_libreoffice.xls");
+  const TCondFmtCounts original = CountCondFmtRecords(ReadBytes(path));
+  ASSERT_EQ(original.CondFmt, 4);
+  ASSERT_EQ(original.CF, 2);
+  DAziZada xls;
+  const std::vector<std::u16string> traced =
+      ::testing_support::TracedMessages([&] { xls.Open(U16(path)); });
+  ASSERT_EQ(traced.size(), 1u);
+  EXPECT_EQ(traced[0],
+            u"Conditional formats of the sheet \"Dates\" over A1:A10 C1:C10 D1:D10 hold no rule (a rule record is "
+            u"empty, as a writer leaves a rule the records cannot hold): they format no cell and were left out.");
+  ASSERT_EQ(Store(xls).Count(), 1);
+  TMemoryStream copy;
+  xls.Save(copy, TFileFormats::Xls);
+  const TCondFmtCounts saved = CountCondFmtRecords(copy.Data());
+  EXPECT_EQ(saved.CondFmt, 1);
+  EXPECT_EQ(saved.CF, 1);
 }
 
 // In each substream that holds both, whether the PHONETIC record comes

@@ -515,6 +515,7 @@ std::vector<uint8_t> SortDataBytes(const TTableSort& sort, uint32_t listId) {
   for (const TSortCondition& c : sort.Conditions) {
     u16(c.Descending ? 1 : 0);  // sorted by value
     PutRfx(b, c.Ref);
+    b.insert(b.end(), 8, 0);  // the condition's data: none for a sort by value
     u32(uint32_t(c.CustomList.size()));
     if (c.CustomList.empty()) continue;
     const bool wide = std::any_of(c.CustomList.begin(), c.CustomList.end(), [](char16_t ch) { return ch > 0xFF; });
@@ -529,7 +530,12 @@ enum class TSortRead { Read, NotRead, Malformed };
 // The sort of a SORTDATA record of a table, and the id of its table:
 // NotRead for a sort by colour or icon or by another method, Malformed for
 // a record whose parts pass its end.
-TSortRead ReadSortData(std::span<const uint8_t> data, TTableSort& sort, uint32_t& listId) {
+// conditionData: the bytes of data each condition holds between its range
+// and its custom list (8, as the spreadsheet program writes them; none in
+// the files of this library's earlier versions); toTheEnd: a record that
+// goes on past its last condition is Malformed.
+TSortRead ReadSortData(std::span<const uint8_t> data, TTableSort& sort, uint32_t& listId, size_t conditionData,
+                       bool toTheEnd) {
   size_t at = 12;
   const auto need = [&](size_t n) { return n <= data.size() && at <= data.size() - n; };
   const auto u16 = [&]() {
@@ -563,9 +569,9 @@ TSortRead ReadSortData(std::span<const uint8_t> data, TTableSort& sort, uint32_t
   const uint32_t count = u32();
   listId = u32();
   bool readable = (flags & 4) == 0 && inGrid(sort.Ref) && count <= MaxSortConditions;
-  // Each condition takes at least 22 bytes: a count past what the record
-  // holds ends it early.
-  if (count > (data.size() - at) / 22) return TSortRead::Malformed;
+  // Each condition takes at least 22 bytes and its data: a count past what
+  // the record holds ends it early.
+  if (count > (data.size() - at) / (22 + conditionData)) return TSortRead::Malformed;
   for (uint32_t i = 0; i < count; ++i) {
     if (!need(2 + 16)) return TSortRead::Malformed;
     TSortCondition c;
@@ -576,7 +582,8 @@ TSortRead ReadSortData(std::span<const uint8_t> data, TTableSort& sort, uint32_t
     if (((conditionFlags >> 1) & 0xF) != 0) return TSortRead::NotRead;
     c.Ref = rfx();
     readable = readable && inGrid(c.Ref);
-    if (!need(4)) return TSortRead::Malformed;
+    if (!need(conditionData + 4)) return TSortRead::Malformed;
+    at += conditionData;
     const uint32_t chars = u32();
     if (chars > 0) {
       if (chars > 0x7FFF || !need(1)) return TSortRead::Malformed;
@@ -586,7 +593,20 @@ TSortRead ReadSortData(std::span<const uint8_t> data, TTableSort& sort, uint32_t
     }
     sort.Conditions.push_back(std::move(c));
   }
+  if (toTheEnd && at != data.size()) return TSortRead::Malformed;
   return readable ? TSortRead::Read : TSortRead::NotRead;
+}
+
+// The sort of a SORTDATA record as the spreadsheet program writes it, or
+// else as this library's earlier versions wrote it (no data of the
+// conditions): the layout that holds the record to its end, else the
+// program's with bytes after the conditions.
+TSortRead ReadSortData(std::span<const uint8_t> data, TTableSort& sort, uint32_t& listId) {
+  for (const auto& [conditionData, toTheEnd] : {std::pair{size_t(8), true}, std::pair{size_t(0), true}}) {
+    const TSortRead read = ReadSortData(data, sort, listId, conditionData, toTheEnd);
+    if (read != TSortRead::Malformed) return read;
+  }
+  return ReadSortData(data, sort, listId, 8, false);
 }
 
 // The sortState element of a table part for the sort.
@@ -1450,7 +1470,14 @@ void ReadSheetTables(TSheet& sheet, const UString& sheetName, TXlsxTableCache& c
         TTableSort sort;
         uint32_t listId = 0;
         const TSortRead read = ReadSortData(raw->Data, sort, listId);
-        if (read == TSortRead::Malformed) throw TBadTableRecord();
+        if (read == TSortRead::Malformed) {
+          // Only the sort is lost: its table goes on.
+          if (TDedoDivTrace::Get_HasListeners())
+            TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+                TDedoDivError::XlsxPartNotSaved, u"The sort state of a table of sheet \"" + sheetName +
+                                                     u"\" ends before its data: it is kept for .xls copies only."));
+          continue;
+        }
         const auto found = byId.find(listId);
         if (read == TSortRead::Read && found != byId.end() && !found->second->SortState)
           TFutureStorage::Add(found->second->SortState, TFutureStorageRecord(SortStateXml(sort)));

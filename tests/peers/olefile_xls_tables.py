@@ -192,6 +192,7 @@ def sortdata(sheet, body):
             line += " by=%s on=%d" % (a1(r1, r2, c1, c2), on)
             c.at = len(body)
             break
+        c.at += 8  # the condition's data, none for a sort by value
         cch = c.take("i")
         custom = ""
         if cch > 0:

@@ -455,6 +455,32 @@ TEST(XlsTables, TableRecordsThatCannotBeReadStayCarriedWithATraceEntry) {
   }
 }
 
+// The spreadsheet program's SORTDATA records hold each condition's data
+// (zero for a sort by value) before its custom list
+// (xls_tables/table_sorts.xls): both tables' sorts, one of two conditions,
+// are read without a trace entry and reach the .xlsx copy, as openpyxl
+// reads it; the .xls copy keeps the records as read.
+TEST(XlsTables, TheSortStatesOfTheSpreadsheetProgramsTablesReachTheXlsxCopy) {
+  const std::vector<uint8_t> original = ReadBytes(Fixture("xls_tables/table_sorts.xls"));
+  DAziZada xls;
+  const auto opened = ::testing_support::TracedMessages([&] { OpenBytes(xls, original, TFileFormats::Xls); });
+  EXPECT_TRUE(opened.empty()) << platform::Utf16ToUtf8(opened.empty() ? u"" : opened[0]);
+  ASSERT_EQ(xls.Get_TableCountInSheet(), 2);
+  EXPECT_EQ(TableRecords(SaveAs(xls, TFileFormats::Xls)), TableRecords(original));
+  std::vector<uint8_t> xlsx;
+  const auto saved = ::testing_support::TracedMessages([&] { xlsx = SaveAs(xls, TFileFormats::Xlsx); });
+  EXPECT_EQ(CountWith(saved, u"sort"), 0u);
+
+  const std::string python = "/usr/bin/python3";
+  if (!PeersAvailable(python)) GTEST_SKIP() << "python3-olefile or python3-openpyxl not available";
+  std::string text;
+  ASSERT_TRUE(::testing_support::RunPeerScript(python, "openpyxl_table_filters", xlsx, text));
+  EXPECT_NE(text.find("Costs autofilter=- sort=F2:G3 case=1 method=- by=G2:G3\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Scores autofilter=A1:C4 sort=A2:C4 case=0 method=- by=B2:B4 desc by=C2:C4 list=C,B,A\n"),
+            std::string::npos)
+      << text;
+}
+
 // The spreadsheet program writes an empty filter block for every column
 // that shows a filter button (table_empty_filters.xls): such a column has
 // no criteria, and the table is read with the filter of its other column

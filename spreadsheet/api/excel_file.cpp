@@ -247,7 +247,7 @@ int32_t DAziZada::NearestColorIndex(TUIColor color) const {
   int32_t best = 1;
   double bestDistance = -1;
   for (int32_t i = 1; i <= TPaletteRecord::Count; ++i) {
-    const double d = wanted.DistanceSquared(g.GetLabColorPalette(i - 1));
+    const double d = wanted.DeltaESquared(g.GetLabColorPalette(i - 1));
     if (d == 0) return i;
     if (bestDistance < 0 || d < bestDistance) {
       bestDistance = d;

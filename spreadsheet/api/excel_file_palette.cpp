@@ -53,7 +53,7 @@ int32_t DAziZada::NearestColorIndex(TUIColor value, std::vector<bool>& usedColor
     exact = false;
     for (int32_t i = 1; i <= TPaletteRecord::Count; ++i) {
       if (!allowed(i)) continue;
-      const double d = wanted.DistanceSquared(g.GetLabColorPalette(i - 1));
+      const double d = wanted.DeltaESquared(g.GetLabColorPalette(i - 1));
       if (d == 0) {
         exact = true;
         return i;

@@ -327,4 +327,9 @@ double TLabColor::DistanceSquared(const TLabColor& other) const {
   return dL * dL + ka * da * da + kb * db * db;
 }
 
+double TLabColor::DeltaESquared(const TLabColor& other) const {
+  const double dL = other.FL0 - FL0, da = other.Fa0 - Fa0, db = other.Fb0 - Fb0;
+  return dL * dL + da * da + db * db;
+}
+
 }  // namespace dedodiv

@@ -298,6 +298,9 @@ struct TLabColor {
   // Squared distance used for the nearest palette entry; colours on
   // different sides of the neutral axis weigh a* or b* far more.
   double DistanceSquared(const TLabColor& other) const;
+  // The squared distance of the two colours as the eye tells them apart
+  // (CIE 1976): what a palette entry standing for a colour is chosen by.
+  double DeltaESquared(const TLabColor& other) const;
 };
 
 }  // namespace dedodiv

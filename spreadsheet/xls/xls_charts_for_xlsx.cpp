@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -56,6 +57,7 @@
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formats/format_record.h"
 #include "spreadsheet/formats/palette_record.h"
+#include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/formats/border_fill_lists.h"
 #include "spreadsheet/formats/xf_record.h"
 #include "spreadsheet/formats/xf_record_list.h"
@@ -2924,25 +2926,39 @@ bool HoldsColoursReadWithPaletteEntries(const TWorkbookGlobals& globals, const T
   return false;
 }
 
-// The colours of the cells' fonts, fills and borders that the palette
-// lacks (given by their value or by the theme) get entries no format uses
-// while any is free, as the charts' colours do: readers that know no
-// extended format draw a cell from the palette alone, and the nearest entry
-// can be far off (a near-black font drawn black).
-void GiveCellColorsEntries(IChartCopyWorkbook& workbook, std::vector<bool>& used) {
+// The colours of the cells' fonts, fills and borders and of the
+// conditional formats' fonts, fills and borders that the palette lacks
+// (given by their value or by the theme) get entries no format uses while
+// any is free, as the charts' colours do: readers that know no extended
+// format draw a cell from the palette alone, and LibreOffice draws a
+// conditional format's colours from it. The colours the most formats name
+// go first, and among those the ones farthest from every entry; the rest
+// are drawn in the nearest entry of the palette so made, and the trace says
+// how many and how far off the farthest is.
+void GiveCellColorsEntries(IChartCopyWorkbook& workbook, std::vector<bool>& used, const UString& fileName) {
   const TWorkbookGlobals& globals = workbook.ChartWorkbook().Globals();
   const TStyleWorkbook* styles = &workbook.ChartDrawings();
   if (HoldsColoursReadWithPaletteEntries(globals, *styles)) return;
-  // Each colour once: a workbook of many formats repeats few colours.
-  std::set<int32_t> given;
-  const auto give = [&](const TExcelColor& color) {
+  // Each colour once, with how many formats name it, in the order met.
+  struct TWanted {
+    TUIColor Color;
+    int32_t Uses = 0;
+    size_t Order = 0;
+    double Distance = 0;
+  };
+  std::map<int32_t, TWanted> wanted;
+  const auto want = [&](const TExcelColor& color) {
     if (color.Get_ColorType() != TColorType::RGB && color.Get_ColorType() != TColorType::Theme) return;
     const TUIColor shown = color.ToColor(styles);
-    if (given.insert(shown.ToArgb()).second) workbook.ChartNearestColorIndex(shown, used);
+    TWanted& one = wanted[shown.ToArgb()];
+    if (one.Uses++ == 0) {
+      one.Color = shown;
+      one.Order = wanted.size();
+    }
   };
   if (globals.Fonts)
     for (int32_t i = 0; i < globals.Fonts->Count(); ++i)
-      if (const TFontRecord* font = globals.Fonts->Item(i)) give(font->Color());
+      if (const TFontRecord* font = globals.Fonts->Item(i)) want(font->Color());
   for (const TXFRecordList* list : {globals.CellXF.get(), globals.StyleXF.get()}) {
     if (!list) continue;
     for (int32_t i = 0; i < list->Count(); ++i) {
@@ -2951,19 +2967,79 @@ void GiveCellColorsEntries(IChartCopyWorkbook& workbook, std::vector<bool>& used
       if (globals.Patterns && xf->FFillPattern >= 0 && xf->FFillPattern < globals.Patterns->Count()) {
         const TZozFillPattern& fill = globals.Patterns->ItemRef(xf->FFillPattern);
         if (fill.Pattern == TZozPatternStyle::Gradient) {
-          if (fill.FGradient && !fill.FGradient->Get_Stops().empty()) give(fill.FGradient->Get_Stops()[0].Get_Color());
+          if (fill.FGradient && !fill.FGradient->Get_Stops().empty()) want(fill.FGradient->Get_Stops()[0].Get_Color());
         } else if (fill.Pattern != TZozPatternStyle::None && fill.Pattern != TZozPatternStyle::Automatic) {
-          give(fill.FgColor);
-          give(fill.BgColor);
+          want(fill.FgColor);
+          want(fill.BgColor);
         }
       }
       if (globals.Borders && xf->FBorders >= 0 && xf->FBorders < globals.Borders->Count()) {
         const TZozBorders& b = globals.Borders->ItemRef(xf->FBorders);
         for (const TZozOneBorder* one : {&b.Left, &b.Right, &b.Top, &b.Bottom, &b.Diagonal})
-          if (one->FStyle != TZozBorderStyle::None) give(one->FColor);
+          if (one->FStyle != TZozBorderStyle::None) want(one->FColor);
       }
     }
   }
+  if (globals.DXF)
+    for (int32_t i = 0; i < globals.DXF->Count(); ++i)
+      if (const TDXFRecord* dxf = globals.DXF->Item(i)) {
+        if (dxf->ApplyFont.Color) want(dxf->Font.FColor);
+        if (dxf->ApplyFill.FFgColor) want(dxf->Fill.FgColor);
+        if (dxf->ApplyFill.FBgColor) want(dxf->Fill.BgColor);
+        for (const auto& [applied, border] :
+             {std::pair{dxf->ApplyBorders.Left, &dxf->Borders.Left}, std::pair{dxf->ApplyBorders.Right, &dxf->Borders.Right},
+              std::pair{dxf->ApplyBorders.Top, &dxf->Borders.Top},
+              std::pair{dxf->ApplyBorders.Bottom, &dxf->Borders.Bottom}})
+          if (applied) want(border->FColor);
+      }
+  // A colour an entry holds keeps that entry; the others go by uses, then
+  // by how far the nearest entry is.
+  const auto nearestDistance = [&](TUIColor color, int32_t* entry) {
+    const TLabColor lab = TLabColor::Create(color);
+    double best = -1;
+    for (int32_t e = 1; e <= TPaletteRecord::Count; ++e) {
+      const double d = lab.DeltaESquared(globals.GetLabColorPalette(e - 1));
+      if (best < 0 || d < best) {
+        best = d;
+        if (entry) *entry = e;
+      }
+    }
+    return best;
+  };
+  std::vector<TWanted> missing;
+  for (auto& [argb, one] : wanted) {
+    int32_t entry = 0;
+    one.Distance = nearestDistance(one.Color, &entry);
+    if (one.Distance == 0) {
+      if (size_t(entry) < used.size()) used[size_t(entry)] = true;
+    } else {
+      missing.push_back(one);
+    }
+  }
+  std::sort(missing.begin(), missing.end(), [](const TWanted& a, const TWanted& b) {
+    if (a.Uses != b.Uses) return a.Uses > b.Uses;
+    if (a.Distance != b.Distance) return a.Distance > b.Distance;
+    return a.Order < b.Order;
+  });
+  for (const TWanted& one : missing) workbook.ChartNearestColorIndex(one.Color, used);
+  // What the palette so made shows of the colours left without an entry.
+  int32_t approximated = 0, farthest = 0;
+  for (const TWanted& one : missing) {
+    int32_t entry = 0;
+    if (nearestDistance(one.Color, &entry) == 0) continue;
+    ++approximated;
+    const TUIColor shown = globals.GetRgbColorPalette(entry - 1);
+    farthest = std::max({farthest, std::abs(int32_t(shown.Get_R()) - int32_t(one.Color.Get_R())),
+                         std::abs(int32_t(shown.Get_G()) - int32_t(one.Color.Get_G())),
+                         std::abs(int32_t(shown.Get_B()) - int32_t(one.Color.Get_B()))});
+  }
+  if (approximated > 0)
+    TraceChart(IntToString(approximated) + u" of the " + IntToString(int32_t(wanted.size())) +
+                   u" colours of the cells' and conditional formats' formats have no entry of their own in the "
+                   u"palette of 56 an .xls holds: they are drawn in the nearest entry by readers that know no "
+                   u"extended format, the farthest off by " +
+                   IntToString(farthest) + u" of 255 in a channel.",
+               fileName);
 }
 
 }  // namespace
@@ -2982,7 +3058,7 @@ TLentXlsCharts::TLentXlsCharts(IChartCopyWorkbook& workbook, const UString& file
   std::vector<bool> usedColors = workbook.ChartUsedPaletteColors();
   MarkEntriesNamedDirectly(workbook.ChartWorkbook(), usedColors);
   try {
-    GiveCellColorsEntries(workbook, usedColors);
+    GiveCellColorsEntries(workbook, usedColors, fileName);
   } catch (...) {
     GiveBack();
     throw;

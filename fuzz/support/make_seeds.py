@@ -485,3 +485,42 @@ put("corpus", "xlsx_open", "deleted_ranges.xlsx", deleted_ranges)
 deleted_ranges_sheet = zipfile.ZipFile(io.BytesIO(deleted_ranges)).read("xl/worksheets/sheet1.xml")
 put("corpus", "xlsx_sheet_settings", "deleted_ranges_sheet.xml", deleted_ranges_sheet)
 put("corpus", "xlsx_sheet_part", "deleted_ranges_sheet.xml", deleted_ranges_sheet)
+
+
+# --- array formulas and data tables: blocks of several cells, one cell, one at the last columns, beside shared
+# formulas and formula texts of many kinds; the seeds of the mutants of array ranges and formula texts --
+blocks_sheet = (
+    '<worksheet xmlns="%s" xmlns:r="%s"><sheetData>'
+    '<row r="1"><c r="A1"><v>1</v></c><c r="B1"><v>2</v></c><c r="C1"><f t="array" ref="C1:D2">A1:B2*2</f><v>2</v></c>'
+    '<c r="D1"><v>4</v></c><c r="E1"><f t="array" ref="E1">SUM(A1:A3*B1:B3)</f><v>9</v></c></row>'
+    '<row r="2"><c r="A2"><v>3</v></c><c r="B2"><v>4</v></c><c r="C2"><v>6</v></c><c r="D2"><v>8</v></c>'
+    '<c r="E2"><f t="shared" ref="E2:E4" si="0">A2&amp;"-"&amp;B2</f><v>3-4</v></c></row>'
+    '<row r="3"><c r="A3"><v>5</v></c><c r="B3" t="str"><f>IF(A3&gt;4,"big",{"a","b"})</f><v>big</v></c>'
+    '<c r="E3"><f t="shared" si="0"/></c></row>'
+    '<row r="4"><c r="E4"><f t="shared" si="0"/></c><c r="F4"><f t="array" ref="F4:H4">TRANSPOSE(A1:A3)</f><v>1</v></c>'
+    '<c r="G4"><v>3</v></c><c r="H4"><v>5</v></c></row>'
+    '<row r="6"><c r="A6"><f>SUMPRODUCT((A1:A3&gt;1)*B1:B3)+INDEX({1,2;3,4},2,1)+IFERROR(1/0,-1)</f><v>10</v></c>'
+    '<c r="B6"><f>_xlfn.LET(_xlpm.x,A1,_xlpm.x*2)+COUNTIF(A1:A3,"&gt;1")+LEN(TEXT(A1,"0.00"))</f><v>8</v></c></row>'
+    '<row r="8"><c r="A8"><v>0</v></c><c r="B8"><v>1</v></c><c r="C8"><v>2</v></c></row>'
+    '<row r="9"><c r="A9"><v>1</v></c><c r="B9"><f t="dataTable" ref="B9:C10" dt2D="1" r1="A1" r2="B1"/><v>1</v></c>'
+    '<c r="C9"><v>2</v></c></row><row r="10"><c r="A10"><v>2</v></c><c r="B10"><v>3</v></c><c r="C10"><v>4</v></c></row>'
+    '<row r="12"><c r="B12"><f t="dataTable" ref="B12:B13" dtr="0" r1="A1"/><v>5</v></c></row>'
+    '<row r="13"><c r="B13"><v>6</v></c></row>'
+    '<row r="15"><c r="XFB15"><f t="array" ref="XFB15:XFD16">1</f><v>1</v></c></row>'
+    '</sheetData></worksheet>' % (MAIN_NS, REL_NS))
+array_blocks = one_sheet_book(blocks_sheet)
+for target, mode in [("workbook_open", b"\x1F"), ("xlsx_open", b""), ("file_opened_save", b"\x00")]:
+    put("corpus", target, "array_blocks.xlsx", mode + array_blocks)
+
+# --- formula texts of arrays: constants (ragged, nested, empty), spilled and intersected references, 3-D and
+# external references, unions and intersections, errors, unary chains, deep nesting (option byte: xlsx dialect) --
+for i, text in enumerate([
+        "={1,2;3,4}*{1;2}+{1,2;3}", "=SUM({1,\"a\",TRUE,#N/A;-0,1E+308,-1E-307,\"\"\"\"})",
+        "=INDEX(A1:C3 B2:D4,,2)+SUM((A1,B2,C3:D4))", "=A1#+@B1:B3+-+-C1%%",
+        "=_xlfn.LET(_xlpm.x,{1,2,3},_xlfn.LAMBDA(_xlpm.y,_xlpm.y*_xlpm.x)(2))",
+        "=Sheet1:Sheet3!A1:B2+[1]Sheet1!$XFD$1048576+'S p'!A:A+Sheet2!1:1",
+        "=IF(ROW(A1:A4)>2,TRANSPOSE(COLUMN(A1:D1)),#SPILL!)&#CALC!",
+        "=" + "(" * 60 + "1" + ")" * 60 + "+" + "SUM(" * 30 + "1" + ")" * 30,
+        "=MMULT({1,2;3,4},{1;1})+SUMPRODUCT(--(A1:A9<>\"\"),B1:B9)+N(Table1[[#This Row],[a]])"]):
+    put("corpus", "formula_parser", "arrays_%d" % i, b"\x01" + text.encode())
+    put("corpus", "formula_tokens", "arrays_%d" % i, b"\x01" + text.encode())

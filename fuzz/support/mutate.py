@@ -1,0 +1,523 @@
+#!/usr/bin/env python3
+"""Mutants of whole workbooks for the workbook_open target, replayed in
+batches through a replay driver (build/asan/fuzz/fuzz_replay, ASan and
+UBSan) where a libFuzzer build is not at hand or beside one. Not guided by
+coverage: each mutant is a seed changed by one family of mutations, chosen
+at random, so that a round aims at the areas its change touched.
+
+Families (--families picks some; all by default):
+  xml-number    a number attribute of a part set to a limit (2147483647, -1,
+                65536, INF, NaN, ...)
+  xml-ref       a reference attribute widened to a whole sheet, row or column
+  xml-escape    _x0000_, a character reference or a DTD put into an
+                attribute or the prolog
+  xml-repeat    an element of a part repeated
+  xml-drop      a few bytes of a part dropped
+  formula-text  the text of a cell formula changed: tokens inserted, dropped
+                or swapped, numbers and references at their limits, nesting
+                made deep, a random formula from a small grammar of
+                functions, operators, array constants, errors, names,
+                3-D and external references
+  array-ref     the "ref" of an array formula or data table moved off its
+                cell (around it, ending at it, elsewhere), reversed, widened
+                to a row, a column or past the sheet, given a sheet or
+                nonsense; a plain formula made an array or data table, or
+                a dynamic array ("cm"), with such a range
+  byte-flip     up to eight bytes of the file flipped or set to limits
+                (compound files and packages alike)
+
+formula-text and array-ref are drawn four times as often as the others
+(WEIGHTS).
+
+Packages (.xlsx, .xlsm) take the xml-*, formula-text and array-ref families
+in their sheet parts (xml-* in any XML part); other files take byte-flip,
+which packages take too. Three mutants in five are the file behind selector
+byte 0x1F (every copy: .xls, .xlsx, Pocket Excel, text, .xlsm), one in five
+behind 0x3F (recalculated first, then every copy), one in five behind a
+random selector.
+
+  python3 fuzz/support/mutate.py make --out DIR --count 100 --seed 7 SEEDS...
+  python3 fuzz/support/mutate.py run --driver build/asan/fuzz/fuzz_replay \\
+      --out build/mutants --minutes 30 --seed 7 SEEDS...
+
+With --target formula_parser or formula_tokens the seeds are those targets'
+inputs (an option byte, then the text) and every mutant is a formula-text
+one behind its seed's option byte or a random one.
+
+"run" writes batches of --batch mutants and replays each batch in one
+process (with --batch-timeout); a batch that fails is replayed one input at
+a time (with --input-timeout) to find the input, which is kept under
+<out>/findings/ with the driver's output. <out>/mutants.log gets a line a
+batch: mutants, families, seconds, findings. SEEDS are files or folders;
+for workbook_open a file named .in or .bin is taken as behind a selector
+byte, which is dropped.
+"""
+import argparse
+import io
+import os
+import random
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import time
+import zipfile
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+FAMILIES = ["xml-number", "xml-ref", "xml-escape", "xml-repeat", "xml-drop", "formula-text", "array-ref",
+            "byte-flip"]
+PACKAGE_FAMILIES = set(FAMILIES)
+OTHER_FAMILIES = {"byte-flip"}
+# How often a family is drawn against the others (1 unless named): this
+# round's own families first.
+WEIGHTS = {"formula-text": 4, "array-ref": 4}
+
+NUMBER_LIMITS = ["2147483647", "2147483648", "-1", "-2147483648", "0", "65535", "65536", "4294967295",
+                 "1048576", "1048577", "16384", "16385", "1E+308", "-1E+308", "INF", "-INF", "NaN", "1e-400",
+                 "99999999999999999999", "0.5", ""]
+WHOLE_REFS = ["A1:XFD1048576", "A:A", "1:1", "XFD1048576", "A1:XFD1", "A1:A1048576", "$A$1:$XFD$1048576"]
+ESCAPES = ["_x0000_", "_x001F_", "&#1;", "&#xFFFF;", "&#xD800;", "_xD83D__xDE00_", "&amp;amp;", "\u0085",
+           "\u2028"]
+DTD = '<!DOCTYPE x [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;">]>'
+
+# --- references -----------------------------------------------------------
+
+
+def col_name(col):  # 1-based
+    name = ""
+    while col > 0:
+        col, rem = divmod(col - 1, 26)
+        name = chr(65 + rem) + name
+    return name
+
+
+def col_number(letters):
+    n = 0
+    for ch in letters.upper():
+        n = n * 26 + ord(ch) - 64
+    return n
+
+
+def cell_name(row, col):
+    return col_name(col) + str(row)
+
+
+def parse_cell(text):
+    m = re.fullmatch(r"\$?([A-Za-z]{1,3})\$?([0-9]{1,7})", text)
+    return (int(m.group(2)), col_number(m.group(1))) if m else None
+
+
+def clamp(v, lo, hi):
+    return max(lo, min(hi, v))
+
+
+def ref_around(rnd, row, col):
+    """A range that holds (row, col) but does not start there, or ends at it, or misses it."""
+    kind = rnd.randrange(6)
+    if kind == 0:  # around the cell
+        return "%s:%s" % (cell_name(max(1, row - 1), max(1, col - 1)), cell_name(row + 1, col + 1))
+    if kind == 1:  # ending at the cell
+        return "%s:%s" % (cell_name(max(1, row - rnd.randrange(0, 3)), max(1, col - rnd.randrange(1, 4))),
+                          cell_name(row, col))
+    if kind == 2:  # elsewhere on the sheet
+        r, c = rnd.randrange(1, 40), rnd.randrange(1, 20)
+        return "%s:%s" % (cell_name(r, c), cell_name(r + rnd.randrange(0, 4), c + rnd.randrange(0, 4)))
+    if kind == 3:  # starting at the cell, running past the last row or column
+        return "%s:%s" % (cell_name(row, col), rnd.choice(["XFD%d" % row, "%s1048576" % col_name(col),
+                                                            "XFD1048576"]))
+    if kind == 4:  # a whole row or column
+        return rnd.choice(["A%d:XFD%d" % (row, row), "%s1:%s1048576" % (col_name(col), col_name(col))])
+    return "%s:%s" % (cell_name(row, col), cell_name(row, col))  # its own cell, the sound case
+
+
+def mutate_ref(rnd, ref, row, col):
+    kind = rnd.randrange(9)
+    if kind < 4:
+        return ref_around(rnd, row, col)
+    if kind == 4 and ":" in ref:  # reversed
+        a, b = ref.split(":", 1)
+        return b + ":" + a
+    if kind == 5:
+        return rnd.choice(["Sheet2!" + ref, "'S p'!" + ref, ref + "#", "$" + ref, ref.lower(), " " + ref,
+                           ref + ",A1", ref + " A1"])
+    if kind == 6:
+        return rnd.choice(["", "nonsense", "A0:B1", "A1:", ":B2", "A1:B2:C3", "XFE1", "A1048577", "#REF!",
+                           "R1C1:R2C2", "A1:XFD1048576"])
+    if kind == 7:
+        return rnd.choice(WHOLE_REFS)
+    return "%s:%s" % (cell_name(row, col), cell_name(clamp(row + rnd.randrange(0, 3000), 1, 1048576),
+                                                       clamp(col + rnd.randrange(0, 3000), 1, 16384)))
+
+
+# --- formula text ------------------------------------------------------------
+
+FUNCTIONS = ["SUM", "IF", "INDEX", "OFFSET", "INDIRECT", "TEXT", "CHOOSE", "SUMPRODUCT", "ROW", "COLUMN",
+             "TRANSPOSE", "MMULT", "VLOOKUP", "MATCH", "LEN", "MID", "CONCATENATE", "AND", "NOT", "ISERROR",
+             "IFERROR", "_xlfn.SEQUENCE", "_xlfn.FILTER", "_xlfn.SORT", "_xlfn.UNIQUE", "_xlfn.XLOOKUP",
+             "_xlfn.LET", "_xlfn.LAMBDA", "_xlfn.TEXTJOIN", "_xlfn.IFS", "_xlfn._xlws.SORT", "_xlfn.MAP",
+             "_xlfn.ANCHORARRAY", "_xlfn.SINGLE", "SUBTOTAL", "AGGREGATE", "ROWS", "COLUMNS", "N", "T",
+             "NOSUCHFUNCTION", "MyUdf", "DATE", "ROUND", "ABS", "MAX", "COUNTIF", "SUMIFS", "HYPERLINK",
+             "GETPIVOTDATA", "CELL", "INFO"]
+OPERATORS = ["+", "-", "*", "/", "^", "&", "=", "<>", "<", ">", "<=", ">=", ":", " ", ","]
+OPERANDS = ["1", "0", "-0", "1E+308", "1E-307", "2147483648", "0.1", "\"\"", "\"a\"\"b\"", "\"" + "x" * 300 + "\"",
+            "TRUE", "FALSE", "#N/A", "#REF!", "#DIV/0!", "#NULL!", "#VALUE!", "#NUM!", "#NAME?", "#SPILL!",
+            "#CALC!", "#GETTING_DATA", "{1,2;3,4}", "{1,2;3}", "{\"a\",TRUE,#N/A}", "{}", "{1;{2}}", "A1",
+            "$XFD$1048576", "XFD1048576", "A1:B3", "A:A", "1:1", "A1:XFD1048576", "Sheet1!A1",
+            "Sheet2!A1:B2", "'S p'!A1", "Sheet1:Sheet3!A1", "[1]Sheet1!A1", "[0]!Name", "Name1", "_xlnm.Print_Area",
+            "Table1[#All]", "Table1[[#This Row],[a]]", "Table1[]", "R1C1", "RC[-1]", "A1#", "@A1", "A1%",
+            "-A1", "--A1", "+A1", "(A1)", "A1:A1:A1", "A1 B1", "(A1,B1)", "_xlpm.x", "INDIRECT(\"A1\")",
+            "B2:C3 C3:D4", "ROW(1:1048576)", "COLUMN(A:XFD)"]
+
+
+def random_formula(rnd, depth=0):
+    kind = rnd.randrange(5 if depth < 6 else 2)
+    if kind <= 1:
+        return rnd.choice(OPERANDS)
+    if kind == 2:
+        return random_formula(rnd, depth + 1) + rnd.choice(OPERATORS) + random_formula(rnd, depth + 1)
+    if kind == 3:
+        n = rnd.choice([0, 1, 1, 2, 3, 4, 256])
+        args = [random_formula(rnd, depth + 1) if rnd.random() < 0.8 else "" for _ in range(min(n, 6))]
+        if n > 6:
+            args += ["1"] * (n - 6)
+        return rnd.choice(FUNCTIONS) + "(" + ",".join(args) + ")"
+    return "(" + random_formula(rnd, depth + 1) + ")"
+
+
+def mutate_formula(rnd, text):
+    kind = rnd.randrange(10)
+    if kind == 0 or not text:
+        return random_formula(rnd)
+    if kind == 1:  # a token inserted
+        i = rnd.randrange(len(text) + 1)
+        return text[:i] + rnd.choice(OPERATORS + OPERANDS + ["(", ")", "\"", "'", "[", "]", "{", "}", "!", ";",
+                                                             "#", "@", "$", "%"]) + text[i:]
+    if kind == 2:  # a span dropped
+        i = rnd.randrange(len(text))
+        return text[:i] + text[i + rnd.randrange(1, 4):]
+    if kind == 3:  # a span repeated
+        i = rnd.randrange(len(text))
+        j = min(len(text), i + rnd.randrange(1, 12))
+        return text[:j] + text[i:j] * rnd.randrange(1, 40) + text[j:]
+    if kind == 4:  # numbers and references at their limits
+        return re.sub(r"[0-9]+(\.[0-9]+)?", lambda m: rnd.choice(["1048576", "1048577", "16384", "0",
+                                                                   "2147483648", "1E+308", m.group(0)]), text)
+    if kind == 5:
+        return re.sub(r"\$?[A-Z]{1,3}\$?[0-9]+", lambda m: rnd.choice(["XFD1048576", "A1:XFD1048576", "XFE1",
+                                                                        "A0", m.group(0) + ":A:A"]), text)
+    if kind == 6:  # deep nesting
+        n = rnd.choice([64, 65, 255, 256, 1000])
+        return rnd.choice(["(" * n + text + ")" * n, "SUM(" * n + text + ")" * n, "-" * n + text])
+    if kind == 7:  # long
+        return text + ("&" + text) * rnd.choice([100, 1000])
+    if kind == 8:  # a second formula joined by an operator
+        return text + rnd.choice(OPERATORS) + random_formula(rnd)
+    return rnd.choice(["=", "==", " "]) + text
+
+
+# --- packages ----------------------------------------------------------------
+
+F_RE = re.compile(r"<(?:\w+:)?f\b([^>]*?)(/>|>(.*?)</(?:\w+:)?f>)", re.S)
+C_RE = re.compile(r"<(?:\w+:)?c\b[^>]*?\br=\"([A-Za-z]+[0-9]+)\"[^>]*?>", re.S)
+ATTR_NUM_RE = re.compile(r"(\b[\w:]+=\")(-?[0-9]+(?:\.[0-9]+)?)(\")")
+ATTR_REF_RE = re.compile(r"(\b(?:ref|sqref|r)=\")([A-Z]{1,3}[0-9]+(?::[A-Z]{1,3}[0-9]+)?)(\")")
+
+
+def cell_of(xml, pos):
+    """The (row, col) of the cell element before pos, or (1, 1)."""
+    last = None
+    for m in C_RE.finditer(xml, max(0, pos - 600), pos):
+        last = m
+    cell = parse_cell(last.group(1)) if last else None
+    return cell or (1, 1)
+
+
+def mutate_formula_element(rnd, xml, family):
+    found = list(F_RE.finditer(xml))
+    if family == "array-ref" and (not found or rnd.random() < 0.25):
+        # A value cell given an array formula of its own.
+        cells = list(C_RE.finditer(xml))
+        if not cells:
+            return None
+        m = rnd.choice(cells)
+        cell = parse_cell(m.group(1)) or (1, 1)
+        tag = m.group(0)
+        if tag.endswith("/>"):
+            return None
+        kind = rnd.choice(["array", "array", "dataTable"])
+        extra = ' r1="%s"' % cell_name(1, 1) if kind == "dataTable" else ""
+        f = '<f t="%s" ref="%s"%s>%s</f>' % (kind, ref_around(rnd, *cell), extra, random_formula(rnd))
+        return xml[:m.end()] + f + xml[m.end():]
+    if not found:
+        return None
+    m = rnd.choice(found)
+    attrs, body = m.group(1), m.group(3) or ""
+    row, col = cell_of(xml, m.start())
+    if family == "formula-text":
+        text = mutate_formula(rnd, body.replace("&amp;", "&").replace("&lt;", "<").replace("&gt;", ">")
+                              .replace("&quot;", "\""))
+        text = text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+        return xml[:m.start()] + "<f%s>%s</f>" % (attrs, text) + xml[m.end():]
+    # array-ref
+    ref = re.search(r"\bref=\"([^\"]*)\"", attrs)
+    if ref:
+        attrs = attrs[:ref.start(1)] + mutate_ref(rnd, ref.group(1), row, col) + attrs[ref.end(1):]
+    else:
+        attrs = re.sub(r"\bt=\"[^\"]*\"", "", attrs) + ' t="array" ref="%s"' % ref_around(rnd, row, col)
+    if rnd.random() < 0.2:
+        attrs = re.sub(r"\bt=\"[^\"]*\"", 't="%s"' % rnd.choice(["array", "dataTable", "shared", "normal", "x"]),
+                       attrs)
+    if rnd.random() < 0.1:
+        attrs += rnd.choice([' aca="1"', ' ca="1"', ' si="0"', ' dt2D="1" r1="A1" r2="B1"', ' del1="1"'])
+    out = xml[:m.start()] + "<f%s>%s</f>" % (attrs, body or "1") + xml[m.end():]
+    if rnd.random() < 0.15:  # a dynamic array: cell metadata on the cell
+        c = list(C_RE.finditer(out, max(0, m.start() - 600), m.start()))
+        if c:
+            tag = c[-1]
+            out = out[:tag.start()] + tag.group(0).replace("<c ", '<c cm="1" ', 1) + out[tag.end():]
+    return out
+
+
+def mutate_xml(rnd, xml, family):
+    if family in ("formula-text", "array-ref"):
+        return mutate_formula_element(rnd, xml, family)
+    if family == "xml-number":
+        found = list(ATTR_NUM_RE.finditer(xml))
+        if not found:
+            return None
+        m = rnd.choice(found)
+        return xml[:m.start(2)] + rnd.choice(NUMBER_LIMITS) + xml[m.end(2):]
+    if family == "xml-ref":
+        found = list(ATTR_REF_RE.finditer(xml))
+        if not found:
+            return None
+        m = rnd.choice(found)
+        return xml[:m.start(2)] + rnd.choice(WHOLE_REFS) + xml[m.end(2):]
+    if family == "xml-escape":
+        if rnd.random() < 0.2:
+            head = xml.find("?>")
+            return xml[:head + 2] + DTD + xml[head + 2:] if head >= 0 else DTD + xml
+        found = list(re.finditer(r"=\"([^\"]*)\"", xml))
+        if not found:
+            return None
+        m = rnd.choice(found)
+        return xml[:m.start(1)] + rnd.choice(ESCAPES) + m.group(1) + xml[m.start(1):]
+    if family == "xml-repeat":
+        found = list(re.finditer(r"<(\w+:)?(\w+)\b[^>]*?(/>|>.*?</\1?\2>)", xml, re.S))
+        found = [m for m in found if len(m.group(0)) < 4000]
+        if not found:
+            return None
+        m = rnd.choice(found)
+        return xml[:m.end()] + m.group(0) * rnd.randrange(1, 3) + xml[m.end():]
+    if family == "xml-drop":
+        if len(xml) < 10:
+            return None
+        i = rnd.randrange(len(xml))
+        return xml[:i] + xml[i + rnd.randrange(1, 6):]
+    return None
+
+
+def mutate_package(rnd, data, family):
+    try:
+        zin = zipfile.ZipFile(io.BytesIO(data))
+        names = zin.namelist()
+        parts = {n: zin.read(n) for n in names}
+    except Exception:
+        return None
+    sheets = [n for n in names if re.match(r"xl/worksheets/sheet[^/]*\.xml$", n)]
+    xml_parts = [n for n in names if n.endswith(".xml") or n.endswith(".rels")]
+    pool = sheets if family in ("formula-text", "array-ref") else xml_parts
+    if not pool:
+        return None
+    changed = False
+    for name in rnd.sample(pool, min(len(pool), rnd.choice([1, 1, 2]))):
+        try:
+            text = parts[name].decode("utf-8")
+        except UnicodeDecodeError:
+            continue
+        new = mutate_xml(rnd, text, family)
+        if new is not None and new != text:
+            parts[name] = new.encode("utf-8")
+            changed = True
+    if not changed:
+        return None
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as zout:
+        for n in names:
+            zout.writestr(n, parts[n])
+    return out.getvalue()
+
+
+def flip_bytes(rnd, data):
+    b = bytearray(data)
+    if not b:
+        return None
+    for _ in range(rnd.randrange(1, 9)):
+        i = rnd.randrange(len(b))
+        kind = rnd.randrange(4)
+        if kind == 0:
+            b[i] ^= 1 << rnd.randrange(8)
+        elif kind == 1:
+            b[i] = rnd.choice([0, 0xFF, 0x7F, 0x80])
+        elif kind == 2 and i + 4 <= len(b):
+            b[i:i + 4] = struct.pack("<I", rnd.choice([0x7FFFFFFF, 0xFFFFFFFF, 0x80000000, 0x10000]))
+        elif i + 8 <= len(b):
+            b[i:i + 8] = struct.pack("<d", rnd.choice([float("inf"), float("nan"), -0.0, 1e308]))
+    return bytes(b)
+
+
+def is_package(data):
+    return data[:2] == b"PK"
+
+
+def make_mutant(rnd, data, families):
+    for _ in range(8):
+        allowed = [f for f in families if f in (PACKAGE_FAMILIES if is_package(data) else OTHER_FAMILIES)]
+        if not allowed:
+            return None, None
+        family = rnd.choices(allowed, weights=[WEIGHTS.get(f, 1) for f in allowed])[0]
+        out = flip_bytes(rnd, data) if family == "byte-flip" else mutate_package(rnd, data, family)
+        if out is not None:
+            return out, family
+    return None, None
+
+
+def selector(rnd):
+    x = rnd.random()
+    return 0x1F if x < 0.6 else 0x3F if x < 0.8 else rnd.randrange(256)
+
+
+def seed_files(paths):
+    files = []
+    for p in paths:
+        if os.path.isdir(p):
+            files += [os.path.join(p, n) for n in sorted(os.listdir(p)) if os.path.isfile(os.path.join(p, n))]
+        elif os.path.isfile(p):
+            files.append(p)
+    seeds = []
+    for f in files:
+        with open(f, "rb") as fh:
+            data = fh.read()
+        if f.endswith(".in") or f.endswith(".bin"):
+            data = data[1:]  # behind a selector byte already
+        seeds.append((os.path.basename(f), data))
+    return seeds
+
+
+FORMULA_TARGETS = {"formula_parser", "formula_tokens"}
+
+
+def formula_mutant(rnd, data):
+    """A formula target's input: its option byte (kept or drawn), then the text changed."""
+    text = data[1:].decode("latin-1") if data else ""
+    option = data[0] if data and rnd.random() < 0.5 else rnd.randrange(256)
+    return bytes([option]) + ("=" + mutate_formula(rnd, text.lstrip("="))).encode("latin-1", "replace"), \
+        "formula-text"
+
+
+def make_batch(rnd, seeds, families, folder, count, target="workbook_open"):
+    os.makedirs(folder, exist_ok=True)
+    made = {}
+    n = 0
+    tries = 0
+    while n < count and tries < count * 20:
+        tries += 1
+        name, data = rnd.choice(seeds)
+        if target in FORMULA_TARGETS:
+            out, family = formula_mutant(rnd, data)
+            with open(os.path.join(folder, "m%04d-%s-%s" % (n, family, re.sub(r"[^\w.]", "_", name))), "wb") as fh:
+                fh.write(out)
+            made[family] = made.get(family, 0) + 1
+            n += 1
+            continue
+        out, family = make_mutant(rnd, data, families)
+        if out is None:
+            continue
+        with open(os.path.join(folder, "m%04d-%s-%s" % (n, family, re.sub(r"[^\w.]", "_", name))), "wb") as fh:
+            fh.write(bytes([selector(rnd)]) + out)
+        made[family] = made.get(family, 0) + 1
+        n += 1
+    return made
+
+
+def replay(driver, paths, timeout, target="workbook_open"):
+    env = dict(os.environ, TZ="UTC", LC_ALL="C.UTF-8", QT_QPA_PLATFORM="offscreen", UBSAN_OPTIONS="print_stacktrace=1")
+    env.setdefault("LSAN_OPTIONS", "suppressions=" + os.path.join(ROOT, "tests", "support", "lsan.supp"))
+    try:
+        p = subprocess.run([driver, target] + paths, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                           timeout=timeout, env=env)
+        return p.returncode, p.stdout.decode("utf-8", "replace")
+    except subprocess.TimeoutExpired as e:
+        return "timeout", (e.stdout or b"").decode("utf-8", "replace")
+
+
+def run(args):
+    rnd = random.Random(args.seed)
+    seeds = seed_files(args.seeds)
+    families = args.families.split(",") if args.families else FAMILIES
+    os.makedirs(os.path.join(args.out, "findings"), exist_ok=True)
+    log = open(os.path.join(args.out, "mutants.log"), "a")
+    end = time.time() + args.minutes * 60
+    batch_no = 0
+    total = 0
+    findings = 0
+    while time.time() < end:
+        folder = os.path.join(args.out, "batch")
+        shutil.rmtree(folder, ignore_errors=True)
+        made = make_batch(rnd, seeds, families, folder, args.batch, args.target)
+        start = time.time()
+        code, output = replay(args.driver, [folder], args.batch_timeout, args.target)
+        found = []
+        if code != 0:
+            for name in sorted(os.listdir(folder)):
+                path = os.path.join(folder, name)
+                c, out = replay(args.driver, [path], args.input_timeout, args.target)
+                if c != 0:
+                    kept = os.path.join(args.out, "findings", "b%d-%s" % (batch_no, name))
+                    shutil.copy(path, kept)
+                    with open(kept + ".log", "w") as fh:
+                        fh.write("exit %s\n%s" % (c, out[-20000:]))
+                    found.append(name)
+        total += sum(made.values())
+        findings += len(found)
+        log.write("%s batch %d: %d mutants %s, %.1f s, exit %s, findings %s\n" % (
+            time.strftime("%H:%M:%S", time.gmtime()), batch_no, sum(made.values()),
+            ",".join("%s=%d" % kv for kv in sorted(made.items())), time.time() - start, code, " ".join(found)))
+        log.flush()
+        batch_no += 1
+    log.write("done: %d batches, %d mutants, %d findings\n" % (batch_no, total, findings))
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    sub = ap.add_subparsers(dest="cmd", required=True)
+    mk = sub.add_parser("make")
+    mk.add_argument("--out", required=True)
+    mk.add_argument("--count", type=int, default=100)
+    mk.add_argument("--target", default="workbook_open")
+    rn = sub.add_parser("run")
+    rn.add_argument("--out", required=True)
+    rn.add_argument("--driver", required=True)
+    rn.add_argument("--minutes", type=float, default=30)
+    rn.add_argument("--batch", type=int, default=100)
+    rn.add_argument("--batch-timeout", type=float, default=600)
+    rn.add_argument("--input-timeout", type=float, default=60)
+    rn.add_argument("--target", default="workbook_open",
+                    help="workbook_open, or formula_parser / formula_tokens (seeds: an option byte, then a text)")
+    for p in (mk, rn):
+        p.add_argument("--seed", type=int, default=1)
+        p.add_argument("--families", help="comma-separated; all when not given: " + ",".join(FAMILIES))
+        p.add_argument("seeds", nargs="+")
+    args = ap.parse_args()
+    if args.cmd == "make":
+        families = args.families.split(",") if args.families else FAMILIES
+        made = make_batch(random.Random(args.seed), seed_files(args.seeds), families, args.out, args.count,
+                          args.target)
+        print(made)
+    else:
+        run(args)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -13,7 +13,7 @@ TWorkbookInfo::TWorkbookInfo(TFormulaWorkbook* xls, int32_t sheetIndexBase1, int
                              int32_t rowCount, int32_t colCount, int32_t rowOfs, int32_t colOfs,
                              bool isArrayFormula)
     : SheetIndexBase1(sheetIndexBase1), Row(row), Col(col), RowCount(rowCount), ColCount(colCount),
-      RowOfs(rowOfs), ColOfs(colOfs), IsArrayFormula(isArrayFormula) {
+      RowOfs(rowOfs), ColOfs(colOfs), IsArrayFormula(isArrayFormula), EnteredAsArray(isArrayFormula) {
   SetXls(xls);
 }
 

@@ -74,6 +74,9 @@ class TWorkbookInfo : public TDedoDivObject {
   int32_t ColOfs = 0;
   int32_t SumProductCount = 0;
   bool IsArrayFormula = false;
+  // The formula itself is an array formula; IsArrayFormula is also set
+  // while a plain formula reads an argument as an array, this is not.
+  bool EnteredAsArray = false;
   bool EvaluatingReportExpression = false;
   TDebugStack* DebugStack = nullptr;
   int32_t FullDataSetIndex = 0;

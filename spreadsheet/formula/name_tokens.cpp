@@ -87,7 +87,8 @@ TFormulaValue NameTokens::CalcUDF(const UString& name, TWorkbookInfo& info, TCal
   const int32_t activeSheet = xls->Get_ActiveSheet();
   xls->PushCalcState(calcState, calcStack);
   TRestore restore{xls, activeSheet};
-  const TUdfEventArgs args(xls, info.SheetIndexBase1, info.Row + 1 + info.RowOfs, info.Col + 1 + info.ColOfs);
+  const TUdfEventArgs args(xls, info.SheetIndexBase1, info.Row + 1 + info.RowOfs, info.Col + 1 + info.ColOfs,
+                           info.EnteredAsArray);
   const TFormulaValue result = xls->EvaluateUserDefinedFunction(name, args, values);
   return ConvertToAllowedResult(xls, calcState, calcStack, result, info.Dates1904);
 }

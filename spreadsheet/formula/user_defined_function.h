@@ -24,21 +24,25 @@ class IUserDefinedFunctionAggregator;
 
 // The call of one user-defined function: the workbook and the 1-based sheet,
 // row and column of the cell being calculated (inside an array formula the
-// row and column include the element's offset).
+// row and column include the element's offset), and whether the call is
+// calculated as an array formula (where a range given for a single value is
+// read cell by cell).
 class TUdfEventArgs : public TDedoDivObject {
  public:
-  TUdfEventArgs(TFormulaWorkbook* xls, int32_t sheet, int32_t row, int32_t col)
-      : FXls(xls), FSheet(sheet), FRow(row), FCol(col) {}
+  TUdfEventArgs(TFormulaWorkbook* xls, int32_t sheet, int32_t row, int32_t col, bool arrayFormula = false)
+      : FXls(xls), FSheet(sheet), FRow(row), FCol(col), FArrayFormula(arrayFormula) {}
   TFormulaWorkbook* Xls() const { return FXls; }
   int32_t Sheet() const { return FSheet; }
   int32_t Row() const { return FRow; }
   int32_t Col() const { return FCol; }
+  bool IsArrayFormula() const { return FArrayFormula; }
 
  private:
   TFormulaWorkbook* FXls;
   int32_t FSheet;
   int32_t FRow;
   int32_t FCol;
+  bool FArrayFormula;
 };
 
 // Name is what formula text shows; InternalName what files store and

@@ -711,17 +711,51 @@ void Add(std::vector<std::pair<std::unique_ptr<TUserDefinedFunction>, TUserDefin
   list.emplace_back(std::make_unique<T>(a...), location);
 }
 
+// In an array formula, a range of several cells on one sheet given for a
+// single value as the array of its one-cell ranges, each read when its
+// element is calculated; any other parameter as it is. A range past
+// MaxArrayCells cells is refused with #NUM! (and its trace entry).
+TFormulaValue CellByCellInArrayFormula(const TUdfEventArgs& args, const TFormulaValue& parameter) {
+  if (!args.IsArrayFormula() || !parameter.IsRange3D()) return parameter;
+  const TXls3DRange r = parameter.AsRange3D();
+  if (r.Sheet1 != r.Sheet2 || r.IsOneCell()) return parameter;
+  const int32_t top = std::min(r.Top, r.Bottom), left = std::min(r.Left, r.Right);
+  const int64_t rows = int64_t{std::max(r.Top, r.Bottom)} - top + 1;
+  const int64_t cols = int64_t{std::max(r.Left, r.Right)} - left + 1;
+  if (!ArrayFitsLimit(rows, cols)) return Error(Err::ErrNum);
+  auto cells = std::make_shared<TFormulaValueArray>();
+  cells->reserve(static_cast<size_t>(rows));
+  for (int64_t i = 0; i < rows; ++i) {
+    TFormulaValueRow line;
+    line.reserve(static_cast<size_t>(cols));
+    for (int64_t j = 0; j < cols; ++j) {
+      const int32_t row = top + static_cast<int32_t>(i), col = left + static_cast<int32_t>(j);
+      line.push_back(
+          TSingleFormulaValue::Create(TXls3DRange::Create(r.FileName, r.Sheet1, r.Sheet1, row, col, row, col)));
+    }
+    cells->push_back(std::move(line));
+  }
+  return TFormulaValue(cells);
+}
+
 // An add-in function whose first parameters are single values: an array of
-// more than one element among them gives one result per element (a one-row
-// or one-column array along its dimension, a place outside an array #N/A);
-// without such an array the function is called as it is.
+// more than one element among them (in an array formula a range of several
+// cells too) gives one result per element (a one-row or one-column array
+// along its dimension, a place outside an array #N/A); without such an array
+// the function is called as it is.
 class TElementwiseAddin : public TUserDefinedFunction {
  public:
   TElementwiseAddin(std::unique_ptr<TUserDefinedFunction> inner, size_t values)
       : TUserDefinedFunction(inner->Name, inner->InternalName), FInner(std::move(inner)), FValues(values) {}
 
-  TFormulaValue Evaluate(const TUdfEventArgs& args, const std::vector<TFormulaValue>& p) override {
-    const size_t n = std::min(FValues, p.size());
+  TFormulaValue Evaluate(const TUdfEventArgs& args, const std::vector<TFormulaValue>& parameters) override {
+    const size_t n = std::min(FValues, parameters.size());
+    std::vector<TFormulaValue> p(parameters);
+    for (size_t k = 0; k < n; ++k) {
+      if (!parameters[k].IsRange3D()) continue;
+      p[k] = CellByCellInArrayFormula(args, parameters[k]);
+      if (p[k].IsError()) return p[k];
+    }
     int32_t rows = 1, cols = 1;
     bool anyArray = false;
     for (size_t k = 0; k < n; ++k)
@@ -729,7 +763,7 @@ class TElementwiseAddin : public TUserDefinedFunction {
         anyArray = true;
         TBaseParsedToken::GetMaxArrayDim(p[k], rows, cols);
       }
-    if (!anyArray) return FInner->Evaluate(args, p);
+    if (!anyArray) return FInner->Evaluate(args, parameters);
     if (!ArrayFitsLimit(rows, cols)) return Error(Err::ErrNum);
     std::vector<TFormulaValue> element(p);
     TFullArray r(static_cast<size_t>(rows), std::vector<TFormulaValue>(static_cast<size_t>(cols)));

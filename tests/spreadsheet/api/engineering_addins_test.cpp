@@ -233,6 +233,27 @@ TEST_F(EngineeringAddins, IntegerAndTestAddins) {
   }
 }
 
+// Entered as an array formula, an add-in function given a range of several
+// cells for a single value answers cell by cell, a range beside an array
+// along both; an error of a cell is that element's answer.
+TEST_F(EngineeringAddins, ARangeForASingleValueIsReadCellByCellInAnArrayFormula) {
+  const TCase cases[] = {
+      {u"{=SUMPRODUCT(MROUND(A1:A3,2))}", "10"},
+      {u"{=SUMPRODUCT(QUOTIENT(A1:A3,{1,2}))}", "13"},
+      {u"{=SUMPRODUCT(MROUND(A1:B1,2))}", "2"},  // B1 empty
+      {u"{=SUMPRODUCT(MROUND(A1:A5,2))}", "#VALUE!"},  // A5 a text
+      {u"{=SUMPRODUCT(ISODD(D1:D2))}", "#DIV/0!"},
+      {u"{=SUMPRODUCT(MROUND(A:XFD,2))}", "#NUM!"},  // past the largest array
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Utf8(c.Formula));
+    const TFormulaSpan oneCell = TFormulaSpan::Create(1, 1, true);
+    Xls.SetCellValue(1, 7, TCellValue(TFormula::Create(c.Formula, TSingleFormulaValue(), oneCell)), -1);
+    Xls.Recalc(true);
+    EXPECT_EQ(testing_support::Render(Xls.GetCellValue(1, 7).AsFormula().FormulaResult()), c.Expected);
+  }
+}
+
 TEST_F(EngineeringAddins, SmallNumericAddins) {
   Check({
       {u"=DOLLARDE(1.02,16)", "1.125"},

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeinfo>
 #include <unordered_map>
@@ -238,24 +239,14 @@ TFormulaValue TRangeIfToken::CalcManyCriteria(TWorkbookInfo& info, TCalcState& c
                          blockCols == 1 &&
                          int64_t{sumFirst.Row} + blockRows - 1 <= int64_t{TZozConsts::Max_Rows()} + 1 &&
                          int64_t{sumFirst.Col} <= int64_t{TZozConsts::Max_Columns()} + 1;
-  std::unique_ptr<TCriteriaIndex> index;
-  std::shared_ptr<const TCriteriaRangeData> values, numbers;
-  bool indexTried = false;
-  const auto makeIndex = [&]() {
-    indexTried = true;
-    const TCriteriaRange block{xls, sheet, row1, col1, blockRows, blockCols};
-    values = cache->Values(block, dates1904, calcState, calcStack);
-    if (values == nullptr || calcState.Aborted) return;
-    if (sumDiffers) {
-      numbers = cache->Numbers(TCriteriaRange{xls, sumFirst.Sheet, sumFirst.Row, sumFirst.Col, blockRows, blockCols},
-                               calcState, calcStack);
-      if (numbers == nullptr || calcState.Aborted) return;
-    }
-    if (!cache->Broken()) index = std::make_unique<TCriteriaIndex>(*values);
-  };
+  const TCriteriaRange block{xls, sheet, row1, col1, blockRows, blockCols};
+  const TCriteriaRange sumBlock{xls, sumFirst.Sheet, sumFirst.Row, sumFirst.Col, blockRows, blockCols};
+  std::optional<TIndexedCriteria> indexed;
+  if (indexable) indexed.emplace(*cache, block, sumDiffers ? &sumBlock : nullptr, dates1904);
+  TCriteriaWork walks;
+  const auto walk = [&]() { return indexed ? indexed->Walk(walked) : walks.Add(walked); };
 
   std::unordered_map<std::u16string, TSingleFormulaValue> known;
-  TCriteriaWork work;
   for (int32_t i = 0; i < rows; ++i)
     for (int32_t j = 0; j < cols && static_cast<size_t>(j) < (*criteria)[i].size(); ++j) {
       const TFormulaValue c = ConvertToAllowedObject(TFormulaValue((*criteria)[i][j]), info.Dates1904);
@@ -267,29 +258,32 @@ TFormulaValue TRangeIfToken::CalcManyCriteria(TWorkbookInfo& info, TCalcState& c
         continue;
       }
       TFormulaValue one;
-      bool done = false;
-      if (indexable && TCriteriaIndex::Indexes(*criterion)) {
-        if (!indexTried) makeIndex();
-        if (calcState.Aborted) return Error(Err::ErrNA);
-        if (index != nullptr) {
-          TAverageValue accumulator;
-          index->ForEachMatch(*criterion, [&](int64_t p) {
+      const bool served = indexed && indexed->Serves(*criterion, calcState, calcStack);
+      if (calcState.Aborted) return Error(Err::ErrNA);
+      if (served) {
+        TAverageValue accumulator;
+        bool inBudget = true;
+        if (CountsOnly()) {
+          inBudget = indexed->Count(*criterion, accumulator.ValueCount);
+        } else {
+          const TCriteriaRangeData& values = indexed->Values();
+          const TCriteriaRangeData* numbers = indexed->Sums();
+          inBudget = indexed->ForEachMatch(*criterion, [&](int64_t p) {
             TCellValueType kind = TCellValueType::Empty;
             Err err = NoErrorValue;
             double x = 0;
-            if (sumDiffers) {
+            if (numbers != nullptr) {
               if (p < numbers->Positions()) x = numbers->Numbers[size_t(p)], kind = numbers->Kinds[size_t(p)];
             } else {
-              x = TExcelTypes::GetNumberFromObject(TCellValue(values->Values[size_t(p)].AsSingleValue()), kind, err);
+              x = TExcelTypes::GetNumberFromObject(TCellValue(values.Values[size_t(p)].AsSingleValue()), kind, err);
             }
             Process(x, kind == TCellValueType::Number, accumulator);
           });
-          one = GetFinalValue(accumulator);
-          done = true;
         }
-      }
-      if (!done) {
-        if (!work.Add(walked)) return Error(Err::ErrNum);
+        if (!inBudget) return Error(Err::ErrNum);
+        one = GetFinalValue(accumulator);
+      } else {
+        if (!walk()) return Error(Err::ErrNum);
         one = CalcValues(calcState, calcStack, range[0], range[1], sumFirst, c);
       }
       known.emplace(std::move(key), one.AsSingleValue());

@@ -33,6 +33,9 @@ class TBaseRangeIfToken : public TBaseFunctionToken {
 
   virtual void Process(double x, bool isNumber, TAverageValue& accumulator) = 0;
   virtual TFormulaValue GetFinalValue(const TAverageValue& accumulator) = 0;
+  // Whether Process only counts the matches (COUNTIF, COUNTIFS), so that an
+  // index of the range answers with their number.
+  virtual bool CountsOnly() const { return false; }
 
   static TZozFormulaErrorValue GetSumRange(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
                                            TCalcStack calcStack, TAddressArray& addresses,
@@ -61,7 +64,8 @@ class TRangeIfToken : public TBaseRangeIfToken {
  private:
   struct TWalk;
   // An array of criteria against one range: the array of results, equal
-  // criteria answered once and "=" criteria from one index of the range.
+  // criteria answered once and "=", ">", ">=", "<" and "<=" criteria from
+  // one index of the range.
   TFormulaValue CalcManyCriteria(TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack,
                                  const TAddressArray& range, const TFormulaValueArrayRef& criteria,
                                  const TAddressArray& sumRange);
@@ -84,6 +88,7 @@ class TCountIfToken final : public TRangeIfToken {
   TCountIfToken(int32_t, int32_t id, const TFunctionParams& params) : TRangeIfToken(2, id, params) {}
   DEDODIV_TOKEN_CLONE(TCountIfToken)
   void Process(double x, bool isNumber, TAverageValue& accumulator) override;
+  bool CountsOnly() const override { return true; }
   TFormulaValue GetFinalValue(const TAverageValue& accumulator) override;
   void ProcessFinal(int64_t visited, int64_t cells, TAverageValue& accumulator,
                     const IValueCriteria& criteria) override;

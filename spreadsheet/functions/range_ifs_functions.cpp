@@ -8,6 +8,7 @@
 #include <vector>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeinfo>
 #include <unordered_map>
@@ -247,25 +248,14 @@ TFormulaValue TRangeIfsToken::CalcManyCriteria(const TAddressOrErrorMatrix& valu
   TCriteriaCache* cache = caches != nullptr ? caches->CriteriaFor(calcState, range.Xls) : nullptr;
   const bool indexable = cache != nullptr && !rangeItem.HasError() && value.Xls == range.Xls &&
                          int64_t{rows} * cols >= MinIndexedCriteria && pair.Criteria != nullptr;
-  std::unique_ptr<TCriteriaIndex> index;
-  std::shared_ptr<const TCriteriaRangeData> numbers;
-  bool indexTried = false;
-  const auto makeIndex = [&]() {
-    indexTried = true;
-    const std::shared_ptr<const TCriteriaRangeData> values = cache->Values(
-        TCriteriaRange{range.Xls, range.Sheet, range.Row, range.Col, blockRows, blockCols}, dates1904, calcState,
-        calcStack);
-    if (values == nullptr || calcState.Aborted) return;
-    if (FixedArgs > 0) {
-      numbers = cache->Numbers(TCriteriaRange{value.Xls, value.Sheet, value.Row, value.Col, blockRows, blockCols},
-                               calcState, calcStack);
-      if (numbers == nullptr || calcState.Aborted) return;
-    }
-    if (!cache->Broken()) index = std::make_unique<TCriteriaIndex>(*values);
-  };
+  const TCriteriaRange block{range.Xls, range.Sheet, range.Row, range.Col, blockRows, blockCols};
+  const TCriteriaRange valueBlock{value.Xls, value.Sheet, value.Row, value.Col, blockRows, blockCols};
+  std::optional<TIndexedCriteria> indexed;
+  if (indexable) indexed.emplace(*cache, block, FixedArgs > 0 ? &valueBlock : nullptr, dates1904);
+  TCriteriaWork walks;
+  const auto walk = [&]() { return indexed ? indexed->Walk(walked) : walks.Add(walked); };
 
   std::unordered_map<std::u16string, TSingleFormulaValue> known;
-  TCriteriaWork work;
   for (int32_t i = 0; i < rows; ++i)
     for (int32_t j = 0; j < cols; ++j) {
       const IValueCriteria* criterion = pair.Criteria == nullptr ? nullptr : CriterionAt(*pair.Criteria, i, j);
@@ -278,13 +268,16 @@ TFormulaValue TRangeIfsToken::CalcManyCriteria(const TAddressOrErrorMatrix& valu
         }
       }
       TFormulaValue one;
-      bool done = false;
-      if (indexable && criterion != nullptr && TCriteriaIndex::Indexes(*criterion)) {
-        if (!indexTried) makeIndex();
-        if (calcState.Aborted) return Error(Err::ErrNA);
-        if (index != nullptr) {
-          TAverageValue accumulator;
-          index->ForEachMatch(*criterion, [&](int64_t p) {
+      const bool served = indexed && criterion != nullptr && indexed->Serves(*criterion, calcState, calcStack);
+      if (calcState.Aborted) return Error(Err::ErrNA);
+      if (served) {
+        TAverageValue accumulator;
+        bool inBudget = true;
+        if (CountsOnly()) {
+          inBudget = indexed->Count(*criterion, accumulator.ValueCount);
+        } else {
+          const TCriteriaRangeData* numbers = indexed->Sums();
+          inBudget = indexed->ForEachMatch(*criterion, [&](int64_t p) {
             double x = 0;
             bool isNumber = false;
             if (numbers != nullptr && p < numbers->Positions()) {
@@ -295,12 +288,11 @@ TFormulaValue TRangeIfsToken::CalcManyCriteria(const TAddressOrErrorMatrix& valu
             }
             Process(x, isNumber, accumulator);
           });
-          one = GetFinalValue(accumulator);
-          done = true;
         }
-      }
-      if (!done) {
-        if (!work.Add(walked)) return Error(Err::ErrNum);
+        if (!inBudget) return Error(Err::ErrNum);
+        one = GetFinalValue(accumulator);
+      } else {
+        if (!walk()) return Error(Err::ErrNum);
         one = CalcValues(valueRange, list, i, j, calcState, calcStack, dates1904);
       }
       if (criterion != nullptr) known.emplace(std::move(key), one.AsSingleValue());

@@ -44,8 +44,8 @@ class TRangeIfsToken : public TBaseRangeIfToken {
 
  private:
   // An array of criteria for the one range of one pair, without arrays of
-  // references: the array of results, equal criteria answered once and "="
-  // criteria from one index of the range.
+  // references: the array of results, equal criteria answered once and "=",
+  // ">", ">=", "<" and "<=" criteria from one index of the range.
   TFormulaValue CalcManyCriteria(const TAddressOrErrorMatrix& valueRange, const TCriteriaAndAddressList& list,
                                  int32_t rows, int32_t cols, TCalcState& calcState, TCalcStack calcStack,
                                  bool dates1904);
@@ -63,6 +63,7 @@ class TCountIfsToken final : public TRangeIfsToken {
       : TRangeIfsToken(argCount, id, params, 0) {}
   DEDODIV_TOKEN_CLONE(TCountIfsToken)
   void Process(double x, bool isNumber, TAverageValue& accumulator) override;
+  bool CountsOnly() const override { return true; }
   TFormulaValue GetFinalValue(const TAverageValue& accumulator) override;
   void ProcessFinal(int64_t visited, int64_t cells, TAverageValue& accumulator, int32_t i, int32_t j,
                     const TCriteriaAndAddressList& list) override;

@@ -3,8 +3,8 @@
 // walked past theirs give #NUM! with a trace entry instead of exhausting
 // memory; and the functions that do something per element of a large array
 // do it once (LARGE and SMALL sort their data once for every k, MATCH looks
-// many values up in one index, the conditional aggregates answer many "="
-// criteria from one index of their range, MMULT multiplies in blocks) with
+// many values up in one index, the conditional aggregates answer many "=",
+// ">", ">=", "<" and "<=" criteria from one index of their range, MMULT multiplies in blocks) with
 // the results of the work done element by element. The workbooks of the
 // same formulas at full size are timed in fuzz/campaigns.md.
 //
@@ -190,6 +190,41 @@ TEST_F(BoundedArrayWork, ManyCriteriaGiveWhatEachCriterionWalkedGives) {
       {u"{=SUM(SUMIFS(A:A,A:A,ROW(1:20)))}", "159"},
       {u"{=MAXIFS(B1:B60,A1:A60,{1,2,\"ab\"})}", "{85.5,87,16.5}"},
   });
+}
+
+// ">", ">=", "<" and "<=" criteria on numbers are answered from the index as
+// "=" ones are, a lookup per criterion: 20000 of them against a column used
+// down to row 100000 compute, where each walked the column (the budget
+// counted 2^31 positions and gave #NUM!). LibreOffice gives the same values
+// on the same data but for its reading of TRUE (A13) as the number 1, which
+// an ordering criterion on a number then meets; criteria the index does not
+// serve ("<>") still walk.
+TEST_F(BoundedArrayWork, OrderedCriteriaAreAnsweredFromTheIndex) {
+  CheckIndexed({
+      {u"=SUMPRODUCT(COUNTIF(A:A,\">=\"&(ROW(1:40)-20)/4))", "1668"},
+      {u"=SUMPRODUCT(COUNTIFS(A:A,\"<\"&ROW(1:20)/2))", "742"},
+      {u"=SUMPRODUCT(SUMIF(A:A,\">=\"&ROW(1:20),B:B))", "7590"},
+      {u"=SUMPRODUCT(SUMIF(A1:A60,\"<\"&ROW(1:20)/4,B2:B61))", "22908"},
+      {u"=SUMPRODUCT(SUMIFS(B:B,A:A,\">\"&ROW(1:20)))", "5362.5"},
+      {u"=SUMPRODUCT(IFERROR(AVERAGEIF(A:A,\">\"&ROW(1:20)/4,B:B),0))", "1024.894230769231"},
+      {u"=SUMPRODUCT(MAXIFS(B:B,A:A,\">\"&ROW(1:20)/4))", "1762.5"},
+      {u"=SUMPRODUCT(MINIFS(B:B,A:A,\"<=\"&ROW(1:20)/4,B:B,\"<80\"))", "57"},
+      {u"=SUMPRODUCT(COUNTIF(A:A,\"<>\"&ROW(1:20)))", "20971474"},
+      // A number within the comparison's tolerance of the criterion is equal
+      // to it; a text ("3", " 4 ") or a Boolean never meets an ordering
+      // criterion on a number.
+      {u"{=COUNTIF(A1:A60,{\">3\",\"<=2\",\">=6\",\"<0\",\">2.5\",\">=1\",\">x\",\"<3\",\">=0\",\"<=0\","
+       u"\">6\",\"<6.0000000001\",\">-1\",\"<=-0.5\",\">=2\",\">1\"})}",
+       "{22,23,7,0,29,45,0,23,52,7,0,52,52,0,37,37}"},
+  });
+  Book.Xls.SetCell(1, 100000, 1, 7.0);
+  TWorkLimitEntries trace;
+  TRecalcCachePass pass(&Book.Xls);
+  Check({
+      {u"=SUMPRODUCT(COUNTIF(A:A,\">\"&ROW(1:20000)))", "119"},
+      {u"{=SUM(COUNTIF(A:A,\"<=\"&ROW(1:20000)))}", "1079881"},
+  });
+  EXPECT_TRUE(trace.Messages.empty()) << trace.Messages[0];
 }
 
 TEST(BoundedWorkMechanism, BudgetsRefuseOnceAndTraceWhy) {

@@ -5,7 +5,9 @@
 
 #include "spreadsheet/xlsx/xlsx_cell_reader.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <iterator>
 
 #include "spreadsheet/core/convert.h"
@@ -53,6 +55,25 @@ void TraceCell(const TXlsxCellReadContext& ctx, const UString& what) {
     TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
         TDedoDivError::RecoveryInvalidCell, what + u" (sheet " + Convert::ToString(ctx.SheetNumber, CultureInfo::InvariantCulture) + u" of \"" +
                                                 ctx.FileName + u"\")"));
+}
+
+// The count of the cells blocks filled that the file did not list: the
+// workbook's, else the "sheetData" element's.
+int64_t& UnlistedCount(const TXlsxCellReadContext& ctx, TXlsxSheetDataState& state) {
+  return ctx.UnlistedBlockCells != nullptr ? *ctx.UnlistedBlockCells : state.UnlistedBlockCells;
+}
+
+[[noreturn]] void ThrowUnlistedBlockCells(const TXlsxCellReadContext& ctx, const TPendingBlock& block) {
+  const TXlsCellRange& r = block.Range;
+  const UString range = TCellAddress::Create(r.Top + 1, r.Left + 1).CellRef() + u":" +
+                        TCellAddress::Create(r.Bottom + 1, r.Right + 1).CellRef();
+  throw EDedoDivZizAduzuviException(
+      u"Error reading Excel records. File invalid: the " + UString(block.IsTable ? u"data table" : u"array formula") +
+          u" of cell " + TCellAddress::Create(r.Top + 1, r.Left + 1).CellRef() + u" (sheet " +
+          Convert::ToString(ctx.SheetNumber, CultureInfo::InvariantCulture) + u") names the range " + range +
+          u", whose cells the file does not list; the arrays and data tables of a workbook may leave at most " +
+          Convert::ToString(MaxUnlistedBlockCells, CultureInfo::InvariantCulture) + u" cells to be filled.",
+      TXlsErr::ErrExcelInvalid);
 }
 
 // The block an array formula or a data table fills, checked against the
@@ -249,6 +270,7 @@ void TXlsxCellReader::ReadRow(const TXlsxCellReadContext& ctx, TOpenXmlReader& r
                     thickBot);
   record.SetExactHeight(ht);
   cells.AddRowRecord(row, std::move(record));
+  if (!state.PendingBlocks.empty()) FillBlockRows(ctx, sheet, state, row);
 
   if (r.IsSimpleTag()) {
     r.NextTag();
@@ -301,11 +323,16 @@ void TXlsxCellReader::ReadRow(const TXlsxCellReadContext& ctx, TOpenXmlReader& r
         }
       }
       cells.AddRecord(cell, row, state.HasMultiCellArrays, ctx.SST);
-      if (filledBefore) continue;
+      if (filledBefore) {
+        // A cell the file lists is no cell it left to be filled.
+        int64_t& unlisted = UnlistedCount(ctx, state);
+        unlisted = std::max<int64_t>(0, unlisted - 1);
+        continue;
+      }
       if (!ranges.ArrayRange.IsNull())
-        PopulateArrayFormula(ctx, sheet, state.HasMultiCellArrays, ranges.ArrayRange, cell);
+        PopulateArrayFormula(ctx, sheet, state, ranges.ArrayRange, false);
       else if (!ranges.TableRange.IsNull())
-        PopulateArrayFormula(ctx, sheet, state.HasMultiCellArrays, ranges.TableRange, cell);
+        PopulateArrayFormula(ctx, sheet, state, ranges.TableRange, true);
     } else {
       // Kept with the row's record (the first one when the row had one already).
       const TFutureStorageRecord kept = TFutureStorageRecord::Create(r);
@@ -582,20 +609,62 @@ TXlsCellRange TXlsxCellReader::ReadFormulaReferences(TOpenXmlReader& r) {
   return TXlsCellRange::Create(row1 - 1, col1 - 1, row2 - 1, col2 - 1);
 }
 
-void TXlsxCellReader::PopulateArrayFormula(const TXlsxCellReadContext& ctx, TSheet& sheet, bool& hasMultiCellArrays,
-                                           const TXlsCellRange& range, const TCell& cell) {
-  if (!hasMultiCellArrays) hasMultiCellArrays = range.Bottom > range.Top || range.Right > range.Left;
-  TCellRecord* topLeft = cell.Get_AsCell();
-  if (!topLeft || !ctx.Formulas || !ctx.Formulas->IsFormula(*topLeft))
-    TZozMessages::ThrowException(TZozErr::ErrInternal);
-  TCellList& cells = *sheet.Cells;
-  for (int32_t row = range.Top; row <= range.Bottom; ++row) {
-    for (int32_t col = range.Left; col <= range.Right; ++col) {
-      if (row == range.Top && col == range.Left) continue;
-      std::unique_ptr<TCellRecord> copy = ctx.Formulas->CopyForRange(*topLeft, row, col);
-      cells.AddRecord(TCell::Create(col, cell.Get_XF(), std::unique_ptr<TBaseRowColRecord>(copy.release())), row);
-    }
+void TXlsxCellReader::PopulateArrayFormula(const TXlsxCellReadContext& ctx, TSheet& sheet,
+                                           TXlsxSheetDataState& state, const TXlsCellRange& range, bool isTable) {
+  if (range.Bottom == range.Top && range.Right == range.Left) return;
+  state.HasMultiCellArrays = true;
+  state.PendingBlocks.push_back(TPendingBlock{range, isTable, range.Top});
+  FillBlockRows(ctx, sheet, state, range.Top);
+}
+
+void TXlsxCellReader::FillBlockRows(const TXlsxCellReadContext& ctx, TSheet& sheet, TXlsxSheetDataState& state,
+                                    int32_t row) {
+  // The cells of the rows above `row` are passed: the file lists none of
+  // them (unless its rows go backwards), so they count before they are
+  // made. Those of `row` itself count until the file lists them, at the
+  // next row at the latest.
+  int64_t& unlisted = UnlistedCount(ctx, state);
+  int64_t passed = 0;
+  const TPendingBlock* passedBlock = nullptr;
+  for (const TPendingBlock& b : state.PendingBlocks) {
+    const int64_t rows = int64_t{std::min(row - 1, b.Range.Bottom)} - b.NextRow + 1;
+    if (rows <= 0) continue;
+    passed += rows * (int64_t{b.Range.Right} - b.Range.Left + 1);
+    if (passedBlock == nullptr) passedBlock = &b;
   }
+  if (passedBlock != nullptr && unlisted + passed > MaxUnlistedBlockCells) ThrowUnlistedBlockCells(ctx, *passedBlock);
+  TCellList& cells = *sheet.Cells;
+  for (size_t i = 0; i < state.PendingBlocks.size();) {
+    TPendingBlock& b = state.PendingBlocks[i];
+    const int32_t last = std::min(row, b.Range.Bottom);
+    if (b.NextRow <= last) {
+      // The top-left cell is looked up again: a cell listed twice may have
+      // replaced it, and what replaced it is no block's formula.
+      const TCell anchor = cells.GetCell(b.Range.Top, b.Range.Left);
+      const TCellRecord* topLeft = anchor.Get_AsCell();
+      if (!topLeft || !ctx.Formulas || !ctx.Formulas->IsFormula(*topLeft)) {
+        b.NextRow = b.Range.Bottom + 1;
+      } else {
+        for (; b.NextRow <= last; ++b.NextRow) {
+          const int32_t first = b.NextRow == b.Range.Top ? b.Range.Left + 1 : b.Range.Left;
+          unlisted += int64_t{b.Range.Right} - first + 1;
+          for (int32_t col = first; col <= b.Range.Right; ++col) {
+            std::unique_ptr<TCellRecord> copy = ctx.Formulas->CopyForRange(*topLeft, b.NextRow, col);
+            cells.AddRecord(TCell::Create(col, anchor.Get_XF(), std::unique_ptr<TBaseRowColRecord>(copy.release())),
+                            b.NextRow);
+          }
+        }
+      }
+    }
+    if (b.NextRow > b.Range.Bottom)
+      state.PendingBlocks.erase(state.PendingBlocks.begin() + static_cast<std::ptrdiff_t>(i));
+    else
+      ++i;
+  }
+}
+
+void TXlsxCellReader::FinishSheetData(const TXlsxCellReadContext& ctx, TSheet& sheet, TXlsxSheetDataState& state) {
+  if (!state.PendingBlocks.empty()) FillBlockRows(ctx, sheet, state, INT32_MAX);
 }
 
 }  // namespace dedodiv

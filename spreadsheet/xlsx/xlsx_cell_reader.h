@@ -104,6 +104,28 @@ struct TXlsxCellReadContext {
   // cells of an array or data table that come as plain values become
   // formula cells of the block first, as a normal load makes them.
   TVirtualReader* VirtualReader = nullptr;
+  // The count, for the whole workbook, of the cells its arrays and data
+  // tables filled that the file did not list (see MaxUnlistedBlockCells);
+  // none: each "sheetData" element counts its own.
+  int64_t* UnlistedBlockCells = nullptr;
+};
+
+// The cells the arrays and data tables of a workbook may fill that the file
+// does not list itself, at most. A writer lists every cell of a block with
+// its value, so a file's own cells cost the bytes that hold them; a block
+// that one cell names over a whole column or sheet would otherwise make up
+// to 2^22 formula records from a few bytes, per block (about 450 bytes and
+// 1.5 us a record). Past the budget the file is refused, naming the cell.
+constexpr int64_t MaxUnlistedBlockCells = int64_t{1} << 18;
+
+// A block whose top-left cell was read, with the rows below it still to be
+// filled: each row is filled when the reader reaches it, before its cells
+// are read, so that the cells the file lists land on the block's formulas
+// as they would on a block filled whole, and those it leaves out are counted.
+struct TPendingBlock {
+  TXlsCellRange Range;
+  bool IsTable = false;
+  int32_t NextRow = 0;
 };
 
 // What one "sheetData" element shares between its rows.
@@ -118,6 +140,9 @@ struct TXlsxSheetDataState {
   // the text of its "v" element and its inline string.
   UString ValueText;
   TxSSTRecord InlineText;
+  std::vector<TPendingBlock> PendingBlocks;
+  // The count of unlisted block cells when the context keeps none.
+  int64_t UnlistedBlockCells = 0;
 };
 
 namespace TXlsxCellReader {
@@ -126,6 +151,8 @@ namespace TXlsxCellReader {
 double GetDefaultRowHeight(const TSheet& sheet);
 // Reads the "row" element the reader stands on with its cells.
 void ReadRow(const TXlsxCellReadContext& ctx, TOpenXmlReader& DataStream, TSheet& sheet, TXlsxSheetDataState& state);
+// After the last row of a "sheetData" element: fills the rest of its blocks.
+void FinishSheetData(const TXlsxCellReadContext& ctx, TSheet& sheet, TXlsxSheetDataState& state);
 // Reads the "c" element the reader stands on. `lastCol` is the 0-based
 // column of the previous cell of the row (-1 before the first) and becomes
 // this cell's. Raises ErrExcelInvalid for a column past the last one.
@@ -156,10 +183,14 @@ void ReadCellInput(TOpenXmlReader& DataStream, std::u16string_view attName, bool
 // The 0-based range in "ref". A range that names a sheet raises
 // ErrExcelInvalid; one that is no reference ErrInvalidRef.
 TXlsCellRange ReadFormulaReferences(TOpenXmlReader& DataStream);
-// Fills every cell of the range but the top-left one (already in the list)
-// with a formula pointing at the top-left cell.
-void PopulateArrayFormula(const TXlsxCellReadContext& ctx, TSheet& sheet, bool& hasMultiCellArrays,
-                          const TXlsCellRange& range, const TCell& cell);
+// Fills the row of the range's top-left cell (already in the list) with
+// formulas pointing at that cell, and keeps the rows below to be filled as
+// the reader reaches them (FillBlockRows).
+void PopulateArrayFormula(const TXlsxCellReadContext& ctx, TSheet& sheet, TXlsxSheetDataState& state,
+                          const TXlsCellRange& range, bool isTable);
+// Fills the rows of the pending blocks up to `row` (0-based, inclusive),
+// refusing the file when the cells it did not list pass the budget.
+void FillBlockRows(const TXlsxCellReadContext& ctx, TSheet& sheet, TXlsxSheetDataState& state, int32_t row);
 
 }  // namespace TXlsxCellReader
 

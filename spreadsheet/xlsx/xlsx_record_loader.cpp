@@ -283,6 +283,7 @@ void TXlsxRecordLoader::ReadSheetAs(const UString& relationshipId, TSheetList& S
       Settings.ErrorActions.Contains(TExcelFileErrorActions::ErrorOnXlsxInvalidFormula);
   options.Cells.FileName = Settings.FileName;
   options.Cells.VirtualReader = Settings.VirtualReader;
+  options.Cells.UnlistedBlockCells = &UnlistedBlockCells;
   options.ErrorOnInvalidHyperlink =
       Settings.ErrorActions.Contains(TExcelFileErrorActions::ErrorOnXlsxInvalidHyperlink);
   options.IsStrict = OpenXmlNamespaces->IsStrict;

@@ -170,6 +170,9 @@ class TXlsxRecordLoader : public TBaseXlsxRecordLoader {
   // Structured references met while formulas were parsed, resolved when all
   // tables are known.
   std::unique_ptr<TPendingStructRefList> StructRefs;
+  // The cells the workbook's arrays and data tables filled that the file
+  // did not list, over all sheets (bounded by MaxUnlistedBlockCells).
+  int64_t UnlistedBlockCells = 0;
 
   // The whole load of the workbook from the package, in the fixed order;
   // MacroEnabled tells whether the workbook part is of a macro-enabled

@@ -337,6 +337,7 @@ void TXlsxSheetReader::ReadSheetData(TSheet& sheet, int32_t sheetNumber) {
     else
       Drop();
   }
+  TXlsxCellReader::FinishSheetData(ctx, sheet, state);
   for (const auto& [row, col] : state.BlockedDynamicArrays) sheet.Cells->CutBlockedDynamicArray(row, col);
 }
 

@@ -7,7 +7,8 @@
 // without a worksheet is not written as Pocket Excel, a chart naming
 // millions of cells is copied without walking them, and an array formula or
 // data table whose range does not start at its cell is refused, naming the
-// cell (kept at the cell alone in recovery mode).
+// cell (kept at the cell alone in recovery mode), as is a block the file
+// leaves to be filled past the workbook's budget of such cells.
 
 #include <gtest/gtest.h>
 
@@ -384,6 +385,60 @@ TEST(DamagedFileCopies, AnArrayRangeNotStartingAtItsCellIsRefusedOrKeptAtTheCell
           EXPECT_TRUE(v.AsFormula().Span.Get_IsOneCell());
         }
     }
+  }
+}
+
+// A block the file does not list is filled by the library, within a budget
+// of such cells for the whole workbook; past it the file is refused at
+// once, naming the block, where it made a million formula records from a
+// few bytes (the two shapes a round of mutants found, 20 s and 1.5 GB to
+// open and copy in the sanitizer build). Blocks of several sheets share the
+// budget.
+TEST(DamagedFileCopies, BlocksTheFileLeavesToBeFilledStayWithinTheWorkbooksBudget) {
+  const struct {
+    const char* fixture;
+    const char* message;
+  } fixtures[] = {
+      {"unlisted_blocks/array_over_a_column.xlsx", "the array formula of cell A1 (sheet 2) names the range A1:A1048576"},
+      {"unlisted_blocks/data_table_over_a_sheet.xlsx", "the data table of cell B2 (sheet 1) names the range B2:XE1004"},
+  };
+  for (const auto& f : fixtures) {
+    const std::vector<uint8_t> bytes = api_test::ReadBytes(api_test::Fixture(f.fixture));
+    for (const bool recovery : {false, true}) {
+      DAziZada xls;
+      xls.Set_RecoveryMode(recovery);
+      EXPECT_EQ(MessageOf([&] { OpenBytes(xls, bytes, TFileFormats::Xlsx); }),
+                std::string("Error reading Excel records. File invalid: ") + f.message +
+                    ", whose cells the file does not list; the arrays and data tables of a workbook may leave at "
+                    "most 262144 cells to be filled.");
+    }
+  }
+
+  const auto twoSheets = [](int secondRows) {
+    TMiniPackage p;
+    p.WorkbookXml = TMiniPackage::Workbook(
+        R"(<sheets><sheet name="S" sheetId="1" r:id="rId1"/><sheet name="T" sheetId="2" r:id="rId2"/></sheets>)");
+    p.WorkbookRels["rId1"] = {"worksheet", "worksheets/sheet1.xml"};
+    p.WorkbookRels["rId2"] = {"worksheet", "worksheets/sheet2.xml"};
+    const auto block = [](int rows) {
+      return Sheet("<sheetData><row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:A" + std::to_string(rows) +
+                   "\">ROW()</f><v>1</v></c></row></sheetData>");
+    };
+    p.Parts["xl/worksheets/sheet1.xml"] = {kWorksheetType, block(131072)};
+    p.Parts["xl/worksheets/sheet2.xml"] = {kWorksheetType, block(secondRows)};
+    return p.Bytes();
+  };
+  DAziZada refused;
+  EXPECT_NE(MessageOf([&] { OpenBytes(refused, twoSheets(131076), TFileFormats::Xlsx); })
+                .find("the array formula of cell A1 (sheet 2) names the range A1:A131076, whose cells"),
+            std::string::npos);
+  // Within the budget the workbook opens, the last cell of each block its array's.
+  DAziZada xls;
+  OpenBytes(xls, twoSheets(131073), TFileFormats::Xlsx);
+  for (const int32_t sheet : {1, 2}) {
+    const TCellValue last = Cell(xls, sheet, 131071 + sheet, 1);
+    ASSERT_TRUE(last.IsFormula()) << sheet;
+    EXPECT_EQ(last.AsFormula().Text(), u"{=ROW()}");
   }
 }
 

@@ -499,6 +499,76 @@ TEST(XlsxCellReader, ABlockNotStartingAtItsFormulasCellIsRefusedNamingTheCell) {
   }
 }
 
+// A block's cells that the file lists cost the bytes that list them; those
+// it leaves to be filled are counted for the whole workbook and refused past
+// the budget, naming the block. The count starts 100 cells short of the
+// budget here, as after blocks read before.
+TEST(XlsxCellReader, BlockCellsTheFileDoesNotListStayWithinTheWorkbooksBudget) {
+  const auto listed = [](int first, int last) {
+    std::string rows;
+    for (int r = first; r <= last; ++r)
+      rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" + std::to_string(r) +
+              "</v></c></row>";
+    return rows;
+  };
+  const std::string column = "<row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:A300\">ROW()</f><v>1</v></c></row>";
+  const struct {
+    std::string xml;
+    int64_t unlisted;  // the count after the sheet, -1 when refused
+    const char* refused;
+  } cases[] = {
+      {"<row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:A100\">1</f></c></row>", 99, nullptr},
+      {"<row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:A102\">1</f></c></row>", -1, "array formula of cell A1 "
+                                                                                       "(sheet 1) names the range "
+                                                                                       "A1:A102,"},
+      {"<row r=\"2\"><c r=\"B2\"><f t=\"dataTable\" ref=\"B2:K12\" r1=\"A1\"/></c></row>", -1,
+       "data table of cell B2 (sheet 1) names the range B2:K12,"},
+      {"<row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:J10\">1</f></c></row>", 99, nullptr},
+      // Listed cells land on the block's formulas and are not counted.
+      {column + listed(2, 300), 0, nullptr},
+      {column + listed(2, 250), 50, nullptr},
+      {column + listed(2, 150), -1, "range A1:A300,"},
+      // Rows the file passes over are counted as they are passed.
+      {column + listed(2, 100) + listed(299, 300), -1, "range A1:A300,"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.xml.substr(0, 120));
+    int64_t unlisted = MaxUnlistedBlockCells - 100;
+    SheetRead s;
+    TXlsxSheetReadOptions options = s.Options();
+    options.Cells.UnlistedBlockCells = &unlisted;
+    std::string message;
+    try {
+      s.ReadWith("<sheetData>" + c.xml + "</sheetData>", options);
+    } catch (const EDedoDivZizAduzuviException& e) {
+      EXPECT_EQ(e.ErrorCode(), TXlsErr::ErrExcelInvalid);
+      message = Utf8(e.Message());
+    }
+    if (c.refused != nullptr) {
+      EXPECT_NE(message.find(c.refused), std::string::npos) << message;
+      EXPECT_NE(message.find("does not list"), std::string::npos) << message;
+      continue;
+    }
+    ASSERT_EQ(message, "");
+    EXPECT_EQ(unlisted, MaxUnlistedBlockCells - 100 + c.unlisted);
+  }
+
+  // Every cell of a block listed or not is the block's formula, with the
+  // value the file lists as its result.
+  SheetRead s;
+  s.ReadData(column + listed(2, 200) + "<row r=\"250\"><c r=\"B250\"><v>7</v></c></row>");
+  for (const int row : {1, 2, 199, 200, 201, 249, 250, 299}) {
+    TFormulaTextRecord* f = s.Formula(row, 0);
+    ASSERT_NE(f, nullptr) << row;
+    EXPECT_EQ(Utf8(f->PointsAt), "A1") << row;
+    if (row == 0) continue;
+    EXPECT_EQ(f->Cached.has_value(), row < 200) << row;
+    if (f->Cached) EXPECT_EQ(f->Cached->AsNumber(), row + 1);
+  }
+  EXPECT_EQ(s.Cell(300, 0).Get_AsCell(), nullptr);
+  EXPECT_EQ(s.Value(249, 1).AsNumber(), 7);
+}
+
 TEST(XlsxCellReader, DataTables) {
   SheetRead s;
   s.ReadData(

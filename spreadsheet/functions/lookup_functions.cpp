@@ -259,43 +259,54 @@ TFormulaValue ArrayLinear(const TFormulaValueArrayRef& array, bool alongRow, boo
   return AfterScan(mode, rc, notFound, reader);
 }
 
-// The values of an array MATCH may read for the values it scans for one by
-// one (nearest values, wildcards), at most: about three seconds of reading.
+// The values of an array MATCH, VLOOKUP, HLOOKUP or LOOKUP may read for the
+// values it scans for one by one (nearest values, wildcards), at most: about
+// three seconds of reading.
 constexpr int64_t MaxMatchScans = int64_t{1} << 26;
 
-// The first position of every value of a one-row or one-column array, for
-// an exact MATCH of many lookup values against it: read once, where a scan
-// per lookup value would read the array once per value. It records what
-// the scan compares (neither empty nor an error), texts equal when equal
-// ignoring case by simple folding, as the exact scan takes them.
-class TMatchArrayIndex {
+// The first position of every value of one line of an array (its first
+// row or its first column), for exact lookups of many values against it:
+// read once, where a scan per lookup value would read the line once per
+// value. It records what the scan compares (neither empty nor an error),
+// texts equal as the scan takes them: ignoring case by simple folding for
+// MATCH's exact scan, as the current culture collates them for the scan in
+// wildcard mode of VLOOKUP and HLOOKUP (a key without wildcards).
+class TArrayLineIndex {
  public:
-  // The 1-based position of the key, #N/A when absent; false when the
-  // index cannot answer for this key (empty, or a text with wildcards: the
-  // caller scans).
-  bool Find(const TFormulaValueArrayRef& array, const TFormulaValue& key, bool dates1904, TFormulaValue& answer) {
+  explicit TArrayLineIndex(TLookupTexts texts) : FEntry{0, false, texts} {}
+
+  // The 0-based position of the key in the line, -1 when absent; false when
+  // the index cannot answer for this key (empty, an error, or a text with
+  // wildcards: the caller scans). One index serves one array and line.
+  bool Find(const TFormulaValueArrayRef& array, bool alongRow, const TFormulaValue& key, bool dates1904,
+            int32_t& position) {
     if (key.IsEmpty() || key.IsError() || key.IsArray()) return false;
     if (key.IsString() && TBaseParsedToken::HasWildcards(key.AsString())) return false;
-    const int32_t rows = ArrayRows(array), cols = ArrayCols(array);
-    if (rows >= 2 && cols >= 2) return false;
     if (!FMade) {
       FMade = true;
-      const bool alongRow = rows == 1;
-      const int32_t n = alongRow ? cols : rows;
+      const int32_t n = alongRow ? ArrayCols(array) : ArrayRows(array);
       for (int32_t i = 0; i < n; ++i) {
         const TFormulaValue v = LookupValue(alongRow ? ArrayAt(array, 0, i) : ArrayAt(array, i, 0), dates1904);
-        if (!v.IsEmpty() && !v.IsError() && !v.IsArray()) FEntry.RecordFirstPosition(v.AsSingleValue(), i + 1);
+        if (!v.IsEmpty() && !v.IsError() && !v.IsArray()) FEntry.RecordFirstPosition(v.AsSingleValue(), i);
       }
     }
-    int32_t at = -1;
-    answer = FEntry.FirstPosition(key.AsSingleValue(), at) ? TFormulaValue(static_cast<double>(at)) : Error(Err::ErrNA);
+    position = -1;
+    if (!FEntry.FirstPosition(key.AsSingleValue(), position)) position = -1;
     return true;
   }
 
  private:
   bool FMade = false;
-  TLookupCacheValue FEntry{0, false, TLookupTexts::Folded};
+  TLookupCacheValue FEntry;
 };
+
+// The error of lookup values scanned one by one past MaxMatchScans values
+// read, with its trace entry.
+TFormulaValue ScanBudgetError(const char16_t* function, int64_t scanned, int64_t values) {
+  return WorkLimitError(UString(function) + u" read " + WorkLimitNumber(scanned) + u" values of an array for " +
+                        WorkLimitNumber(values) +
+                        u" values looked up one by one, more than an evaluation may read; its value is #NUM!.");
+}
 
 }  // namespace
 
@@ -348,6 +359,11 @@ TFormulaValue TBaseLookupToken::CheckNearest(const TFormulaValue& candidate, con
 // ------------------------------------------------------ VLOOKUP, HLOOKUP
 
 namespace {
+
+// The result row (column) of a table array read at a position of its first
+// column (row); defined with the other readers below.
+TLookupReader HArrayReader(const TFormulaValueArrayRef& a, int32_t index);
+TLookupReader VArrayReader(const TFormulaValueArrayRef& a, int32_t index);
 
 // A lookup value given as an array: an array of its shape with what each
 // element finds (an error element stays that error); a 1x1 result is its
@@ -421,10 +437,30 @@ TFormulaValue TBaseLookupToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& 
   }
   const TFormulaValue lookup = list.EvaluateToken(info, calcState, calcStack);
   if (lookup.IsError()) return lookup;
+  // Many exact lookups in an array find their row (column) in one index of
+  // its first column (row); the values no index answers are scanned within
+  // a budget of values read, past which each gives #NUM!.
+  const bool alongRow = SearchesAlongRow();
+  TArrayLineIndex lineIndex(TLookupTexts::Collated);
+  int64_t scanned = 0, looked = 0;
+  bool overBudget = false;
   const auto one = [&](const TFormulaValue& value) {
     if (array != nullptr) {
       if (approximate) return LookupBinary(array, index, value, info.Dates1904);
       if (value.IsEmpty() || value.IsMissingArg()) return Error(Err::ErrNA);
+      if (!lookup.IsArray()) return LookupLinear(array, index, value, info.Dates1904);
+      ++looked;
+      int32_t at = -1;
+      if (lineIndex.Find(array, alongRow, LookupValue(value, info.Dates1904), info.Dates1904, at)) {
+        if (at < 0) return Error(Err::ErrNA);
+        return alongRow ? HArrayReader(array, index)(at) : VArrayReader(array, index)(at);
+      }
+      if (overBudget) return Error(Err::ErrNum);
+      scanned += alongRow ? ArrayCols(array) : ArrayRows(array);
+      if (scanned > MaxMatchScans) {
+        overBudget = true;
+        return ScanBudgetError(alongRow ? u"HLOOKUP" : u"VLOOKUP", scanned, looked);
+      }
       return LookupLinear(array, index, value, info.Dates1904);
     }
     if (range.Xls == nullptr) return Error(Err::ErrRef);
@@ -883,7 +919,8 @@ TFormulaValue TMatchToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info,
   const int32_t rows = shape.GetLength(0), cols = shape.GetLength(1);
   TFormulaValue result = TFormulaValue::Create(rows, cols);
   // Values that no index answers are scanned, within a budget of values read.
-  TMatchArrayIndex index;
+  TArrayLineIndex index(TLookupTexts::Folded);
+  const bool oneLine = array != nullptr && (ArrayRows(array) < 2 || ArrayCols(array) < 2);
   int64_t scanned = 0;
   for (int32_t row = 0; row < rows; ++row)
     for (int32_t col = 0; col < cols; ++col) {
@@ -900,13 +937,14 @@ TFormulaValue TMatchToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info,
         cell = Error(err == NoErrorValue ? Err::ErrValue : err);
       } else {
         const TFormulaValue key = LookupValue(item, info.Dates1904);
-        if (array != nullptr && (t != 0 || !index.Find(array, key, info.Dates1904, cell))) {
+        int32_t at = -1;
+        if (array != nullptr && t == 0 && oneLine &&
+            index.Find(array, ArrayRows(array) == 1, key, info.Dates1904, at)) {
+          cell = at >= 0 ? TFormulaValue(static_cast<double>(at + 1)) : Error(Err::ErrNA);
+        } else if (array != nullptr) {
           cell = Match(array, key, t, info.Dates1904, &scanned);
-          if (scanned > MaxMatchScans)
-            return WorkLimitError(u"MATCH read " + WorkLimitNumber(scanned) + u" values of an array for " +
-                                  WorkLimitNumber(int64_t{row} * cols + col + 1) +
-                                  u" values looked up one by one, more than an evaluation may read; its value is #NUM!.");
-        } else if (array == nullptr) {
+          if (scanned > MaxMatchScans) return ScanBudgetError(u"MATCH", scanned, int64_t{row} * cols + col + 1);
+        } else {
           cell = one(key, t);
         }
       }
@@ -986,20 +1024,32 @@ TFormulaValue TLookupToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info
   }
   const TFormulaValue lookups = list.EvaluateToken(info, calcState, calcStack);
   if (lookups.IsError()) return lookups;
-  if (lookups.IsArray())
+  if (lookups.IsArray()) {
+    // Each value scans the search array for its nearest value, within a
+    // budget of values read for them all, past which each gives #NUM!.
+    int64_t scanned = 0, looked = 0;
+    bool overBudget = false;
     return EachLookupValue(lookups, [&](const TFormulaValue& lookup) {
-      return LookupOne(lookup, info, calcState, calcStack, valArray1, valArray2, adr11, adr12, adr21, adr22);
+      if (overBudget) return Error(Err::ErrNum);
+      ++looked;
+      const TFormulaValue found = LookupOne(lookup, info, calcState, calcStack, valArray1, valArray2, adr11, adr12,
+                                            adr21, adr22, &scanned);
+      if (scanned <= MaxMatchScans) return found;
+      overBudget = true;
+      return ScanBudgetError(u"LOOKUP", scanned, looked);
     });
-  return LookupOne(lookups, info, calcState, calcStack, valArray1, valArray2, adr11, adr12, adr21, adr22);
+  }
+  return LookupOne(lookups, info, calcState, calcStack, valArray1, valArray2, adr11, adr12, adr21, adr22, nullptr);
 }
 
 TFormulaValue TLookupToken::LookupOne(const TFormulaValue& lookup, TWorkbookInfo& info, TCalcState& calcState,
                                       TCalcStack calcStack, const TFormulaValueArrayRef& valArray1,
                                       const TFormulaValueArrayRef& valArray2, const TAddress& adr11,
-                                      const TAddress& adr12, const TAddress& adr21, const TAddress& adr22) {
+                                      const TAddress& adr12, const TAddress& adr21, const TAddress& adr22,
+                                      int64_t* scanned) {
   TFormulaValue ret1;
   if (valArray1 != nullptr) {
-    ret1 = TMatchToken::Match(valArray1, lookup, 1, info.Dates1904);
+    ret1 = TMatchToken::Match(valArray1, lookup, 1, info.Dates1904, scanned);
   } else {
     if (adr11.Xls == nullptr) return Error(Err::ErrRef);
     ret1 = TMatchToken::Match(TLookupSheetRange{BookOf(adr11), adr11.Sheet, adr11.Row, adr11.Col, adr12.Row, adr12.Col},

@@ -71,6 +71,9 @@ class TBaseLookupToken : public TBaseFunctionToken {
                                      const TFormulaValue& lookup, TCalcState& calcState, TCalcStack calcStack) = 0;
   virtual TFormulaValue LookupBinary(const TFormulaValueArrayRef& array, int32_t index, const TFormulaValue& lookup,
                                      bool dates1904) = 0;
+  // Whether the table is searched along its first row (HLOOKUP), else down
+  // its first column (VLOOKUP).
+  virtual bool SearchesAlongRow() const = 0;
 };
 
 // Searches along a row (HLOOKUP).
@@ -105,6 +108,7 @@ class THLookupToken : public TBaseLookupToken {
                              const TFormulaValue& lookup, TCalcState& calcState, TCalcStack calcStack) override;
   TFormulaValue LookupBinary(const TFormulaValueArrayRef& array, int32_t index, const TFormulaValue& lookup,
                              bool dates1904) override;
+  bool SearchesAlongRow() const override { return true; }
 };
 
 // Searches down a column (VLOOKUP), with the lookup cache.
@@ -142,6 +146,7 @@ class TVLookupToken : public TBaseLookupToken {
                              const TFormulaValue& lookup, TCalcState& calcState, TCalcStack calcStack) override;
   TFormulaValue LookupBinary(const TFormulaValueArrayRef& array, int32_t index, const TFormulaValue& lookup,
                              bool dates1904) override;
+  bool SearchesAlongRow() const override { return false; }
 };
 
 class TMatchToken : public TBaseFunctionToken {
@@ -174,11 +179,13 @@ class TLookupToken : public TBaseFunctionToken {
 
  private:
   // What one lookup value finds in the search vector (valArray1 or adr11 to
-  // adr12), read from the result vector (valArray2 or from adr21 on).
+  // adr12), read from the result vector (valArray2 or from adr21 on); the
+  // values of a search array read are added to scanned when given.
   static TFormulaValue LookupOne(const TFormulaValue& lookup, TWorkbookInfo& info, TCalcState& calcState,
                                  TCalcStack calcStack, const TFormulaValueArrayRef& valArray1,
                                  const TFormulaValueArrayRef& valArray2, const TAddress& adr11,
-                                 const TAddress& adr12, const TAddress& adr21, const TAddress& adr22);
+                                 const TAddress& adr12, const TAddress& adr21, const TAddress& adr22,
+                                 int64_t* scanned);
 };
 
 // XLOOKUP and XMATCH: one routine that validates the arguments, picks the

@@ -7,10 +7,13 @@
 //
 // The reader keeps no state of its own: what lives for one "sheetData"
 // element (the last row, the shared-formula table, the multi-cell-array
-// flag) belongs to the caller. A cell entered over the stored range of a
-// dynamic array (a text or a formula of its own, where the array's spilled
-// results are values and formula strings) stays as it is, and the array
-// shows #SPILL!. Rows and columns outside the sheet are
+// flag, the blocks whose rows are still to be filled) belongs to the
+// caller. A block's rows are filled as the reader reaches them, and the
+// cells it fills that the file does not list count against one budget for
+// the workbook (MaxUnlistedBlockCells). A cell entered over the stored
+// range of a dynamic array (a text or a formula of its own, where the
+// array's spilled results are values and formula strings) stays as it is,
+// and the array shows #SPILL!. Rows and columns outside the sheet are
 // refused, never wrapped onto another cell; in recovery mode they are
 // dropped with a trace entry. Formula records are made through
 // TXlsxFormulaBuilder, which the formula layer implements over its parser
@@ -115,7 +118,8 @@ struct TXlsxCellReadContext {
 // its value, so a file's own cells cost the bytes that hold them; a block
 // that one cell names over a whole column or sheet would otherwise make up
 // to 2^22 formula records from a few bytes, per block (about 450 bytes and
-// 1.5 us a record). Past the budget the file is refused, naming the cell.
+// 1.5 us a record). Past the budget the file is refused, naming the cell,
+// in recovery mode too: a block cut short there would lose its range.
 constexpr int64_t MaxUnlistedBlockCells = int64_t{1} << 18;
 
 // A block whose top-left cell was read, with the rows below it still to be

@@ -2,11 +2,12 @@
 // the array limit, texts built per element past their budget and criteria
 // walked past theirs give #NUM! with a trace entry instead of exhausting
 // memory; and the functions that do something per element of a large array
-// do it once (LARGE and SMALL sort their data once for every k, MATCH looks
-// many values up in one index, the conditional aggregates answer many "=",
-// ">", ">=", "<" and "<=" criteria from one index of their range, MMULT multiplies in blocks) with
-// the results of the work done element by element. The workbooks of the
-// same formulas at full size are timed in fuzz/campaigns.md.
+// do it once (LARGE and SMALL sort their data once for every k, MATCH,
+// VLOOKUP and HLOOKUP look many values up in one index, the conditional
+// aggregates answer many "=", ">", ">=", "<" and "<=" criteria from one
+// index of their range, MMULT multiplies in blocks) with the results of the
+// work done element by element. The workbooks of the same formulas at full
+// size are timed in fuzz/campaigns.md.
 //
 // The criteria cases are evaluated twice, without a recalculation pass (each
 // criterion walked as a single criterion is) and inside one (the index), and
@@ -148,6 +149,24 @@ TEST_F(BoundedArrayWork, MatchLooksManyValuesUpInOneIndex) {
       {u"{=MATCH({1,2},{1,2;3,4},0)}", "{#N/A,#N/A}"},
       {u"{=MATCH({1,\"1\",3},{\"1\",1,3},{0,0,0})}", "{2,1,3}"},
       {u"{=MATCH(ROW(1:3)*1.5,{1.5,3.0000000000000004,3,4.5},0)}", "{1;3;4}"},
+  });
+}
+
+// VLOOKUP and HLOOKUP of many values in a table array find each row
+// (column) in one index of its first column (row), where each value
+// scanned it: what the scan of each value finds, texts equal ignoring case,
+// the first of equal keys; wildcards are still scanned. LOOKUP's nearest
+// values over an array are scanned within MATCH's budget.
+TEST_F(BoundedArrayWork, LookupsOfManyValuesInAnArrayUseOneIndex) {
+  Check({
+      {u"{=SUM(VLOOKUP(ROW(1:100),CHOOSE({1,2},ROW(1:100),ROW(1:100)*2),2,FALSE))}", "10100"},
+      {u"{=VLOOKUP({2,5,\"b\",\"B\",9,TRUE},{1,10;2,20;\"b\",30;5,50;TRUE,60},2,FALSE)}", "{20,50,30,30,#N/A,60}"},
+      {u"{=VLOOKUP({2,2},{2,1;2,5},2,FALSE)}", "{1,1}"},
+      {u"{=VLOOKUP({1,2},{1,10;2,20},3,FALSE)}", "{#REF!,#REF!}"},
+      {u"{=VLOOKUP({\"b*\",\"?\",\"a\"},{\"a\",1;\"bc\",2},2,FALSE)}", "{2,1,1}"},
+      {u"{=HLOOKUP({3,1,\"x\",7},{1,2,3,\"X\";10,20,30,40},2,FALSE)}", "{30,10,40,#N/A}"},
+      {u"{=SUM(HLOOKUP(COLUMN(A:CV),CHOOSE({1;2},COLUMN(A:CV),COLUMN(A:CV)*2),2,FALSE))}", "10100"},
+      {u"{=SUM(LOOKUP(ROW(1:100),ROW(1:100),ROW(1:100)*2))}", "10100"},
   });
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <vector>
 
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/formula/formula_workbook.h"
@@ -1025,11 +1026,39 @@ TFormulaValue TLookupToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info
   const TFormulaValue lookups = list.EvaluateToken(info, calcState, calcStack);
   if (lookups.IsError()) return lookups;
   if (lookups.IsArray()) {
-    // Each value scans the search array for its nearest value, within a
+    // A search array of numbers in order, the form LOOKUP is meant for,
+    // answers a number by bisection: its scan stops at the first number
+    // beyond the key, and every number after that one is beyond it too.
+    // Other values scan the search array for their nearest value, within a
     // budget of values read for them all, past which each gives #NUM!.
+    std::vector<double> ordered;
+    if (valArray1 != nullptr && (ArrayRows(valArray1) < 2 || ArrayCols(valArray1) < 2)) {
+      const bool alongRow = ArrayRows(valArray1) == 1;
+      const int32_t n = alongRow ? ArrayCols(valArray1) : ArrayRows(valArray1);
+      for (int32_t i = 0; i < n; ++i) {
+        const TFormulaValue v =
+            LookupValue(alongRow ? ArrayAt(valArray1, 0, i) : ArrayAt(valArray1, i, 0), info.Dates1904);
+        if (!v.IsNumber() || (!ordered.empty() && !(ordered.back() <= v.AsNumber()))) {
+          ordered.clear();
+          break;
+        }
+        ordered.push_back(v.AsNumber());
+      }
+      if (ordered.size() < 2) ordered.clear();
+    }
     int64_t scanned = 0, looked = 0;
     bool overBudget = false;
     return EachLookupValue(lookups, [&](const TFormulaValue& lookup) {
+      const TFormulaValue key = LookupValue(lookup, info.Dates1904);
+      if (!ordered.empty() && key.IsNumber()) {
+        const auto stop = std::partition_point(ordered.begin(), ordered.end(), [&](double v) {
+          Err err = NoErrorValue;
+          return MatchOrder(TFormulaValue(v), key, UString(), false, 1, err) <= 0;
+        });
+        const auto passed = stop - ordered.begin();
+        return ReadFound(passed >= 1 ? TFormulaValue(static_cast<double>(passed)) : Error(Err::ErrNA), calcState,
+                         calcStack, valArray2, adr21, adr22);
+      }
       if (overBudget) return Error(Err::ErrNum);
       ++looked;
       const TFormulaValue found = LookupOne(lookup, info, calcState, calcStack, valArray1, valArray2, adr11, adr12,
@@ -1055,6 +1084,12 @@ TFormulaValue TLookupToken::LookupOne(const TFormulaValue& lookup, TWorkbookInfo
     ret1 = TMatchToken::Match(TLookupSheetRange{BookOf(adr11), adr11.Sheet, adr11.Row, adr11.Col, adr12.Row, adr12.Col},
                               lookup, 1, calcState, calcStack, true);
   }
+  return ReadFound(ret1, calcState, calcStack, valArray2, adr21, adr22);
+}
+
+TFormulaValue TLookupToken::ReadFound(const TFormulaValue& ret1, TCalcState& calcState, TCalcStack calcStack,
+                                      const TFormulaValueArrayRef& valArray2, const TAddress& adr21,
+                                      const TAddress& adr22) {
   if (ret1.IsError()) return ret1;
   if (!ret1.IsNumber()) return Error(Err::ErrValue);
   const int32_t p = static_cast<int32_t>(ret1.AsNumber()) - 1;

@@ -186,6 +186,11 @@ class TLookupToken : public TBaseFunctionToken {
                                  const TFormulaValueArrayRef& valArray2, const TAddress& adr11,
                                  const TAddress& adr12, const TAddress& adr21, const TAddress& adr22,
                                  int64_t* scanned);
+  // The result vector read at the 1-based position found (an error stays
+  // that error).
+  static TFormulaValue ReadFound(const TFormulaValue& ret1, TCalcState& calcState, TCalcStack calcStack,
+                                 const TFormulaValueArrayRef& valArray2, const TAddress& adr21,
+                                 const TAddress& adr22);
 };
 
 // XLOOKUP and XMATCH: one routine that validates the arguments, picks the

@@ -155,8 +155,10 @@ TEST_F(BoundedArrayWork, MatchLooksManyValuesUpInOneIndex) {
 // VLOOKUP and HLOOKUP of many values in a table array find each row
 // (column) in one index of its first column (row), where each value
 // scanned it: what the scan of each value finds, texts equal ignoring case,
-// the first of equal keys; wildcards are still scanned. LOOKUP's nearest
-// values over an array are scanned within MATCH's budget.
+// the first of equal keys; wildcards are still scanned. LOOKUP answers a
+// number in a search array of numbers in order by bisection, as its scan
+// would (the last of equal numbers); other search arrays are scanned within
+// MATCH's budget.
 TEST_F(BoundedArrayWork, LookupsOfManyValuesInAnArrayUseOneIndex) {
   Check({
       {u"{=SUM(VLOOKUP(ROW(1:100),CHOOSE({1,2},ROW(1:100),ROW(1:100)*2),2,FALSE))}", "10100"},
@@ -167,6 +169,10 @@ TEST_F(BoundedArrayWork, LookupsOfManyValuesInAnArrayUseOneIndex) {
       {u"{=HLOOKUP({3,1,\"x\",7},{1,2,3,\"X\";10,20,30,40},2,FALSE)}", "{30,10,40,#N/A}"},
       {u"{=SUM(HLOOKUP(COLUMN(A:CV),CHOOSE({1;2},COLUMN(A:CV),COLUMN(A:CV)*2),2,FALSE))}", "10100"},
       {u"{=SUM(LOOKUP(ROW(1:100),ROW(1:100),ROW(1:100)*2))}", "10100"},
+      {u"{=SUM(LOOKUP((ROW(1:100)+1)/2,ROW(1:100),ROW(1:100)*2))}", "5100"},
+      {u"{=LOOKUP({0.5,1,1.5,3,100,\"x\"},{1,2,3},{10,20,30})}", "{#N/A,10,10,30,30,#N/A}"},
+      {u"{=LOOKUP({1,2,5},{1,3,2,4},{10,30,20,40})}", "{10,10,40}"},
+      {u"{=LOOKUP({2,9},{1,2,2,3})}", "{2,3}"},
   });
 }
 

@@ -133,6 +133,7 @@ void DAziZada::ResetModel() {
   FTableDefinitions.clear();
   if (!FKeepFunctionCache || !FFunctionCache) FFunctionCache = std::make_unique<TFunctionCache>();
   FRecalcCaches = std::make_unique<TRecalcCaches>();
+  FRecalcPlan.reset();
   FWorkbook = std::make_unique<TWorkbook>(this);
   FCellReader = std::make_unique<TSheetCellReader>(*FWorkbook, *this);
   FFileProps = std::make_unique<TFileProps>();

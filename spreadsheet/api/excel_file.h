@@ -66,6 +66,7 @@ class TStream;
 class TOle2File;
 class TProtection;
 class TWorkbook;
+class TRecalcPlan;
 class TWorkbookGlobals;
 class TSheet;
 class TWindow2Record;
@@ -1745,13 +1746,20 @@ class DAziZada : public TExcelFile, public IChartCopyWorkbook {
   // compound file (a new one when the workbook has none).
   void SaveAsXls(TStream& stream);
   TFileFormats GetFinalFileFormat(const UString& fileName, TFileFormats fileFormat, bool& isTemplate) const;
-  void RecalcWorkbook();
+  // Calculates every sheet's formulas not yet current, skipping the sheets
+  // the plan says the threaded levels left nothing in.
+  void RecalcWorkbook(const TRecalcPlan* plan = nullptr);
+  // Forgets what the last recalculation worked out about the formulas: a
+  // change was made that may have touched them.
+  void ForgetRecalcPlan();
   // The table of that display name (any case) and its 1-based sheet.
   const TXlsxTable* FindTable(const std::u16string& tableName, int32_t& sheet) const;
   static bool SameTableName(const std::u16string& a, const std::u16string& b);
   // Marks every formula that calls a function the engine has no evaluation
   // for as calculated in the pass CleanFlags opened; true when there was one.
-  bool HoldFormulasTheEngineCannotCalculate();
+  // With a plan, marks the ones it knows, or works them out and keeps them
+  // in it when nothing they depend on can change unseen.
+  bool HoldFormulasTheEngineCannotCalculate(TRecalcPlan* plan = nullptr);
   // The active sheet's view record in the active window (the sheet's
   // windows first brought to one per workbook window).
   TWindow2Record& CurrentWindow2() const;
@@ -1879,6 +1887,9 @@ class DAziZada : public TExcelFile, public IChartCopyWorkbook {
   TFileFormats FFileFormatWhenOpened = TFileFormats::Xls;
   bool FNeedsRecalc = false;
   bool FRecalculating = false;
+  // What the last recalculation worked out about the formulas (made on the
+  // first recalculation, forgotten on every change).
+  std::shared_ptr<TRecalcPlan> FRecalcPlan;
   bool FBatchRecalcCells = false;
   int32_t FCellStackTraceMaxSize = 512;
   // Installed by RecalcAndVerify for its run only (not owned).

@@ -149,6 +149,7 @@ void DAziZada::CopyObjects(const TXlsCellRange& sourceRange, int32_t destRow, in
   std::vector<int32_t> formatCache(
       size_t(std::max(0, sourceWorkbook.Workbook().Globals().CellXF->Count())) + 5, kNotMapped);
   FNeedsRecalc = true;
+  ForgetRecalcPlan();
 
   // Column sizes and formats, when whole columns are copied.
   if (insertMode == TZozInsertMode::ShiftColRight || CoversAllRows(range))

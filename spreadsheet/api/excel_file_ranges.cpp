@@ -125,6 +125,7 @@ void DAziZada::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t dest
   } catch (...) {
     // What the model changed before it failed still needs new results.
     FNeedsRecalc = true;
+    ForgetRecalcPlan();
     throw;
   }
   Set_NeedsRecalc(true);
@@ -149,6 +150,7 @@ void DAziZada::DeleteRange(int32_t sheet1, int32_t sheet2, const TXlsCellRange& 
     for (int32_t s = sheet1; s <= sheet2; ++s) FWorkbook->DeleteRange(s - 1, range, insertMode, removeFormats);
   } catch (...) {
     FNeedsRecalc = true;
+    ForgetRecalcPlan();
     throw;
   }
   Set_NeedsRecalc(true);
@@ -227,6 +229,7 @@ void DAziZada::MoveRange(const TXlsCellRange& cellRange, int32_t newRow, int32_t
         if (part.HasValue) FWorkbook->DeleteRange(sheet, part, insertMode, true);
   } catch (...) {
     FNeedsRecalc = true;
+    ForgetRecalcPlan();
     throw;
   }
   Set_NeedsRecalc(true);

@@ -62,11 +62,16 @@ void DAziZada::Set_NeedsRecalc(bool value) {
   // A light clone's changes are changes of the workbook it shares.
   if (FLightCloneSource) return FLightCloneSource->Set_NeedsRecalc(value);
   FNeedsRecalc = value;
+  ForgetRecalcPlan();
   // Every change of values marks the statistics of conditional formats stale.
   if (FWorkbook)
     for (int32_t i = 0; i < FWorkbook->Sheets().Count(); ++i)
       if (auto* formats = FWorkbook->Sheets().Item(i).XlsxConditionalFormats.get()) formats->InvalidateRecalc();
   if (value && FRecalcMode == TRecalcMode::OnEveryChange && FActiveSheet > 0 && !FRecalculating) Recalc(true);
+}
+
+void DAziZada::ForgetRecalcPlan() {
+  if (Root().FRecalcPlan) Root().FRecalcPlan->Forget();
 }
 
 void DAziZada::CleanFlags() {
@@ -76,9 +81,19 @@ void DAziZada::CleanFlags() {
   }
 }
 
-bool DAziZada::HoldFormulasTheEngineCannotCalculate() {
+bool DAziZada::HoldFormulasTheEngineCannotCalculate(TRecalcPlan* plan) {
+  if (plan != nullptr && plan->HeldKnown()) {
+    for (const TRecalcPlan::THeldRecord& h : plan->HeldRecords())
+      h.Record->SetIsRecalculated(FWorkbook->Sheets().Item(h.Sheet).Cells->FormulaCache().Get_CalcVer().Idx);
+    return plan->Held();
+  }
+  // What is held here is kept in the plan unless it met an add-in name or a
+  // link to another workbook: an add-in can be registered, and a workspace
+  // joined, without a change to the formulas.
+  bool keepable = plan != nullptr;
+  std::vector<TRecalcPlan::THeldRecord> marked;
   // An add-in function called through a name that no registration answers.
-  const auto unregisteredAddIn = [this](const TBaseParsedToken* token) {
+  const auto unregisteredAddIn = [this, &keepable](const TBaseParsedToken* token) {
     UString text, fileName;
     bool isAddin = false, error = false;
     int32_t sheetIndex = -1;
@@ -90,8 +105,10 @@ bool DAziZada::HoldFormulasTheEngineCannotCalculate() {
       else
         return false;
     } catch (const EDedoDivException&) {
+      keepable = false;
       return false;  // evaluation answers a name it cannot read with an error of its own
     }
+    if (isAddin) keepable = false;
     return !error && isAddin && !text.empty() && !IsDefinedFunction(text);
   };
   // The SUM attribute of binary formulas calls SUM too.
@@ -103,7 +120,7 @@ bool DAziZada::HoldFormulasTheEngineCannotCalculate() {
   // Each entry of the external-sheet table is looked up once.
   const bool noLinkedBooks = Get_Workspace() == nullptr;
   std::unordered_map<int32_t, bool> externalEntries;
-  const auto closedBook = [this, noLinkedBooks, &externalEntries](const TBaseParsedToken* token) {
+  const auto closedBook = [this, noLinkedBooks, &externalEntries, &keepable](const TBaseParsedToken* token) {
     if (!noLinkedBooks) return false;
     const int32_t externSheet = token->ExternSheet();
     if (externSheet < 0 || externSheet == 0xFFFF) return false;
@@ -116,6 +133,7 @@ bool DAziZada::HoldFormulasTheEngineCannotCalculate() {
     } catch (const EDedoDivException&) {
       isExternal = false;  // evaluation answers an entry it cannot read with an error of its own
     }
+    if (isExternal) keepable = false;
     externalEntries.emplace(externSheet, isExternal);
     return isExternal;
   };
@@ -179,6 +197,7 @@ bool DAziZada::HoldFormulasTheEngineCannotCalculate() {
         // and what it cannot calculate shows as the error it gives.
         if (!f->HasResult()) continue;
         f->SetIsRecalculated(pass);
+        if (keepable) marked.push_back(TRecalcPlan::THeldRecord{f, i});
         if (f->ArrayRecord() != nullptr)
           heldArrays.push_back(TXlsCellRange::Create(f->Row(), f->Col(), f->Row() + array->RowCount() - 1,
                                                      f->Col() + array->ColCount() - 1));
@@ -190,38 +209,45 @@ bool DAziZada::HoldFormulasTheEngineCannotCalculate() {
       for (const TXlsCellRange& r : heldArrays)
         if (f->Row() >= r.Top && f->Row() <= r.Bottom && f->Col() >= r.Left && f->Col() <= r.Right) {
           f->SetIsRecalculated(pass);
+          if (keepable) marked.push_back(TRecalcPlan::THeldRecord{f, i});
           break;
         }
     }
   }
+  if (keepable) plan->KeepHeld(held, std::move(marked));
   return held;
 }
 
-void DAziZada::RecalcWorkbook() {
+void DAziZada::RecalcWorkbook(const TRecalcPlan* plan) {
   for (int32_t i = 0; i < FWorkbook->Sheets().Count(); ++i) {
     TSheet& sheet = FWorkbook->Sheets().Item(i);
+    if (plan != nullptr && plan->SheetDone(size_t(i))) continue;
     if (sheet.Cells) sheet.Cells->FormulaCache().Recalc(sheet.Cells.get(), this, i + 1);
   }
 }
 
 namespace {
 
-// The formulas whose references name all they read, on the threads the
-// setting allows, before the sheets' passes calculate the rest. Circular
-// iteration recalculates formulas again and again, and rounding as
-// displayed asks the cell formats while a result is stored: both stay on
-// the serial path, as does a verifying recalculation, which traces its reads.
-void RecalcPlainFormulasOnThreads(DAziZada& xls, TWorkbook& workbook) {
-  const int32_t threads = TThreadedRecalc::EffectiveThreads();
-  if (threads <= 1 || xls.Get_DoingRecalcVerify() || xls.Get_OptionsRecalcCircularReferences() ||
-      xls.Get_OptionsPrecisionAsDisplayed())
-    return;
+std::vector<TRecalcSheet> RecalcSheetsOf(TWorkbook& workbook) {
   std::vector<TRecalcSheet> sheets;
   for (int32_t i = 0; i < workbook.Sheets().Count(); ++i) {
     TSheet& sheet = workbook.Sheets().Item(i);
     sheets.push_back(sheet.Cells ? TRecalcSheet{&sheet.Cells->FormulaCache(), sheet.Cells.get()} : TRecalcSheet{});
   }
-  TThreadedRecalc::Run(&xls, sheets, threads, TThreadedRecalc::Grain());
+  return sheets;
+}
+
+// The formulas whose references name all they read, on the threads the
+// setting allows, before the sheets' passes calculate the rest. Circular
+// iteration recalculates formulas again and again, and rounding as
+// displayed asks the cell formats while a result is stored: both stay on
+// the serial path, as does a verifying recalculation, which traces its reads.
+void RecalcPlainFormulasOnThreads(DAziZada& xls, const std::vector<TRecalcSheet>& sheets, TRecalcPlan& plan) {
+  const int32_t threads = TThreadedRecalc::EffectiveThreads();
+  if (threads <= 1 || xls.Get_DoingRecalcVerify() || xls.Get_OptionsRecalcCircularReferences() ||
+      xls.Get_OptionsPrecisionAsDisplayed())
+    return;
+  TThreadedRecalc::Run(&xls, sheets, threads, TThreadedRecalc::Grain(), &plan);
 }
 
 }  // namespace
@@ -239,9 +265,14 @@ void DAziZada::Recalc(bool forced) {
   FRecalculating = true;
   if (!forced && !PendingRecalc()) return;
   CleanFlags();
-  const bool held = HoldFormulasTheEngineCannotCalculate();
-  RecalcPlainFormulasOnThreads(*this, *FWorkbook);
-  RecalcWorkbook();
+  // What the last recalculation worked out holds while the sheets' formula
+  // lists and the settings it read are as they were.
+  if (!FRecalcPlan) FRecalcPlan = std::make_shared<TRecalcPlan>();
+  const std::vector<TRecalcSheet> sheets = RecalcSheetsOf(*FWorkbook);
+  FRecalcPlan->Check(sheets, (uint64_t(TThreadedRecalc::Grain()) << 1) | (TAttrSumToken::Calculable() ? 1 : 0));
+  const bool held = HoldFormulasTheEngineCannotCalculate(FRecalcPlan.get());
+  RecalcPlainFormulasOnThreads(*this, sheets, *FRecalcPlan);
+  RecalcWorkbook(FRecalcPlan.get());
   FNeedsRecalc = held;
 }
 

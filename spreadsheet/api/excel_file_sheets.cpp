@@ -116,6 +116,7 @@ void DAziZada::InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32
   CheckRange(insertBefore, 1, count + 1, TZozParam::SheetDest);
   CheckRange(aSheetCount, 1, kMaxSheets - count, TZozParam::SheetCount);
   FNeedsRecalc = true;
+  ForgetRecalcPlan();
   if (copyFrom > 0) {
     FWorkbook->InsertSheets(copyFrom - 1, insertBefore - 1, aSheetCount, nullptr, nullptr);
   } else {
@@ -144,6 +145,7 @@ void DAziZada::InsertAndCopySheets(const std::vector<int32_t>& copyFrom, int32_t
   CheckRange(int32_t(copyFrom.size()) + count, 1, TZozConsts::Max_Columns() + 1, TZozParam::SheetCount);
 
   FNeedsRecalc = true;
+  ForgetRecalcPlan();
   TKeepActiveSheet keepSource(*sourceWorkbook);
   TKeepActiveSheet keepThis(*this);
   TWorkbook& source = sourceWorkbook->Workbook();
@@ -249,6 +251,7 @@ void DAziZada::InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32
   CheckRange(insertBefore, 1, count + 1, TZozParam::SheetDest);
   CheckRange(aSheetCount, 1, kMaxSheets - count, TZozParam::SheetCount);
   FNeedsRecalc = true;
+  ForgetRecalcPlan();
   TKeepActiveSheet keepThis(*this);
   int32_t inserted = 0;
   try {
@@ -268,6 +271,7 @@ void DAziZada::InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32
 void DAziZada::ClearSheet() {
   CheckConnected();
   FNeedsRecalc = true;
+  ForgetRecalcPlan();
   TSheet& sheet = ActiveSheetObject();
   TSheetInfo info(FActiveSheet - 1, FActiveSheet - 1, FActiveSheet - 1, &FWorkbook->Globals(), &FWorkbook->Globals(),
                   &sheet, nullptr, false);
@@ -290,6 +294,7 @@ void DAziZada::DeleteSheet(int32_t aSheet, int32_t aSheetCount) {
   CheckRange(aSheetCount, 0, count - aSheet + 1, TZozParam::SheetCount);
   if (aSheetCount >= count) XlsMessages::ThrowException(TXlsErr::ErrNoSheetVisible);
   FNeedsRecalc = true;
+  ForgetRecalcPlan();
   const int32_t beforeActive = std::min(FActiveSheet - aSheet, aSheetCount);
   FWorkbook->DeleteSheets(aSheet - 1, aSheetCount);
   const int32_t newCount = Get_SheetCount();

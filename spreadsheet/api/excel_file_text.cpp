@@ -330,6 +330,7 @@ void DAziZada::CopyCell(DAziZada* sourceWorkbook, int32_t sourceSheet, int32_t d
   dest.Cells->CopyCell(sourceSheet - 1, destSheet - 1, *source.Cells, sourceRow - 1, sourceCol - 1, destRow - 1,
                        destCol - 1, copyMode, &source, &dest);
   FNeedsRecalc = true;
+  ForgetRecalcPlan();
 }
 
 // --- A cell as displayed text ---

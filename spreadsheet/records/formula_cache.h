@@ -60,6 +60,15 @@ class TFormulaCache {
 
   TFormulaRecord* FirstFormula() const { return FFirstFormula; }
   TFormulaRecord* LastFormula() const { return FLastFormula; }
+  // Counts the changes of the list and of its records' references: a
+  // record added or removed, the list cleared, references moved by a range
+  // or sheet change. What was worked out from the records holds while it
+  // stays the same.
+  // The stamps are drawn from one count for every list of the process, so a
+  // new list never takes up the stamp of one that is gone.
+  uint64_t Changes() const { return FChanges; }
+  // How many records the list holds.
+  size_t Count() const { return FCount; }
   TRecalcIndex Get_CalcVer() const { return FRecalcVer; }
 
   // A new pass number; when it wraps to 1 every mark is cleared.
@@ -80,9 +89,13 @@ class TFormulaCache {
   std::vector<TCellAddress> GetTables() const;
 
  private:
+  void Touch();
+
   TFormulaRecord* FFirstFormula = nullptr;
   TFormulaRecord* FLastFormula = nullptr;
   TRecalcIndex FRecalcVer{1};
+  uint64_t FChanges = 0;
+  size_t FCount = 0;
 };
 
 }  // namespace dedodiv

@@ -3,6 +3,7 @@
 // calculates a record's own-sheet precedents before the record.
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <unordered_map>
@@ -433,9 +434,17 @@ class TRecalcOrder {
 
 // --- The list ---
 
+namespace {
+std::atomic<uint64_t> gFormulaListStamp{0};
+}  // namespace
+
+void TFormulaCache::Touch() { FChanges = gFormulaListStamp.fetch_add(1, std::memory_order_relaxed) + 1; }
+
 void TFormulaCache::Add(TCellRecord* formula) {
   auto* record = (formula != nullptr ? formula->AsFormula() : nullptr);
   if (record == nullptr || record == FFirstFormula || record->Prev != nullptr || record->Next != nullptr) return;
+  Touch();
+  ++FCount;
   record->Prev = FLastFormula;
   record->Next = nullptr;
   if (FLastFormula) FLastFormula->Next = record;
@@ -446,10 +455,12 @@ void TFormulaCache::Add(TCellRecord* formula) {
 void TFormulaCache::Remove(TCellRecord* formula) {
   auto* record = (formula != nullptr ? formula->AsFormula() : nullptr);
   if (record == nullptr) return;
+  Touch();
   if (record->Prev == nullptr && FFirstFormula != record)
     throw EDedoDivException(u"The formula list of the sheet is inconsistent: the record has no predecessor");
   if (record->Next == nullptr && FLastFormula != record)
     throw EDedoDivException(u"The formula list of the sheet is inconsistent: the record has no successor");
+  --FCount;
   if (record->Prev) record->Prev->Next = record->Next;
   else FFirstFormula = record->Next;
   if (record->Next) record->Next->Prev = record->Prev;
@@ -457,7 +468,11 @@ void TFormulaCache::Remove(TCellRecord* formula) {
   record->Prev = record->Next = nullptr;
 }
 
-void TFormulaCache::Clear() { FFirstFormula = FLastFormula = nullptr; }
+void TFormulaCache::Clear() {
+  Touch();
+  FCount = 0;
+  FFirstFormula = FLastFormula = nullptr;
+}
 
 void TFormulaCache::CleanFlags() {
   FRecalcVer = FRecalcVer.Increment();
@@ -511,30 +526,36 @@ void TFormulaCache::Recalc(IRecordCells* cells, TFormulaWorkbook* xls, int32_t s
 }
 
 void TFormulaCache::ArrangeInsertRangeRows(const TXlsCellRange& cellRange, int32_t count, TSheetInfo& sheetInfo) {
+  Touch();
   for (TFormulaRecord* r = FFirstFormula; r != nullptr; r = r->Next)
     r->ArrangeInsertRange(r->Row(), cellRange, count, 0, sheetInfo);
 }
 
 void TFormulaCache::ArrangeInsertRangeCols(const TXlsCellRange& cellRange, int32_t count, TSheetInfo& sheetInfo) {
+  Touch();
   for (TFormulaRecord* r = FFirstFormula; r != nullptr; r = r->Next)
     r->ArrangeInsertRange(r->Row(), cellRange, 0, count, sheetInfo);
 }
 
 void TFormulaCache::ArrangeMoveRange(const TXlsCellRange& cellRange, int32_t newRow, int32_t newCol,
                                      TSheetInfo& sheetInfo) {
+  Touch();
   for (TFormulaRecord* r = FFirstFormula; r != nullptr; r = r->Next)
     r->ArrangeMoveRange(cellRange, newRow, newCol, sheetInfo);
 }
 
 void TFormulaCache::ArrangeInsertSheet(TSheetInfo& sheetInfo) {
+  Touch();
   for (TFormulaRecord* r = FFirstFormula; r != nullptr; r = r->Next) r->ArrangeInsertSheet(sheetInfo);
 }
 
 void TFormulaCache::ArrangeRenameTable(const UString& oldName, const UString& newName) {
+  Touch();
   for (TFormulaRecord* r = FFirstFormula; r != nullptr; r = r->Next) r->ArrangeRenameTable(oldName, newName);
 }
 
 void TFormulaCache::UpdateDeletedRanges(TDeletedRanges& deletedRanges) {
+  Touch();
   for (TFormulaRecord* r = FFirstFormula; r != nullptr; r = r->Next) r->UpdateDeletedRanges(deletedRanges);
 }
 
@@ -543,6 +564,7 @@ void TFormulaCache::ClearResults() {
 }
 
 void TFormulaCache::ClearBoundsToExternalSheets() {
+  Touch();
   for (TFormulaRecord* r = FFirstFormula; r != nullptr; r = r->Next) r->ClearBoundsToExternalSheets();
 }
 

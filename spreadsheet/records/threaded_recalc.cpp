@@ -246,6 +246,42 @@ struct TLevelNode {
   uint32_t Weight = 1;
 };
 
+// A formula's cell and node, for sorting the formulas of a sheet by column
+// and row (a cell's records in list order).
+struct TLevelEntry {
+  int32_t Col, Row;
+  uint32_t Node;
+};
+
+// Sorts the entries of a sheet, given in list order. The list holds a
+// sheet's formulas mostly row by row, as files store them: a stable pass by
+// column keeps each column's rows in that order, and only a column whose
+// rows are out of order is sorted further.
+void SortByColumn(std::vector<TLevelEntry>& entries) {
+  const auto before = [](const TLevelEntry& a, const TLevelEntry& b) {
+    return a.Col != b.Col ? a.Col < b.Col : a.Row != b.Row ? a.Row < b.Row : a.Node < b.Node;
+  };
+  int32_t maxCol = 0;
+  for (const TLevelEntry& e : entries) {
+    if (e.Col < 0 || e.Col > (1 << 16)) {
+      std::sort(entries.begin(), entries.end(), before);
+      return;
+    }
+    maxCol = std::max(maxCol, e.Col);
+  }
+  std::vector<uint32_t> start(size_t(maxCol) + 2, 0);
+  for (const TLevelEntry& e : entries) ++start[size_t(e.Col) + 1];
+  for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
+  std::vector<TLevelEntry> sorted(entries.size());
+  std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+  for (const TLevelEntry& e : entries) sorted[fill[size_t(e.Col)]++] = e;
+  for (size_t c = 0; c + 1 < start.size(); ++c) {
+    const auto first = sorted.begin() + start[c], last = sorted.begin() + start[c + 1];
+    if (!std::is_sorted(first, last, before)) std::sort(first, last, before);
+  }
+  entries.swap(sorted);
+}
+
 constexpr int64_t kCellsPerWeight = 64;
 constexpr int64_t kMaxWeight = int64_t(1) << 20;
 
@@ -274,26 +310,26 @@ class TLevelGraph {
   bool Build() {
     const auto sheetCount = static_cast<int32_t>(FSheets.size());
     FColumns.resize(FSheets.size());
+    size_t total = 0;
+    for (const TRecalcSheet& sheet : FSheets)
+      if (sheet.Formulas != nullptr) total += sheet.Formulas->Count();
+    FNodes.reserve(total);
     for (int32_t s = 0; s < sheetCount; ++s) {
       const TFormulaCache* formulas = FSheets[size_t(s)].Formulas;
       if (formulas == nullptr) continue;
       const uint16_t idx = formulas->Get_CalcVer().Idx;
-      struct TEntry {
-        int32_t Col, Row;
-        uint32_t Node;
-      };
-      std::vector<TEntry> entries;
+      std::vector<TLevelEntry> entries;
+      entries.reserve(formulas->Count());
       for (TFormulaRecord* r = formulas->FirstFormula(); r != nullptr; r = r->Next) {
         TLevelKind kind = TLevelKind::Plain;
         if (r->IsRecalculated(idx)) kind = r->WhatIf() == nullptr ? TLevelKind::Done : TLevelKind::Blocked;
-        entries.push_back(TEntry{r->Col(), r->Row(), static_cast<uint32_t>(FNodes.size())});
+        if (r->WhatIf() != nullptr || r->TableRecord() != nullptr) FKeepable = false;
+        entries.push_back(TLevelEntry{r->Col(), r->Row(), static_cast<uint32_t>(FNodes.size())});
         FNodes.push_back(TLevelNode{r, s, kind});
       }
-      std::sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) {
-        return a.Col != b.Col ? a.Col < b.Col : a.Row != b.Row ? a.Row < b.Row : a.Node < b.Node;
-      });
+      SortByColumn(entries);
       std::vector<TLevelColumn>& columns = FColumns[size_t(s)];
-      for (const TEntry& e : entries) {
+      for (const TLevelEntry& e : entries) {
         if (columns.empty() || columns.back().Col != e.Col) {
           columns.emplace_back();
           columns.back().Col = e.Col;
@@ -399,6 +435,22 @@ class TLevelGraph {
 
   const TLevelNode& Node(uint32_t n) const { return FNodes[n]; }
 
+  // False when a formula reads what-if values or owns a data table: their
+  // marks change from pass to pass, so these levels hold for this run only.
+  bool Keepable() const { return FKeepable; }
+
+  // The sheets whose every formula is current before the levels run or in
+  // one of these levels.
+  std::vector<bool> Covered(const std::vector<std::vector<uint32_t>>& levels) const {
+    std::vector<bool> leveled(FNodes.size(), false);
+    for (const std::vector<uint32_t>& level : levels)
+      for (const uint32_t n : level) leveled[n] = true;
+    std::vector<bool> covered(FSheets.size(), true);
+    for (uint32_t n = 0; n < FNodes.size(); ++n)
+      if (!leveled[n] && FNodes[n].Kind != TLevelKind::Done) covered[size_t(FNodes[n].Sheet)] = false;
+    return covered;
+  }
+
  private:
   TFormulaWorkbook* FXls;
   const std::vector<TRecalcSheet>& FSheets;
@@ -406,6 +458,7 @@ class TLevelGraph {
   std::vector<std::vector<TLevelColumn>> FColumns;
   std::vector<uint32_t> FFirstEdge;
   std::vector<uint32_t> FEdges;
+  bool FKeepable = true;
 };
 
 // One thread's share of the run: its caches, opened for the whole run.
@@ -481,26 +534,125 @@ bool EnoughToShare(const std::vector<TRecalcSheet>& sheets, int32_t grain) {
 
 }  // namespace
 
+// The levels of a run, made from the graph or kept in a plan.
+struct TRecalcPlan::TLevels {
+  // A formula of a level, with the tokens it was placed by and its
+  // 0-based sheet.
+  struct TFormula {
+    TFormulaRecord* Record;
+    const TParsedTokenList* Data;
+    int32_t Sheet;
+  };
+  // False when no level is worth sharing among threads: the sheets' passes
+  // calculate everything.
+  bool Shared = false;
+  std::vector<std::vector<TFormula>> Levels;
+  std::vector<int64_t> Weights;
+  // The sheets whose every formula a run without stops calculates.
+  std::vector<bool> Covered;
+  // False when a formula reads what-if values or owns a data table, whose
+  // marks change from pass to pass: such levels are made again each run.
+  bool Keepable = true;
+};
+
+TRecalcPlan::TRecalcPlan() = default;
+TRecalcPlan::~TRecalcPlan() = default;
+
+void TRecalcPlan::Forget() {
+  FSheets.clear();
+  FChanges.clear();
+  FSetting = 0;
+  FHeldKnown = FHeld = false;
+  FHeldRecords.clear();
+  FLevels.reset();
+  FDone.clear();
+}
+
+void TRecalcPlan::Check(const std::vector<TRecalcSheet>& sheets, uint64_t setting) {
+  FDone.clear();
+  bool same = setting == FSetting && sheets.size() == FSheets.size();
+  for (size_t i = 0; same && i < sheets.size(); ++i)
+    same = sheets[i].Formulas == FSheets[i] &&
+           (sheets[i].Formulas == nullptr || sheets[i].Formulas->Changes() == FChanges[i]);
+  if (same) return;
+  Forget();
+  FSetting = setting;
+  for (const TRecalcSheet& sheet : sheets) {
+    FSheets.push_back(sheet.Formulas);
+    FChanges.push_back(sheet.Formulas != nullptr ? sheet.Formulas->Changes() : 0);
+  }
+}
+
+void TRecalcPlan::KeepHeld(bool held, std::vector<THeldRecord> records) {
+  FHeldKnown = true;
+  FHeld = held;
+  FHeldRecords = std::move(records);
+}
+
+namespace {
+
+// The levels of the plain formulas not yet current, from their graph.
+TRecalcPlan::TLevels MakeLevels(TFormulaWorkbook* xls, const std::vector<TRecalcSheet>& sheets, int32_t grain) {
+  TRecalcPlan::TLevels made;
+  made.Keepable = false;
+  if (!EnoughToShare(sheets, grain)) return made;
+  TLevelGraph graph(xls, sheets);
+  const bool built = graph.Build();
+  made.Keepable = graph.Keepable();
+  if (!built) return made;
+  const std::vector<std::vector<uint32_t>> levels = graph.Levels();
+  for (const std::vector<uint32_t>& level : levels) {
+    int64_t weight = 0;
+    made.Levels.emplace_back();
+    made.Levels.back().reserve(level.size());
+    for (const uint32_t n : level) {
+      const TLevelNode& node = graph.Node(n);
+      weight += node.Weight;
+      made.Levels.back().push_back(TRecalcPlan::TLevels::TFormula{node.Record, node.Record->GetData(), node.Sheet});
+    }
+    made.Weights.push_back(weight);
+  }
+  // Levels too light to share would only be calculated here in another
+  // order than the serial passes take; they are left to those.
+  made.Shared = std::any_of(made.Weights.begin(), made.Weights.end(), [&](int64_t weight) { return weight >= grain; });
+  if (made.Shared) {
+    made.Covered = graph.Covered(levels);
+  } else {
+    made.Levels.clear();
+    made.Weights.clear();
+  }
+  return made;
+}
+
+}  // namespace
+
 int64_t TThreadedRecalc::Run(TFormulaWorkbook* xls, const std::vector<TRecalcSheet>& sheets, int32_t threads,
-                             int32_t grain) {
+                             int32_t grain, TRecalcPlan* plan) {
   tLastStops = 0;
   threads = std::max(1, threads);
   grain = std::max(1, grain);
-  if (threads == 1 || !EnoughToShare(sheets, grain)) return 0;
-  TLevelGraph graph(xls, sheets);
-  if (!graph.Build()) return 0;
-  const std::vector<std::vector<uint32_t>> levels = graph.Levels();
-  // Levels too light to share would only be calculated here in another
-  // order than the serial passes take; they are left to those.
-  const auto weightOf = [&](const std::vector<uint32_t>& level) {
-    int64_t weight = 0;
-    for (const uint32_t n : level) weight += graph.Node(n).Weight;
-    return weight;
+  if (plan != nullptr) plan->FDone.assign(sheets.size(), false);
+  if (threads == 1) return 0;
+  TRecalcPlan::TLevels made;
+  const TRecalcPlan::TLevels* planned = plan != nullptr ? plan->FLevels.get() : nullptr;
+  const bool fresh = planned == nullptr;
+  if (fresh) {
+    made = MakeLevels(xls, sheets, grain);
+    planned = &made;
+  }
+  // Levels made here are kept in the plan for the next run.
+  const auto keep = [&] {
+    // Levels rest on which formulas are held: they are kept only with them.
+    if (plan == nullptr || !fresh || !made.Keepable || !plan->HeldKnown()) return;
+    plan->FLevels = std::make_unique<TRecalcPlan::TLevels>(std::move(made));
+    planned = plan->FLevels.get();
   };
-  std::vector<int64_t> weights;
-  weights.reserve(levels.size());
-  for (const std::vector<uint32_t>& level : levels) weights.push_back(weightOf(level));
-  if (std::none_of(weights.begin(), weights.end(), [&](int64_t weight) { return weight >= grain; })) return 0;
+  if (!planned->Shared) {
+    keep();
+    return 0;
+  }
+  const std::vector<std::vector<TRecalcPlan::TLevels::TFormula>>& levels = planned->Levels;
+  const std::vector<int64_t>& weights = planned->Weights;
 
   // One criteria cache and one index of whole lookup entries for all the
   // threads: every cell a level reads is final before the level starts, so
@@ -522,21 +674,27 @@ int64_t TThreadedRecalc::Run(TFormulaWorkbook* xls, const std::vector<TRecalcShe
 
   // Calculates the formulas of `level` taken from `next` in chunks, on a
   // thread put on the level.
-  const auto work = [&](const std::vector<uint32_t>& level, std::atomic<size_t>& next, size_t chunk,
-                        TWorkerSlot& slot, TCalcState& calcState) {
+  const auto work = [&](const std::vector<TRecalcPlan::TLevels::TFormula>& level, std::atomic<size_t>& next,
+                        size_t chunk, TWorkerSlot& slot, TCalcState& calcState) {
     try {
       for (;;) {
         const size_t start = next.fetch_add(chunk);
         if (start >= level.size() || failed.load(std::memory_order_relaxed)) break;
         const size_t end = std::min(level.size(), start + chunk);
         for (size_t i = start; i < end; ++i) {
-          const TLevelNode& node = graph.Node(level[i]);
-          const TRecalcSheet& sheet = sheets[size_t(node.Sheet)];
+          const TRecalcPlan::TLevels::TFormula& formula = level[i];
+          // Tokens given to the record since the levels were made: what it
+          // reads is not known here, so it is left to the serial passes.
+          if (formula.Record->GetData() != formula.Data) {
+            stops.fetch_add(1, std::memory_order_relaxed);
+            continue;
+          }
+          const TRecalcSheet& sheet = sheets[size_t(formula.Sheet)];
           calcState.Clear();
-          tOwnRecord = node.Record;
+          tOwnRecord = formula.Record;
           try {
-            node.Record->Recalc(sheet.Cells, xls, node.Sheet + 1, calcState, TCalcStack::Create(),
-                                sheet.Formulas->Get_CalcVer().Idx);
+            formula.Record->Recalc(sheet.Cells, xls, formula.Sheet + 1, calcState, TCalcStack::Create(),
+                                   sheet.Formulas->Get_CalcVer().Idx);
             done.fetch_add(1, std::memory_order_relaxed);
           } catch (const TLeftForSerial&) {
             // What the thread's own caches read up to the stop may be half
@@ -559,7 +717,7 @@ int64_t TThreadedRecalc::Run(TFormulaWorkbook* xls, const std::vector<TRecalcShe
     TOnLevel onLevel(*slots[0], format);
     TCalcState calcState;
     for (size_t l = 0; l < levels.size(); ++l) {
-      const std::vector<uint32_t>& level = levels[l];
+      const std::vector<TRecalcPlan::TLevels::TFormula>& level = levels[l];
       std::atomic<size_t> next{0};
       const size_t size = level.size();
       const int64_t weight = weights[l];
@@ -593,6 +751,10 @@ int64_t TThreadedRecalc::Run(TFormulaWorkbook* xls, const std::vector<TRecalcShe
   }
   tLastStops = stops.load();
   if (failure) std::rethrow_exception(failure);
+  keep();
+  // A run without stops calculated every formula of its levels.
+  if (plan != nullptr && tLastStops == 0)
+    for (size_t s = 0; s < sheets.size() && s < planned->Covered.size(); ++s) plan->FDone[s] = planned->Covered[s];
   return done.load();
 }
 

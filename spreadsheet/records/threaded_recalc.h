@@ -28,6 +28,7 @@
 // everything reading it, to the serial passes.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace dedodiv {
@@ -41,6 +42,60 @@ class TFormulaRecord;
 struct TRecalcSheet {
   TFormulaCache* Formulas = nullptr;
   IRecordCells* Cells = nullptr;
+};
+
+// What a recalculation worked out about a workbook's formulas, kept for the
+// next one while nothing changes them: the formulas the engine holds at
+// their results as read, and the plain formulas in levels. Working that out
+// walks every formula record of the workbook, which for a workbook of
+// formulas over a few cells each costs as much as calculating them on a
+// second thread. The workbook forgets the plan on every change it is told
+// of; a change of the sheets or of a sheet's formula list (a record added
+// or removed, references moved) makes the plan start again by itself.
+class TRecalcPlan {
+ public:
+  // A record held at its result, and its 0-based sheet.
+  struct THeldRecord {
+    TFormulaRecord* Record;
+    int32_t Sheet;
+  };
+
+  TRecalcPlan();
+  ~TRecalcPlan();
+  TRecalcPlan(const TRecalcPlan&) = delete;
+  TRecalcPlan& operator=(const TRecalcPlan&) = delete;
+
+  // Forgets everything worked out.
+  void Forget();
+  // Keeps what was worked out only when it was worked out for these sheets
+  // as they stand now and for the same `setting` (any other fact the work
+  // read, folded into a number by the caller).
+  void Check(const std::vector<TRecalcSheet>& sheets, uint64_t setting);
+
+  // The held formulas, when known: whether there was one, and the records
+  // to mark calculated at the start of each pass.
+  bool HeldKnown() const { return FHeldKnown; }
+  bool Held() const { return FHeld; }
+  const std::vector<THeldRecord>& HeldRecords() const { return FHeldRecords; }
+  void KeepHeld(bool held, std::vector<THeldRecord> records);
+
+  // Whether the last run calculated every formula of the (0-based) sheet,
+  // so that the sheet's own pass would find nothing left to do.
+  bool SheetDone(size_t sheet) const { return sheet < FDone.size() && FDone[sheet]; }
+
+  // The plain formulas in levels (made and read by TThreadedRecalc::Run).
+  struct TLevels;
+
+ private:
+  friend class TThreadedRecalc;
+  std::vector<const TFormulaCache*> FSheets;
+  std::vector<uint64_t> FChanges;
+  uint64_t FSetting = 0;
+  bool FHeldKnown = false;
+  bool FHeld = false;
+  std::vector<THeldRecord> FHeldRecords;
+  std::unique_ptr<TLevels> FLevels;
+  std::vector<bool> FDone;
 };
 
 class TThreadedRecalc {
@@ -77,8 +132,11 @@ class TThreadedRecalc {
   // larger): the serial passes calculate them all.
   // Failures of the formulas become their results, as in the serial pass;
   // allocation failures are raised on the calling thread after the workers
-  // have stopped. Returns how many formulas were calculated.
-  static int64_t Run(TFormulaWorkbook* xls, const std::vector<TRecalcSheet>& sheets, int32_t threads, int32_t grain);
+  // have stopped. Returns how many formulas were calculated. With a plan,
+  // the levels it holds are calculated (made and kept in it when it holds
+  // none), and the plan says afterwards which sheets have nothing left.
+  static int64_t Run(TFormulaWorkbook* xls, const std::vector<TRecalcSheet>& sheets, int32_t threads, int32_t grain,
+                     TRecalcPlan* plan = nullptr);
 
   // Called by a formula record about to be calculated: on a worker thread
   // of a level, any record but the one the worker is calculating raises a

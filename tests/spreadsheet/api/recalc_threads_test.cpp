@@ -10,12 +10,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/utf.h"
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/streams.h"
 #include "spreadsheet/records/threaded_recalc.h"
 #include "spreadsheet/values/cell_value.h"
 #include "spreadsheet/values/formula_contents.h"
@@ -91,6 +94,16 @@ size_t ExpectSameOnThreads(DAziZada& xls, const std::string& what, int32_t threa
 
 std::u16string U(const std::string& s) { return platform::Utf8ToUtf16(s); }
 
+// Formulas entered through the API are dynamic arrays, which the serial
+// passes calculate; the workbook written as .xls and read back holds
+// ordinary formulas, as a workbook opened from a file does, so that the
+// threads calculate them.
+void AsFromAFile(DAziZada& xls) {
+  TMemoryStream out;
+  xls.Save(out, TFileFormats::Xls);
+  xls.Open(*TMemoryStream_Create(out.Data()), TFileFormats::Xls);
+}
+
 // The mixed bench book: keys, groups, regions, amounts and quantities, and
 // SUMIFS, an exact VLOOKUP, SUMPRODUCT and two text formulas per row.
 void MakeMixed(DAziZada& xls, int32_t rows) {
@@ -139,6 +152,7 @@ TEST(RecalcThreads, TheBenchBooksGiveTheSameResultsOnOneAndSeveralThreads) {
   DAziZada mixed;
   mixed.NewFile(1);
   MakeMixed(mixed, 1500);
+  AsFromAFile(mixed);
   EXPECT_EQ(ExpectSameOnThreads(mixed, "mixed, grain 1", 4, 1), 7500u);
   EXPECT_EQ(ExpectSameOnThreads(mixed, "mixed, default grain", 3, TThreadedRecalc::DefaultGrain), 7500u);
   // 0, the default setting: the machine's cores.
@@ -147,12 +161,51 @@ TEST(RecalcThreads, TheBenchBooksGiveTheSameResultsOnOneAndSeveralThreads) {
   DAziZada functions;
   functions.NewFile(1);
   MakeFunctionAndOperator(functions, 1500);
+  AsFromAFile(functions);
   EXPECT_EQ(ExpectSameOnThreads(functions, "function and operator", 8, 1), 6000u);
   // A checked value: the chain carries every row above it.
   double chain = 0;
   for (int32_t r = 1; r <= 3; ++r)
     chain = ((r * 7) % 101) * 2 + ((r * 13) % 37 + 0.5) - (r % 5) * 1.25 / 4 + chain / 1000;
   EXPECT_DOUBLE_EQ(api_test::FormulaNumber(functions, 1, 3, 8), chain);
+}
+
+// A later recalculation runs the levels the first one worked out, and every
+// change of the workbook in between makes them again: a changed value, a
+// formula that reads another level, rows inserted and deleted under the
+// formulas, a sheet added and one deleted. Each time the threads give what
+// one thread gives.
+TEST(RecalcThreads, LevelsKeptBetweenRecalculationsFollowEveryChange) {
+  DAziZada xls;
+  xls.NewFile(2);
+  xls.Set_ActiveSheet(1);
+  MakeFunctionAndOperator(xls, 600);
+  AsFromAFile(xls);
+  ExpectSameOnThreads(xls, "first", 4, 1);
+  ExpectSameOnThreads(xls, "again, nothing changed", 4, 1);
+  // E2 = SUM(A2:C2) + SUM(A$1:A$100)/100, with A1 changed between the two
+  // threaded recalculations.
+  xls.SetCellValue(1, 1, 1000.0, -1);
+  ExpectSameOnThreads(xls, "a value read by a level", 4, 1);
+  double column = 1000;
+  for (int32_t r = 2; r <= 100; ++r) column += (r * 7) % 101;
+  EXPECT_DOUBLE_EQ(api_test::FormulaNumber(xls, 1, 2, 5), 14 + 26.5 + 2.5 + column / 100);
+
+  const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+      {"a formula reading another level", [&] { xls.SetCellValue(1, 5, Formula(u"=SUM(F2:F600)+I599"), -1); }},
+      {"rows inserted", [&] {
+         xls.InsertAndCopyRange(TXlsCellRange::Create(10, 1, 12, 10), 10, 1, 1, TZozInsertMode::ShiftRowDown,
+                                TRangeCopyMode::All);
+       }},
+      {"rows deleted", [&] { xls.DeleteRange(TXlsCellRange::Create(100, 1, 140, 10), TZozInsertMode::ShiftRowDown); }},
+      {"a sheet inserted before", [&] { xls.InsertAndCopySheets(0, 1, 1); }},
+      {"a sheet deleted", [&] { xls.DeleteSheet(3, 1); }},
+  };
+  for (const auto& [what, change] : changes) {
+    change();
+    ExpectSameOnThreads(xls, what, 4, 1);
+    ExpectSameOnThreads(xls, what + ", again", 4, 1);
+  }
 }
 
 // A level of a few formulas that each read whole columns weighs as much as
@@ -179,6 +232,7 @@ TEST(RecalcThreads, FewFormulasOverWholeColumnsGiveTheSameResultsOnThreads) {
     xls.SetCellValue(r, 7, Formula(U("=SUMPRODUCT((TEXT(" + amount + ",\"0\")=\"\"&MOD(ROW(),13))*1)+SUMPRODUCT(IF(" +
                                      note + "=\"\",1,0)*(LEN(" + note + ")>ROW()/5))").c_str()), -1);
   }
+  AsFromAFile(xls);
   EXPECT_EQ(ExpectSameOnThreads(xls, "whole columns, default grain", 2, TThreadedRecalc::DefaultGrain), 120u);
 }
 
@@ -212,6 +266,7 @@ TEST(RecalcThreads, SharedLookupAndCriteriaIndexesGiveTheSameResultsOnThreads) {
       xls.SetCellValue(r, 9, Formula(U("=SUMPRODUCT(($B$1:$B$" + n + ">B" + i + ")*$A$1:$B$" + n + ")").c_str()),
                        -1);
   }
+  AsFromAFile(xls);
   ExpectSameOnThreads(xls, "shared indexes, grain 1", 8, 1);
   ExpectSameOnThreads(xls, "shared indexes, default grain", 4, TThreadedRecalc::DefaultGrain);
 
@@ -252,6 +307,7 @@ TEST(RecalcThreads, SharedLookupEntriesKeepEachSearchsRuleForTexts) {
     xls.SetCellValue(r, 3, Formula(u"=VLOOKUP(\"ABC\",$A$1:$B$40,2,FALSE)"), -1);
     xls.SetCellValue(r, 4, Formula(u"=XLOOKUP(\"ABC\",$A$1:$A$40,$B$1:$B$40)"), -1);
   }
+  AsFromAFile(xls);
   ExpectSameOnThreads(xls, "texts by each rule", 8, 1);
   for (int32_t r : {1, 20, 40}) {
     EXPECT_EQ(api_test::FormulaNumber(xls, 1, r, 3), 3.0) << "VLOOKUP in row " << r;
@@ -295,6 +351,7 @@ TEST(RecalcThreads, FormulasThatMustStaySerialGiveTheSameResultsBesidePlainOnes)
     xls.SetCellValue(r, 1, Formula(U("=ROW()*2").c_str()), -1);
     xls.SetCellValue(r, 2, Formula(U("=Sheet2!C" + n + "-Sheet1!H" + n).c_str()), -1);
   }
+  AsFromAFile(xls);
   ExpectSameOnThreads(xls, "serial and plain", 4, 1);
   // Sheet1!B2 = A2*2 + Sheet2!B2, which is Sheet2!A2 + Sheet3!A2 = 2 + 4.
   EXPECT_DOUBLE_EQ(api_test::FormulaNumber(xls, 1, 2, 2), 10);

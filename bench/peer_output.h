@@ -34,13 +34,14 @@ inline double Field(const std::string& text, const std::string& key) {
   return at == std::string::npos ? -1 : std::atof(text.c_str() + at + key.size() + 1);
 }
 
-// The thread counts of a "1,2,8" argument; 1 alone for an empty one.
+// The thread counts of a "1,2,8" argument (0 the library's default
+// setting); 1 alone for an empty one.
 inline std::vector<int> ThreadCounts(const std::string& list) {
   std::vector<int> counts;
   for (size_t at = 0; at < list.size();) {
     const size_t comma = list.find(',', at);
     const int n = std::atoi(list.substr(at, comma - at).c_str());
-    if (n > 0) counts.push_back(n);
+    if (n >= 0) counts.push_back(n);
     if (comma == std::string::npos) break;
     at = comma + 1;
   }

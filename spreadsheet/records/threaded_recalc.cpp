@@ -496,9 +496,14 @@ int32_t TThreadedRecalc::Threads() { return gThreads.load(); }
 int32_t TThreadedRecalc::EffectiveThreads() {
   const int32_t set = gThreads.load();
   if (set > 0) return set;
-  // The cores this process may run on (taskset, a CPU set), not the
-  // machine's: more threads than those only take turns on them.
-  return std::clamp(platform::UsableCores(), 1, DefaultMaxThreads);
+  // A level is handed out in chunks, so a thread that waits for its core
+  // takes fewer of them: more threads than the cores this process may run
+  // on cost nothing when the cores are free (2, 4 and 8 threads on two cores
+  // recalculate the bench books alike), and when other processes compete
+  // for the cores, which the scheduler shares out by thread, a pool of one
+  // thread a core gets less than its cores' worth. One core gains nothing
+  // from a second thread.
+  return platform::UsableCores() <= 1 ? 1 : DefaultMaxThreads;
 }
 
 void TThreadedRecalc::SetGrain(int32_t formulas) { gGrain.store(std::max(1, formulas)); }

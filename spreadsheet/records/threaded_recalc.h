@@ -107,15 +107,16 @@ class TThreadedRecalc {
   static constexpr int32_t MaxTokens = 400;
   // The most threads a recalculation uses.
   static constexpr int32_t MaxThreads = 8;
-  // The most threads the default setting takes: more lost time to the
-  // allocator and the other processes on the bench books.
+  // The threads the default setting takes where the process may use two
+  // cores or more: more lost time to the allocator on the bench books.
   static constexpr int32_t DefaultMaxThreads = 4;
 
   // The threads a workbook's Recalc shares its plain formulas among, for
-  // every workbook of the process: 0 (the default) as many as the process
-  // may use cores (its CPU affinity), at most DefaultMaxThreads; 1 calculates every formula on the calling
-  // thread, in the sheets' passes alone. Results are the same whatever the
-  // count. Negative counts are taken as 0, larger ones as MaxThreads.
+  // every workbook of the process: 0 (the default) DefaultMaxThreads where
+  // the process may use two cores or more (its CPU affinity), else 1; 1
+  // calculates every formula on the calling thread, in the sheets' passes
+  // alone. Results are the same whatever the count. Negative counts are
+  // taken as 0, larger ones as MaxThreads.
   static void SetThreads(int32_t count);
   static int32_t Threads();
   // What a setting of 0 comes to on this machine; the setting otherwise.

@@ -155,8 +155,8 @@ TEST(RecalcThreads, TheBenchBooksGiveTheSameResultsOnOneAndSeveralThreads) {
   AsFromAFile(mixed);
   EXPECT_EQ(ExpectSameOnThreads(mixed, "mixed, grain 1", 4, 1), 7500u);
   EXPECT_EQ(ExpectSameOnThreads(mixed, "mixed, default grain", 3, TThreadedRecalc::DefaultGrain), 7500u);
-  // 0, the default setting: the machine's cores.
-  EXPECT_EQ(ExpectSameOnThreads(mixed, "mixed, the machine's cores", 0, TThreadedRecalc::DefaultGrain), 7500u);
+  // 0, the default setting.
+  EXPECT_EQ(ExpectSameOnThreads(mixed, "mixed, the default setting", 0, TThreadedRecalc::DefaultGrain), 7500u);
 
   DAziZada functions;
   functions.NewFile(1);

@@ -4,7 +4,11 @@
 // real sheets the object makes. The first byte chooses the rest: bit 5
 // recalculates every formula first, as a caller reading results would (a
 // formula asking for unbounded work must give an error value, not let an
-// allocation failure out), bit 1 walks its sheets' cells; a workbook that
+// allocation failure out), bit 6 recalculates it on threads again and
+// again (every level shared, however few its formulas), unchanged, then
+// after a row is inserted and two are deleted under the formulas, so that
+// what one recalculation kept for the next meets the changes it must follow,
+// bit 1 walks its sheets' cells; a workbook that
 // opens is then saved, and
 // each copy opened again, as .xls and .xlsx (bit 0), as Pocket Excel (bit
 // 2), as text (bit 3) and as .xlsm (bit 4). Each copy is asked for on its
@@ -14,6 +18,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "spreadsheet/core/core_enums.h"
+#include "spreadsheet/records/threaded_recalc.h"
+#include "spreadsheet/values/cell_range.h"
 #include "support/fuzz_input.h"
 #include "support/workbook_open.h"
 
@@ -50,6 +57,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       xls.Recalc();
     } catch (const EDedoDivException&) {
     }
+  }
+  if (mode & 64) {
+    const int32_t grain = TThreadedRecalc::Grain();
+    TThreadedRecalc::SetGrain(1);
+    try {
+      xls.Recalc(true);
+      xls.Recalc(true);
+      xls.Set_ActiveSheet(1);
+      xls.InsertAndCopyRange(TXlsCellRange::Create(2, 1, 2, 1), 2, 1, 1, TZozInsertMode::ShiftRowDown,
+                             TRangeCopyMode::All);
+      xls.Recalc(true);
+      xls.DeleteRange(TXlsCellRange::Create(3, 1, 4, 1), TZozInsertMode::ShiftRowDown);
+      xls.Recalc(true);
+    } catch (const EDedoDivException&) {
+    }
+    TThreadedRecalc::SetGrain(grain);
   }
   if (mode & 2) {
     try {

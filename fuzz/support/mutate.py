@@ -32,11 +32,13 @@ formula-text and array-ref are drawn four times as often as the others
 Packages (.xlsx, .xlsm) take the xml-*, formula-text and array-ref families
 in their sheet parts (xml-* in any XML part); other files take byte-flip,
 which packages take too. Three mutants in five are the file behind selector
-byte 0x1F (every copy: .xls, .xlsx, Pocket Excel, text, .xlsm), one in five
-behind 0x3F (recalculated first, then every copy), one in five behind a
-random selector.
+byte 0x1F (every copy: .xls, .xlsx, Pocket Excel, text, .xlsm), one in ten
+behind 0x3F (recalculated first, then every copy), one in ten behind 0x60
+(recalculated on threads again and again, unchanged and after rows are
+inserted and deleted, no copy), one in five behind a random selector.
 
   python3 fuzz/support/mutate.py make --out DIR --count 100 --seed 7 SEEDS...
+  (--selector 0x60 gives every workbook mutant that selector byte)
   python3 fuzz/support/mutate.py run --driver build/asan/fuzz/fuzz_replay \\
       --out build/mutants --minutes 30 --seed 7 SEEDS...
 
@@ -56,6 +58,7 @@ import argparse
 import io
 import os
 import random
+import resource
 import re
 import shutil
 import struct
@@ -383,9 +386,15 @@ def make_mutant(rnd, data, families):
     return None, None
 
 
+# A selector byte every workbook mutant takes (--selector), in place of the draw.
+FIXED_SELECTOR = None
+
+
 def selector(rnd):
+    if FIXED_SELECTOR is not None:
+        return FIXED_SELECTOR
     x = rnd.random()
-    return 0x1F if x < 0.6 else 0x3F if x < 0.8 else rnd.randrange(256)
+    return 0x1F if x < 0.6 else 0x3F if x < 0.7 else 0x60 if x < 0.8 else rnd.randrange(256)
 
 
 def seed_files(paths):
@@ -441,12 +450,20 @@ def make_batch(rnd, seeds, families, folder, count, target="workbook_open"):
     return made
 
 
+def sanitizer_stack():
+    want = 64 * 1024 * 1024
+    _, hard = resource.getrlimit(resource.RLIMIT_STACK)
+    resource.setrlimit(resource.RLIMIT_STACK, (want if hard == resource.RLIM_INFINITY else min(want, hard), hard))
+
+
 def replay(driver, paths, timeout, target="workbook_open"):
     env = dict(os.environ, TZ="UTC", LC_ALL="C.UTF-8", QT_QPA_PLATFORM="offscreen", UBSAN_OPTIONS="print_stacktrace=1")
     env.setdefault("LSAN_OPTIONS", "suppressions=" + os.path.join(ROOT, "tests", "support", "lsan.supp"))
     try:
+        # The stack test.sh gives the sanitizer build: its unoptimised frames
+        # need more than 8 MB for the deepest formulas the parser accepts.
         p = subprocess.run([driver, target] + paths, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                           timeout=timeout, env=env)
+                           timeout=timeout, env=env, preexec_fn=sanitizer_stack)
         return p.returncode, p.stdout.decode("utf-8", "replace")
     except subprocess.TimeoutExpired as e:
         return "timeout", (e.stdout or b"").decode("utf-8", "replace")
@@ -508,8 +525,12 @@ def main():
     for p in (mk, rn):
         p.add_argument("--seed", type=int, default=1)
         p.add_argument("--families", help="comma-separated; all when not given: " + ",".join(FAMILIES))
+        p.add_argument("--selector", help="the selector byte of every workbook mutant, as 0x60; drawn when not given")
         p.add_argument("seeds", nargs="+")
     args = ap.parse_args()
+    if args.selector:
+        global FIXED_SELECTOR
+        FIXED_SELECTOR = int(args.selector, 0) & 0xFF
     if args.cmd == "make":
         families = args.families.split(",") if args.families else FAMILIES
         made = make_batch(random.Random(args.seed), seed_files(args.seeds), families, args.out, args.count,

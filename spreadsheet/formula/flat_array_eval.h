@@ -23,8 +23,7 @@
 // (another function over a reference, names, unions, volatile functions)
 // leaves the expression to the general evaluation, untouched, as does a
 // function of the road none of whose arguments turns out to be an array.
-// The bodies are in
-// token_arguments.cpp, beside the range and array arguments they serve.
+// The bodies are in flat_array_eval.cpp.
 
 #include <cstdint>
 #include <memory>

@@ -336,8 +336,9 @@ TEST_F(FlatArrayArguments, GiveWhatTheArrayEvaluationGives) {
 }
 
 // Element results both roads share: a number that is not finite is #NUM!
-// (the logarithm of 0, an exponential past the largest double), and ROUND
-// near the double's precision keeps the value.
+// (the logarithm of 0, an exponential past the largest double), a time
+// counts to the nearest second, and ROUND near the double's precision
+// keeps the value.
 TEST_F(FlatArrayArguments, ElementResultsOfBothRoads) {
   const struct {
     const char16_t* Operand;
@@ -347,6 +348,8 @@ TEST_F(FlatArrayArguments, ElementResultsOfBothRoads) {
       {u"ISERROR(LN(C1:C3-10))*1", "{1;0;0}"},
       {u"ISERROR(EXP(C1:C3*30))*1", "{0;0;1}"},
       {u"ISNUMBER(LOG10(C1:C3-10))", "{FALSE;TRUE;TRUE}"},
+      {u"SECOND(C1:C3/7)", "{9;17;26}"},
+      {u"MINUTE(C1:C3/7)*100+HOUR(C1:C3/7)", "{1710;3420;5106}"},
       {u"ROUND(C1:C3/3,14)", "{3.33333333333333;6.66666666666667;10}"},
   };
   for (const auto& c : cases) {

@@ -7,6 +7,7 @@
 // concrete functions derive from them. The bodies are the shared operations
 // of TFunctionTokens (function_token_cache.cpp).
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -116,13 +117,23 @@ class TNDoubleArgToken : public TBaseFunctionToken {
   virtual TFormulaValue Calc(std::vector<double>& values, bool dates1904) = 0;
 };
 
+// An element of an array result as its function gave it, except that a
+// number that is not finite (the logarithm of 0, an exponential past the
+// largest double) is #NUM!: a single result becomes #NUM! where the formula
+// takes it, and an element must read as that error to whatever takes the
+// array (ISERROR, IFERROR, a text made of it).
+inline TFormulaValue FiniteElement(TFormulaValue v) {
+  if (v.IsNumber() && !std::isfinite(v.AsNumber())) return TFormulaValue(TZozFormulaErrorValue::ErrNum);
+  return v;
+}
+
 // One element of an array result of the templates above: the calculation,
 // with its failures as error values (a conversion failure is #N/A in the
 // one-argument templates and #NUM! in the others).
 template <class Calc>
 TFormulaValue CalcFunctionElement(Calc&& calc, TZozFormulaErrorValue onConvertError) {
   try {
-    return calc();
+    return FiniteElement(calc());
   } catch (const EMathError&) {
     return TFormulaValue(TZozFormulaErrorValue::ErrNum);
   } catch (const EConvertError&) {

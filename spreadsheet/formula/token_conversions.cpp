@@ -421,11 +421,23 @@ double TBaseParsedToken::CalcFactor(double digits) {
 double TBaseParsedToken::UpRound(double x, double digits) {
   double f = CalcFactor(digits);
   double ax = std::fabs(x);
+  double sign = x > 0 ? 1.0 : (x < 0 ? -1.0 : 0.0);
+  // The snap tolerance below is eight units in the last place. Where the
+  // value at the scale rounded to reaches 2^43 (about 13 digits kept) that
+  // is a sizeable part of the unit rounded to, and it would move a value by
+  // a whole unit (10 to 14 decimals gave 10.00000000000001): there the value
+  // is rounded plainly, and from 2^52 on, where the double holds no fraction
+  // at that scale, it is already what it would be rounded to.
+  const double scaled = f == 0 ? ax : ax * f;
+  if (!(scaled < 0x1p52)) return x;
+  if (scaled >= 0x1p43) {
+    const double whole = std::floor(scaled + 0.5);
+    return (f == 0 ? whole : whole / f) * sign;
+  }
   double nudge = 0;
   if (digits <= 14 && ax > 1E-20 && ax < 1E20)
     nudge = static_cast<double>(std::ldexp(1.0f, std::ilogb(x) - 49));
   double m = ax + nudge;
-  double sign = x > 0 ? 1.0 : (x < 0 ? -1.0 : 0.0);
   if (f == 0) return ZozMath::Floor(m + 0.5, true) * sign;
   return ZozMath::Floor(m * f + 0.5, true) / f * sign;
 }

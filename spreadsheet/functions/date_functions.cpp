@@ -110,19 +110,38 @@ double WorksheetClockNow() {
 
 // ------------------------------------------------------------ date parts
 
-#define DEDODIV_DATE_PART(ClassName, Expression)                  \
+namespace {
+
+// The calendar parts of a serial, for the day, month and year.
+bool DayPartsOf(double serial, bool dates1904, TZozDateParts& parts) {
+  double date = 0;
+  return PartsOf(serial, dates1904, parts, date);
+}
+
+// The parts of the time, read from the serial rounded to the nearest whole
+// second, as a time is shown: 10:46:33.6 is second 34, and 23:59:59.6 is
+// midnight of the next day, minute and hour 0.
+bool TimePartsOf(double serial, bool dates1904, TZozDateParts& parts) {
+  double date = 0;
+  if (!PartsOf(serial, dates1904, parts, date)) return false;
+  parts = TZozDateTime::DecodeDateTime(std::round(date * 86400.0) / 86400.0);
+  return true;
+}
+
+}  // namespace
+
+#define DEDODIV_DATE_PART(ClassName, Expression, PartsOfSerial)    \
   TFormulaValue ClassName::Calc(double x, bool dates1904) {       \
     TZozDateParts p;                                              \
-    double date = 0;                                              \
-    if (!PartsOf(x, dates1904, p, date)) return Error(Err::ErrNA); \
+    if (!PartsOfSerial(x, dates1904, p)) return Error(Err::ErrNA); \
     return Number(static_cast<double>(Expression));               \
   }
-DEDODIV_DATE_PART(TDayToken, p.Day)
-DEDODIV_DATE_PART(TMonthToken, p.Month)
-DEDODIV_DATE_PART(TYearToken, p.Year)
-DEDODIV_DATE_PART(THourToken, p.Hour)
-DEDODIV_DATE_PART(TMinuteToken, p.Minute)
-DEDODIV_DATE_PART(TSecondToken, p.Second)
+DEDODIV_DATE_PART(TDayToken, p.Day, DayPartsOf)
+DEDODIV_DATE_PART(TMonthToken, p.Month, DayPartsOf)
+DEDODIV_DATE_PART(TYearToken, p.Year, DayPartsOf)
+DEDODIV_DATE_PART(THourToken, p.Hour, TimePartsOf)
+DEDODIV_DATE_PART(TMinuteToken, p.Minute, TimePartsOf)
+DEDODIV_DATE_PART(TSecondToken, p.Second, TimePartsOf)
 #undef DEDODIV_DATE_PART
 
 TFormulaValue TIsoWeekNumToken::Calc(double x, bool dates1904) {

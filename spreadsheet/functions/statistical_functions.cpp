@@ -549,13 +549,15 @@ class TCollectAggregate : public TRangeAggregate {
 };
 
 // The value of one evaluated data argument: an accumulator is already
-// collected; array elements and single values are converted and added.
-// Returns the error that ends the gathering, or empty.
-TFormulaValue CollectValue(const TFormulaValue& v, bool dates1904, const std::function<void(double)>& add) {
+// collected; array elements and single values are converted and added,
+// error elements of an array left out with skipErrors. Returns the error
+// that ends the gathering, or empty.
+TFormulaValue CollectValue(const TFormulaValue& v, bool dates1904, const std::function<void(double)>& add,
+                           bool skipErrors) {
   if (v.IsAverage()) return TFormulaValue();
   const auto one = [&](const TFormulaValue& item) {
     const TFormulaValue c = TBaseParsedToken::ConvertToAllowedObject(item, dates1904);
-    if (c.IsError()) return c;
+    if (c.IsError()) return skipErrors ? TFormulaValue() : c;
     if (c.IsNumber()) add(c.AsNumber());
     return TFormulaValue();
   };
@@ -568,16 +570,35 @@ TFormulaValue CollectValue(const TFormulaValue& v, bool dates1904, const std::fu
   return TFormulaValue();
 }
 
+// One data argument of an order statistic evaluated with the aggregate
+// that collects its ranges; as AGGREGATE's array (arrayForm) an expression
+// is evaluated as an array, as an array formula evaluates it.
+TFormulaValue EvaluateData(TParsedTokenList& list, TWorkbookInfo& info, TCollectAggregate& aggregate,
+                           TCalcState& calcState, TCalcStack calcStack, bool arrayForm) {
+  if (!arrayForm || info.IsArrayFormula) return list.EvaluateToken(info, &aggregate, calcState, calcStack);
+  info.IsArrayFormula = true;
+  try {
+    TFormulaValue v = list.EvaluateToken(info, &aggregate, calcState, calcStack);
+    info.IsArrayFormula = false;
+    return v;
+  } catch (...) {
+    info.IsArrayFormula = false;
+    throw;
+  }
+}
+
 }  // namespace
 
 TFormulaValue TMedianToken::GetArray(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
-                                     TCalcStack calcStack, int32_t argCount, std::vector<double>& values) {
+                                     TCalcStack calcStack, int32_t argCount, std::vector<double>& values,
+                                     bool arrayForm) {
   values.clear();
   const std::function<void(double)> add = [&](double d) { values.push_back(d); };
   TCollectAggregate aggregate(add);
+  const bool skipErrors = arrayForm && calcState.IgnoreErrors;
   for (int32_t i = 0; i < argCount; ++i) {
-    const TFormulaValue v = list.EvaluateToken(info, &aggregate, calcState, calcStack);
-    const TFormulaValue e = v.IsError() ? v : CollectValue(v, info.Dates1904, add);
+    const TFormulaValue v = EvaluateData(list, info, aggregate, calcState, calcStack, arrayForm);
+    const TFormulaValue e = v.IsError() ? v : CollectValue(v, info.Dates1904, add, skipErrors);
     if (e.IsError()) {
       list.FlushOperands(argCount - i - 1);
       return e;
@@ -617,9 +638,10 @@ TFormulaValue TModeToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, 
 }
 
 TFormulaValue TSmallLargeToken::CollectData(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
-                                            TCalcStack calcStack, const std::function<void(double)>& add) {
+                                            TCalcStack calcStack, const std::function<void(double)>& add,
+                                            bool arrayForm) {
   TCollectAggregate aggregate(add);
-  TFormulaValue v = list.EvaluateToken(info, &aggregate, calcState, calcStack);
+  TFormulaValue v = EvaluateData(list, info, aggregate, calcState, calcStack, arrayForm);
   if (v.IsError()) return v;
   if (!v.IsAverage() && !v.IsArray()) {
     const TFormulaValue c = ConvertToAllowedObject(v, info.Dates1904);
@@ -629,11 +651,11 @@ TFormulaValue TSmallLargeToken::CollectData(TParsedTokenList& list, TWorkbookInf
     add(c.IsNumber() ? c.AsNumber() : d);
     return TFormulaValue();
   }
-  return CollectValue(v, info.Dates1904, add);
+  return CollectValue(v, info.Dates1904, add, arrayForm && calcState.IgnoreErrors);
 }
 
 TFormulaValue TSmallLargeToken::CalcSmallLarge(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
-                                               TCalcStack calcStack, int32_t k) const {
+                                               TCalcStack calcStack, int32_t k, bool arrayForm) const {
   // The k best values seen, the worst of them on top; grown as values come.
   std::vector<double> heap;
   const auto worse = [this](double a, double b) { return DoMax ? a > b : a < b; };
@@ -647,7 +669,7 @@ TFormulaValue TSmallLargeToken::CalcSmallLarge(TParsedTokenList& list, TWorkbook
       std::push_heap(heap.begin(), heap.end(), worse);
     }
   };
-  const TFormulaValue e = CollectData(list, info, calcState, calcStack, add);
+  const TFormulaValue e = CollectData(list, info, calcState, calcStack, add, arrayForm);
   if (e.IsError()) return e;
   if (static_cast<int64_t>(heap.size()) < k) return Error(Err::ErrNum);
   return TFormulaValue(heap.front());
@@ -657,12 +679,12 @@ TFormulaValue TSmallLargeToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& 
                                          TCalcState& calcState, TCalcStack calcStack) {
   // The aggregator of the function around (SUM's in SUM(LARGE(r,{1,2,3})))
   // would fold an array of k into one number.
-  return EvaluateWithK(list, info, nullptr, calcState, calcStack);
+  return EvaluateWithK(list, info, nullptr, calcState, calcStack, false);
 }
 
 TFormulaValue TSmallLargeToken::EvaluateWithK(TParsedTokenList& list, TWorkbookInfo& info,
                                               TBaseAggregate* kAggregate, TCalcState& calcState,
-                                              TCalcStack calcStack) {
+                                              TCalcStack calcStack, bool arrayForm) {
   const TFormulaValue kv = list.EvaluateToken(info, kAggregate, calcState, calcStack);
   const auto intOf = [](const TFormulaValue& v, int32_t& k) {
     Err err = NoErrorValue;
@@ -681,7 +703,7 @@ TFormulaValue TSmallLargeToken::EvaluateWithK(TParsedTokenList& list, TWorkbookI
       list.Flush();
       return e;
     }
-    return CalcSmallLarge(list, info, calcState, calcStack, k);
+    return CalcSmallLarge(list, info, calcState, calcStack, k, arrayForm);
   }
   // An array of k: every k valid, else the first failure is the value; the
   // data read once and sorted once, whatever the number of k.
@@ -696,7 +718,8 @@ TFormulaValue TSmallLargeToken::EvaluateWithK(TParsedTokenList& list, TWorkbookI
       }
     }
   std::vector<double> data;
-  const TFormulaValue e = CollectData(list, info, calcState, calcStack, [&data](double d) { data.push_back(d); });
+  const TFormulaValue e =
+      CollectData(list, info, calcState, calcStack, [&data](double d) { data.push_back(d); }, arrayForm);
   const int32_t largestK = *std::max_element(ks.begin(), ks.end());
   if (!e.IsError()) {
     // Only the largestK best values are ever asked for.
@@ -746,19 +769,19 @@ TFormulaValue TPercentileToken::CalcPercentile(const std::vector<double>& sorted
 
 TFormulaValue TPercentileToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
                                          TCalcState& calcState, TCalcStack calcStack) {
-  return EvaluateWithK(list, info, nullptr, calcState, calcStack);
+  return EvaluateWithK(list, info, nullptr, calcState, calcStack, false);
 }
 
 TFormulaValue TPercentileToken::EvaluateWithK(TParsedTokenList& list, TWorkbookInfo& info,
                                               TBaseAggregate* kAggregate, TCalcState& calcState,
-                                              TCalcStack calcStack) {
+                                              TCalcStack calcStack, bool arrayForm) {
   const TFormulaValue kv = list.EvaluateToken(info, kAggregate, calcState, calcStack);
   if (kv.IsError()) {
     list.Flush();
     return kv;
   }
   std::vector<double> values;
-  const TFormulaValue e = TMedianToken::GetArray(list, info, calcState, calcStack, 1, values);
+  const TFormulaValue e = TMedianToken::GetArray(list, info, calcState, calcStack, 1, values, arrayForm);
   if (e.IsError()) return e;
   const auto one = [&](const TFormulaValue& item) {
     if (item.IsError()) return item;

@@ -108,9 +108,14 @@ class TMedianToken : public TBaseFunctionToken {
   TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
                          TCalcState& calcState, TCalcStack calcStack) override;
   // The numbers of argCount arguments sorted ascending into values, or the
-  // error that ends the gathering (#NUM! when there is no number).
+  // error that ends the gathering (#NUM! when there is no number). With
+  // arrayForm the arguments are the array of AGGREGATE's forms 14 to 19:
+  // an expression there is evaluated as an array in a plain formula too,
+  // and when the state ignores errors its error elements are left out, as
+  // the error cells of a range are.
   static TFormulaValue GetArray(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
-                                TCalcStack calcStack, int32_t argCount, std::vector<double>& values);
+                                TCalcStack calcStack, int32_t argCount, std::vector<double>& values,
+                                bool arrayForm = false);
 };
 
 class TModeToken : public TBaseFunctionToken {
@@ -133,17 +138,19 @@ class TSmallLargeToken : public TBaseFunctionToken {
                          TCalcState& calcState, TCalcStack calcStack) override;
   // k read with kAggregate (AGGREGATE's array aggregator: there k is a
   // reference argument), or with the default aggregator when it is null.
+  // With arrayForm the data is AGGREGATE's array argument (see
+  // TMedianToken::GetArray).
   TFormulaValue EvaluateWithK(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate* kAggregate,
-                              TCalcState& calcState, TCalcStack calcStack);
+                              TCalcState& calcState, TCalcStack calcStack, bool arrayForm);
   const bool DoMax;
 
  private:
   // Reads the data argument, handing each number to add; the error that
   // ends the reading, or empty.
   static TFormulaValue CollectData(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
-                                   TCalcStack calcStack, const std::function<void(double)>& add);
+                                   TCalcStack calcStack, const std::function<void(double)>& add, bool arrayForm);
   TFormulaValue CalcSmallLarge(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
-                               TCalcStack calcStack, int32_t k) const;
+                               TCalcStack calcStack, int32_t k, bool arrayForm) const;
 };
 
 // PERCENTILE, QUARTILE and their inclusive and exclusive forms.
@@ -155,9 +162,10 @@ class TPercentileToken : public TBaseFunctionToken {
   // k is a value argument, as LARGE's is.
   TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
                          TCalcState& calcState, TCalcStack calcStack) override;
-  // k read with kAggregate, or with the default aggregator when it is null.
+  // k read with kAggregate, or with the default aggregator when it is null;
+  // arrayForm as for LARGE.
   TFormulaValue EvaluateWithK(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate* kAggregate,
-                              TCalcState& calcState, TCalcStack calcStack);
+                              TCalcState& calcState, TCalcStack calcStack, bool arrayForm);
   // One k over ascending values.
   static TFormulaValue CalcPercentile(const std::vector<double>& sorted, const TFormulaValue& k, bool doQuartile,
                                       bool exclusive);

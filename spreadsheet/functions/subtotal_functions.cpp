@@ -86,14 +86,14 @@ TFormulaValue TBaseAggregateToken::CalcAggregate(TParsedTokenList& list, TWorkbo
       case 14:
       case 15:
         result = TSmallLargeToken(number == 14, FId, params)
-                     .EvaluateWithK(list, info, &TArrayAggregate::Instance(), state, calcStack);
+                     .EvaluateWithK(list, info, &TArrayAggregate::Instance(), state, calcStack, true);
         break;
       case 16:
       case 17:
       case 18:
       case 19:
         result = TPercentileToken(FId, params, number == 17 || number == 19, number >= 18)
-                     .EvaluateWithK(list, info, &TArrayAggregate::Instance(), state, calcStack);
+                     .EvaluateWithK(list, info, &TArrayAggregate::Instance(), state, calcStack, true);
         break;
       default:
         list.FlushOperands(n);

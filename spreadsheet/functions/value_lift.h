@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "spreadsheet/formula/formula_errors.h"
+#include "spreadsheet/formula/function_tokens.h"
 #include "spreadsheet/formula/parsed_token.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/formula/work_limits.h"
@@ -82,7 +83,7 @@ TFormulaValue LiftOverArrays(TParsedTokenList& list, int32_t argCount, Read&& re
       }
       // An element's result is one value (an array in it gives its first).
       TFormulaValue& item = r[static_cast<size_t>(i)][static_cast<size_t>(j)];
-      item = TBaseParsedToken::UnPackToFirstElement(v);
+      item = FiniteElement(TBaseParsedToken::UnPackToFirstElement(v));
       if (!texts.Add(item)) return TextBudgetError(int64_t{i} * cols + j + 1);
     }
   return TBaseParsedToken::UnPack(TBaseParsedToken::Unpack(r));

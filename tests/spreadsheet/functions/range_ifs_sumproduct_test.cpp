@@ -335,6 +335,34 @@ TEST_F(FlatArrayArguments, GiveWhatTheArrayEvaluationGives) {
   }
 }
 
+// Element results both roads share: a number that is not finite is #NUM!
+// (the logarithm of 0, an exponential past the largest double), a time
+// counts to the nearest second, and ROUND near the double's precision
+// keeps the value.
+TEST_F(FlatArrayArguments, ElementResultsOfBothRoads) {
+  const struct {
+    const char16_t* Operand;
+    const char* Expected;
+  } cases[] = {
+      {u"LN(C1:C6/10-1)", "{#NUM!;0;0.6931471805599453;#NUM!;#NUM!;#NUM!}"},
+      {u"ISERROR(LN(C1:C3-10))*1", "{1;0;0}"},
+      {u"ISERROR(EXP(C1:C3*30))*1", "{0;0;1}"},
+      {u"ISNUMBER(LOG10(C1:C3-10))", "{FALSE;TRUE;TRUE}"},
+      {u"SECOND(C1:C3/7)", "{9;17;26}"},
+      {u"MINUTE(C1:C3/7)*100+HOUR(C1:C3/7)", "{1710;3420;5106}"},
+      {u"ROUND(C1:C3/3,14)", "{3.33333333333333;6.66666666666667;10}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Utf8(c.Operand));
+    auto flatList = Book.Parse(UString(u"=") + c.Operand);
+    auto generalList = Book.Parse(UString(u"=") + c.Operand);
+    TFormulaValue flat;
+    ASSERT_TRUE(Flat(*flatList, flat));
+    EXPECT_EQ(Render(flat), c.Expected);
+    EXPECT_EQ(Render(General(*generalList)), c.Expected);
+  }
+}
+
 TEST_F(FlatArrayArguments, OtherOperandsAreLeftToTheArrayEvaluation) {
   for (const char16_t* operand : {u"B1:B6", u"SUM(B1:B6)*C1:C3", u"C1:C3&\"x\"", u"(B1:B3,C1:C3)*1",
                                   u"C1:C3*ROW(B1:B3)", u"C1:C3*RAND()", u"C1:C3*INDIRECT(\"B1\")",

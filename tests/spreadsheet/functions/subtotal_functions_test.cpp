@@ -80,6 +80,49 @@ TEST(SubTotalFunctions, FunctionNumbersOptionsAndTheReadPosition) {
   }
 }
 
+// The forms that take an array (LARGE, SMALL, the percentiles and
+// quartiles) read an expression as an array in a plain formula too (the
+// formulas stand in row 100, far from A1:A5), and the options that ignore
+// errors leave its error elements out, as they leave out error cells: the
+// "nth match" of A1:A5 = 1..5 with C1:C5 their squares. Results as
+// LibreOffice gives them, plain and array-entered.
+TEST(SubTotalFunctions, TheArrayFormsLeaveErrorElementsOutUnderTheirOptions) {
+  TFunctionBook book;
+  for (int32_t r = 1; r <= 5; ++r) {
+    book.Xls.SetCell(1, r, 1, static_cast<double>(r));
+    book.Xls.SetCell(1, r, 3, static_cast<double>(r * r));
+  }
+  const std::vector<TCase> cases = {
+      {u"AGGREGATE(15,6,A1:A5/(C1:C5>4),1)", "3"},
+      {u"AGGREGATE(14,6,A1:A5/(C1:C5<10),1)", "3"},
+      {u"INDEX(A1:A5,AGGREGATE(15,6,ROW(A1:A5)/(C1:C5>4),2))", "4"},
+      {u"AGGREGATE(15,7,A1:A5/(C1:C5>4),3)", "5"},
+      {u"AGGREGATE(15,3,A1:A5/(C1:C5>4),1)", "3"},
+      {u"AGGREGATE(14,6,A1:A5/(C1:C5>4),{1,2})", "{5,4}"},
+      {u"SUM(AGGREGATE(14,6,A1:A5/(C1:C5>4),{1,2,3}))", "12"},
+      {u"AGGREGATE(16,6,A1:A5/(C1:C5>4),0.5)", "4"},
+      {u"AGGREGATE(17,6,1/(A1:A5-3),3)", "0.625"},
+      {u"AGGREGATE(18,6,A1:A5/(C1:C5>4),0.5)", "4"},
+      {u"AGGREGATE(19,6,1/(A1:A5-3),1)", "-0.875"},
+      {u"AGGREGATE(14,6,A1:A5,2)", "4"},
+      // Options that keep errors give the first error element.
+      {u"AGGREGATE(14,0,A1:A5/(C1:C5>4),1)", "#DIV/0!"},
+      {u"AGGREGATE(15,4,A1:A5/(C1:C5>4),1)", "#DIV/0!"},
+      {u"AGGREGATE(16,5,A1:A5/(C1:C5>4),0.5)", "#DIV/0!"},
+      // A single error is no element of an array: it is the result.
+      {u"AGGREGATE(15,6,1/0,1)", "#DIV/0!"},
+      // Nothing left: k past the count, as for LARGE (LibreOffice: #VALUE!).
+      {u"AGGREGATE(14,6,A1:A5/(C1:C5>100),1)", "#NUM!"},
+  };
+  for (const TCase& c : cases) {
+    for (const char16_t* entry : {u"=", u"{="}) {
+      const UString formula = UString(entry) + c.Formula + (entry[0] == u'{' ? u"}" : u"");
+      SCOPED_TRACE(testing::Utf8(formula));
+      EXPECT_EQ(book.Text(formula), c.Expected);
+    }
+  }
+}
+
 // A function number of 0 names no function: the result is #VALUE! and the
 // workbook hears of a formula it cannot calculate; a number past the table
 // is only a wrong argument.

@@ -187,6 +187,29 @@ TEST_F(TextAndDateFunctions, DatesInThe1900System) {
   });
 }
 
+// A time counts to the nearest whole second: 10:46:33.6 is second 34, and
+// where the rounding carries, the minute and the hour follow it (LibreOffice
+// leaves them: MINUTE(10+59.5/86400) 0, HOUR(0.99999999) 23). The date parts
+// keep the day the serial lies in.
+TEST_F(TextAndDateFunctions, TimePartsCountToTheNearestSecond) {
+  Check({
+      {u"=SECOND(10.449)", "34"},
+      {u"=MINUTE(10.449)", "46"},
+      {u"=HOUR(10.449)", "10"},
+      {u"=SECOND(10+59.4/86400)", "59"},
+      {u"=SECOND(10+59.5/86400)", "0"},
+      {u"=MINUTE(10+59.5/86400)", "1"},
+      {u"=SECOND(0.999994)&\"/\"&MINUTE(0.999994)&\"/\"&HOUR(0.999994)", "\"59/59/23\""},
+      {u"=SECOND(0.99999999)&\"/\"&MINUTE(0.99999999)&\"/\"&HOUR(0.99999999)", "\"0/0/0\""},
+      {u"=DAY(45000.99999999)", "15"},
+      {u"=SECOND(-0.5/86400)", "0"},
+      {u"=SECOND(0.5/86400)&SECOND(1.5/86400)&SECOND(2.5/86400)", "\"123\""},
+      {u"=SUMPRODUCT(SECOND(ROW(1:5)/7))", "163"},
+      {u"=SUMPRODUCT(MINUTE(ROW(1:5)/7)+HOUR(ROW(1:5)/7))", "192"},
+      {u"{=SUM(SECOND({1,2,3,4,5}/7))}", "163"},
+  });
+}
+
 TEST_F(TextAndDateFunctions, The1904SystemAndAFixedClock) {
   Book.Xls.Dates1904 = true;
   Check({

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,46 @@ TEST_F(WorksheetFunctions, OneNumberFunctions) {
   });
 }
 
+// A number that is not finite is #NUM! as an element of an array as it is
+// alone: logarithms of 0, exponentials, powers and hyperbolic functions past
+// the largest double, whether they take their values from a range, an array
+// constant or a difference of columns, seen by ISERROR, IFERROR, ISNUMBER
+// and TEXTJOIN in plain and array formulas. K2:K13 hold 0.5, 2, 3, an
+// empty cell, 5, 7, 11, 13, 17, 19, 23, 29; results as LibreOffice gives
+// them.
+TEST(NonFiniteElements, AreNumErrorsInArraysAsTheyAreAlone) {
+  TFunctionBook book;
+  const double k[] = {0.5, 2, 3, 0, 5, 7, 11, 13, 17, 19, 23, 29};
+  for (int32_t i = 0; i < 12; ++i)
+    if (k[i] != 0) book.Xls.SetCell(1, 2 + i, 11, k[i]);
+  const std::vector<TCase> cases = {
+      {u"=SUMPRODUCT(--ISERROR(LN({0,1})))", "1"},
+      {u"{=SUMPRODUCT(--ISERROR(LN({0,1})))}", "1"},
+      {u"{=ISERROR(LN({0,1}))}", "{TRUE,FALSE}"},
+      {u"=SUM(IFERROR(LN({0,1}),7))", "7"},
+      {u"=SUMPRODUCT(ISERROR(LN(K2:K13))*1)", "1"},
+      {u"=SUMPRODUCT(ISNUMBER(LN(K2:K13))*K2:K13)", "129.5"},
+      {u"{=SUM(IFERROR(LN(K2:K13),100))}", "121.89724734955571"},
+      // An error element ends a join; IFERROR mends it first.
+      {u"{=TEXTJOIN(\"|\",FALSE,LN({0,1})&\"\")}", "#NUM!"},
+      {u"=TEXTJOIN(\"|\",FALSE,IFERROR(LN({0,1}),\"e\"))", "\"e|0\""},
+      {u"=SUMPRODUCT(--ISERROR(EXP(K2:K13*50)))", "4"},
+      {u"=SUMPRODUCT(--ISERROR(LOG10(K2:K13-2)))", "3"},
+      {u"=SUMPRODUCT(--ISERROR(LOG(K2:K13,2)))", "1"},
+      {u"=SUMPRODUCT(--ISERROR(LOG(K2:K13-3,K2:K13)))", "4"},
+      {u"{=ROUND(SUM(IFERROR(LOG(K2:K13-2,10),0)),9)}", "8.331849693"},
+      {u"=SUMPRODUCT(--ISERROR(POWER(K2:K13,300)))", "6"},
+      {u"=SUMPRODUCT(--ISERROR(POWER(10,K2:K13*20)))", "4"},
+      {u"=SUMPRODUCT(--ISERROR(COSH(K2:K13*40)))", "3"},
+      {u"=SUMPRODUCT(--ISERROR(SINH(K2:K13*40)))", "3"},
+      {u"=SUMPRODUCT(--ISERROR(FACT(K2:K13*10)))", "3"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Utf8(c.Formula));
+    EXPECT_EQ(book.Text(c.Formula), c.Expected);
+  }
+}
+
 TEST_F(WorksheetFunctions, RoundingFunctions) {
   Check({
       {u"=ROUND(2.5,0)", "3"},
@@ -237,6 +278,20 @@ TEST_F(WorksheetFunctions, RoundingFunctions) {
       {u"=ROUND(1.005,2)", "1.01"},
       {u"=ROUND(1234.5678,-2)", "1200"},
       {u"=ROUND(5.5,-0.9)", "6"},
+      // Digits past the double's precision keep the value; near it the value
+      // is rounded plainly, where the snap tolerance would move it a unit.
+      {u"=ROUND(10,14)", "10"},
+      {u"=ROUND(-10,14)", "-10"},
+      {u"=ROUND(1234.5678,13)", "1234.5678"},
+      {u"=ROUND(-1234.5678,13)", "-1234.5678"},
+      {u"=ROUND(1.000000000000003,14)", "1"},
+      {u"=ROUND(5.00000000000004,13)", "5"},
+      {u"=ROUND(123456789.123456789,7)", "123456789.1234568"},
+      {u"=ROUND(1E15+0.5,0)", "1000000000000001"},
+      {u"=ROUND(4503599627370495.5,0)", "4503599627370496"},
+      {u"=ROUND(8796093022208.5,0)", "8796093022209"},
+      {u"=ROUND(1.0000000000005,12)", "1.000000000001"},
+      {u"=ROUND(2.675,2)", "2.68"},
       {u"=ROUNDUP(5.01,-0.9)", "10"},
       {u"=ROUNDUP(3.14159,2)", "3.15"},
       {u"=ROUNDDOWN(-3.14159,2)", "-3.14"},

@@ -317,11 +317,12 @@ void SaveCFEx(TSink& sink, const TPendingCFEx& entry) {
 
 bool CalcNeedsCondFmt12(const TDXFRecordList* dxfs, const Rule& rule, const TRangeValuesList& ranges) {
   if (rule.Kind == K::ColorScale || rule.Kind == K::DataBar || rule.Kind == K::IconSet) return true;
-  // The formula a CF record holds for a top or bottom, unique, duplicate or
-  // average rule names the format's first range, so it stands for the rule
-  // only when that is the only range, or when the rule was read from such a
-  // record (its file said so); the text, blank, error and date rules test
-  // the evaluated cell alone, over any number of ranges.
+  // The formula a CF record holds for a top or bottom or average rule names
+  // the format's first range (for unique or duplicate values it counts in
+  // each range), so it stands for the rule only when that is the only
+  // range, or when the rule was read from such a record (its file said so);
+  // the text, blank, error and date rules test the evaluated cell alone,
+  // over any number of ranges.
   const bool overTheRange = rule.Kind == K::TopN || rule.Kind == K::UniqueValues ||
                             rule.Kind == K::DuplicateValues || rule.Kind == K::AboveAverage;
   if (overTheRange && ranges.Count() != 1 && !rule.FromCFRecord) return true;

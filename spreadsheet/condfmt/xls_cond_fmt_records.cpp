@@ -552,7 +552,7 @@ TBytes TCFRecord::ToBiff8(const TCondFmtWriteLists& lists, const Rule& rule, con
   } else if (ranges.Count() > 0) {
     TFunctionCache localCache;
     TFunctionCache& cache = lists.FunctionCache ? *lists.FunctionCache : localCache;
-    TStandardFormula standard = GetStandardFormula(rule, cache, ranges.Item(0));
+    TStandardFormula standard = GetStandardFormula(rule, cache, ranges);
     f1 = FormulaBytes(lists.Names, standard.Tokens);
   }
   const TDXFRecord* dxf = RuleDxf(lists.DXFList, rule.DxfId);
@@ -1231,7 +1231,7 @@ TBytes TCF12Record::ToBiff8(const TCondFmtWriteLists& lists, const Rule& rule, c
   } else if (rule.Kind != K::TopN && ranges.Count() > 0) {
     TFunctionCache localCache;
     TFunctionCache& cache = lists.FunctionCache ? *lists.FunctionCache : localCache;
-    TStandardFormula standard = TCFRecord::GetStandardFormula(rule, cache, ranges.Item(0));
+    TStandardFormula standard = TCFRecord::GetStandardFormula(rule, cache, ranges);
     f1 = FormulaBytes(lists.Names, standard.Tokens);
   }
   const TDXFRecord* dxf = TCFRecord::RuleDxf(lists.DXFList, rule.DxfId);

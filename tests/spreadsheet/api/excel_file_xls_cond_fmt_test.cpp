@@ -496,12 +496,14 @@ std::vector<std::string> RulesLibreOfficeReads(const std::string& path, const st
   return read;
 }
 
-// The spreadsheet program writes a duplicate-values rule over two ranges
-// (A20:A65536 A1:A18) as a CF record whose formula counts in the first
-// range, with a CFEX naming the rule's kind
-// (make_xls_cond_fmt_duplicates.py, on two sheets): the copy writes it back
-// as a CF record, no CF12, reads back into the same rules, and LibreOffice
-// reads from the copy the six rules it reads from the original.
+// A duplicate-values rule over two ranges (A20:A65536 A1:A18) as a CF
+// record whose formula counts in the first range, with a CFEX naming the
+// rule's kind (make_xls_cond_fmt_duplicates.py, on two sheets): the copy
+// writes it back as a CF record, no CF12, reads back into the same rules,
+// and LibreOffice, which reads a rule from its CF record's formula, reads
+// from the copy the six rules it reads from the original, the copy's
+// duplicate-values rules counting in both ranges (a value repeated across
+// them is marked).
 TEST(ExcelFileXlsCondFmt, ADuplicateRuleOverTwoRangesReadFromACFRecordGoesBackAsOne) {
   const std::string original = Fixture("xls_cond_fmt_duplicates.xls");
   DAziZada xls;
@@ -527,8 +529,17 @@ TEST(ExcelFileXlsCondFmt, ADuplicateRuleOverTwoRangesReadFromACFRecordGoesBackAs
 
   if (access("/usr/bin/soffice", X_OK) != 0) GTEST_SKIP() << "LibreOffice missing";
   if (!::testing_support::PythonHasModule(kPython, "openpyxl")) GTEST_SKIP() << "python3-openpyxl missing";
-  const std::vector<std::string> read = RulesLibreOfficeReads(original, folder.Path / "original");
+  std::vector<std::string> read = RulesLibreOfficeReads(original, folder.Path / "original");
   EXPECT_EQ(read.size(), 6u) << ::testing::PrintToString(read);
+  const std::string first = "AND(COUNTIF($A$20:$A$65536,A20)>1,NOT(ISBLANK(A20)))";
+  const std::string both = "AND(COUNTIF($A$20:$A$65536,A20)+COUNTIF($A$1:$A$18,A20)>1,NOT(ISBLANK(A20)))";
+  int32_t counted = 0;
+  for (std::string& rule : read)
+    if (const size_t at = rule.find(first); at != std::string::npos) {
+      rule.replace(at, first.size(), both);
+      ++counted;
+    }
+  EXPECT_EQ(counted, 2);
   EXPECT_EQ(RulesLibreOfficeReads(copy, folder.Path / "copy"), read);
 }
 

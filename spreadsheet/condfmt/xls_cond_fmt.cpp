@@ -152,8 +152,15 @@ void TXlsConditionalFormatLoader::EndAllCondFmt(TConditionalFormatDXFList& store
       const int32_t dxfId = rule->DxfId;
       if (dxfId < 0 || dxfId >= FDXFList.Count() || FDXFList.Item(dxfId) == nullptr) continue;
       std::unique_ptr<TDXFRecord> dxf = FDXFList.NilRecord(dxfId);
+      const auto entriesRead = dxf->EntriesRead;
       bool existed = false;
       rule->DxfId = workbookDxfs.AddIfNotExists(dxf, existed);
+      // An equal format the workbook lists already (the file's own DXF
+      // records repeat its rules' formats) takes the palette entries the
+      // rule was read with where it has none.
+      if (TDXFRecord* listed = existed ? workbookDxfs.Item(rule->DxfId) : nullptr)
+        for (size_t slot = 0; slot < entriesRead.size(); ++slot)
+          if (listed->EntriesRead[slot].Biff8Index < 0) listed->EntriesRead[slot] = entriesRead[slot];
     }
     FFormatsRead[i]->Rules() = std::move(FRules[i]);
     store.Add(std::move(FFormatsRead[i]));

@@ -2880,6 +2880,11 @@ void MarkEntriesNamedDirectly(TWorkbook& book, std::vector<bool>& used) {
         for (const TZozOneBorder* border : {&dxf->Borders.Left, &dxf->Borders.Right, &dxf->Borders.Top,
                                             &dxf->Borders.Bottom, &dxf->Borders.Diagonal})
           MarkIndexed(border->FColor, used);
+        // The entries an .xls rule was read with beside its full colours.
+        for (size_t slot = 0; slot < dxf->EntriesRead.size(); ++slot) {
+          const auto one = TDXFRecord::TColorSlot(slot);
+          MarkBiff8Index(dxf->EntryReadFor(one, dxf->ColorIn(one)), used);
+        }
       }
   for (int32_t s = 0; s < book.Sheets().Count(); ++s) {
     TSheet& sheet = book.Sheets().Item(s);

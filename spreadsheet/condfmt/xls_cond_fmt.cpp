@@ -152,8 +152,15 @@ void TXlsConditionalFormatLoader::EndAllCondFmt(TConditionalFormatDXFList& store
       const int32_t dxfId = rule->DxfId;
       if (dxfId < 0 || dxfId >= FDXFList.Count() || FDXFList.Item(dxfId) == nullptr) continue;
       std::unique_ptr<TDXFRecord> dxf = FDXFList.NilRecord(dxfId);
+      const auto entriesRead = dxf->EntriesRead;
       bool existed = false;
       rule->DxfId = workbookDxfs.AddIfNotExists(dxf, existed);
+      // An equal format the workbook lists already (the file's own DXF
+      // records repeat its rules' formats) takes the palette entries the
+      // rule was read with where it has none.
+      if (TDXFRecord* listed = existed ? workbookDxfs.Item(rule->DxfId) : nullptr)
+        for (size_t slot = 0; slot < entriesRead.size(); ++slot)
+          if (listed->EntriesRead[slot].Biff8Index < 0) listed->EntriesRead[slot] = entriesRead[slot];
     }
     FFormatsRead[i]->Rules() = std::move(FRules[i]);
     store.Add(std::move(FFormatsRead[i]));
@@ -317,11 +324,12 @@ void SaveCFEx(TSink& sink, const TPendingCFEx& entry) {
 
 bool CalcNeedsCondFmt12(const TDXFRecordList* dxfs, const Rule& rule, const TRangeValuesList& ranges) {
   if (rule.Kind == K::ColorScale || rule.Kind == K::DataBar || rule.Kind == K::IconSet) return true;
-  // The formula a CF record holds for a top or bottom, unique, duplicate or
-  // average rule names the format's first range, so it stands for the rule
-  // only when that is the only range, or when the rule was read from such a
-  // record (its file said so); the text, blank, error and date rules test
-  // the evaluated cell alone, over any number of ranges.
+  // The formula a CF record holds for a top or bottom or average rule names
+  // the format's first range (for unique or duplicate values it counts in
+  // each range), so it stands for the rule only when that is the only
+  // range, or when the rule was read from such a record (its file said so);
+  // the text, blank, error and date rules test the evaluated cell alone,
+  // over any number of ranges.
   const bool overTheRange = rule.Kind == K::TopN || rule.Kind == K::UniqueValues ||
                             rule.Kind == K::DuplicateValues || rule.Kind == K::AboveAverage;
   if (overTheRange && ranges.Count() != 1 && !rule.FromCFRecord) return true;

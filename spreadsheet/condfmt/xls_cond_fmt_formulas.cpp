@@ -4,8 +4,10 @@
 // reverse-Polish order: the evaluated cell is a relative reference, the
 // format's first range an absolute area. Function, operator, space and
 // volatile tokens are shared (function cache or single instances); the
-// others belong to the list.
+// others belong to the list. A rule on unique or duplicate values counts
+// the cell's value in each of the format's ranges.
 
+#include <algorithm>
 #include <vector>
 
 #include "spreadsheet/condfmt/xls_cond_fmt_records.h"
@@ -45,9 +47,9 @@ class TFormulaBuilder {
   TFormulaBuilder& operator=(const TFormulaBuilder&) = delete;
 
   TFormulaBuilder& Cell() { return Add(new TRefNToken(0x4C, 0, 0, false, false, TGridSize::Grid97)); }
-  TFormulaBuilder& Area(int32_t id = 0x25) {
-    return Add(new TAreaToken(id, Range->R1, Range->R2, int16_t(Range->C1), int16_t(Range->C2), true, true, true,
-                              true));
+  TFormulaBuilder& Area(int32_t id = 0x25) { return AreaOf(*Range, id); }
+  TFormulaBuilder& AreaOf(const TExcelRange& range, int32_t id = 0x25) {
+    return Add(new TAreaToken(id, range.R1, range.R2, int16_t(range.C1), int16_t(range.C2), true, true, true, true));
   }
   TFormulaBuilder& Func(int32_t id, int32_t index, uint8_t args) {
     return Add(TParsedTokenListBuilder::GetParsedFormula(id, TXlsFunction::GetData(index), args, Cache));
@@ -105,10 +107,17 @@ std::unique_ptr<TParsedTokenList> TopN(const Rule& rule, TFunctionCache& cache, 
   return b.Done();
 }
 
-std::unique_ptr<TParsedTokenList> UniqueOrDuplicates(TFunctionCache& cache, const TExcelRange& range,
+// How often the cell's value stands in the format's ranges, summed over
+// them, compared with 1.
+std::unique_ptr<TParsedTokenList> UniqueOrDuplicates(TFunctionCache& cache,
+                                                     const std::vector<const TExcelRange*>& ranges,
                                                      bool duplicates) {
-  TFormulaBuilder b(cache, &range);
-  b.Area().Space().Cell().F1(COUNTIF, 2).Int(1);
+  TFormulaBuilder b(cache, nullptr);
+  for (size_t i = 0; i < ranges.size(); ++i) {
+    b.AreaOf(*ranges[i]).Space().Cell().F1(COUNTIF, 2);
+    if (i > 0) b.Op(TAddToken::Instance());
+  }
+  b.Int(1);
   b.Op(duplicates ? static_cast<TBaseParsedToken&>(TGTToken::Instance()) : TEQToken::Instance());
   b.Cell().F1(ISBLANK).F1(NOT).F2(AND, 2);
   return b.Done();
@@ -219,7 +228,11 @@ std::unique_ptr<TParsedTokenList> TimePeriod(TTimePeriod period, TFunctionCache&
 
 }  // namespace
 
-TStandardFormula TCFRecord::GetStandardFormula(const Rule& rule, TFunctionCache& cache, const TExcelRange& range) {
+namespace {
+
+TStandardFormula StandardFormula(const Rule& rule, TFunctionCache& cache,
+                                 const std::vector<const TExcelRange*>& ranges) {
+  const TExcelRange& range = *ranges.front();
   TStandardFormula r;
   switch (rule.Kind) {
     case K::Expression: r.Tokens = rule.Formula1.get(); return r;
@@ -228,8 +241,8 @@ TStandardFormula TCFRecord::GetStandardFormula(const Rule& rule, TFunctionCache&
     case K::DataBar:
     case K::IconSet: return r;
     case K::TopN: r.Owned = TopN(rule, cache, range); break;
-    case K::UniqueValues: r.Owned = UniqueOrDuplicates(cache, range, false); break;
-    case K::DuplicateValues: r.Owned = UniqueOrDuplicates(cache, range, true); break;
+    case K::UniqueValues: r.Owned = UniqueOrDuplicates(cache, ranges, false); break;
+    case K::DuplicateValues: r.Owned = UniqueOrDuplicates(cache, ranges, true); break;
     case K::ContainsText: r.Owned = ContainsText(rule, cache, true); break;
     case K::NotContainsText: r.Owned = ContainsText(rule, cache, false); break;
     case K::BeginsWith: r.Owned = BeginsOrEnds(rule, cache, true); break;
@@ -243,6 +256,22 @@ TStandardFormula TCFRecord::GetStandardFormula(const Rule& rule, TFunctionCache&
   }
   r.Tokens = r.Owned.get();
   return r;
+}
+
+}  // namespace
+
+TStandardFormula TCFRecord::GetStandardFormula(const Rule& rule, TFunctionCache& cache, const TExcelRange& range) {
+  return StandardFormula(rule, cache, {&range});
+}
+
+TStandardFormula TCFRecord::GetStandardFormula(const Rule& rule, TFunctionCache& cache, const TRangeValuesList& ranges) {
+  // A count takes 22 bytes a range: the first 256 ranges keep the record
+  // within its size whatever its format holds.
+  constexpr int32_t MaxCountedRanges = 256;
+  std::vector<const TExcelRange*> counted;
+  for (int32_t i = 0; i < std::min(ranges.Count(), MaxCountedRanges); ++i) counted.push_back(&ranges.Item(i));
+  if (counted.empty()) return {};
+  return StandardFormula(rule, cache, counted);
 }
 
 }  // namespace dedodiv

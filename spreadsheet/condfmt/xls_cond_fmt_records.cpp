@@ -279,8 +279,12 @@ void LoadProtectionBlock(const TBytes& d, TDXFRecord& dxf, int32_t& pos, uint32_
   pos += 2;
 }
 
-int32_t ColorIndex(const TCfBytes& w, const TStyleWorkbook* workbook, const TExcelColor& c, TAutomaticColor kind) {
+// The entry a rule's colour is written with: the one read with it while
+// it is the colour read, else the nearest of the palette.
+int32_t ColorIndex(const TCfBytes& w, const TStyleWorkbook* workbook, const TExcelColor& c, TAutomaticColor kind,
+                   const TDXFRecord& dxf, TDXFRecord::TColorSlot slot) {
   if (w.Counting()) return 0;
+  if (const int32_t read = dxf.EntryReadFor(slot, c); read >= 0) return read;
   return c.GetBiff8ColorIndex(workbook, kind);
 }
 
@@ -470,7 +474,9 @@ void TCFRecord::SaveBiff8Format(TCfBytes& w, const TStyleWorkbook* workbook, con
     w.U16(sss);
     w.U8(af.Underline ? UlsOf(font.FUnderline) : 0);
     w.Zero(3);
-    w.U32(af.Color ? uint32_t(ColorIndex(w, workbook, font.FColor, TAutomaticColor::Font)) : 0xFFFFFFFF);
+    const TDXFRecord::TColorSlot fontSlot = TDXFRecord::TColorSlot::Font;
+    w.U32(af.Color ? uint32_t(ColorIndex(w, workbook, font.FColor, TAutomaticColor::Font, *dxf, fontSlot))
+                   : 0xFFFFFFFF);
     w.U32(0);
     w.U32(uint32_t(0x18 | (boldItalic ? 0 : 0x02) | (strike ? 0 : 0x80)));
     w.U32(script ? 0 : 1);
@@ -502,14 +508,15 @@ void TCFRecord::SaveBiff8Format(TCfBytes& w, const TStyleWorkbook* workbook, con
     const TZozBorders& b = dxf->Borders;
     const TZozApplyBorders& m = dxf->ApplyBorders;
     auto style = [](bool on, const TZozOneBorder& one) { return on ? uint8_t(int32_t(one.FStyle) & 0xF) : uint8_t(0); };
-    auto index = [&](bool on, const TZozOneBorder& one) {
-      return on ? uint16_t(ColorIndex(w, workbook, one.FColor, TAutomaticColor::DefaultForeground) & 0x7F)
+    using S = TDXFRecord::TColorSlot;
+    auto index = [&](bool on, const TZozOneBorder& one, S slot) {
+      return on ? uint16_t(ColorIndex(w, workbook, one.FColor, TAutomaticColor::DefaultForeground, *dxf, slot) & 0x7F)
                 : uint16_t(0);
     };
     w.U8(uint8_t(style(m.Left, b.Left) | (style(m.Right, b.Right) << 4)));
     w.U8(uint8_t(style(m.Top, b.Top) | (style(m.Bottom, b.Bottom) << 4)));
-    w.U16(uint16_t(index(m.Left, b.Left) | (index(m.Right, b.Right) << 7)));
-    w.U16(uint16_t(index(m.Top, b.Top) | (index(m.Bottom, b.Bottom) << 7)));
+    w.U16(uint16_t(index(m.Left, b.Left, S::Left) | (index(m.Right, b.Right, S::Right) << 7)));
+    w.U16(uint16_t(index(m.Top, b.Top, S::Top) | (index(m.Bottom, b.Bottom, S::Bottom) << 7)));
     w.U16(0);
   }
   if (includePatternBlock && dxf) {
@@ -526,9 +533,11 @@ void TCFRecord::SaveBiff8Format(TCfBytes& w, const TStyleWorkbook* workbook, con
     w.U8(0);
     w.U8(dxf->ApplyFill.FPattern ? uint8_t(((p - 1) << 2) & 0xFC) : uint8_t(0));
     uint16_t icv = 0;
-    if (dxf->ApplyFill.FFgColor) icv |= uint16_t(ColorIndex(w, workbook, fg, TAutomaticColor::DefaultForeground) & 0x7F);
+    using S = TDXFRecord::TColorSlot;
+    if (dxf->ApplyFill.FFgColor)
+      icv |= uint16_t(ColorIndex(w, workbook, fg, TAutomaticColor::DefaultForeground, *dxf, S::FillFg) & 0x7F);
     if (dxf->ApplyFill.FBgColor)
-      icv |= uint16_t((ColorIndex(w, workbook, bg, TAutomaticColor::DefaultBackground) & 0x7F) << 7);
+      icv |= uint16_t((ColorIndex(w, workbook, bg, TAutomaticColor::DefaultBackground, *dxf, S::FillBg) & 0x7F) << 7);
     w.U16(icv);
   }
   if (protBlock) {
@@ -552,7 +561,7 @@ TBytes TCFRecord::ToBiff8(const TCondFmtWriteLists& lists, const Rule& rule, con
   } else if (ranges.Count() > 0) {
     TFunctionCache localCache;
     TFunctionCache& cache = lists.FunctionCache ? *lists.FunctionCache : localCache;
-    TStandardFormula standard = GetStandardFormula(rule, cache, ranges.Item(0));
+    TStandardFormula standard = GetStandardFormula(rule, cache, ranges);
     f1 = FormulaBytes(lists.Names, standard.Tokens);
   }
   const TDXFRecord* dxf = RuleDxf(lists.DXFList, rule.DxfId);
@@ -619,20 +628,30 @@ void TCFExRecord::ReadXFExtNoFRT(const TBytes& data, int32_t& pos, int32_t end, 
       if (cb < 12) throw ERangeError(u"Range check error");
       return TExcelColor::FromBiff8(std::span<const uint8_t>(data).subspan(size_t(at), size_t(cb - 4)));
     };
+    using S = TDXFRecord::TColorSlot;
+    // The full colour replaces the entry the rule record named, which is
+    // remembered with it.
+    const auto full = [&](TExcelColor& target, S slot) {
+      const TExcelColor read = color();
+      dxf.KeepEntryRead(slot, target, read);
+      target = read;
+    };
     switch (type) {
-      case TXFExtType::CellFgColor: dxf.Fill.FgColor = color(); break;
-      case TXFExtType::CellBgColor: dxf.Fill.BgColor = color(); break;
+      case TXFExtType::CellFgColor: full(dxf.Fill.FgColor, S::FillFg); break;
+      case TXFExtType::CellBgColor: full(dxf.Fill.BgColor, S::FillBg); break;
       case TXFExtType::CellGradient: {
         const TBytes part(data.begin() + at, data.begin() + start + cb);
         if (IExcelGradientRef g = TBiff8GradientConverter::FromBiff8(part, 0)) dxf.Fill.Set_Gradient(g);
         break;
       }
-      case TXFExtType::TopBorderColor: if (dxf.Borders.HasValue()) dxf.Borders.Top.FColor = color(); break;
-      case TXFExtType::BottomBorderColor: if (dxf.Borders.HasValue()) dxf.Borders.Bottom.FColor = color(); break;
-      case TXFExtType::LeftBorderColor: if (dxf.Borders.HasValue()) dxf.Borders.Left.FColor = color(); break;
-      case TXFExtType::RightBorderColor: if (dxf.Borders.HasValue()) dxf.Borders.Right.FColor = color(); break;
+      case TXFExtType::TopBorderColor: if (dxf.Borders.HasValue()) full(dxf.Borders.Top.FColor, S::Top); break;
+      case TXFExtType::BottomBorderColor:
+        if (dxf.Borders.HasValue()) full(dxf.Borders.Bottom.FColor, S::Bottom);
+        break;
+      case TXFExtType::LeftBorderColor: if (dxf.Borders.HasValue()) full(dxf.Borders.Left.FColor, S::Left); break;
+      case TXFExtType::RightBorderColor: if (dxf.Borders.HasValue()) full(dxf.Borders.Right.FColor, S::Right); break;
       case TXFExtType::DiagBorderColor: if (dxf.Borders.HasValue()) dxf.Borders.Diagonal.FColor = color(); break;
-      case TXFExtType::TextColor: if (dxf.Font.HasValue()) dxf.Font.FColor = color(); break;
+      case TXFExtType::TextColor: if (dxf.Font.HasValue()) full(dxf.Font.FColor, S::Font); break;
       case TXFExtType::FontScheme:
         if (dxf.Font.HasValue()) {
           const uint8_t v = B(data, at);
@@ -1231,7 +1250,7 @@ TBytes TCF12Record::ToBiff8(const TCondFmtWriteLists& lists, const Rule& rule, c
   } else if (rule.Kind != K::TopN && ranges.Count() > 0) {
     TFunctionCache localCache;
     TFunctionCache& cache = lists.FunctionCache ? *lists.FunctionCache : localCache;
-    TStandardFormula standard = TCFRecord::GetStandardFormula(rule, cache, ranges.Item(0));
+    TStandardFormula standard = TCFRecord::GetStandardFormula(rule, cache, ranges);
     f1 = FormulaBytes(lists.Names, standard.Tokens);
   }
   const TDXFRecord* dxf = TCFRecord::RuleDxf(lists.DXFList, rule.DxfId);

@@ -145,9 +145,13 @@ class TCFRecord : public TxBaseRecord {
 
   // The formula a type-2 CF record holds for a rule; none for the kinds
   // without one (cell value, colour scale, data bar, icon set) and for a
-  // text rule without its text. range is the format's first range.
+  // text rule without its text. range is the format's first range; a rule
+  // on unique or duplicate values counts the cell's value in every range
+  // of the format given whole (ranges, not empty).
   static TStandardFormula GetStandardFormula(const TConditionalFormatRuleDXF& rule, TFunctionCache& functionCache,
                                              const TExcelRange& range);
+  static TStandardFormula GetStandardFormula(const TConditionalFormatRuleDXF& rule, TFunctionCache& functionCache,
+                                             const TRangeValuesList& ranges);
 };
 
 class TCFExRecord : public TxBaseRecord {

@@ -10,6 +10,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_math.h"
 #include "spreadsheet/formats/format_record.h"
+#include "spreadsheet/recordbase/sheet_info.h"
 
 namespace dedodiv {
 
@@ -610,10 +611,43 @@ std::unique_ptr<TDXFRecord> TDXFRecord::Clone() const {
   c->Protection = Protection;
   c->ApplyProtection = ApplyProtection;
   c->FutureStorage = TFutureStorage::Clone(FutureStorage.get());
+  c->EntriesRead = EntriesRead;
   return c;
 }
 
-std::unique_ptr<TBaseRecord> TDXFRecord::DoCopyTo(TSheetInfo*) const { return Clone(); }
+std::unique_ptr<TBaseRecord> TDXFRecord::DoCopyTo(TSheetInfo* sheetInfo) const {
+  std::unique_ptr<TDXFRecord> c = Clone();
+  if (sheetInfo && sheetInfo->DiffWorkbook()) c->EntriesRead = {};
+  return c;
+}
+
+void TDXFRecord::KeepEntryRead(TColorSlot slot, const TExcelColor& indexed, const TExcelColor& full) {
+  TEntryRead& entry = EntriesRead[size_t(slot)];
+  if (indexed.Get_ColorType() != TColorType::Indexed) {
+    entry = {};
+    return;
+  }
+  entry.Color = full;
+  entry.Biff8Index = indexed.Get_InternalIndex() + 7;
+}
+
+const TExcelColor& TDXFRecord::ColorIn(TColorSlot slot) const {
+  switch (slot) {
+    case TColorSlot::Font: return Font.FColor;
+    case TColorSlot::FillFg: return Fill.FgColor;
+    case TColorSlot::FillBg: return Fill.BgColor;
+    case TColorSlot::Left: return Borders.Left.FColor;
+    case TColorSlot::Right: return Borders.Right.FColor;
+    case TColorSlot::Top: return Borders.Top.FColor;
+    case TColorSlot::Bottom: break;
+  }
+  return Borders.Bottom.FColor;
+}
+
+int32_t TDXFRecord::EntryReadFor(TColorSlot slot, const TExcelColor& color) const {
+  const TEntryRead& entry = EntriesRead[size_t(slot)];
+  return entry.Biff8Index >= 0 && entry.Color == color ? entry.Biff8Index : -1;
+}
 
 // ---------------------------------------------------------------------------
 // Comparison

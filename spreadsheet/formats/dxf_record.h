@@ -4,6 +4,7 @@
 // elements name them by position in the workbook's DXF list, which shares
 // equal differential formats.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -49,6 +50,24 @@ class TDXFRecord : public TBaseRecord {
   // Locked and Hidden tell whether those members of Protection apply.
   TZozProtection ApplyProtection;
   std::unique_ptr<TFutureStorage> FutureStorage;
+
+  // The colours an .xls rule record names by palette entry and its
+  // extension gives in full: the entry goes back with the full colour while
+  // the colour is the one read, as readers of the entry alone drew it. Not
+  // part of what the format changes (Equals), and not carried to another
+  // workbook, whose palette differs.
+  enum class TColorSlot : uint8_t { Font, FillFg, FillBg, Left, Right, Top, Bottom };
+  struct TEntryRead {
+    TExcelColor Color;
+    int32_t Biff8Index = -1;
+  };
+  std::array<TEntryRead, 7> EntriesRead;
+  // Remembers the entry of `indexed` (when it names one) for `full`.
+  void KeepEntryRead(TColorSlot slot, const TExcelColor& indexed, const TExcelColor& full);
+  // The BIFF8 index read for color in slot, or -1.
+  int32_t EntryReadFor(TColorSlot slot, const TExcelColor& color) const;
+  // The colour the format holds in slot.
+  const TExcelColor& ColorIn(TColorSlot slot) const;
 
   // Reads the property list of a DXF record body (the bytes after the header).
   void LoadBiff(const TBytes& data);

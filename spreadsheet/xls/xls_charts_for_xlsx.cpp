@@ -2880,6 +2880,11 @@ void MarkEntriesNamedDirectly(TWorkbook& book, std::vector<bool>& used) {
         for (const TZozOneBorder* border : {&dxf->Borders.Left, &dxf->Borders.Right, &dxf->Borders.Top,
                                             &dxf->Borders.Bottom, &dxf->Borders.Diagonal})
           MarkIndexed(border->FColor, used);
+        // The entries an .xls rule was read with beside its full colours.
+        for (size_t slot = 0; slot < dxf->EntriesRead.size(); ++slot) {
+          const auto one = TDXFRecord::TColorSlot(slot);
+          MarkBiff8Index(dxf->EntryReadFor(one, dxf->ColorIn(one)), used);
+        }
       }
   for (int32_t s = 0; s < book.Sheets().Count(); ++s) {
     TSheet& sheet = book.Sheets().Item(s);
@@ -2904,12 +2909,15 @@ void MarkEntriesNamedDirectly(TWorkbook& book, std::vector<bool>& used) {
 }
 
 // A workbook read from an .xls whose formats hold finer colours (given by
-// extended formats) beside the palette entries they were read with keeps
-// its palette as it is: the copy writes those entries back, as readers of
-// the original drew them.
+// extended formats) beside palette entries of other colours keeps its
+// palette as it is: the copy writes those entries back, as readers of the
+// original drew them. Entries that hold the very colours their formats
+// give (the empty workbooks new ones start from) leave the palette free
+// for the colours a workbook adds.
 bool HoldsColoursReadWithPaletteEntries(const TWorkbookGlobals& globals, const TStyleWorkbook& styles) {
   const auto kept = [&](const TColorIndexCache& cache, const TExcelColor& color) {
-    return !color.IsAutomatic() && color.Get_ColorType() != TColorType::Indexed && cache.ColorIsValid(styles, color);
+    return !color.IsAutomatic() && color.Get_ColorType() != TColorType::Indexed && cache.ColorIsValid(styles, color) &&
+           (color.ToColor(&styles).ToArgb() & 0xFFFFFF) != (cache.LastColorInPalette & 0xFFFFFF);
   };
   if (globals.Fonts)
     for (int32_t i = 0; i < globals.Fonts->Count(); ++i)
@@ -2940,60 +2948,73 @@ void GiveCellColorsEntries(IChartCopyWorkbook& workbook, std::vector<bool>& used
   const TStyleWorkbook* styles = &workbook.ChartDrawings();
   if (HoldsColoursReadWithPaletteEntries(globals, *styles)) return;
   // Each colour once, with how many formats name it, in the order met.
+  // Shown: a cell format, the font of one or a conditional format names it
+  // (not only a style).
   struct TWanted {
     TUIColor Color;
     int32_t Uses = 0;
     size_t Order = 0;
     double Distance = 0;
+    bool Shown = false;
+    int32_t Entry = 0;
   };
   std::map<int32_t, TWanted> wanted;
-  const auto want = [&](const TExcelColor& color) {
+  const auto want = [&](const TExcelColor& color, bool shown) {
     if (color.Get_ColorType() != TColorType::RGB && color.Get_ColorType() != TColorType::Theme) return;
-    const TUIColor shown = color.ToColor(styles);
-    TWanted& one = wanted[shown.ToArgb()];
+    const TUIColor value = color.ToColor(styles);
+    TWanted& one = wanted[value.ToArgb()];
+    one.Shown = one.Shown || shown;
     if (one.Uses++ == 0) {
-      one.Color = shown;
+      one.Color = value;
       one.Order = wanted.size();
     }
   };
+  std::set<const TFontRecord*> cellFonts;
+  if (globals.CellXF)
+    for (int32_t i = 0; i < globals.CellXF->Count(); ++i)
+      if (const TXFRecord* xf = globals.CellXF->Item(i); xf && globals.Fonts && globals.Fonts->Count() > 0)
+        cellFonts.insert(globals.Fonts->Item(xf->GetActualFontIndex(*globals.Fonts)));
   if (globals.Fonts)
     for (int32_t i = 0; i < globals.Fonts->Count(); ++i)
-      if (const TFontRecord* font = globals.Fonts->Item(i)) want(font->Color());
+      if (const TFontRecord* font = globals.Fonts->Item(i)) want(font->Color(), cellFonts.count(font) > 0);
   for (const TXFRecordList* list : {globals.CellXF.get(), globals.StyleXF.get()}) {
     if (!list) continue;
+    const bool shown = list == globals.CellXF.get();
     for (int32_t i = 0; i < list->Count(); ++i) {
       const TXFRecord* xf = list->Item(i);
       if (!xf) continue;
       if (globals.Patterns && xf->FFillPattern >= 0 && xf->FFillPattern < globals.Patterns->Count()) {
         const TZozFillPattern& fill = globals.Patterns->ItemRef(xf->FFillPattern);
         if (fill.Pattern == TZozPatternStyle::Gradient) {
-          if (fill.FGradient && !fill.FGradient->Get_Stops().empty()) want(fill.FGradient->Get_Stops()[0].Get_Color());
+          if (fill.FGradient && !fill.FGradient->Get_Stops().empty())
+            want(fill.FGradient->Get_Stops()[0].Get_Color(), shown);
         } else if (fill.Pattern != TZozPatternStyle::None && fill.Pattern != TZozPatternStyle::Automatic) {
-          want(fill.FgColor);
-          want(fill.BgColor);
+          want(fill.FgColor, shown);
+          want(fill.BgColor, shown);
         }
       }
       if (globals.Borders && xf->FBorders >= 0 && xf->FBorders < globals.Borders->Count()) {
         const TZozBorders& b = globals.Borders->ItemRef(xf->FBorders);
         for (const TZozOneBorder* one : {&b.Left, &b.Right, &b.Top, &b.Bottom, &b.Diagonal})
-          if (one->FStyle != TZozBorderStyle::None) want(one->FColor);
+          if (one->FStyle != TZozBorderStyle::None) want(one->FColor, shown);
       }
     }
   }
+  // A rule's colour that goes back with the entry it was read with needs
+  // no entry of its own.
   if (globals.DXF)
     for (int32_t i = 0; i < globals.DXF->Count(); ++i)
       if (const TDXFRecord* dxf = globals.DXF->Item(i)) {
-        if (dxf->ApplyFont.Color) want(dxf->Font.FColor);
-        if (dxf->ApplyFill.FFgColor) want(dxf->Fill.FgColor);
-        if (dxf->ApplyFill.FBgColor) want(dxf->Fill.BgColor);
-        for (const auto& [applied, border] :
-             {std::pair{dxf->ApplyBorders.Left, &dxf->Borders.Left}, std::pair{dxf->ApplyBorders.Right, &dxf->Borders.Right},
-              std::pair{dxf->ApplyBorders.Top, &dxf->Borders.Top},
-              std::pair{dxf->ApplyBorders.Bottom, &dxf->Borders.Bottom}})
-          if (applied) want(border->FColor);
+        using S = TDXFRecord::TColorSlot;
+        for (const auto& [applied, slot] :
+             {std::pair{dxf->ApplyFont.Color, S::Font}, std::pair{dxf->ApplyFill.FFgColor, S::FillFg},
+              std::pair{dxf->ApplyFill.FBgColor, S::FillBg}, std::pair{dxf->ApplyBorders.Left, S::Left},
+              std::pair{dxf->ApplyBorders.Right, S::Right}, std::pair{dxf->ApplyBorders.Top, S::Top},
+              std::pair{dxf->ApplyBorders.Bottom, S::Bottom}})
+          if (applied && dxf->EntryReadFor(slot, dxf->ColorIn(slot)) < 0) want(dxf->ColorIn(slot), true);
       }
-  // A colour an entry holds keeps that entry; the others go by uses, then
-  // by how far the nearest entry is.
+  // A colour an entry holds keeps that entry; the others go by whether
+  // cells show them, by uses, then by how far the nearest entry is.
   const auto nearestDistance = [&](TUIColor color, int32_t* entry) {
     const TLabColor lab = TLabColor::Create(color);
     double best = -1;
@@ -3006,22 +3027,44 @@ void GiveCellColorsEntries(IChartCopyWorkbook& workbook, std::vector<bool>& used
     }
     return best;
   };
-  std::vector<TWanted> missing;
+  // Entries named by index (by cells and other objects) stay whatever comes.
+  const std::vector<bool> namedByIndex = used;
+  std::vector<TWanted> missing, heldByStyles;
   for (auto& [argb, one] : wanted) {
-    int32_t entry = 0;
-    one.Distance = nearestDistance(one.Color, &entry);
+    one.Distance = nearestDistance(one.Color, &one.Entry);
     if (one.Distance == 0) {
-      if (size_t(entry) < used.size()) used[size_t(entry)] = true;
+      if (size_t(one.Entry) < used.size()) used[size_t(one.Entry)] = true;
+      if (!one.Shown) heldByStyles.push_back(one);
     } else {
       missing.push_back(one);
     }
   }
+  // The colours cells show go first.
   std::sort(missing.begin(), missing.end(), [](const TWanted& a, const TWanted& b) {
+    if (a.Shown != b.Shown) return a.Shown;
     if (a.Uses != b.Uses) return a.Uses > b.Uses;
     if (a.Distance != b.Distance) return a.Distance > b.Distance;
     return a.Order < b.Order;
   });
   for (const TWanted& one : missing) workbook.ChartNearestColorIndex(one.Color, used);
+  // Colours cells show that found no free entry take the entries only the
+  // styles' colours hold (the empty workbooks of 2007 on hold dozens); the
+  // styles' colours then take what is left.
+  bool released = false;
+  for (const TWanted& one : missing) {
+    if (!one.Shown || nearestDistance(one.Color, nullptr) == 0) continue;
+    if (!released) {
+      for (const TWanted& held : heldByStyles)
+        if (size_t(held.Entry) < used.size() && !namedByIndex[size_t(held.Entry)]) used[size_t(held.Entry)] = false;
+      released = true;
+    }
+    workbook.ChartNearestColorIndex(one.Color, used);
+  }
+  if (released)
+    for (const TWanted& held : heldByStyles) {
+      workbook.ChartNearestColorIndex(held.Color, used);
+      missing.push_back(held);
+    }
   // What the palette so made shows of the colours left without an entry.
   int32_t approximated = 0, farthest = 0;
   for (const TWanted& one : missing) {

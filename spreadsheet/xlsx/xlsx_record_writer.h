@@ -186,6 +186,9 @@ class TXlsxRecordWriter : public TDedoDivObject {
   void WriteNumFmts();
   void WriteNumFmt(int32_t id, const UString& formatCode);
   void WriteFonts();
+  // Readers take the first two fills of a package as no fill and the 12.5%
+  // grey pattern whatever they hold: a workbook whose fills stand otherwise
+  // (made from an .xls) gets those two written first and its own after them.
   void WriteFills();
   void WriteBorders();
   // The style format each named style is written with: one style format
@@ -653,6 +656,8 @@ class TXlsxRecordWriter : public TDedoDivObject {
   std::unique_ptr<TWorkbookPrintGlobals> FDrawingPrint;
   // The drawing number the body of the sheet being written chose.
   int32_t FModelDrawingNumber = 0;
+  // By fill of the workbook: the fillId written (WriteFills makes it).
+  std::vector<int32_t> FFillIds;
 };
 
 }  // namespace dedodiv

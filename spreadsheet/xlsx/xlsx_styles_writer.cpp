@@ -150,12 +150,34 @@ void TXlsxRecordWriter::WriteFonts() {
 
 void TXlsxRecordWriter::WriteFills() {
   const TPatternList& fills = *Get_Globals().Patterns;
+  FFillIds.assign(size_t(fills.Count()), 0);
   if (fills.Count() == 0) return;
-  DataStream.WriteStartElement(u"fills");
-  DataStream.WriteAtt(u"count", fills.Count());
+  // The fills in the order written: the workbook's first fill stays first
+  // when it fills nothing and its second stays second when it is the plain
+  // grey pattern; readers' own take those places otherwise.
+  TZozFillPattern none = TZozFillPattern::Create(), grey = TZozFillPattern::Create();
+  none.Pattern = TZozPatternStyle::None;
+  grey.Pattern = TZozPatternStyle::Gray16;
+  std::vector<const TZozFillPattern*> written(2, nullptr);
   for (int32_t i = 0; i < fills.Count(); ++i) {
+    const TZozFillPattern& fill = fills.ItemRef(i);
+    if (i == 0 && fill.Pattern == TZozPatternStyle::None) {
+      written[0] = &fill;
+    } else if (i == 1 && fill == grey) {
+      written[1] = &fill;
+      FFillIds[1] = 1;
+    } else {
+      FFillIds[size_t(i)] = int32_t(written.size());
+      written.push_back(&fill);
+    }
+  }
+  if (!written[0]) written[0] = &none;
+  if (!written[1]) written[1] = &grey;
+  DataStream.WriteStartElement(u"fills");
+  DataStream.WriteAtt(u"count", int32_t(written.size()));
+  for (const TZozFillPattern* fill : written) {
     DataStream.WriteStartElement(u"fill", false);
-    TXlsxFillReaderWriter::SaveToXml(xls, DataStream, fills.ItemRef(i), false, TCondFmtApplyFill::Create(true),
+    TXlsxFillReaderWriter::SaveToXml(xls, DataStream, *fill, false, TCondFmtApplyFill::Create(true),
                                      ConvertIndexedColorsToRGB);
     DataStream.WriteEndElement();
   }
@@ -243,7 +265,9 @@ void TXlsxRecordWriter::WriteXFAttrs(const TXFRecord& xf, bool isStyle) {
   WriteLinkedStyle(xf.FLinkedStyle, isStyle);
   DataStream.WriteAtt(u"fontId", FixFont4(xf.FFontIndex));
   DataStream.WriteAtt(u"numFmtId", xf.NumberFormat);
-  DataStream.WriteAtt(u"fillId", xf.FFillPattern);
+  DataStream.WriteAtt(u"fillId", xf.FFillPattern >= 0 && size_t(xf.FFillPattern) < FFillIds.size()
+                                     ? FFillIds[size_t(xf.FFillPattern)]
+                                     : xf.FFillPattern);
   DataStream.WriteAtt(u"borderId", xf.FBorders);
   if (!isStyle) DataStream.WriteAtt(u"xfId", xf.FParent);
   DataStream.WriteAtt(u"quotePrefix", xf.F123Prefix, false);

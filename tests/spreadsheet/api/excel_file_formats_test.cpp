@@ -444,5 +444,40 @@ TEST(ExcelFileFormats, FormatsSetThroughTheWorkbookAsOpenpyxlReadsThem) {
   EXPECT_TRUE(remark) << out;
 }
 
+// A new workbook (made from an .xls) with A1 filled red, saved as .xlsx:
+// the package's first fills are no fill and the grey pattern, which
+// readers take those places for, and A1's is after them, so the library
+// reads A1 red back, and so does its .xls copy of the package.
+TEST(ExcelFileFormats, ARedCellOfANewWorkbookStaysRedThroughItsXlsxCopies) {
+  TTempFolder folder;
+  DAziZada xls;
+  xls.NewFile(1);
+  TZozFormat red = xls.GetFormat(0);
+  red.FillPattern.Pattern = TZozPatternStyle::Solid;
+  red.FillPattern.FgColor = TExcelColor::FromArgb(0xFFFF0000);
+  xls.SetCellValue(1, 1, 1.0, xls.AddFormat(red));
+  xls.Save(folder.File("red.xlsx"));
+  const std::string styles = ZipMember(folder.Path / "red.xlsx", "xl/styles.xml");
+  const size_t first = styles.find("<fill>"), second = styles.find("<fill>", first + 1);
+  ASSERT_NE(second, std::string::npos) << styles;
+  const std::string none = styles.substr(first, styles.find("</fill>", first) - first);
+  const std::string grey = styles.substr(second, styles.find("</fill>", second) - second);
+  EXPECT_NE(none.find("patternType=\"none\""), std::string::npos) << none;
+  EXPECT_NE(grey.find("patternType=\"gray125\""), std::string::npos) << grey;
+
+  const auto filled = [](DAziZada& book) {
+    const TZozFillPattern fill = book.GetFormat(book.GetCellFormat(1, 1)).FillPattern;
+    return std::to_string(int(fill.Pattern)) + " " + std::to_string(fill.FgColor.ToColor(&book).ToArgb() & 0xFFFFFF);
+  };
+  const std::string solidRed = std::to_string(int(TZozPatternStyle::Solid)) + " " + std::to_string(0xFF0000);
+  DAziZada package;
+  package.Open(folder.File("red.xlsx"));
+  EXPECT_EQ(filled(package), solidRed);
+  package.Save(folder.File("red.xls"));
+  DAziZada copy;
+  copy.Open(folder.File("red.xls"));
+  EXPECT_EQ(filled(copy), solidRed);
+}
+
 } }  // namespace
 }  // namespace dedodiv

@@ -12,10 +12,13 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/streams.h"
+#include "spreadsheet/xls/ole2_file.h"
 #include "spreadsheet/values/formula_contents.h"
 #include "support/temp_path.h"
 
@@ -82,6 +85,23 @@ inline std::vector<std::string> SplitLines(const std::string& out) {
 inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The records of an .xls file's workbook stream: id and body, in order.
+inline std::vector<std::pair<uint16_t, std::vector<uint8_t>>> WorkbookRecords(const std::vector<uint8_t>& file) {
+  auto in = TMemoryStream_Create(file);
+  TOle2File ole(*in);
+  EXPECT_TRUE(ole.SelectStream(u"Workbook"));
+  std::vector<uint8_t> s(size_t(ole.Length()));
+  ole.Read(s.data(), int64_t(s.size()));
+  std::vector<std::pair<uint16_t, std::vector<uint8_t>>> records;
+  for (size_t pos = 0; pos + 4 <= s.size();) {
+    const uint16_t id = uint16_t(s[pos] | s[pos + 1] << 8), size = uint16_t(s[pos + 2] | s[pos + 3] << 8);
+    const size_t end = std::min(s.size(), pos + 4 + size);
+    records.emplace_back(id, std::vector<uint8_t>(s.begin() + std::ptrdiff_t(pos + 4), s.begin() + std::ptrdiff_t(end)));
+    pos += 4 + size;
+  }
+  return records;
 }
 
 // One member of a zip package, as Python's zipfile reads it (empty when the

@@ -294,6 +294,95 @@ TEST(ExcelFileXlsCondFmt, EveryRuleReadFromACFRecordIsWrittenAsOne) {
   EXPECT_GT(CountCondFmtRecords(ReadBytes(Fixture("xls_cond_fmt_gnumeric.xls"))).MostPerCondFmt, 3);
 }
 
+// The palette entries the CF records of a file name for the fonts,
+// borders and fills their rules set (a flag set leaves a part as the cell
+// has it), one line a record, sorted: what a reader of the CF record alone
+// draws.
+std::vector<std::string> CFColourEntries(const std::vector<uint8_t>& file) {
+  std::vector<std::string> out;
+  for (const auto& record : WorkbookRecords(file)) {
+    const std::vector<uint8_t>& d = record.second;
+    if (record.first != 0x01B1 || d.size() < 12) continue;
+    const auto u16 = [&](size_t at) { return at + 2 <= d.size() ? int32_t(d[at] | d[at + 1] << 8) : -1; };
+    const uint32_t flags = uint32_t(u16(6)) | uint32_t(u16(8)) << 16;
+    size_t pos = 12;
+    if (flags & 0x02000000) pos += (u16(10) & 1) ? size_t(std::max(u16(pos), 0)) : 2;
+    std::string line;
+    if (flags & 0x04000000) {
+      line += " font=" + std::to_string(u16(pos + 80));
+      pos += 118;
+    }
+    if (flags & 0x08000000) pos += 8;
+    const auto set = [&](uint32_t unchanged, const char* name, int32_t entry) {
+      if (!(flags & unchanged)) line += std::string(" ") + name + "=" + std::to_string(entry);
+    };
+    if (flags & 0x10000000) {
+      const int32_t sides = u16(pos + 2), ends = u16(pos + 4);
+      set(0x0400, "left", sides & 0x7F);
+      set(0x0800, "right", sides >> 7 & 0x7F);
+      set(0x1000, "top", ends & 0x7F);
+      set(0x2000, "bottom", ends >> 7 & 0x7F);
+      pos += 8;
+    }
+    if (flags & 0x20000000) {
+      const int32_t icv = u16(pos + 2);
+      set(0x20000, "fg", icv & 0x7F);
+      set(0x40000, "bg", icv >> 7 & 0x7F);
+    }
+    out.push_back(line);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Rules whose CF records name palette entries and whose CFEX records give
+// finer colours beside them (NewStyleConditionalFormattings.xls fills in
+// pink FFC7CE beside entry 45, FF99CC; the expense template's fills and
+// the gas report's fonts): the copy names the entries the original named,
+// and LibreOffice, which draws a rule from its CF record, draws every
+// rule's fill and font in the copy as in the original. The finer colours
+// read back as they were (CorpusFilesReadTheirRulesAndKeepThemThroughASave).
+TEST(ExcelFileXlsCondFmt, RuleColoursGoBackWithThePaletteEntriesTheyWereReadWith) {
+  const std::string corpus = std::string(MARKVANE_FIXTURES) + "/../corpus/poi/";
+  const std::vector<std::string> names = {"NewStyleConditionalFormattings", "Basic_Expense_Template_2011",
+                                          "57231_MixedGasReport"};
+  TTempFolder folder;
+  std::string files;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::string original = corpus + name + ".xls";
+    DAziZada xls;
+    xls.Open(U16(original));
+    const std::string copy = (folder.Path / (name + "_copy.xls")).string();
+    xls.Save(U16(copy));
+    EXPECT_EQ(CFColourEntries(ReadBytes(copy)), CFColourEntries(ReadBytes(original)));
+    files += " " + original + " " + copy;
+  }
+  if (access("/usr/bin/soffice", X_OK) != 0) GTEST_SKIP() << "LibreOffice missing";
+  if (!::testing_support::PythonHasModule(kPython, "openpyxl")) GTEST_SKIP() << "python3-openpyxl missing";
+  const std::string profile = "-env:UserInstallation=file://" + (folder.Path / "profile").string();
+  Shell("/usr/bin/soffice " + profile + " --headless --convert-to xlsx --outdir " + (folder.Path / "lo").string() +
+        files);
+  // Each rule's sheet, cells and format as LibreOffice read them.
+  const auto looks = [&](const std::string& name) {
+    std::vector<std::string> out;
+    for (const std::string& line : Lines(Dump((folder.Path / "lo" / (name + ".xlsx")).string()))) {
+      std::vector<std::string> f;
+      std::stringstream ls(line);
+      for (std::string field; std::getline(ls, field, '|');) f.push_back(field);
+      if (f.size() > 7) out.push_back(f[0] + "|" + f[1] + "|" + f[7]);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::vector<std::string> original = looks(name);
+    EXPECT_FALSE(original.empty());
+    EXPECT_EQ(looks(name + "_copy"), original);
+  }
+}
+
 // A CF record with no CONDFMT before it in its sheet refuses the file.
 TEST(ExcelFileXlsCondFmt, ARuleRecordBeforeItsFormatIsRefused) {
   std::ifstream f(Fixture("xls_cond_fmt_libreoffice.xls"), std::ios::binary);
@@ -496,12 +585,14 @@ std::vector<std::string> RulesLibreOfficeReads(const std::string& path, const st
   return read;
 }
 
-// The spreadsheet program writes a duplicate-values rule over two ranges
-// (A20:A65536 A1:A18) as a CF record whose formula counts in the first
-// range, with a CFEX naming the rule's kind
-// (make_xls_cond_fmt_duplicates.py, on two sheets): the copy writes it back
-// as a CF record, no CF12, reads back into the same rules, and LibreOffice
-// reads from the copy the six rules it reads from the original.
+// A duplicate-values rule over two ranges (A20:A65536 A1:A18) as a CF
+// record whose formula counts in the first range, with a CFEX naming the
+// rule's kind (make_xls_cond_fmt_duplicates.py, on two sheets): the copy
+// writes it back as a CF record, no CF12, reads back into the same rules,
+// and LibreOffice, which reads a rule from its CF record's formula, reads
+// from the copy the six rules it reads from the original, the copy's
+// duplicate-values rules counting in both ranges (a value repeated across
+// them is marked).
 TEST(ExcelFileXlsCondFmt, ADuplicateRuleOverTwoRangesReadFromACFRecordGoesBackAsOne) {
   const std::string original = Fixture("xls_cond_fmt_duplicates.xls");
   DAziZada xls;
@@ -527,8 +618,17 @@ TEST(ExcelFileXlsCondFmt, ADuplicateRuleOverTwoRangesReadFromACFRecordGoesBackAs
 
   if (access("/usr/bin/soffice", X_OK) != 0) GTEST_SKIP() << "LibreOffice missing";
   if (!::testing_support::PythonHasModule(kPython, "openpyxl")) GTEST_SKIP() << "python3-openpyxl missing";
-  const std::vector<std::string> read = RulesLibreOfficeReads(original, folder.Path / "original");
+  std::vector<std::string> read = RulesLibreOfficeReads(original, folder.Path / "original");
   EXPECT_EQ(read.size(), 6u) << ::testing::PrintToString(read);
+  const std::string first = "AND(COUNTIF($A$20:$A$65536,A20)>1,NOT(ISBLANK(A20)))";
+  const std::string both = "AND(COUNTIF($A$20:$A$65536,A20)+COUNTIF($A$1:$A$18,A20)>1,NOT(ISBLANK(A20)))";
+  int32_t counted = 0;
+  for (std::string& rule : read)
+    if (const size_t at = rule.find(first); at != std::string::npos) {
+      rule.replace(at, first.size(), both);
+      ++counted;
+    }
+  EXPECT_EQ(counted, 2);
   EXPECT_EQ(RulesLibreOfficeReads(copy, folder.Path / "copy"), read);
 }
 

@@ -174,5 +174,86 @@ TEST(XlsCopyPalette, ColoursPastTheFreeEntriesTakeTheNearestEntryOfThePalette) {
   EXPECT_EQ(said, 1u);
 }
 
+// New workbooks from the default empty workbook and from those of 2003,
+// 2007 and 2019, their cells filled and lettered in colours no palette of
+// theirs holds and a rule filling in another: the .xls save gives every
+// colour an entry of its own, so that xlrd, reading the palette alone,
+// reads each cell in its colour and the rule's record names an entry of
+// its colour. The empty workbooks' entries hold the colours their styles
+// give: those of 2007 on hold dozens, and give up the entries of styles no
+// cell uses (named in the trace); the older ones leave room for all.
+TEST(XlsCopyPalette, ANewWorkbooksColoursHaveEntriesOfTheirOwnInItsXlsSave) {
+  if (!::testing_support::PythonHasModule(kPython, "xlrd")) GTEST_SKIP() << "python3-xlrd missing";
+  const std::vector<std::string> fills = {"c00000", "ffc000", "d9e1f2", "70ad47", "4472c4", "ed7d31", "7030a0", "fce4d6"};
+  const std::vector<std::string> letters = {"833c0b", "305496", "548235", "bf8f00", "c65911", "203764", "7b7b7b", "375623"};
+  const std::string ruleFill = "f8cbad";
+  for (const int32_t version : {-1, int32_t(TExcelFileFormat::v2003), int32_t(TExcelFileFormat::v2007),
+                                int32_t(TExcelFileFormat::v2019)}) {
+    SCOPED_TRACE(version);
+    DAziZada xls;
+    if (version < 0)
+      xls.NewFile(1);
+    else
+      xls.NewFile(1, TExcelFileFormat(version));
+    for (size_t i = 0; i < fills.size(); ++i) {
+      TZozFormat filled = xls.GetFormat(0);
+      filled.FillPattern.Pattern = TZozPatternStyle::Solid;
+      filled.FillPattern.FgColor = TExcelColor::FromUIColor(FromHex(fills[i]));
+      xls.SetCellValue(int32_t(i) + 1, 1, 1.0, xls.AddFormat(filled));
+      TZozFormat lettered = xls.GetFormat(0);
+      lettered.Font.FColor = TExcelColor::FromUIColor(FromHex(letters[i]));
+      xls.SetCellValue(int32_t(i) + 1, 2, 2.0, xls.AddFormat(lettered));
+    }
+    auto rule = TConditionalCellIsRule_Create(1, false, TConditionType::GreaterThan, u"=0", UString());
+    rule->Get_FormatDef()->ApplyFill = TCondFmtApplyFill::Create(true);
+    rule->Get_FormatDef()->Fill.Pattern = TZozPatternStyle::Solid;
+    rule->Get_FormatDef()->Fill.FgColor = TExcelColor::FromUIColor(FromHex(ruleFill));
+    rule->Get_FormatDef()->Fill.BgColor = rule->Get_FormatDef()->Fill.FgColor;
+    xls.AddConditionalFormat(TConditionalFormat::Create({TXlsCellRange::Create(1, 3, 8, 3)}, {rule}, false));
+    TMemoryStream copy;
+    const std::vector<std::u16string> traced = SaveTraced(xls, copy);
+    if (version < int32_t(TExcelFileFormat::v2007))
+      for (const std::u16string& message : traced)
+        EXPECT_EQ(message.find(u"nearest entry"), std::u16string::npos) << platform::Utf16ToUtf8(message);
+
+    std::string out;
+    ASSERT_TRUE(::testing_support::RunPeerScript(kPython, "xlrd_palette", copy.Data(), out));
+    std::map<int32_t, std::string> palette;
+    for (const std::string& line : SplitLines(out)) {
+      std::istringstream in(line);
+      int32_t index = 0;
+      std::string rgb;
+      if (in >> index >> rgb) palette[index] = rgb;
+    }
+    ASSERT_TRUE(::testing_support::RunPeerScript(kPython, "xlrd_cell_colours", copy.Data(), out));
+    std::vector<std::string> filledIn(fills.size()), letteredIn(letters.size());
+    for (const std::string& line : SplitLines(out)) {
+      std::istringstream in(line);
+      int32_t sheet = 0, row = 0, col = 0, pattern = 0, fg = 0, bg = 0, font = 0;
+      std::string fontRgb;
+      if (!(in >> sheet >> row >> col >> pattern >> fg >> bg >> font >> fontRgb) || row >= int32_t(fills.size()))
+        continue;
+      if (col == 0) filledIn[size_t(row)] = palette[fg];
+      if (col == 1) letteredIn[size_t(row)] = fontRgb;
+    }
+    EXPECT_EQ(filledIn, fills) << out;
+    EXPECT_EQ(letteredIn, letters) << out;
+    // The rule's CF record names the entry of its fill: the pattern block
+    // ends the record's format, its background entry in bits 7 to 13.
+    std::set<std::string> ruleEntries;
+    for (const auto& [id, body] : WorkbookRecords(copy.Data()))
+      if (id == 0x01B1 && body.size() >= 12) {
+        const uint32_t flags = uint32_t(body[6] | body[7] << 8 | body[8] << 16) | uint32_t(body[9]) << 24;
+        if (!(flags & 0x20000000)) continue;
+        size_t pos = 12 + ((flags & 0x04000000) ? 118 : 0) + ((flags & 0x08000000) ? 8 : 0) +
+                     ((flags & 0x10000000) ? 8 : 0);
+        if (pos + 4 > body.size()) continue;
+        const int32_t icv = body[pos + 2] | body[pos + 3] << 8;
+        ruleEntries.insert(palette[(icv >> 7) & 0x7F]);
+      }
+    EXPECT_EQ(ruleEntries, std::set<std::string>{ruleFill});
+  }
+}
+
 } }  // namespace
 }  // namespace dedodiv

@@ -621,5 +621,27 @@ TEST_F(XlsCondFmtRecords, LaterKindsGetTheFormulaOfTheirCondition) {
   }
 }
 
+// A format over the column below row 20 and the rows above it: a value is
+// unique or repeated across both ranges, so the formula counts it in each
+// (a reader of the formula alone marked a value repeated only across them
+// as unique). One range gives the formula of that range alone.
+TEST_F(XlsCondFmtRecords, UniqueAndDuplicateValuesCountInEveryRangeOfTheFormat) {
+  TFunctionCache formulas;
+  TRangeValuesList ranges(1024, true, false, false, false);
+  ranges.AddForced(std::make_unique<TExcelRange>(19, 0, 65535, 0));
+  ranges.AddForced(std::make_unique<TExcelRange>(0, 0, 17, 0));
+  TRangeValuesList one(1024, true, false, false, false);
+  one.AddForced(std::make_unique<TExcelRange>(0, 0, 4, 0));
+  Rule duplicates(K::DuplicateValues, UString(), -1, 1, false);
+  Rule unique(K::UniqueValues, UString(), -1, 1, false);
+  const auto formula = [&](const Rule& rule, const TRangeValuesList& over) {
+    return Text(TCFRecord::GetStandardFormula(rule, formulas, over).Tokens);
+  };
+  EXPECT_EQ(formula(duplicates, ranges),
+            u"=AND(COUNTIF($A$20:$A$65536, A1)+COUNTIF($A$1:$A$18, A1)>1,NOT(ISBLANK(A1)))");
+  EXPECT_EQ(formula(unique, ranges), u"=AND(COUNTIF($A$20:$A$65536, A1)+COUNTIF($A$1:$A$18, A1)=1,NOT(ISBLANK(A1)))");
+  EXPECT_EQ(formula(duplicates, one), u"=AND(COUNTIF($A$1:$A$5, A1)>1,NOT(ISBLANK(A1)))");
+}
+
 } }  // namespace
 }  // namespace dedodiv

@@ -338,6 +338,55 @@ TEST(XlsxStylesWriter, OpenpyxlReadsTheCellFormats) {
   EXPECT_EQ(lines[1], "B1|mm-dd-yy|Arial|10.0|False|False|None|00000000|None|True|0|True|True|True");
 }
 
+// Readers take a package's first fill as no fill and its second as the
+// 12.5% grey pattern whatever they hold: a workbook whose fills stand
+// otherwise (one made from an .xls keeps its fills in the order its
+// formats met them) has those two written first, its own after them, and
+// its formats name them there; one read from a package goes out as it is.
+TEST(XlsxStylesWriter, TheFirstTwoFillsAreNoFillAndTheGreyPattern) {
+  TZozFillPattern none = TZozFillPattern::Create(), grey = TZozFillPattern::Create(),
+                  red = TZozFillPattern::Create(), greenGrey = TZozFillPattern::Create();
+  none.Pattern = TZozPatternStyle::None;
+  grey.Pattern = TZozPatternStyle::Gray16;
+  red.Pattern = TZozPatternStyle::Solid;
+  red.FgColor = TExcelColor::FromArgb(uint8_t(0xFF), 0, 0, 0);
+  greenGrey.Pattern = TZozPatternStyle::Gray16;
+  greenGrey.FgColor = TExcelColor::FromArgb(uint8_t(0), 0x80, 0, 0);
+  struct TCase {
+    std::vector<const TZozFillPattern*> Fills;
+    std::string Written;  // pattern types, then the fillId of each fill
+  };
+  const std::vector<TCase> cases = {
+      {{&none, &grey, &red}, "none gray125 solid | 0 1 2"},
+      {{&none, &red}, "none gray125 solid | 0 2"},
+      {{&none, &greenGrey, &red}, "none gray125 gray125 solid | 0 2 3"},
+      {{&red, &none}, "none gray125 solid none | 2 3"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Written);
+    Book b;
+    b.G().Patterns = std::make_unique<TPatternList>();
+    for (const TZozFillPattern* fill : c.Fills) b.G().Patterns->Add(*fill);
+    for (int32_t i = 0; i < int32_t(c.Fills.size()); ++i) {
+      auto xf = Book::Xf(0, false, TLinkedStyle::Create());
+      xf->FFillPattern = i;
+      b.G().CellXF->Add(std::move(xf));
+    }
+    const std::string xml = Styles(b.W);
+    std::string written;
+    const std::string fills = xml.substr(xml.find("<fills"), xml.find("</fills>") - xml.find("<fills"));
+    const std::regex type("patternType=\"([a-z0-9]+)\"");
+    for (auto it = std::sregex_iterator(fills.begin(), fills.end(), type); it != std::sregex_iterator(); ++it)
+      written += (*it)[1].str() + " ";
+    written += "|";
+    const std::string cells = xml.substr(xml.find("<cellXfs"));
+    const std::regex id("fillId=\"([0-9]+)\"");
+    for (auto it = std::sregex_iterator(cells.begin(), cells.end(), id); it != std::sregex_iterator(); ++it)
+      written += " " + (*it)[1].str();
+    EXPECT_EQ(written, c.Written) << fills;
+  }
+}
+
 TEST(XlsxStylesWriter, EveryNamedStyleHasAStyleFormatOfItsOwn) {
   // A binary file may give two named styles one style format, or name a
   // format it does not have; readers of a package take one format per style.

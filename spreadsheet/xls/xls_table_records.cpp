@@ -56,6 +56,9 @@ namespace {
 
 constexpr uint16_t AutoFilter12RecordId = 0x087E;
 constexpr uint16_t SortDataRecordId = 0x0895;
+constexpr uint16_t ContinueFrt12RecordId = 0x087F;
+// The header of a future record (id, flags, 8 bytes of range or zeros).
+constexpr size_t FrtHeaderSize = 12;
 constexpr uint16_t ListSharedFeature = 5;  // ISFLIST
 constexpr int32_t MaxTableRecordData = 8224;
 constexpr int32_t LastXlsRow = 65535;
@@ -607,6 +610,21 @@ TSortRead ReadSortData(std::span<const uint8_t> data, TTableSort& sort, uint32_t
     if (read != TSortRead::Malformed) return read;
   }
   return ReadSortData(data, sort, listId, 8, false);
+}
+
+// The data of a SORTDATA record followed by the conditions the
+// CONTINUEFRT12 records after it hold, each without its header: the
+// spreadsheet program ends the record at the table's id and writes the
+// conditions in those records (a record that holds its conditions itself
+// has none after it). None for a part that is not such a record or is too
+// short for its header.
+std::optional<std::vector<uint8_t>> SortDataWithConditions(const TxBaseRecord& record) {
+  std::vector<uint8_t> data = record.Data;
+  for (const TxBaseRecord* part = record.ContinueRec.get(); part; part = part->ContinueRec.get()) {
+    if (part->Id != ContinueFrt12RecordId || part->Data.size() < FrtHeaderSize) return std::nullopt;
+    data.insert(data.end(), part->Data.begin() + ptrdiff_t(FrtHeaderSize), part->Data.end());
+  }
+  return data;
 }
 
 // The sortState element of a table part for the sort.
@@ -1469,7 +1487,8 @@ void ReadSheetTables(TSheet& sheet, const UString& sheetName, TXlsxTableCache& c
       } else if (raw->Id == SortDataRecordId) {
         TTableSort sort;
         uint32_t listId = 0;
-        const TSortRead read = ReadSortData(raw->Data, sort, listId);
+        const std::optional<std::vector<uint8_t>> data = SortDataWithConditions(*raw);
+        const TSortRead read = data ? ReadSortData(*data, sort, listId) : TSortRead::Malformed;
         if (read == TSortRead::Malformed) {
           // Only the sort is lost: its table goes on.
           if (TDedoDivTrace::Get_HasListeners())

@@ -317,7 +317,7 @@ TEST(XlsTables, TheFilterCriteriaAndSortStatesOfTablesGoIntoAnXlsCopyAndBack) {
             "0 column id=2 name=Place caption=Place function=0 label=- hidden-button\n"
             "0 style id=2 name=TableStyleLight9 flags=0,0,1,0\n"
             "0 display id=2 name=Shelf comment=\n"
-            "0 sort id=2 kind=1 ref=F2:G5 case=1 columns=0 by=G2:G5 desc by=F2:F5 list=D4,C3,B2,A1\n");
+            "0 sort id=2 kind=1 ref=F2:G5 case=1 columns=0 continued=2 by=G2:G5 desc by=F2:F5 list=D4,C3,B2,A1\n");
   std::string original;
   ASSERT_TRUE(::testing_support::RunPeerScript(python, "openpyxl_table_filters",
                                                ReadBytes(Fixture("xls_tables/table_filters.xlsx")), original));
@@ -463,7 +463,8 @@ TEST(XlsTables, TableRecordsThatCannotBeReadStayCarriedWithATraceEntry) {
 // its data (zero for a sort by value) before its custom list. Both tables'
 // sorts, one of two conditions, are read without a trace entry and reach
 // the .xlsx copy, as openpyxl reads it; the .xls copy keeps the records as
-// read.
+// read. Once a table changes, the .xls copy writes the sorts in the
+// program's layout, and they come back from it.
 TEST(XlsTables, TheSortStatesOfTheSpreadsheetProgramsTablesReachTheXlsxCopy) {
   const std::string python = "/usr/bin/python3";
   const bool peers = PeersAvailable(python);
@@ -476,7 +477,18 @@ TEST(XlsTables, TheSortStatesOfTheSpreadsheetProgramsTablesReachTheXlsxCopy) {
     ASSERT_EQ(xls.Get_TableCountInSheet(), 2);
     EXPECT_EQ(TableRecords(SaveAs(xls, TFileFormats::Xls)), TableRecords(original));
     std::vector<uint8_t> xlsx;
-    const auto saved = ::testing_support::TracedMessages([&] { xlsx = SaveAs(xls, TFileFormats::Xlsx); });
+    auto saved = ::testing_support::TracedMessages([&] { xlsx = SaveAs(xls, TFileFormats::Xlsx); });
+    EXPECT_EQ(CountWith(saved, u"sort"), 0u);
+
+    xls.RenameTable(u"Costs", u"Prices");
+    std::vector<uint8_t> copy;
+    saved = ::testing_support::TracedMessages([&] { copy = SaveAs(xls, TFileFormats::Xls); });
+    EXPECT_EQ(CountWith(saved, u"the sort states the table records cannot hold"), 0u);
+    DAziZada back;
+    const auto reopened = ::testing_support::TracedMessages([&] { OpenBytes(back, copy, TFileFormats::Xls); });
+    EXPECT_TRUE(reopened.empty()) << platform::Utf16ToUtf8(reopened.empty() ? u"" : reopened[0]);
+    std::vector<uint8_t> backXlsx;
+    saved = ::testing_support::TracedMessages([&] { backXlsx = SaveAs(back, TFileFormats::Xlsx); });
     EXPECT_EQ(CountWith(saved, u"sort"), 0u);
 
     if (!peers) continue;
@@ -486,6 +498,16 @@ TEST(XlsTables, TheSortStatesOfTheSpreadsheetProgramsTablesReachTheXlsxCopy) {
         "Scores autofilter=A1:C4 sort=A2:C4 case=0 method=- by=B2:B4 desc by=C2:C4 list=C,B,A\n";
     EXPECT_NE(text.find("Costs autofilter=- sort=F2:G3 case=1 method=- by=G2:G3\n"), std::string::npos) << text;
     EXPECT_NE(text.find(scores), std::string::npos) << text;
+    ASSERT_TRUE(::testing_support::RunPeerScript(python, "openpyxl_table_filters", backXlsx, text));
+    EXPECT_NE(text.find("Prices autofilter=- sort=F2:G3 case=1 method=- by=G2:G3\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(scores), std::string::npos) << text;
+    ASSERT_TRUE(::testing_support::RunPeerScript(python, "olefile_xls_tables", copy, text));
+    EXPECT_NE(text.find("0 sort id=1 kind=1 ref=A2:C4 case=0 columns=0 continued=2 by=B2:B4 desc by=C2:C4 "
+                        "list=C,B,A\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("0 sort id=2 kind=1 ref=F2:G3 case=1 columns=0 continued=1 by=G2:G3\n"), std::string::npos)
+        << text;
   }
   if (!peers) GTEST_SKIP() << "python3-olefile or python3-openpyxl not available";
 }

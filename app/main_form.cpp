@@ -417,7 +417,12 @@ void TForm1::Button2Click() {
     } catch (const std::exception& e) {
       port->AddLine(ClassAndMessage(e));
     }
-    port->Post([](TForm1& form) { form.FBatchRunning = false; });
+    // Without a key the batch stops before its first request: it has not
+    // run, and its button stays ready for the key the lines ask for.
+    port->Post([keyless = TrimText(key).isEmpty()](TForm1& form) {
+      form.FBatchRunning = false;
+      if (keyless) form.Button2->setEnabled(true);
+    });
   });
   FBatchRunning = true;
   Button2->setEnabled(false);

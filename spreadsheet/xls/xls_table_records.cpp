@@ -56,6 +56,9 @@ namespace {
 
 constexpr uint16_t AutoFilter12RecordId = 0x087E;
 constexpr uint16_t SortDataRecordId = 0x0895;
+constexpr uint16_t ContinueFrt12RecordId = 0x087F;
+// The header of a future record (id, flags, 8 bytes of range or zeros).
+constexpr size_t FrtHeaderSize = 12;
 constexpr uint16_t ListSharedFeature = 5;  // ISFLIST
 constexpr int32_t MaxTableRecordData = 8224;
 constexpr int32_t LastXlsRow = 65535;
@@ -418,10 +421,11 @@ UString FilterColumnXml(const TColumnFilter& filter) {
 //
 // A table's sort state goes both ways between the element sortState a
 // table part holds (kept with the table as read) and a SORTDATA record of
-// the table's kind, after the table's records: the range sorted, whether
-// the sort is case-sensitive and by columns, and up to 64 conditions, each
-// a range sorted by value, descending or not, in a custom list's order or
-// not. Sorts by colour or icon and other sort methods have no form there.
+// the table's kind, after the table's records, with the CONTINUEFRT12
+// records of its conditions after it: the range sorted, whether the sort
+// is case-sensitive and by columns, and up to 64 conditions, each a range
+// sorted by value, descending or not, in a custom list's order or not.
+// Sorts by colour or icon and other sort methods have no form there.
 
 constexpr uint32_t SortOfTable = 1;  // sfp
 constexpr size_t MaxSortConditions = 64;
@@ -494,8 +498,12 @@ void PutRfx(std::vector<uint8_t>& b, const TXlsCellRange& r) {
     for (int k = 0; k < 4; ++k) b.push_back(uint8_t(uint32_t(v) >> (8 * k)));
 }
 
-// The data of the SORTDATA record of the table listId's sort.
-std::vector<uint8_t> SortDataBytes(const TTableSort& sort, uint32_t listId) {
+// The data of the records of the table listId's sort, as the spreadsheet
+// program writes them: the SORTDATA record up to its count of conditions
+// and the table's id, then each condition in a CONTINUEFRT12 record of its
+// own (after a header without a range). None when a condition does not fit
+// its record.
+std::vector<std::vector<uint8_t>> SortDataRecords(const TTableSort& sort, uint32_t listId) {
   std::vector<uint8_t> b;
   const auto u16 = [&b](uint32_t v) {
     b.push_back(uint8_t(v));
@@ -505,6 +513,7 @@ std::vector<uint8_t> SortDataBytes(const TTableSort& sort, uint32_t listId) {
     u16(v & 0xFFFF);
     u16(v >> 16);
   };
+  std::vector<std::vector<uint8_t>> records;
   u16(SortDataRecordId);
   u16(0);
   b.insert(b.end(), 8, 0);
@@ -512,17 +521,25 @@ std::vector<uint8_t> SortDataBytes(const TTableSort& sort, uint32_t listId) {
   PutRfx(b, sort.Ref);
   u32(uint32_t(sort.Conditions.size()));
   u32(listId);
+  records.push_back(std::move(b));
   for (const TSortCondition& c : sort.Conditions) {
+    b.clear();
+    u16(ContinueFrt12RecordId);
+    b.insert(b.end(), FrtHeaderSize - 2, 0);
     u16(c.Descending ? 1 : 0);  // sorted by value
     PutRfx(b, c.Ref);
     b.insert(b.end(), 8, 0);  // the condition's data: none for a sort by value
     u32(uint32_t(c.CustomList.size()));
-    if (c.CustomList.empty()) continue;
-    const bool wide = std::any_of(c.CustomList.begin(), c.CustomList.end(), [](char16_t ch) { return ch > 0xFF; });
-    b.push_back(wide ? 1 : 0);
-    for (char16_t ch : c.CustomList) wide ? u16(ch) : b.push_back(uint8_t(ch));
+    if (!c.CustomList.empty()) {
+      const bool wide =
+          std::any_of(c.CustomList.begin(), c.CustomList.end(), [](char16_t ch) { return ch > 0xFF; });
+      b.push_back(wide ? 1 : 0);
+      for (char16_t ch : c.CustomList) wide ? u16(ch) : b.push_back(uint8_t(ch));
+    }
+    if (b.size() > size_t(MaxTableRecordData)) return {};
+    records.push_back(std::move(b));
   }
-  return b;
+  return records;
 }
 
 enum class TSortRead { Read, NotRead, Malformed };
@@ -607,6 +624,21 @@ TSortRead ReadSortData(std::span<const uint8_t> data, TTableSort& sort, uint32_t
     if (read != TSortRead::Malformed) return read;
   }
   return ReadSortData(data, sort, listId, 8, false);
+}
+
+// The data of a SORTDATA record followed by the conditions the
+// CONTINUEFRT12 records after it hold, each without its header: the
+// spreadsheet program ends the record at the table's id and writes the
+// conditions in those records (a record that holds its conditions itself
+// has none after it). None for a part that is not such a record or is too
+// short for its header.
+std::optional<std::vector<uint8_t>> SortDataWithConditions(const TxBaseRecord& record) {
+  std::vector<uint8_t> data = record.Data;
+  for (const TxBaseRecord* part = record.ContinueRec.get(); part; part = part->ContinueRec.get()) {
+    if (part->Id != ContinueFrt12RecordId || part->Data.size() < FrtHeaderSize) return std::nullopt;
+    data.insert(data.end(), part->Data.begin() + ptrdiff_t(FrtHeaderSize), part->Data.end());
+  }
+  return data;
 }
 
 // The sortState element of a table part for the sort.
@@ -881,10 +913,10 @@ void AddColumnFilters(const TXlsxTable& t, TLeftOut& leftOut, std::vector<TColum
   }
 }
 
-// The data of the SORTDATA record of the table's sort state (the table's
-// own, else its autofilter's); none without one the record can hold, which
-// leftOut then names.
-std::vector<uint8_t> TableSortData(const TXlsxTable& t, TLeftOut& leftOut) {
+// The data of the records of the table's sort state (the table's own, else
+// its autofilter's): SORTDATA, then its conditions; none without one the
+// records can hold, which leftOut then names.
+std::vector<std::vector<uint8_t>> TableSortData(const TXlsxTable& t, TLeftOut& leftOut) {
   std::vector<const TFutureStorageRecord*> states;
   if (t.SortState)
     for (const TFutureStorageRecord& record : t.SortState->Records) states.push_back(&record);
@@ -893,11 +925,10 @@ std::vector<uint8_t> TableSortData(const TXlsxTable& t, TLeftOut& leftOut) {
       if (IsSortState(record)) states.push_back(&record);
   if (states.empty()) return {};
   const std::optional<TTableSort> sort = ParseSortState(states.front()->Xml);
-  std::vector<uint8_t> data;
-  if (sort) data = SortDataBytes(*sort, uint32_t(std::max(t.Id, 0)));
-  if (data.size() > size_t(MaxTableRecordData)) data.clear();
-  if (data.empty() || states.size() > 1) leftOut.Add(SortStatesLeftOut);
-  return data;
+  std::vector<std::vector<uint8_t>> records;
+  if (sort) records = SortDataRecords(*sort, uint32_t(std::max(t.Id, 0)));
+  if (records.empty() || states.size() > 1) leftOut.Add(SortStatesLeftOut);
+  return records;
 }
 
 // The data of a FEAT11 or FEATURE12 record for the table: each column
@@ -1078,8 +1109,9 @@ std::vector<std::pair<uint16_t, std::vector<uint8_t>>> OneTableRecords(TXlsxTabl
   b.Text(t.DisplayName.empty() ? t.Name : t.DisplayName);
   b.Text(t.Comment);
   if (b.Size() <= size_t(MaxTableRecordData)) out.emplace_back(List12RecordId, std::move(b.Data()));
-  std::vector<uint8_t> sort = TableSortData(t, leftOut);
-  if (!sort.empty()) out.emplace_back(SortDataRecordId, std::move(sort));
+  std::vector<std::vector<uint8_t>> sort = TableSortData(t, leftOut);
+  for (size_t i = 0; i < sort.size(); ++i)
+    out.emplace_back(i == 0 ? SortDataRecordId : ContinueFrt12RecordId, std::move(sort[i]));
   return out;
 }
 
@@ -1088,9 +1120,11 @@ std::vector<uint8_t> JoinedTableRecords(const std::vector<std::unique_ptr<TBaseR
   for (const auto& record : records) {
     const auto* raw = dynamic_cast<const TxBaseRecord*>(record.get());
     if (!raw || raw->Id == FeatHdr11RecordId) continue;
-    out.push_back(uint8_t(raw->Id));
-    out.push_back(uint8_t(raw->Id >> 8));
-    out.insert(out.end(), raw->Data.begin(), raw->Data.end());
+    for (const TxBaseRecord* part = raw; part; part = part->ContinueRec.get()) {
+      out.push_back(uint8_t(part->Id));
+      out.push_back(uint8_t(part->Id >> 8));
+      out.insert(out.end(), part->Data.begin(), part->Data.end());
+    }
   }
   return out;
 }
@@ -1128,7 +1162,16 @@ TSheetTableRecords MakeSheetTableRecords(TSheet& sheet, uint32_t nextListId, TFo
   header.U32(nextListId);
   header.U16(0);
   made.Records.push_back(MakeTableRecord(FeatHdr11RecordId, std::move(header.Data())));
-  for (auto& [id, data] : records) made.Records.push_back(MakeTableRecord(id, std::move(data)));
+  for (auto& [id, data] : records) {
+    if (id != ContinueFrt12RecordId) {
+      made.Records.push_back(MakeTableRecord(id, std::move(data)));
+      continue;
+    }
+    // A continuation goes behind the last part of the record before it.
+    auto* last = dynamic_cast<TxBaseRecord*>(made.Records.back().get());
+    while (last->ContinueRec) last = last->ContinueRec.get();
+    last->AddContinue(std::make_unique<TContinueRecord>(id, std::move(data)));
+  }
   return made;
 }
 
@@ -1469,7 +1512,8 @@ void ReadSheetTables(TSheet& sheet, const UString& sheetName, TXlsxTableCache& c
       } else if (raw->Id == SortDataRecordId) {
         TTableSort sort;
         uint32_t listId = 0;
-        const TSortRead read = ReadSortData(raw->Data, sort, listId);
+        const std::optional<std::vector<uint8_t>> data = SortDataWithConditions(*raw);
+        const TSortRead read = data ? ReadSortData(*data, sort, listId) : TSortRead::Malformed;
         if (read == TSortRead::Malformed) {
           // Only the sort is lost: its table goes on.
           if (TDedoDivTrace::Get_HasListeners())

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -348,6 +349,31 @@ TEST_F(Batch, ABlankKeyStopsTheBatchWithoutEchoingIt) {
                          "保存されます）。",
                          "APIキーを入力してください: ", "", "EWorkbenchError: APIキーが指定されていません。"}));
   EXPECT_TRUE(server.Requests().empty());
+}
+
+// A batch stopped for want of a key sent nothing: once the key is set with
+// the "API key" button, as its lines advise, the same answers go out, and
+// only then does the button wait for a start-over.
+TEST_F(Batch, ABatchWithoutAKeyRunsOnceTheKeyIsSet) {
+  dir.WriteBytes("config.txt", "");
+  auto form = Make();
+  Store(*form, "a", form->Button1);
+  Store(*form, "b", form->Button1);
+  form->Button2->click();
+  FinishWorkers();
+  EXPECT_EQ(BatchLines(*form).last(), "EWorkbenchError: API key not provided.");
+  EXPECT_TRUE(server.Requests().empty());
+  EXPECT_TRUE(form->Button2->isEnabled());
+
+  form->Button9->click();
+  form->Edit1->setText("sk-good");
+  form->Button9->click();
+  form->Button2->click();
+  FinishWorkers();
+  EXPECT_EQ(server.Requests().size(), 2u);
+  EXPECT_EQ(form->Ans_Questions, QStringList({"", "Score for a", "Score for b"}));
+  EXPECT_EQ(BatchLines(*form).last(), "Goodbye.");
+  EXPECT_FALSE(form->Button2->isEnabled());
 }
 
 TEST_F(Batch, AnUnreachableServerGivesCantGetAnswer) {

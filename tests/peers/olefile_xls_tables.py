@@ -13,8 +13,9 @@
 # (Feat11TotalFmla) by the hexadecimal bytes of their tokens (rgce), whose length must fill the formula's; the
 # criteria of a column's filter (its AUTOFILTER block) as autofilter() below prints them.
 #   <sheet> style id=<n> name=<name> flags=<first,last,rows,columns>
-#   <sheet> sort id=<idParent> kind=<sfp> ref=<A1 range> case=<0|1> columns=<0|1> then per condition
-#       " by=<A1 range>[ desc][ list=<custom list>][ on=<sortOn>]" (a SORTDATA record)
+#   <sheet> sort id=<idParent> kind=<sfp> ref=<A1 range> case=<0|1> columns=<0|1>[ continued=<n>] then per
+#       condition " by=<A1 range>[ desc][ list=<custom list>][ on=<sortOn>]" (a SORTDATA record, with the
+#       data of the n ContinueFrt12 records after it, each after its 12-byte header, behind its own)
 #   <sheet> display id=<n> name=<name> comment=<text>
 # A record whose data does not end where its parts do adds "left=<bytes>" to its line; a size field that
 # disagrees with the data adds "size-mismatch".
@@ -176,14 +177,16 @@ def list12(sheet, body):
     print(line + (" left=%d" % c.left() if c.left() else ""))
 
 
-def sortdata(sheet, body):
-    c = Cursor(body)
+def sortdata(sheet, body, continues):
+    c = Cursor(body + b"".join(part[12:] for part in continues))
     c.at = 12
     flags = c.take("H")
     r1, r2, c1, c2 = c.take("IIII")
     count, idl = c.take("II")
     line = "%d sort id=%d kind=%d ref=%s case=%d columns=%d" % (sheet, idl, flags >> 3 & 7, a1(r1, r2, c1, c2),
                                                               flags >> 1 & 1, flags & 1)
+    if continues:
+        line += " continued=%d" % len(continues)
     for _ in range(count):
         cflags = c.take("H")
         r1, r2, c1, c2 = c.take("IIII")
@@ -207,7 +210,8 @@ def main():
     sys.stdout.reconfigure(encoding="utf-8")
     data = xls_workbook_stream(sys.argv[1])
     sheet = -1
-    for rid, body in biff_records(data):
+    records = list(biff_records(data))
+    for at, (rid, body) in enumerate(records):
         if rid == 0x0809:
             kind = struct.unpack_from("<H", body, 2)[0]
             if kind != 0x0005:
@@ -222,7 +226,12 @@ def main():
         elif rid == 0x0877:
             list12(sheet, body)
         elif rid == 0x0895:
-            sortdata(sheet, body)
+            continues = []
+            for next_rid, next_body in records[at + 1:]:
+                if next_rid != 0x087F:
+                    break
+                continues.append(next_body)
+            sortdata(sheet, body, continues)
 
 
 if __name__ == "__main__":

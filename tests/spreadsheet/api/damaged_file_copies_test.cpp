@@ -201,7 +201,8 @@ TEST(DamagedFileCopies, AnInfiniteMarginGoesIntoAnXlsxCopyAsTheDefaultMargin) {
 }
 
 // The filter and sort records of the tables in an .xls file's workbook
-// stream, id and body, in file order.
+// stream (the sort's conditions in the continuations after it), id and
+// body, in file order.
 std::vector<std::pair<uint16_t, std::vector<uint8_t>>> FilterAndSortRecords(const std::vector<uint8_t>& file) {
   auto in = TMemoryStream_Create(file);
   TOle2File ole(*in);
@@ -213,7 +214,7 @@ std::vector<std::pair<uint16_t, std::vector<uint8_t>>> FilterAndSortRecords(cons
     const uint16_t id = uint16_t(stream[at] | stream[at + 1] << 8);
     const size_t size = size_t(stream[at + 2] | stream[at + 3] << 8);
     if (at + 4 + size > stream.size()) break;
-    if ((id >= 0x0871 && id <= 0x0878) || id == 0x087E || id == 0x0895)
+    if ((id >= 0x0871 && id <= 0x0878) || id == 0x087E || id == 0x087F || id == 0x0895)
       out.emplace_back(id, std::vector<uint8_t>(stream.begin() + ptrdiff_t(at + 4),
                                                 stream.begin() + ptrdiff_t(at + 4 + size)));
     at += 4 + size;

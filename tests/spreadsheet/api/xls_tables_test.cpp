@@ -36,7 +36,8 @@ void OpenBytes(DAziZada& xls, const std::vector<uint8_t>& bytes, TFileFormats fo
 }
 
 // The table records of the workbook stream (FEATHEADR11 to FEATURE12, and
-// the filters and sort data that go with them), id and body, in file order.
+// the filters and sort data that go with them, with their continuations),
+// id and body, in file order.
 std::vector<std::pair<uint16_t, std::vector<uint8_t>>> TableRecords(const std::vector<uint8_t>& file) {
   auto in = TMemoryStream_Create(file);
   TOle2File ole(*in);
@@ -48,7 +49,7 @@ std::vector<std::pair<uint16_t, std::vector<uint8_t>>> TableRecords(const std::v
     const uint16_t id = uint16_t(stream[at] | stream[at + 1] << 8);
     const size_t size = size_t(stream[at + 2] | stream[at + 3] << 8);
     if (at + 4 + size > stream.size()) break;
-    if ((id >= 0x0871 && id <= 0x0878) || id == 0x087E || id == 0x0895)
+    if ((id >= 0x0871 && id <= 0x0878) || id == 0x087E || id == 0x087F || id == 0x0895)
       out.emplace_back(id, std::vector<uint8_t>(stream.begin() + ptrdiff_t(at + 4),
                                                 stream.begin() + ptrdiff_t(at + 4 + size)));
     at += 4 + size;
@@ -316,7 +317,7 @@ TEST(XlsTables, TheFilterCriteriaAndSortStatesOfTablesGoIntoAnXlsCopyAndBack) {
             "0 column id=2 name=Place caption=Place function=0 label=- hidden-button\n"
             "0 style id=2 name=TableStyleLight9 flags=0,0,1,0\n"
             "0 display id=2 name=Shelf comment=\n"
-            "0 sort id=2 kind=1 ref=F2:G5 case=1 columns=0 by=G2:G5 desc by=F2:F5 list=D4,C3,B2,A1\n");
+            "0 sort id=2 kind=1 ref=F2:G5 case=1 columns=0 continued=2 by=G2:G5 desc by=F2:F5 list=D4,C3,B2,A1\n");
   std::string original;
   ASSERT_TRUE(::testing_support::RunPeerScript(python, "openpyxl_table_filters",
                                                ReadBytes(Fixture("xls_tables/table_filters.xlsx")), original));
@@ -455,30 +456,82 @@ TEST(XlsTables, TableRecordsThatCannotBeReadStayCarriedWithATraceEntry) {
   }
 }
 
-// The spreadsheet program's SORTDATA records hold each condition's data
-// (zero for a sort by value) before its custom list
-// (xls_tables/table_sorts.xls): both tables' sorts, one of two conditions,
-// are read without a trace entry and reach the .xlsx copy, as openpyxl
-// reads it; the .xls copy keeps the records as read.
+// The sort states of tables in both layouts of SORTDATA records: the
+// spreadsheet program's, whose conditions follow in a CONTINUEFRT12 record
+// each (xls_tables/table_sorts_continued.xls), and the one whose record
+// holds its conditions (xls_tables/table_sorts.xls), each condition with
+// its data (zero for a sort by value) before its custom list. Both tables'
+// sorts, one of two conditions, are read without a trace entry and reach
+// the .xlsx copy, as openpyxl reads it; the .xls copy keeps the records as
+// read. Once a table changes, the .xls copy writes the sorts in the
+// program's layout, and they come back from it.
 TEST(XlsTables, TheSortStatesOfTheSpreadsheetProgramsTablesReachTheXlsxCopy) {
-  const std::vector<uint8_t> original = ReadBytes(Fixture("xls_tables/table_sorts.xls"));
+  const std::string python = "/usr/bin/python3";
+  const bool peers = PeersAvailable(python);
+  for (const char* file : {"xls_tables/table_sorts_continued.xls", "xls_tables/table_sorts.xls"}) {
+    SCOPED_TRACE(file);
+    const std::vector<uint8_t> original = ReadBytes(Fixture(file));
+    DAziZada xls;
+    const auto opened = ::testing_support::TracedMessages([&] { OpenBytes(xls, original, TFileFormats::Xls); });
+    EXPECT_TRUE(opened.empty()) << platform::Utf16ToUtf8(opened.empty() ? u"" : opened[0]);
+    ASSERT_EQ(xls.Get_TableCountInSheet(), 2);
+    EXPECT_EQ(TableRecords(SaveAs(xls, TFileFormats::Xls)), TableRecords(original));
+    std::vector<uint8_t> xlsx;
+    auto saved = ::testing_support::TracedMessages([&] { xlsx = SaveAs(xls, TFileFormats::Xlsx); });
+    EXPECT_EQ(CountWith(saved, u"sort"), 0u);
+
+    xls.RenameTable(u"Costs", u"Prices");
+    std::vector<uint8_t> copy;
+    saved = ::testing_support::TracedMessages([&] { copy = SaveAs(xls, TFileFormats::Xls); });
+    EXPECT_EQ(CountWith(saved, u"the sort states the table records cannot hold"), 0u);
+    DAziZada back;
+    const auto reopened = ::testing_support::TracedMessages([&] { OpenBytes(back, copy, TFileFormats::Xls); });
+    EXPECT_TRUE(reopened.empty()) << platform::Utf16ToUtf8(reopened.empty() ? u"" : reopened[0]);
+    std::vector<uint8_t> backXlsx;
+    saved = ::testing_support::TracedMessages([&] { backXlsx = SaveAs(back, TFileFormats::Xlsx); });
+    EXPECT_EQ(CountWith(saved, u"sort"), 0u);
+
+    if (!peers) continue;
+    std::string text;
+    ASSERT_TRUE(::testing_support::RunPeerScript(python, "openpyxl_table_filters", xlsx, text));
+    const std::string scores =
+        "Scores autofilter=A1:C4 sort=A2:C4 case=0 method=- by=B2:B4 desc by=C2:C4 list=C,B,A\n";
+    EXPECT_NE(text.find("Costs autofilter=- sort=F2:G3 case=1 method=- by=G2:G3\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(scores), std::string::npos) << text;
+    ASSERT_TRUE(::testing_support::RunPeerScript(python, "openpyxl_table_filters", backXlsx, text));
+    EXPECT_NE(text.find("Prices autofilter=- sort=F2:G3 case=1 method=- by=G2:G3\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(scores), std::string::npos) << text;
+    ASSERT_TRUE(::testing_support::RunPeerScript(python, "olefile_xls_tables", copy, text));
+    EXPECT_NE(text.find("0 sort id=1 kind=1 ref=A2:C4 case=0 columns=0 continued=2 by=B2:B4 desc by=C2:C4 "
+                        "list=C,B,A\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("0 sort id=2 kind=1 ref=F2:G3 case=1 columns=0 continued=1 by=G2:G3\n"), std::string::npos)
+        << text;
+  }
+  if (!peers) GTEST_SKIP() << "python3-olefile or python3-openpyxl not available";
+}
+
+// Sorts whose CONTINUEFRT12 records end early (xls_tables/table_sorts_cut.xls:
+// one inside a custom list, one inside its header) are named, each once, as
+// sort states that end before their data; their tables are read whole, the
+// .xlsx copy holds no sort of theirs, and the .xls copy keeps the records.
+TEST(XlsTables, ASortStateCutShortLeavesOnlyItselfOut) {
+  const std::vector<uint8_t> original = ReadBytes(Fixture("xls_tables/table_sorts_cut.xls"));
   DAziZada xls;
   const auto opened = ::testing_support::TracedMessages([&] { OpenBytes(xls, original, TFileFormats::Xls); });
-  EXPECT_TRUE(opened.empty()) << platform::Utf16ToUtf8(opened.empty() ? u"" : opened[0]);
+  EXPECT_EQ(CountWith(opened, u"The sort state of a table of sheet \"Scores\" ends before its data"), 2u);
+  EXPECT_EQ(opened.size(), 2u);
   ASSERT_EQ(xls.Get_TableCountInSheet(), 2);
+  EXPECT_EQ(xls.GetTable(2).ColumnFromPos(0).TotalsRowLabel, u"Sum");
   EXPECT_EQ(TableRecords(SaveAs(xls, TFileFormats::Xls)), TableRecords(original));
-  std::vector<uint8_t> xlsx;
-  const auto saved = ::testing_support::TracedMessages([&] { xlsx = SaveAs(xls, TFileFormats::Xlsx); });
-  EXPECT_EQ(CountWith(saved, u"sort"), 0u);
 
   const std::string python = "/usr/bin/python3";
   if (!PeersAvailable(python)) GTEST_SKIP() << "python3-olefile or python3-openpyxl not available";
   std::string text;
-  ASSERT_TRUE(::testing_support::RunPeerScript(python, "openpyxl_table_filters", xlsx, text));
-  EXPECT_NE(text.find("Costs autofilter=- sort=F2:G3 case=1 method=- by=G2:G3\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("Scores autofilter=A1:C4 sort=A2:C4 case=0 method=- by=B2:B4 desc by=C2:C4 list=C,B,A\n"),
-            std::string::npos)
-      << text;
+  ASSERT_TRUE(
+      ::testing_support::RunPeerScript(python, "openpyxl_table_filters", SaveAs(xls, TFileFormats::Xlsx), text));
+  EXPECT_EQ(text, "Costs autofilter=- sort=-\nScores autofilter=A1:C4 sort=-\n");
 }
 
 // The spreadsheet program writes an empty filter block for every column

@@ -795,12 +795,12 @@ void RecordDispatcher::LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::u
     case Xlr::SHRFMLA:
       // Refused unless the formula before it points at a shared block.
       if (!Loader.LastFormula) InvalidRecord();
-      Loader.ShrFmlas().AddFromRecord(Loader.LastFormula, nullptr, data, nullptr);
+      Loader.ShrFmlas().AddFromRecord(Loader.LastFormula, Globals->Names.get(), data, nullptr);
       return;
     case Xlr::ARRAY:
     case 0x0021: {
       if (!Loader.LastFormula) InvalidRecord();
-      std::unique_ptr<TArrayRecord> array = TArrayRecord::CreateFromBiff8(nullptr, id, data, nullptr);
+      std::unique_ptr<TArrayRecord> array = TArrayRecord::CreateFromBiff8(Globals->Names.get(), id, data, nullptr);
       CheckBlockStartsAtFormula(RecordLoader ? RecordLoader->ActiveSheet + 1 : 1, Loader.LastFormulaRow,
                                 Loader.LastFormulaCol, array->FirstRow, array->FirstColumn, array->LastRow,
                                 array->LastColumn, u"array formula");

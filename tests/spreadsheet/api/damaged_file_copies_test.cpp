@@ -8,7 +8,9 @@
 // millions of cells is copied without walking them, and an array formula or
 // data table whose range does not start at its cell is refused, naming the
 // cell (kept at the cell alone in recovery mode), as is a block the file
-// leaves to be filled past the workbook's budget of such cells.
+// leaves to be filled past the workbook's budget of such cells. A name too
+// long for a binary file refuses the Pocket Excel save as it does the .xls
+// one.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,7 @@
 #include "spreadsheet/chart/excel_chart_interface.h"
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/core/streams.h"
+#include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/xls/ole2_file.h"
 #include "spreadsheet/xlsx/xlsx_package_support.h"
 #include "support/trace_capture.h"
@@ -486,5 +489,25 @@ TEST(DamagedFileCopies, AnXlsBlockNotStartingAtItsFormulasCellIsRefused) {
   OpenBytes(sound, saved, TFileFormats::Xls);
   EXPECT_TRUE(Cell(sound, 1, 2, 4).IsFormula()) << "the sound file opens with its blocks";
 }
+
+// A damaged .xls file of tests/fixtures/damaged_blocks (make_damaged_blocks.py
+// made each from a real file of tests/corpus, one record changed).
+UString Damaged(const char* name) { return api_test::U16(api_test::Fixture(std::string("damaged_blocks/") + name)); }
+
+// A defined name of 300 characters (an .xlsx file) opens; a binary copy has
+// one byte for a name's length, so the .xls and Pocket Excel saves are both
+// refused, saying so, where the Pocket Excel one wrote a file our reader
+// refused.
+TEST(DamagedFileCopies, ANameTooLongForABinaryCopyIsRefusedOnThatSave) {
+  DAziZada xls;
+  xls.Open(Damaged("name_of_300_characters.xlsx"), TFileFormats::Automatic);
+  for (const TFileFormats format : {TFileFormats::Xls, TFileFormats::Pxl}) {
+    SCOPED_TRACE(int(format));
+    TMemoryStream out;
+    EXPECT_EQ(MessageOf([&] { xls.Save(out, format); }), "The name cannot have more than 255 characters.");
+  }
+  EXPECT_EQ(Reopened(xls, TFileFormats::Xlsx)->Get_SheetCount(), xls.Get_SheetCount());
+}
+
 } }  // namespace
 }  // namespace dedodiv

@@ -8,9 +8,10 @@
 // millions of cells is copied without walking them, and an array formula or
 // data table whose range does not start at its cell is refused, naming the
 // cell (kept at the cell alone in recovery mode), as is a block the file
-// leaves to be filled past the workbook's budget of such cells. A name too
-// long for a binary file refuses the Pocket Excel save as it does the .xls
-// one.
+// leaves to be filled past the workbook's budget of such cells. Of real .xls
+// files with one record damaged: a validation past the last column ends at
+// it. A name too long for a binary file refuses the Pocket Excel save as it
+// does the .xls one.
 
 #include <gtest/gtest.h>
 
@@ -493,6 +494,37 @@ TEST(DamagedFileCopies, AnXlsBlockNotStartingAtItsFormulasCellIsRefused) {
 // A damaged .xls file of tests/fixtures/damaged_blocks (make_damaged_blocks.py
 // made each from a real file of tests/corpus, one record changed).
 UString Damaged(const char* name) { return api_test::U16(api_test::Fixture(std::string("damaged_blocks/") + name)); }
+
+std::unique_ptr<DAziZada> Reopened(DAziZada& xls, TFileFormats format) {
+  TMemoryStream out;
+  xls.Save(out, format);
+  out.SetPosition(0);
+  auto copy = std::make_unique<DAziZada>();
+  copy->Open(out, format);
+  return copy;
+}
+
+// A validation whose range ends in column 0x010D (its high byte set) runs
+// to the sheet's last column, as a merged range or a link of the same file
+// does; every copy opens with that range.
+TEST(DamagedFileCopies, AValidationPastTheLastColumnEndsAtIt) {
+  DAziZada xls;
+  xls.Open(Damaged("validation_past_the_last_column.xls"), TFileFormats::Automatic);
+  xls.Set_ActiveSheet(1);
+  ASSERT_EQ(xls.Get_DataValidationCount(), 1);
+  const std::vector<TXlsCellRange> ranges = xls.GetDataValidationRanges(1);
+  ASSERT_EQ(ranges.size(), 1u);
+  EXPECT_EQ(ranges[0].Left, 14);
+  EXPECT_EQ(ranges[0].Right, 16384);
+  for (const TFileFormats format : {TFileFormats::Xls, TFileFormats::Xlsx, TFileFormats::Xlsm}) {
+    SCOPED_TRACE(int(format));
+    const std::unique_ptr<DAziZada> copy = Reopened(xls, format);
+    copy->Set_ActiveSheet(1);
+    ASSERT_EQ(copy->Get_DataValidationCount(), 1);
+    EXPECT_EQ(copy->GetDataValidationRanges(1)[0].Right, 16384);
+  }
+  EXPECT_EQ(Reopened(xls, TFileFormats::Pxl)->Get_SheetCount(), xls.Get_SheetCount());
+}
 
 // A defined name of 300 characters (an .xlsx file) opens; a binary copy has
 // one byte for a name's length, so the .xls and Pocket Excel saves are both

@@ -59,17 +59,20 @@ namespace {
 [[noreturn]] void InvalidRecord() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
 
 // An ARRAY or TABLE record follows the formula of its block's first cell: a
-// block that starts elsewhere is refused, naming the cell, as a package's
-// is (a copy would otherwise move the block to the cell, past the sheet's
-// edge at times, or put a range on a cell other than its start).
+// block that starts elsewhere, or whose last row or column comes before its
+// first, is refused, naming the cell, as a package's is (a copy would
+// otherwise move the block to the cell, past the sheet's edge at times, or
+// put a range on a cell other than its start).
 void CheckBlockStartsAtFormula(int32_t sheet, int32_t row, int32_t col, int32_t firstRow, int32_t firstCol,
                                int32_t lastRow, int32_t lastCol, std::u16string_view what) {
-  if (firstRow == row && firstCol == col) return;
+  const bool reversed = lastRow < firstRow || lastCol < firstCol;
+  if (firstRow == row && firstCol == col && !reversed) return;
   auto a1 = [](int32_t r, int32_t c) { return TCellAddress::Create(r + 1, c + 1).CellRef(); };
   throw EDedoDivZizAduzuviException(u"Error reading Excel records. File invalid: the " + UString(what) + u" of cell " +
                                         a1(row, col) + u" (sheet " + IntToString(sheet) + u") names the range " +
                                         a1(firstRow, firstCol) + u":" + a1(lastRow, lastCol) +
-                                        u", which does not start at that cell.",
+                                        (reversed ? u", which ends before it starts."
+                                                  : u", which does not start at that cell."),
                                     TXlsErr::ErrExcelInvalid);
 }
 

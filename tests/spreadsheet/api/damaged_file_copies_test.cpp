@@ -9,9 +9,10 @@
 // data table whose range does not start at its cell is refused, naming the
 // cell (kept at the cell alone in recovery mode), as is a block the file
 // leaves to be filled past the workbook's budget of such cells. Of real .xls
-// files with one record damaged: a validation past the last column ends at
-// it. A name too long for a binary file refuses the Pocket Excel save as it
-// does the .xls one.
+// files with one record damaged: an array that ends before it starts or a
+// user-function call without the function's name is refused at open, and a
+// validation past the last column ends at it. A name too long for a binary
+// file refuses the Pocket Excel save as it does the .xls one.
 
 #include <gtest/gtest.h>
 
@@ -502,6 +503,27 @@ std::unique_ptr<DAziZada> Reopened(DAziZada& xls, TFileFormats format) {
   auto copy = std::make_unique<DAziZada>();
   copy->Open(out, format);
   return copy;
+}
+
+// Records no sound writer makes, refused when the file opens, naming what
+// is wrong: a user-function call of a shared formula without the function's
+// name (argument count 0x80), and an array whose last column comes before
+// its first (B5:A10).
+TEST(DamagedFileCopies, RecordsThatCannotBeWrittenBackAreRefusedAtOpen) {
+  const struct {
+    const char* File;
+    const char* Message;
+  } cases[] = {
+      {"user_function_without_arguments.xls", "is not supported. Token Id: 0x42"},
+      {"array_range_ending_before_it_starts.xls",
+       "the array formula of cell B5 (sheet 2) names the range B5:A10, which ends before it starts"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    DAziZada xls;
+    const std::string message = MessageOf([&] { xls.Open(Damaged(c.File), TFileFormats::Automatic); });
+    EXPECT_NE(message.find(c.Message), std::string::npos) << message;
+  }
 }
 
 // A validation whose range ends in column 0x010D (its high byte set) runs

@@ -9,10 +9,12 @@
 // data table whose range does not start at its cell is refused, naming the
 // cell (kept at the cell alone in recovery mode), as is a block the file
 // leaves to be filled past the workbook's budget of such cells. Of real .xls
-// files with one record damaged: an array that ends before it starts or a
-// user-function call without the function's name is refused at open, and a
-// validation past the last column ends at it. A name too long for a binary
-// file refuses the Pocket Excel save as it does the .xls one.
+// files with one record damaged: a formula pointing at a block the file
+// does not hold for it keeps its value (named in the trace), an array that
+// ends before it starts or a user-function call without the function's
+// name is refused at open, a validation past the last column ends at it,
+// and a name too long for a binary file refuses the Pocket Excel save as it
+// does the .xls one.
 
 #include <gtest/gtest.h>
 
@@ -496,6 +498,21 @@ TEST(DamagedFileCopies, AnXlsBlockNotStartingAtItsFormulasCellIsRefused) {
 // made each from a real file of tests/corpus, one record changed).
 UString Damaged(const char* name) { return api_test::U16(api_test::Fixture(std::string("damaged_blocks/") + name)); }
 
+// Every formula of the workbook, as "sheet!row,col text".
+std::vector<std::u16string> Formulas(DAziZada& xls) {
+  std::vector<std::u16string> out;
+  for (int32_t sheet = 1; sheet <= xls.Get_SheetCount(); ++sheet)
+    for (int32_t row = 1; row <= xls.GetRowCount(sheet); ++row)
+      for (int32_t i = 1; i <= xls.ColCountInRow(sheet, row); ++i) {
+        const int32_t col = xls.ColFromIndex(sheet, row, i);
+        const TCellValue v = Cell(xls, sheet, row, col);
+        if (v.IsFormula())
+          out.push_back(IntToString(sheet) + u"!" + IntToString(row) + u"," + IntToString(col) + u" " +
+                        v.AsFormula().Text());
+      }
+  return out;
+}
+
 std::unique_ptr<DAziZada> Reopened(DAziZada& xls, TFileFormats format) {
   TMemoryStream out;
   xls.Save(out, format);
@@ -503,6 +520,32 @@ std::unique_ptr<DAziZada> Reopened(DAziZada& xls, TFileFormats format) {
   auto copy = std::make_unique<DAziZada>();
   copy->Open(out, format);
   return copy;
+}
+
+// A cell of a shared formula whose pointer token became a data-table token
+// (no TABLE record), or whose pointer names a cell that holds no block: the
+// cell keeps the value it shows, the trace names it, and every copy holds
+// the same formulas as the workbook and that value.
+TEST(DamagedFileCopies, APointerToABlockTheFileDoesNotHoldKeepsItsValue) {
+  for (const char* name : {"ptg_table_without_table_record.xls", "pointer_to_a_cell_without_block.xls"}) {
+    SCOPED_TRACE(name);
+    DAziZada xls;
+    const std::vector<std::u16string> traced =
+        ::testing_support::TracedMessages([&] { xls.Open(Damaged(name), TFileFormats::Automatic); });
+    // B19 of the second sheet; B18 above it, the block's first cell, is whole.
+    EXPECT_EQ(Cell(xls, 2, 19, 2), TCellValue(4.0));
+    EXPECT_TRUE(Cell(xls, 2, 18, 2).IsFormula());
+    ASSERT_EQ(traced.size(), 1u);
+    EXPECT_NE(traced[0].find(u"cells B19 (sheet 2)"), std::u16string::npos) << platform::Utf16ToUtf8(traced[0]);
+    const std::vector<std::u16string> formulas = Formulas(xls);
+    for (const TFileFormats format : {TFileFormats::Xls, TFileFormats::Xlsx, TFileFormats::Xlsm}) {
+      SCOPED_TRACE(int(format));
+      const std::unique_ptr<DAziZada> copy = Reopened(xls, format);
+      EXPECT_EQ(Formulas(*copy), formulas);
+      EXPECT_EQ(Cell(*copy, 2, 19, 2), TCellValue(4.0));
+    }
+    EXPECT_EQ(Cell(*Reopened(xls, TFileFormats::Pxl), 2, 19, 2), TCellValue(4.0));
+  }
 }
 
 // Records no sound writer makes, refused when the file opens, naming what

@@ -23,6 +23,15 @@ Families (--families picks some; all by default):
                 to a row, a column or past the sheet, given a sheet or
                 nonsense; a plain formula made an array or data table, or
                 a dynamic array ("cm"), with such a range
+  xls-records   one record of the Workbook stream of a compound file
+                changed in place (its length kept): FORMULA (first token
+                made a pointer, data-table or other-class token, a pointer's
+                cell moved, the token length, a function's argument count),
+                ARRAY, TABLE and SHRFMLA (range reversed, moved or past the
+                sheet's edge, token bytes), NAME (name and formula lengths,
+                sheet, flags), CF and CFEX (formula lengths, ranges, ids)
+                and DV (ranges with high bytes set, string and formula
+                lengths)
   byte-flip     up to eight bytes of the file flipped or set to limits
                 (compound files and packages alike)
 
@@ -30,8 +39,9 @@ formula-text and array-ref are drawn four times as often as the others
 (WEIGHTS).
 
 Packages (.xlsx, .xlsm) take the xml-*, formula-text and array-ref families
-in their sheet parts (xml-* in any XML part); other files take byte-flip,
-which packages take too. Three mutants in five are the file behind selector
+in their sheet parts (xml-* in any XML part); compound files take xls-records;
+other files take byte-flip, which packages and compound files take too.
+Three mutants in five are the file behind selector
 byte 0x1F (every copy: .xls, .xlsx, Pocket Excel, text, .xlsm), one in ten
 behind 0x3F (recalculated first, then every copy), one in ten behind 0x60
 (recalculated on threads again and again, unchanged and after rows are
@@ -69,12 +79,13 @@ import zipfile
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 FAMILIES = ["xml-number", "xml-ref", "xml-escape", "xml-repeat", "xml-drop", "formula-text", "array-ref",
-            "byte-flip"]
-PACKAGE_FAMILIES = set(FAMILIES)
+            "xls-records", "byte-flip"]
+PACKAGE_FAMILIES = set(FAMILIES) - {"xls-records"}
+COMPOUND_FAMILIES = {"xls-records", "byte-flip"}
 OTHER_FAMILIES = {"byte-flip"}
 # How often a family is drawn against the others (1 unless named): this
 # round's own families first.
-WEIGHTS = {"formula-text": 4, "array-ref": 4}
+WEIGHTS = {"formula-text": 4, "array-ref": 4, "xls-records": 4}
 
 NUMBER_LIMITS = ["2147483647", "2147483648", "-1", "-2147483648", "0", "65535", "65536", "4294967295",
                  "1048576", "1048577", "16384", "16385", "1E+308", "-1E+308", "INF", "-INF", "NaN", "1e-400",
@@ -370,17 +381,229 @@ def flip_bytes(rnd, data):
     return bytes(b)
 
 
+# --- records of a compound file's Workbook stream ------------------------
+
+CFB_MAGIC = bytes.fromhex("d0cf11e0a1b11ae1")
+FREE, END_OF_CHAIN = 0xFFFFFFFF, 0xFFFFFFFE
+
+
+def cfb_stream_offsets(data, name="Workbook"):
+    """The file offset of every byte of the named stream (a list), or None
+    when the compound file cannot be walked."""
+    if data[:8] != CFB_MAGIC or len(data) < 512:
+        return None
+    sector = 1 << struct.unpack_from("<H", data, 30)[0]
+    mini = 1 << struct.unpack_from("<H", data, 32)[0]
+    dir_start, = struct.unpack_from("<I", data, 48)
+    cutoff, = struct.unpack_from("<I", data, 56)
+    minifat_start, = struct.unpack_from("<I", data, 60)
+    difat_start, difat_count = struct.unpack_from("<II", data, 68)
+    if sector not in (512, 4096) or mini != 64:
+        return None
+    count = len(data) // sector
+
+    def at(s):
+        return (s + 1) * sector
+
+    fat_sectors = [v for v in struct.unpack_from("<109I", data, 76) if v < count]
+    d = difat_start
+    for _ in range(difat_count):
+        if d >= count:
+            break
+        vals = struct.unpack_from("<%dI" % (sector // 4), data, at(d))
+        fat_sectors += [v for v in vals[:-1] if v < count]
+        d = vals[-1]
+    fat = []
+    for f in fat_sectors:
+        fat += struct.unpack_from("<%dI" % (sector // 4), data, at(f))
+
+    def chain(start):
+        out, s = [], start
+        while s < len(fat) and s < count and len(out) <= count:
+            out.append(s)
+            s = fat[s]
+        return out
+
+    entries = b"".join(data[at(s):at(s) + sector] for s in chain(dir_start))
+    root = None
+    target = None
+    for i in range(len(entries) // 128):
+        e = entries[128 * i:128 * (i + 1)]
+        n, = struct.unpack_from("<H", e, 64)
+        ename = e[:max(0, n - 2)].decode("utf-16-le", "replace")
+        kind = e[66]
+        start, size = struct.unpack_from("<IQ", e, 116)
+        if kind == 5:
+            root = (start, size)
+        elif kind == 2 and ename == name:
+            target = (start, size)
+    if target is None or root is None:
+        return None
+    start, size = target
+    if size >= cutoff:
+        offsets = []
+        for s in chain(start):
+            offsets += range(at(s), at(s) + sector)
+        return offsets[:size] if len(offsets) >= size else None
+    minifat = []
+    for s in chain(minifat_start):
+        minifat += struct.unpack_from("<%dI" % (sector // 4), data, at(s))
+    container = []
+    for s in chain(root[0]):
+        container += range(at(s), at(s) + sector)
+    offsets, s = [], start
+    while s < len(minifat) and len(offsets) < size:
+        offsets += container[s * mini:(s + 1) * mini]
+        s = minifat[s]
+    return offsets[:size] if len(offsets) >= size else None
+
+
+FORMULA, ARRAY, TABLE, SHRFMLA, NAME, CF, CFEX, DV = 0x0006, 0x0221, 0x0236, 0x04BC, 0x0018, 0x01B1, 0x087B, 0x01BE
+XLS_RECORDS = (FORMULA, ARRAY, TABLE, SHRFMLA, NAME, CF, CFEX, DV)
+WORD_LIMITS = [0, 1, 0xFF, 0x100, 0x7FFF, 0x8000, 0xFFFE, 0xFFFF, 0x3FFF, 0x4000]
+BYTE_LIMITS = [0, 1, 0x7F, 0x80, 0xFE, 0xFF]
+
+
+def token_area(rid, body):
+    """Where the tokens of a record's (first) formula start, and how many
+    bytes they take, or None."""
+    at = {FORMULA: 20, ARRAY: 12, SHRFMLA: 8}.get(rid)
+    if at is not None and len(body) >= at + 2:
+        cce, = struct.unpack_from("<H", body, at)
+        return at + 2, min(cce, len(body) - at - 2)
+    if rid == NAME and len(body) >= 14:
+        cch, cce = body[3], struct.unpack_from("<H", body, 4)[0]
+        start = 14 + 1 + cch  # behind the name and its option byte
+        return start, max(0, min(cce, len(body) - start))
+    return None
+
+
+def mutate_tokens(rnd, body, start, length):
+    if length <= 0:
+        return False
+    i = start + rnd.randrange(length)
+    kind = rnd.randrange(5)
+    if kind == 0 or i == start:  # the first token made a pointer, data-table or other-class token
+        body[start] = rnd.choice([0x01, 0x02, body[start] ^ 0x20, body[start] ^ 0x40, body[start] ^ 0x60, 0x26])
+    elif kind == 1:  # a function's argument count or index
+        for j in range(start, start + length - 3):
+            if body[j] in (0x22, 0x42, 0x62) and rnd.random() < 0.5:
+                if rnd.random() < 0.5:
+                    body[j + 1] = rnd.choice([0x80, 0xFF, 0, 0x7F, body[j + 1] + 1 & 0xFF])
+                else:
+                    struct.pack_into("<H", body, j + 2, rnd.choice([0xFF, 0x7FFF, 0xFFFF, 480, 482, 0x17C]))
+                return True
+        body[i] = rnd.choice(BYTE_LIMITS)
+    elif kind == 2 and body[start] in (0x01, 0x02) and start + 5 <= len(body):  # a pointer's cell moved
+        struct.pack_into("<H", body, start + 1 + 2 * rnd.randrange(2), rnd.choice(WORD_LIMITS + [5, 2]))
+    else:
+        body[i] = rnd.choice(BYTE_LIMITS) if kind == 3 else body[i] ^ (1 << rnd.randrange(8))
+    return True
+
+
+def set_word(rnd, body, at):
+    if at + 2 <= len(body):
+        struct.pack_into("<H", body, at, rnd.choice(WORD_LIMITS))
+        return True
+    return False
+
+
+def mutate_record(rnd, rid, body):
+    tokens = token_area(rid, body)
+    kind = rnd.randrange(3)
+    if rid in (ARRAY, TABLE, SHRFMLA) and kind < 2 and len(body) >= 6:
+        r1, r2, c1, c2 = struct.unpack_from("<HHBB", body, 0)
+        choice = rnd.randrange(4)
+        if choice == 0:  # reversed
+            body[4], body[5] = max(c1, c2), min(c1, c2) if c1 != c2 else max(0, c1 - 1)
+            if c1 == c2:
+                struct.pack_into("<HH", body, 0, max(r1, r2) + 1, min(r1, r2))
+        elif choice == 1:  # past the edge, or moved off its cell
+            body[rnd.choice([4, 5])] = rnd.choice(BYTE_LIMITS)
+        else:
+            set_word(rnd, body, rnd.choice([0, 2] + ([8, 10, 12, 14] if rid == TABLE else [])))
+        return True
+    if rid == NAME and kind == 0 and len(body) >= 14:
+        at = rnd.choice([0, 3, 4, 8])
+        if at == 3:
+            body[3] = rnd.choice(BYTE_LIMITS + [body[3] + 1 & 0xFF])
+        else:
+            set_word(rnd, body, at)
+        return True
+    if rid == CF and len(body) >= 12:
+        if kind == 0:  # the bounding range, or the first range
+            return set_word(rnd, body, rnd.choice([4, 6, 8, 10, 14, 16, 18, 20]))
+        if kind == 1 and len(body) >= 24:  # the formula lengths of the first rule
+            return set_word(rnd, body, rnd.choice([24, 26]) if len(body) > 27 else 24)
+    if rid == CFEX and len(body) >= 16:
+        return set_word(rnd, body, rnd.choice([12, 14, 16, 18, 20, 22, 24, 26, 28]))
+    if rid == DV and len(body) >= 20:
+        if kind < 2:  # the last rectangle: a column's high byte set, or a field at a limit
+            field = rnd.choice([0, 2, 4, 6])
+            at = len(body) - 8 + field
+            if field >= 4 and rnd.random() < 0.5:
+                body[at + 1] = rnd.choice([0x01, 0x3F, 0x40, 0xFF])
+            else:
+                set_word(rnd, body, at)
+            return True
+        at = rnd.randrange(4, len(body) - 1)
+        body[at] = rnd.choice(BYTE_LIMITS)
+        return True
+    if tokens is not None:
+        return mutate_tokens(rnd, body, *tokens)
+    i = rnd.randrange(len(body)) if body else None
+    if i is None:
+        return False
+    body[i] = rnd.choice(BYTE_LIMITS)
+    return True
+
+
+def mutate_xls_records(rnd, data):
+    offsets = cfb_stream_offsets(data)
+    if offsets is None:
+        return None
+    stream = bytearray(data[o] for o in offsets)
+    found = []
+    p = 0
+    while p + 4 <= len(stream):
+        rid, size = struct.unpack_from("<HH", stream, p)
+        if rid in XLS_RECORDS and p + 4 + size <= len(stream):
+            found.append((p + 4, rid, size))
+        p += 4 + size
+    if not found:
+        return None
+    out = bytearray(data)
+    changed = False
+    for start, rid, size in rnd.sample(found, min(len(found), rnd.choice([1, 1, 1, 2, 3]))):
+        body = bytearray(stream[start:start + size])
+        if mutate_record(rnd, rid, body) and len(body) == size:
+            for k, b in enumerate(body):
+                out[offsets[start + k]] = b
+            changed = True
+    return bytes(out) if changed and out != data else None
+
+
 def is_package(data):
     return data[:2] == b"PK"
 
 
+def is_compound(data):
+    return data[:8] == CFB_MAGIC
+
+
 def make_mutant(rnd, data, families):
     for _ in range(8):
-        allowed = [f for f in families if f in (PACKAGE_FAMILIES if is_package(data) else OTHER_FAMILIES)]
+        kinds = PACKAGE_FAMILIES if is_package(data) else COMPOUND_FAMILIES if is_compound(data) else OTHER_FAMILIES
+        allowed = [f for f in families if f in kinds]
         if not allowed:
             return None, None
         family = rnd.choices(allowed, weights=[WEIGHTS.get(f, 1) for f in allowed])[0]
-        out = flip_bytes(rnd, data) if family == "byte-flip" else mutate_package(rnd, data, family)
+        if family == "byte-flip":
+            out = flip_bytes(rnd, data)
+        elif family == "xls-records":
+            out = mutate_xls_records(rnd, data)
+        else:
+            out = mutate_package(rnd, data, family)
         if out is not None:
             return out, family
     return None, None

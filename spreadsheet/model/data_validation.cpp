@@ -11,6 +11,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/sheetparts/range_list.h"
 #include "spreadsheet/model/range_shift.h"
@@ -21,6 +22,8 @@ namespace dedodiv {
 namespace {
 
 [[noreturn]] void InvalidValidation() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
+
+constexpr int32_t kBiff8LastCol = 255;
 
 // The text as written: one U+0000 for an empty text, cut to its limit
 // without splitting a surrogate pair.
@@ -138,8 +141,17 @@ void TDataValidation::LoadFromStream(const TxBaseRecord& record) {
     const int32_t c1 = byte_fields::GetWord(buf, 4), c2 = byte_fields::GetWord(buf, 6);
     // A reversed rectangle names no cell.
     if (r2 < r1 || c2 < c1) continue;
-    FRanges.push_back(
-        TXlsCellRange::Create(r1, c1, Biff8Utils::ExpandBiff8Row(r2), Biff8Utils::ExpandBiff8Col(c2)));
+    // A column past the sheet's last one ends the rectangle at that column;
+    // a rectangle that starts beyond it covers no cell.
+    if (c1 > kBiff8LastCol) {
+      if (TDedoDivTrace::Get_HasListeners())
+        TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+            TDedoDivError::RecoveryInvalidCell,
+            u"A range of a data validation that starts beyond the sheet's last column was left out."));
+      continue;
+    }
+    FRanges.push_back(TXlsCellRange::Create(r1, c1, Biff8Utils::ExpandBiff8Row(r2),
+                                            Biff8Utils::ExpandBiff8Col(std::min(c2, kBiff8LastCol))));
   }
 }
 

@@ -363,9 +363,12 @@ void TNameRecord::SaveToPxl(TPxlStream& pxlStream, const TNameRecordList* names,
   const TBytes biff8 = FormulaBytes(names, cce);
   TBytes converted;
   if (!Biff8FormulaConverter().ConvertToPxl(biff8, cce, converted, globals, sheetPositions)) return;
+  // The name's length has one byte, as in a binary workbook: a longer name
+  // is refused as there.
+  const uint8_t length = CheckedLen(Name);
   pxlStream.WriteByte(0x18);
   pxlStream.Write16(static_cast<uint16_t>(OptionFlags & OptionHidden));
-  pxlStream.WriteByte(static_cast<uint8_t>(Name.size()));
+  pxlStream.WriteByte(length);
   pxlStream.Write16(static_cast<uint16_t>(converted.size()));
   const int32_t sheetWord = sheet + 1;
   pxlStream.Write16(static_cast<uint16_t>(sheetWord == 0 ? 0xFFFF : sheetWord));

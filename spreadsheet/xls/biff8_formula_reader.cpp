@@ -360,6 +360,9 @@ class TRpnReader {
     const int32_t index = In.U16(p + 2);
     bool found = false;
     const TCellFunctionData* func = TXlsFunction::GetData(index, found);
+    // A call of a user function passes the function's name first: one
+    // without arguments names nothing to call.
+    if (index == TXlsFunction::UserDefinedIndex && count == 0) return -1;
     if (!found || func == nullptr) {
       func = &TXlsFunction::GetUnknownFunction(index);
     } else {

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
+#include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/chart_sheet.h"
 
 #include "spreadsheet/condfmt/xls_cond_fmt.h"
@@ -38,6 +41,7 @@
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/records/bg_pic_record.h"
 #include "spreadsheet/records/cell_records.h"
+#include "spreadsheet/records/row_records.h"
 #include "spreadsheet/records/calc_option_records.h"
 #include "spreadsheet/records/page_setup_records.h"
 #include "spreadsheet/records/protection_records.h"
@@ -59,17 +63,20 @@ namespace {
 [[noreturn]] void InvalidRecord() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
 
 // An ARRAY or TABLE record follows the formula of its block's first cell: a
-// block that starts elsewhere is refused, naming the cell, as a package's
-// is (a copy would otherwise move the block to the cell, past the sheet's
-// edge at times, or put a range on a cell other than its start).
+// block that starts elsewhere, or whose last row or column comes before its
+// first, is refused, naming the cell, as a package's is (a copy would
+// otherwise move the block to the cell, past the sheet's edge at times, or
+// put a range on a cell other than its start).
 void CheckBlockStartsAtFormula(int32_t sheet, int32_t row, int32_t col, int32_t firstRow, int32_t firstCol,
                                int32_t lastRow, int32_t lastCol, std::u16string_view what) {
-  if (firstRow == row && firstCol == col) return;
+  const bool reversed = lastRow < firstRow || lastCol < firstCol;
+  if (firstRow == row && firstCol == col && !reversed) return;
   auto a1 = [](int32_t r, int32_t c) { return TCellAddress::Create(r + 1, c + 1).CellRef(); };
   throw EDedoDivZizAduzuviException(u"Error reading Excel records. File invalid: the " + UString(what) + u" of cell " +
                                         a1(row, col) + u" (sheet " + IntToString(sheet) + u") names the range " +
                                         a1(firstRow, firstCol) + u":" + a1(lastRow, lastCol) +
-                                        u", which does not start at that cell.",
+                                        (reversed ? u", which ends before it starts."
+                                                  : u", which does not start at that cell."),
                                     TXlsErr::ErrExcelInvalid);
 }
 
@@ -138,6 +145,52 @@ class TNonFiniteNumberAsRead final : public TNumberRecord {
 void TraceLoad(const UString& what) {
   if (TDedoDivTrace::Get_HasListeners())
     TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(TDedoDivError::RecoveryInvalidCell, what));
+}
+
+// Formula cells whose only token points at an array formula, shared
+// formula or data table that does not hold them (the block's record is
+// missing, or the cell lies outside it) have no formula to show or write:
+// each keeps the value it shows, with its format. The cells changed,
+// 0-based, row by row.
+std::vector<std::pair<int32_t, int32_t>> KeepValuesOfCellsOutsideTheirBlocks(TCellList& list) {
+  auto inside = [](int32_t row, int32_t col, int32_t firstRow, int32_t firstCol, int32_t rowCount,
+                   int32_t colCount) {
+    return row >= firstRow && col >= firstCol && row - firstRow < rowCount && col - firstCol < colCount;
+  };
+  std::vector<std::pair<int32_t, int32_t>> changed;
+  for (int32_t r = 0; r < list.Count(); ++r) {
+    const TCellAndRowRecordList* cells = list.CellsAt(r);
+    if (cells == nullptr) continue;
+    for (int32_t i = 0; i < cells->Count(); ++i) {
+      const TFormulaRecord* f = AsFormulaOrNull(cells->Items()[size_t(i)]);
+      if (f == nullptr || f->GetData() == nullptr || f->GetData()->Count() != 1) continue;
+      const int32_t col = cells->Items()[size_t(i)].Get_Col();
+      int32_t firstRow = 0, firstCol = 0, rowCount = 0, colCount = 0;
+      TArrayRecord* array = nullptr;
+      TTableRecord* table = nullptr;
+      if (f->HasArrayFormula(&list, array, firstRow, firstCol, rowCount, colCount) ||
+          f->HasTableFormula(&list, table, firstRow, firstCol, rowCount, colCount)) {
+        if (inside(r, col, firstRow, firstCol, rowCount, colCount)) continue;
+      } else if (!f->Get_IsArrayFormula() && !f->Get_IsTableFormula()) {
+        continue;
+      }
+      changed.emplace_back(r, col);
+    }
+  }
+  for (const auto& [row, col] : changed) {
+    const TSingleFormulaValue shown = list.FormulaAt(row, col)->FormulaValue();
+    TCellValue value = TCellValue::Empty();
+    switch (shown.ValueType()) {
+      case TFormulaValueType::Number: value = TCellValue::Create(shown.AsNumber()); break;
+      case TFormulaValueType::DateTime: value = TCellValue::CreateDateTime(shown.AsDateTime()); break;
+      case TFormulaValueType::StringValue: value = TCellValue::Create(shown.AsString()); break;
+      case TFormulaValueType::Boolean: value = TCellValue::Create(shown.AsBoolean()); break;
+      case TFormulaValueType::Error: value = TCellValue::Create(shown.AsError()); break;
+      default: break;
+    }
+    list.SetValue(row, col, value, -1);
+  }
+  return changed;
 }
 
 }  // namespace
@@ -571,6 +624,21 @@ void RecordDispatcher::StoreCell(const TCell& cell, int32_t row) {
   reader->Read(RecordLoader->ActiveSheet + 1, row, cell, Globals);
 }
 
+void RecordDispatcher::KeepValuesOfCellsOutsideTheirBlocks() {
+  if (!Cells || (RecordLoader && TVirtualReader::Of(RecordLoader->VirtualReader))) return;
+  const std::vector<std::pair<int32_t, int32_t>> changed = dedodiv::KeepValuesOfCellsOutsideTheirBlocks(*Cells);
+  if (changed.empty()) return;
+  constexpr size_t kNamed = 10;
+  UString cells;
+  for (size_t i = 0; i < changed.size() && i < kNamed; ++i)
+    cells += (i > 0 ? u", " : u"") + TCellAddress::Create(changed[i].first + 1, changed[i].second + 1).CellRef();
+  if (changed.size() > kNamed) cells += u" and " + IntToString(int32_t(changed.size() - kNamed)) + u" more";
+  TraceLoad(u"The formulas of cells " + cells + u" (sheet " +
+            IntToString(RecordLoader ? RecordLoader->ActiveSheet + 1 : 1) +
+            u") point at an array formula, shared formula or data table that the file does not hold for them: "
+            u"the cells keep the values they show.");
+}
+
 void RecordDispatcher::LoadFormula(TRCX& rcx, uint16_t id, TBytes& data) {
   std::unique_ptr<TFormulaRecord> formula =
       id == FORMULA4 ? TFormulaRecord::CreateFromFakeBiff4(Globals->Names.get(), data, nullptr)
@@ -791,16 +859,17 @@ void RecordDispatcher::LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::u
   switch (id) {
     case Xlr::EOF_:
       s.sEOF = std::make_unique<TEOFRecord>(id, std::move(data), chain);
+      KeepValuesOfCellsOutsideTheirBlocks();
       return;
     case Xlr::SHRFMLA:
       // Refused unless the formula before it points at a shared block.
       if (!Loader.LastFormula) InvalidRecord();
-      Loader.ShrFmlas().AddFromRecord(Loader.LastFormula, nullptr, data, nullptr);
+      Loader.ShrFmlas().AddFromRecord(Loader.LastFormula, Globals->Names.get(), data, nullptr);
       return;
     case Xlr::ARRAY:
     case 0x0021: {
       if (!Loader.LastFormula) InvalidRecord();
-      std::unique_ptr<TArrayRecord> array = TArrayRecord::CreateFromBiff8(nullptr, id, data, nullptr);
+      std::unique_ptr<TArrayRecord> array = TArrayRecord::CreateFromBiff8(Globals->Names.get(), id, data, nullptr);
       CheckBlockStartsAtFormula(RecordLoader ? RecordLoader->ActiveSheet + 1 : 1, Loader.LastFormulaRow,
                                 Loader.LastFormulaCol, array->FirstRow, array->FirstColumn, array->LastRow,
                                 array->LastColumn, u"array formula");

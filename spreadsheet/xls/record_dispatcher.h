@@ -110,6 +110,9 @@ class RecordDispatcher {
  private:
   void LoadIntoWorkbook(uint16_t id, TBytes data, std::unique_ptr<TContinueRecord>& chain);
   void LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::unique_ptr<TContinueRecord>& chain);
+  // At the end of a sheet's records: formula cells that point at a block
+  // the file does not hold for them keep their values, named in the trace.
+  void KeepValuesOfCellsOutsideTheirBlocks();
   // Scenarios, pivot-table, query-table and data-connection records of a
   // worksheet go to the sheet's carried lists; true when the record was
   // taken (also into the carried records).

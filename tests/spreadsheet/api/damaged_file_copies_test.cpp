@@ -8,7 +8,13 @@
 // millions of cells is copied without walking them, and an array formula or
 // data table whose range does not start at its cell is refused, naming the
 // cell (kept at the cell alone in recovery mode), as is a block the file
-// leaves to be filled past the workbook's budget of such cells.
+// leaves to be filled past the workbook's budget of such cells. Of real .xls
+// files with one record damaged: a formula pointing at a block the file
+// does not hold for it keeps its value (named in the trace), an array that
+// ends before it starts or a user-function call without the function's
+// name is refused at open, a validation past the last column ends at it,
+// and a name too long for a binary file refuses the Pocket Excel save as it
+// does the .xls one.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +32,7 @@
 #include "spreadsheet/chart/excel_chart_interface.h"
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/core/streams.h"
+#include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/xls/ole2_file.h"
 #include "spreadsheet/xlsx/xlsx_package_support.h"
 #include "support/trace_capture.h"
@@ -487,5 +494,118 @@ TEST(DamagedFileCopies, AnXlsBlockNotStartingAtItsFormulasCellIsRefused) {
   OpenBytes(sound, saved, TFileFormats::Xls);
   EXPECT_TRUE(Cell(sound, 1, 2, 4).IsFormula()) << "the sound file opens with its blocks";
 }
+
+// A damaged .xls file of tests/fixtures/damaged_blocks (make_damaged_blocks.py
+// made each from a real file of tests/corpus, one record changed).
+UString Damaged(const char* name) { return api_test::U16(api_test::Fixture(std::string("damaged_blocks/") + name)); }
+
+// Every formula of the workbook, as "sheet!row,col text".
+std::vector<std::u16string> Formulas(DAziZada& xls) {
+  std::vector<std::u16string> out;
+  for (int32_t sheet = 1; sheet <= xls.Get_SheetCount(); ++sheet)
+    for (int32_t row = 1; row <= xls.GetRowCount(sheet); ++row)
+      for (int32_t i = 1; i <= xls.ColCountInRow(sheet, row); ++i) {
+        const int32_t col = xls.ColFromIndex(sheet, row, i);
+        const TCellValue v = Cell(xls, sheet, row, col);
+        if (v.IsFormula())
+          out.push_back(IntToString(sheet) + u"!" + IntToString(row) + u"," + IntToString(col) + u" " +
+                        v.AsFormula().Text());
+      }
+  return out;
+}
+
+std::unique_ptr<DAziZada> Reopened(DAziZada& xls, TFileFormats format) {
+  TMemoryStream out;
+  xls.Save(out, format);
+  out.SetPosition(0);
+  auto copy = std::make_unique<DAziZada>();
+  copy->Open(out, format);
+  return copy;
+}
+
+// A cell of a shared formula whose pointer token became a data-table token
+// (no TABLE record), or whose pointer names a cell that holds no block: the
+// cell keeps the value it shows, the trace names it, and every copy holds
+// the same formulas as the workbook and that value.
+TEST(DamagedFileCopies, APointerToABlockTheFileDoesNotHoldKeepsItsValue) {
+  for (const char* name : {"ptg_table_without_table_record.xls", "pointer_to_a_cell_without_block.xls"}) {
+    SCOPED_TRACE(name);
+    DAziZada xls;
+    const std::vector<std::u16string> traced =
+        ::testing_support::TracedMessages([&] { xls.Open(Damaged(name), TFileFormats::Automatic); });
+    // B19 of the second sheet; B18 above it, the block's first cell, is whole.
+    EXPECT_EQ(Cell(xls, 2, 19, 2), TCellValue(4.0));
+    EXPECT_TRUE(Cell(xls, 2, 18, 2).IsFormula());
+    ASSERT_EQ(traced.size(), 1u);
+    EXPECT_NE(traced[0].find(u"cells B19 (sheet 2)"), std::u16string::npos) << platform::Utf16ToUtf8(traced[0]);
+    const std::vector<std::u16string> formulas = Formulas(xls);
+    for (const TFileFormats format : {TFileFormats::Xls, TFileFormats::Xlsx, TFileFormats::Xlsm}) {
+      SCOPED_TRACE(int(format));
+      const std::unique_ptr<DAziZada> copy = Reopened(xls, format);
+      EXPECT_EQ(Formulas(*copy), formulas);
+      EXPECT_EQ(Cell(*copy, 2, 19, 2), TCellValue(4.0));
+    }
+    EXPECT_EQ(Cell(*Reopened(xls, TFileFormats::Pxl), 2, 19, 2), TCellValue(4.0));
+  }
+}
+
+// Records no sound writer makes, refused when the file opens, naming what
+// is wrong: a user-function call of a shared formula without the function's
+// name (argument count 0x80), and an array whose last column comes before
+// its first (B5:A10).
+TEST(DamagedFileCopies, RecordsThatCannotBeWrittenBackAreRefusedAtOpen) {
+  const struct {
+    const char* File;
+    const char* Message;
+  } cases[] = {
+      {"user_function_without_arguments.xls", "is not supported. Token Id: 0x42"},
+      {"array_range_ending_before_it_starts.xls",
+       "the array formula of cell B5 (sheet 2) names the range B5:A10, which ends before it starts"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    DAziZada xls;
+    const std::string message = MessageOf([&] { xls.Open(Damaged(c.File), TFileFormats::Automatic); });
+    EXPECT_NE(message.find(c.Message), std::string::npos) << message;
+  }
+}
+
+// A validation whose range ends in column 0x010D (its high byte set) runs
+// to the sheet's last column, as a merged range or a link of the same file
+// does; every copy opens with that range.
+TEST(DamagedFileCopies, AValidationPastTheLastColumnEndsAtIt) {
+  DAziZada xls;
+  xls.Open(Damaged("validation_past_the_last_column.xls"), TFileFormats::Automatic);
+  xls.Set_ActiveSheet(1);
+  ASSERT_EQ(xls.Get_DataValidationCount(), 1);
+  const std::vector<TXlsCellRange> ranges = xls.GetDataValidationRanges(1);
+  ASSERT_EQ(ranges.size(), 1u);
+  EXPECT_EQ(ranges[0].Left, 14);
+  EXPECT_EQ(ranges[0].Right, 16384);
+  for (const TFileFormats format : {TFileFormats::Xls, TFileFormats::Xlsx, TFileFormats::Xlsm}) {
+    SCOPED_TRACE(int(format));
+    const std::unique_ptr<DAziZada> copy = Reopened(xls, format);
+    copy->Set_ActiveSheet(1);
+    ASSERT_EQ(copy->Get_DataValidationCount(), 1);
+    EXPECT_EQ(copy->GetDataValidationRanges(1)[0].Right, 16384);
+  }
+  EXPECT_EQ(Reopened(xls, TFileFormats::Pxl)->Get_SheetCount(), xls.Get_SheetCount());
+}
+
+// A defined name of 300 characters (an .xlsx file) opens; a binary copy has
+// one byte for a name's length, so the .xls and Pocket Excel saves are both
+// refused, saying so, where the Pocket Excel one wrote a file our reader
+// refused.
+TEST(DamagedFileCopies, ANameTooLongForABinaryCopyIsRefusedOnThatSave) {
+  DAziZada xls;
+  xls.Open(Damaged("name_of_300_characters.xlsx"), TFileFormats::Automatic);
+  for (const TFileFormats format : {TFileFormats::Xls, TFileFormats::Pxl}) {
+    SCOPED_TRACE(int(format));
+    TMemoryStream out;
+    EXPECT_EQ(MessageOf([&] { xls.Save(out, format); }), "The name cannot have more than 255 characters.");
+  }
+  EXPECT_EQ(Reopened(xls, TFileFormats::Xlsx)->Get_SheetCount(), xls.Get_SheetCount());
+}
+
 } }  // namespace
 }  // namespace dedodiv

@@ -2,10 +2,13 @@
 // LibreOffice and gnumeric compute for them (tests/fixtures/functions/
 // make_unknown_functions.py): a formula without a result gives #NAME?, never
 // the 0 an empty result reads as; a formula read with a result keeps it
-// through a recalculation, and a verifying recalculation gives #NAME?.
+// through a recalculation, and a verifying recalculation gives #NAME?. A
+// function newer than the binary format, which an .xls file calls through a
+// prefixed name ("_xlfn.SUMIFS"), is no unknown function: it is calculated.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -16,6 +19,8 @@
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/streams.h"
+#include "spreadsheet/records/threaded_recalc.h"
 #include "spreadsheet/values/unsupported_formula.h"
 
 namespace dedodiv {
@@ -183,6 +188,77 @@ TEST(UnknownFunctions, EnteringAFunctionTheTableLacksIsRefusedUnlessAllowed) {
   xls.SetCellValue(1, 2, 2, Formula(u"=FORECAST(5,C1:C4,A1:A4)"), -1);
   xls.Recalc(true);
   ExpectResult(xls, 2, "#NAME?");
+}
+
+// Functions newer than the binary format as LibreOffice writes them in an
+// .xls file (tests/fixtures/functions/make_later_functions_libreoffice.py),
+// in formulas of their own and in shared formulas, rows 1-20: each column
+// of a later function (F SUMIFS, H COUNTIFS, J AVERAGEIFS, L IFERROR) beside
+// one of the same meaning the format has (G, I, K, M).
+constexpr int32_t kLaterColumns[] = {6, 8, 10, 12};
+
+class TThreadCount {
+ public:
+  explicit TThreadCount(int32_t threads) : FThreads(TThreadedRecalc::Threads()), FGrain(TThreadedRecalc::Grain()) {
+    TThreadedRecalc::SetThreads(threads);
+    TThreadedRecalc::SetGrain(1);
+  }
+  ~TThreadCount() {
+    TThreadedRecalc::SetThreads(FThreads);
+    TThreadedRecalc::SetGrain(FGrain);
+  }
+
+ private:
+  int32_t FThreads, FGrain;
+};
+
+// Changes criteria and a summed number, recalculates on the threads given:
+// every later function gives what its twin gives, the sums of the rows whose
+// criteria changed move, and a verifying recalculation lists nothing.
+void ExpectLaterFunctionsFollowAnEdit(DAziZada& xls, int32_t threads) {
+  SCOPED_TRACE("threads " + std::to_string(threads));
+  const double before16 = FormulaNumber(xls, 1, 16, 6), before3 = FormulaNumber(xls, 1, 3, 6);
+  xls.SetCellValue(1, 16, 3, TCellValue(UString(u"c5")), -1);
+  xls.SetCellValue(1, 3, 2, TCellValue(UString(u"b4")), -1);
+  xls.SetCellValue(1, 100, 4, 1000.0, -1);
+  {
+    const TThreadCount set(threads);
+    xls.Recalc(true);
+  }
+  for (int32_t row = 1; row <= 20; ++row)
+    for (const int32_t col : kLaterColumns) {
+      SCOPED_TRACE(platform::Utf16ToUtf8(FormulaText(xls, 1, row, col)));
+      const double twin = col == 12 ? -1 : FormulaNumber(xls, 1, row, col + 1);
+      EXPECT_NEAR(FormulaNumber(xls, 1, row, col), twin, 1e-9 * std::abs(twin));
+    }
+  EXPECT_NE(FormulaNumber(xls, 1, 16, 6), before16);
+  EXPECT_NE(FormulaNumber(xls, 1, 3, 6), before3);
+  EXPECT_EQ(xls.RecalcAndVerify()->Count(), 0);
+  EXPECT_EQ(FormulaNumber(xls, 1, 16, 6), FormulaNumber(xls, 1, 16, 7));
+}
+
+TEST(UnknownFunctions, LaterFunctionsInAnXlsFileAreCalculatedAsTheFunctionsTheyName) {
+  for (const int32_t threads : {1, 4}) {
+    DAziZada xls;
+    xls.Open(U16(Fixture("functions/later_functions_libreoffice.xls")), TFileFormats::Automatic);
+    EXPECT_EQ(FormulaText(xls, 1, 16, 6), u"=SUMIFS($D$1:$D$300,$B$1:$B$300,B16,$C$1:$C$300,C16)");
+    ExpectLaterFunctionsFollowAnEdit(xls, threads);
+  }
+}
+
+// Our .xls copy stores them as the file did: it opens again with the same
+// formulas, which follow an edit too.
+TEST(UnknownFunctions, LaterFunctionsKeepTheirMeaningInOurXlsCopy) {
+  DAziZada xls;
+  xls.Open(U16(Fixture("functions/later_functions_libreoffice.xls")), TFileFormats::Automatic);
+  TMemoryStream out;
+  xls.Save(out, TFileFormats::Xls);
+  out.SetPosition(0);
+  DAziZada copy;
+  copy.Open(out, TFileFormats::Xls);
+  for (int32_t row = 1; row <= 20; ++row)
+    for (int32_t col = 6; col <= 13; ++col) EXPECT_EQ(FormulaText(copy, 1, row, col), FormulaText(xls, 1, row, col));
+  ExpectLaterFunctionsFollowAnEdit(copy, 4);
 }
 
 } }  // namespace

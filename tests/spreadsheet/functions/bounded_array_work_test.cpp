@@ -121,6 +121,22 @@ TEST_F(BoundedArrayWork, TextsBuiltPerElementStayWithinTheirBudget) {
   EXPECT_NE(trace.Messages[0].find("texts"), std::string::npos) << trace.Messages[0];
 }
 
+// Texts made element by element through the functions of single arguments
+// (REPT, TEXT...) and the calls of MAP (MAKEARRAY, BYROW, BYCOL and SCAN
+// alike) are counted as each is made, so that texts growing element by
+// element stop at the budget instead of after the last element.
+TEST_F(BoundedArrayWork, TextsGrowingPerElementStopAtTheBudget) {
+  TWorkLimitEntries trace;
+  Check({
+      {u"=SUMPRODUCT(LEN(REPT(\"ab\",ROW(1:100))))", "10100"},
+      {u"=SUMPRODUCT(LEN(REPT(\"ab\",ROW(1:20000))))", "#NUM!"},
+      {u"=SUM(LEN(MAP(SEQUENCE(100),LAMBDA(x,REPT(\"a\",x)))))", "5050"},
+      {u"=SUM(LEN(MAP(SEQUENCE(20000),LAMBDA(x,REPT(\"a\",x)))))", "#NUM!"},
+  });
+  EXPECT_GE(trace.Messages.size(), 2u);
+  for (const std::string& m : trace.Messages) EXPECT_NE(m.find("texts"), std::string::npos) << m;
+}
+
 // PERCENTRANK given many values of x orders its data once and places each
 // by bisection: each element is what the function gives for that x alone
 // (values between, equal to, below and past the data, with repeated ones).

@@ -12,13 +12,18 @@
 // opens is then saved, and
 // each copy opened again, as .xls and .xlsx (bit 0), as Pocket Excel (bit
 // 2), as text (bit 3) and as .xlsm (bit 4). Each copy is asked for on its
-// own, so an input pays only for the saves it chose.
+// own, so an input pays only for the saves it chose. Everything an input
+// asks after the open shares one budget of recalculation work, a sixty-fourth
+// of a recalculation's own, so that an input whose formulas would take a
+// recalculation to its end gives its error values in a second or two of
+// the sanitizer build instead of a minute.
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "spreadsheet/core/core_enums.h"
+#include "spreadsheet/formula/work_limits.h"
 #include "spreadsheet/records/threaded_recalc.h"
 #include "spreadsheet/values/cell_range.h"
 #include "support/fuzz_input.h"
@@ -52,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t mode = input.Byte();
   DAziZada xls;
   if (!fuzz_support::OpenBytes(xls, input.Rest(), TFileFormats::Automatic)) return 0;
+  const TRecalcWork::TScope work(TRecalcWork::DefaultBudget / 64);
   if (mode & 32) {
     try {
       xls.Recalc();

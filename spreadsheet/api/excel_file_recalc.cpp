@@ -42,6 +42,7 @@
 #include "spreadsheet/formula/ptg.h"
 #include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/formula/work_limits.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/records/threaded_recalc.h"
@@ -271,6 +272,8 @@ void DAziZada::Recalc(bool forced) {
   const std::vector<TRecalcSheet> sheets = RecalcSheetsOf(*FWorkbook);
   FRecalcPlan->Check(sheets, (uint64_t(TThreadedRecalc::Grain()) << 1) | (TAttrSumToken::Calculable() ? 1 : 0));
   const bool held = HoldFormulasTheEngineCannotCalculate(FRecalcPlan.get());
+  // One budget of work for the whole recalculation, its threads included.
+  TRecalcWork::TScope work;
   RecalcPlainFormulasOnThreads(*this, sheets, *FRecalcPlan);
   RecalcWorkbook(FRecalcPlan.get());
   FNeedsRecalc = held;
@@ -295,6 +298,7 @@ std::unique_ptr<TUnsupportedFormulaList> DAziZada::RecalcAndVerify() {
   FUnsupportedFormulaList = list.get();
   FCalcLoop = &trace;
   CleanFlags();
+  TRecalcWork::TScope work;
   RecalcWorkbook();
   return list;
 }
@@ -329,6 +333,7 @@ TCellValue DAziZada::RecalcCell(int32_t sheet, int32_t row, int32_t col, bool fo
       HoldFormulasTheEngineCannotCalculate();
     }
     TCalcState calcState;
+    TRecalcWork::TScope work;
     GetCellValueAndRecalc(sheet, row, col, -1, calcState, TCalcStack::Create());
   }
   if (!formula) return TCellValue();

@@ -282,6 +282,13 @@ bool IsFlatOperand(const TParsedTokenList& list, const TWorkbookInfo& info, std:
 // the operand over.
 struct TFlatGiveUp {};
 
+// An array of n values the road may build: one within the array limit and
+// the recalculation's budget of work; else the expression is left to the
+// general evaluation, which says why.
+void CheckFlatArray(int64_t n) {
+  if (n > MaxArrayCells || !ChargeWork(n)) throw TFlatGiveUp();
+}
+
 // One operand's value: an array, or the single value.
 struct TFlatValue {
   TFormulaValue Single;
@@ -341,7 +348,7 @@ bool NumberOrEmpty(const TFormulaValue& v) {
 }
 
 void StartFlatArray(TFlatArray& array, int64_t rows, int64_t cols) {
-  if (rows * cols > MaxArrayCells) throw TFlatGiveUp();
+  CheckFlatArray(rows * cols);
   array.Rows = static_cast<int32_t>(rows);
   array.Cols = static_cast<int32_t>(cols);
   array.ReserveRun(static_cast<size_t>(rows * cols));
@@ -359,8 +366,8 @@ TFlatValue FlatArithArrays(int32_t id, TFlatValue& right, TFlatValue& left, bool
       right.IsArray() && right.Array.Owned() && right.Array.Rows == rows && right.Array.Cols == cols ? &right
       : left.IsArray() && left.Array.Owned() && left.Array.Rows == rows && left.Array.Cols == cols  ? &left
                                                                                                      : nullptr;
+  CheckFlatArray(int64_t{rows} * cols);
   if (reused == nullptr) {
-    if (int64_t{rows} * cols > MaxArrayCells) throw TFlatGiveUp();
     result.Array.Rows = rows;
     result.Array.Cols = cols;
     result.Array.ReserveRun(static_cast<size_t>(rows) * static_cast<size_t>(cols));
@@ -475,7 +482,10 @@ TFlatValue FlatCompare(int32_t id, TFlatValue& right, TFlatValue& left, bool dat
   TFlatValue* reused = right.IsArray() && right.Array.Owned() && rr == rows && rc == cols ? &right
                        : left.IsArray() && left.Array.Owned() && lr == rows && lc == cols  ? &left
                                                                                             : nullptr;
-  if (reused == nullptr) StartFlatArray(result.Array, rows, cols);
+  if (reused == nullptr)
+    StartFlatArray(result.Array, rows, cols);
+  else
+    CheckFlatArray(int64_t{rows} * cols);
   std::vector<TFormulaValue>& items = reused != nullptr ? reused->Array.Items : result.Array.Items;
   TTextOrder texts(id == Ptg::EQ || id == Ptg::NE);
   size_t k = 0;
@@ -916,7 +926,7 @@ class TFlatWalk {
     const auto colsOf = [](const TFlatValue& v) { return v.IsArray() ? v.Array.Cols : 1; };
     const int32_t rows = std::max({rowsOf(condition), rowsOf(thenValue), rowsOf(elseValue)});
     const int32_t cols = std::max({colsOf(condition), colsOf(thenValue), colsOf(elseValue)});
-    if (int64_t{rows} * cols > MaxArrayCells) throw TFlatGiveUp();
+    CheckFlatArray(int64_t{rows} * cols);
     TFlatArray result;
     StartFlatArray(result, rows, cols);
     size_t at = 0;
@@ -954,7 +964,7 @@ class TFlatWalk {
     std::reverse(args.begin(), args.end());
     int32_t rows = 1, cols = 1;
     Dimensions(args, rows, cols);
-    if (int64_t{rows} * cols > MaxArrayCells) throw TFlatGiveUp();
+    CheckFlatArray(int64_t{rows} * cols);
     std::vector<TFormulaValue> element(static_cast<size_t>(n));
     TTextBudget texts;
     TFlatArray result;
@@ -1014,7 +1024,7 @@ class TFlatWalk {
     std::reverse(args.begin(), args.end());
     int32_t rows = 1, cols = 1;
     Dimensions(args, rows, cols);
-    if (int64_t{rows} * cols > MaxArrayCells) throw TFlatGiveUp();
+    CheckFlatArray(int64_t{rows} * cols);
     // A single argument's value converted once: the same at every element.
     std::vector<TFormulaValue> singles(static_cast<size_t>(n)), failures(static_cast<size_t>(n));
     std::vector<bool> converted(static_cast<size_t>(n), true);

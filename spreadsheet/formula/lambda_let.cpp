@@ -9,6 +9,7 @@
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/formula/aggregators.h"
 #include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/formula/work_limits.h"
 
 namespace dedodiv {
 
@@ -225,6 +226,12 @@ TFormulaValue TLambdas::EvaluateLambdaToken(const TLambdaToken&, TParsedTokenLis
 
 TFormulaValue TLambdaFunction::EvaluateLambda(TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack) {
   if (Tokens == nullptr || Tokens->IsEmpty()) return TFormulaValue(TZozFormulaErrorValue::ErrNA);
+  // A function calling itself twice per call does work that doubles with
+  // its argument: every call is charged to the recalculation's budget.
+  if (!ChargeWork(TRecalcWork::CallWork)) {
+    calcState.Aborted = true;
+    return TFormulaValue(TZozFormulaErrorValue::ErrNum);
+  }
   TPositionScope keep(*Tokens);
   Tokens->ResetPositionToLast();
   TBaseParsedToken* last = Tokens->LightPop();

@@ -11,7 +11,11 @@ namespace dedodiv {
 
 namespace {
 
+// Whether a bound was met on this thread since the formula under way began.
+thread_local bool tLimitMet = false;
+
 void TraceWorkLimit(const UString& message) {
+  tLimitMet = true;
   if (!TDedoDivTrace::Get_HasListeners()) return;
   TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(TDedoDivError::CalcWorkLimit, message));
 }
@@ -29,7 +33,9 @@ TFormulaValue WorkLimitError(const UString& message) {
 }
 
 bool ArrayFitsLimit(int64_t rows, int64_t cols) {
-  if (rows * cols <= MaxArrayCells) return true;
+  // The array is work of the recalculation as well: once its budget is
+  // spent no array is built.
+  if (rows * cols <= MaxArrayCells) return ChargeWork(rows * cols);
   ArrayLimitError(rows, cols);
   return false;
 }
@@ -46,6 +52,91 @@ TFormulaValue TextBudgetError(int64_t elements) {
                  u" elements of an array passed the " + WorkLimitNumber(MaxArrayTextUnits) +
                  u" characters an evaluation may build; its value is #NUM!.");
   return TFormulaValue(TZozFormulaErrorValue::ErrNum);
+}
+
+namespace {
+
+// The budget open on this thread and the units charged to it since they
+// were last taken from it: a thread takes them in runs, so that threads
+// sharing a budget seldom write the same counter.
+struct TWorkTab {
+  TRecalcWork* Work = nullptr;
+  int64_t Pending = 0;
+};
+thread_local TWorkTab tWork;
+constexpr int64_t kTakeRun = int64_t{1} << 16;
+
+void TakePending(TWorkTab& tab) {
+  if (tab.Work != nullptr && tab.Pending > 0) tab.Work->Take(tab.Pending);
+  tab.Pending = 0;
+}
+
+}  // namespace
+
+TWorkLimitWatch::TWorkLimitWatch() : FOuter(tLimitMet) { tLimitMet = false; }
+
+TWorkLimitWatch::~TWorkLimitWatch() { tLimitMet = FOuter; }
+
+bool TWorkLimitWatch::Met() const { return tLimitMet; }
+
+// Some seconds of a core in a plain build for the heaviest work charged:
+// an element of an array built by the general evaluation costs some tens of
+// nanoseconds, a value the flat road makes a few; a formula's evaluation
+// and a LAMBDA call a microsecond or more beside the arrays they build.
+const int64_t TRecalcWork::DefaultBudget = int64_t{1} << 28;
+const int64_t TRecalcWork::FormulaWork = 64;
+const int64_t TRecalcWork::CallWork = 256;
+
+bool TRecalcWork::Take(int64_t units) {
+  if (FLeft.fetch_sub(units, std::memory_order_relaxed) - units < 0) FSpent.store(true, std::memory_order_relaxed);
+  return !Spent();
+}
+
+TRecalcWork* TRecalcWork::Current() { return tWork.Work; }
+
+TRecalcWork::TScope::TScope(int64_t budget) {
+  if (tWork.Work != nullptr) return;
+  FOwn = std::make_unique<TRecalcWork>(budget);
+  tWork.Work = FOwn.get();
+  tWork.Pending = 0;
+}
+
+TRecalcWork::TScope::~TScope() {
+  if (FOwn == nullptr) return;
+  tWork.Work = nullptr;
+  tWork.Pending = 0;
+}
+
+TRecalcWork::TShare::TShare(TRecalcWork* work) : FSaved(tWork.Work), FSavedPending(tWork.Pending) {
+  tWork.Work = work;
+  tWork.Pending = 0;
+}
+
+TRecalcWork::TShare::~TShare() {
+  TakePending(tWork);
+  tWork.Work = FSaved;
+  tWork.Pending = FSavedPending;
+}
+
+bool ChargeWork(int64_t units) {
+  TWorkTab& tab = tWork;
+  if (tab.Work == nullptr) return true;
+  tab.Pending += units;
+  if (tab.Pending >= kTakeRun) TakePending(tab);
+  return !tab.Work->Spent();
+}
+
+bool WorkSpent() {
+  const TRecalcWork* work = tWork.Work;
+  return work != nullptr && work->Spent();
+}
+
+void TraceRecalcWorkSpent(const UString& cell) {
+  const TRecalcWork* work = tWork.Work;
+  if (work == nullptr) return;
+  TraceWorkLimit(u"The recalculation did the work it may do (" + WorkLimitNumber(work->Budget()) +
+                 u" units) before it calculated " + cell +
+                 u": that formula and every formula calculated after it give #NUM!.");
 }
 
 void TraceCriteriaWork(int64_t positions) {

@@ -7,7 +7,9 @@
 // a workbook whose formula asked for 2^34 values or 30 GB of text tells why
 // its result is an error.
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "spreadsheet/formula/parsed_token.h"
 #include "spreadsheet/values/formula_value.h"
@@ -36,6 +38,100 @@ UString WorkLimitNumber(int64_t n);
 
 // The trace entry of criteria walked past their budget of positions.
 void TraceCriteriaWork(int64_t positions);
+
+// Watches one formula's evaluation for the bounds above: a formula that met
+// one gives #NUM! as a whole, whatever it made of the error (IFERROR or
+// ISNUMBER would turn the refusal into a plausible value). A formula
+// calculated inside another has its own watch.
+class TWorkLimitWatch {
+ public:
+  TWorkLimitWatch();
+  TWorkLimitWatch(const TWorkLimitWatch&) = delete;
+  TWorkLimitWatch& operator=(const TWorkLimitWatch&) = delete;
+  ~TWorkLimitWatch();
+  // Whether a bound was met since the watch began.
+  bool Met() const;
+
+ private:
+  bool FOuter;
+};
+
+// The work one recalculation may do, whatever the workbook's shape: every
+// formula, array and criterion is bounded on its own, but data tables
+// evaluate their formula once per cell and LAMBDA functions may call
+// themselves without end, so that bounded pieces repeat without bound. A
+// recalculation opens one budget (TScope) and its threads share it
+// (TShare); the work is charged as it is done, in units of about one value
+// made: a value of an array built, a position criteria walk, and weights
+// for a formula evaluated and a LAMBDA called. Once the budget is spent
+// every formula still to be calculated gives #NUM!, the first of them
+// named by a trace entry, so that no workbook holds the recalculation for
+// more than a few seconds of a core.
+class TRecalcWork {
+ public:
+  // The budget of a recalculation (work_limits.cpp says what it is worth).
+  static const int64_t DefaultBudget;
+  // What a formula's evaluation and a LAMBDA call are charged beside the
+  // arrays they build.
+  static const int64_t FormulaWork;
+  static const int64_t CallWork;
+
+  explicit TRecalcWork(int64_t budget = DefaultBudget) : FLeft(budget), FBudget(budget) {}
+  TRecalcWork(const TRecalcWork&) = delete;
+  TRecalcWork& operator=(const TRecalcWork&) = delete;
+
+  bool Spent() const { return FSpent.load(std::memory_order_relaxed); }
+  int64_t Budget() const { return FBudget; }
+  // True for the first caller only, which names the first formula left.
+  bool TakeNaming() { return !FNamed.exchange(true); }
+  // Takes units from the budget; false once it is spent.
+  bool Take(int64_t units);
+
+  // The budget open on this thread; none outside a recalculation.
+  static TRecalcWork* Current();
+
+  // Opens a budget on this thread for its lifetime, unless one is open
+  // already (a recalculation within another shares the outer budget).
+  class TScope {
+   public:
+    explicit TScope(int64_t budget = DefaultBudget);
+    TScope(const TScope&) = delete;
+    TScope& operator=(const TScope&) = delete;
+    ~TScope();
+
+   private:
+    std::unique_ptr<TRecalcWork> FOwn;
+  };
+  // Puts a budget open on another thread on this one for its lifetime: a
+  // recalculation's worker threads charge the budget of the recalculation.
+  class TShare {
+   public:
+    explicit TShare(TRecalcWork* work);
+    TShare(const TShare&) = delete;
+    TShare& operator=(const TShare&) = delete;
+    ~TShare();
+
+   private:
+    TRecalcWork* FSaved;
+    int64_t FSavedPending;
+  };
+
+ private:
+  std::atomic<int64_t> FLeft;
+  int64_t FBudget;
+  std::atomic<bool> FSpent{false};
+  std::atomic<bool> FNamed{false};
+};
+
+// Charges units of work to the budget open on this thread: false once the
+// budget is spent, true without one.
+bool ChargeWork(int64_t units);
+// Whether the budget open on this thread is spent.
+bool WorkSpent();
+// The trace entry naming the first formula left when the recalculation's
+// budget was spent (the cell as A1 text with its sheet); the caller writes
+// it once, when TakeNaming lets it.
+void TraceRecalcWorkSpent(const UString& cell);
 
 // Counts the text an array's elements hold as they are made.
 class TTextBudget {

@@ -88,6 +88,12 @@ std::u16string TCriteriaIndex::FoldedText(const std::u16string& s) { return plat
 bool TCriteriaWork::Add(int64_t positions) {
   if (FPositions > MaxCriteriaWork) return false;
   FPositions += positions;
+  // Positions walked are the recalculation's work too; once its budget is
+  // spent, the formula left says so itself.
+  if (!ChargeWork(positions)) {
+    FPositions = MaxCriteriaWork + 1;
+    return false;
+  }
   if (FPositions <= MaxCriteriaWork) return true;
   TraceCriteriaWork(FPositions);
   return false;

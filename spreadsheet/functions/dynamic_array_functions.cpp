@@ -12,6 +12,7 @@
 #include "spreadsheet/core/zoz_math.h"
 #include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/token_list_builder.h"
+#include "spreadsheet/formula/work_limits.h"
 #include "spreadsheet/functions/array_function_support.h"
 #include "spreadsheet/functions/lambda_functions.h"
 #include "spreadsheet/functions/text_join_functions.h"
@@ -530,6 +531,7 @@ TFormulaValue TSequenceToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& in
   const TFormulaValue e = ReadSize(args.Evaluate(0, info, calcState, calcStack), rows);
   if (!e.IsEmpty()) return e;
   if (!FitsResult(rows, cols)) return Error(Err::ErrValue);
+  if (!ChargeWork(int64_t{rows} * cols)) return Error(Err::ErrNum);
   TFormulaValueArrayRef r = NewArray(rows, cols);
   double v = start;
   for (int32_t i = 0; i < rows; ++i)

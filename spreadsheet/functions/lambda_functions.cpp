@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "spreadsheet/formula/lambda_let.h"
+#include "spreadsheet/formula/work_limits.h"
 #include "spreadsheet/functions/array_function_support.h"
 
 namespace dedodiv {
@@ -54,9 +55,12 @@ TFormulaValue TMakeArrayToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& i
   }
   if (!FitsResult(size[0], size[1])) return Error(Err::ErrValue);
   TFormulaValueArrayRef r = NewArray(size[0], size[1]);
+  TTextBudget texts;
   for (int32_t i = 0; i < size[0]; ++i)
-    for (int32_t j = 0; j < size[1]; ++j)
+    for (int32_t j = 0; j < size[1]; ++j) {
       (*r)[i][j] = AsElement(Call(lambda, {TFormulaValue(i + 1), TFormulaValue(j + 1)}, info, calcState, calcStack));
+      if (!texts.Add((*r)[i][j])) return TextBudgetError(int64_t{i} * size[1] + j + 1);
+    }
   return TFormulaValue(r);
 }
 
@@ -76,6 +80,7 @@ TFormulaValue TByRowColToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& in
   if (TooLarge(rows, cols)) return Error(Err::ErrNum);
   const int32_t lines = FByCol ? cols : rows, across = FByCol ? rows : cols;
   TFormulaValueArrayRef r = FByCol ? NewArray(1, lines) : NewArray(lines, 1);
+  TTextBudget texts;
   for (int32_t line = 0; line < lines; ++line) {
     TFormulaValueArrayRef slice = FByCol ? NewArray(across, 1) : NewArray(1, across);
     for (int32_t p = 0; p < across; ++p) {
@@ -86,7 +91,9 @@ TFormulaValue TByRowColToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& in
     }
     const TFormulaValue v = UnPack(Call(lambda, {TFormulaValue(slice)}, info, calcState, calcStack));
     if (v.IsArray()) return Error(Err::ErrCalc);
-    (FByCol ? (*r)[0][line] : (*r)[line][0]) = AsElement(v);
+    TSingleFormulaValue& place = FByCol ? (*r)[0][line] : (*r)[line][0];
+    place = AsElement(v);
+    if (!texts.Add(place)) return TextBudgetError(int64_t{line} + 1);
   }
   return TFormulaValue(r);
 }
@@ -130,6 +137,8 @@ TFormulaValue TMapToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, T
   if (TooLarge(maxRows, maxCols)) return Error(Err::ErrNum);
   TFormulaValueArrayRef r = NewArray(maxRows, maxCols);
   std::vector<TFormulaValue> values(static_cast<size_t>(n));
+  // The texts the calls give are counted as they come.
+  TTextBudget texts;
   for (int32_t i = 0; i < maxRows; ++i)
     for (int32_t j = 0; j < maxCols; ++j) {
       if (i >= minRows || j >= minCols) {
@@ -139,6 +148,7 @@ TFormulaValue TMapToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, T
       for (int32_t k = 0; k < n; ++k)
         values[static_cast<size_t>(k)] = TFormulaValue(ItemAt(sources[static_cast<size_t>(k)], i, j, calcState, calcStack));
       (*r)[i][j] = AsElement(UnPack(Call(lambda, values, info, calcState, calcStack)));
+      if (!texts.Add((*r)[i][j])) return TextBudgetError(int64_t{i} * maxCols + j + 1);
     }
   return TFormulaValue(r);
 }
@@ -162,6 +172,7 @@ TFormulaValue ReduceOrScan(const TBaseParsedToken& token, int32_t argCount, TPar
   if (!SourceSize(s, rows, cols, Err::ErrValue, err)) return Error(err);
   if (TooLarge(rows, cols)) return Error(Err::ErrNum);
   TFormulaValueArrayRef r = scan ? NewArray(rows, cols) : nullptr;
+  TTextBudget texts;
   for (int32_t i = 0; i < rows; ++i)
     for (int32_t j = 0; j < cols; ++j) {
       const TFormulaValue item(ItemAt(s, i, j, calcState, calcStack));
@@ -169,7 +180,9 @@ TFormulaValue ReduceOrScan(const TBaseParsedToken& token, int32_t argCount, TPar
         accumulator = item;
       else
         accumulator = TBaseParsedToken::UnPack(Call(lambda, {accumulator, item}, info, calcState, calcStack));
-      if (scan) (*r)[i][j] = AsElement(accumulator);
+      if (!scan) continue;
+      (*r)[i][j] = AsElement(accumulator);
+      if (!texts.Add((*r)[i][j])) return TextBudgetError(int64_t{i} * cols + j + 1);
     }
   if (scan) return TFormulaValue(r);
   return accumulator;

@@ -264,6 +264,10 @@ TFormulaValue ArrayLinear(const TFormulaValueArrayRef& array, bool alongRow, boo
 // values it scans for one by one (nearest values, wildcards), at most: about
 // three seconds of reading.
 constexpr int64_t MaxMatchScans = int64_t{1} << 26;
+// A value read for a wildcard pattern is compared as text against the
+// pattern, some ten times the cost of a plain comparison: it counts that
+// many times against the budget.
+constexpr int64_t WildcardScanWeight = 8;
 
 // The first position of every value of one line of an array (its first
 // row or its first column), for exact lookups of many values against it:
@@ -845,6 +849,7 @@ TFormulaValue TMatchToken::Match(const TFormulaValueArrayRef& array, const TForm
   const TFormulaValue key = LookupValue(lookup, dates1904);
   const UString text = key.IsString() ? key.AsString() : UString();
   const bool patternHasWildcards = HasWildcards(text);
+  const int64_t weight = patternHasWildcards ? WildcardScanWeight : 1;
   // The answer of a nearest-value search is the last value passed before
   // the scan stops or ends: errors, and values of another kind than the
   // lookup value's (the FALSE an IF without its else part leaves among
@@ -859,13 +864,13 @@ TFormulaValue TMatchToken::Match(const TFormulaValueArrayRef& array, const TForm
     const int32_t o = MatchOrder(v, key, text, patternHasWildcards, matchType, err);
     if (err != NoErrorValue) continue;
     if (matchType == 0 && o == 0) {
-      if (scanned != nullptr) *scanned += i + 1;
+      if (scanned != nullptr) *scanned += (int64_t{i} + 1) * weight;
       return TFormulaValue(static_cast<double>(i + 1));
     }
     if ((matchType > 0 && o > 0) || (matchType < 0 && o < 0)) break;
     g = i + 1;
   }
-  if (scanned != nullptr) *scanned += std::min(i + 1, n);
+  if (scanned != nullptr) *scanned += int64_t{std::min(i + 1, n)} * weight;
   if (matchType != 0 && n > 1 && g >= 1) return TFormulaValue(static_cast<double>(g));
   return Error(Err::ErrNA);
 }

@@ -203,6 +203,7 @@ TFormulaValue TRangeIfsToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& in
     TFormulaValue result = TFormulaValue::Create(rows, cols);
     for (int32_t i = 0; i < rows; ++i)
       for (int32_t j = 0; j < cols; ++j) {
+        if (WorkSpent()) return Error(Err::ErrNum);
         TFormulaValue one;
         if (pairs.FirstValidRange.HasError())
           one = Error(Err::ErrNA);
@@ -329,6 +330,9 @@ TFormulaValue TRangeIfsToken::CalcValues(const TAddressOrErrorMatrix& valueRange
   for (const TWalkRange& w : ranges)
     maxRow = std::max<int64_t>(maxRow, int64_t{w.Xls->GetRowCount(w.Sheet)} - w.Row + 1);
   const int32_t walkRows = static_cast<int32_t>(std::min<int64_t>(rows, std::max<int64_t>(maxRow, 0)));
+  // The rows walked are the recalculation's work: an array of criteria
+  // walks the ranges once per element.
+  if (!ChargeWork(walkRows)) return Error(Err::ErrNum);
 
   TAverageValue accumulator;
   int64_t visited = 0;

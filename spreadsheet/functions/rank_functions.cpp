@@ -234,13 +234,24 @@ TFormulaValue TPercentRankToken::Evaluate(TParsedTokenList& list, TWorkbookInfo&
     if (array == nullptr && calcState.Aborted) return Error(Err::ErrNA);
     return state.CalcPercentRank(x, significance);
   }
-  // The data is read once and placed for each x.
+  // The data is read and ordered once; each x is placed by bisection, with
+  // the state adding every value would reach (an equal value makes both
+  // neighbours x itself).
   std::vector<double> values;
   walk([&](double v) { values.push_back(v); });
   if (array == nullptr && calcState.Aborted) return Error(Err::ErrNA);
+  std::sort(values.begin(), values.end());
   return ForEachNumber(xs, info.Dates1904, [&](double one) {
+    const auto lo = std::lower_bound(values.begin(), values.end(), one);
+    const auto hi = std::upper_bound(lo, values.end(), one);
+    const bool equal = hi != lo;
     TPercentRankValue state;
-    for (const double v : values) state.Add(v, one);
+    state.Count = static_cast<int64_t>(values.size());
+    state.LowerCount = lo - values.begin();
+    state.HasLower = equal || lo != values.begin();
+    state.HasUpper = equal || hi != values.end();
+    if (state.HasLower) state.LowerValue = equal ? one : *(lo - 1);
+    if (state.HasUpper) state.UpperValue = equal ? one : *hi;
     return state.CalcPercentRank(one, significance);
   });
 }

@@ -11,6 +11,7 @@
 #include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/formula/work_limits.h"
 #include "spreadsheet/values/cell_value.h"
 
 namespace dedodiv {
@@ -59,6 +60,7 @@ TFormulaValue TRowColToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info
   if (!info.IsArrayFormula || a == b) return TFormulaValue(static_cast<double>(a));
   const int32_t n = b - a + 1;
   if (n <= 0 || n > MaxArrayCells) return TFormulaValue(Err::ErrValue);
+  if (!ChargeWork(n)) return TFormulaValue(Err::ErrNum);
   TFormulaValue r = IsCol ? TFormulaValue::Create(1, n) : TFormulaValue::Create(n, 1);
   for (int32_t i = 0; i < n; ++i)
     r.SetItems(IsCol ? 0 : i, IsCol ? i : 0, TSingleFormulaValue(static_cast<double>(a + i)));

@@ -12,6 +12,7 @@
 
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/function_tokens.h"
+#include "spreadsheet/formula/work_limits.h"
 
 namespace dedodiv {
 
@@ -184,7 +185,10 @@ TFormulaValue CalcSingleArguments(TParsedTokenList& list, TWorkbookInfo& info, T
       TBaseParsedToken::GetMaxArrayDim(v, rows, cols);
     }
   if (!anyArray) return calc(values);
-  if (static_cast<int64_t>(rows) * cols > MaxArrayCells) return TFormulaValue(TZozFormulaErrorValue::ErrNum);
+  if (!ArrayFitsLimit(rows, cols)) return TFormulaValue(TZozFormulaErrorValue::ErrNum);
+  // The texts are counted as each is made, so that a text growing element
+  // by element stops at the budget, not after the last element.
+  TTextBudget texts;
   std::vector<TFormulaValueArrayRef> arrays(values.size());
   for (size_t k = 0; k < values.size(); ++k)
     if (values[k].IsArray()) arrays[k] = values[k].AsArray();
@@ -199,8 +203,9 @@ TFormulaValue CalcSingleArguments(TParsedTokenList& list, TWorkbookInfo& info, T
                                                 TBaseParsedToken::GetItem(arrays[k], i, j), info.Dates1904);
         if (failure.IsEmpty() && element[k].IsError()) failure = element[k];
       }
-      r[static_cast<size_t>(i)][static_cast<size_t>(j)] =
-          failure.IsEmpty() ? TBaseParsedToken::UnPackToFirstElement(calc(element)) : failure;
+      TFormulaValue& place = r[static_cast<size_t>(i)][static_cast<size_t>(j)];
+      place = failure.IsEmpty() ? TBaseParsedToken::UnPackToFirstElement(calc(element)) : failure;
+      if (!texts.Add(place)) return TextBudgetError(int64_t{i} * cols + j + 1);
     }
   return TBaseParsedToken::UnPack(TBaseParsedToken::Unpack(r));
 }

@@ -22,7 +22,9 @@
 #include "spreadsheet/records/table_record.h"
 #include "spreadsheet/records/threaded_recalc.h"
 #include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/formula/work_limits.h"
 #include "spreadsheet/records/record_workbook.h"
+#include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/zoz_utils.h"
 
 namespace dedodiv {
@@ -93,6 +95,20 @@ void ArraySize(const TFormulaValue& value, size_t& rows, size_t& cols) {
   cols = (*array)[0].size();
 }
 
+// Names the first formula left when the recalculation's budget of work
+// was spent (once per recalculation).
+void LeftPastWorkBudget(const TFormulaRecord& record, TFormulaWorkbook* xls, int32_t sheet) {
+  TRecalcWork* work = TRecalcWork::Current();
+  if (work == nullptr || !work->Spent() || !work->TakeNaming()) return;
+  UString sheetName;
+  try {
+    if (xls != nullptr && sheet >= 1) sheetName = xls->GetSheetName(sheet);
+  } catch (const Exception&) {
+    sheetName.clear();  // a workbook without sheets: the cell alone
+  }
+  TraceRecalcWorkSpent(TCellAddress::Create(sheetName, record.Row() + 1, record.Col() + 1, false, false).CellRef());
+}
+
 }  // namespace
 
 // --- One record ---
@@ -120,6 +136,16 @@ void TFormulaRecord::Recalc(IRecordCells* cells, TFormulaWorkbook* xls, int32_t 
   if (IsRecalculated(idx)) return;
   TThreadedRecalc::CheckCalculatedHere(this);
   const bool dates1904 = DatesOf(cells, xls);
+  // Past the recalculation's budget of work no formula is calculated: the
+  // ones left give #NUM!, and the long walks of one under way stop.
+  if (!ChargeWork(TRecalcWork::FormulaWork)) {
+    calcState.Aborted = true;
+    LeftPastWorkBudget(*this, xls, sheet);
+    SetWhatIfFormulaResult(TZozFormulaErrorValue::ErrNum, dates1904, xls, sheet);
+    SetIsRecalculated(idx);
+    SetIsRecalculating(0);
+    return;
+  }
   if (calcState.Aborted) {
     SetWhatIfFormulaResult(TZozFormulaErrorValue::ErrNA, dates1904, xls, sheet);
     SetIsRecalculated(idx);
@@ -140,6 +166,7 @@ void TFormulaRecord::Recalc(IRecordCells* cells, TFormulaWorkbook* xls, int32_t 
   }
   {
     TRecalculatingMark mark(*this, idx);
+    TWorkLimitWatch limits;
     std::unique_ptr<TWhatIfData> kept = CloneWhatif(WhatIf());
     bool restored = false;
     auto restore = [&] {
@@ -187,7 +214,17 @@ void TFormulaRecord::Recalc(IRecordCells* cells, TFormulaWorkbook* xls, int32_t 
       restore();
       SetWhatIfFormulaResult(TZozFormulaErrorValue::ErrNA, dates1904, xls, sheet);
     }
-    if (calcState.Aborted) SetWhatIfFormulaResult(TZozFormulaErrorValue::ErrNA, dates1904, xls, sheet);
+    if (WorkSpent()) {
+      calcState.Aborted = true;
+      LeftPastWorkBudget(*this, xls, sheet);
+      SetWhatIfFormulaResult(TZozFormulaErrorValue::ErrNum, dates1904, xls, sheet);
+    } else if (limits.Met()) {
+      // The formula met a bound of its work: its value is no value it would
+      // have had, whatever it made of the error.
+      SetWhatIfFormulaResult(TZozFormulaErrorValue::ErrNum, dates1904, xls, sheet);
+    } else if (calcState.Aborted) {
+      SetWhatIfFormulaResult(TZozFormulaErrorValue::ErrNA, dates1904, xls, sheet);
+    }
   }
   SetIsRecalculating(0);
   SetIsRecalculated(idx);
@@ -486,6 +523,8 @@ void TFormulaCache::CleanFlags() {
 
 void TFormulaCache::Recalc(IRecordCells* cells, TFormulaWorkbook* xls, int32_t sheet) {
   TRecalcCachePass pass(xls);
+  // The sheet's share of the workbook's recalculation, or one of its own.
+  TRecalcWork::TScope work;
   const bool iterate = xls && xls->Get_OptionsRecalcCircularReferences();
   std::vector<TFormulaRecord*> circular;
   TCalcState calcState;

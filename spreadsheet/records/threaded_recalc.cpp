@@ -31,6 +31,7 @@
 #include "spreadsheet/formula/ref_tokens.h"
 #include "spreadsheet/formula/reference_tokens.h"
 #include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/formula/work_limits.h"
 #include "spreadsheet/records/formula_records.h"
 
 namespace dedodiv {
@@ -471,8 +472,8 @@ struct TWorkerSlot {
 // format settings, the stop for formulas read before they are calculated.
 class TOnLevel {
  public:
-  TOnLevel(TWorkerSlot& slot, const std::shared_ptr<const TDedoDivFormatSettings>& format)
-      : FCaches(&slot.Caches), FFormat(TDedoDivFormatSettings::ThreadFormat()) {
+  TOnLevel(TWorkerSlot& slot, const std::shared_ptr<const TDedoDivFormatSettings>& format, TRecalcWork* work)
+      : FCaches(&slot.Caches), FWork(work), FFormat(TDedoDivFormatSettings::ThreadFormat()) {
     TDedoDivFormatSettings::SetThreadFormat(format);
     tOnLevel = true;
   }
@@ -484,6 +485,8 @@ class TOnLevel {
 
  private:
   TRecalcCaches::TThreadScope FCaches;
+  // The recalculation's budget of work, which every thread charges.
+  TRecalcWork::TShare FWork;
   std::shared_ptr<const TDedoDivFormatSettings> FFormat;
 };
 
@@ -634,6 +637,8 @@ TRecalcPlan::TLevels MakeLevels(TFormulaWorkbook* xls, const std::vector<TRecalc
 int64_t TThreadedRecalc::Run(TFormulaWorkbook* xls, const std::vector<TRecalcSheet>& sheets, int32_t threads,
                              int32_t grain, TRecalcPlan* plan) {
   tLastStops = 0;
+  TRecalcWork::TScope budget;
+  TRecalcWork* const charged = TRecalcWork::Current();
   threads = std::max(1, threads);
   grain = std::max(1, grain);
   if (plan != nullptr) plan->FDone.assign(sheets.size(), false);
@@ -719,7 +724,7 @@ int64_t TThreadedRecalc::Run(TFormulaWorkbook* xls, const std::vector<TRecalcShe
   {
     // The calling thread stays on the levels throughout; a worker joins one
     // level and ends with it.
-    TOnLevel onLevel(*slots[0], format);
+    TOnLevel onLevel(*slots[0], format, charged);
     TCalcState calcState;
     for (size_t l = 0; l < levels.size(); ++l) {
       const std::vector<TRecalcPlan::TLevels::TFormula>& level = levels[l];
@@ -739,7 +744,7 @@ int64_t TThreadedRecalc::Run(TFormulaWorkbook* xls, const std::vector<TRecalcShe
         for (int32_t w = 1; w < pool; ++w) {
           try {
             workers.emplace_back([&, w] {
-              TOnLevel workerOnLevel(*slots[size_t(w)], format);
+              TOnLevel workerOnLevel(*slots[size_t(w)], format, charged);
               TCalcState workerState;
               work(level, next, chunk, *slots[size_t(w)], workerState);
             });

@@ -114,13 +114,18 @@ struct TXlsxCellReadContext {
 };
 
 // The cells the arrays and data tables of a workbook may fill that the file
-// does not list itself, at most. A writer lists every cell of a block with
-// its value, so a file's own cells cost the bytes that hold them; a block
-// that one cell names over a whole column or sheet would otherwise make up
-// to 2^22 formula records from a few bytes, per block (about 450 bytes and
-// 1.5 us a record). Past the budget the file is refused, naming the cell,
-// in recovery mode too: a block cut short there would lose its range.
-constexpr int64_t MaxUnlistedBlockCells = int64_t{1} << 18;
+// does not list itself, at most. Most writers list every cell of a block
+// with its value, so a file's own cells cost the bytes that hold them; some
+// list the top-left cell alone (openpyxl), and a block that one cell names
+// over a whole column or sheet would otherwise make up to 2^22 formula
+// records from a few bytes, per block. The bound is what those records
+// cost: about 450 bytes and 1.5 us each in a plain build, so that 2^19 of
+// them take some 240 MB and under a second, and a copy saved beside them
+// stays within 1 GiB (a block over a whole column, 2^20 cells, took 455 MB
+// to open and 905 MB with its copy). Past the budget the file is refused,
+// naming the cell, in recovery mode too: a block cut short there would lose
+// its range.
+constexpr int64_t MaxUnlistedBlockCells = int64_t{1} << 19;
 
 // A block whose top-left cell was read, with the rows below it still to be
 // filled: each row is filled when the reader reaches it, before its cells

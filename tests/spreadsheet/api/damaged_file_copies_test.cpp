@@ -34,6 +34,7 @@
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/xls/ole2_file.h"
+#include "spreadsheet/xlsx/xlsx_cell_reader.h"
 #include "spreadsheet/xlsx/xlsx_package_support.h"
 #include "support/trace_capture.h"
 
@@ -418,10 +419,12 @@ TEST(DamagedFileCopies, BlocksTheFileLeavesToBeFilledStayWithinTheWorkbooksBudge
       EXPECT_EQ(MessageOf([&] { OpenBytes(xls, bytes, TFileFormats::Xlsx); }),
                 std::string("Error reading Excel records. File invalid: ") + f.message +
                     ", whose cells the file does not list; the arrays and data tables of a workbook may leave at "
-                    "most 262144 cells to be filled.");
+                    "most " + std::to_string(MaxUnlistedBlockCells) + " cells to be filled.");
     }
   }
 
+  // Each sheet's block leaves half the budget to be filled, but for its top-left cell.
+  constexpr int kHalf = int(MaxUnlistedBlockCells / 2);
   const auto twoSheets = [](int secondRows) {
     TMiniPackage p;
     p.WorkbookXml = TMiniPackage::Workbook(
@@ -432,22 +435,40 @@ TEST(DamagedFileCopies, BlocksTheFileLeavesToBeFilledStayWithinTheWorkbooksBudge
       return Sheet("<sheetData><row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:A" + std::to_string(rows) +
                    "\">ROW()</f><v>1</v></c></row></sheetData>");
     };
-    p.Parts["xl/worksheets/sheet1.xml"] = {kWorksheetType, block(131072)};
+    p.Parts["xl/worksheets/sheet1.xml"] = {kWorksheetType, block(kHalf)};
     p.Parts["xl/worksheets/sheet2.xml"] = {kWorksheetType, block(secondRows)};
     return p.Bytes();
   };
   DAziZada refused;
-  EXPECT_NE(MessageOf([&] { OpenBytes(refused, twoSheets(131076), TFileFormats::Xlsx); })
-                .find("the array formula of cell A1 (sheet 2) names the range A1:A131076, whose cells"),
+  EXPECT_NE(MessageOf([&] { OpenBytes(refused, twoSheets(kHalf + 4), TFileFormats::Xlsx); })
+                .find("the array formula of cell A1 (sheet 2) names the range A1:A" + std::to_string(kHalf + 4) +
+                      ", whose cells"),
             std::string::npos);
   // Within the budget the workbook opens, the last cell of each block its array's.
   DAziZada xls;
-  OpenBytes(xls, twoSheets(131073), TFileFormats::Xlsx);
+  OpenBytes(xls, twoSheets(kHalf + 1), TFileFormats::Xlsx);
   for (const int32_t sheet : {1, 2}) {
-    const TCellValue last = Cell(xls, sheet, 131071 + sheet, 1);
+    const TCellValue last = Cell(xls, sheet, kHalf - 1 + sheet, 1);
     ASSERT_TRUE(last.IsFormula()) << sheet;
     EXPECT_EQ(last.AsFormula().Text(), u"{=ROW()}");
   }
+}
+
+// What openpyxl writes for an array formula lists its top-left cell alone:
+// B1 <f t="array" ref="B1:B300000">A1:A300000*2</f> below the numbers 1 to
+// 5 in A1:A5 (tests/fixtures/make_unlisted_blocks.py). LibreOffice opens it
+// with B1:B5 2 to 10 and the rest 0; so does the library, within its budget
+// of unlisted cells.
+TEST(DamagedFileCopies, AnArrayOpenpyxlListsByItsFirstCellAloneOpens) {
+  DAziZada xls;
+  xls.Open(api_test::U16(api_test::Fixture("unlisted_blocks/array_over_300000_rows_openpyxl.xlsx")));
+  xls.Recalc(true);
+  for (const auto& [row, value] : std::vector<std::pair<int32_t, double>>{{1, 2}, {5, 10}, {6, 0}, {300000, 0}}) {
+    const TCellValue cell = Cell(xls, 1, row, 2);
+    ASSERT_TRUE(cell.IsFormula()) << row;
+    EXPECT_EQ(cell.AsFormula().FormulaResult(), TSingleFormulaValue(value)) << row;
+  }
+  EXPECT_TRUE(Cell(xls, 1, 300001, 2).IsEmpty());
 }
 
 // The .xls form: an ARRAY or TABLE record follows the formula of its block's

@@ -27,6 +27,7 @@
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
 
+using testing_support::Render;
 using testing_support::TFunctionBook;
 using E = TZozFormulaErrorValue;
 
@@ -118,6 +119,41 @@ TEST_F(BoundedArrayWork, TextsBuiltPerElementStayWithinTheirBudget) {
   });
   ASSERT_EQ(trace.Messages.size(), 1u);
   EXPECT_NE(trace.Messages[0].find("texts"), std::string::npos) << trace.Messages[0];
+}
+
+// Texts made element by element through the functions of single arguments
+// (REPT, TEXT...) and the calls of MAP (MAKEARRAY, BYROW, BYCOL and SCAN
+// alike) are counted as each is made, so that texts growing element by
+// element stop at the budget instead of after the last element.
+TEST_F(BoundedArrayWork, TextsGrowingPerElementStopAtTheBudget) {
+  TWorkLimitEntries trace;
+  Check({
+      {u"=SUMPRODUCT(LEN(REPT(\"ab\",ROW(1:100))))", "10100"},
+      {u"=SUMPRODUCT(LEN(REPT(\"ab\",ROW(1:20000))))", "#NUM!"},
+      {u"=SUM(LEN(MAP(SEQUENCE(100),LAMBDA(x,REPT(\"a\",x)))))", "5050"},
+      {u"=SUM(LEN(MAP(SEQUENCE(20000),LAMBDA(x,REPT(\"a\",x)))))", "#NUM!"},
+  });
+  EXPECT_GE(trace.Messages.size(), 2u);
+  for (const std::string& m : trace.Messages) EXPECT_NE(m.find("texts"), std::string::npos) << m;
+}
+
+// PERCENTRANK given many values of x orders its data once and places each
+// by bisection: each element is what the function gives for that x alone
+// (values between, equal to, below and past the data, with repeated ones).
+TEST_F(BoundedArrayWork, PercentRankOfManyValuesGivesWhatEachGivesAlone) {
+  const std::vector<const char16_t*> xs = {u"-2", u"-1", u"0", u"0.5", u"1", u"2", u"2.5",
+                                           u"3",  u"4",  u"6", u"6.5", u"7", u"8"};
+  for (const char16_t* data : {u"A1:A60", u"{3,1,2,2,7,-1,2}", u"{5}", u"{4,4}"}) {
+    UString list;
+    for (const char16_t* x : xs) list += (list.empty() ? u"" : u",") + UString(x);
+    const TFormulaValue many = Book.Eval(u"{=PERCENTRANK(" + UString(data) + u",{" + list + u"},4)}");
+    ASSERT_TRUE(many.IsArray()) << testing::Utf8(data);
+    for (size_t i = 0; i < xs.size(); ++i) {
+      SCOPED_TRACE(testing::Utf8(UString(data) + u" x=" + xs[i]));
+      EXPECT_EQ(Render(many.GetItems(0, static_cast<int32_t>(i))),
+                Book.Text(u"=PERCENTRANK(" + UString(data) + u"," + xs[i] + u",4)"));
+    }
+  }
 }
 
 TEST_F(BoundedArrayWork, LargeAndSmallSortOnceForEveryK) {

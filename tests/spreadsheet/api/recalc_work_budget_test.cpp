@@ -1,0 +1,178 @@
+// A recalculation ends whatever the workbook's shape: a function that calls
+// itself twice per call and a data table of a formula that builds large
+// arrays repeat bounded work without bound, and the recalculation's budget
+// of work stops them. The formulas left once it is spent give #NUM!, one
+// trace entry names the first of them, and threads share the budget. The
+// budgets here are small so that the sanitizer build stays quick; the
+// full-size workbooks against the default budget are timed in
+// fuzz/campaigns.md. A formula that met a bound of its own work gives #NUM!
+// whatever it made of the error.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/utf.h"
+#include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/api/excel_file_test_support.h"
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/formula/named_range.h"
+#include "spreadsheet/formula/work_limits.h"
+#include "spreadsheet/records/threaded_recalc.h"
+#include "support/trace_capture.h"
+
+namespace dedodiv {
+namespace { namespace MARKVANE_UNITY_ID {
+
+using api_test::Formula;
+
+// The result of a formula cell of the first sheet as text: an error text or
+// a number; "(no formula)" for any other cell.
+std::string Result(DAziZada& xls, int32_t row, int32_t col) {
+  int32_t xf = -1;
+  const TCellValue cell = xls.GetCellValue(1, row, col, xf);
+  if (!cell.IsFormula()) return "(no formula)";
+  const TSingleFormulaValue v = cell.AsFormula().FormulaResult();
+  if (v.IsError()) return platform::Utf16ToUtf8(TFormulaMessages::ErrString(v.AsError()));
+  if (v.IsNumber()) return std::to_string(static_cast<long long>(v.AsNumber()));
+  return "(other)";
+}
+
+// The process-wide thread settings, put back however a test ends.
+class TThreadSettings {
+ public:
+  TThreadSettings(int32_t threads, int32_t grain)
+      : FThreads(TThreadedRecalc::Threads()), FGrain(TThreadedRecalc::Grain()) {
+    TThreadedRecalc::SetThreads(threads);
+    TThreadedRecalc::SetGrain(grain);
+  }
+  ~TThreadSettings() {
+    TThreadedRecalc::SetThreads(FThreads);
+    TThreadedRecalc::SetGrain(FGrain);
+  }
+
+ private:
+  int32_t FThreads, FGrain;
+};
+
+// The messages of the entries a recalculation under a budget of `budget`
+// units writes about bounds of work.
+std::vector<std::string> RecalcWithin(DAziZada& xls, int64_t budget) {
+  std::vector<std::string> messages;
+  ::testing_support::TTraceCapture capture([&](TDedoDivErrorInfo& e) {
+    if (e.Get_Error() == TDedoDivError::CalcWorkLimit) messages.push_back(platform::Utf16ToUtf8(e.Get_Message()));
+  });
+  TRecalcWork::TScope work(budget);
+  xls.Recalc(true);
+  return messages;
+}
+
+TEST(RecalcWorkBudget, ARecursiveFunctionPastTheBudgetLeavesItsFormulaAndTheRestNum) {
+  const TThreadSettings serial(1, 1);
+  DAziZada xls;
+  xls.NewFile(1);
+  // The name is made first, so that its definition can call it.
+  xls.SetNamedRange(TXlsNamedRange::Create(u"FIB", 0, 0, u"=0"));
+  xls.SetNamedRange(TXlsNamedRange::Create(u"FIB", 0, 0, u"=LAMBDA(n,IF(n<2,n,FIB(n-1)+FIB(n-2)))"));
+  xls.SetCellValue(1, 1, Formula(u"=FIB(10)"), -1);
+  // 2^28 calls; the error of the calls cut short is no value the formula
+  // could have had, whatever catches it.
+  xls.SetCellValue(2, 1, Formula(u"=IFERROR(FIB(40),0)"), -1);
+  xls.SetCellValue(3, 1, Formula(u"=1+1"), -1);
+  const std::vector<std::string> traced = RecalcWithin(xls, int64_t{1} << 20);
+  EXPECT_EQ(Result(xls, 1, 1), "55");
+  EXPECT_EQ(Result(xls, 2, 1), "#NUM!");
+  EXPECT_EQ(Result(xls, 3, 1), "#NUM!");
+  ASSERT_EQ(traced.size(), 1u);
+  EXPECT_NE(traced[0].find("before it calculated Sheet1!A2"), std::string::npos) << traced[0];
+
+  // The default budget leaves a recursion of thousands of calls alone.
+  xls.SetCellValue(2, 1, Formula(u"=IFERROR(FIB(18),0)"), -1);
+  xls.Recalc(true);
+  EXPECT_EQ(Result(xls, 2, 1), "2584");
+  EXPECT_EQ(Result(xls, 3, 1), "2");
+}
+
+// A one-variable data table of 200 rows: the input A1 takes the values of
+// B3:B202 (0, 5, 10...) in turn, and C2 counts the rows of 1:1000 past it.
+// The table's cells are calculated in no order the test relies on.
+TEST(RecalcWorkBudget, ADataTableOfAHeavyFormulaEndsAtTheBudget) {
+  const TThreadSettings serial(1, 1);
+  DAziZada xls;
+  xls.NewFile(1);
+  xls.SetCellValue(1, 1, 0.0, -1);
+  constexpr int32_t kRows = 200;
+  for (int32_t i = 0; i < kRows; ++i) xls.SetCellValue(3 + i, 2, double(5 * i), -1);
+  xls.SetCellValue(2, 3, Formula(u"=SUMPRODUCT((ROW(1:1000)>A1)*1)"), -1);
+  xls.SetWhatIfTable(TXlsCellRange::Create(3, 3, 2 + kRows, 3), TCellAddress(), TCellAddress::Create(1, 1));
+  xls.SetCellValue(1, 5, Formula(u"=1+1"), -1);
+
+  const std::vector<std::string> traced = RecalcWithin(xls, int64_t{1} << 18);
+  // The rows calculated before the budget was spent hold their counts, the
+  // rest #NUM!.
+  int32_t left = 0;
+  for (int32_t i = 0; i < kRows; ++i) {
+    const std::string r = Result(xls, 3 + i, 3);
+    if (r == "#NUM!")
+      ++left;
+    else
+      EXPECT_EQ(r, std::to_string(1000 - 5 * i)) << "row " << 3 + i;
+  }
+  EXPECT_GT(left, 10);
+  EXPECT_LT(left, kRows - 10);
+  ASSERT_EQ(traced.size(), 1u);
+  EXPECT_NE(traced[0].find("units) before it calculated Sheet1!C"), std::string::npos) << traced[0];
+
+  // Within the default budget the whole table is calculated.
+  xls.Recalc(true);
+  for (int32_t i = 0; i < kRows; ++i) EXPECT_EQ(Result(xls, 3 + i, 3), std::to_string(1000 - 5 * i)) << 3 + i;
+  EXPECT_EQ(Result(xls, 1, 5), "2");
+}
+
+// Formulas calculated on threads charge the one budget of the
+// recalculation: past it every formula left gives #NUM! on whatever thread
+// it was, and those calculated before it keep their values.
+TEST(RecalcWorkBudget, ThreadsShareTheRecalculationsBudget) {
+  const TThreadSettings threads(4, 1);
+  DAziZada xls;
+  xls.NewFile(1);
+  constexpr int32_t kFormulas = 400;
+  for (int32_t i = 1; i <= kFormulas; ++i) {
+    const std::u16string text = u"=SUMPRODUCT((ROW(1:1000)>" + api_test::U16(std::to_string(i)) + u")*1)";
+    xls.SetCellValue(i, 1, Formula(text.c_str()), -1);
+  }
+  RecalcWithin(xls, int64_t{1} << 18);
+  int32_t left = 0;
+  for (int32_t i = 1; i <= kFormulas; ++i) {
+    const std::string r = Result(xls, i, 1);
+    if (r == "#NUM!")
+      ++left;
+    else
+      EXPECT_EQ(r, std::to_string(1000 - i)) << "row " << i;
+  }
+  EXPECT_GT(left, kFormulas / 2);
+  EXPECT_LT(left, kFormulas);
+}
+
+// A bound met inside a formula (an array past the limit, texts past their
+// budget) makes the formula #NUM! as a whole, where IFERROR or ISNUMBER made
+// a plausible value of the error; a formula reading that cell decides for
+// itself what to make of its #NUM!.
+TEST(RecalcWorkBudget, AFormulaThatMetABoundGivesNumWhateverItMadeOfTheError) {
+  DAziZada xls;
+  xls.NewFile(1);
+  xls.SetCellValue(1, 1, Formula(u"=IFERROR(SUMPRODUCT(ROW(1:1048576)*COLUMN(A:XFD)),0)"), -1);
+  xls.SetCellValue(2, 1, Formula(u"=SUMPRODUCT(--ISNUMBER(LEN(REPT(\"abcdefgh\",4000)&ROW(1:5000))))"), -1);
+  xls.SetCellValue(3, 1, Formula(u"=IFERROR(A1,7)"), -1);
+  xls.SetCellValue(4, 1, Formula(u"=IFERROR(SUMPRODUCT(ROW(1:100)*COLUMN(A:J)),0)"), -1);
+  xls.Recalc(true);
+  EXPECT_EQ(Result(xls, 1, 1), "#NUM!");
+  EXPECT_EQ(Result(xls, 2, 1), "#NUM!");
+  EXPECT_EQ(Result(xls, 3, 1), "7");
+  EXPECT_EQ(Result(xls, 4, 1), "277750");
+}
+
+}  // namespace MARKVANE_UNITY_ID
+}  // namespace
+}  // namespace dedodiv

@@ -79,6 +79,19 @@ class CriteriaCache : public ::testing::Test {
       }
   }
 
+  // The formulas, over the same ranges, give their walk's results in a pass,
+  // and those after the first read no cell again.
+  void CheckOneRead(const std::vector<const char16_t*>& formulas) {
+    std::vector<std::string> plain;
+    for (const char16_t* f : formulas) plain.push_back(Book.Text(f));
+    TRecalcCachePass pass(&Book.Xls);
+    EXPECT_EQ(Book.Text(formulas[0]), plain[0]);
+    const int32_t reads = Book.Xls.CellReads;
+    // Other criteria over the same ranges read no cell again.
+    for (size_t i = 1; i < formulas.size(); ++i) EXPECT_EQ(Book.Text(formulas[i]), plain[i]);
+    EXPECT_EQ(Book.Xls.CellReads, reads);
+  }
+
   TFunctionBook Book;
 };
 
@@ -169,14 +182,7 @@ TEST_F(CriteriaCache, ArraysOfCriteriaAreAnsweredFromOneRead) {
       u"=SUMIFS(C1:C40,A1:A40,{\"banana\",\"a*\",\"apple\"},B1:B40,\"<8\")",
       u"=COUNTIFS(A1:A40,{\"<>apple\";\"?pple\"},B1:B40,{\"<3\",\">=3\"})",
   };
-  std::vector<std::string> plain;
-  for (const char16_t* f : formulas) plain.push_back(Book.Text(f));
-  TRecalcCachePass pass(&Book.Xls);
-  EXPECT_EQ(Book.Text(formulas[0]), plain[0]);
-  const int32_t reads = Book.Xls.CellReads;
-  // Other criteria over the same ranges read no cell again.
-  for (size_t i = 1; i < formulas.size(); ++i) EXPECT_EQ(Book.Text(formulas[i]), plain[i]);
-  EXPECT_EQ(Book.Xls.CellReads, reads);
+  CheckOneRead(formulas);
 }
 
 TEST_F(CriteriaCache, ServesManyFormulasOverOneRangeFromOneRead) {
@@ -186,14 +192,7 @@ TEST_F(CriteriaCache, ServesManyFormulasOverOneRangeFromOneRead) {
       u"=COUNTIFS(A1:A40,\"<>apple\",B1:B40,\"<3\")",
       u"=SUMIF(A1:A40,\"?pple\",C1:C40)",
   };
-  std::vector<std::string> plain;
-  for (const char16_t* f : formulas) plain.push_back(Book.Text(f));
-  TRecalcCachePass pass(&Book.Xls);
-  EXPECT_EQ(Book.Text(formulas[0]), plain[0]);
-  const int32_t reads = Book.Xls.CellReads;
-  // Other criteria over the same ranges read no cell again.
-  for (size_t i = 1; i < formulas.size(); ++i) EXPECT_EQ(Book.Text(formulas[i]), plain[i]);
-  EXPECT_EQ(Book.Xls.CellReads, reads);
+  CheckOneRead(formulas);
 }
 
 TEST_F(CriteriaCache, ChangedCellIsSeenByTheNextPass) {

@@ -9,11 +9,13 @@ D  SUMPRODUCT(--(ABS(amount-other)<MOD(ROW(),20)+1))
 E  SUMPRODUCT((code=Keys!$A1&"x")*amount), a key cell joined by &
 F  {=SUM(IF(key="k"&MOD(ROW(),50),amount*quantity,0))}, entered as an array formula
 G  SUMPRODUCT((LEN(note)=MOD(ROW(),9)+12)*amount)
+H  SUMPRODUCT(COUNTIFS(key,{"k1","k7","k13","k40"},quantity,">"&MOD(ROW(),13))), an array of criteria beside one
+   criterion
 Data: A key "k1" to "k50", B amount, C quantity 1-13, D-F unused, G a date, H unused, I a second amount,
 J a code "j1x" to "j150x", K a note of mixed case with "x0" to "x9" in most.
 With --shape LETTER, the column of that shape alone.
 
-Usage: bench/make_shape_recalc_book.py OUT.xlsx [--shape A-G]"""
+Usage: bench/make_shape_recalc_book.py OUT.xlsx [--shape A-H]"""
 import sys
 
 import openpyxl
@@ -21,7 +23,7 @@ import openpyxl
 ROWS = 10000
 PER_SHAPE = 150
 WORDS = ["Item", "note", "Part", "box", "LINE", "unit"]
-SHAPES = "ABCDEFG"
+SHAPES = "ABCDEFGH"
 
 
 def main():
@@ -59,6 +61,7 @@ def main():
             "D": "=SUMPRODUCT(--(ABS(%s-%s)<MOD(ROW(),20)+1))" % (amount, other),
             "E": '=SUMPRODUCT((%s=Keys!$A%d&"x")*%s)' % (code, r, amount),
             "G": "=SUMPRODUCT((LEN(%s)=MOD(ROW(),9)+12)*%s)" % (note, amount),
+            "H": '=SUMPRODUCT(COUNTIFS(%s,{"k1","k7","k13","k40"},%s,">"&MOD(ROW(),13)))' % (key, qty),
         }
         for i, shape in enumerate(SHAPES):
             if only is not None and shape != only:

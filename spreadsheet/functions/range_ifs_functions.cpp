@@ -209,7 +209,7 @@ TFormulaValue TRangeIfsToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& in
           one = Error(Err::ErrNA);
         else if (valueRange.HasError(i, j))
           one = Error(valueRange.GetItem(i, j).Error);
-        else
+        else if (isArrayRange || !CalcValuesShared(valueRange, pairs, i, j, calcState, calcStack, dates1904, one))
           one = CalcValues(valueRange, pairs, i, j, calcState, calcStack, dates1904);
         result.SetItems(i, j, one.AsSingleValue());
       }
@@ -217,7 +217,7 @@ TFormulaValue TRangeIfsToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& in
   }
   if (pairs.FirstValidRange.HasError() || valueRange.HasError(0, 0)) return Error(Err::ErrValue);
   TFormulaValue shared;
-  if (CalcValuesShared(valueRange, pairs, calcState, calcStack, dates1904, shared)) return shared;
+  if (CalcValuesShared(valueRange, pairs, 0, 0, calcState, calcStack, dates1904, shared)) return shared;
   return CalcValues(valueRange, pairs, 0, 0, calcState, calcStack, dates1904);
 }
 
@@ -369,8 +369,8 @@ TFormulaValue TRangeIfsToken::CalcValues(const TAddressOrErrorMatrix& valueRange
 }
 
 bool TRangeIfsToken::CalcValuesShared(const TAddressOrErrorMatrix& valueRange, const TCriteriaAndAddressList& list,
-                                      TCalcState& calcState, TCalcStack calcStack, bool dates1904,
-                                      TFormulaValue& result) {
+                                      int32_t i, int32_t j, TCalcState& calcState, TCalcStack calcStack,
+                                      bool dates1904, TFormulaValue& result) {
   const auto single = [](const TAddressOrErrorMatrix& m) {
     return m.Matrix != nullptr && m.Matrix->size() == 1 && (*m.Matrix)[0].size() == 1 && !m.HasError(0, 0);
   };
@@ -401,12 +401,11 @@ bool TRangeIfsToken::CalcValuesShared(const TAddressOrErrorMatrix& valueRange, c
   std::vector<TCriteriaRange> ranges;
   std::vector<const IValueCriteria*> criteria;
   for (const TCriteriaAndAddress& entry : list.CriteriaAndAddress) {
-    if (!single(entry.Range) || entry.Criteria == nullptr || entry.Criteria->size() != 1 ||
-        (*entry.Criteria)[0].size() != 1 || (*entry.Criteria)[0][0] == nullptr)
-      return false;
+    const IValueCriteria* criterion = entry.Criteria == nullptr ? nullptr : CriterionAt(*entry.Criteria, i, j);
+    if (!single(entry.Range) || criterion == nullptr) return false;
     ranges.push_back(rangeOf(entry.Range.GetItem(0, 0).Address));
     if (ranges.back().Xls != value.Xls) return false;
-    criteria.push_back((*entry.Criteria)[0][0].get());
+    criteria.push_back(criterion);
     key.push_back(u'|');
     TCriteriaCache::KeyOf(ranges.back(), key);
     criteria.back()->AppendKey(key);
@@ -456,7 +455,7 @@ bool TRangeIfsToken::CalcValuesShared(const TAddressOrErrorMatrix& valueRange, c
       Process(x, isNumber, accumulator);
     }
   }
-  ProcessFinal(walked, int64_t{rows} * cols, accumulator, 0, 0, list);
+  ProcessFinal(walked, int64_t{rows} * cols, accumulator, i, j, list);
   result = GetFinalValue(accumulator);
   cache->AddResult(key, result);
   return true;

@@ -51,10 +51,14 @@ class TRangeIfsToken : public TBaseRangeIfToken {
                                  bool dates1904);
   TFormulaValue CalcValues(const TAddressOrErrorMatrix& valueRange, const TCriteriaAndAddressList& list, int32_t i,
                            int32_t j, TCalcState& calcState, TCalcStack calcStack, bool dates1904);
-  // The one result through the pass's criteria cache; false when the cache
-  // cannot serve the call and the walk must.
-  bool CalcValuesShared(const TAddressOrErrorMatrix& valueRange, const TCriteriaAndAddressList& list,
-                        TCalcState& calcState, TCalcStack calcStack, bool dates1904, TFormulaValue& result);
+  // The result at (i, j) of an array of criteria (a single criterion
+  // answers everywhere) over single ranges, through the pass's criteria
+  // cache: the positions each criterion meets are kept for every formula of
+  // the pass that asks for them; false when the cache cannot serve the call
+  // and the walk must.
+  bool CalcValuesShared(const TAddressOrErrorMatrix& valueRange, const TCriteriaAndAddressList& list, int32_t i,
+                        int32_t j, TCalcState& calcState, TCalcStack calcStack, bool dates1904,
+                        TFormulaValue& result);
 };
 
 class TCountIfsToken final : public TRangeIfsToken {

@@ -79,6 +79,19 @@ class CriteriaCache : public ::testing::Test {
       }
   }
 
+  // The formulas, over the same ranges, give their walk's results in a pass,
+  // and those after the first read no cell again.
+  void CheckOneRead(const std::vector<const char16_t*>& formulas) {
+    std::vector<std::string> plain;
+    for (const char16_t* f : formulas) plain.push_back(Book.Text(f));
+    TRecalcCachePass pass(&Book.Xls);
+    EXPECT_EQ(Book.Text(formulas[0]), plain[0]);
+    const int32_t reads = Book.Xls.CellReads;
+    // Other criteria over the same ranges read no cell again.
+    for (size_t i = 1; i < formulas.size(); ++i) EXPECT_EQ(Book.Text(formulas[i]), plain[i]);
+    EXPECT_EQ(Book.Xls.CellReads, reads);
+  }
+
   TFunctionBook Book;
 };
 
@@ -144,6 +157,34 @@ TEST_F(CriteriaCache, SingleCriterionResultsEqualTheWalk) {
   });
 }
 
+// An array of criteria beside other criteria: one result per element, each
+// broadcast as the walk broadcasts it (a row against a column, #N/A past
+// the shorter), and an element whose criteria all meet an empty cell
+// counting the positions past the sheets' rows.
+TEST_F(CriteriaCache, ArraysOfCriteriaBesideOtherCriteriaEqualTheWalk) {
+  Check({
+      u"=COUNTIFS(A1:A40,{\"apple\",\"a*b\",\"\",\"<>banana\"},B1:B40,\">1\")",
+      u"=SUMIFS(C1:C40,A1:A40,{\"apple\";\"5\";\"#N/A\"},B1:B40,{\">0\",\">=4\"})",
+      u"=SUMIFS(C1:C40,A1:A40,{\"apple\",\"grape\",\"x\"},B1:B40,{\">0\",\"<9\"})",
+      u"=COUNTIFS(A1:A40,{\"\",\"apple\"},B1:B40,{\"\",\"<>\"})",
+      u"=COUNTIFS(A:A,{\"\";\"a*\"},D:D,\"\")",
+      u"=AVERAGEIFS(C1:C40,A1:A40,{\"zzz\",\"a*\"},B1:B40,\"<>\")",
+      u"=MINIFS(C1:C40,B1:B40,{\">0\",\">5\"},A1:A40,\"<>banana\")",
+      u"=MAXIFS(C1:C40,B1:B40,{\">0\",\">5\"},A1:A40,{\"*\";\"<>banana\"})",
+      u"=COUNTIFS(Sheet2!A1:A40,{\"x\",\"y\"},A1:A40,\"\")",
+      u"=SUMIFS(Sheet2!B1:B40,Sheet2!A1:A40,{\"x\",\"y\"},Sheet2!B1:B40,{\">3\";\"<=6\"})",
+  });
+}
+
+TEST_F(CriteriaCache, ArraysOfCriteriaAreAnsweredFromOneRead) {
+  const std::vector<const char16_t*> formulas = {
+      u"=SUMIFS(C1:C40,A1:A40,{\"apple\",\"grape\"},B1:B40,\">0\")",
+      u"=SUMIFS(C1:C40,A1:A40,{\"banana\",\"a*\",\"apple\"},B1:B40,\"<8\")",
+      u"=COUNTIFS(A1:A40,{\"<>apple\";\"?pple\"},B1:B40,{\"<3\",\">=3\"})",
+  };
+  CheckOneRead(formulas);
+}
+
 TEST_F(CriteriaCache, ServesManyFormulasOverOneRangeFromOneRead) {
   const std::vector<const char16_t*> formulas = {
       u"=SUMIFS(C1:C40,A1:A40,\"a*\",B1:B40,\">0\")",
@@ -151,14 +192,7 @@ TEST_F(CriteriaCache, ServesManyFormulasOverOneRangeFromOneRead) {
       u"=COUNTIFS(A1:A40,\"<>apple\",B1:B40,\"<3\")",
       u"=SUMIF(A1:A40,\"?pple\",C1:C40)",
   };
-  std::vector<std::string> plain;
-  for (const char16_t* f : formulas) plain.push_back(Book.Text(f));
-  TRecalcCachePass pass(&Book.Xls);
-  EXPECT_EQ(Book.Text(formulas[0]), plain[0]);
-  const int32_t reads = Book.Xls.CellReads;
-  // Other criteria over the same ranges read no cell again.
-  for (size_t i = 1; i < formulas.size(); ++i) EXPECT_EQ(Book.Text(formulas[i]), plain[i]);
-  EXPECT_EQ(Book.Xls.CellReads, reads);
+  CheckOneRead(formulas);
 }
 
 TEST_F(CriteriaCache, ChangedCellIsSeenByTheNextPass) {

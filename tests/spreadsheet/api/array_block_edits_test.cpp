@@ -108,6 +108,10 @@ TEST(ArrayBlockEdits, AnEditThroughPartOfABlockIsRefusedAndChangesNothing) {
                                 TRangeCopyMode::All);
        },
        false},
+      {"a number written into the first cell of I1:I3", arrayI1I3,
+       [](DAziZada& xls) { xls.SetCellValue(1, 9, 38.0, -1); }, false},
+      {"a formula written into a cell of I1:I3", arrayI1I3,
+       [](DAziZada& xls) { xls.SetCellValue(3, 9, Formula(u"=A1"), -1); }, false},
       {"a sort of rows through I1:I3", arrayI1I3,
        [](DAziZada& xls) { xls.Sort(TXlsCellRange::Create(1, 1, 4, 9), true); }, false},
       {"a whole column inserted before D through C7:E7", arrayC7E7,
@@ -125,6 +129,8 @@ TEST(ArrayBlockEdits, AnEditThroughPartOfABlockIsRefusedAndChangesNothing) {
                                 TRangeCopyMode::None);
        },
        true},
+      {"a text written into the data table C3:C5", dataTable,
+       [](DAziZada& xls) { xls.SetCellValue(4, 3, UString(u"x"), -1); }, true},
       {"part of the data table C3:C5 deleted", dataTable,
        [](DAziZada& xls) { xls.DeleteRange(TXlsCellRange::Create(5, 3, 5, 3), TZozInsertMode::ShiftRangeDown); },
        true},
@@ -245,6 +251,9 @@ TEST(ArrayBlockEdits, RandomEditsKeepEveryCopyEqualToTheModel) {
     stats.SavesRefused += one.SavesRefused;
     for (const std::string& f : one.Failures) ADD_FAILURE() << f;
     for (const std::string& r : one.SaveRefusals) std::printf("%s\n", r.c_str());
+    std::printf("seed %lld: %lld edits, %lld refused, %zu failures\n", (long long)seed, (long long)one.Edits,
+                (long long)one.Refused, one.Failures.size());
+    std::fflush(stdout);
   }
   std::printf("edits %lld, refused %lld, copies reopened %lld, saves refused %lld\n", (long long)stats.Edits,
               (long long)stats.Refused, (long long)stats.Copies, (long long)stats.SavesRefused);

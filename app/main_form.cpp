@@ -24,6 +24,8 @@
 #include "app/save_notes.h"
 #include "app/text_util.h"
 #include "app/workbook_files.h"
+#include "spreadsheet/core/exceptions.h"
+#include "spreadsheet/values/cell_address.h"
 
 namespace {
 
@@ -619,6 +621,40 @@ void TForm1::Button11Click() {
 namespace {
 
 // The message of the failure `failure` holds.
+// Why the column for the replies could not go in before column `column`,
+// naming the column; the library's own words for a refusal it has none for.
+QString InsertRefusedText(const dedodiv::EDedoDivZizAduzuviException& e, int32_t column, bool japanese) {
+  const QString letters = QString::fromStdU16String(dedodiv::TCellAddress::EncodeColumn(column));
+  const QString range = letters + QStringLiteral(":") + letters;
+  switch (e.ErrorCode()) {
+    case dedodiv::TXlsErr::ErrCantMovePartOfArrayFormula:
+      return Say(japanese,
+                 "The column for the replies cannot be inserted at %1: an array formula there spans that column, "
+                 "and only a whole array formula can be moved. Nothing was saved.",
+                 "回答用の列を%1に挿入できません。そこにある配列数式がこの列をまたいでおり、配列数式は全体でしか移動"
+                 "できません。何も保存していません。")
+          .arg(range);
+    case dedodiv::TXlsErr::ErrCantMovePartOfTable:
+      return Say(japanese,
+                 "The column for the replies cannot be inserted at %1: a data table there spans that column, and "
+                 "only a whole data table can be moved. Nothing was saved.",
+                 "回答用の列を%1に挿入できません。そこにあるデータテーブルがこの列をまたいでおり、データテーブルは"
+                 "全体でしか移動できません。何も保存していません。")
+          .arg(range);
+    case dedodiv::TXlsErr::ErrTooManyColumns:
+      return Say(japanese,
+                 "The column for the replies cannot be inserted at %1: the last column of the sheet is in use, and "
+                 "the sheet has no room for another column. Nothing was saved.",
+                 "回答用の列を%1に挿入できません。シートの最後の列が使われていて、列を増やす余地がありません。"
+                 "何も保存していません。")
+          .arg(range);
+    default:
+      return Say(japanese, "The column for the replies cannot be inserted at %1: %2 Nothing was saved.",
+                 "回答用の列を%1に挿入できません: %2 何も保存していません。")
+          .arg(range, What(e));
+  }
+}
+
 QString FailureText(const std::exception_ptr& failure) {
   try {
     std::rethrow_exception(failure);
@@ -841,9 +877,14 @@ void WriteBack(const TWriteBackJob& job, const TWorkbookFactory& create, TWriteB
     // A whole column, as Insert Column makes it: widths, column formats and
     // everything below the used rows (merged cells, rules, drawings) move
     // right with the columns they belong to.
-    workbook->InsertAndCopyRange(dedodiv::TXlsCellRange::Create(1, job.Column + 1, 1, job.Column + 1), 1,
-                                 job.Column + 1, 1, dedodiv::TZozInsertMode::ShiftColRight,
-                                 dedodiv::TRangeCopyMode::None);
+    try {
+      workbook->InsertAndCopyRange(dedodiv::TXlsCellRange::Create(1, job.Column + 1, 1, job.Column + 1), 1,
+                                   job.Column + 1, 1, dedodiv::TZozInsertMode::ShiftColRight,
+                                   dedodiv::TRangeCopyMode::None);
+    } catch (const dedodiv::EDedoDivZizAduzuviException& e) {
+      // The workbook refused the column before changing anything: no copy.
+      throw EWorkbenchError(InsertRefusedText(e, job.Column + 1, job.Japanese).toStdString());
+    }
   }
   for (int32_t k = 0; k < count; ++k) workbook->SetCellValue(job.First + k, job.Column + 1, ToU16(cells.at(k)), -1);
   // What the copy leaves out of the workbook is said beside the success.

@@ -12,7 +12,9 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_format.h"
 #include "spreadsheet/core/zoz_date_time.h"
+#include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/workbook.h"
+#include "spreadsheet/records/formula_records.h"
 #include "spreadsheet/records/sst.h"
 #include "spreadsheet/values/cell_address.h"
 
@@ -83,7 +85,27 @@ void DAziZada::CheckCellWrite(int32_t sheet, int32_t row, int32_t col, const TCe
 
 void DAziZada::StoreValue(int32_t sheet, int32_t row, int32_t col, const TCellValue& value, int32_t xf) {
   CheckCellWrite(sheet, row, col, &value);
-  SheetObject(sheet).Cells->SetValueWithArrays(row - 1, col - 1, value, xf);
+  TCellList& cells = *SheetObject(sheet).Cells;
+  // A cell of an array formula or data table of more than one cell takes
+  // only a formula of the same span (the block entered again); anything
+  // else would change part of it, which is refused as a structural edit is.
+  // (A dynamic array's result spills over the cells it needs and gives way.)
+  if (const TFormulaRecord* old = cells.FormulaAt(row - 1, col - 1)) {
+    const TFormulaSpan span = old->GetSpan(&cells);
+    TArrayRecord* array = nullptr;
+    int32_t firstRow = 0, firstCol = 0, rows = 0, cols = 0;
+    const TFormulaRecord* anchor = old->HasArrayFormula(&cells, array, firstRow, firstCol, rows, cols)
+                                       ? cells.FormulaAt(firstRow, firstCol)
+                                       : old;
+    if (!span.Get_IsOneCell() && !(anchor && anchor->IsDynamicArray())) {
+      const bool sameSpan = value.IsFormula() && value.AsFormula().Span.RowSpan() == span.RowSpan() &&
+                            value.AsFormula().Span.ColSpan() == span.ColSpan();
+      if (!sameSpan)
+        XlsMessages::ThrowException(old->Get_IsTableFormula() ? TXlsErr::ErrCantMovePartOfTable
+                                                              : TXlsErr::ErrCantMovePartOfArrayFormula);
+    }
+  }
+  cells.SetValueWithArrays(row - 1, col - 1, value, xf);
   Set_NeedsRecalc(true);
 }
 

@@ -30,6 +30,7 @@
 #include "spreadsheet/model/row_col_props.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/sheet_globals.h"
+#include "spreadsheet/model/sheet_blocks.h"
 #include "spreadsheet/model/sheet_kinds.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
@@ -137,6 +138,12 @@ void DAziZada::CopyObjects(const TXlsCellRange& sourceRange, int32_t destRow, in
 
   TSheet& source = sourceWorkbook.SheetObject(sourceSheet);
   TSheet& dest = ActiveSheetObject();
+  // Arrays and data tables are copied, and written over, whole or not at all.
+  TSheetBlocks(*source.Cells).CheckNoPartIn(range.Dec());
+  TSheetBlocks(*dest.Cells)
+      .CheckNoPartIn(TXlsCellRange::Create(
+          destRow - 1, destCol - 1, int32_t(std::min<int64_t>(int64_t(destRow) - 1 + range.RowCount() - 1, TZozConsts::Max_Rows())),
+          int32_t(std::min<int64_t>(int64_t(destCol) - 1 + range.ColCount() - 1, TZozConsts::Max_Columns()))));
   const bool sameSheet = &source == &dest;
   const bool otherWorkbook = &sourceWorkbook != this;
   const bool fullRange = destRow == 1 && destCol == 1 && CoversAllRows(range) && CoversAllColumns(range);

@@ -15,6 +15,9 @@
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/model/cell_list.h"
+#include "spreadsheet/model/sheet.h"
+#include "spreadsheet/model/sheet_blocks.h"
 #include "spreadsheet/model/workbook.h"
 
 namespace dedodiv {
@@ -97,15 +100,29 @@ void DAziZada::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t dest
     Widen(cells, insertMode);
     WidenDestination(row0, col0, insertMode);
   }
+  // The block cleared for copies that do not shift anything.
+  TXlsCellRange dest = TXlsCellRange::Null();
+  if (IsNoneMode(insertMode)) {
+    const int32_t rows = cells.RowCount() * (insertMode == TZozInsertMode::NoneDown ? count : 1);
+    const int32_t cols = cells.ColCount() * (insertMode == TZozInsertMode::NoneRight ? count : 1);
+    if (rows > 0 && cols > 0)
+      dest = TXlsCellRange::Create(destRow - 1, destCol - 1,
+                                   std::min(int64_t(destRow) - 2 + rows, int64_t(TZozConsts::Max_Rows())),
+                                   std::min(int64_t(destCol) - 2 + cols, int64_t(TZozConsts::Max_Columns())));
+  }
+  // Arrays and data tables are changed whole or not at all: the cells read
+  // for copies and the cells cleared for them are checked before anything
+  // changes (a shift within the sheet is checked by the model).
+  if (placeCopies) {
+    const DAziZada& from = sourceWorkbook ? *sourceWorkbook : *this;
+    const int32_t fromSheet = sourceWorkbook ? sourceSheet : FActiveSheet;
+    TSheetBlocks(*from.Workbook().Sheets().Item(fromSheet - 1).Cells).CheckNoPartIn(cells);
+  }
+  if (dest.HasValue) TSheetBlocks(*ActiveSheetObject().Cells).CheckDelete(dest, insertMode);
   try {
     if (IsNoneMode(insertMode)) {
       // Nothing shifts: the destination block is cleared.
-      const int32_t rows = cells.RowCount() * (insertMode == TZozInsertMode::NoneDown ? count : 1);
-      const int32_t cols = cells.ColCount() * (insertMode == TZozInsertMode::NoneRight ? count : 1);
-      if (rows > 0 && cols > 0) {
-        const TXlsCellRange dest = TXlsCellRange::Create(
-            destRow - 1, destCol - 1, std::min(int64_t(destRow) - 2 + rows, int64_t(TZozConsts::Max_Rows())),
-            std::min(int64_t(destCol) - 2 + cols, int64_t(TZozConsts::Max_Columns())));
+      if (dest.HasValue) {
         if (copyMode == TRangeCopyMode::Formats)
           ActiveSheetObject().ClearFormats(dest);
         else
@@ -215,6 +232,26 @@ void DAziZada::MoveRange(const TXlsCellRange& cellRange, int32_t newRow, int32_t
       parts[0] = rows(c.Top, c.Bottom, c.Left, col - 1);
       parts[1] = rows(c.Bottom + 1, c.Bottom + c.RowCount(), col, c.Right);
       dcol2 = parts[0].ColCount();
+    }
+  }
+
+  // The steps below, tried first on the sheet's arrays and data tables: a
+  // step that would split one refuses the whole move before anything moved.
+  {
+    TSheetBlocks blocks(*ActiveSheetObject().Cells);
+    if (!blocks.Empty()) {
+      if (shifting) {
+        TXlsCellRange room = c;
+        int32_t roomRow = r, roomCol = col;
+        WidenDestination(roomRow, roomCol, insertMode);
+        blocks.CheckInsert(room, roomRow, roomCol, IsDownMode(insertMode) ? 1 : 0, IsDownMode(insertMode) ? 0 : 1,
+                           TRangeCopyMode::None, insertMode);
+      }
+      if (parts[0].HasValue) blocks.CheckMove(parts[0], r, col);
+      if (parts[1].HasValue) blocks.CheckMove(parts[1], r + drow2, col + dcol2);
+      if (shifting)
+        for (const TXlsCellRange& part : parts)
+          if (part.HasValue) blocks.CheckDelete(part, insertMode);
     }
   }
 

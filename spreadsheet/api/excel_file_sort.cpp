@@ -23,6 +23,7 @@
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/model/sheet.h"
+#include "spreadsheet/model/sheet_blocks.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/xlsx/xlsx_connections.h"
@@ -207,6 +208,9 @@ void DAziZada::Sort(const TXlsCellRange& range, bool byRows, std::span<const int
       CheckCol(key);
     else
       CheckRow(key);
+  // A sort moves single lines: an array or data table across lines is
+  // refused before any line moves.
+  TSheetBlocks(*ActiveSheetObject().Cells).CheckSort(r.Dec(), byRows);
   TSortRange::Sort(*this, r, byRows, keys, sortOrder, comparer, sortFormulaMode == TSortFormulaMode::MoveFormulas);
 }
 

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <unordered_map>
 
+#include "platform/unicode.h"
 #include "platform/utf.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/exceptions.h"
@@ -269,7 +271,10 @@ void TXlsxTableColumnList::UpdateColumns(const TXlsxTable& table, const TTableDe
     Clear();
   else if (Count() != table.C2 - table.C1 + 1)
     XlsMessages::ThrowException(TXlsErr::TableColumnsDontMatchRange, {table.Name});
-  std::vector<std::pair<UString, UString>> used;  // header text, cell reference
+  // The names taken so far, by their case-folded text (two names clash
+  // exactly when their foldings are equal), each with the cell that took it:
+  // a table may have every column of the sheet.
+  std::unordered_map<UString, UString> used;
   const bool hasTotals = table.Get_TotalsRowRealCount() > 0;
   const int32_t defined = definition ? definition->Get_ColumnCount() : 0;
   for (int32_t c = table.C1; c <= table.C2; ++c) {
@@ -302,9 +307,8 @@ void TXlsxTableColumnList::UpdateColumns(const TXlsxTable& table, const TTableDe
     // The column itself.
     const UString ref = CellRef(table.R1, c);
     if (name.empty()) XlsMessages::ThrowException(TXlsErr::TableHeadersMustBeStrings, {ref});
-    for (const auto& [seen, first] : used)
-      if (SameName(seen, name)) XlsMessages::ThrowException(TXlsErr::TableHeadersMustBeUnique, {first, ref});
-    used.emplace_back(name, ref);
+    const auto [taken, isNew] = used.try_emplace(platform::SimpleFoldCase(name), ref);
+    if (!isNew) XlsMessages::ThrowException(TXlsErr::TableHeadersMustBeUnique, {taken->second, ref});
     if (clearExisting) FList.push_back(std::make_unique<TXlsxTableColumn>());
     TXlsxTableColumn& column = *FList[size_t(k)];
     column.Name = std::move(name);

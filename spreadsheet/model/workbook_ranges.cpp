@@ -1,14 +1,17 @@
 // Inserting, deleting and moving ranges and sheets across the workbook: the
 // changed sheet adjusts all its parts, every other sheet the formulas that
 // refer into it, and the globals the names. Arguments are checked before
-// anything changes, and the changed sheet checks its own limits before its
-// first part moves, so a refused operation leaves the workbook as it was.
+// anything changes, and the changed sheet checks its own limits and its
+// arrays and data tables (sheet_blocks.h) before its first part moves, so a
+// refused operation leaves the workbook as it was.
 
 #include <algorithm>
 #include <vector>
 
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/model/cell_list.h"
+#include "spreadsheet/model/sheet_blocks.h"
 #include "spreadsheet/model/sheet_kinds.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/records/name_list.h"
@@ -76,6 +79,8 @@ void TWorkbook::InsertAndCopyRange(int32_t sheet, const TXlsCellRange& sourceRan
   CheckCopyLines(sourceRange.Left, sourceRange.Right, destCol, colCount, copyMode, TZozConsts::Max_Columns(),
                  TXlsErr::ErrBadCopyCols);
   CheckSheetIndex(sheet);
+  TSheetBlocks(*FSheets->Item(sheet).Cells)
+      .CheckInsert(sourceRange, destRow, destCol, rowCount, colCount, copyMode, insertMode);
 
   TSheetInfo info = MakeSheetInfo(sheet, sheet, semiAbsoluteMode);
   FSheets->Item(sheet).InsertAndCopyRange(sourceRange, destRow, destCol, rowCount, colCount, copyMode, insertMode,
@@ -92,6 +97,7 @@ void TWorkbook::InsertAndCopyRange(int32_t sheet, const TXlsCellRange& sourceRan
 void TWorkbook::DeleteRange(int32_t sheet, const TXlsCellRange& range, TZozInsertMode insertMode, bool clearFormats) {
   CheckSheetIndex(sheet);
   TSheet& target = FSheets->Item(sheet);
+  TSheetBlocks(*target.Cells).CheckDelete(range, insertMode);
   if (insertMode == TZozInsertMode::NoneDown || insertMode == TZozInsertMode::NoneRight) {
     if (clearFormats)
       target.ClearRange(range);
@@ -120,6 +126,7 @@ void TWorkbook::MoveRange(int32_t sheet, const TXlsCellRange& range, int32_t new
       int64_t(newCol) + range.ColCount() - 1 > TZozConsts::Max_Columns() || newRow < 0 || newCol < 0)
     XlsMessages::ThrowException(TXlsErr::ErrBadMoveCall);
   CheckSheetIndex(sheet);
+  TSheetBlocks(*FSheets->Item(sheet).Cells).CheckMove(range, newRow, newCol);
 
   TSheetInfo info = MakeSheetInfo(sheet, sheet, false);
   FSheets->Item(sheet).MoveRange(range, newRow, newCol, &info, arrangeReferences);

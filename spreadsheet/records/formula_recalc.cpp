@@ -178,7 +178,9 @@ void TFormulaRecord::Recalc(IRecordCells* cells, TFormulaWorkbook* xls, int32_t 
       TArrayRecord* array = nullptr;
       int32_t firstRow = 0, firstCol = 0, rowCount = 0, colCount = 0;
       if (HasArrayFormula(cells, array, firstRow, firstCol, rowCount, colCount)) {
-        TWorkbookInfo info(xls, sheet, FRow, FCol, rowCount, colCount, 0, 0, Get_IsArrayFormula());
+        // The array's formula is the anchor's: its relative references count
+        // from the anchor, whichever cell of the array is calculated first.
+        TWorkbookInfo info(xls, sheet, firstRow, firstCol, rowCount, colCount, 0, 0, Get_IsArrayFormula());
         const auto& values = array->GetValueAndRecalc(info, calcState, calcStack, idx);
         TSingleFormulaValue item = GetItem(values, FRow - firstRow, FCol - firstCol);
         // A dynamic array whose result outgrew its cells spills no further

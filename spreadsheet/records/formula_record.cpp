@@ -438,8 +438,12 @@ TCellValue TFormulaRecord::GetValue(const IRecordCells* cells, const TWState& st
   UString text;
   if (!state.IgnoreFormulaText) {
     TRecordCellsPrintCells printCells(cells);
+    // A cell of an array shows the array's formula as its first cell does:
+    // relative references count from there.
+    const TExp_Token* e = OnlyToken<TExp_Token>(*Data);
+    const int32_t row = e ? e->Row : FRow, col = e ? e->Col : FCol;
     try {
-      text = TFormulaConvertInternalToText::AsString(*Data, FRow, FCol, &printCells, state);
+      text = TFormulaConvertInternalToText::AsString(*Data, row, col, &printCells, state);
     } catch (const EDedoDivException&) {
       text = TFormulaMessages::TokenString(TFormulaToken::fmStartFormula) +
              TFormulaMessages::ErrString(TZozFormulaErrorValue::ErrNA);

@@ -32,16 +32,30 @@ int32_t TTableStyle::GetHashCode() const {
                              HashCoder::Hash(ShowLastColumn), HashCoder::Hash(ShowRowStripes)});
 }
 
+// FColumnsById is kept sorted by id: columns come in by increasing id as a
+// rule, so each goes in at the end, and a table of every column of the sheet
+// is listed in linear time.
 void TTableDefinition::AddColumn(const TTableColumnDefinition& column) {
   FColumns.push_back(column);
   const int32_t pos = int32_t(FColumns.size()) - 1;
-  for (auto& [id, at] : FColumnsById)
-    if (id == column.Id) {
-      at = pos;
-      return;
-    }
-  FColumnsById.emplace_back(column.Id, pos);
+  const auto at = std::lower_bound(FColumnsById.begin(), FColumnsById.end(), column.Id,
+                                   [](const std::pair<int32_t, int32_t>& e, int32_t id) { return e.first < id; });
+  if (at != FColumnsById.end() && at->first == column.Id)
+    at->second = pos;
+  else
+    FColumnsById.insert(at, {column.Id, pos});
 }
+
+namespace {
+
+// The position of the column of that id; -1 when there is none.
+int32_t PositionOfId(const std::vector<std::pair<int32_t, int32_t>>& byId, int32_t id) {
+  const auto at = std::lower_bound(byId.begin(), byId.end(), id,
+                                   [](const std::pair<int32_t, int32_t>& e, int32_t key) { return e.first < key; });
+  return at != byId.end() && at->first == id ? at->second : -1;
+}
+
+}  // namespace
 
 void TTableDefinition::ClearColumns() {
   FColumns.clear();
@@ -59,19 +73,16 @@ std::u16string TTableDefinition::HeaderText(IWorkbookSheets* xls, int32_t sheet,
 }
 
 TTableColumnDefinition TTableDefinition::ColumnFromId(int32_t id, IWorkbookSheets* xls, int32_t sheet) const {
-  for (const auto& [key, pos] : FColumnsById) {
-    if (key != id) continue;
-    TTableColumnDefinition column = FColumns[size_t(pos)];
-    if (xls && FHasHeaderRow && HeaderReader) column.Name = HeaderText(xls, sheet, pos);
-    return column;
-  }
-  return TTableColumnDefinition::Create(u"", -1);
+  const int32_t pos = PositionOfId(FColumnsById, id);
+  if (pos < 0) return TTableColumnDefinition::Create(u"", -1);
+  TTableColumnDefinition column = FColumns[size_t(pos)];
+  if (xls && FHasHeaderRow && HeaderReader) column.Name = HeaderText(xls, sheet, pos);
+  return column;
 }
 
 int32_t TTableDefinition::ColumnInGridFromId(int32_t id) const {
-  for (const auto& [key, pos] : FColumnsById)
-    if (key == id) return FRange.Left + pos;
-  return -1;
+  const int32_t pos = PositionOfId(FColumnsById, id);
+  return pos < 0 ? -1 : FRange.Left + pos;
 }
 
 TTableColumnDefinition TTableDefinition::ColumnFromName(const std::u16string& name, IWorkbookSheets* xls,

@@ -1,0 +1,264 @@
+// Structural edits around multi-cell array formulas and data tables: an
+// edit through part of one is refused before anything moves, so the book
+// stays as it was and recalculates and saves as before; an edit that takes
+// a block whole moves it whole, in the model and in every copy. Then the
+// random edit runs of edit_differential.h on generated books and fixtures
+// (MARKVANE_EDIT_SEEDS=first:count[:edits] runs more of them, as a
+// campaign).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "spreadsheet/api/edit_differential.h"
+#include "spreadsheet/api/excel_file_test_support.h"
+#include "spreadsheet/core/messages.h"
+
+namespace dedodiv {
+namespace { namespace MARKVANE_UNITY_ID {
+
+using namespace api_test;
+using edit_test::Cells;
+using edit_test::TEditRun;
+using edit_test::TRunStats;
+
+TCellValue Array(const char16_t* text, int32_t rows, int32_t cols) {
+  return TCellValue(TFormula::Create(text, {}, TFormulaSpan::Create(rows, cols, true)));
+}
+
+std::string ArrayRefused() { return platform::Utf16ToUtf8(XlsMessages::GetString(TXlsErr::ErrCantMovePartOfArrayFormula)); }
+std::string TableRefused() { return platform::Utf16ToUtf8(XlsMessages::GetString(TXlsErr::ErrCantMovePartOfTable)); }
+
+void ExpectSound(TEditRun& run, const std::string& what) {
+  TRunStats stats;
+  run.Check(stats, what);
+  for (const std::string& f : stats.Failures) ADD_FAILURE() << f;
+}
+
+struct TRefusedCase {
+  const char* name;
+  std::function<void(DAziZada&)> build;
+  std::function<void(DAziZada&)> edit;
+  bool table;
+};
+
+TEST(ArrayBlockEdits, AnEditThroughPartOfABlockIsRefusedAndChangesNothing) {
+  auto arrayI1I3 = [](DAziZada& xls) {
+    for (int32_t r = 1; r <= 4; ++r) xls.SetCellValue(r, 1, double(r), -1);
+    xls.SetCellValue(3, 6, 7.0, -1);
+    xls.SetCellValue(1, 9, Array(u"{=A1:A3*2}", 3, 1), -1);
+  };
+  auto arrayC7E7 = [](DAziZada& xls) {
+    for (int32_t c = 1; c <= 3; ++c) xls.SetCellValue(1, c, double(c), -1);
+    xls.SetCellValue(7, 3, Array(u"{=A1:C1+1}", 1, 3), -1);
+    xls.SetCellValue(7, 7, Formula(u"=SUM(C7:E7)"), -1);
+  };
+  auto dataTable = [](DAziZada& xls) {
+    xls.SetCellValue(1, 1, 3.0, -1);
+    for (int32_t i = 0; i < 3; ++i) xls.SetCellValue(3 + i, 2, double(i + 1), -1);
+    xls.SetCellValue(2, 3, Formula(u"=A1*10"), -1);
+    xls.SetWhatIfTable(TXlsCellRange::Create(3, 3, 5, 3), TCellAddress(), TCellAddress::Create(1, 1));
+  };
+  const TRefusedCase cases[] = {
+      {"a row inserted between the cells of {=1} in C1:C2, copying A2",
+       [](DAziZada& xls) {
+         xls.SetCellValue(1, 3, Array(u"{=1}", 2, 1), -1);
+         xls.SetCellValue(2, 1, Formula(u"=1+1"), -1);
+       },
+       [](DAziZada& xls) {
+         xls.InsertAndCopyRange(TXlsCellRange::Create(2, 1, 2, 1), 2, 1, 1, TZozInsertMode::ShiftRowDown,
+                                TRangeCopyMode::All);
+       },
+       false},
+      {"cells shifted right from F3:I4 through I1:I3", arrayI1I3,
+       [](DAziZada& xls) {
+         xls.InsertAndCopyRange(TXlsCellRange::Create(3, 6, 4, 9), 3, 6, 1, TZozInsertMode::ShiftRangeRight,
+                                TRangeCopyMode::None);
+       },
+       false},
+      {"row 2 deleted through I1:I3", arrayI1I3,
+       [](DAziZada& xls) { xls.DeleteRange(TXlsCellRange::Create(2, 1, 2, 1), TZozInsertMode::ShiftRowDown); }, false},
+      {"rows 1-2 deleted through I1:I3", arrayI1I3,
+       [](DAziZada& xls) { xls.DeleteRange(TXlsCellRange::Create(1, 1, 2, 1), TZozInsertMode::ShiftRowDown); }, false},
+      {"cells below shifted up through part of C7:E7", arrayC7E7,
+       [](DAziZada& xls) { xls.DeleteRange(TXlsCellRange::Create(2, 4, 2, 4), TZozInsertMode::ShiftRangeDown); }, false},
+      {"part of I1:I3 cleared", arrayI1I3,
+       [](DAziZada& xls) { xls.DeleteRange(TXlsCellRange::Create(2, 9, 2, 9), TZozInsertMode::NoneDown); }, false},
+      {"part of I1:I3 moved", arrayI1I3,
+       [](DAziZada& xls) {
+         xls.MoveRange(TXlsCellRange::Create(1, 9, 2, 9), 1, 12, TZozInsertMode::NoneDown);
+       },
+       false},
+      {"cells moved onto part of I1:I3", arrayI1I3,
+       [](DAziZada& xls) { xls.MoveRange(TXlsCellRange::Create(1, 1, 2, 1), 3, 9, TZozInsertMode::NoneDown); }, false},
+      {"a move whose room splits I1:I3", arrayI1I3,
+       [](DAziZada& xls) { xls.MoveRange(TXlsCellRange::Create(1, 1, 1, 1), 2, 9, TZozInsertMode::ShiftRangeDown); },
+       false},
+      {"part of I1:I3 copied", arrayI1I3,
+       [](DAziZada& xls) {
+         xls.InsertAndCopyRange(TXlsCellRange::Create(2, 9, 3, 9), 1, 11, 1, TZozInsertMode::NoneDown,
+                                TRangeCopyMode::All);
+       },
+       false},
+      {"a copy over part of I1:I3", arrayI1I3,
+       [](DAziZada& xls) {
+         xls.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), 2, 9, 1, TZozInsertMode::NoneDown,
+                                TRangeCopyMode::All);
+       },
+       false},
+      {"a number written into the first cell of I1:I3", arrayI1I3,
+       [](DAziZada& xls) { xls.SetCellValue(1, 9, 38.0, -1); }, false},
+      {"a formula written into a cell of I1:I3", arrayI1I3,
+       [](DAziZada& xls) { xls.SetCellValue(3, 9, Formula(u"=A1"), -1); }, false},
+      {"a sort of rows through I1:I3", arrayI1I3,
+       [](DAziZada& xls) { xls.Sort(TXlsCellRange::Create(1, 1, 4, 9), true); }, false},
+      {"a whole column inserted before D through C7:E7", arrayC7E7,
+       [](DAziZada& xls) {
+         xls.InsertAndCopyRange(TXlsCellRange::Create(1, 4, 1, 4), 1, 4, 1, TZozInsertMode::ShiftColRight,
+                                TRangeCopyMode::None);
+       },
+       false},
+      {"column D deleted through C7:E7", arrayC7E7,
+       [](DAziZada& xls) { xls.DeleteRange(TXlsCellRange::Create(1, 4, 1, 4), TZozInsertMode::ShiftColRight); },
+       false},
+      {"a row inserted through the data table C3:C5", dataTable,
+       [](DAziZada& xls) {
+         xls.InsertAndCopyRange(TXlsCellRange::Create(4, 1, 4, 1), 4, 1, 1, TZozInsertMode::ShiftRowDown,
+                                TRangeCopyMode::None);
+       },
+       true},
+      {"a text written into the data table C3:C5", dataTable,
+       [](DAziZada& xls) { xls.SetCellValue(4, 3, UString(u"x"), -1); }, true},
+      {"part of the data table C3:C5 deleted", dataTable,
+       [](DAziZada& xls) { xls.DeleteRange(TXlsCellRange::Create(5, 3, 5, 3), TZozInsertMode::ShiftRangeDown); },
+       true},
+  };
+  for (const TRefusedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TEditRun run(1);
+    DAziZada& xls = run.Book();
+    xls.NewFile(1);
+    c.build(xls);
+    xls.Recalc();
+    const auto before = Cells(xls, true);
+    EXPECT_EQ(MessageOf([&] { c.edit(xls); }), c.table ? TableRefused() : ArrayRefused());
+    EXPECT_EQ(edit_test::FirstDifference(before, Cells(xls, true)), "");
+    ExpectSound(run, c.name);
+  }
+}
+
+struct TWholeCase {
+  const char* name;
+  std::function<void(DAziZada&)> edit;
+  int32_t row, col;  // where the array's first cell stands afterwards
+};
+
+TEST(ArrayBlockEdits, AnEditThatTakesABlockWholeMovesItWhole) {
+  // The array G2:H3 over A1:B2, and a formula beside it that reads it.
+  const TWholeCase cases[] = {
+      {"rows inserted above",
+       [](DAziZada& xls) {
+         xls.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), 1, 1, 2, TZozInsertMode::ShiftRowDown,
+                                TRangeCopyMode::None);
+       },
+       4, 7},
+      {"cells inserted above, across its columns",
+       [](DAziZada& xls) {
+         xls.InsertAndCopyRange(TXlsCellRange::Create(1, 6, 1, 9), 1, 6, 1, TZozInsertMode::ShiftRangeDown,
+                                TRangeCopyMode::None);
+       },
+       3, 7},
+      {"a column inserted left of it",
+       [](DAziZada& xls) {
+         xls.InsertAndCopyRange(TXlsCellRange::Create(1, 3, 1, 3), 1, 3, 1, TZozInsertMode::ShiftColRight,
+                                TRangeCopyMode::None);
+       },
+       2, 8},
+      {"row 1 deleted",
+       [](DAziZada& xls) { xls.DeleteRange(TXlsCellRange::Create(1, 1, 1, 1), TZozInsertMode::ShiftRowDown); }, 1, 7},
+      {"moved whole",
+       [](DAziZada& xls) { xls.MoveRange(TXlsCellRange::Create(2, 7, 3, 8), 6, 10, TZozInsertMode::NoneDown); }, 6,
+       10},
+      {"copied whole beside itself",
+       [](DAziZada& xls) {
+         xls.InsertAndCopyRange(TXlsCellRange::Create(2, 7, 3, 8), 2, 9, 1, TZozInsertMode::ShiftRangeRight,
+                                TRangeCopyMode::All);
+       },
+       2, 7},
+  };
+  for (const TWholeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TEditRun run(1);
+    DAziZada& xls = run.Book();
+    xls.NewFile(1);
+    for (int32_t r = 1; r <= 4; ++r)
+      for (int32_t col = 1; col <= 2; ++col) xls.SetCellValue(r, col, double(r * 10 + col), -1);
+    xls.SetCellValue(2, 7, Array(u"{=A1:B2*2}", 2, 2), -1);
+    c.edit(xls);
+    xls.Recalc();
+    const TCellValue first = xls.GetCellValue(c.row, c.col);
+    ASSERT_TRUE(first.IsFormula());
+    EXPECT_EQ(first.AsFormula().Span.RowSpan(), 2);
+    EXPECT_EQ(first.AsFormula().Span.ColSpan(), 2);
+    EXPECT_TRUE(xls.GetCellValue(c.row + 1, c.col + 1).IsFormula());
+    ExpectSound(run, c.name);
+  }
+}
+
+TEST(ArrayBlockEdits, TheFixtureWithAnArrayAndADataTableRefusesTheRowInsertWhole) {
+  // Row 2 of virtual_blocks.xlsx runs through the array D1:E2; the data
+  // table B5:B6 must not be named anew either.
+  TEditRun run(1);
+  DAziZada& xls = run.Book();
+  xls.Open(U16(Fixture("virtual_blocks.xlsx")));
+  const auto before = Cells(xls, false);
+  EXPECT_EQ(MessageOf([&] {
+              xls.InsertAndCopyRange(TXlsCellRange::Create(2, 1, 2, 1), 2, 1, 1, TZozInsertMode::ShiftRowDown,
+                                     TRangeCopyMode::All);
+            }),
+            ArrayRefused());
+  EXPECT_EQ(edit_test::FirstDifference(before, Cells(xls, false)), "");
+  ExpectSound(run, "the refused row insert");
+}
+
+// Seeds run in every test run: a few generated books and the fixtures.
+TEST(ArrayBlockEdits, RandomEditsKeepEveryCopyEqualToTheModel) {
+  int64_t first = 1, count = 4, edits = 25;
+  if (const char* seeds = std::getenv("MARKVANE_EDIT_SEEDS")) {
+    // first:count[:edits]
+    const std::string s = seeds;
+    const size_t a = s.find(':'), b = s.find(':', a == std::string::npos ? a : a + 1);
+    first = std::stoll(s.substr(0, a));
+    if (a != std::string::npos) count = std::stoll(s.substr(a + 1, b == std::string::npos ? b : b - a - 1));
+    if (b != std::string::npos) edits = std::stoll(s.substr(b + 1));
+  }
+  const char* fixtures[] = {"virtual_blocks.xlsx", "validations_naming_tables.xlsx"};
+  TRunStats stats;
+  for (int64_t seed = first; seed < first + count; ++seed) {
+    TEditRun run(uint32_t(seed & 0xFFFFFFFF));
+    // One run in three on a fixture.
+    if (seed % 3 == 0)
+      run.Open(Fixture(fixtures[(seed / 3) % 2]));
+    else
+      run.Generate();
+    TRunStats one;
+    run.Run(int32_t(edits), one);
+    stats.Edits += one.Edits;
+    stats.Refused += one.Refused;
+    stats.Copies += one.Copies;
+    stats.SavesRefused += one.SavesRefused;
+    for (const std::string& f : one.Failures) ADD_FAILURE() << f;
+    for (const std::string& r : one.SaveRefusals) std::printf("%s\n", r.c_str());
+    std::printf("seed %lld: %lld edits, %lld refused, %zu failures\n", (long long)seed, (long long)one.Edits,
+                (long long)one.Refused, one.Failures.size());
+    std::fflush(stdout);
+  }
+  std::printf("edits %lld, refused %lld, copies reopened %lld, saves refused %lld\n", (long long)stats.Edits,
+              (long long)stats.Refused, (long long)stats.Copies, (long long)stats.SavesRefused);
+}
+
+}  // namespace MARKVANE_UNITY_ID
+}  // namespace
+}  // namespace dedodiv

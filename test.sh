@@ -17,4 +17,6 @@ ulimit -s 65536 2>/dev/null || true
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/support/lsan.supp}
-ctest --test-dir build/asan --output-on-failure --parallel "$(nproc)" --timeout 600
+# The corpus-wide suites each take up to ten minutes here when every core is
+# busy with the others; a hang still ends at twenty.
+ctest --test-dir build/asan --output-on-failure --parallel "$(nproc)" --timeout 1200

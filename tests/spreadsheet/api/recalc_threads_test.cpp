@@ -357,7 +357,9 @@ TEST(RecalcThreads, FormulasThatMustStaySerialGiveTheSameResultsBesidePlainOnes)
   EXPECT_DOUBLE_EQ(api_test::FormulaNumber(xls, 1, 2, 2), 10);
 }
 
-TEST(RecalcThreads, TheFunctionAndCorpusWorkbooksGiveTheSameResultsOnOneAndSeveralThreads) {
+// A suite of its own: the corpus alone takes minutes in the sanitizer build, and
+// CTest runs each suite of that cost as a test of its own.
+TEST(RecalcThreadsCorpus, TheFunctionAndCorpusWorkbooksGiveTheSameResultsOnOneAndSeveralThreads) {
   std::vector<std::filesystem::path> files;
   const std::filesystem::path fixtures(MARKVANE_FIXTURES);
   for (const auto& root : {fixtures / "functions", fixtures / ".." / "corpus"})

@@ -11,11 +11,15 @@ F  {=SUM(IF(key="k"&MOD(ROW(),50),amount*quantity,0))}, entered as an array form
 G  SUMPRODUCT((LEN(note)=MOD(ROW(),9)+12)*amount)
 H  SUMPRODUCT(COUNTIFS(key,{"k1","k7","k13","k40"},quantity,">"&MOD(ROW(),13))), an array of criteria beside one
    criterion
+I  SUMPRODUCT((Data!$A:$A="k"&MOD(ROW(),50))*Data!$B:$B), whole columns (20 formulas, not 150)
+J  SUMPRODUCT(COUNTIFS(Data!$A:$A,{"k1","k7","k13","k40"},Data!$C:$C,">"&MOD(ROW(),13))), H over whole columns
+K  SUMPRODUCT(SUMIF(key,"k"&(MOD(ROW(),47)+{1,2,3,4}),amount)), one pair of range and criteria, an array of
+   criteria built from the row
 Data: A key "k1" to "k50", B amount, C quantity 1-13, D-F unused, G a date, H unused, I a second amount,
 J a code "j1x" to "j150x", K a note of mixed case with "x0" to "x9" in most.
 With --shape LETTER, the column of that shape alone.
 
-Usage: bench/make_shape_recalc_book.py OUT.xlsx [--shape A-H]"""
+Usage: bench/make_shape_recalc_book.py OUT.xlsx [--shape A-K]"""
 import sys
 
 import openpyxl
@@ -23,7 +27,9 @@ import openpyxl
 ROWS = 10000
 PER_SHAPE = 150
 WORDS = ["Item", "note", "Part", "box", "LINE", "unit"]
-SHAPES = "ABCDEFGH"
+SHAPES = "ABCDEFGHIJK"
+# Whole columns are read to the sheet's last row: as many formulas as the issue's book.
+COUNT = {"I": 20}
 
 
 def main():
@@ -62,9 +68,12 @@ def main():
             "E": '=SUMPRODUCT((%s=Keys!$A%d&"x")*%s)' % (code, r, amount),
             "G": "=SUMPRODUCT((LEN(%s)=MOD(ROW(),9)+12)*%s)" % (note, amount),
             "H": '=SUMPRODUCT(COUNTIFS(%s,{"k1","k7","k13","k40"},%s,">"&MOD(ROW(),13)))' % (key, qty),
+            "I": '=SUMPRODUCT((Data!$A:$A="k"&MOD(ROW(),50))*Data!$B:$B)',
+            "J": '=SUMPRODUCT(COUNTIFS(Data!$A:$A,{"k1","k7","k13","k40"},Data!$C:$C,">"&MOD(ROW(),13)))',
+            "K": '=SUMPRODUCT(SUMIF(%s,"k"&(MOD(ROW(),47)+{1,2,3,4}),%s))' % (key, amount),
         }
         for i, shape in enumerate(SHAPES):
-            if only is not None and shape != only:
+            if (only is not None and shape != only) or r > COUNT.get(shape, PER_SHAPE):
                 continue
             cell = "%s%d" % (shape, r)
             if shape == "F":

@@ -73,6 +73,20 @@ void TFlatArray::ReserveRun(size_t count) {
   }
 }
 
+void TFlatArray::Expand() {
+  if (!HasTail()) return;
+  const size_t held = static_cast<size_t>(Held) * static_cast<size_t>(Cols);
+  if (Shared != nullptr) {
+    ReserveRun(static_cast<size_t>(Rows) * static_cast<size_t>(Cols));
+    Items.assign(Shared->begin(), Shared->begin() + static_cast<std::ptrdiff_t>(held));
+    Shared.reset();
+  }
+  Items.reserve(static_cast<size_t>(Rows) * static_cast<size_t>(Cols));
+  for (int32_t r = Held; r < Rows; ++r) Items.insert(Items.end(), Tail.begin(), Tail.end());
+  Tail.clear();
+  Held = 0;
+}
+
 TFormulaValueArrayRef TFlatArray::ToArray() const {
   auto array = std::make_shared<TFormulaValueArray>(static_cast<size_t>(Rows), static_cast<size_t>(Cols));
   for (int32_t r = 0; r < Rows; ++r)
@@ -347,12 +361,54 @@ bool NumberOrEmpty(const TFormulaValue& v) {
   return v.Get_ValType() == TFormulaValueType::Number || v.Get_ValType() == TFormulaValueType::Empty;
 }
 
-void StartFlatArray(TFlatArray& array, int64_t rows, int64_t cols) {
+// An array of rows x cols empty values, of which the rows from `held` on
+// (where that is above the last) are its tail.
+void StartFlatArray(TFlatArray& array, int64_t rows, int64_t cols, int64_t held = -1) {
   CheckFlatArray(rows * cols);
+  if (held < 0 || held >= rows) held = rows;
   array.Rows = static_cast<int32_t>(rows);
   array.Cols = static_cast<int32_t>(cols);
-  array.ReserveRun(static_cast<size_t>(rows * cols));
-  array.Items.assign(static_cast<size_t>(rows * cols), TFormulaValue());
+  array.Held = static_cast<int32_t>(held);
+  array.Tail.assign(held < rows ? static_cast<size_t>(cols) : 0, TFormulaValue());
+  array.ReserveRun(static_cast<size_t>(held * cols));
+  array.Items.assign(static_cast<size_t>(held * cols), TFormulaValue());
+}
+
+// The rows of a result of `rows` rows held above its tail as far as this
+// operand goes: from that row on the operand reads the same row (its tail,
+// its one row broadcast, a single value, or #N/A past its last row).
+int32_t HeldOf(const TFlatValue& v, int32_t rows) {
+  if (!v.IsArray() || v.Array.Rows == 1) return 0;
+  if (v.Array.Rows < rows) return v.Array.Rows;
+  return v.Array.HeldRows();
+}
+
+// Whether an operand's array may take the result's place: its own values,
+// of the result's size and tail.
+bool Reusable(const TFlatValue& v, int32_t rows, int32_t cols, int32_t held) {
+  return v.IsArray() && v.Array.Owned() && v.Array.Rows == rows && v.Array.Cols == cols &&
+         v.Array.HeldRows() == held;
+}
+
+// Sets every element of an array started by StartFlatArray (or reused)
+// to element(row, col), row by row, the tail once from its first row.
+template <class Element>
+void FillFlat(TFlatArray& array, Element&& element) {
+  const int32_t held = array.HeldRows();
+  size_t k = 0;
+  for (int32_t i = 0; i < held; ++i)
+    for (int32_t j = 0; j < array.Cols; ++j, ++k) array.Items[k] = element(i, j);
+  if (array.HasTail())
+    for (int32_t j = 0; j < array.Cols; ++j) array.Tail[static_cast<size_t>(j)] = element(held, j);
+}
+
+// Counts an element's text against the budget, as many times as the
+// elements it stands for.
+bool AddText(TTextBudget& texts, const TFormulaValue& item, int64_t times) {
+  if (!item.IsString() || item.ItemRef(0, 0).AsString().empty()) return true;
+  for (int64_t n = 0; n < times; ++n)
+    if (!texts.Add(item)) return false;
+  return true;
 }
 
 // The arithmetic operator over two values, at least one an array (left is
@@ -361,43 +417,26 @@ void StartFlatArray(TFlatArray& array, int64_t rows, int64_t cols) {
 TFlatValue FlatArithArrays(int32_t id, TFlatValue& right, TFlatValue& left, bool dates1904) {
   const TBroadcast r(right), l(left);
   const int32_t rows = std::max(r.Rows(), l.Rows()), cols = std::max(r.Cols(), l.Cols());
+  const int32_t held = std::max(HeldOf(right, rows), HeldOf(left, rows));
   TFlatValue result;
-  TFlatValue* reused =
-      right.IsArray() && right.Array.Owned() && right.Array.Rows == rows && right.Array.Cols == cols ? &right
-      : left.IsArray() && left.Array.Owned() && left.Array.Rows == rows && left.Array.Cols == cols  ? &left
-                                                                                                     : nullptr;
-  CheckFlatArray(int64_t{rows} * cols);
-  if (reused == nullptr) {
-    result.Array.Rows = rows;
-    result.Array.Cols = cols;
-    result.Array.ReserveRun(static_cast<size_t>(rows) * static_cast<size_t>(cols));
-    result.Array.Items.reserve(static_cast<size_t>(rows) * static_cast<size_t>(cols));
-  }
-  std::vector<TFormulaValue>& items = reused != nullptr ? reused->Array.Items : result.Array.Items;
-  size_t k = 0;
-  for (int32_t i = 0; i < rows; ++i)
-    for (int32_t j = 0; j < cols; ++j, ++k) {
-      const int32_t ri = r.Rows() > 1 ? i : 0, rj = r.Cols() > 1 ? j : 0;
-      const int32_t li = l.Rows() > 1 ? i : 0, lj = l.Cols() > 1 ? j : 0;
-      TFormulaValue item;
-      if (ri >= r.Rows() || rj >= r.Cols() || li >= l.Rows() || lj >= l.Cols()) {
-        item = TFormulaValue(TZozFormulaErrorValue::ErrNA);
-      } else {
-        const TFormulaValue& a = r.At(ri, rj);
-        const TFormulaValue& b = l.At(li, lj);
-        double x = 0, y = 0;
-        if (!FlatNumber(a, x) || !FlatNumber(b, y))
-          item = TOperators::ArrayElement(id, b, a, dates1904);
-        else if (const double product = y * x; id == Ptg::Mul && std::isfinite(product))
-          item = TFormulaValue(product);  // the product Op gives, without the call
-        else
-          item = TOperators::Op(id, x, y);
-      }
-      if (reused != nullptr)
-        items[k] = std::move(item);
-      else
-        items.push_back(std::move(item));
-    }
+  TFlatValue* reused = Reusable(right, rows, cols, held) ? &right : Reusable(left, rows, cols, held) ? &left : nullptr;
+  if (reused == nullptr)
+    StartFlatArray(result.Array, rows, cols, held);
+  else
+    CheckFlatArray(int64_t{rows} * cols);
+  FillFlat(reused != nullptr ? reused->Array : result.Array, [&](int32_t i, int32_t j) {
+    const int32_t ri = r.Rows() > 1 ? i : 0, rj = r.Cols() > 1 ? j : 0;
+    const int32_t li = l.Rows() > 1 ? i : 0, lj = l.Cols() > 1 ? j : 0;
+    if (ri >= r.Rows() || rj >= r.Cols() || li >= l.Rows() || lj >= l.Cols())
+      return TFormulaValue(TZozFormulaErrorValue::ErrNA);
+    const TFormulaValue& a = r.At(ri, rj);
+    const TFormulaValue& b = l.At(li, lj);
+    double x = 0, y = 0;
+    if (!FlatNumber(a, x) || !FlatNumber(b, y)) return TOperators::ArrayElement(id, b, a, dates1904);
+    if (const double product = y * x; id == Ptg::Mul && std::isfinite(product))
+      return TFormulaValue(product);  // the product Op gives, without the call
+    return TOperators::Op(id, x, y);
+  });
   if (reused == nullptr) return result;
   result.Array = std::move(reused->Array);
   reused->Array = TFlatArray();
@@ -478,35 +517,28 @@ TFlatValue FlatCompare(int32_t id, TFlatValue& right, TFlatValue& left, bool dat
   if ((rr != lr && rr != 1 && lr != 1) || (rc != lc && rc != 1 && lc != 1))
     return FlatSingle(TFormulaValue(TZozFormulaErrorValue::ErrNA));
   const int32_t rows = std::max(rr, lr), cols = std::max(rc, lc);
+  const int32_t held = std::max(HeldOf(right, rows), HeldOf(left, rows));
   TFlatValue result;
-  TFlatValue* reused = right.IsArray() && right.Array.Owned() && rr == rows && rc == cols ? &right
-                       : left.IsArray() && left.Array.Owned() && lr == rows && lc == cols  ? &left
-                                                                                            : nullptr;
+  TFlatValue* reused = Reusable(right, rows, cols, held) ? &right : Reusable(left, rows, cols, held) ? &left : nullptr;
   if (reused == nullptr)
-    StartFlatArray(result.Array, rows, cols);
+    StartFlatArray(result.Array, rows, cols, held);
   else
     CheckFlatArray(int64_t{rows} * cols);
-  std::vector<TFormulaValue>& items = reused != nullptr ? reused->Array.Items : result.Array.Items;
   TTextOrder texts(id == Ptg::EQ || id == Ptg::NE);
-  size_t k = 0;
-  for (int32_t i = 0; i < rows; ++i)
-    for (int32_t j = 0; j < cols; ++j, ++k) {
-      const TFormulaValue& a = r.At(rr == 1 ? 0 : i, rc == 1 ? 0 : j);
-      const TFormulaValue& b = l.At(lr == 1 ? 0 : i, lc == 1 ? 0 : j);
-      TFormulaValue item;
-      if (NumberOrEmpty(a) && NumberOrEmpty(b)) {
-        // Numbers and empty cells need no conversion and raise no error.
-        TZozFormulaErrorValue err = NoErrorValue;
-        const int32_t cmp = TBaseParsedToken::CompareValues(a, b, false, err);
-        item = TFormulaValue(TOperators::Verdict(id, cmp));
-      } else if (a.IsString() && b.IsString()) {
-        item = TFormulaValue(
-            TOperators::Verdict(id, texts.Compare(a.ItemRef(0, 0).AsString(), b.ItemRef(0, 0).AsString())));
-      } else {
-        item = TOperators::CompareArrValues(id, a, b, dates1904, false);
-      }
-      items[k] = std::move(item);
+  FillFlat(reused != nullptr ? reused->Array : result.Array, [&](int32_t i, int32_t j) {
+    const TFormulaValue& a = r.At(rr == 1 ? 0 : i, rc == 1 ? 0 : j);
+    const TFormulaValue& b = l.At(lr == 1 ? 0 : i, lc == 1 ? 0 : j);
+    if (NumberOrEmpty(a) && NumberOrEmpty(b)) {
+      // Numbers and empty cells need no conversion and raise no error.
+      TZozFormulaErrorValue err = NoErrorValue;
+      const int32_t cmp = TBaseParsedToken::CompareValues(a, b, false, err);
+      return TFormulaValue(TOperators::Verdict(id, cmp));
     }
+    if (a.IsString() && b.IsString())
+      return TFormulaValue(
+          TOperators::Verdict(id, texts.Compare(a.ItemRef(0, 0).AsString(), b.ItemRef(0, 0).AsString())));
+    return TOperators::CompareArrValues(id, a, b, dates1904, false);
+  });
   if (reused == nullptr) return result;
   result.Array = std::move(reused->Array);
   reused->Array = TFlatArray();
@@ -586,12 +618,14 @@ class TFlatReadAggregate final : public TBaseAggregate {
       FOut.Single = TFormulaValue(TZozFormulaErrorValue::ErrNum);
       return;
     }
-    const auto start = [&] { StartFlatArray(FOut.Array, rows, cols); };
-    if (info.Xls == nullptr) return start();
-    // The rows the sheet holds, through the workbook's cell reader where it has one.
+    if (info.Xls == nullptr) return StartFlatArray(FOut.Array, rows, cols);
+    // The rows the sheet holds, through the workbook's cell reader where it
+    // has one; the empty rows below them are the array's tail.
     ICellReader* reader = info.Xls->CellReader();
     const int32_t lastRow = reader != nullptr ? reader->LastRow(sheet1) : info.Xls->GetRowCount(sheet1);
     const int32_t walkTo = std::min(row2, lastRow);
+    const int64_t held = std::max(int64_t{walkTo} - row1 + 1, int64_t{0});
+    const auto start = [&] { StartFlatArray(FOut.Array, rows, cols, held); };
     if (walkTo < row1) return start();
     const auto read = [&](TFormulaValue* out) {
       if (reader != nullptr)
@@ -608,14 +642,18 @@ class TFlatReadAggregate final : public TBaseAggregate {
     if (cache != nullptr) {
       const TCriteriaRange range{info.Xls, sheet1, row1, col1, walkTo - row1 + 1, col2 - col1 + 1};
       if (auto block = cache->Block(range, info.Dates1904, read, calcState)) {
-        if (static_cast<int64_t>(block->size()) == rows * cols) {
+        if (static_cast<int64_t>(block->size()) == held * cols) {
+          // Charged as the array it stands for, as a copy of it was.
+          if (held < rows) CheckFlatArray(rows * cols);
           FOut.Array.Rows = static_cast<int32_t>(rows);
           FOut.Array.Cols = static_cast<int32_t>(cols);
+          FOut.Array.Held = static_cast<int32_t>(held);
+          FOut.Array.Tail.assign(held < rows ? static_cast<size_t>(cols) : 0, TFormulaValue());
           FOut.Array.Shared = std::move(block);
           return;
         }
         start();
-        std::copy(block->begin(), block->end(), FOut.Array.Items.begin());
+        std::copy_n(block->begin(), std::min(block->size(), FOut.Array.Items.size()), FOut.Array.Items.begin());
         return;
       }
     }
@@ -769,19 +807,28 @@ class TFlatWalk {
     // Texts made per element past their budget: the general evaluation
     // answers with its bound.
     TTextBudget texts;
+    const int64_t tailRows = int64_t{arg.Array.Rows} - arg.Array.Held;
     if (arg.Array.Owned()) {
       for (TFormulaValue& item : arg.Array.Items) {
         item = element(item);
         if (!texts.Add(item)) throw TFlatGiveUp();
       }
+      for (TFormulaValue& item : arg.Array.Tail) {
+        item = element(item);
+        if (!AddText(texts, item, tailRows)) throw TFlatGiveUp();
+      }
       return Unpacked(std::move(arg.Array));
     }
     TFlatArray result;
-    StartFlatArray(result, arg.Array.Rows, arg.Array.Cols);
+    StartFlatArray(result, arg.Array.Rows, arg.Array.Cols, arg.Array.HeldRows());
     const TFormulaValue* values = arg.Array.Values();
     for (size_t k = 0; k < result.Items.size(); ++k) {
       result.Items[k] = element(values[k]);
       if (!texts.Add(result.Items[k])) throw TFlatGiveUp();
+    }
+    for (size_t j = 0; j < result.Tail.size(); ++j) {
+      result.Tail[j] = element(arg.Array.Tail[j]);
+      if (!AddText(texts, result.Tail[j], tailRows)) throw TFlatGiveUp();
     }
     return Unpacked(std::move(result));
   }
@@ -848,7 +895,8 @@ class TFlatWalk {
     return args;
   }
 
-  static void Dimensions(const std::vector<TFlatValue>& args, int32_t& rows, int32_t& cols) {
+  // The result's size, and the rows it holds above its tail.
+  static void Dimensions(const std::vector<TFlatValue>& args, int32_t& rows, int32_t& cols, int32_t& held) {
     bool anyArray = false;
     rows = cols = 1;
     for (const TFlatValue& arg : args)
@@ -858,6 +906,8 @@ class TFlatWalk {
         cols = std::max(cols, arg.Array.Cols);
       }
     if (!anyArray) throw TFlatGiveUp();
+    held = 0;
+    for (const TFlatValue& arg : args) held = std::max(held, HeldOf(arg, rows));
   }
 
   // MOD, ROUND, WEEKDAY...: numbers, as TFunctionTokens::EvaluateNDouble.
@@ -878,27 +928,25 @@ class TFlatWalk {
         },
         failed);
     if (!failed.IsEmpty()) return FlatSingle(std::move(failed));
-    int32_t rows = 1, cols = 1;
-    Dimensions(args, rows, cols);
+    int32_t rows = 1, cols = 1, held = 0;
+    Dimensions(args, rows, cols, held);
     TFlatArray result;
-    StartFlatArray(result, rows, cols);
-    size_t at = 0;
-    for (int32_t i = 0; i < rows; ++i)
-      for (int32_t j = 0; j < cols; ++j, ++at) {
-        TFormulaValue failure;
-        for (int32_t k = 0; k < n && failure.IsEmpty(); ++k) {
-          const TFlatValue& arg = args[static_cast<size_t>(k)];
-          if (!arg.IsArray()) continue;
-          const TFormulaValue& item = ItemAt(arg, i, j);
-          if (item.IsError())
-            failure = item;
-          else if (!TBaseParsedToken::ExtToDouble(item, values[static_cast<size_t>(k)], dates1904))
-            failure = TFormulaValue(TZozFormulaErrorValue::ErrValue);
-        }
-        result.Items[at] = !failure.IsEmpty() ? std::move(failure)
-                                              : CalcFunctionElement([&] { return function.Calc(values, dates1904); },
-                                                                    TZozFormulaErrorValue::ErrNum);
+    StartFlatArray(result, rows, cols, held);
+    FillFlat(result, [&](int32_t i, int32_t j) {
+      TFormulaValue failure;
+      for (int32_t k = 0; k < n && failure.IsEmpty(); ++k) {
+        const TFlatValue& arg = args[static_cast<size_t>(k)];
+        if (!arg.IsArray()) continue;
+        const TFormulaValue& item = ItemAt(arg, i, j);
+        if (item.IsError())
+          failure = item;
+        else if (!TBaseParsedToken::ExtToDouble(item, values[static_cast<size_t>(k)], dates1904))
+          failure = TFormulaValue(TZozFormulaErrorValue::ErrValue);
       }
+      return !failure.IsEmpty() ? std::move(failure)
+                                : CalcFunctionElement([&] { return function.Calc(values, dates1904); },
+                                                      TZozFormulaErrorValue::ErrNum);
+    });
     return Unpacked(std::move(result));
   }
 
@@ -926,21 +974,18 @@ class TFlatWalk {
     const auto colsOf = [](const TFlatValue& v) { return v.IsArray() ? v.Array.Cols : 1; };
     const int32_t rows = std::max({rowsOf(condition), rowsOf(thenValue), rowsOf(elseValue)});
     const int32_t cols = std::max({colsOf(condition), colsOf(thenValue), colsOf(elseValue)});
+    const int32_t held =
+        std::max({HeldOf(condition, rows), HeldOf(thenValue, rows), HeldOf(elseValue, rows)});
     CheckFlatArray(int64_t{rows} * cols);
     TFlatArray result;
-    StartFlatArray(result, rows, cols);
-    size_t at = 0;
-    for (int32_t i = 0; i < rows; ++i)
-      for (int32_t j = 0; j < cols; ++j, ++at) {
-        const TFormulaValue& c = ItemAt(condition, i, j);
-        bool b = false;
-        if (c.IsError())
-          result.Items[at] = c;
-        else if (!TBaseParsedToken::ExtToBool(c, b))
-          result.Items[at] = TFormulaValue(TZozFormulaErrorValue::ErrValue);
-        else
-          result.Items[at] = ItemAt(b ? thenValue : elseValue, i, j);
-      }
+    StartFlatArray(result, rows, cols, held);
+    FillFlat(result, [&](int32_t i, int32_t j) {
+      const TFormulaValue& c = ItemAt(condition, i, j);
+      bool b = false;
+      if (c.IsError()) return c;
+      if (!TBaseParsedToken::ExtToBool(c, b)) return TFormulaValue(TZozFormulaErrorValue::ErrValue);
+      return ItemAt(b ? thenValue : elseValue, i, j);
+    });
     return Unpacked(std::move(result));
   }
 
@@ -962,27 +1007,26 @@ class TFlatWalk {
     for (const TFlatValue& arg : args)
       if (arg.IsArray() && arg.Array.Rows == 1 && arg.Array.Cols == 1) throw TFlatGiveUp();
     std::reverse(args.begin(), args.end());
-    int32_t rows = 1, cols = 1;
-    Dimensions(args, rows, cols);
+    int32_t rows = 1, cols = 1, held = 0;
+    Dimensions(args, rows, cols, held);
     CheckFlatArray(int64_t{rows} * cols);
     std::vector<TFormulaValue> element(static_cast<size_t>(n));
     TTextBudget texts;
     TFlatArray result;
-    StartFlatArray(result, rows, cols);
-    size_t at = 0;
-    for (int32_t i = 0; i < rows; ++i)
-      for (int32_t j = 0; j < cols; ++j, ++at) {
-        TFormulaValue failure;
-        for (size_t k = element.size(); k-- > 0;) {
-          element[k] = args[k].IsArray() ? TBaseParsedToken::ConvertToAllowedObject(ItemAt(args[k], i, j), dates1904)
-                                         : args[k].Single;
-          if (failure.IsEmpty() && element[k].IsError()) failure = element[k];
-        }
-        result.Items[at] = failure.IsEmpty()
+    StartFlatArray(result, rows, cols, held);
+    FillFlat(result, [&](int32_t i, int32_t j) {
+      TFormulaValue failure;
+      for (size_t k = element.size(); k-- > 0;) {
+        element[k] = args[k].IsArray() ? TBaseParsedToken::ConvertToAllowedObject(ItemAt(args[k], i, j), dates1904)
+                                       : args[k].Single;
+        if (failure.IsEmpty() && element[k].IsError()) failure = element[k];
+      }
+      TFormulaValue item = failure.IsEmpty()
                                ? TBaseParsedToken::UnPackToFirstElement(function.CalcSingleValues(FInfo, element))
                                : std::move(failure);
-        if (!texts.Add(result.Items[at])) throw TFlatGiveUp();
-      }
+      if (!AddText(texts, item, i < result.HeldRows() ? 1 : int64_t{rows} - held)) throw TFlatGiveUp();
+      return item;
+    });
     return Unpacked(std::move(result));
   }
 
@@ -1022,8 +1066,8 @@ class TFlatWalk {
         failed);
     if (!failed.IsEmpty()) return FlatSingle(std::move(failed));
     std::reverse(args.begin(), args.end());
-    int32_t rows = 1, cols = 1;
-    Dimensions(args, rows, cols);
+    int32_t rows = 1, cols = 1, held = 0;
+    Dimensions(args, rows, cols, held);
     CheckFlatArray(int64_t{rows} * cols);
     // A single argument's value converted once: the same at every element.
     std::vector<TFormulaValue> singles(static_cast<size_t>(n)), failures(static_cast<size_t>(n));
@@ -1033,32 +1077,30 @@ class TFlatWalk {
       if (!args[k].IsArray())
         converted[k] = ConvertObjectItem(values[k], defaults[k], singles[k], types[k], dates1904, failures[k]);
     TFlatArray result;
-    StartFlatArray(result, rows, cols);
-    size_t at = 0;
-    for (int32_t i = 0; i < rows; ++i)
-      for (int32_t j = 0; j < cols; ++j, ++at) {
-        TFormulaValue cell;
-        bool ok = true;
-        for (size_t k = 0; k < static_cast<size_t>(n) && ok; ++k) {
-          if (!args[k].IsArray()) {
-            ok = converted[k];
-            if (ok) values[k] = singles[k];
-            else cell = failures[k];
-            continue;
-          }
-          const TFormulaValue& item = ItemAt(args[k], i, j);
-          if (types[k] == TArgType::String && item.IsString()) {
-            values[k] = item;
-            continue;
-          }
-          TFormulaValue v;
-          ok = ConvertObjectItem(item, defaults[k], v, types[k], dates1904, cell);
-          if (ok) values[k] = std::move(v);
+    StartFlatArray(result, rows, cols, held);
+    FillFlat(result, [&](int32_t i, int32_t j) {
+      TFormulaValue cell;
+      bool ok = true;
+      for (size_t k = 0; k < static_cast<size_t>(n) && ok; ++k) {
+        if (!args[k].IsArray()) {
+          ok = converted[k];
+          if (ok) values[k] = singles[k];
+          else cell = failures[k];
+          continue;
         }
-        if (ok) cell = function.DoOneArg(FInfo, values);
-        result.Items[at] = std::move(cell);
-        if (!texts.Add(result.Items[at])) throw TFlatGiveUp();
+        const TFormulaValue& item = ItemAt(args[k], i, j);
+        if (types[k] == TArgType::String && item.IsString()) {
+          values[k] = item;
+          continue;
+        }
+        TFormulaValue v;
+        ok = ConvertObjectItem(item, defaults[k], v, types[k], dates1904, cell);
+        if (ok) values[k] = std::move(v);
       }
+      if (ok) cell = function.DoOneArg(FInfo, values);
+      if (!AddText(texts, cell, i < result.HeldRows() ? 1 : int64_t{rows} - held)) throw TFlatGiveUp();
+      return cell;
+    });
     return Unpacked(std::move(result));
   }
 
@@ -1072,7 +1114,7 @@ class TFlatWalk {
 }  // namespace
 
 bool EvaluateFlatArray(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack,
-                       TFormulaValue& value, TFlatArray& array) {
+                       TFormulaValue& value, TFlatArray& array, bool keepTail) {
   std::vector<uint8_t> whole;
   if (!IsFlatOperand(list, info, whole)) return false;
   const int32_t start = list.SavePosition();
@@ -1080,6 +1122,7 @@ bool EvaluateFlatArray(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& 
     TFlatValue result = TFlatWalk(list, info, calcState, calcStack, whole).Step();
     value = std::move(result.Single);
     array = std::move(result.Array);
+    if (!keepTail) array.Expand();
     return true;
   } catch (const TFlatGiveUp&) {
     list.RestorePosition(start);

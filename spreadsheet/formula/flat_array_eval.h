@@ -46,6 +46,14 @@ struct TFlatArray {
   // the same block contend for. Items is then empty, and the array is
   // never written.
   std::shared_ptr<const std::vector<TFormulaValue>> Shared;
+  // Where Tail is not empty, the rows from Held on are each the row it holds
+  // (Cols values), and Items or Shared hold the Held rows above them: a
+  // whole column read to the sheet's last row keeps the empty rows below as
+  // one row, which the operators and functions of the walk carry through
+  // (an empty cell compared with "" is TRUE, so that row is not always
+  // empty).
+  int32_t Held = 0;
+  std::vector<TFormulaValue> Tail;
 
   TFlatArray() = default;
   TFlatArray(const TFlatArray&) = default;
@@ -65,11 +73,18 @@ struct TFlatArray {
   bool IsArray() const { return Rows > 0; }
   // Whether the values are the array's own, to be written.
   bool Owned() const { return Shared == nullptr; }
-  // The Rows x Cols values.
+  bool HasTail() const { return !Tail.empty(); }
+  // The rows Items or Shared hold.
+  int32_t HeldRows() const { return HasTail() ? Held : Rows; }
+  // The HeldRows() x Cols values.
   const TFormulaValue* Values() const { return Shared != nullptr ? Shared->data() : Items.data(); }
   const TFormulaValue& At(int32_t row, int32_t col) const {
+    if (row >= Held && HasTail()) return Tail[static_cast<size_t>(col)];
     return Values()[static_cast<size_t>(row) * static_cast<size_t>(Cols) + static_cast<size_t>(col)];
   }
+  // Writes the rows the tail stands for out in Items, which then hold all
+  // Rows x Cols values.
+  void Expand();
   // The array in the row-vector form of formula values.
   TFormulaValueArrayRef ToArray() const;
 };
@@ -79,16 +94,18 @@ struct TFlatArray {
 // expression: true with the position before it and either array filled
 // (an array result) or value set; false, with the position unchanged, for
 // any other operand (and for a broadcast past MaxArrayCells elements).
+// With keepTail, the array may end in a tail (TFlatArray::Tail), which the
+// caller reads; else it holds every value.
 bool EvaluateFlatArray(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack,
-                       TFormulaValue& value, TFlatArray& array);
+                       TFormulaValue& value, TFlatArray& array, bool keepTail = false);
 
 // TBaseParsedToken::GetRangeOrArray, whose array result stays flat in
-// `flat` (array then null) where the operand is such an expression; other
-// arrays come in `array` as there.
+// `flat` (array then null) where the operand is such an expression, with
+// its tail where keepTail allows one; other arrays come in `array` as there.
 TZozFormulaErrorValue GetRangeOrFlatArray(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
                                           TCalcStack calcStack, TAddressArray& addresses,
                                           TFormulaValueArrayRef& array, TFlatArray& flat,
                                           TZozFormulaErrorValue errNotRange, bool allowArrays, bool allowSingle,
-                                          bool convertToNumber);
+                                          bool convertToNumber, bool keepTail = false);
 
 }  // namespace dedodiv

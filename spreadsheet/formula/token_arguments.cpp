@@ -150,7 +150,8 @@ bool HoldsValuesOnly(const TFormulaValue& v) {
 TZozFormulaErrorValue RangeOrArray(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
                                    TCalcStack calcStack, TAddressArray& addresses, TFormulaValueArrayRef& array,
                                    TFlatArray* flat, TZozFormulaErrorValue errNotRange, bool allowArrays,
-                                   bool allowSingle, bool convertToNumber, bool& isSingle, bool dates1904) {
+                                   bool allowSingle, bool convertToNumber, bool& isSingle, bool dates1904,
+                                   bool keepTail) {
   addresses.clear();
   array = nullptr;
   if (flat != nullptr) *flat = TFlatArray();
@@ -180,7 +181,7 @@ TZozFormulaErrorValue RangeOrArray(TParsedTokenList& list, TWorkbookInfo& info, 
       TArrayFormulaScope scope(info);
       TFlatArray kept;
       TFlatArray& out = flat != nullptr ? *flat : kept;
-      if (!EvaluateFlatArray(list, info, calcState, calcStack, w, out))
+      if (!EvaluateFlatArray(list, info, calcState, calcStack, w, out, keepTail && flat != nullptr))
         w = list.EvaluateToken(info, &TArrayAggregate::Instance(), calcState, calcStack);
       else if (out.IsArray() && flat != nullptr)
         return NoErrorValue;
@@ -217,17 +218,17 @@ TZozFormulaErrorValue TBaseParsedToken::GetRangeOrArray(TParsedTokenList& list, 
                                                         bool allowSingle, bool convertToNumber, bool& isSingle,
                                                         bool dates1904) {
   return RangeOrArray(list, info, calcState, calcStack, addresses, array, nullptr, errNotRange, allowArrays,
-                      allowSingle, convertToNumber, isSingle, dates1904);
+                      allowSingle, convertToNumber, isSingle, dates1904, false);
 }
 
 TZozFormulaErrorValue GetRangeOrFlatArray(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
                                           TCalcStack calcStack, TAddressArray& addresses,
                                           TFormulaValueArrayRef& array, TFlatArray& flat,
                                           TZozFormulaErrorValue errNotRange, bool allowArrays, bool allowSingle,
-                                          bool convertToNumber) {
+                                          bool convertToNumber, bool keepTail) {
   bool isSingle = false;
   return RangeOrArray(list, info, calcState, calcStack, addresses, array, &flat, errNotRange, allowArrays,
-                      allowSingle, convertToNumber, isSingle, info.Dates1904);
+                      allowSingle, convertToNumber, isSingle, info.Dates1904, keepTail);
 }
 
 TZozFormulaErrorValue TBaseParsedToken::GetRangeOrArray(TParsedTokenList& list, TWorkbookInfo& info,

@@ -123,21 +123,37 @@ bool ReadFlatArgument(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregat
   if (!info.IsArrayFormula) return false;
   TFormulaValue single;
   TFlatArray flat;
-  if (!EvaluateFlatArray(list, info, calcState, calcStack, single, flat)) return false;
+  if (!EvaluateFlatArray(list, info, calcState, calcStack, single, flat, true)) return false;
   calcState.TAddressResult = false;
   if (!flat.IsArray()) {
     v = std::move(single);
   } else if (&aggregate == &TSumAggregate::Instance()) {
     double sum = 0;
+    const auto add = [&](const TFormulaValue& item) {
+      if (item.IsError()) {
+        v = item;
+        return false;
+      }
+      if (item.IsNumber()) sum += item.AsNumber();
+      return true;
+    };
     const TFormulaValue* values = flat.Values();
-    for (size_t k = 0, n = size_t(flat.Rows) * size_t(flat.Cols); k < n; ++k) {
-      const TFormulaValue& item = values[k];
+    for (size_t k = 0, n = size_t(flat.HeldRows()) * size_t(flat.Cols); k < n; ++k)
+      if (!add(values[k])) return true;
+    // The tail's row added once for each row it stands for, in order (its
+    // error is the first met); a row of no number but 0 leaves the sum as it
+    // is (a sum from 0 is never -0).
+    std::vector<double> numbers;
+    for (const TFormulaValue& item : flat.Tail) {
       if (item.IsError()) {
         v = item;
         return true;
       }
-      if (item.IsNumber()) sum += item.AsNumber();
+      if (item.IsNumber()) numbers.push_back(item.AsNumber());
     }
+    if (std::any_of(numbers.begin(), numbers.end(), [](double d) { return d != 0; }))
+      for (int32_t r = flat.HeldRows(); r < flat.Rows; ++r)
+        for (const double d : numbers) sum += d;
     v = TFormulaValue(sum);
   } else {
     v = TFormulaValue(flat.ToArray());

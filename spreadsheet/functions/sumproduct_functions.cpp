@@ -55,13 +55,21 @@ struct TArgument {
     if (Array == nullptr) return Col2 - Col1 + 1;
     return Array->empty() ? 0 : static_cast<int32_t>((*Array)[0].size());
   }
+  // The rows above those that all read one same row: a flat array's tail,
+  // a block's rows below the last read.
+  int32_t HeldRows() const {
+    if (Flat.IsArray()) return Flat.HeldRows();
+    if (Array != nullptr) return Rows();
+    return std::clamp(LastRead - Row1 + 1, 0, Rows());
+  }
 };
 
 }  // namespace
 
 TFormulaValue TBaseSumProductToken::CalcResult(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
                                                TCalcStack calcStack, std::vector<double>& x, std::vector<bool>& skip,
-                                               int32_t& rows, int32_t& cols, std::vector<double>* y) const {
+                                               int32_t& rows, int32_t& cols, std::vector<double>* y,
+                                               int32_t* repeated) const {
   std::vector<TArgument> args;
   args.reserve(static_cast<size_t>(FArgCount));
   for (int32_t a = 0; a < FArgCount; ++a) {
@@ -69,7 +77,7 @@ TFormulaValue TBaseSumProductToken::CalcResult(TParsedTokenList& list, TWorkbook
     TArgument arg;
     const Err e =
         GetRangeOrFlatArray(list, info, calcState, calcStack, addresses, arg.Array, arg.Flat, Err::ErrRef, true, true,
-                            true);
+                            true, repeated != nullptr);
     const auto fail = [&](Err code) {
       list.FlushOperands(FArgCount - a - 1);
       return Error(code);
@@ -110,18 +118,36 @@ TFormulaValue TBaseSumProductToken::CalcResult(TParsedTokenList& list, TWorkbook
     if (allBlocks) arg.Row2 = arg.LastRead;
   }
 
+  // Where the caller takes it, the rows from `folded` on, the same row in
+  // every argument of one size, are worked out once.
+  int32_t folded = -1;
+  if (repeated != nullptr) {
+    *repeated = 1;
+    int32_t held = 0;
+    bool sameSize = !args.empty();
+    for (const TArgument& arg : args) {
+      sameSize = sameSize && arg.Rows() == args[0].Rows() && arg.Cols() == args[0].Cols();
+      held = std::max(held, arg.HeldRows());
+    }
+    if (sameSize && held + 1 < args[0].Rows()) {
+      folded = held;
+      *repeated = args[0].Rows() - held;
+    }
+  }
+
   const bool dates1904 = info.Dates1904;
   bool created = false;
   for (const TArgument& arg : args) {
-    const int32_t r = arg.Rows(), c = arg.Cols();
+    const int32_t c = arg.Cols();
+    const int32_t r = folded >= 0 ? folded + 1 : arg.Rows();
     if (!created) {
-      if (int64_t{r} * c > MaxArrayCells) return Error(Err::ErrNum);
-      rows = r;
+      if (int64_t{arg.Rows()} * c > MaxArrayCells) return Error(Err::ErrNum);
+      rows = arg.Rows();
       cols = c;
       x.assign(static_cast<size_t>(r) * static_cast<size_t>(c), 0);
       skip.assign(x.size(), false);
       if (y != nullptr) y->assign(x.size(), 0);
-    } else if (r != rows || c != cols) {
+    } else if (arg.Rows() != rows || c != cols) {
       if (!AllowTransposed) return Error(Err::ErrValue);
       if (int64_t{r} * c != int64_t{rows} * cols) return Error(Err::ErrNA);
     }
@@ -161,12 +187,22 @@ TFormulaValue TBaseSumProductToken::Evaluate(TParsedTokenList& list, TWorkbookIn
   TSumProductScope scope(info);
   std::vector<double> x;
   std::vector<bool> skip;
-  int32_t rows = 0, cols = 0;
-  const TFormulaValue e = CalcResult(list, info, calcState, calcStack, x, skip, rows, cols);
+  int32_t rows = 0, cols = 0, repeated = 1;
+  const TFormulaValue e = CalcResult(list, info, calcState, calcStack, x, skip, rows, cols, nullptr, &repeated);
   if (!e.IsEmpty()) return e;
+  const size_t last = repeated > 1 ? x.size() - static_cast<size_t>(cols) : x.size();
   double sum = 0;
-  for (size_t i = 0; i < x.size(); ++i)
+  for (size_t i = 0; i < last; ++i)
     if (!skip[i]) sum += x[i];
+  // The folded row once for each row it stands for, in order; a row of
+  // nothing but zeros and skipped positions leaves the sum as it is (a sum
+  // from 0 is never -0).
+  std::vector<double> folded;
+  for (size_t i = last; i < x.size(); ++i)
+    if (!skip[i]) folded.push_back(x[i]);
+  if (std::any_of(folded.begin(), folded.end(), [](double v) { return v != 0; }))
+    for (int32_t n = 0; n < repeated; ++n)
+      for (const double v : folded) sum += v;
   return TFormulaValue(sum);
 }
 

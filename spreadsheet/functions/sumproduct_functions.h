@@ -28,10 +28,14 @@ class TBaseSumProductToken : public TBaseFunctionToken {
   // The folded values of every position (row by row) and which are left
   // out; empty on success, else the error. Given y (the paired mode of the
   // regression statistics), the first argument processed goes through DoY
-  // into y and x keeps only the folds of the later ones.
+  // into y and x keeps only the folds of the later ones. Given repeated,
+  // rows below which every argument reads the same row again (the empty
+  // rows under a whole column's data) are folded once: x and skip then end
+  // with that row, which stands for *repeated rows (1 where none are
+  // folded); rows and cols stay the arguments' size.
   TFormulaValue CalcResult(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
                            TCalcStack calcStack, std::vector<double>& x, std::vector<bool>& skip, int32_t& rows,
-                           int32_t& cols, std::vector<double>* y = nullptr) const;
+                           int32_t& cols, std::vector<double>* y = nullptr, int32_t* repeated = nullptr) const;
 
   const bool AllowTransposed;
 };

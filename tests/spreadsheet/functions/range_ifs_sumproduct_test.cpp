@@ -13,6 +13,7 @@
 
 #include "spreadsheet/formula/aggregate.h"
 #include "spreadsheet/formula/flat_array_eval.h"
+#include "spreadsheet/formula/recalc_caches.h"
 #include "spreadsheet/functions/incomplete_gamma.h"
 #include "tests/spreadsheet/functions/function_test_support.h"
 
@@ -407,6 +408,111 @@ TEST_F(FlatArrayArguments, FunctionsOverOperands) {
     SCOPED_TRACE(testing::Utf8(c.Formula));
     EXPECT_EQ(Book.Text(c.Formula), c.Expected);
   }
+}
+
+// Rows of a rectangle below the sheet's data are one tail row that the
+// operators and functions carry through (empty cells compared with "" are
+// TRUE, 1/empty is #DIV/0!): every operand gives, row for row, what the
+// array evaluation gives over the whole rectangle, with tails of different
+// heights, rows of different counts and a row broadcast beside it.
+TEST_F(FlatArrayArguments, RowsBelowTheDataGiveWhatTheArrayEvaluationGives) {
+  Book.Xls.SetCell(2, 9, 1, 7.0);  // Sheet2's data ends at row 9, Sheet1's at 6
+  const char16_t* operands[] = {
+      u"A1:A12=\"\"",
+      u"(A1:A12=\"\")*B1:B12+1",
+      u"C1:C12*D1:F1",             // the tail row differs column by column
+      u"C1:C12*{1,2}",
+      u"C1:C12*{1;2}",             // #N/A past the array constant's rows
+      u"C1:C12+Sheet2!A1:A9",      // #N/A past the shorter, whose tail starts lower
+      u"B1:B12=Sheet2!A1:A12",
+      u"(C1:C12>0)*Sheet2!A1:A12",
+      u"1/C1:C12",
+      u"-C1:C12",
+      u"Sheet3!A1:B5=\"\"",        // nothing held: the tail alone
+      u"IF(C1:C12=\"\",\"e\",C1:C12*2)",
+      u"IF(A1:A12=\"\",B1:B12)",
+      u"IF(C1:C3>15,C1:C12,D1:F1)",
+      u"LEN(A1:A12)+ISBLANK(C1:C12)",
+      u"MOD(C1:C12,3)",
+      u"MOD(C1:C12,D1:F1)",
+      u"ROUND(C1:C12,B1:B3)",
+      u"SQRT(C1:C12-1)",
+      u"SEARCH(\"\",A1:A12)",
+      u"ISNUMBER(SEARCH(\"a\",A1:A12))*C1:C12",
+      u"TEXT(C1:C12,\"0;-0;z\")",  // a text in every row of the tail
+      u"(TEXT(C1:C12,\"0\")=\"0\")*(C1:C12+1)",
+  };
+  for (const char16_t* operand : operands) {
+    SCOPED_TRACE(testing::Utf8(operand));
+    auto flatList = Book.Parse(UString(u"=") + operand);
+    auto generalList = Book.Parse(UString(u"=") + operand);
+    TFormulaValue flat;
+    ASSERT_TRUE(Flat(*flatList, flat));
+    EXPECT_EQ(Render(flat), Render(General(*generalList)));
+  }
+  // MMULT reads the rows written out.
+  auto mmult = Book.Parse(u"=MMULT((C1:C12>0)*1,D1:F1)");
+  auto general = Book.Parse(u"=MMULT(IF(RAND()>=0,(C1:C12>0)*1),D1:F1)");
+  EXPECT_EQ(Render(General(*mmult)), Render(General(*general)));
+}
+
+// SUMPRODUCT and an array formula's SUM over whole columns add the rows
+// below the data as those rows, in order: a tail of 0.1 gives the sum of
+// 0.1 added once a row, a tail that is an error gives the error.
+TEST_F(FlatArrayArguments, WholeColumnsCountEveryRowBelowTheData) {
+  const double emptyRows = 1048576 - 3;  // C holds C1:C3
+  double tenths = 0, afterSixty = 60;
+  for (int32_t r = 0; r < 1048576 - 3; ++r) {
+    tenths += 0.1;
+    afterSixty += 0.1;
+  }
+  const std::string tenthsText = testing_support::NumberText(tenths);
+  const std::string count = testing_support::NumberText(emptyRows);
+  const struct {
+    const char16_t* Formula;
+    std::string Expected;
+  } cases[] = {
+      {u"=SUMPRODUCT(--(C:C=\"\"))", count},
+      {u"=SUMPRODUCT((C:C=\"\")*1,C:C+1)", count},
+      {u"=SUMPRODUCT((C:C=\"\")*0.1)", tenthsText},
+      {u"=SUMPRODUCT((C:C=\"\")*0.1,D:D+1)", tenthsText},  // D is empty below row 1: +1 gives 1
+      {u"=SUMPRODUCT(1/C:C)", "#DIV/0!"},
+      {u"=SUMPRODUCT((C:C>10)*C:C,B:B)", "130"},
+      {u"=SUMPRODUCT((C:C=\"\")*C:C)", "0"},
+      {u"=SUM(IF(C:C=\"\",0.1,C:C))", testing_support::NumberText(afterSixty)},
+      {u"=SUM(IF(C:C=\"\",1/0,C:C))", "#DIV/0!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Utf8(c.Formula));
+    auto list = Book.Parse(c.Formula);
+    EXPECT_EQ(Render(General(*list)), c.Expected);
+  }
+}
+
+// In a recalculation pass whole columns are read from the block the pass
+// keeps, whose rows end at the data: the results are those read outside a
+// pass, the first time and again.
+TEST_F(FlatArrayArguments, WholeColumnsReadFromThePassBlock) {
+  for (int32_t r = 1; r <= 40; ++r) {
+    Book.Xls.SetCell(3, r, 1, UString(r % 3 == 0 ? u"k1" : u"k2"));
+    Book.Xls.SetCell(3, r, 2, r * 0.25);
+  }
+  const char16_t* formulas[] = {
+      u"=SUMPRODUCT((Sheet3!A:A=\"k1\")*Sheet3!B:B)",
+      u"=SUMPRODUCT((Sheet3!A:A=\"\")*(Sheet3!B:B+0.5))",
+      u"=SUMPRODUCT(ISBLANK(Sheet3!A:B)*1)",
+      u"=SUMPRODUCT(--(Sheet3!A1:A50=\"\"))",
+  };
+  std::vector<std::string> plain;
+  for (const char16_t* f : formulas) plain.push_back(Book.Text(f));
+  EXPECT_EQ(plain[0], "68.25");
+  EXPECT_EQ(plain[3], "10");
+  TRecalcCachePass pass(&Book.Xls);
+  for (int round = 0; round < 2; ++round)
+    for (size_t i = 0; i < std::size(formulas); ++i) {
+      SCOPED_TRACE(testing::Utf8(formulas[i]) + (round == 0 ? " (first)" : " (again)"));
+      EXPECT_EQ(Book.Text(formulas[i]), plain[i]);
+    }
 }
 
 // In an array formula SUM, MAX, MIN, AVERAGE and COUNT read an argument of

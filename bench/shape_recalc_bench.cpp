@@ -2,11 +2,12 @@
 // IF element by element over whole columns: 150 formulas a shape over a
 // data sheet of 10,000 rows (MONTH, ISNUMBER(SEARCH()), TEXT, ABS of a
 // difference, a key cell joined by &, an array-entered SUM(IF()), LEN, a
-// COUNTIFS of an array of criteria beside one criterion), by
+// COUNTIFS of an array of criteria beside one criterion; S to Z the text
+// functions, SEARCH and MATCH as a user writes them), by
 // this library and by LibreOffice on the same workbook, each shape in a
 // workbook of its own so that each shape's figure stands apart.
 //
-//   shape_recalc_bench [BOOK.xlsx] [--shapes ABCDEFGH] [--no-peer] [--rounds N] [--threads 1,2,8]
+//   shape_recalc_bench [BOOK.xlsx] [--shapes ABCDEFGHSTUVWXYZ] [--no-peer] [--rounds N] [--threads 1,2,8]
 //
 // Without a workbook, make_shape_recalc_book.py writes one per shape of
 // --shapes (all unless it says otherwise) into a scratch folder (with a
@@ -28,7 +29,7 @@
 #include "bench/peer_output.h"
 
 int main(int argc, char** argv) {
-  std::string shapes = "ABCDEFGH";
+  std::string shapes = "ABCDEFGHSTUVWXYZ";
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
     if (std::strcmp(argv[i], "--shapes") == 0 && i + 1 < argc)

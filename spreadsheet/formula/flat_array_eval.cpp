@@ -149,7 +149,8 @@ TElementForm ElementFormOf(TBaseParsedToken* token) {
       u"ABS",   u"SQRT",    u"SIGN",     u"INT",       u"EXP",     u"LN",     u"LOG10",   u"DAY",
       u"MONTH", u"YEAR",    u"HOUR",     u"MINUTE",    u"SECOND",  u"LEN",    u"UPPER",   u"LOWER",
       u"TRIM",  u"PROPER",  u"MOD",      u"ROUND",     u"WEEKDAY", u"ISNUMBER", u"ISTEXT", u"ISBLANK",
-      u"ISERROR", u"ISERR", u"ISNA",     u"ISLOGICAL", u"ISNONTEXT", u"SEARCH",  u"TEXT",
+      u"ISERROR", u"ISERR", u"ISNA",     u"ISLOGICAL", u"ISNONTEXT", u"SEARCH",  u"TEXT",    u"EXACT",
+      u"SUBSTITUTE", u"LEFT", u"RIGHT",  u"MID",
   };
   auto* function = dynamic_cast<TBaseFunctionToken*>(token);
   const TCellFunctionData* data = function != nullptr ? function->GetFunctionData() : nullptr;
@@ -1029,11 +1030,46 @@ class TFlatWalk {
     std::vector<TFormulaValue> singles(static_cast<size_t>(n)), failures(static_cast<size_t>(n));
     std::vector<bool> converted(static_cast<size_t>(n), true);
     TTextBudget texts;
+    std::vector<bool> same(static_cast<size_t>(n), false);
+    bool allConverted = true;
     for (size_t k = 0; k < static_cast<size_t>(n); ++k)
-      if (!args[k].IsArray())
+      if (!args[k].IsArray()) {
         converted[k] = ConvertObjectItem(values[k], defaults[k], singles[k], types[k], dates1904, failures[k]);
+        same[k] = true;
+        allConverted = allConverted && converted[k];
+      }
+    // What the single arguments give, worked out once for every element.
+    std::unique_ptr<TBaseFunctionToken::TElementCall> call;
+    if (allConverted) call = function.PrepareElements(singles, same);
     TFlatArray result;
     StartFlatArray(result, rows, cols);
+    if (call != nullptr) {
+      // Each element's values read in place where they need no conversion.
+      // The arguments past the call's keep their defaults.
+      std::vector<const TFormulaValue*> read(defaults.size());
+      std::vector<TFormulaValue> made(static_cast<size_t>(n));
+      for (size_t k = 0; k < read.size(); ++k)
+        read[k] = k >= static_cast<size_t>(n) ? &defaults[k] : same[k] ? &singles[k] : nullptr;
+      size_t at = 0;
+      for (int32_t i = 0; i < rows; ++i)
+        for (int32_t j = 0; j < cols; ++j, ++at) {
+          TFormulaValue cell;
+          bool ok = true;
+          for (size_t k = 0; k < static_cast<size_t>(n) && ok; ++k) {
+            if (same[k]) continue;
+            const TFormulaValue& item = ItemAt(args[k], i, j);
+            if (types[k] == TArgType::String && item.IsString()) {
+              read[k] = &item;
+              continue;
+            }
+            ok = ConvertObjectItem(item, defaults[k], made[k], types[k], dates1904, cell);
+            read[k] = &made[k];
+          }
+          result.Items[at] = ok ? call->Call(read) : std::move(cell);
+          if (!texts.Add(result.Items[at])) throw TFlatGiveUp();
+        }
+      return Unpacked(std::move(result));
+    }
     size_t at = 0;
     for (int32_t i = 0; i < rows; ++i)
       for (int32_t j = 0; j < cols; ++j, ++at) {

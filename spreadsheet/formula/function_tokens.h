@@ -54,6 +54,21 @@ class TBaseFunctionToken : public TBaseParsedToken {
   // A function whose Evaluate is DoArguments over these argument types and
   // defaults (in the order of the call) with DoOneArg: true with them.
   virtual bool ElementArguments(std::vector<TFormulaValue>&, std::vector<TArgType>&) const { return false; }
+  // DoOneArg for many elements whose arguments marked in `same` are the
+  // same at each (values holds them, read as DoArguments reads them; one
+  // a given argument), with what they give worked out once (the text SEARCH
+  // looks for...): null where the function works nothing out ahead.
+  class TElementCall {
+   public:
+    virtual ~TElementCall() = default;
+    // DoOneArg's value for one element's values: one a value of
+    // ElementArguments, in its order, the defaults past the call's.
+    virtual TFormulaValue Call(const std::vector<const TFormulaValue*>& values) = 0;
+  };
+  virtual std::unique_ptr<TElementCall> PrepareElements(const std::vector<TFormulaValue>& /*values*/,
+                                                        const std::vector<bool>& /*same*/) const {
+    return nullptr;
+  }
   // A function whose Evaluate is CalcSingleArguments (text_functions.h) with
   // this calculation for one set of values (values[0] the first argument):
   // true for it.

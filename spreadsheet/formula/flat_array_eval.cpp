@@ -150,7 +150,7 @@ TElementForm ElementFormOf(TBaseParsedToken* token) {
       u"MONTH", u"YEAR",    u"HOUR",     u"MINUTE",    u"SECOND",  u"LEN",    u"UPPER",   u"LOWER",
       u"TRIM",  u"PROPER",  u"MOD",      u"ROUND",     u"WEEKDAY", u"ISNUMBER", u"ISTEXT", u"ISBLANK",
       u"ISERROR", u"ISERR", u"ISNA",     u"ISLOGICAL", u"ISNONTEXT", u"SEARCH",  u"TEXT",    u"EXACT",
-      u"SUBSTITUTE", u"LEFT", u"RIGHT",  u"MID",
+      u"SUBSTITUTE", u"LEFT", u"RIGHT",  u"MID",       u"VALUE",
   };
   auto* function = dynamic_cast<TBaseFunctionToken*>(token);
   const TCellFunctionData* data = function != nullptr ? function->GetFunctionData() : nullptr;
@@ -818,7 +818,7 @@ class TFlatWalk {
         });
       }
       case TElementForm::EachValue:
-        return EachElement([&](const TFormulaValue& item) { return token.TestValue(item); });
+        return EachElement([&](const TFormulaValue& item) { return token.TestValue(item, dates1904); });
       case TElementForm::Numbers:
         return Numbers(static_cast<TNDoubleArgToken&>(token));
       case TElementForm::Arguments:

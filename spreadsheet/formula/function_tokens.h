@@ -46,11 +46,12 @@ class TBaseFunctionToken : public TBaseParsedToken {
   const TCellFunctionData* GetFunctionData() const { return FuncData; }
 
   // What the flat array walk (flat_array_eval.h) needs to apply a function
-  // element by element on its vectors. A function that tests each value as
-  // it stands, errors included (ISNUMBER, ISBLANK...): true, with its value
-  // for one element in TestValue.
+  // element by element on its vectors. A function of one argument whose
+  // value over an array is its value for each element as it stands, errors
+  // included (ISNUMBER, ISBLANK, VALUE...): true, with its value for one
+  // element in TestValue.
   virtual bool TestsEachValue() const { return false; }
-  virtual TFormulaValue TestValue(const TFormulaValue&) { return TFormulaValue(); }
+  virtual TFormulaValue TestValue(const TFormulaValue&, bool /*dates1904*/) { return TFormulaValue(); }
   // A function whose Evaluate is DoArguments over these argument types and
   // defaults (in the order of the call) with DoOneArg: true with them.
   virtual bool ElementArguments(std::vector<TFormulaValue>&, std::vector<TArgType>&) const { return false; }

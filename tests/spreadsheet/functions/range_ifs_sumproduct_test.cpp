@@ -319,6 +319,9 @@ TEST_F(FlatArrayArguments, GiveWhatTheArrayEvaluationGives) {
       u"RIGHT(C1:C3*7)",                // one unit by default
       u"RIGHT(A1:A6,B1:B6)",            // a text count, a 0
       u"RIGHT(C1:C3/0,1)",              // error elements
+      u"VALUE(B1:B6)+VALUE(A1:A6)",     // text numbers, texts, a boolean, an empty cell
+      u"VALUE(C1:C3/0)",                // error elements: #VALUE!
+      u"VALUE(TEXT(C1:C3*1.5,\"0.0\"))*2",
       u"(TEXT(A1:A6,\"0.0\")=\"2.0\")*1",  // texts, a boolean, an empty cell, an error
       u"TEXT(B1:B6/C1:C6,\"0.00\")",
       u"TEXT(C1:C3,D1:F1)",             // formats from a row

@@ -123,14 +123,15 @@ bool ReadsNoRange(TBaseParsedToken* token) {
   return false;
 }
 
-// A function that gives a value per element of its arguments and never a
-// reference: over references it is left to the general evaluation, whose
-// array the rest of the operand then reads flat.
+// A function that gives a value per element of its arguments (MATCH one
+// per value it looks up) and never a reference: over references it is left
+// to the general evaluation, whose array the rest of the operand then
+// reads flat.
 bool ElementWise(TBaseParsedToken* token) {
   static const std::unordered_set<UString> names = {
       u"LEN",    u"LEFT",  u"RIGHT", u"MID",     u"UPPER",     u"LOWER",  u"TRIM",   u"VALUE",
       u"ABS",    u"MOD",   u"INT",   u"ROUND",   u"SQRT",      u"SIGN",   u"ISNUMBER", u"ISTEXT",
-      u"ISBLANK", u"ISERROR", u"ISNA", u"ISLOGICAL", u"ISNONTEXT", u"N",
+      u"ISBLANK", u"ISERROR", u"ISNA", u"ISLOGICAL", u"ISNONTEXT", u"N",   u"MATCH",
   };
   const auto* function = dynamic_cast<const TBaseFunctionToken*>(token);
   const TCellFunctionData* data = function != nullptr ? function->GetFunctionData() : nullptr;

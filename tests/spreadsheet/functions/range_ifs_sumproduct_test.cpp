@@ -276,6 +276,8 @@ TEST_F(FlatArrayArguments, GiveWhatTheArrayEvaluationGives) {
       u"LEN(A1:A6&\"x\")*2",
       u"C1:C3*LEN(SUM(B1:B3))",         // a single value, broadcast
       u"LEN(A1:A6)",
+      u"ISNUMBER(MATCH(A1:A6,B1:B3,0))*C1:C6",  // MATCH of many values, evaluated whole
+      u"MATCH(C1:C6,C1:C3,0)+MATCH(B1:B6,C1:C3)",
       // Functions applied element by element on the flat vectors, over any
       // operand: conversions, errors, broadcasting and its #N/A.
       u"ABS(B1:B6-C1:C6)*1",            // texts, empty cells, a text number

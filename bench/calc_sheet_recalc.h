@@ -1,6 +1,6 @@
 #pragma once
 // The recalculation benches of workbooks with a calculation sheet (sheet 2,
-// formulas in columns A to K): one workbook opened and recalculated on each
+// formulas in columns A to Z): one workbook opened and recalculated on each
 // thread count, timed beside LibreOffice, with a checksum of every formula
 // column from each side (the sum of a column's numbers, a hash of a text
 // column's texts) so that a fast wrong answer shows.
@@ -21,7 +21,7 @@
 
 namespace bench_calc_sheet {
 
-constexpr char kColumns[] = "ABCDEFGHIJK";
+constexpr char kColumns[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 constexpr size_t kCount = sizeof kColumns - 1;
 constexpr int32_t kCalcSheet = 2;
 
@@ -29,6 +29,7 @@ inline std::u16string Widen(const std::string& s) { return std::u16string(s.begi
 
 struct TChecksums {
   double Columns[kCount] = {};
+  bool Held[kCount] = {};  // the column holds a formula
   int64_t Formulas = 0;
   bool operator==(const TChecksums& other) const {
     return Formulas == other.Formulas && std::equal(Columns, Columns + kCount, other.Columns);
@@ -47,6 +48,7 @@ inline TChecksums Sum(dedodiv::DAziZada& workbook) {
       const dedodiv::TCellValue v = workbook.GetCellValue(kCalcSheet, r, c, xf);
       if (!v.IsFormula()) continue;
       ++sums.Formulas;
+      sums.Held[c - 1] = true;
       const dedodiv::TSingleFormulaValue result = v.AsFormula().FormulaResult();
       if (result.IsString()) {
         texts[c - 1] = true;
@@ -88,7 +90,8 @@ inline void TimeCalcSheet(const std::string& book, const bench_peer::RecalcOptio
     std::printf("%sthreads %d open_ms %.1f first_ms %.1f ours_ms %.1f\n", indent, options.Threads[t], openMs,
                 firsts[t], laters[t]);
   }
-  for (size_t i = 0; i < kCount; ++i) std::printf("%sours_checksum_%c %.6f\n", indent, kColumns[i], first.Columns[i]);
+  for (size_t i = 0; i < kCount; ++i)
+    if (first.Held[i]) std::printf("%sours_checksum_%c %.6f\n", indent, kColumns[i], first.Columns[i]);
   std::printf("%sformulas %lld\n", indent, static_cast<long long>(first.Formulas));
   std::printf("%schecksums of every thread count and round %s\n", indent, agree ? "agree" : "DIFFER");
   if (!options.Peer) return;
@@ -100,7 +103,7 @@ inline void TimeCalcSheet(const std::string& book, const bench_peer::RecalcOptio
   bool same = true;
   for (size_t i = 0; i < kCount; ++i) {
     const double their = bench_peer::Field(out, std::string("libreoffice_checksum_") + kColumns[i]);
-    std::printf("%slibreoffice_checksum_%c %.6f\n", indent, kColumns[i], their);
+    if (first.Held[i]) std::printf("%slibreoffice_checksum_%c %.6f\n", indent, kColumns[i], their);
     same = same && std::abs(their - first.Columns[i]) <= 1e-6 * std::max(1.0, std::abs(their));
   }
   std::printf("%schecksums %s\n", indent, same ? "agree" : "DIFFER");

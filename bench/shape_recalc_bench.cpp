@@ -4,11 +4,12 @@
 // difference, a key cell joined by &, an array-entered SUM(IF()), LEN, a
 // COUNTIFS of an array of criteria beside one criterion, whole columns
 // compared and multiplied, that COUNTIFS over whole columns, a SUMIF of an
-// array of criteria built from the row), by
+// array of criteria built from the row; S to Z the text functions, SEARCH
+// and MATCH as a user writes them), by
 // this library and by LibreOffice on the same workbook, each shape in a
 // workbook of its own so that each shape's figure stands apart.
 //
-//   shape_recalc_bench [BOOK.xlsx] [--shapes ABCDEFGHIJK] [--no-peer] [--rounds N] [--threads 1,2,8]
+//   shape_recalc_bench [BOOK.xlsx] [--shapes ABCDEFGHIJKSTUVWXYZ] [--no-peer] [--rounds N] [--threads 1,2,8]
 //
 // Without a workbook, make_shape_recalc_book.py writes one per shape of
 // --shapes (all unless it says otherwise) into a scratch folder (with a
@@ -30,7 +31,7 @@
 #include "bench/peer_output.h"
 
 int main(int argc, char** argv) {
-  std::string shapes = "ABCDEFGHIJK";
+  std::string shapes = "ABCDEFGHIJKSTUVWXYZ";
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
     if (std::strcmp(argv[i], "--shapes") == 0 && i + 1 < argc)

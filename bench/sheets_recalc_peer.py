@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """LibreOffice's side of sheets_recalc_bench: loads the workbook headless (not timed), runs calculateAll
 (timed) once and then ROUNDS times more, and prints "libreoffice_first_ms <milliseconds>" (the first),
-"libreoffice_ms <milliseconds>" (the best of the later runs) and one checksum of each formula column A to K
+"libreoffice_ms <milliseconds>" (the best of the later runs) and one checksum of each formula column A to Z
 of the sheet Calc: the sum of its numbers, or for a column of texts a hash of its texts (text_hash of
 mixed_recalc_peer.py, as the bench computes it).
 
@@ -14,7 +14,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from libreoffice_uno import prop, with_libreoffice  # noqa: E402
 from mixed_recalc_peer import text_hash  # noqa: E402
 
-COLUMNS = "ABCDEFGHIJK"
+COLUMNS = "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
 
 
 def main():

@@ -137,14 +137,15 @@ bool ReadsNoRange(TBaseParsedToken* token) {
   return false;
 }
 
-// A function that gives a value per element of its arguments and never a
-// reference: over references it is left to the general evaluation, whose
-// array the rest of the operand then reads flat.
+// A function that gives a value per element of its arguments (MATCH one
+// per value it looks up) and never a reference: over references it is left
+// to the general evaluation, whose array the rest of the operand then
+// reads flat.
 bool ElementWise(TBaseParsedToken* token) {
   static const std::unordered_set<UString> names = {
       u"LEN",    u"LEFT",  u"RIGHT", u"MID",     u"UPPER",     u"LOWER",  u"TRIM",   u"VALUE",
       u"ABS",    u"MOD",   u"INT",   u"ROUND",   u"SQRT",      u"SIGN",   u"ISNUMBER", u"ISTEXT",
-      u"ISBLANK", u"ISERROR", u"ISNA", u"ISLOGICAL", u"ISNONTEXT", u"N",
+      u"ISBLANK", u"ISERROR", u"ISNA", u"ISLOGICAL", u"ISNONTEXT", u"N",   u"MATCH",
   };
   const auto* function = dynamic_cast<const TBaseFunctionToken*>(token);
   const TCellFunctionData* data = function != nullptr ? function->GetFunctionData() : nullptr;
@@ -163,7 +164,8 @@ TElementForm ElementFormOf(TBaseParsedToken* token) {
       u"ABS",   u"SQRT",    u"SIGN",     u"INT",       u"EXP",     u"LN",     u"LOG10",   u"DAY",
       u"MONTH", u"YEAR",    u"HOUR",     u"MINUTE",    u"SECOND",  u"LEN",    u"UPPER",   u"LOWER",
       u"TRIM",  u"PROPER",  u"MOD",      u"ROUND",     u"WEEKDAY", u"ISNUMBER", u"ISTEXT", u"ISBLANK",
-      u"ISERROR", u"ISERR", u"ISNA",     u"ISLOGICAL", u"ISNONTEXT", u"SEARCH",  u"TEXT",
+      u"ISERROR", u"ISERR", u"ISNA",     u"ISLOGICAL", u"ISNONTEXT", u"SEARCH",  u"TEXT",    u"EXACT",
+      u"SUBSTITUTE", u"LEFT", u"RIGHT",  u"MID",       u"VALUE",
   };
   auto* function = dynamic_cast<TBaseFunctionToken*>(token);
   const TCellFunctionData* data = function != nullptr ? function->GetFunctionData() : nullptr;
@@ -864,7 +866,7 @@ class TFlatWalk {
         });
       }
       case TElementForm::EachValue:
-        return EachElement([&](const TFormulaValue& item) { return token.TestValue(item); });
+        return EachElement([&](const TFormulaValue& item) { return token.TestValue(item, dates1904); });
       case TElementForm::Numbers:
         return Numbers(static_cast<TNDoubleArgToken&>(token));
       case TElementForm::Arguments:
@@ -1073,11 +1075,45 @@ class TFlatWalk {
     std::vector<TFormulaValue> singles(static_cast<size_t>(n)), failures(static_cast<size_t>(n));
     std::vector<bool> converted(static_cast<size_t>(n), true);
     TTextBudget texts;
+    std::vector<bool> same(static_cast<size_t>(n), false);
+    bool allConverted = true;
     for (size_t k = 0; k < static_cast<size_t>(n); ++k)
-      if (!args[k].IsArray())
+      if (!args[k].IsArray()) {
         converted[k] = ConvertObjectItem(values[k], defaults[k], singles[k], types[k], dates1904, failures[k]);
+        same[k] = true;
+        allConverted = allConverted && converted[k];
+      }
+    // What the single arguments give, worked out once for every element.
+    std::unique_ptr<TBaseFunctionToken::TElementCall> call;
+    if (allConverted) call = function.PrepareElements(singles, same);
     TFlatArray result;
     StartFlatArray(result, rows, cols, held);
+    if (call != nullptr) {
+      // Each element's values read in place where they need no conversion.
+      // The arguments past the call's keep their defaults.
+      std::vector<const TFormulaValue*> read(defaults.size());
+      std::vector<TFormulaValue> made(static_cast<size_t>(n));
+      for (size_t k = 0; k < read.size(); ++k)
+        read[k] = k >= static_cast<size_t>(n) ? &defaults[k] : same[k] ? &singles[k] : nullptr;
+      FillFlat(result, [&](int32_t i, int32_t j) {
+        TFormulaValue cell;
+        bool ok = true;
+        for (size_t k = 0; k < static_cast<size_t>(n) && ok; ++k) {
+          if (same[k]) continue;
+          const TFormulaValue& item = ItemAt(args[k], i, j);
+          if (types[k] == TArgType::String && item.IsString()) {
+            read[k] = &item;
+            continue;
+          }
+          ok = ConvertObjectItem(item, defaults[k], made[k], types[k], dates1904, cell);
+          read[k] = &made[k];
+        }
+        if (ok) cell = call->Call(read);
+        if (!AddText(texts, cell, i < result.HeldRows() ? 1 : int64_t{rows} - held)) throw TFlatGiveUp();
+        return cell;
+      });
+      return Unpacked(std::move(result));
+    }
     FillFlat(result, [&](int32_t i, int32_t j) {
       TFormulaValue cell;
       bool ok = true;

@@ -46,14 +46,30 @@ class TBaseFunctionToken : public TBaseParsedToken {
   const TCellFunctionData* GetFunctionData() const { return FuncData; }
 
   // What the flat array walk (flat_array_eval.h) needs to apply a function
-  // element by element on its vectors. A function that tests each value as
-  // it stands, errors included (ISNUMBER, ISBLANK...): true, with its value
-  // for one element in TestValue.
+  // element by element on its vectors. A function of one argument whose
+  // value over an array is its value for each element as it stands, errors
+  // included (ISNUMBER, ISBLANK, VALUE...): true, with its value for one
+  // element in TestValue.
   virtual bool TestsEachValue() const { return false; }
-  virtual TFormulaValue TestValue(const TFormulaValue&) { return TFormulaValue(); }
+  virtual TFormulaValue TestValue(const TFormulaValue&, bool /*dates1904*/) { return TFormulaValue(); }
   // A function whose Evaluate is DoArguments over these argument types and
   // defaults (in the order of the call) with DoOneArg: true with them.
   virtual bool ElementArguments(std::vector<TFormulaValue>&, std::vector<TArgType>&) const { return false; }
+  // DoOneArg for many elements whose arguments marked in `same` are the
+  // same at each (values holds them, read as DoArguments reads them; one
+  // a given argument), with what they give worked out once (the text SEARCH
+  // looks for...): null where the function works nothing out ahead.
+  class TElementCall {
+   public:
+    virtual ~TElementCall() = default;
+    // DoOneArg's value for one element's values: one a value of
+    // ElementArguments, in its order, the defaults past the call's.
+    virtual TFormulaValue Call(const std::vector<const TFormulaValue*>& values) = 0;
+  };
+  virtual std::unique_ptr<TElementCall> PrepareElements(const std::vector<TFormulaValue>& /*values*/,
+                                                        const std::vector<bool>& /*same*/) const {
+    return nullptr;
+  }
   // A function whose Evaluate is CalcSingleArguments (text_functions.h) with
   // this calculation for one set of values (values[0] the first argument):
   // true for it.

@@ -6,6 +6,7 @@
 // UTF-16 code units; literal text is compared under the caller's option.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "spreadsheet/core/string_ops.h"
@@ -24,6 +25,22 @@ class TWildcardMatch {
   // pattern starting with "*" matches from 0. Tildes always escape.
   static int32_t IndexOf(const std::u16string& pattern, const std::u16string& text, int32_t start,
                          StringComparison comparison);
+};
+
+// A pattern parsed once for many texts: IndexOf gives what
+// TWildcardMatch::IndexOf gives for the pattern (tildes always escape).
+class TWildcardPattern {
+ public:
+  explicit TWildcardPattern(const std::u16string& pattern);
+  ~TWildcardPattern();
+  TWildcardPattern(TWildcardPattern&&) noexcept;
+  TWildcardPattern& operator=(TWildcardPattern&&) noexcept;
+
+  int32_t IndexOf(const std::u16string& text, int32_t start, StringComparison comparison) const;
+
+ private:
+  struct TParsed;
+  std::unique_ptr<TParsed> FParsed;
 };
 
 }  // namespace dedodiv

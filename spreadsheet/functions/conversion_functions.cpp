@@ -88,11 +88,14 @@ TFormulaValue TValueToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info,
   for (size_t i = 0; i < a->size(); ++i) {
     r[i].resize((*a)[i].size());
     for (size_t j = 0; j < (*a)[i].size(); ++j) {
-      const TFormulaValue item = GetItem(a, static_cast<int32_t>(i), static_cast<int32_t>(j));
-      r[i][j] = item.IsError() ? Error(Err::ErrValue) : CalcValue(item, info.Dates1904);
+      r[i][j] = TestValue(GetItem(a, static_cast<int32_t>(i), static_cast<int32_t>(j)), info.Dates1904);
     }
   }
   return UnPack(Unpack(r));
+}
+
+TFormulaValue TValueToken::TestValue(const TFormulaValue& v, bool dates1904) {
+  return v.IsError() ? Error(Err::ErrValue) : CalcValue(v, dates1904);
 }
 
 TFormulaValue TTToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,

@@ -32,6 +32,8 @@ class TValueToken : public TBaseFunctionToken {
   DEDODIV_TOKEN_CLONE(TValueToken)
   TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
                          TCalcState& calcState, TCalcStack calcStack) override;
+  bool TestsEachValue() const override { return true; }
+  TFormulaValue TestValue(const TFormulaValue& v, bool dates1904) override;
   static TFormulaValue CalcValue(const TFormulaValue& v, bool dates1904);
 };
 

@@ -19,7 +19,7 @@ class TLogicalToken : public TBaseFunctionToken {
                          TCalcState& calcState, TCalcStack calcStack) override;
   virtual TFormulaValue Calc(const TFormulaValue& v) = 0;
   bool TestsEachValue() const override { return true; }
-  TFormulaValue TestValue(const TFormulaValue& v) override { return Calc(v); }
+  TFormulaValue TestValue(const TFormulaValue& v, bool) override { return Calc(v); }
 };
 
 #define DEDODIV_INFO_TOKEN(ClassName)                       \

@@ -3,7 +3,11 @@
 #include "spreadsheet/functions/text_functions.h"
 
 #include <cmath>
+#include <string>
 
+#include "platform/platform_error.h"
+#include "platform/unicode.h"
+#include "spreadsheet/core/format_settings.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/formula/wildcard_match.h"
@@ -30,6 +34,98 @@ int64_t IntOf(const TFormulaValue& v) {
 }
 
 UString TextOf(const TFormulaValue& v) { return v.IsString() ? v.AsString() : FunctionValueText(v); }
+
+// The text of a value as TextOf gives it, read in place where it is a text.
+const UString& TextRef(const TFormulaValue& v, UString& made) {
+  if (v.IsString()) return v.ItemRef(0, 0).AsString();
+  made = FunctionValueText(v);
+  return made;
+}
+
+bool PrintableAscii(const UString& s) {
+  for (const char16_t c : s)
+    if (c < 0x20 || c >= 0x7F) return false;
+  return true;
+}
+
+// The current locale upper-cases A to Z as themselves and compares two texts
+// of printable ASCII without case exactly when they are equal with A to Z
+// folded (not so in Turkish, whose "i" upper-cases to a dotted capital).
+bool AsciiFoldsPlainly() {
+  try {
+    const std::string tag = TDedoDivFormatSettings::Current().LocaleTag();
+    if (!platform::LocaleComparer(tag, true).AsciiEqualityIsFolding()) return false;
+    return platform::LocaleToUpper(u"abcdefghijklmnopqrstuvwxyz", tag) == u"ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  } catch (const platform::PlatformError&) {
+    return false;
+  }
+}
+
+void FoldAscii(const UString& s, UString& out) {
+  out.resize(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char16_t c = s[i];
+    out[i] = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
+  }
+}
+
+// An element call of the values alone.
+template <class Calc>
+class TValuesCall final : public TBaseFunctionToken::TElementCall {
+ public:
+  explicit TValuesCall(Calc calc) : FCalc(std::move(calc)) {}
+  TFormulaValue Call(const std::vector<const TFormulaValue*>& values) override { return FCalc(values, FMade); }
+
+ private:
+  Calc FCalc;
+  UString FMade;
+};
+
+template <class Calc>
+std::unique_ptr<TBaseFunctionToken::TElementCall> ValuesCall(Calc calc) {
+  return std::make_unique<TValuesCall<Calc>>(std::move(calc));
+}
+
+// SEARCH of one text to find in many texts: the pattern parsed once. Where
+// the text to find and a text searched are printable ASCII and the locale
+// folds them plainly, both are matched with A to Z folded and compared
+// exactly, which gives what the locale's rules give for them without a
+// case mapping or collation per text.
+class TSearchCall final : public TBaseFunctionToken::TElementCall {
+ public:
+  explicit TSearchCall(const UString& find)
+      : FFind(find), FPattern(find), FAscii(!find.empty() && PrintableAscii(find) && AsciiFoldsPlainly()),
+        FFolded(FAscii ? Folded(find) : UString()) {}
+
+  TFormulaValue Call(const std::vector<const TFormulaValue*>& values) override {
+    const int64_t start = IntOf(*values[2]);
+    const UString& within = TextRef(*values[1], FMade);
+    if (start < 1 || start - 1 > static_cast<int64_t>(within.size())) return Error(Err::ErrValue);
+    if (FFind.empty()) return TFormulaValue(static_cast<double>(start));
+    int32_t at = -1;
+    if (FAscii && PrintableAscii(within)) {
+      FoldAscii(within, FText);
+      at = FFolded.IndexOf(FText, static_cast<int32_t>(start - 1), StringComparison::Ordinal);
+    } else {
+      at = FPattern.IndexOf(within, static_cast<int32_t>(start - 1), StringComparison::CurrentCultureIgnoreCase);
+    }
+    if (at < 0) return Error(Err::ErrValue);
+    return TFormulaValue(static_cast<double>(at) + 1);
+  }
+
+ private:
+  static UString Folded(const UString& s) {
+    UString folded;
+    FoldAscii(s, folded);
+    return folded;
+  }
+
+  UString FFind;
+  TWildcardPattern FPattern;
+  bool FAscii;
+  TWildcardPattern FFolded;  // the pattern with A to Z folded, where FAscii
+  UString FText, FMade;
+};
 
 }  // namespace
 
@@ -169,18 +265,33 @@ TFormulaValue TLeftRightToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& i
                      false);
 }
 
+bool TLeftRightToken::ElementArguments(std::vector<TFormulaValue>& defaults, std::vector<TArgType>& types) const {
+  defaults = {TFormulaValue(UString()), TFormulaValue(int32_t{1})};
+  types = {TArgType::String, TArgType::UInt};
+  return true;
+}
+
+std::unique_ptr<TBaseFunctionToken::TElementCall> TLeftRightToken::PrepareElements(const std::vector<TFormulaValue>&,
+                                                                                   const std::vector<bool>&) const {
+  return ValuesCall([this](const std::vector<const TFormulaValue*>& values, UString& made) {
+    const int64_t count = IntOf(*values[1]);
+    if (count < 0) return Error(Err::ErrValue);
+    return TFormulaValue(Calc(TextRef(*values[0], made), static_cast<int32_t>(count)));
+  });
+}
+
 TFormulaValue TLeftRightToken::DoOneArg(TWorkbookInfo&, std::vector<TFormulaValue>& values) {
   const int64_t count = IntOf(values[1]);
   if (count < 0) return Error(Err::ErrValue);
   return TFormulaValue(Calc(TextOf(values[0]), static_cast<int32_t>(count)));
 }
 
-UString TLeftToken::Calc(const UString& s, int32_t count) {
+UString TLeftToken::Calc(const UString& s, int32_t count) const {
   if (static_cast<size_t>(count) >= s.size()) return s;
   return s.substr(0, static_cast<size_t>(count));
 }
 
-UString TRightToken::Calc(const UString& s, int32_t count) {
+UString TRightToken::Calc(const UString& s, int32_t count) const {
   if (static_cast<size_t>(count) >= s.size()) return s;
   return s.substr(s.size() - static_cast<size_t>(count));
 }
@@ -190,6 +301,19 @@ TFormulaValue TMidToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, T
   std::vector<TFormulaValue> values{TFormulaValue(UString()), TFormulaValue(int32_t{0}), TFormulaValue(int32_t{0})};
   return DoArguments(list, info, calcState, calcStack, 3, values,
                      {TArgType::String, TArgType::UInt, TArgType::UInt}, false);
+}
+
+bool TMidToken::ElementArguments(std::vector<TFormulaValue>& defaults, std::vector<TArgType>& types) const {
+  defaults = {TFormulaValue(UString()), TFormulaValue(int32_t{0}), TFormulaValue(int32_t{0})};
+  types = {TArgType::String, TArgType::UInt, TArgType::UInt};
+  return true;
+}
+
+std::unique_ptr<TBaseFunctionToken::TElementCall> TMidToken::PrepareElements(const std::vector<TFormulaValue>&,
+                                                                             const std::vector<bool>&) const {
+  return ValuesCall([](const std::vector<const TFormulaValue*>& values, UString& made) {
+    return CalcMid(TextRef(*values[0], made), IntOf(*values[1]), IntOf(*values[2]));
+  });
 }
 
 TFormulaValue TMidToken::DoOneArg(TWorkbookInfo&, std::vector<TFormulaValue>& values) {
@@ -241,9 +365,13 @@ TFormulaValue TReptToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, 
 
 TFormulaValue TExactToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
                                     TCalcState& calcState, TCalcStack calcStack) {
-  return CalcSingleArguments(list, info, calcState, calcStack, 2, [&](std::vector<TFormulaValue>& values) {
-    return TFormulaValue(TextOf(values[0]) == TextOf(values[1]));
-  });
+  return CalcSingleArguments(list, info, calcState, calcStack, 2,
+                             [&](std::vector<TFormulaValue>& values) { return CalcSingleValues(info, values); });
+}
+
+TFormulaValue TExactToken::CalcSingleValues(TWorkbookInfo&, std::vector<TFormulaValue>& values) {
+  UString a, b;
+  return TFormulaValue(TextRef(values[0], a) == TextRef(values[1], b));
 }
 
 // ------------------------------------------------------------ FIND, SEARCH
@@ -318,6 +446,12 @@ bool TSearchToken::ElementArguments(std::vector<TFormulaValue>& defaults, std::v
   return true;
 }
 
+std::unique_ptr<TBaseFunctionToken::TElementCall> TSearchToken::PrepareElements(
+    const std::vector<TFormulaValue>& values, const std::vector<bool>& same) const {
+  if (values.empty() || !same[0]) return nullptr;
+  return std::make_unique<TSearchCall>(TextOf(values[0]));
+}
+
 TFormulaValue TSearchToken::DoOneArg(TWorkbookInfo&, std::vector<TFormulaValue>& values) {
   return DoSearch(TextOf(values[0]), TextOf(values[1]), static_cast<int32_t>(IntOf(values[2])));
 }
@@ -374,8 +508,14 @@ TFormulaValue TSubstituteToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& 
     }
   }
   return CalcSingleArguments(list, info, calcState, calcStack, 3, [&](std::vector<TFormulaValue>& values) {
-    return Substitute(TextOf(values[0]), TextOf(values[1]), TextOf(values[2]), instance);
+    UString text, oldText, newText;
+    return Substitute(TextRef(values[0], text), TextRef(values[1], oldText), TextRef(values[2], newText), instance);
   });
+}
+
+TFormulaValue TSubstituteToken::CalcSingleValues(TWorkbookInfo&, std::vector<TFormulaValue>& values) {
+  UString text, oldText, newText;
+  return Substitute(TextRef(values[0], text), TextRef(values[1], oldText), TextRef(values[2], newText), 0);
 }
 
 TFormulaValue TSubstituteToken::Substitute(const UString& text, const UString& oldText, const UString& newText,

@@ -8,6 +8,7 @@
 // "bc". A result longer than a cell can hold (32,767 units) is #VALUE!.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "spreadsheet/formula/eval_context.h"
@@ -58,21 +59,24 @@ class TLeftRightToken : public TBaseFunctionToken {
   TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
                          TCalcState& calcState, TCalcStack calcStack) override;
   TFormulaValue DoOneArg(TWorkbookInfo& info, std::vector<TFormulaValue>& values) override;
-  virtual UString Calc(const UString& s, int32_t count) = 0;
+  bool ElementArguments(std::vector<TFormulaValue>& defaults, std::vector<TArgType>& types) const override;
+  std::unique_ptr<TElementCall> PrepareElements(const std::vector<TFormulaValue>& values,
+                                                const std::vector<bool>& same) const override;
+  virtual UString Calc(const UString& s, int32_t count) const = 0;
 };
 
 class TLeftToken : public TLeftRightToken {
  public:
   using TLeftRightToken::TLeftRightToken;
   DEDODIV_TOKEN_CLONE(TLeftToken)
-  UString Calc(const UString& s, int32_t count) override;
+  UString Calc(const UString& s, int32_t count) const override;
 };
 
 class TRightToken : public TLeftRightToken {
  public:
   using TLeftRightToken::TLeftRightToken;
   DEDODIV_TOKEN_CLONE(TRightToken)
-  UString Calc(const UString& s, int32_t count) override;
+  UString Calc(const UString& s, int32_t count) const override;
 };
 
 class TMidToken : public TBaseFunctionToken {
@@ -82,6 +86,9 @@ class TMidToken : public TBaseFunctionToken {
   TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
                          TCalcState& calcState, TCalcStack calcStack) override;
   TFormulaValue DoOneArg(TWorkbookInfo& info, std::vector<TFormulaValue>& values) override;
+  bool ElementArguments(std::vector<TFormulaValue>& defaults, std::vector<TArgType>& types) const override;
+  std::unique_ptr<TElementCall> PrepareElements(const std::vector<TFormulaValue>& values,
+                                                const std::vector<bool>& same) const override;
   static TFormulaValue CalcMid(const UString& s, int64_t start, int64_t count);
 };
 
@@ -108,6 +115,8 @@ class TExactToken : public TBaseFunctionToken {
   DEDODIV_TOKEN_CLONE(TExactToken)
   TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
                          TCalcState& calcState, TCalcStack calcStack) override;
+  bool CalcsSingleValues() const override { return true; }
+  TFormulaValue CalcSingleValues(TWorkbookInfo& info, std::vector<TFormulaValue>& values) override;
 };
 
 // Case-sensitive, no wildcards; only the first element of an array is read.
@@ -128,6 +137,9 @@ class TSearchToken : public TBaseFunctionToken {
                          TCalcState& calcState, TCalcStack calcStack) override;
   TFormulaValue DoOneArg(TWorkbookInfo& info, std::vector<TFormulaValue>& values) override;
   bool ElementArguments(std::vector<TFormulaValue>& defaults, std::vector<TArgType>& types) const override;
+  // The text to find read once for every element where it is the same.
+  std::unique_ptr<TElementCall> PrepareElements(const std::vector<TFormulaValue>& values,
+                                                const std::vector<bool>& same) const override;
   static TFormulaValue DoSearch(const UString& find, const UString& within, int32_t start);
 };
 
@@ -148,6 +160,8 @@ class TSubstituteToken : public TBaseFunctionToken {
   DEDODIV_TOKEN_CLONE(TSubstituteToken)
   TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
                          TCalcState& calcState, TCalcStack calcStack) override;
+  bool CalcsSingleValues() const override { return FArgCount == 3; }
+  TFormulaValue CalcSingleValues(TWorkbookInfo& info, std::vector<TFormulaValue>& values) override;
   // instance 0 replaces every occurrence.
   static TFormulaValue Substitute(const UString& text, const UString& oldText, const UString& newText,
                                   int32_t instance);

@@ -15,6 +15,7 @@
 #include "spreadsheet/formula/flat_array_eval.h"
 #include "spreadsheet/formula/recalc_caches.h"
 #include "spreadsheet/functions/incomplete_gamma.h"
+#include "tests/spreadsheet/core/format_settings_test_support.h"
 #include "tests/spreadsheet/functions/function_test_support.h"
 
 namespace dedodiv {
@@ -276,6 +277,8 @@ TEST_F(FlatArrayArguments, GiveWhatTheArrayEvaluationGives) {
       u"LEN(A1:A6&\"x\")*2",
       u"C1:C3*LEN(SUM(B1:B3))",         // a single value, broadcast
       u"LEN(A1:A6)",
+      u"ISNUMBER(MATCH(A1:A6,B1:B3,0))*C1:C6",  // MATCH of many values, evaluated whole
+      u"MATCH(C1:C6,C1:C3,0)+MATCH(B1:B6,C1:C3)",
       // Functions applied element by element on the flat vectors, over any
       // operand: conversions, errors, broadcasting and its #N/A.
       u"ABS(B1:B6-C1:C6)*1",            // texts, empty cells, a text number
@@ -304,6 +307,24 @@ TEST_F(FlatArrayArguments, GiveWhatTheArrayEvaluationGives) {
       u"SEARCH(\"0\",C1:C3,1/0)",       // a single error argument
       u"SEARCH(\"0\",C1:C3,-1)",
       u"ISERR(SEARCH(\"b\",A1:A6))*C1:C6",
+      u"EXACT(A1:A6,\"a\")*1",          // a boolean, an empty cell and an error against a text
+      u"EXACT(B1:B6,\"4\")+EXACT(C1:C6,B1:B6)",  // a text number equals a number's text
+      u"EXACT(A1:A6,A1:A2)",            // rows of different counts
+      u"EXACT(C1:C3,1/0)",              // a single error argument
+      u"LEN(SUBSTITUTE(A1:A6,\"a\",\"xyz\"))",
+      u"SUBSTITUTE(C1:C3*11,\"1\",D1:F1)",  // a column by a row
+      u"SUBSTITUTE(B1:B6,\"\",\"x\")",    // an empty old text
+      u"MID(C1:C3*111,D1:F1,2)",        // starts from a row
+      u"MID(A1:A6,0,1)",                // a start before the text
+      u"MID(B1:B6,B1:B6,1)",            // a text start, an empty count
+      u"LEFT(C1:C6*7,2)=\"70\"",
+      u"LEFT(B1:B6,-1)",
+      u"RIGHT(C1:C3*7)",                // one unit by default
+      u"RIGHT(A1:A6,B1:B6)",            // a text count, a 0
+      u"RIGHT(C1:C3/0,1)",              // error elements
+      u"VALUE(B1:B6)+VALUE(A1:A6)",     // text numbers, texts, a boolean, an empty cell
+      u"VALUE(C1:C3/0)",                // error elements: #VALUE!
+      u"VALUE(TEXT(C1:C3*1.5,\"0.0\"))*2",
       u"(TEXT(A1:A6,\"0.0\")=\"2.0\")*1",  // texts, a boolean, an empty cell, an error
       u"TEXT(B1:B6/C1:C6,\"0.00\")",
       u"TEXT(C1:C3,D1:F1)",             // formats from a row
@@ -364,13 +385,49 @@ TEST_F(FlatArrayArguments, ElementResultsOfBothRoads) {
   }
 }
 
+// SEARCH of one text in many, as the general evaluation gives it: texts
+// of mixed case with wildcards and escapes, texts beyond ASCII and with
+// control characters, starts past the text; and under a locale whose case
+// rules are not plain folding.
+TEST_F(FlatArrayArguments, SearchOfOneTextInMany) {
+  const char16_t* texts[] = {u"Item X3 box", u"ITEM x3",  u"stra\u00DFe X", u"a\tb x3", u"~*x?3",
+                             u"",            u"X",        u"xx3xX3",       u"Istanbul", u"D\u0130YARBAKIR",
+                             u"\u0131ki",    u"caf\u00E9 x3"};
+  for (int32_t r = 1; r <= 12; ++r) Book.Xls.SetCell(1, r, 8, UString(texts[r - 1]));
+  const char16_t* operands[] = {
+      u"SEARCH(\"x3\",H1:H12)",         u"SEARCH(\"X3\",H1:H12,5)",  u"SEARCH(\"x?\",H1:H12)",
+      u"SEARCH(\"*3\",H1:H12)",         u"SEARCH(\"x*3\",H1:H12)",   u"SEARCH(\"~*\",H1:H12)",
+      u"SEARCH(\"~?\",H1:H12)",         u"SEARCH(\"?\",H1:H12,12)",  u"SEARCH(\"SS\",H1:H12)",
+      u"SEARCH(\"\u00DF\",H1:H12)",     u"SEARCH(\"b x\",H1:H12)",   u"SEARCH(\"i\",H1:H12)",
+      u"SEARCH(\"I\",H1:H12)",          u"SEARCH(\"\",H1:H12,3)",    u"SEARCH(\"E\",H1:H12)",
+      u"SEARCH(\"x\"&MOD(3,10),H1:H12)", u"ISNUMBER(SEARCH(H1,H1:H12))*1",
+  };
+  for (const char16_t* locale : {u"en-US", u"tr-TR"}) {
+    testing_support::CurrentLocale current{UString(locale)};
+    for (const char16_t* operand : operands) {
+      SCOPED_TRACE(testing::Utf8(UString(locale) + u" " + operand));
+      auto flatList = Book.Parse(UString(u"=") + operand);
+      auto generalList = Book.Parse(UString(u"=") + operand);
+      TFormulaValue flat;
+      ASSERT_TRUE(Flat(*flatList, flat));
+      EXPECT_EQ(Render(flat), Render(General(*generalList)));
+    }
+  }
+  testing_support::CurrentLocale english(u"en-US");
+  auto list = Book.Parse(u"=SEARCH(\"x3\",H1:H12)");
+  TFormulaValue flat;
+  ASSERT_TRUE(Flat(*list, flat));
+  EXPECT_EQ(Render(flat), "{6;6;#VALUE!;5;#VALUE!;#VALUE!;#VALUE!;2;#VALUE!;#VALUE!;#VALUE!;6}");
+}
+
 TEST_F(FlatArrayArguments, OtherOperandsAreLeftToTheArrayEvaluation) {
   for (const char16_t* operand : {u"B1:B6", u"SUM(B1:B6)*C1:C3", u"C1:C3&\"x\"", u"(B1:B3,C1:C3)*1",
                                   u"C1:C3*ROW(B1:B3)", u"C1:C3*RAND()", u"C1:C3*INDIRECT(\"B1\")",
                                   u"IF(C1>5,C1:C3,0)*1",  // a single condition chooses one value
                                   u"SUM(LEN(A1:A6))*2", u"5",
                                   u"LEN(A1:A1)*2",  // a one-cell area is no array
-                                  u"SEARCH(\"b\",A1:A6&\"b\")"}) {
+                                  u"SEARCH(\"b\",A1:A6&\"b\")",
+                                  u"SUBSTITUTE(B1:B6,\"4\",\"\",1)"}) {  // an instance
     SCOPED_TRACE(testing::Utf8(operand));
     auto list = Book.Parse(UString(u"=") + operand);
     TFormulaValue result;

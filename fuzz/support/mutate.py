@@ -23,6 +23,11 @@ Families (--families picks some; all by default):
                 to a row, a column or past the sheet, given a sheet or
                 nonsense; a plain formula made an array or data table, or
                 a dynamic array ("cm"), with such a range
+  formula-parts the formulas a workbook holds outside its cells changed as
+                formula-text changes a cell's: a defined name's, a
+                conditional format's, a validation's, a table column's
+                calculated or totals formula; or a shared formula's group
+                id (si) moved to another group or past the last
   xls-records   one record of the Workbook stream of a compound file
                 changed in place (its length kept): FORMULA (first token
                 made a pointer, data-table or other-class token, a pointer's
@@ -79,13 +84,13 @@ import zipfile
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 FAMILIES = ["xml-number", "xml-ref", "xml-escape", "xml-repeat", "xml-drop", "formula-text", "array-ref",
-            "xls-records", "byte-flip"]
+            "formula-parts", "xls-records", "byte-flip"]
 PACKAGE_FAMILIES = set(FAMILIES) - {"xls-records"}
 COMPOUND_FAMILIES = {"xls-records", "byte-flip"}
 OTHER_FAMILIES = {"byte-flip"}
 # How often a family is drawn against the others (1 unless named): this
 # round's own families first.
-WEIGHTS = {"formula-text": 4, "array-ref": 4, "xls-records": 4}
+WEIGHTS = {"formula-text": 4, "array-ref": 4, "formula-parts": 4, "xls-records": 4}
 
 NUMBER_LIMITS = ["2147483647", "2147483648", "-1", "-2147483648", "0", "65535", "65536", "4294967295",
                  "1048576", "1048577", "16384", "16385", "1E+308", "-1E+308", "INF", "-INF", "NaN", "1e-400",
@@ -293,9 +298,40 @@ def mutate_formula_element(rnd, xml, family):
     return out
 
 
+# Formulas held outside cells: defined names, conditional formats,
+# validations, a table column's calculated and totals formulas.
+PART_FORMULA_RE = re.compile(r"<((?:\w+:)?(?:definedName|formula|formula1|formula2|calculatedColumnFormula|"
+                             r"totalsRowFormula))\b([^>]*)>([^<]*)</\1>")
+SHARED_SI_RE = re.compile(r"(<(?:\w+:)?f\b[^>]*?\bsi=\")([0-9]+)(\")")
+
+
+def unescape(text):
+    return text.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&amp;", "&")
+
+
+def escape_text(text):
+    return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+
+
+def mutate_part_formula(rnd, xml):
+    found = list(PART_FORMULA_RE.finditer(xml))
+    shared = list(SHARED_SI_RE.finditer(xml))
+    if shared and (not found or rnd.random() < 0.25):
+        m = rnd.choice(shared)
+        si = rnd.choice(["0", "1", "2", "65535", "65536", "2147483647", str(int(m.group(2)) + 1)])
+        return xml[:m.start(2)] + si + xml[m.end(2):]
+    if not found:
+        return None
+    m = rnd.choice(found)
+    text = escape_text(mutate_formula(rnd, unescape(m.group(3))))
+    return xml[:m.start(3)] + text + xml[m.end(3):]
+
+
 def mutate_xml(rnd, xml, family):
     if family in ("formula-text", "array-ref"):
         return mutate_formula_element(rnd, xml, family)
+    if family == "formula-parts":
+        return mutate_part_formula(rnd, xml)
     if family == "xml-number":
         found = list(ATTR_NUM_RE.finditer(xml))
         if not found:
@@ -342,6 +378,8 @@ def mutate_package(rnd, data, family):
     sheets = [n for n in names if re.match(r"xl/worksheets/sheet[^/]*\.xml$", n)]
     xml_parts = [n for n in names if n.endswith(".xml") or n.endswith(".rels")]
     pool = sheets if family in ("formula-text", "array-ref") else xml_parts
+    if family == "formula-parts":
+        pool = [n for n in xml_parts if n in sheets or n == "xl/workbook.xml" or re.match(r"xl/tables/[^/]*\.xml$", n)]
     if not pool:
         return None
     changed = False

@@ -8,6 +8,7 @@
 
 #include "spreadsheet/formula/formula_roles.h"
 #include "spreadsheet/formula/parsed_token.h"
+#include "spreadsheet/formula/work_limits.h"
 
 namespace dedodiv {
 
@@ -216,9 +217,15 @@ std::shared_ptr<const TCriteriaMatches> TCriteriaCache::Matches(
   if (slot->Ready.load(std::memory_order_acquire)) return slot->Value;
   const std::lock_guard<std::recursive_mutex> fill(slot->Fill);
   if (slot->Ready.load(std::memory_order_acquire)) return slot->Value;
+  const int64_t n = data->Positions();
+  {
+    const std::lock_guard<std::mutex> lock(FLock);
+    if (FMatchPositions + n > MaxMatchPositions) return nullptr;
+    FMatchPositions += n;
+  }
+  if (!ChargeWork(n)) return nullptr;
   auto matches = std::make_shared<TCriteriaMatches>();
   matches->EmptyMeets = meets(TFormulaValue());
-  const int64_t n = data->Positions();
   matches->Positions = n;
   matches->Bits.assign(Words(n), 0);
   for (int64_t p = 0; p < n; ++p) {

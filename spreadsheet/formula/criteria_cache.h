@@ -116,6 +116,9 @@ class TCriteriaCache {
   static constexpr int64_t MinCells = 32;
   static constexpr int64_t MaxCells = int64_t{1} << 21;
   static constexpr int64_t MaxTotalCells = int64_t{1} << 22;
+  // Positions whose matches the criteria of a pass keep together (a bit
+  // each: 32 MB).
+  static constexpr int64_t MaxMatchPositions = int64_t{1} << 28;
 
   TCriteriaCache() = default;
   TCriteriaCache(const TCriteriaCache&) = delete;
@@ -129,7 +132,10 @@ class TCriteriaCache {
   std::shared_ptr<const TCriteriaRangeData> Numbers(const TCriteriaRange& range, TCalcState& calcState,
                                                     TCalcStack calcStack);
   // The positions of the range whose value meets the criterion that
-  // criterionKey names (see KeyOf); meets says it for one value. Null as for Values.
+  // criterionKey names (see KeyOf); meets says it for one value. Null as for
+  // Values, and when the matches kept would pass MaxMatchPositions or the
+  // recalculation's budget of work is spent (a new criterion's matches are
+  // a walk of the range, charged to it).
   std::shared_ptr<const TCriteriaMatches> Matches(const TCriteriaRange& range, bool dates1904,
                                                   const std::u16string& criterionKey,
                                                   const std::function<bool(const TFormulaValue&)>& meets,
@@ -188,6 +194,7 @@ class TCriteriaCache {
   int64_t FTotalCells = 0;
   // The blocks' cells, counted apart: blocks never crowd out the criteria's ranges.
   int64_t FBlockCells = 0;
+  int64_t FMatchPositions = 0;
   std::unordered_map<std::u16string, std::shared_ptr<TCriteriaRangeData>> FRanges;
   TMadeMap<const TCriteriaMatches> FMatches;
   std::unordered_map<std::u16string, TFormulaValue> FResults;

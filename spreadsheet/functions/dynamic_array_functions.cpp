@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "spreadsheet/core/hash_coder.h"
 #include "spreadsheet/core/lists.h"
@@ -691,6 +693,29 @@ TFormulaValue ReadParameter(const TFormulaValue& v, SetLength setLength, SetItem
   return TFormulaValue();
 }
 
+// Lines whose one key is a number each (a column of numbers sorted by
+// itself) ordered as pairs of number and position, without a call through
+// two cell values for each comparison: the keys' positions are put in that
+// order. False, with the keys untouched, for any other keys.
+bool SortNumberKeys(std::vector<TKeyItem>& keys) {
+  if (keys.empty() || keys[0].Values.size() != 1) return false;
+  const bool descending = !keys[0].SortOrder.empty() && keys[0].SortOrder[0] == TSortOrder::Descending;
+  std::vector<std::pair<double, int32_t>> lines;
+  lines.reserve(keys.size());
+  for (const TKeyItem& key : keys) {
+    if (key.Values.size() != 1 || !key.Values[0].IsNumber() || std::isnan(key.Values[0].AsNumber())) return false;
+    lines.emplace_back(key.Values[0].AsNumber(), key.Position);
+  }
+  // The same merge sort and the same comparison of numbers as the keys'
+  // (equal within the last digits), so the order is theirs to the last tie.
+  ListHelper::MergeSort(lines, static_cast<int32_t>(lines.size()), [descending](const auto& a, const auto& b) {
+    const int32_t r = CompareToValues(a.first, b.first);
+    return descending ? -r : r;
+  });
+  for (size_t k = 0; k < keys.size(); ++k) keys[k].Position = lines[k].second;
+  return true;
+}
+
 }  // namespace
 
 TFormulaValue TBaseSortToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
@@ -714,9 +739,11 @@ TFormulaValue TBaseSortToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& in
   err = FillKeys(view, p, dates1904, keys);
   if (err != NoErrorValue) return Error(err);
   p.ByArrays.clear();
-  const TKeyItemComparer comparer;
-  ListHelper::MergeSort(keys, static_cast<int32_t>(keys.size()),
-                        [&comparer](const TKeyItem& a, const TKeyItem& b) { return comparer.Compare(a, b); });
+  if (!SortNumberKeys(keys)) {
+    const TKeyItemComparer comparer;
+    ListHelper::MergeSort(keys, static_cast<int32_t>(keys.size()),
+                          [&comparer](const TKeyItem& a, const TKeyItem& b) { return comparer.Compare(a, b); });
+  }
   TFormulaValueArrayRef r = NewArray(R, C);
   const int32_t across = p.ByCol ? R : C;
   for (size_t k = 0; k < keys.size(); ++k) {

@@ -439,6 +439,9 @@ bool TRangeIfsToken::CalcValuesShared(const TAddressOrErrorMatrix& valueRange, c
 
   TAverageValue accumulator;
   const size_t words = static_cast<size_t>((walked + 63) / 64);
+  // Each element reads every criterion's matches word by word: work of the
+  // recalculation, as the walk it stands for is.
+  if (!ChargeWork(int64_t(words) * int64_t(matches.size()))) return result = Error(Err::ErrNum), true;
   for (size_t w = 0; w < words; ++w) {
     uint64_t met = ~uint64_t{0};
     for (const auto& m : matches) met &= w < m->Bits.size() ? m->Bits[w] : m->EmptyMeets ? ~uint64_t{0} : 0;

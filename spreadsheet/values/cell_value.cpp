@@ -219,10 +219,12 @@ int32_t CompareNumbers(double a, double b) {
 
 }  // namespace
 
-int32_t CompareCellValues(const TCellValue& a0, const TCellValue& b0) {
-  // A formula sorts as its cached result.
-  const TCellValue a = a0.IsFormula() ? TCellValue(a0.AsFormula().FormulaResult()) : a0;
-  const TCellValue b = b0.IsFormula() ? TCellValue(b0.AsFormula().FormulaResult()) : b0;
+int32_t CompareCellValues(const TCellValue& a, const TCellValue& b) {
+  // A formula sorts as its cached result (which is never a formula); other
+  // values are compared where they are, without a copy.
+  if (a.IsFormula() || b.IsFormula())
+    return CompareCellValues(a.IsFormula() ? TCellValue(a.AsFormula().FormulaResult()) : a,
+                             b.IsFormula() ? TCellValue(b.AsFormula().FormulaResult()) : b);
   const int32_t ra = SortRank(a.ValueType()), rb = SortRank(b.ValueType());
   if (ra != rb) return ra < rb ? -1 : 1;
   switch (ra) {

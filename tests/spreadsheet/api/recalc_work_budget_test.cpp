@@ -130,6 +130,34 @@ TEST(RecalcWorkBudget, ADataTableOfAHeavyFormulaEndsAtTheBudget) {
   EXPECT_EQ(Result(xls, 1, 5), "2");
 }
 
+// COUNTIFS given arrays of criteria beside each other makes the positions
+// each criterion meets once for the pass and reads them per element: both
+// are walks charged to the budget, so that a million criteria over a
+// million rows end with #NUM! instead of keeping a bit per position for
+// each. Here 2000 criteria over 2000 rows.
+TEST(RecalcWorkBudget, CriteriaArraysOfAMultiCriteriaFunctionEndAtTheBudget) {
+  const TThreadSettings serial(1, 1);
+  DAziZada xls;
+  xls.NewFile(1);
+  constexpr int32_t kRows = 2000;
+  for (int32_t i = 1; i <= kRows; ++i) {
+    xls.SetCellValue(i, 1, double(i % 50), -1);
+    xls.SetCellValue(i, 3, double(i), -1);
+  }
+  xls.SetCellValue(1, 5, Formula(u"=SUMPRODUCT(COUNTIFS(A1:A2000,ROW(1:2000),C1:C2000,\">\"&ROW(1:2000)))"), -1);
+  const std::vector<std::string> traced = RecalcWithin(xls, int64_t{1} << 16);
+  EXPECT_EQ(Result(xls, 1, 5), "#NUM!");
+  ASSERT_EQ(traced.size(), 1u);
+  EXPECT_NE(traced[0].find("before it calculated Sheet1!E1"), std::string::npos) << traced[0];
+
+  // Within the default budget: the rows whose A is k and whose C is past k.
+  int64_t expected = 0;
+  for (int32_t k = 1; k <= kRows; ++k)
+    for (int32_t i = 1; i <= kRows; ++i) expected += (i % 50 == k && i > k) ? 1 : 0;
+  xls.Recalc(true);
+  EXPECT_EQ(Result(xls, 1, 5), std::to_string(expected));
+}
+
 // Formulas calculated on threads charge the one budget of the
 // recalculation: past it every formula left gives #NUM! on whatever thread
 // it was, and those calculated before it keep their values.

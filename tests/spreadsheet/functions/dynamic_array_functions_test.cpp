@@ -250,7 +250,7 @@ TEST_F(DynamicArrays, RandArrayDrawsInItsBounds) {
 
 TEST_F(DynamicArrays, SortOrdersLinesStably) {
   // A1:B3 {2,"b";1,"c";2,"a"}; D1:D4 {3;(empty);1;2}; F1:H2 {1,2,3;30,10,20};
-  // J1:J3 {"x";"y";"z"}.
+  // J1:J3 {"x";"y";"z"}; L1:L3 below.
   Set(1, 1, 1, 2.0);
   Set(1, 1, 2, UString(u"b"));
   Set(1, 2, 1, 1.0);
@@ -267,8 +267,15 @@ TEST_F(DynamicArrays, SortOrdersLinesStably) {
   Set(1, 1, 10, UString(u"x"));
   Set(1, 2, 10, UString(u"y"));
   Set(1, 3, 10, UString(u"z"));
+  // L1:L3 {1;0.1+0.2;0.3}: the last two equal as numbers are compared.
+  Set(1, 1, 12, 1.0);
+  Set(1, 2, 12, 0.1 + 0.2);
+  Set(1, 3, 12, 0.3);
   Check({
       {u"=SORT({3;1;2})", "{1;2;3}"},
+      {u"=SORT({2,\"a\";1,\"b\";2,\"c\";1,\"d\"},1,-1)", "{2,\"a\";2,\"c\";1,\"b\";1,\"d\"}"},
+      {u"=SORTBY(J1:J3,L1:L3)", "{\"y\";\"z\";\"x\"}"},
+      {u"=SORTBY(J1:J3,L1:L3,-1)", "{\"x\";\"y\";\"z\"}"},
       {u"=SORT({3;1;2},1,-1)", "{3;2;1}"},
       {u"=SORT({\"b\";\"A\";\"a\"})", "{\"A\";\"a\";\"b\"}"},
       {u"=SORT({TRUE;\"x\";2;#N/A})", "{2;\"x\";TRUE;#N/A}"},

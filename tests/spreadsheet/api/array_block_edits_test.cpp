@@ -223,6 +223,42 @@ TEST(ArrayBlockEdits, TheFixtureWithAnArrayAndADataTableRefusesTheRowInsertWhole
   ExpectSound(run, "the refused row insert");
 }
 
+// References to a sheet that was deleted print as the spreadsheet program
+// shows them, #REF! before the cells they named, and every copy holds them
+// so: the .xls through its EXTERNSHEET entry for a lost sheet, the packages
+// in that same text, which reads back as the same reference.
+TEST(ArrayBlockEdits, ReferencesToADeletedSheetKeepTheirCellsInEveryCopy) {
+  TEditRun run(1);
+  DAziZada& xls = run.Book();
+  xls.NewFile(3);
+  xls.Set_ActiveSheet(2);
+  xls.SetCellValue(10, 2, 5.0, -1);
+  xls.Set_ActiveSheet(1);
+  xls.SetCellValue(1, 1, Formula(u"=Sheet2!B10*2"), -1);
+  xls.SetCellValue(2, 1, Formula(u"=SUM(Sheet2!$A$1:B10)+Sheet3!A1"), -1);
+  xls.SetCellValue(3, 1, Formula(u"=COUNT(Sheet2!A:A)"), -1);
+  xls.SetNamedRange(TXlsNamedRange::Create(u"Gone", 0, 0, u"=Sheet2!$A$1:$B$2"));
+  xls.SetCellValue(4, 1, Formula(u"=ROWS(Gone)"), -1);
+  xls.DeleteSheet(2, 1);
+  xls.Set_ActiveSheet(1);
+  // Entered as it prints, the text means the same reference.
+  xls.SetCellValue(5, 1, Formula(u"=#REF!B10*2"), -1);
+  xls.SetCellValue(6, 1, Formula(u"=#REF!"), -1);
+  xls.Recalc(true);
+  EXPECT_EQ(FormulaText(xls, 1, 1, 1), u"=#REF!B10*2");
+  EXPECT_EQ(FormulaText(xls, 1, 2, 1), u"=SUM(#REF!$A$1:B10)+Sheet3!A1");
+  EXPECT_EQ(FormulaText(xls, 1, 3, 1), u"=COUNT(#REF!A:A)");
+  EXPECT_EQ(FormulaText(xls, 1, 5, 1), u"=#REF!B10*2");
+  EXPECT_EQ(FormulaText(xls, 1, 6, 1), u"=#REF!");
+  for (int32_t row : {1, 2, 5}) {
+    int32_t xf = -1;
+    const TSingleFormulaValue v = xls.GetCellValue(1, row, 1, xf).AsFormula().FormulaResult();
+    ASSERT_TRUE(v.IsError()) << row;
+    EXPECT_EQ(v.AsError(), TZozFormulaErrorValue::ErrRef) << row;
+  }
+  ExpectSound(run, "the deleted sheet");
+}
+
 // Seeds run in every test run: a few generated books and the fixtures.
 TEST(ArrayBlockEdits, RandomEditsKeepEveryCopyEqualToTheModel) {
   int64_t first = 1, count = 4, edits = 25;

@@ -406,19 +406,25 @@ class TEditRun {
       }
       out.SetPosition(0);
       DAziZada copy;
+      // A Pocket Excel file holds no arrays, data tables or tables, and
+      // keeps each formula it cannot hold as its value: what every cell
+      // shows must come back as the copy opens. (Recalculated, it may not:
+      // a formula held as its value no longer closes a circular chain.)
+      std::map<std::string, std::string> asOpened;
       try {
         copy.Open(out, format);
         ++stats.Copies;
-        const TThreads serial(1, 1);
-        copy.Recalc(true);
+        if (format == TFileFormats::Pxl) {
+          asOpened = ShownCells(copy);
+        } else {
+          const TThreads serial(1, 1);
+          copy.Recalc(true);
+        }
       } catch (const EDedoDivException& e) {
         return Fail(stats, std::string("the ") + name + " copy after " + what + " was refused: " + Utf8(e.Message()));
       }
-      // A Pocket Excel file holds no arrays, data tables or tables, and
-      // keeps each formula it cannot hold as its value: what every cell
-      // shows must come back.
       if (format == TFileFormats::Pxl && shown.empty()) shown = ShownCells(FXls);
-      const std::string diff = format == TFileFormats::Pxl ? FirstDifference(shown, ShownCells(copy))
+      const std::string diff = format == TFileFormats::Pxl ? FirstDifference(shown, asOpened)
                                                            : FirstDifference(one, Cells(copy, true));
       if (!diff.empty())
         return Fail(stats, std::string("the ") + name + " copy differs after " + what + ": " + diff);

@@ -217,7 +217,9 @@ void TBaseRowColList::InsertAndCopyRange(const TXlsCellRange& sourceRange, TZozI
             const TCell& cell = source->Item(i);
             const int32_t col = cell.Get_Col();
             if (col < sourceRange.Left || col > sourceRange.Right || !CopiesInMode(cell, copyMode)) continue;
-            const bool moved = sourceMoves && col + colOffset >= inserted.Left && col + colOffset <= inserted.Right;
+            // The insertion moved the source cell down when it lay in the
+            // columns it shifted.
+            const bool moved = sourceMoves && col >= inserted.Left && col <= inserted.Right;
             const int64_t standsAt = r + (moved ? int64_t(rowCount) * blockRows : 0);
             // The copied block as it stands now, where the offsets count from.
             TXlsCellRange standing = sourceRange;

@@ -287,6 +287,25 @@ TEST(ArrayBlockEdits, CellsInsertedRightCopyTheSourceAsItStood) {
   }
 }
 
+// Cells inserted and copied with the cells below them shifted: an array in
+// columns the insertion leaves alone is copied from where it stays (seed
+// 3104 of the random runs named its copy two rows above its cells).
+TEST(ArrayBlockEdits, CellsInsertedDownCopyAnArrayTheInsertionLeavesAlone) {
+  TEditRun run(1);
+  DAziZada& xls = run.Book();
+  xls.NewFile(1);
+  for (int32_t c = 2; c <= 4; ++c) xls.SetCellValue(1, c, double(c), -1);
+  xls.SetCellValue(10, 7, Array(u"{=B1:D1*3}", 1, 3), -1);
+  xls.InsertAndCopyRange(TXlsCellRange::Create(10, 7, 11, 10), 5, 2, 1, TZozInsertMode::ShiftRangeDown,
+                         TRangeCopyMode::All);
+  xls.Recalc(true);
+  const TCellValue first = xls.GetCellValue(5, 2);
+  ASSERT_TRUE(first.IsFormula());
+  EXPECT_EQ(first.AsFormula().Span.ColSpan(), 3);
+  EXPECT_TRUE(xls.GetCellValue(10, 7).IsFormula()) << "the source stays";
+  ExpectSound(run, "the array copied down");
+}
+
 // References to a sheet that was deleted print as the spreadsheet program
 // shows them, #REF! before the cells they named, and every copy holds them
 // so: the .xls through its EXTERNSHEET entry for a lost sheet, the packages

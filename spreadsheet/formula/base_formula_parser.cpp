@@ -11,6 +11,7 @@
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/formula/named_range.h"
+#include "spreadsheet/formula/text_to_tokens.h"
 #include "spreadsheet/values/text_to_value.h"
 
 namespace dedodiv {
@@ -837,6 +838,28 @@ void TBaseFormulaParser::GetError() {
       TZozFormulaErrorValue::ErrRef,    TZozFormulaErrorValue::ErrName,        TZozFormulaErrorValue::ErrNum,
       TZozFormulaErrorValue::ErrNA,     TZozFormulaErrorValue::ErrGettingData, TZozFormulaErrorValue::ErrCalc,
       TZozFormulaErrorValue::ErrSpill,  TZozFormulaErrorValue::ErrField};
+  // "#REF!A1", "#REF!$A$1:$B$2", "#REF!A:A" once "#REF!" is read: a
+  // reference to a deleted sheet, as such references print. False, with the
+  // read position unchanged, when no reference follows.
+  auto deletedSheetRef = [this] {
+    if (AtEnd() || !(IsAZ(PeekChar()) || IsNumber(PeekChar()) || PeekChar() == ft(TFormulaToken::fmAbsoluteRef)))
+      return false;
+    const int32_t refStart = ParsePos;
+    bool rowAbs, colAbs, fullRow, fullCol, refErr;
+    int32_t row, col;
+    GetOneReference(rowAbs, colAbs, row, col, fullRow, fullCol, refErr);
+    if (!refErr) {
+      if (!AtEnd() && PeekChar() == ft(TFormulaToken::fmRangeSep) &&
+          GetSecondAreaPart(kDeletedSheetText, row, col, rowAbs, colAbs, fullRow, fullCol, -1))
+        return true;
+      if (!fullRow && !fullCol && row >= 1 && row <= MaxRow() && col >= 1 && col <= MaxCol() && IsValidEndPos(-1)) {
+        AddParsed3dRef(kDeletedSheetText, row - 1, col - 1, rowAbs, colAbs);
+        return true;
+      }
+    }
+    ParsePos = refStart;
+    return false;
+  };
   const int32_t start = ParsePos;
   UString s;
   while (!AtEnd()) {
@@ -846,8 +869,8 @@ void TBaseFormulaParser::GetError() {
     for (TZozFormulaErrorValue e : Errors) {
       const UString text = TFormulaMessages::ErrString(e);
       if (text == s) {
-        if (e == TZozFormulaErrorValue::ErrRef) AddParsedRefErr();
-        else AddParsed(e);
+        if (e != TZozFormulaErrorValue::ErrRef) AddParsed(e);
+        else if (!deletedSheetRef()) AddParsedRefErr();
         return;
       }
       if (text.size() > s.size() && StartsWith(text, s)) more = true;

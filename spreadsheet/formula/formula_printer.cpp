@@ -114,8 +114,10 @@ UString GetSheetName(const TPrintCall& c, int32_t externSheet) {
   return c.Globals->GetSheetName(externSheet, c.WritingXlsx, c.WritingCFsOrDvs, c.InMacroSheet);
 }
 
-// The sheet prefix of a reference to a sheet the workbook no longer has
-// (read from a binary file, whose EXTERNSHEET keeps such entries).
+// The sheet prefix the sheet names give a reference to a sheet the workbook
+// no longer has (deleted, or gone from a binary file's EXTERNSHEET). Such a
+// reference prints as #REF!A1 or #REF!A1:B2, in a cell as in a package, and
+// reads back from that text; an error reference to such a sheet is #REF!.
 const UString kDeletedSheetPrefix = u"'#REF!'!";
 
 bool IsInvalidSheet(const TPrintCall& c, int32_t externSheet) {
@@ -132,8 +134,7 @@ UString GetRef3D(const TPrintCall& c, const TRefToken& t, bool isErr) {
   if (isErr && c.WritingXlsx && IsInvalidSheet(c, es)) return kRefErr;
   const UString prefix = GetSheetName(c, es);
   if (prefix == kNA) return kNA;  // no sheet to qualify: the whole reference is #N/A
-  // An xlsx formula has no way to name a deleted sheet.
-  if (c.WritingXlsx && prefix == kDeletedSheetPrefix) return kRefErr;
+  if (prefix == kDeletedSheetPrefix && IsInvalidSheet(c, es)) return kRefErr + (isErr ? UString() : GetRef(c, t));
   return prefix + (isErr ? kRefErr : GetRef(c, t));
 }
 
@@ -143,7 +144,7 @@ UString GetArea3D(const TPrintCall& c, const TAreaToken& t, bool isErr) {
   if (BadExternSheet(es)) return kNA;
   const UString prefix = GetSheetName(c, es);
   if (prefix == kNA) return kNA;
-  if (c.WritingXlsx && prefix == kDeletedSheetPrefix) return kRefErr;
+  if (prefix == kDeletedSheetPrefix && IsInvalidSheet(c, es)) return kRefErr + (isErr ? UString() : GetArea(c, t));
   return prefix + (isErr ? kRefErr : GetArea(c, t));
 }
 

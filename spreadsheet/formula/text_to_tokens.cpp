@@ -246,6 +246,8 @@ int32_t TFormulaConvertTextToInternal::GetExternSheetOfTable(const UString& exte
 
 int32_t TFormulaConvertTextToInternal::ExternSheetOf(const UString& externSheet) {
   if (FXls == nullptr) TZozMessages::ThrowException(TZozErr::ErrInvalidRef2, {externSheet});
+  // AddSheetRef takes 1-based sheets: 0x10000 is the deleted sheet 0xFFFF.
+  if (externSheet == kDeletedSheetText) return FXls->AddSheetRef(0x10000);
   return FXls->GetExternSheet(externSheet, ReadingXlsx, ReadingCFsOrDVs, InMacroSheet);
 }
 

@@ -29,6 +29,12 @@ namespace dedodiv {
 class TFormulaWorkbook;
 class TFunctionCache;
 
+// The sheet text the reader gives a reference written after a leading
+// "#REF!" ("#REF!A1", "#REF!$A$1:$B$2"), as a reference to a deleted sheet
+// prints: it stands for a sheet the workbook no longer has. No sheet can be
+// named so ('?' is not allowed in sheet names).
+inline constexpr char16_t kDeletedSheetText[] = u"#REF!?";
+
 // A block of cells handed to the database functions.
 class TRowAndCols : public TDedoDivObject {
  public:

@@ -217,7 +217,9 @@ void TBaseRowColList::InsertAndCopyRange(const TXlsCellRange& sourceRange, TZozI
             const TCell& cell = source->Item(i);
             const int32_t col = cell.Get_Col();
             if (col < sourceRange.Left || col > sourceRange.Right || !CopiesInMode(cell, copyMode)) continue;
-            const bool moved = sourceMoves && col + colOffset >= inserted.Left && col + colOffset <= inserted.Right;
+            // The insertion moved the source cell down when it lay in the
+            // columns it shifted.
+            const bool moved = sourceMoves && col >= inserted.Left && col <= inserted.Right;
             const int64_t standsAt = r + (moved ? int64_t(rowCount) * blockRows : 0);
             // The copied block as it stands now, where the offsets count from.
             TXlsCellRange standing = sourceRange;
@@ -244,13 +246,17 @@ void TBaseRowColList::InsertAndCopyRange(const TXlsCellRange& sourceRange, TZozI
 
   if (colCount > 0) {
     int32_t dest = destCol;
-    const int32_t shift = sourceRange.Left >= destCol ? colCount * sourceRange.ColCount() : 0;
+    // The insertion moved the source cells it reached: those in the rows it
+    // shifted (every row when whole columns went in), at or right of the
+    // insertion point.
+    const int32_t inserting = colCount * sourceRange.ColCount();
     for (int32_t k = 0; k < colCount; ++k) {
       for (int32_t c = sourceRange.Left; c <= sourceRange.Right; ++c, ++dest) {
         if (copyMode == TRangeCopyMode::None) continue;
         const int32_t lastRow = std::min(Count(), sourceRange.Bottom + 1) - 1;
         for (int32_t r = sourceRange.Top; r <= lastRow; ++r) {
           const TBaseRowColRecordList* source = RowAt(r);
+          const int32_t shift = r >= inserted.Top && r <= inserted.Bottom && c >= inserted.Left ? inserting : 0;
           int32_t index;
           if (!source || !source->Find(c + shift, index)) continue;
           const TCell& cell = source->Item(index);

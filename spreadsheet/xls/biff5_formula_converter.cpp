@@ -571,6 +571,13 @@ std::optional<TFormulaErrorValue> TBiff5FormulaConverter::LoadBiff8(std::span<co
         in.Need(p, area ? 11 : 7);
         int32_t first = 0, last = 0;
         if (!localSheets || !localSheets(in.U16(p + 1), first, last)) return fail();
+        if (first == -1 && last == -1) {
+          // A deleted sheet: #REF!, as a reference of this sheet.
+          out.push_back(uint8_t((id & 0x60) | (area ? Ptg::AreaErr : Ptg::RefErr)));
+          out.insert(out.end(), area ? 6 : 3, 0);
+          p += area ? 11 : 7;
+          break;
+        }
         if (first < 0 || last < first || last >= 255) return fail();
         out.push_back(id);
         FormulaBytes::PutU16(out, 0xFFFF);
@@ -634,6 +641,10 @@ bool TBiff8FormulaConverter::ConvertToPxl(std::span<const uint8_t> biff8, int32_
       last = range.LastSheet;
     } catch (const EDedoDivException&) {
       return false;  // an entry the references do not hold
+    }
+    if (first == 0xFFFF && last == 0xFFFF) {
+      first = last = -1;  // a deleted sheet
+      return true;
     }
     if (first < 0 || last < first || last >= globals->Get_SheetCount()) return false;
     if (sheetPositions.empty()) return true;

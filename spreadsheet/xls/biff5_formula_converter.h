@@ -95,7 +95,9 @@ class TBiff5FormulaConverter {
                  int32_t biffVersion, bool force3D);
 
   // The sheets of this workbook (0-based, first and last) a BIFF8
-  // extern-sheet index spans; false for another workbook's sheets.
+  // extern-sheet index spans; false for another workbook's sheets. Both
+  // -1 for a sheet the workbook no longer has: the reference is written as
+  // a plain #REF! reference (what it gives).
   using TLocalSheets = std::function<bool(int32_t externSheet, int32_t& firstSheet, int32_t& lastSheet)>;
 
   // Converts the formulaLength token bytes at the start of data (the extra

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "spreadsheet/api/edit_differential.h"
 #include "spreadsheet/api/excel_file_test_support.h"
@@ -221,6 +223,123 @@ TEST(ArrayBlockEdits, TheFixtureWithAnArrayAndADataTableRefusesTheRowInsertWhole
             ArrayRefused());
   EXPECT_EQ(edit_test::FirstDifference(before, Cells(xls, false)), "");
   ExpectSound(run, "the refused row insert");
+}
+
+// Cells inserted and copied with the cells right of them shifted copy the
+// source as it stood before the room was made: read where the insertion
+// moved it when it lay in the rows shifted, right of the insertion, and
+// where it stays otherwise. A data table copied so lands whole where its copy goes,
+// in the model and in every copy.
+TEST(ArrayBlockEdits, CellsInsertedRightCopyTheSourceAsItStood) {
+  struct TCase {
+    const char* name;
+    TXlsCellRange source;
+    int32_t row, col;
+    std::vector<std::pair<const char*, double>> expected;
+  };
+  // Row 3: F3:I3 = 1..4, J3:M3 = 101..104; row 10: B10:D10 = 11..13.
+  const TCase cases[] = {
+      {"F3:I3 into B10, rows apart", TXlsCellRange::Create(3, 6, 3, 9), 10, 2,
+       {{"B10", 1}, {"E10", 4}, {"F10", 11}, {"H10", 13}, {"F3", 1}, {"J3", 101}}},
+      {"C10:D10 into B10, moved by it", TXlsCellRange::Create(10, 3, 10, 4), 10, 2,
+       {{"B10", 12}, {"C10", 13}, {"D10", 11}, {"E10", 12}, {"F10", 13}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TEditRun run(1);
+    DAziZada& xls = run.Book();
+    xls.NewFile(1);
+    for (int32_t i = 0; i < 4; ++i) {
+      xls.SetCellValue(3, 6 + i, double(1 + i), -1);
+      xls.SetCellValue(3, 10 + i, double(101 + i), -1);
+    }
+    for (int32_t i = 0; i < 3; ++i) xls.SetCellValue(10, 2 + i, double(11 + i), -1);
+    xls.InsertAndCopyRange(c.source, c.row, c.col, 1, TZozInsertMode::ShiftRangeRight, TRangeCopyMode::All);
+    for (const auto& [ref, value] : c.expected) {
+      const TCellAddress a = TCellAddress::Create(platform::Utf8ToUtf16(ref));
+      const TCellValue v = xls.GetCellValue(a.Row(), a.Col());
+      ASSERT_EQ(v.ValueType(), TCellValueType::Number) << ref;
+      EXPECT_EQ(v.AsNumber(), value) << ref;
+    }
+    ExpectSound(run, c.name);
+  }
+
+  // The data table K3:K5 (input K1, formula K2, values J3:J5), copied from
+  // rows the insertion leaves alone.
+  for (const TRangeCopyMode mode : {TRangeCopyMode::All, TRangeCopyMode::OnlyFormulas}) {
+    TEditRun run(1);
+    DAziZada& xls = run.Book();
+    xls.NewFile(1);
+    xls.SetCellValue(1, 1, 5.0, -1);
+    xls.SetCellValue(1, 11, 2.0, -1);
+    for (int32_t i = 0; i < 3; ++i) xls.SetCellValue(3 + i, 10, double(i + 1), -1);
+    xls.SetCellValue(2, 11, Formula(u"=K1*K1+A1"), -1);
+    xls.SetWhatIfTable(TXlsCellRange::Create(3, 11, 5, 11), TCellAddress(), TCellAddress::Create(1, 11));
+    xls.SetCellValue(12, 14, 7.0, -1);
+    xls.InsertAndCopyRange(TXlsCellRange::Create(1, 10, 5, 11), 10, 2, 1, TZozInsertMode::ShiftRangeRight, mode);
+    xls.Recalc(true);
+    const TCellValue first = xls.GetCellValue(12, 3);
+    ASSERT_TRUE(first.IsFormula());
+    EXPECT_EQ(first.AsFormula().Span.RowSpan(), 3);
+    EXPECT_EQ(xls.GetCellValue(12, 16).AsNumber(), 7.0) << "N12 shifted right by two";
+    EXPECT_TRUE(xls.GetCellValue(3, 11).IsFormula()) << "the source stays";
+    ExpectSound(run, mode == TRangeCopyMode::All ? "the data table copied, All" : "the data table copied, formulas");
+  }
+}
+
+// Cells inserted and copied with the cells below them shifted: an array in
+// columns the insertion leaves alone is copied from where it stays (seed
+// 3104 of the random runs named its copy two rows above its cells).
+TEST(ArrayBlockEdits, CellsInsertedDownCopyAnArrayTheInsertionLeavesAlone) {
+  TEditRun run(1);
+  DAziZada& xls = run.Book();
+  xls.NewFile(1);
+  for (int32_t c = 2; c <= 4; ++c) xls.SetCellValue(1, c, double(c), -1);
+  xls.SetCellValue(10, 7, Array(u"{=B1:D1*3}", 1, 3), -1);
+  xls.InsertAndCopyRange(TXlsCellRange::Create(10, 7, 11, 10), 5, 2, 1, TZozInsertMode::ShiftRangeDown,
+                         TRangeCopyMode::All);
+  xls.Recalc(true);
+  const TCellValue first = xls.GetCellValue(5, 2);
+  ASSERT_TRUE(first.IsFormula());
+  EXPECT_EQ(first.AsFormula().Span.ColSpan(), 3);
+  EXPECT_TRUE(xls.GetCellValue(10, 7).IsFormula()) << "the source stays";
+  ExpectSound(run, "the array copied down");
+}
+
+// References to a sheet that was deleted print as the spreadsheet program
+// shows them, #REF! before the cells they named, and every copy holds them
+// so: the .xls through its EXTERNSHEET entry for a lost sheet, the packages
+// in that same text, which reads back as the same reference.
+TEST(ArrayBlockEdits, ReferencesToADeletedSheetKeepTheirCellsInEveryCopy) {
+  TEditRun run(1);
+  DAziZada& xls = run.Book();
+  xls.NewFile(3);
+  xls.Set_ActiveSheet(2);
+  xls.SetCellValue(10, 2, 5.0, -1);
+  xls.Set_ActiveSheet(1);
+  xls.SetCellValue(1, 1, Formula(u"=Sheet2!B10*2"), -1);
+  xls.SetCellValue(2, 1, Formula(u"=SUM(Sheet2!$A$1:B10)+Sheet3!A1"), -1);
+  xls.SetCellValue(3, 1, Formula(u"=COUNT(Sheet2!A:A)"), -1);
+  xls.SetNamedRange(TXlsNamedRange::Create(u"Gone", 0, 0, u"=Sheet2!$A$1:$B$2"));
+  xls.SetCellValue(4, 1, Formula(u"=ROWS(Gone)"), -1);
+  xls.DeleteSheet(2, 1);
+  xls.Set_ActiveSheet(1);
+  // Entered as it prints, the text means the same reference.
+  xls.SetCellValue(5, 1, Formula(u"=#REF!B10*2"), -1);
+  xls.SetCellValue(6, 1, Formula(u"=#REF!"), -1);
+  xls.Recalc(true);
+  EXPECT_EQ(FormulaText(xls, 1, 1, 1), u"=#REF!B10*2");
+  EXPECT_EQ(FormulaText(xls, 1, 2, 1), u"=SUM(#REF!$A$1:B10)+Sheet3!A1");
+  EXPECT_EQ(FormulaText(xls, 1, 3, 1), u"=COUNT(#REF!A:A)");
+  EXPECT_EQ(FormulaText(xls, 1, 5, 1), u"=#REF!B10*2");
+  EXPECT_EQ(FormulaText(xls, 1, 6, 1), u"=#REF!");
+  for (int32_t row : {1, 2, 5}) {
+    int32_t xf = -1;
+    const TSingleFormulaValue v = xls.GetCellValue(1, row, 1, xf).AsFormula().FormulaResult();
+    ASSERT_TRUE(v.IsError()) << row;
+    EXPECT_EQ(v.AsError(), TZozFormulaErrorValue::ErrRef) << row;
+  }
+  ExpectSound(run, "the deleted sheet");
 }
 
 // Seeds run in every test run: a few generated books and the fixtures.

@@ -3,9 +3,10 @@
 // against what must hold whatever the edit was:
 // - an edit the library refuses leaves every cell as it was;
 // - one thread and several threads give the same results;
-// - the .xls and .xlsx copies open again and hold the cells the model
-//   holds, formula texts and recalculated results alike (a save the
-//   library refuses with its error is counted apart).
+// - the .xls, .xlsx and .xlsm copies open again and hold the cells the
+//   model holds, formula texts and recalculated results alike, and the
+//   Pocket Excel copy what every cell shows (a save the library refuses
+//   with its error is counted apart).
 // A run is fixed by its seed: the book (generated, or a fixture), then the
 // edits. A failure names the seed, the edit and what differed, and the
 // edits so far, so that it can be made a plain test.
@@ -63,6 +64,21 @@ inline std::string ResultText(const TSingleFormulaValue& v) {
   return "v" + Utf8(v.ToString());
 }
 
+inline std::string ValueText(const TCellValue& v) {
+  if (v.ValueType() == TCellValueType::Number) return "n" + NumberText(v.AsNumber());
+  return std::to_string(int(v.ValueType())) + ":" + Utf8(v.ToSimpleString());
+}
+
+// What a cell shows: a formula's result, in the words a value of the same
+// kind takes (a number "n...", a text, a boolean or an error as its kind and
+// text), so that a formula a copy holds as its value compares equal.
+inline std::string ShownText(const TCellValue& v) {
+  if (!v.IsFormula()) return ValueText(v);
+  const TSingleFormulaValue r = v.AsFormula().FormulaResult();
+  if (r.IsEmpty()) return "empty";
+  return ValueText(TCellValue(r));
+}
+
 // Every cell of every sheet: a formula as its text and result (with
 // results false, only its text), anything else as its kind and text.
 inline std::map<std::string, std::string> Cells(DAziZada& xls, bool results) {
@@ -81,10 +97,33 @@ inline std::map<std::string, std::string> Cells(DAziZada& xls, bool results) {
         std::string text;
         if (v.IsFormula())
           text = Utf8(v.AsFormula().Text()) + (results ? " -> " + ResultText(v.AsFormula().FormulaResult()) : "");
-        else if (v.ValueType() == TCellValueType::Number)
-          text = "n" + NumberText(v.AsNumber());
         else
-          text = std::to_string(int(v.ValueType())) + ":" + Utf8(v.ToSimpleString());
+          text = ValueText(v);
+        cells[prefix + Utf8(TCellAddress::Create(row, col).CellRef())] = text;
+      }
+  }
+  xls.Set_ActiveSheet(active);
+  return cells;
+}
+
+// Every cell of every sheet as it shows (ShownText): what a copy in a
+// format that holds some formulas as their values must keep.
+inline std::map<std::string, std::string> ShownCells(DAziZada& xls) {
+  std::map<std::string, std::string> cells;
+  const int32_t active = xls.Get_ActiveSheet();
+  for (int32_t sheet = 1; sheet <= xls.Get_SheetCount(); ++sheet) {
+    xls.Set_ActiveSheet(sheet);
+    const std::string prefix = Utf8(xls.Get_SheetName()) + "!";
+    cells[prefix] = "(sheet)";
+    for (int32_t row = 1; row <= xls.GetRowCount(sheet); ++row)
+      for (int32_t i = 1; i <= xls.ColCountInRow(sheet, row); ++i) {
+        const int32_t col = xls.ColFromIndex(sheet, row, i);
+        int32_t xf = -1;
+        const TCellValue v = xls.GetCellValue(sheet, row, col, xf);
+        if (v.IsEmpty()) continue;
+        const std::string text = ShownText(v);
+        // A formula giving nothing leaves no cell in a copy that keeps values.
+        if (text == "empty") continue;
         cells[prefix + Utf8(TCellAddress::Create(row, col).CellRef())] = text;
       }
   }
@@ -353,8 +392,9 @@ class TEditRun {
     } catch (const EDedoDivException& e) {
       return Fail(stats, "recalculation after " + what + " raised " + Utf8(e.Message()));
     }
-    for (const TFileFormats format : {TFileFormats::Xlsx, TFileFormats::Xls}) {
-      const char* name = format == TFileFormats::Xls ? "xls" : "xlsx";
+    std::map<std::string, std::string> shown;
+    for (const TFileFormats format : {TFileFormats::Xlsx, TFileFormats::Xls, TFileFormats::Xlsm, TFileFormats::Pxl}) {
+      const char* name = FormatName(format);
       TMemoryStream out;
       try {
         FXls.Save(out, format);
@@ -366,17 +406,37 @@ class TEditRun {
       }
       out.SetPosition(0);
       DAziZada copy;
+      // A Pocket Excel file holds no arrays, data tables or tables, and
+      // keeps each formula it cannot hold as its value: what every cell
+      // shows must come back as the copy opens. (Recalculated, it may not:
+      // a formula held as its value no longer closes a circular chain.)
+      std::map<std::string, std::string> asOpened;
       try {
         copy.Open(out, format);
         ++stats.Copies;
-        const TThreads serial(1, 1);
-        copy.Recalc(true);
+        if (format == TFileFormats::Pxl) {
+          asOpened = ShownCells(copy);
+        } else {
+          const TThreads serial(1, 1);
+          copy.Recalc(true);
+        }
       } catch (const EDedoDivException& e) {
         return Fail(stats, std::string("the ") + name + " copy after " + what + " was refused: " + Utf8(e.Message()));
       }
-      const std::string diff = FirstDifference(one, Cells(copy, true));
+      if (format == TFileFormats::Pxl && shown.empty()) shown = ShownCells(FXls);
+      const std::string diff = format == TFileFormats::Pxl ? FirstDifference(shown, asOpened)
+                                                           : FirstDifference(one, Cells(copy, true));
       if (!diff.empty())
         return Fail(stats, std::string("the ") + name + " copy differs after " + what + ": " + diff);
+    }
+  }
+
+  static const char* FormatName(TFileFormats format) {
+    switch (format) {
+      case TFileFormats::Xls: return "xls";
+      case TFileFormats::Xlsm: return "xlsm";
+      case TFileFormats::Pxl: return "Pocket Excel";
+      default: return "xlsx";
     }
   }
 };

@@ -689,9 +689,9 @@ namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
 
 // A sheet copied into another workbook takes its tables with their
-// formulas; a reference to a sheet that workbook lacks turns into #REF!
-// there, as it does in the copied cells. The package holds it as #REF!
-// alone: a sheet named "#REF!" would not open again.
+// formulas; a reference to a sheet that workbook lacks turns into one to a
+// deleted sheet there (#REF!$A$1), as it does in the copied cells, and the
+// package holds it in that text.
 TEST(ExcelFileSave, TableColumnFormulasGoWithASheetCopiedIntoAnotherWorkbook) {
   DAziZada source;
   source.Open(U16(Fixture("xlsx_table_formulas/openpyxl.xlsx")));
@@ -701,9 +701,9 @@ TEST(ExcelFileSave, TableColumnFormulasGoWithASheetCopiedIntoAnotherWorkbook) {
   ASSERT_EQ(dest.Workbook().Sheets().Count(), 2);
   EXPECT_EQ(ColumnFormula(dest, 2, 2), "C3*2");
   EXPECT_EQ(ColumnFormula(dest, 2, 2, true), "SUM(Marks[Double])/$G$1");
-  EXPECT_EQ(ColumnFormula(dest, 2, 3), "Marks[[#This Row],[Score]]*#REF!+$G$1");
+  EXPECT_EQ(ColumnFormula(dest, 2, 3), "Marks[[#This Row],[Score]]*#REF!$A$1+$G$1");
   int32_t xf = -1;
-  EXPECT_EQ(dest.GetCellValue(2, 3, 5, xf).AsFormula().Text(), u"=Marks[@[Score]]*'#REF!'!$A$1+$G$1");
+  EXPECT_EQ(dest.GetCellValue(2, 3, 5, xf).AsFormula().Text(), u"=Marks[@[Score]]*#REF!$A$1+$G$1");
   EXPECT_EQ(ColumnFormula(source, 1, 3), "Marks[[#This Row],[Score]]*Rates!$A$1+$G$1") << "the source is unchanged";
 }
 

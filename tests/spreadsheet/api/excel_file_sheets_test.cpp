@@ -89,7 +89,7 @@ TEST(ExcelFileSheets, InsertedCopiedRenamedAndDeletedSheetsKeepFormulasPointingR
   xls.DeleteSheet(3, 1);
   EXPECT_EQ(xls.Get_ActiveSheet(), 2);
   xls.Recalc(true);
-  EXPECT_EQ(FormulaText(xls, 1, 1, 2), u"='#REF!'!A1*2");
+  EXPECT_EQ(FormulaText(xls, 1, 1, 2), u"=#REF!A1*2");
   int32_t xf = -1;
   const TSingleFormulaValue lost = xls.GetCellValue(1, 1, 2, xf).AsFormula().FormulaResult();
   ASSERT_TRUE(lost.IsError());

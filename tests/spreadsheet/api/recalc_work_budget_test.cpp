@@ -133,6 +133,33 @@ TEST(RecalcWorkBudget, ADataTableTheBudgetCutGivesNumInEveryCell) {
   }
 }
 
+// A data table calculates its formula through the general evaluation once
+// a cell, without the flat road or the caches, and its work weighs more on
+// the budget than the same formulas in cells of their own: 40 formulas fit
+// a budget that a table of the same 40 substitutions does not.
+TEST(RecalcWorkBudget, ADataTablesWorkWeighsMoreThanTheSameFormulasInCells) {
+  const TThreadSettings serial(1, 1);
+  constexpr int32_t kRows = 40;
+  constexpr int64_t kBudget = int64_t{1} << 18;
+  DAziZada cells;
+  cells.NewFile(1);
+  for (int32_t i = 0; i < kRows; ++i) {
+    const std::u16string text = u"=SUMPRODUCT((ROW(1:1000)>" + api_test::U16(std::to_string(5 * i)) + u")*1)";
+    cells.SetCellValue(3 + i, 3, Formula(text.c_str()), -1);
+  }
+  EXPECT_TRUE(RecalcWithin(cells, kBudget).empty());
+  for (int32_t i = 0; i < kRows; ++i) EXPECT_EQ(Result(cells, 3 + i, 3), std::to_string(1000 - 5 * i)) << 3 + i;
+
+  DAziZada table;
+  table.NewFile(1);
+  table.SetCellValue(1, 1, 0.0, -1);
+  for (int32_t i = 0; i < kRows; ++i) table.SetCellValue(3 + i, 2, double(5 * i), -1);
+  table.SetCellValue(2, 3, Formula(u"=SUMPRODUCT((ROW(1:1000)>A1)*1)"), -1);
+  table.SetWhatIfTable(TXlsCellRange::Create(3, 3, 2 + kRows, 3), TCellAddress(), TCellAddress::Create(1, 1));
+  EXPECT_EQ(RecalcWithin(table, kBudget).size(), 1u);
+  for (int32_t i = 0; i < kRows; ++i) EXPECT_EQ(Result(table, 3 + i, 3), "#NUM!") << 3 + i;
+}
+
 // COUNTIFS given arrays of criteria beside each other makes the positions
 // each criterion meets once for the pass and reads them per element: both
 // are walks charged to the budget, so that a million criteria over a

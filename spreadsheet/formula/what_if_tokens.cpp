@@ -6,6 +6,7 @@
 #include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/token_classes.h"
+#include "spreadsheet/formula/work_limits.h"
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/cell_value.h"
@@ -52,6 +53,9 @@ TFormulaValue TTableToken::Evaluate(TParsedTokenList&, TWorkbookInfo& info, TBas
     whatIf->TableColValue = info.Xls->GetCellValueAndRecalc(sheet, info.Row + 1, c0, -1, calcState, calcStack);
     formulaRow = r0;
   }
+  // The formula's work under the substitution weighs on the recalculation's
+  // budget more than the same work elsewhere.
+  const TRecalcWork::TWeigh weigh(TRecalcWork::TableWeight);
   return info.Xls->GetCellValueAndRecalc(sheet, formulaRow, formulaCol, -1, *whatIf, calcStack).ToFormulaValue();
 }
 

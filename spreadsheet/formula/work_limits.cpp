@@ -62,6 +62,7 @@ namespace {
 struct TWorkTab {
   TRecalcWork* Work = nullptr;
   int64_t Pending = 0;
+  int64_t Weight = 1;
 };
 thread_local TWorkTab tWork;
 constexpr int64_t kTakeRun = int64_t{1} << 16;
@@ -86,6 +87,14 @@ bool TWorkLimitWatch::Met() const { return tLimitMet; }
 const int64_t TRecalcWork::DefaultBudget = int64_t{1} << 28;
 const int64_t TRecalcWork::FormulaWork = 64;
 const int64_t TRecalcWork::CallWork = 256;
+// A data table calculates its formula once a cell under values put in for
+// its input cells, where neither the flat road nor the recalculation's
+// caches go: every array of that formula is built by the general
+// evaluation, a few hundred nanoseconds an element with its allocation.
+// Charged eight times over, a table of a formula over a million elements
+// ends at the budget within seconds; one over a few thousand cells, as
+// tables hold, charges a few million units for a thousand cells.
+const int64_t TRecalcWork::TableWeight = 8;
 
 bool TRecalcWork::Take(int64_t units) {
   if (FLeft.fetch_sub(units, std::memory_order_relaxed) - units < 0) FSpent.store(true, std::memory_order_relaxed);
@@ -118,10 +127,16 @@ TRecalcWork::TShare::~TShare() {
   tWork.Pending = FSavedPending;
 }
 
+TRecalcWork::TWeigh::TWeigh(int64_t weight) : FSaved(tWork.Weight) {
+  if (weight > tWork.Weight) tWork.Weight = weight;
+}
+
+TRecalcWork::TWeigh::~TWeigh() { tWork.Weight = FSaved; }
+
 bool ChargeWork(int64_t units) {
   TWorkTab& tab = tWork;
   if (tab.Work == nullptr) return true;
-  tab.Pending += units;
+  tab.Pending += units * tab.Weight;
   if (tab.Pending >= kTakeRun) TakePending(tab);
   return !tab.Work->Spent();
 }

@@ -75,6 +75,9 @@ class TRecalcWork {
   // arrays they build.
   static const int64_t FormulaWork;
   static const int64_t CallWork;
+  // What each unit of work is charged while a data table's formula is
+  // calculated for one of its cells (work_limits.cpp says why).
+  static const int64_t TableWeight;
 
   explicit TRecalcWork(int64_t budget = DefaultBudget) : FLeft(budget), FBudget(budget) {}
   TRecalcWork(const TRecalcWork&) = delete;
@@ -114,6 +117,18 @@ class TRecalcWork {
    private:
     TRecalcWork* FSaved;
     int64_t FSavedPending;
+  };
+  // Charges every unit of work done on this thread `weight` times over for
+  // its lifetime (a weight open already that is heavier stays).
+  class TWeigh {
+   public:
+    explicit TWeigh(int64_t weight);
+    TWeigh(const TWeigh&) = delete;
+    TWeigh& operator=(const TWeigh&) = delete;
+    ~TWeigh();
+
+   private:
+    int64_t FSaved;
   };
 
  private:

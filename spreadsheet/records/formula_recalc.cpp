@@ -109,6 +109,23 @@ void LeftPastWorkBudget(const TFormulaRecord& record, TFormulaWorkbook* xls, int
   TraceRecalcWorkSpent(TCellAddress::Create(sheetName, record.Row() + 1, record.Col() + 1, false, false).CellRef());
 }
 
+// A data table the recalculation's budget cut gives #NUM! in every cell:
+// the cells calculated before the budget was spent would otherwise show
+// values beside the #NUM! of the rest, as if the table had been calculated.
+void CutTableAtWorkBudget(const TFormulaRecord& record, IRecordCells* cells, uint16_t idx, bool dates1904) {
+  if (cells == nullptr || record.WhatIf() != nullptr) return;
+  TTableRecord* table = nullptr;
+  int32_t firstRow = 0, firstCol = 0, rows = 0, cols = 0;
+  if (!record.HasTableFormula(cells, table, firstRow, firstCol, rows, cols)) return;
+  for (int32_t r = firstRow; r < firstRow + rows; ++r)
+    for (int32_t c = firstCol; c < firstCol + cols; ++c) {
+      TFormulaRecord* cell = cells->FormulaAt(r, c);
+      if (cell == nullptr || cell->WhatIf() != nullptr || !cell->Get_IsTableFormula()) continue;
+      cell->SetWhatIfFormulaResult(TZozFormulaErrorValue::ErrNum, dates1904);
+      cell->SetIsRecalculated(idx);
+    }
+}
+
 }  // namespace
 
 // --- One record ---
@@ -144,6 +161,7 @@ void TFormulaRecord::Recalc(IRecordCells* cells, TFormulaWorkbook* xls, int32_t 
     SetWhatIfFormulaResult(TZozFormulaErrorValue::ErrNum, dates1904, xls, sheet);
     SetIsRecalculated(idx);
     SetIsRecalculating(0);
+    CutTableAtWorkBudget(*this, cells, idx, dates1904);
     return;
   }
   if (calcState.Aborted) {
@@ -220,6 +238,7 @@ void TFormulaRecord::Recalc(IRecordCells* cells, TFormulaWorkbook* xls, int32_t 
       calcState.Aborted = true;
       LeftPastWorkBudget(*this, xls, sheet);
       SetWhatIfFormulaResult(TZozFormulaErrorValue::ErrNum, dates1904, xls, sheet);
+      CutTableAtWorkBudget(*this, cells, idx, dates1904);
     } else if (limits.Met()) {
       // The formula met a bound of its work: its value is no value it would
       // have had, whatever it made of the error.

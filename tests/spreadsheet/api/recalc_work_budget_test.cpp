@@ -17,6 +17,7 @@
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/streams.h"
 #include "spreadsheet/formula/named_range.h"
 #include "spreadsheet/formula/work_limits.h"
 #include "spreadsheet/records/threaded_recalc.h"
@@ -96,38 +97,67 @@ TEST(RecalcWorkBudget, ARecursiveFunctionPastTheBudgetLeavesItsFormulaAndTheRest
 
 // A one-variable data table of 200 rows: the input A1 takes the values of
 // B3:B202 (0, 5, 10...) in turn, and C2 counts the rows of 1:1000 past it.
-// The table's cells are calculated in no order the test relies on.
-TEST(RecalcWorkBudget, ADataTableOfAHeavyFormulaEndsAtTheBudget) {
-  const TThreadSettings serial(1, 1);
-  DAziZada xls;
-  xls.NewFile(1);
-  xls.SetCellValue(1, 1, 0.0, -1);
+// The budget is spent part way through the table, which then gives #NUM!
+// in every cell (on one thread or several, and in the saved copy): the
+// rows calculated before the cut would show values beside the #NUM! of
+// the rest.
+TEST(RecalcWorkBudget, ADataTableTheBudgetCutGivesNumInEveryCell) {
   constexpr int32_t kRows = 200;
-  for (int32_t i = 0; i < kRows; ++i) xls.SetCellValue(3 + i, 2, double(5 * i), -1);
-  xls.SetCellValue(2, 3, Formula(u"=SUMPRODUCT((ROW(1:1000)>A1)*1)"), -1);
-  xls.SetWhatIfTable(TXlsCellRange::Create(3, 3, 2 + kRows, 3), TCellAddress(), TCellAddress::Create(1, 1));
-  xls.SetCellValue(1, 5, Formula(u"=1+1"), -1);
+  for (const int32_t threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    const TThreadSettings settings(threads, 1);
+    DAziZada xls;
+    xls.NewFile(1);
+    xls.SetCellValue(1, 1, 0.0, -1);
+    for (int32_t i = 0; i < kRows; ++i) xls.SetCellValue(3 + i, 2, double(5 * i), -1);
+    xls.SetCellValue(2, 3, Formula(u"=SUMPRODUCT((ROW(1:1000)>A1)*1)"), -1);
+    xls.SetWhatIfTable(TXlsCellRange::Create(3, 3, 2 + kRows, 3), TCellAddress(), TCellAddress::Create(1, 1));
+    xls.SetCellValue(1, 5, Formula(u"=1+1"), -1);
 
-  const std::vector<std::string> traced = RecalcWithin(xls, int64_t{1} << 18);
-  // The rows calculated before the budget was spent hold their counts, the
-  // rest #NUM!.
-  int32_t left = 0;
-  for (int32_t i = 0; i < kRows; ++i) {
-    const std::string r = Result(xls, 3 + i, 3);
-    if (r == "#NUM!")
-      ++left;
-    else
-      EXPECT_EQ(r, std::to_string(1000 - 5 * i)) << "row " << 3 + i;
+    const std::vector<std::string> traced = RecalcWithin(xls, int64_t{1} << 18);
+    for (int32_t i = 0; i < kRows; ++i) EXPECT_EQ(Result(xls, 3 + i, 3), "#NUM!") << "row " << 3 + i;
+    ASSERT_EQ(traced.size(), 1u);
+    EXPECT_NE(traced[0].find("units) before it calculated Sheet1!"), std::string::npos) << traced[0];
+
+    TMemoryStream stream;
+    xls.Save(stream, TFileFormats::Xlsx);
+    stream.Seek(0, TSeekOrigin::soBeginning);
+    DAziZada reread;
+    reread.Open(stream, TFileFormats::Xlsx);
+    for (int32_t i = 0; i < kRows; ++i) EXPECT_EQ(Result(reread, 3 + i, 3), "#NUM!") << "saved row " << 3 + i;
+
+    // Within the default budget the whole table is calculated.
+    xls.Recalc(true);
+    for (int32_t i = 0; i < kRows; ++i) EXPECT_EQ(Result(xls, 3 + i, 3), std::to_string(1000 - 5 * i)) << 3 + i;
+    EXPECT_EQ(Result(xls, 1, 5), "2");
   }
-  EXPECT_GT(left, 10);
-  EXPECT_LT(left, kRows - 10);
-  ASSERT_EQ(traced.size(), 1u);
-  EXPECT_NE(traced[0].find("units) before it calculated Sheet1!C"), std::string::npos) << traced[0];
+}
 
-  // Within the default budget the whole table is calculated.
-  xls.Recalc(true);
-  for (int32_t i = 0; i < kRows; ++i) EXPECT_EQ(Result(xls, 3 + i, 3), std::to_string(1000 - 5 * i)) << 3 + i;
-  EXPECT_EQ(Result(xls, 1, 5), "2");
+// A data table calculates its formula through the general evaluation once
+// a cell, without the flat road or the caches, and its work weighs more on
+// the budget than the same formulas in cells of their own: 40 formulas fit
+// a budget that a table of the same 40 substitutions does not.
+TEST(RecalcWorkBudget, ADataTablesWorkWeighsMoreThanTheSameFormulasInCells) {
+  const TThreadSettings serial(1, 1);
+  constexpr int32_t kRows = 40;
+  constexpr int64_t kBudget = int64_t{1} << 18;
+  DAziZada cells;
+  cells.NewFile(1);
+  for (int32_t i = 0; i < kRows; ++i) {
+    const std::u16string text = u"=SUMPRODUCT((ROW(1:1000)>" + api_test::U16(std::to_string(5 * i)) + u")*1)";
+    cells.SetCellValue(3 + i, 3, Formula(text.c_str()), -1);
+  }
+  EXPECT_TRUE(RecalcWithin(cells, kBudget).empty());
+  for (int32_t i = 0; i < kRows; ++i) EXPECT_EQ(Result(cells, 3 + i, 3), std::to_string(1000 - 5 * i)) << 3 + i;
+
+  DAziZada table;
+  table.NewFile(1);
+  table.SetCellValue(1, 1, 0.0, -1);
+  for (int32_t i = 0; i < kRows; ++i) table.SetCellValue(3 + i, 2, double(5 * i), -1);
+  table.SetCellValue(2, 3, Formula(u"=SUMPRODUCT((ROW(1:1000)>A1)*1)"), -1);
+  table.SetWhatIfTable(TXlsCellRange::Create(3, 3, 2 + kRows, 3), TCellAddress(), TCellAddress::Create(1, 1));
+  EXPECT_EQ(RecalcWithin(table, kBudget).size(), 1u);
+  for (int32_t i = 0; i < kRows; ++i) EXPECT_EQ(Result(table, 3 + i, 3), "#NUM!") << 3 + i;
 }
 
 // COUNTIFS given arrays of criteria beside each other makes the positions

@@ -135,6 +135,8 @@ UString GetRef3D(const TPrintCall& c, const TRefToken& t, bool isErr) {
   const UString prefix = GetSheetName(c, es);
   if (prefix == kNA) return kNA;  // no sheet to qualify: the whole reference is #N/A
   if (prefix == kDeletedSheetPrefix && IsInvalidSheet(c, es)) return kRefErr + (isErr ? UString() : GetRef(c, t));
+  // A package's formula has no other way to name a sheet the workbook lacks.
+  if (c.WritingXlsx && prefix == kDeletedSheetPrefix) return kRefErr;
   return prefix + (isErr ? kRefErr : GetRef(c, t));
 }
 
@@ -145,6 +147,7 @@ UString GetArea3D(const TPrintCall& c, const TAreaToken& t, bool isErr) {
   const UString prefix = GetSheetName(c, es);
   if (prefix == kNA) return kNA;
   if (prefix == kDeletedSheetPrefix && IsInvalidSheet(c, es)) return kRefErr + (isErr ? UString() : GetArea(c, t));
+  if (c.WritingXlsx && prefix == kDeletedSheetPrefix) return kRefErr;
   return prefix + (isErr ? kRefErr : GetArea(c, t));
 }
 

@@ -173,17 +173,17 @@ int32_t TWildcardMatch::IndexOf(const std::u16string& pattern, const std::u16str
   return matchStart;
 }
 
-struct TWildcardPattern::TParsed {
+struct TParsedWildcard::TParsed {
   TPattern Pattern;
 };
 
-TWildcardPattern::TWildcardPattern(const std::u16string& pattern)
+TParsedWildcard::TParsedWildcard(const std::u16string& pattern)
     : FParsed(std::make_unique<TParsed>(TParsed{Parse(pattern, true)})) {}
-TWildcardPattern::~TWildcardPattern() = default;
-TWildcardPattern::TWildcardPattern(TWildcardPattern&&) noexcept = default;
-TWildcardPattern& TWildcardPattern::operator=(TWildcardPattern&&) noexcept = default;
+TParsedWildcard::~TParsedWildcard() = default;
+TParsedWildcard::TParsedWildcard(TParsedWildcard&&) noexcept = default;
+TParsedWildcard& TParsedWildcard::operator=(TParsedWildcard&&) noexcept = default;
 
-int32_t TWildcardPattern::IndexOf(const std::u16string& text, int32_t start, StringComparison comparison) const {
+int32_t TParsedWildcard::IndexOf(const std::u16string& text, int32_t start, StringComparison comparison) const {
   int32_t matchStart = -1;
   if (start < 0) start = 0;
   if (!PatternMatch(FParsed->Pattern, text, start, false, false, comparison, matchStart)) return -1;

@@ -29,12 +29,12 @@ class TWildcardMatch {
 
 // A pattern parsed once for many texts: IndexOf gives what
 // TWildcardMatch::IndexOf gives for the pattern (tildes always escape).
-class TWildcardPattern {
+class TParsedWildcard {
  public:
-  explicit TWildcardPattern(const std::u16string& pattern);
-  ~TWildcardPattern();
-  TWildcardPattern(TWildcardPattern&&) noexcept;
-  TWildcardPattern& operator=(TWildcardPattern&&) noexcept;
+  explicit TParsedWildcard(const std::u16string& pattern);
+  ~TParsedWildcard();
+  TParsedWildcard(TParsedWildcard&&) noexcept;
+  TParsedWildcard& operator=(TParsedWildcard&&) noexcept;
 
   int32_t IndexOf(const std::u16string& text, int32_t start, StringComparison comparison) const;
 

@@ -121,9 +121,9 @@ class TSearchCall final : public TBaseFunctionToken::TElementCall {
   }
 
   UString FFind;
-  TWildcardPattern FPattern;
+  TParsedWildcard FPattern;
   bool FAscii;
-  TWildcardPattern FFolded;  // the pattern with A to Z folded, where FAscii
+  TParsedWildcard FFolded;  // the pattern with A to Z folded, where FAscii
   UString FText, FMade;
 };
 

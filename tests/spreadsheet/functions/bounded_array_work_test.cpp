@@ -181,6 +181,8 @@ TEST_F(BoundedArrayWork, MatchLooksManyValuesUpInOneIndex) {
       {u"{=MATCH({2,5,\"b\",\"B\",9,TRUE},{1,2,\"b\",2,5,TRUE},0)}", "{2,5,3,3,#N/A,6}"},
       // Wildcards, empty keys and nearest matches are scanned as before.
       {u"{=MATCH({\"b*\",\"a\",\"?\"},{\"x\",\"bc\",\"a\"},0)}", "{2,3,1}"},
+      {u"{=MATCH({\"b*\",\"~*\",\"1*\",\"*\",\"?b\",\"B?\",\"a~\"},{1,\"1x\",TRUE,\"*\",\"ab\",\"bc\",\"a\"},0)}",
+       "{6,4,2,2,5,6,7}"},
       {u"{=MATCH({2,4,0},{1,3,5},1)}", "{1,2,#N/A}"},
       {u"{=MATCH({1,2},{1,2;3,4},0)}", "{#N/A,#N/A}"},
       {u"{=MATCH({1,\"1\",3},{\"1\",1,3},{0,0,0})}", "{2,1,3}"},

@@ -63,7 +63,7 @@ bool TCriteriaIndex::Indexes(const TCriteriaSet& criteria) {
 // within the comparison's tolerance, which holds for every number past the
 // first that does. The bisection asks the criterion itself.
 std::pair<int64_t, int64_t> TCriteriaIndex::OrderedRun(const TDoubleCriteria& criterion) const {
-  const auto meets = [&](double x) { return criterion.MeetsCriteria(TFormulaValue(x)); };
+  const auto meets = [&](double x) { return criterion.MeetsNumber(x); };
   const auto begin = FOrderedKeys.begin(), end = FOrderedKeys.end();
   if (criterion.ct == TCriteriaType::GT || criterion.ct == TCriteriaType::GE)
     return {std::partition_point(begin, end, [&](double x) { return !meets(x); }) - begin, end - begin};

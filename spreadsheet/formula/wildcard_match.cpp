@@ -177,8 +177,8 @@ struct TParsedWildcard::TParsed {
   TPattern Pattern;
 };
 
-TParsedWildcard::TParsedWildcard(const std::u16string& pattern)
-    : FParsed(std::make_unique<TParsed>(TParsed{Parse(pattern, true)})) {}
+TParsedWildcard::TParsedWildcard(const std::u16string& pattern, bool tildeEscapes)
+    : FParsed(std::make_unique<TParsed>(TParsed{Parse(pattern, tildeEscapes)})) {}
 TParsedWildcard::~TParsedWildcard() = default;
 TParsedWildcard::TParsedWildcard(TParsedWildcard&&) noexcept = default;
 TParsedWildcard& TParsedWildcard::operator=(TParsedWildcard&&) noexcept = default;
@@ -188,6 +188,11 @@ int32_t TParsedWildcard::IndexOf(const std::u16string& text, int32_t start, Stri
   if (start < 0) start = 0;
   if (!PatternMatch(FParsed->Pattern, text, start, false, false, comparison, matchStart)) return -1;
   return matchStart;
+}
+
+bool TParsedWildcard::Matches(const std::u16string& text, StringComparison comparison) const {
+  int32_t matchStart = -1;
+  return PatternMatch(FParsed->Pattern, text, 0, true, true, comparison, matchStart);
 }
 
 }  // namespace dedodiv

@@ -28,15 +28,18 @@ class TWildcardMatch {
 };
 
 // A pattern parsed once for many texts: IndexOf gives what
-// TWildcardMatch::IndexOf gives for the pattern (tildes always escape).
+// TWildcardMatch::IndexOf gives for the pattern (tildes always escape), and
+// Matches what TWildcardMatch::Matches gives with the tildeEscapes the
+// pattern was parsed with.
 class TParsedWildcard {
  public:
-  explicit TParsedWildcard(const std::u16string& pattern);
+  explicit TParsedWildcard(const std::u16string& pattern, bool tildeEscapes = true);
   ~TParsedWildcard();
   TParsedWildcard(TParsedWildcard&&) noexcept;
   TParsedWildcard& operator=(TParsedWildcard&&) noexcept;
 
   int32_t IndexOf(const std::u16string& text, int32_t start, StringComparison comparison) const;
+  bool Matches(const std::u16string& text, StringComparison comparison) const;
 
  private:
   struct TParsed;

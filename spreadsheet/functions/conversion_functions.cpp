@@ -1,6 +1,7 @@
 // TEXT, VALUE, T, N, DOLLAR, FIXED, NUMBERVALUE, VALUETOTEXT and ARRAYTOTEXT.
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -230,9 +231,11 @@ UString TDollarFixedToken::FixedText(double x, int32_t decimals, bool grouped, c
   std::string digits;
   int32_t pointAt = 1;  // digits before the decimal point
   if (ax != 0 && std::isfinite(ax)) {
+    // The digits "%.14e" prints (both round the exact value to nearest, ties to even).
     char buffer[64];
-    const int n = std::snprintf(buffer, sizeof buffer, "%.14e", ax);
-    const std::string e(buffer, static_cast<size_t>(n));
+    const std::to_chars_result written =
+        std::to_chars(buffer, buffer + sizeof buffer, ax, std::chars_format::scientific, 14);
+    const std::string e(buffer, written.ptr);
     const size_t ePos = e.find('e');
     for (size_t i = 0; i < ePos; ++i)
       if (e[i] != '.') digits += e[i];
@@ -295,12 +298,15 @@ TFormulaValue TDollarFixedToken::Evaluate(TParsedTokenList& list, TWorkbookInfo&
     if (v.IsArray() && !IsUniDim(v)) return v;
     return ConvertToAllowedObject(v, info.Dates1904);
   };
-  return LiftOverArrays(list, FArgCount, read,
-                        [&](TValueLift& lift) { return Calc(list, info, calcState, calcStack, lift); });
+  // The culture's settings read once for every element.
+  const TRegionalSettings regional = TRegionalSettings::CurrentCulture();
+  return LiftOverArrays(list, FArgCount, read, [&](TValueLift& lift) {
+    return Calc(list, info, calcState, calcStack, lift, regional.Fmt);
+  });
 }
 
 TFormulaValue TDollarFixedToken::Calc(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
-                                      TCalcStack calcStack, TValueLift& lift) {
+                                      TCalcStack calcStack, TValueLift& lift, const TFormatSettingsRecord& culture) {
   int32_t left = FArgCount;
   const auto next = [&]() {
     --left;
@@ -336,7 +342,6 @@ TFormulaValue TDollarFixedToken::Calc(TParsedTokenList& list, TWorkbookInfo& inf
   x = UpRound(x, std::max(decimals, -15));
   if (!std::isfinite(x)) return Error(Err::ErrNum);
   const int32_t shown = std::clamp(decimals, 0, 15);
-  const TFormatSettingsRecord culture = TRegionalSettings::CurrentCulture().Fmt;
   const char16_t decimalSeparator = culture.DecimalSeparator == 0 ? u'.' : culture.DecimalSeparator;
   UString text;
   if (IsFixed) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "spreadsheet/core/format_settings.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/function_tokens.h"
 
@@ -70,9 +71,10 @@ class TDollarFixedToken : public TBaseFunctionToken {
                            char16_t thousandSeparator);
 
  private:
-  // The text of one number, its arguments from the list or from the lift.
+  // The text of one number, its arguments from the list or from the lift,
+  // in the culture given.
   TFormulaValue Calc(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack,
-                     TValueLift& lift);
+                     TValueLift& lift, const TFormatSettingsRecord& culture);
 
   bool IsFixed;
 };

@@ -168,6 +168,17 @@ bool TDoubleCriteria::Compare(const TFormulaValue& value, int32_t& r) const {
   r = CompareToValues(Value, value.AsNumber());
   return true;
 }
+bool TDoubleCriteria::MeetsNumber(double x) const {
+  switch (ct) {
+    case TCriteriaType::EQ: return x == Value;
+    case TCriteriaType::NE: return CompareToValues(Value, x) != 0;
+    case TCriteriaType::GT: return CompareToValues(Value, x) < 0;
+    case TCriteriaType::GE: return CompareToValues(Value, x) <= 0;
+    case TCriteriaType::LT: return CompareToValues(Value, x) > 0;
+    case TCriteriaType::LE: return CompareToValues(Value, x) >= 0;
+  }
+  return false;
+}
 bool TDoubleCriteria::CompareEqual(const TFormulaValue& value) const {
   if (value.IsNumber()) return value.AsNumber() == Value;
   if (!value.IsString()) return false;

@@ -100,6 +100,8 @@ class TDoubleCriteria final : public TValueCriteria {
   bool Compare(const TFormulaValue& value, int32_t& r) const override;
   bool CompareEqual(const TFormulaValue& value) const override;
   void AppendKey(std::u16string& key) const override;
+  // MeetsCriteria of the number x, without making a value of it.
+  bool MeetsNumber(double x) const;
   const double Value;
 };
 

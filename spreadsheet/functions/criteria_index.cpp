@@ -5,6 +5,7 @@
 #include "spreadsheet/functions/criteria_index.h"
 
 #include <bit>
+#include <cmath>
 #include <utility>
 
 #include "platform/unicode.h"
@@ -44,11 +45,17 @@ TCriteriaIndex::TCriteriaIndex(const TCriteriaRangeData& values) {
   split(ordered, FOrderedKeys, FOrderedPositions);
 }
 
-bool TCriteriaIndex::Indexes(const IValueCriteria& criterion) {
-  if (const auto* number = dynamic_cast<const TDoubleCriteria*>(&criterion)) return number->ct != TCriteriaType::NE;
-  if (const auto* text = dynamic_cast<const TStringWithWildcardsCriteria*>(&criterion))
-    return text->ct == TCriteriaType::EQ && !text->Value.empty() && !text->ValueHasWildcards;
-  return false;
+bool TCriteriaIndex::Indexes(const TCriteriaSet& criteria) {
+  if (criteria.size() == 1)
+    if (const auto* text = dynamic_cast<const TStringWithWildcardsCriteria*>(criteria[0]))
+      return text->ct == TCriteriaType::EQ && !text->Value.empty() && !text->ValueHasWildcards;
+  if (criteria.empty()) return false;
+  for (const IValueCriteria* criterion : criteria) {
+    const auto* number = dynamic_cast<const TDoubleCriteria*>(criterion);
+    // A criterion on NaN compares equal to every number; its runs are left to the walk.
+    if (number == nullptr || number->ct == TCriteriaType::NE || std::isnan(number->Value)) return false;
+  }
+  return true;
 }
 
 // The numbers meeting an ordering criterion are a run of the numbers in
@@ -56,7 +63,7 @@ bool TCriteriaIndex::Indexes(const IValueCriteria& criterion) {
 // within the comparison's tolerance, which holds for every number past the
 // first that does. The bisection asks the criterion itself.
 std::pair<int64_t, int64_t> TCriteriaIndex::OrderedRun(const TDoubleCriteria& criterion) const {
-  const auto meets = [&](double x) { return criterion.MeetsCriteria(TFormulaValue(x)); };
+  const auto meets = [&](double x) { return criterion.MeetsNumber(x); };
   const auto begin = FOrderedKeys.begin(), end = FOrderedKeys.end();
   if (criterion.ct == TCriteriaType::GT || criterion.ct == TCriteriaType::GE)
     return {std::partition_point(begin, end, [&](double x) { return !meets(x); }) - begin, end - begin};
@@ -70,17 +77,40 @@ const std::vector<int64_t>* TCriteriaIndex::TextPositions(const IValueCriteria& 
   return found == FTexts.end() ? nullptr : &found->second;
 }
 
-int64_t TCriteriaIndex::CountMatches(const IValueCriteria& criterion) const {
-  if (const auto* number = dynamic_cast<const TDoubleCriteria*>(&criterion)) {
-    if (number->ct == TCriteriaType::EQ) {
-      const auto [lo, hi] = std::equal_range(FNumberKeys.begin(), FNumberKeys.end(), number->Value);
-      return hi - lo;
-    }
-    const auto [first, last] = OrderedRun(*number);
-    return last - first;
+// A position meets a set of criteria on numbers when its number lies in the
+// run of every one: the runs in one order (the numbers alone as soon as one
+// criterion orders, since no text meets that one; else the numbers and the
+// texts read as numbers) have their common part as the run of the set. An
+// "=" run lies within one number, and is in ascending order of positions.
+TCriteriaIndex::TRun TCriteriaIndex::RunOf(const TCriteriaSet& criteria) const {
+  TRun run;
+  if (criteria.size() == 1 && dynamic_cast<const TDoubleCriteria*>(criteria[0]) == nullptr) {
+    run.Positions = TextPositions(*criteria[0]);
+    run.Last = run.Positions == nullptr ? 0 : static_cast<int64_t>(run.Positions->size());
+    return run;
   }
-  const std::vector<int64_t>* positions = TextPositions(criterion);
-  return positions == nullptr ? 0 : static_cast<int64_t>(positions->size());
+  bool ordering = false;
+  for (const IValueCriteria* criterion : criteria)
+    ordering = ordering || static_cast<const TDoubleCriteria*>(criterion)->ct != TCriteriaType::EQ;
+  const std::vector<double>& keys = ordering ? FOrderedKeys : FNumberKeys;
+  run.Positions = ordering ? &FOrderedPositions : &FNumberPositions;
+  run.Last = static_cast<int64_t>(keys.size());
+  run.Ascending = false;
+  for (const IValueCriteria* criterion : criteria) {
+    const auto& number = *static_cast<const TDoubleCriteria*>(criterion);
+    std::pair<int64_t, int64_t> part;
+    if (number.ct == TCriteriaType::EQ) {
+      const auto [lo, hi] = std::equal_range(keys.begin(), keys.end(), number.Value);
+      part = {lo - keys.begin(), hi - keys.begin()};
+      run.Ascending = true;
+    } else {
+      part = OrderedRun(number);
+    }
+    run.First = std::max(run.First, part.first);
+    run.Last = std::min(run.Last, part.second);
+  }
+  run.Last = std::max(run.Last, run.First);
+  return run;
 }
 
 std::u16string TCriteriaIndex::FoldedText(const std::u16string& s) { return platform::SimpleFoldCase(s); }
@@ -99,8 +129,9 @@ bool TCriteriaWork::Add(int64_t positions) {
   return false;
 }
 
-bool TIndexedCriteria::Serves(const IValueCriteria& criterion, TCalcState& calcState, TCalcStack calcStack) {
-  if (!TCriteriaIndex::Indexes(criterion)) return false;
+bool TIndexedCriteria::Serves(const TCriteriaIndex::TCriteriaSet& criteria, TCalcState& calcState,
+                              TCalcStack calcStack) {
+  if (!TCriteriaIndex::Indexes(criteria)) return false;
   if (!FTried) {
     FTried = true;
     FValues = FCache.Values(FRange, FDates1904, calcState, calcStack);
@@ -119,9 +150,9 @@ int64_t TIndexedCriteria::LookupWork() const {
   return std::bit_width(static_cast<uint64_t>(FIndex->Positions())) + 1;
 }
 
-bool TIndexedCriteria::Count(const IValueCriteria& criterion, int64_t& count) {
-  count = FIndex->CountMatches(criterion);
-  return FWork.Add(LookupWork());
+bool TIndexedCriteria::Count(const TCriteriaIndex::TCriteriaSet& criteria, int64_t& count) {
+  count = FIndex->CountMatches(criteria);
+  return FWork.Add(LookupWork() * static_cast<int64_t>(criteria.size()));
 }
 
 }  // namespace dedodiv

@@ -1,14 +1,19 @@
 #pragma once
 // Many criteria against one range, as COUNTIF(A:A,ROW(1:1048576)),
-// COUNTIF(A:A,">"&ROW(1:2000)) or SUMIFS(B:B,A:A,C1:C100000) give them: the
-// range's values read once into an index by what a criterion on a number or
-// an equality on a text meets, so that each criterion costs a lookup in it
-// and the positions it visits instead of a walk of the range:
+// COUNTIF(A:A,">"&ROW(1:2000)), SUMIFS(B:B,A:A,C1:C100000) or
+// COUNTIFS(A:A,">"&A:A,A:A,"<"&(A:A+1000)) give them: the range's values read
+// once into an index by what a criterion on a number or an equality on a
+// text meets, so that each criterion costs a lookup in it and the positions
+// it visits instead of a walk of the range:
 // - "=" a number: the numbers equal to it and the texts that read as it;
 // - ">", ">=", "<" and "<=" a number: the numbers past it, a run of the
 //   numbers in order (a text never meets them);
 // - "=" a text without wildcards: the texts equal to it ignoring case by
-//   simple folding.
+//   simple folding;
+// - several criteria on numbers that a position must meet together (the
+//   pairs of a multi-criteria function over one and the same range): the
+//   run the runs of each have in common among the numbers in order, or among
+//   the numbers and texts read as numbers where every one is "=".
 // The results of equal criteria are kept by the criterion's key; criteria of
 // other kinds are walked as one criterion is. The work of one array of
 // criteria is counted against one budget (TCriteriaWork): the index read
@@ -20,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "spreadsheet/formula/criteria_cache.h"
@@ -40,38 +46,57 @@ class TCriteriaIndex {
   // Over the stored positions of what the criteria cache read of a range.
   explicit TCriteriaIndex(const TCriteriaRangeData& values);
 
-  // Whether the index lists the positions meeting this criterion.
-  static bool Indexes(const IValueCriteria& criterion);
+  // The criteria a position meets together: one, or those of one element
+  // of a multi-criteria function whose ranges are all this one.
+  using TCriteriaSet = std::vector<const IValueCriteria*>;
 
-  // How many stored positions meet the criterion (one the index lists).
-  int64_t CountMatches(const IValueCriteria& criterion) const;
+  // Whether the index lists the positions meeting every criterion of the
+  // set: a single criterion of the kinds above, or any number of criteria on
+  // numbers other than "<>".
+  static bool Indexes(const IValueCriteria& criterion) { return Indexes(TCriteriaSet{&criterion}); }
+  static bool Indexes(const TCriteriaSet& criteria);
 
-  // Calls take(position) for every stored position meeting the criterion
-  // (one the index lists), in ascending order; the positions visited.
+  // How many stored positions meet every criterion (a set the index lists).
+  int64_t CountMatches(const IValueCriteria& criterion) const { return CountMatches(TCriteriaSet{&criterion}); }
+  int64_t CountMatches(const TCriteriaSet& criteria) const {
+    const TRun run = RunOf(criteria);
+    return run.Last - run.First;
+  }
+
+  // Calls take(position) for every stored position meeting every criterion
+  // (a set the index lists), in ascending order; the positions visited.
   template <class F>
   int64_t ForEachMatch(const IValueCriteria& criterion, F&& take) const {
-    if (const auto* number = dynamic_cast<const TDoubleCriteria*>(&criterion)) {
-      if (number->ct == TCriteriaType::EQ) {
-        const auto [lo, hi] = std::equal_range(FNumberKeys.begin(), FNumberKeys.end(), number->Value);
-        for (auto it = lo; it != hi; ++it) take(FNumberPositions[static_cast<size_t>(it - FNumberKeys.begin())]);
-        return hi - lo;
-      }
-      const auto [lo, hi] = OrderedRun(*number);
-      std::vector<int64_t> positions(FOrderedPositions.begin() + lo, FOrderedPositions.begin() + hi);
+    return ForEachMatch(TCriteriaSet{&criterion}, std::forward<F>(take));
+  }
+  template <class F>
+  int64_t ForEachMatch(const TCriteriaSet& criteria, F&& take) const {
+    const TRun run = RunOf(criteria);
+    if (run.Positions == nullptr || run.Last <= run.First) return 0;
+    const auto begin = run.Positions->begin();
+    if (run.Ascending) {
+      for (auto it = begin + run.First; it != begin + run.Last; ++it) take(*it);
+    } else {
+      std::vector<int64_t> positions(begin + run.First, begin + run.Last);
       std::sort(positions.begin(), positions.end());
       for (const int64_t p : positions) take(p);
-      return hi - lo;
     }
-    const std::vector<int64_t>* positions = TextPositions(criterion);
-    if (positions == nullptr) return 0;
-    for (const int64_t p : *positions) take(p);
-    return static_cast<int64_t>(positions->size());
+    return run.Last - run.First;
   }
 
   // The positions the index was made of.
   int64_t Positions() const { return FPositions; }
 
  private:
+  // The positions meeting a set of criteria: [First, Last) of Positions,
+  // in ascending order where Ascending says so.
+  struct TRun {
+    const std::vector<int64_t>* Positions = nullptr;
+    int64_t First = 0;
+    int64_t Last = 0;
+    bool Ascending = true;
+  };
+  TRun RunOf(const TCriteriaSet& criteria) const;
   static std::u16string FoldedText(const std::u16string& s);
   // The run [first, last) of the numbers in order that meet an ordering
   // criterion: a head for "<" and "<=", a tail for ">" and ">=".
@@ -112,24 +137,38 @@ class TIndexedCriteria {
       : FCache(cache), FRange(range), FSums(sums != nullptr ? *sums : TCriteriaRange{}), FHasSums(sums != nullptr),
         FDates1904(dates1904) {}
 
-  // Whether the index answers the criterion, made first at the first
-  // criterion it may serve: false when the criterion is none it lists, or the
-  // range could not be read into one (too large, a cycle met, the read
-  // stopped: calcState says so), and the caller walks.
-  bool Serves(const IValueCriteria& criterion, TCalcState& calcState, TCalcStack calcStack);
+  // Whether the index answers the criterion (or every criterion of a set
+  // together), made first at the first criterion it may serve: false when
+  // the criterion is none it lists, or the range could not be read into one
+  // (too large, a cycle met, the read stopped: calcState says so), and the
+  // caller walks.
+  bool Serves(const IValueCriteria& criterion, TCalcState& calcState, TCalcStack calcStack) {
+    return Serves(TCriteriaIndex::TCriteriaSet{&criterion}, calcState, calcStack);
+  }
+  bool Serves(const TCriteriaIndex::TCriteriaSet& criteria, TCalcState& calcState, TCalcStack calcStack);
 
   // The range's values and the summed block's numbers (null without one),
   // once Serves said yes.
   const TCriteriaRangeData& Values() const { return *FValues; }
   const TCriteriaRangeData* Sums() const { return FSumNumbers.get(); }
 
-  // How many positions meet a criterion the index serves; false past the budget.
-  bool Count(const IValueCriteria& criterion, int64_t& count);
-  // Calls take(position) for the positions meeting a criterion the index
-  // serves, in ascending order; false past the budget (take may have been called).
+  // How many positions meet a criterion (a set) the index serves; false
+  // past the budget.
+  bool Count(const IValueCriteria& criterion, int64_t& count) {
+    return Count(TCriteriaIndex::TCriteriaSet{&criterion}, count);
+  }
+  bool Count(const TCriteriaIndex::TCriteriaSet& criteria, int64_t& count);
+  // Calls take(position) for the positions meeting a criterion (a set) the
+  // index serves, in ascending order; false past the budget (take may have
+  // been called).
   template <class F>
   bool ForEachMatch(const IValueCriteria& criterion, F&& take) {
-    return FWork.Add(LookupWork() + FIndex->ForEachMatch(criterion, std::forward<F>(take)));
+    return ForEachMatch(TCriteriaIndex::TCriteriaSet{&criterion}, std::forward<F>(take));
+  }
+  template <class F>
+  bool ForEachMatch(const TCriteriaIndex::TCriteriaSet& criteria, F&& take) {
+    return FWork.Add(LookupWork() * static_cast<int64_t>(criteria.size()) +
+                     FIndex->ForEachMatch(criteria, std::forward<F>(take)));
   }
   // A criterion walked over the range's positions instead; false past the budget.
   bool Walk(int64_t positions) { return FWork.Add(positions); }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <vector>
 
 #include "spreadsheet/core/string_ops.h"
@@ -850,6 +851,10 @@ TFormulaValue TMatchToken::Match(const TFormulaValueArrayRef& array, const TForm
   const UString text = key.IsString() ? key.AsString() : UString();
   const bool patternHasWildcards = HasWildcards(text);
   const int64_t weight = patternHasWildcards ? WildcardScanWeight : 1;
+  // An exact match compares texts with the pattern (MatchOrder): parsed once
+  // for every value.
+  std::optional<TParsedWildcard> pattern;
+  if (patternHasWildcards && matchType == 0) pattern.emplace(text, true);
   // The answer of a nearest-value search is the last value passed before
   // the scan stops or ends: errors, and values of another kind than the
   // lookup value's (the FALSE an IF without its else part leaves among
@@ -861,7 +866,10 @@ TFormulaValue TMatchToken::Match(const TFormulaValueArrayRef& array, const TForm
     const TFormulaValue v = LookupValue(alongRow ? ArrayAt(array, 0, i) : ArrayAt(array, i, 0), dates1904);
     if (matchType != 0 && !v.IsEmpty() && !SameType(v, key)) continue;
     Err err = NoErrorValue;
-    const int32_t o = MatchOrder(v, key, text, patternHasWildcards, matchType, err);
+    const int32_t o =
+        pattern && v.IsString()
+            ? (pattern->Matches(v.ItemRef(0, 0).AsString(), StringComparison::CurrentCultureIgnoreCase) ? 0 : -1)
+            : MatchOrder(v, key, text, patternHasWildcards, matchType, err);
     if (err != NoErrorValue) continue;
     if (matchType == 0 && o == 0) {
       if (scanned != nullptr) *scanned += (int64_t{i} + 1) * weight;

@@ -492,15 +492,14 @@ constexpr std::array<TNumeral, 25> Numerals = {{{1, u"I", 0},    {4, u"IV", 0}, 
 
 UString TRomanToken::NumberToRoman(int32_t form, int32_t number) {
   if (form < 0 || form > 4) form = 0;
-  std::vector<TNumeral> table;
-  for (const TNumeral& n : Numerals)
-    if (n.FirstForm <= form) table.push_back(n);
   UString result;
+  // The form's greatest numeral not above what is left, scanned from the
+  // greatest down: what is left only shrinks, so each scan goes on from
+  // the numeral taken last.
+  size_t i = Numerals.size();
   while (number > 0) {
-    // The greatest value not above the number.
-    size_t i = table.size();
-    while (i > 0 && table[i - 1].Value > number) --i;
-    const TNumeral& n = table[i - 1];
+    while (i > 0 && (Numerals[i - 1].FirstForm > form || Numerals[i - 1].Value > number)) --i;
+    const TNumeral& n = Numerals[i - 1];
     result += n.Text;
     number -= n.Value;
   }

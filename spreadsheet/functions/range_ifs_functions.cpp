@@ -115,6 +115,27 @@ const IValueCriteria* CriterionAt(const TValueCriteriaMatrix& m, int32_t i, int3
   return b < m[a].size() ? m[a][b].get() : nullptr;
 }
 
+// Whether every pair's range is one and the same block (the first pair's),
+// given as a reference, not as an array of them.
+bool OneRangeForEveryPair(const TCriteriaAndAddressList& list) {
+  TCriteriaRange first;
+  for (size_t k = 0; k < list.CriteriaAndAddress.size(); ++k) {
+    const TAddressOrErrorMatrix& m = list.CriteriaAndAddress[k].Range;
+    if (m.Matrix == nullptr || m.Matrix->size() != 1 || (*m.Matrix)[0].size() != 1 || m.HasError(0, 0)) return false;
+    TWalkRange w;
+    int32_t rows = 0, cols = 0;
+    Corner(m.GetItem(0, 0).Address, w, rows, cols);
+    const TCriteriaRange range{w.Xls, w.Sheet, w.Row, w.Col, rows, cols};
+    if (k == 0) {
+      first = range;
+    } else if (range.Xls != first.Xls || range.Sheet != first.Sheet || range.Row != first.Row ||
+               range.Col != first.Col || range.Rows != first.Rows || range.Cols != first.Cols) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 TZozFormulaErrorValue TRangeIfsToken::CheckValueRange(const TAddressOrError& a, const TAddressOrError& b) {
@@ -198,7 +219,8 @@ TFormulaValue TRangeIfsToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& in
   const bool dates1904 = info.Dates1904;
   if (rows > 1 || cols > 1) {
     if (!ArrayFitsLimit(rows, cols)) return Error(Err::ErrNum);
-    if (!isArrayRange && n == 1 && !pairs.FirstValidRange.HasError() && !valueRange.HasError(0, 0))
+    if (!isArrayRange && !pairs.FirstValidRange.HasError() && !valueRange.HasError(0, 0) &&
+        (n == 1 || OneRangeForEveryPair(pairs)))
       return CalcManyCriteria(valueRange, pairs, rows, cols, calcState, calcStack, dates1904);
     TFormulaValue result = TFormulaValue::Create(rows, cols);
     for (int32_t i = 0; i < rows; ++i)
@@ -226,6 +248,7 @@ TFormulaValue TRangeIfsToken::CalcManyCriteria(const TAddressOrErrorMatrix& valu
                                                TCalcState& calcState, TCalcStack calcStack, bool dates1904) {
   TFormulaValue result = TFormulaValue::Create(rows, cols);
   const TCriteriaAndAddress& pair = list.CriteriaAndAddress[0];
+  const bool onePair = list.CriteriaAndAddress.size() == 1;
   TWalkRange corner;
   int32_t blockRows = 0, blockCols = 0;
   Corner(list.FirstValidRange.Address, corner, blockRows, blockCols);
@@ -245,10 +268,13 @@ TFormulaValue TRangeIfsToken::CalcManyCriteria(const TAddressOrErrorMatrix& valu
 
   // The index serves ranges of one workbook with a criteria cache: its
   // positions are the bits the shared walk of one criterion reads, in order.
+  // Every pair's range is this one range (the caller sees to it), so that a
+  // position meets an element's criteria when its one value meets each.
   TRecalcCaches* caches = range.Xls != nullptr ? TRecalcCaches::For(range.Xls) : nullptr;
   TCriteriaCache* cache = caches != nullptr ? caches->CriteriaFor(calcState, range.Xls) : nullptr;
-  const bool indexable = cache != nullptr && !rangeItem.HasError() && value.Xls == range.Xls &&
-                         int64_t{rows} * cols >= MinIndexedCriteria && pair.Criteria != nullptr;
+  bool indexable = cache != nullptr && !rangeItem.HasError() && value.Xls == range.Xls &&
+                   int64_t{rows} * cols >= MinIndexedCriteria;
+  for (const TCriteriaAndAddress& entry : list.CriteriaAndAddress) indexable = indexable && entry.Criteria != nullptr;
   const TCriteriaRange block{range.Xls, range.Sheet, range.Row, range.Col, blockRows, blockCols};
   const TCriteriaRange valueBlock{value.Xls, value.Sheet, value.Row, value.Col, blockRows, blockCols};
   std::optional<TIndexedCriteria> indexed;
@@ -257,28 +283,37 @@ TFormulaValue TRangeIfsToken::CalcManyCriteria(const TAddressOrErrorMatrix& valu
   const auto walk = [&]() { return indexed ? indexed->Walk(walked) : walks.Add(walked); };
 
   std::unordered_map<std::u16string, TSingleFormulaValue> known;
+  TCriteriaIndex::TCriteriaSet criteria(list.CriteriaAndAddress.size());
   for (int32_t i = 0; i < rows; ++i)
     for (int32_t j = 0; j < cols; ++j) {
-      const IValueCriteria* criterion = pair.Criteria == nullptr ? nullptr : CriterionAt(*pair.Criteria, i, j);
+      // The element's criteria, one per pair; its key names them all.
+      bool complete = true;
       std::u16string key;
-      if (criterion != nullptr) {
-        criterion->AppendKey(key);
+      for (size_t k = 0; k < criteria.size(); ++k) {
+        const std::shared_ptr<TValueCriteriaMatrix>& m = list.CriteriaAndAddress[k].Criteria;
+        criteria[k] = m == nullptr ? nullptr : CriterionAt(*m, i, j);
+        if (criteria[k] == nullptr) complete = false;
+        else criteria[k]->AppendKey(key);
+      }
+      const bool served = indexed && complete && indexed->Serves(criteria, calcState, calcStack);
+      if (calcState.Aborted) return Error(Err::ErrNA);
+      // A count from the index is a lookup, cheaper than keeping its key.
+      const bool keyed = complete && !(served && CountsOnly());
+      if (keyed) {
         if (const auto found = known.find(key); found != known.end()) {
           result.SetItems(i, j, found->second);
           continue;
         }
       }
       TFormulaValue one;
-      const bool served = indexed && criterion != nullptr && indexed->Serves(*criterion, calcState, calcStack);
-      if (calcState.Aborted) return Error(Err::ErrNA);
       if (served) {
         TAverageValue accumulator;
         bool inBudget = true;
         if (CountsOnly()) {
-          inBudget = indexed->Count(*criterion, accumulator.ValueCount);
+          inBudget = indexed->Count(criteria, accumulator.ValueCount);
         } else {
           const TCriteriaRangeData* numbers = indexed->Sums();
-          inBudget = indexed->ForEachMatch(*criterion, [&](int64_t p) {
+          inBudget = indexed->ForEachMatch(criteria, [&](int64_t p) {
             double x = 0;
             bool isNumber = false;
             if (numbers != nullptr && p < numbers->Positions()) {
@@ -292,11 +327,17 @@ TFormulaValue TRangeIfsToken::CalcManyCriteria(const TAddressOrErrorMatrix& valu
         }
         if (!inBudget) return Error(Err::ErrNum);
         one = GetFinalValue(accumulator);
-      } else {
+      } else if (onePair) {
         if (!walk()) return Error(Err::ErrNum);
         one = CalcValues(valueRange, list, i, j, calcState, calcStack, dates1904);
+      } else {
+        // Several pairs the index does not answer: each element as the
+        // general loop answers it.
+        if (WorkSpent()) return Error(Err::ErrNum);
+        if (!CalcValuesShared(valueRange, list, i, j, calcState, calcStack, dates1904, one))
+          one = CalcValues(valueRange, list, i, j, calcState, calcStack, dates1904);
       }
-      if (criterion != nullptr) known.emplace(std::move(key), one.AsSingleValue());
+      if (keyed) known.emplace(std::move(key), one.AsSingleValue());
       result.SetItems(i, j, one.AsSingleValue());
     }
   return UnPack(result);

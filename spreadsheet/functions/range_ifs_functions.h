@@ -19,6 +19,11 @@
 //   takes its ranges, the positions meeting each criterion and whole results
 //   from the pass's criteria cache, folding the same cells in the same order
 //   as the walk.
+// - Within a pass, an array of criteria over one range, or over pairs that
+//   all name the same range (COUNTIFS(A:A,">"&A:A,A:A,"<"&(A:A+1000))), is
+//   answered from one index of that range's values where the index lists
+//   what the element's criteria meet together (criteria_index.h), with the
+//   positions the walk would meet, in its order; other elements walk.
 
 #include <cstdint>
 
@@ -43,9 +48,12 @@ class TRangeIfsToken : public TBaseRangeIfToken {
   int32_t FixedArgs;
 
  private:
-  // An array of criteria for the one range of one pair, without arrays of
-  // references: the array of results, equal criteria answered once and "=",
-  // ">", ">=", "<" and "<=" criteria from one index of the range.
+  // Arrays of criteria for the one range of one pair, or of pairs whose
+  // ranges are all one range, without arrays of references: the array of
+  // results, equal criteria answered once, "=", ">", ">=", "<" and "<="
+  // criteria on numbers (those of every pair together) from one index of
+  // the range; the elements of several pairs the index does not answer as
+  // the walk of each element answers them.
   TFormulaValue CalcManyCriteria(const TAddressOrErrorMatrix& valueRange, const TCriteriaAndAddressList& list,
                                  int32_t rows, int32_t cols, TCalcState& calcState, TCalcStack calcStack,
                                  bool dates1904);

@@ -188,6 +188,35 @@ TEST(RecalcWorkBudget, CriteriaArraysOfAMultiCriteriaFunctionEndAtTheBudget) {
   EXPECT_EQ(Result(xls, 1, 5), std::to_string(expected));
 }
 
+// Criteria of several pairs over one and the same range are answered from
+// that range's index, a lookup per criterion: each of 3000 numbers against
+// the numbers less than 100 past it fits a budget that walking the column
+// for each element (the same pairs over a copy of the column) passes.
+TEST(RecalcWorkBudget, PairsOverOneRangeAreAnsweredFromItsIndexWithinTheBudget) {
+  const TThreadSettings serial(1, 1);
+  DAziZada xls;
+  xls.NewFile(1);
+  constexpr int32_t kRows = 3000;
+  std::vector<double> a;
+  for (int32_t i = 1; i <= kRows; ++i) {
+    a.push_back(double((i * 7919) % 2999));
+    xls.SetCellValue(i, 1, a.back(), -1);
+    xls.SetCellValue(i, 2, a.back(), -1);
+  }
+  xls.SetCellValue(1, 5, Formula(u"=SUMPRODUCT(COUNTIFS(A1:A3000,\">\"&A1:A3000,A1:A3000,\"<\"&(A1:A3000+100)))"), -1);
+  EXPECT_TRUE(RecalcWithin(xls, int64_t{1} << 18).empty());
+  int64_t expected = 0;
+  for (const double x : a)
+    for (const double y : a) expected += (y > x && y < x + 100) ? 1 : 0;
+  EXPECT_EQ(Result(xls, 1, 5), std::to_string(expected));
+
+  xls.SetCellValue(1, 5, Formula(u"=SUMPRODUCT(COUNTIFS(A1:A3000,\">\"&A1:A3000,B1:B3000,\"<\"&(A1:A3000+100)))"), -1);
+  const std::vector<std::string> traced = RecalcWithin(xls, int64_t{1} << 18);
+  EXPECT_EQ(Result(xls, 1, 5), "#NUM!");
+  ASSERT_EQ(traced.size(), 1u);
+  EXPECT_NE(traced[0].find("before it calculated Sheet1!E1"), std::string::npos) << traced[0];
+}
+
 // Formulas calculated on threads charge the one budget of the
 // recalculation: past it every formula left gives #NUM! on whatever thread
 // it was, and those calculated before it keep their values.

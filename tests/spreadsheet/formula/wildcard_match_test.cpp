@@ -1,7 +1,9 @@
-// Wildcard matching: whole-text matches with and without tilde escapes, and
-// the position search.
+// Wildcard matching: whole-text matches with and without tilde escapes (the
+// pattern parsed for each text and parsed once), and the position search.
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "spreadsheet/formula/wildcard_match.h"
 #include "tests/spreadsheet/core/format_settings_test_support.h"
@@ -35,11 +37,16 @@ TEST(WildcardMatchTest, Matches) {
       // An end segment whose escapes make it longer than the text it matches.
       {u"*~?~?", u"??", true, true},     {u"x*~?~?", u"x??", true, true},   {u"*~?~?", u"?", true, false},
   };
-  for (const MatchCase& c : cases)
+  for (const MatchCase& c : cases) {
+    SCOPED_TRACE(std::string(c.pattern, c.pattern + std::char_traits<char16_t>::length(c.pattern)) + " / " +
+                 std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)) + " escapes " +
+                 std::to_string(c.tildeEscapes));
     EXPECT_EQ(TWildcardMatch::Matches(c.pattern, c.text, StringComparison::CurrentCultureIgnoreCase, c.tildeEscapes),
-              c.matches)
-        << std::string(c.pattern, c.pattern + std::char_traits<char16_t>::length(c.pattern)) << " / "
-        << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)) << " escapes " << c.tildeEscapes;
+              c.matches);
+    // The pattern parsed once (as MATCH parses it for every value) gives the same.
+    EXPECT_EQ(TParsedWildcard(c.pattern, c.tildeEscapes).Matches(c.text, StringComparison::CurrentCultureIgnoreCase),
+              c.matches);
+  }
 }
 
 TEST(WildcardMatchTest, CaseFollowsTheComparison) {

@@ -181,6 +181,8 @@ TEST_F(BoundedArrayWork, MatchLooksManyValuesUpInOneIndex) {
       {u"{=MATCH({2,5,\"b\",\"B\",9,TRUE},{1,2,\"b\",2,5,TRUE},0)}", "{2,5,3,3,#N/A,6}"},
       // Wildcards, empty keys and nearest matches are scanned as before.
       {u"{=MATCH({\"b*\",\"a\",\"?\"},{\"x\",\"bc\",\"a\"},0)}", "{2,3,1}"},
+      {u"{=MATCH({\"b*\",\"~*\",\"1*\",\"*\",\"?b\",\"B?\",\"a~\"},{1,\"1x\",TRUE,\"*\",\"ab\",\"bc\",\"a\"},0)}",
+       "{6,4,2,2,5,6,7}"},
       {u"{=MATCH({2,4,0},{1,3,5},1)}", "{1,2,#N/A}"},
       {u"{=MATCH({1,2},{1,2;3,4},0)}", "{#N/A,#N/A}"},
       {u"{=MATCH({1,\"1\",3},{\"1\",1,3},{0,0,0})}", "{2,1,3}"},
@@ -286,6 +288,81 @@ TEST_F(BoundedArrayWork, OrderedCriteriaAreAnsweredFromTheIndex) {
       {u"{=SUM(COUNTIF(A:A,\"<=\"&ROW(1:20000)))}", "1079881"},
   });
   EXPECT_TRUE(trace.Messages.empty()) << trace.Messages[0];
+}
+
+// The pairs of a multi-criteria function that all name one range are
+// answered from that range's index where every criterion of an element is
+// one on numbers: a position meets them when its number lies in the run of
+// each. D1:D40 holds negative numbers, duplicates, numbers within the
+// comparison's tolerance of others, a date, numbers as text, texts, Booleans,
+// errors and gaps; E1:E40 the values summed. Each result is the walk's
+// (without a pass), element by element; elements whose criteria the index
+// does not list (a Boolean, a blank, an error, "<>", a text) and pairs over
+// different ranges walk inside the pass too.
+TEST_F(BoundedArrayWork, SeveralCriteriaOnOneRangeGiveWhatTheWalkGives) {
+  auto& x = Book.Xls;
+  const double d[] = {-3, -2.5, 0, 0, 1, 1, 1, 2, 2, 2.0000000000001, 5, -0.5, 7, 1e-13, -1e-13, 3, 3, 10, -10, 4};
+  for (int32_t r = 1; r <= 20; ++r) x.SetCell(1, r, 4, d[r - 1]);
+  x.SetCell(1, 21, 4, UString(u"2"));
+  x.SetCell(1, 22, 4, UString(u"-1"));
+  x.SetCell(1, 23, 4, UString(u"abc"));
+  x.SetCell(1, 24, 4, TCellValue(true));
+  x.SetCell(1, 25, 4, TCellValue(false));
+  x.SetCell(1, 26, 4, TCellValue(E::ErrDiv0));
+  x.SetCell(1, 28, 4, TCellValue::CreateDateTime(44927));  // 1/1/2023
+  x.SetCell(1, 29, 4, 44927.5);
+  x.SetCell(1, 30, 4, UString(u" 3 "));
+  for (int32_t r = 31; r <= 38; ++r) x.SetCell(1, r, 4, double(r % 4) - 1);
+  for (int32_t r = 1; r <= 40; ++r) x.SetCell(1, r, 5, r * 0.1);
+  x.SetCell(1, 7, 5, UString(u"x"));
+  x.SetCell(1, 8, 5, TCellValue(E::ErrNA));
+  CheckIndexed({
+      // Each number against the numbers up to 2 past it, at the edges too.
+      {u"=SUMPRODUCT(COUNTIFS(D1:D40,\">\"&D1:D20,D1:D40,\"<=\"&(D1:D20+2)))", "93"},
+      {u"=SUMPRODUCT(COUNTIFS(D1:D40,\">=\"&D1:D20,D1:D40,\"<\"&(D1:D20+2)))", "124"},
+      // The whole column, with errors, texts and Booleans among the criteria.
+      {u"{=COUNTIFS(D:D,\">\"&D1:D40,D:D,\"<\"&(D1:D40+1000))}",
+       "{26;25;16;16;11;11;11;6;6;6;2;22;1;16;16;4;4;0;27;3;6;23;0;0;0;1;0;1;0;4;6;23;16;11;6;23;16;11;0;0}"},
+      // Criteria as numbers: "=" meets the numbers and the texts read as them.
+      {u"{=COUNTIFS(D1:D40,D1:D40,D1:D40,\">=-1\")}",
+       "{0;0;4;4;5;5;5;4;4;1;1;1;1;1;1;2;2;1;0;1;4;2;0;0;0;0;4;1;1;2;4;2;4;5;4;2;4;5;4;4}"},
+      {u"{=COUNTIFS(D1:D40,ROW(1:20)-3,D1:D40,ROW(1:20)-3,D1:D40,\"<=\"&ROW(1:20))}",
+       "{0;2;4;5;4;2;1;1;0;1;0;0;1;0;0;0;0;0;0;0}"},
+      {u"{=COUNTIFS(D1:D40,ROW(1:20)-3,D1:D40,INT(ROW(1:20)/2)-2)}", "{0;3;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0}"},
+      // Three pairs, texts and numbers as criteria, dates written as text.
+      {u"{=COUNTIFS(D1:D40,\">\"&(ROW(1:20)-10)/2,D1:D40,\"<\"&ROW(1:20),D1:D40,\"<>2\")}",
+       "{11;16;16;17;17;18;18;17;16;10;11;6;6;6;6;4;4;3;3;2}"},
+      {u"{=COUNTIFS(D:D,\">=1/1/2023\",D:D,\"<\"&(44927+ROW(1:20)/20))}", "{1;1;1;1;1;1;1;1;1;1;2;2;2;2;2;2;2;2;2;2}"},
+      {u"{=COUNTIFS(D1:D40,{\">0\",\">=0\",\"<0\",\"<=0\",\"=0\",0,\"0\",\"-0\",\">-0.5\",\">=-0.5\",\"<-0.5\","
+       u"\"<=2\",\">2\",\"=2\",\"2\",\" 3 \",TRUE,\"\",\"abc\",\"<>\",\"#DIV/0!\",\">=1e-13\"},"
+       u"D1:D40,{\"<3\",\"<3\",\">-3\",\">-10\",\"<=1\",\">=0\",\"<1\",\">-1\",\"<=2\",\"<2\",\">=-10\",\">=2\","
+       u"\"<10\",\">1\",\"<=2\",\">0\",\">0\",\"<5\",\"<5\",\"<5\",\"<5\",\"<=1e-13\"})}",
+       "{10,16,4,11,4,4,4,4,16,12,5,5,5,4,4,2,0,0,0,25,0,6}"},
+      // The sums of the positions met, in the walk's order.
+      {u"=SUMPRODUCT(SUMIFS(E1:E40,D1:D40,\">\"&D1:D20,D1:D40,\"<=\"&(D1:D20+2)))", "161"},
+      {u"{=SUMIFS(E:E,D:D,\">=\"&(ROW(1:20)-5)/2,D:D,\"<\"&ROW(1:20)/2)}",
+       "{18.6;18.6;26.900000000000002;20.1;27.400000000000002;16.8;20.1;11.8;13.8;5.300000000000001;6.4;3.1;"
+       "3.1;1.1;2.4000000000000004;1.3;1.3;1.3;1.3;0}"},
+      {u"{=SUMIFS(D1:D40,D1:D40,\">\"&(ROW(1:20)-5)/2,D1:D40,\"<=\"&ROW(1:20)/2)}",
+       "{-2.5;2.5;4.5;15.0000000000001;15.0000000000001;21.0000000000001;16.0000000000001;20.0000000000001;"
+       "10;15;9;9;5;12;7;7;7;7;0;10}"},
+      {u"{=AVERAGEIFS(E1:E40,D1:D40,\">\"&(ROW(1:20)-5)/2,D1:D40,\"<\"&ROW(1:20)/4)}",
+       "{2.066666666666667;2.066666666666667;1.6857142857142857;1.7666666666666668;2.075;2.075;#DIV/0!;"
+       "#DIV/0!;#DIV/0!;#DIV/0!;#DIV/0!;#DIV/0!;#DIV/0!;#DIV/0!;#DIV/0!;#DIV/0!;#DIV/0!;#DIV/0!;#DIV/0!;"
+       "#DIV/0!}"},
+      {u"{=MAXIFS(E1:E40,D1:D40,\">=\"&(ROW(1:20)-5),D1:D40,\"<\"&ROW(1:20))}",
+       "{3.7;3.8000000000000003;3.8000000000000003;3.8000000000000003;3.8000000000000003;3.8000000000000003;"
+       "3.5;2;2;1.3;1.8;1.8;1.8;1.8;1.8;0;0;0;0;0}"},
+      {u"{=MINIFS(E1:E40,D1:D40,\">=\"&(ROW(1:20)-5),D1:D40,\"<\"&ROW(1:20))}",
+       "{0.1;0.1;0.30000000000000004;0.30000000000000004;0.30000000000000004;0.5;0.9;1.1;1.1;1.1;1.3;1.3;"
+       "1.8;1.8;1.8;0;0;0;0;0}"},
+      // Different ranges (another column, the same one a row lower): every
+      // element walks.
+      {u"{=COUNTIFS(D1:D40,\">\"&(ROW(1:20)-5),E1:E40,\"<\"&ROW(1:20)/4)}",
+       "{2;3;4;5;5;4;4;3;3;2;2;3;3;3;2;2;2;2;2;2}"},
+      {u"{=COUNTIFS(D1:D40,\">\"&(ROW(1:20)-5),D2:D41,\"<\"&ROW(1:20)/4)}",
+       "{11;10;9;7;7;5;3;3;3;2;2;1;1;1;0;0;0;0;0;0}"},
+  });
 }
 
 TEST(BoundedWorkMechanism, BudgetsRefuseOnceAndTraceWhy) {

@@ -92,8 +92,24 @@ TEST(Criteria, WhichValuesMeetWhichCriterion) {
   };
   for (const TMeets& c : cases) {
     SCOPED_TRACE(testing::Utf8(c.Criterion.ToString()) + " against " + testing::Utf8(c.Value.ToString()));
-    EXPECT_EQ(TValueCriteria_Create(c.Criterion, -1, false)->MeetsCriteria(c.Value), c.Expected);
+    const IValueCriteriaRef criterion = TValueCriteria_Create(c.Criterion, -1, false);
+    EXPECT_EQ(criterion->MeetsCriteria(c.Value), c.Expected);
+    // The index of a range tests its numbers against a criterion on a number directly.
+    const auto* number = dynamic_cast<const TDoubleCriteria*>(criterion.get());
+    if (number != nullptr && c.Value.IsNumber()) EXPECT_EQ(number->MeetsNumber(c.Value.AsNumber()), c.Expected);
   }
+  // Every operator against numbers at and around its operand, within the
+  // comparison's tolerance and past it.
+  using T = TCriteriaType;
+  for (const TCriteriaType ct : {T::EQ, T::NE, T::GT, T::GE, T::LT, T::LE})
+    for (const double operand : {0.0, -0.0, 1e-13, 2.5, -1e6, 1e15})
+      for (const double x : {0.0, -0.0, 1e-13, -1e-13, 2.5, 2.5000000000001, 2.4999999999999, -1e6, -1000000.0000001,
+                             1e15, 1e15 + 1, 7.0}) {
+        const TDoubleCriteria number(ct, -1, operand);
+        SCOPED_TRACE(std::to_string(static_cast<int>(ct)) + " " + std::to_string(operand) + " against " +
+                     std::to_string(x));
+        EXPECT_EQ(number.MeetsNumber(x), number.MeetsCriteria(Num(x)));
+      }
 }
 
 TEST(Criteria, OperandKinds) {

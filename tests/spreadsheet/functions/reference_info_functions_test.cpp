@@ -303,6 +303,60 @@ TEST_F(ReferenceFunctions, DatedifOverArraysInArrayFormulas) {
   EXPECT_EQ(Book.Text(u"=DATEDIF(0,1,{\"d\",\"m\"})"), "#NUM!");
 }
 
+// DOLLAR, FIXED and ROMAN over an array give each element the text the
+// function gives that element alone, in the culture of the evaluation:
+// negative numbers, halves at the digit rounded, numbers past fifteen
+// digits, decimals from -2 to 17, every form of ROMAN.
+TEST_F(ReferenceFunctions, DollarFixedAndRomanOverArraysGiveEachElementsTextAlone) {
+  struct TRestore {
+    ~TRestore() { TDedoDivFormatSettings::SetThreadFormat(nullptr); }
+  } restore;
+  const std::vector<std::u16string> numbers = {
+      u"0",     u"-0.004", u"0.5",      u"2.5",    u"-2.5",       u"1234.5678",          u"-1234.5678",
+      u"0.125", u"1E+15",  u"1.5E-7",   u"4999.5", u"999999.995", u"123456789012345678", u"-9.87654321E+20"};
+  const auto join = [](const std::vector<std::string>& items) {
+    std::string out = "{";
+    for (size_t k = 0; k < items.size(); ++k) out += (k > 0 ? "," : "") + items[k];
+    return out + "}";
+  };
+  std::u16string array = u"{";
+  for (size_t k = 0; k < numbers.size(); ++k) array += (k > 0 ? u"," : u"") + numbers[k];
+  array += u"}";
+  for (const char16_t* locale : {u"en-US", u"de-DE", u"ja-JP"}) {
+    SCOPED_TRACE(testing::Utf8(locale));
+    TDedoDivFormatSettings::SetThreadFormat(TDedoDivFormatSettings::CreateForLocale(locale));
+    for (const std::u16string call : {u"FIXED(#)", u"FIXED(#,0)", u"FIXED(#,2)", u"FIXED(#,-2)", u"FIXED(#,5,TRUE)",
+                                      u"FIXED(#,17)", u"DOLLAR(#)", u"DOLLAR(#,0)", u"DOLLAR(#,-2)", u"DOLLAR(#,4)"}) {
+      const size_t at = call.find(u'#');
+      std::vector<std::string> alone;
+      for (const std::u16string& n : numbers)
+        alone.push_back(Book.Text(u"=" + call.substr(0, at) + n + call.substr(at + 1)));
+      EXPECT_EQ(ArrayFormula(u"=" + call.substr(0, at) + array + call.substr(at + 1)), join(alone))
+          << testing::Utf8(call);
+    }
+  }
+  EXPECT_EQ(Book.Text(u"=FIXED(-1234.5678,2)"), "\"-1,234.57\"");  // en-US again
+  TDedoDivFormatSettings::SetThreadFormat(TDedoDivFormatSettings::CreateForLocale(u"de-DE"));
+  EXPECT_EQ(Book.Text(u"=FIXED(-1234.5678,2)"), "\"-1.234,57\"");
+  TDedoDivFormatSettings::SetThreadFormat(nullptr);
+
+  const std::vector<std::u16string> forms = {u"0", u"1", u"2", u"3", u"4", u"TRUE", u"FALSE"};
+  const std::vector<std::u16string> romans = {u"0",   u"1",   u"4",   u"45",  u"49",   u"99",   u"490",
+                                              u"499", u"999", u"1994", u"3999", u"3999.9", u"4000", u"-1"};
+  for (const std::u16string& form : forms) {
+    SCOPED_TRACE(testing::Utf8(form));
+    std::vector<std::string> alone;
+    std::u16string list = u"{";
+    for (size_t k = 0; k < romans.size(); ++k) {
+      alone.push_back(Book.Text(u"=ROMAN(" + romans[k] + u"," + form + u")"));
+      list += (k > 0 ? u"," : u"") + romans[k];
+    }
+    EXPECT_EQ(ArrayFormula(u"=ROMAN(" + list + u"}," + form + u")"), join(alone));
+    // Every number of every form reads back.
+    EXPECT_EQ(Book.Text(u"=SUMPRODUCT(--(ARABIC(ROMAN(ROW(1:3999)," + form + u"))=ROW(1:3999)))"), "3999");
+  }
+}
+
 TEST_F(ReferenceFunctions, DollarFixedNumberValueAndTheTextsOfValues) {
   TDedoDivFormatSettings::SetThreadFormat(TDedoDivFormatSettings::CreateForLocale(u"en-US"));
   struct TRestore {

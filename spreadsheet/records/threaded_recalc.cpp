@@ -521,6 +521,10 @@ int64_t TThreadedRecalc::LastStops() { return tLastStops; }
 
 namespace {
 
+// How many formulas ahead of the one it calculates a worker asks for a
+// record.
+constexpr size_t kPrefetchAhead = 4;
+
 // The fewest formulas a run makes its graph for when the grain is larger: a
 // few formulas over whole columns can weigh a grain.
 constexpr int32_t kFewestShared = 16;
@@ -691,12 +695,19 @@ int64_t TThreadedRecalc::Run(TFormulaWorkbook* xls, const std::vector<TRecalcShe
         const size_t start = next.fetch_add(chunk);
         if (start >= level.size() || failed.load(std::memory_order_relaxed)) break;
         const size_t end = std::min(level.size(), start + chunk);
+        // Counted for the chunk and added once: a counter all the threads
+        // write for every formula moves its cache line between them.
+        int64_t calculated = 0, left = 0;
         for (size_t i = start; i < end; ++i) {
+          // The records of a level lie apart in memory: the one a few
+          // places ahead is asked for now, so that its fetch overlaps the
+          // formulas before it.
+          if (i + kPrefetchAhead < end) __builtin_prefetch(level[i + kPrefetchAhead].Record);
           const TRecalcPlan::TLevels::TFormula& formula = level[i];
           // Tokens given to the record since the levels were made: what it
           // reads is not known here, so it is left to the serial passes.
           if (formula.Record->GetData() != formula.Data) {
-            stops.fetch_add(1, std::memory_order_relaxed);
+            ++left;
             continue;
           }
           const TRecalcSheet& sheet = sheets[size_t(formula.Sheet)];
@@ -705,14 +716,16 @@ int64_t TThreadedRecalc::Run(TFormulaWorkbook* xls, const std::vector<TRecalcShe
           try {
             formula.Record->Recalc(sheet.Cells, xls, formula.Sheet + 1, calcState, TCalcStack::Create(),
                                    sheet.Formulas->Get_CalcVer().Idx);
-            done.fetch_add(1, std::memory_order_relaxed);
+            ++calculated;
           } catch (const TLeftForSerial&) {
             // What the thread's own caches read up to the stop may be half
             // made; a shared index is only kept once whole.
             slot.Caches.Reset();
-            stops.fetch_add(1, std::memory_order_relaxed);
+            ++left;
           }
         }
+        if (calculated != 0) done.fetch_add(calculated, std::memory_order_relaxed);
+        if (left != 0) stops.fetch_add(left, std::memory_order_relaxed);
       }
     } catch (...) {
       std::lock_guard<std::mutex> lock(failureLock);

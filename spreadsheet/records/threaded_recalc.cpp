@@ -10,6 +10,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -287,7 +288,7 @@ constexpr int64_t kCellsPerWeight = 64;
 constexpr int64_t kMaxWeight = int64_t(1) << 20;
 
 // The weight of a formula reading these references.
-uint32_t WeightOf(const std::vector<TLevelArea>& areas) {
+uint32_t WeightOf(std::span<const TLevelArea> areas) {
   int64_t weight = 1;
   for (const TLevelArea& a : areas) {
     const int64_t cells =
@@ -302,13 +303,17 @@ uint32_t WeightOf(const std::vector<TLevelArea>& areas) {
 // the graph cost more than it saves: the run then leaves everything serial.
 constexpr size_t kMaxEdgesPerNode = 64;
 constexpr size_t kMinEdgeBudget = size_t(1) << 20;
+// The fewest chunks of formulas for each thread that reads references: a
+// graph of fewer formulas has them read on the calling thread alone.
+constexpr size_t kChunksPerReader = 2;
 
 class TLevelGraph {
  public:
   TLevelGraph(TFormulaWorkbook* xls, const std::vector<TRecalcSheet>& sheets) : FXls(xls), FSheets(sheets) {}
 
-  // False when the graph would be too big to pay.
-  bool Build() {
+  // False when the graph would be too big to pay. The formulas' references
+  // are read on up to `threads` threads.
+  bool Build(int32_t threads) {
     const auto sheetCount = static_cast<int32_t>(FSheets.size());
     FColumns.resize(FSheets.size());
     size_t total = 0;
@@ -348,18 +353,18 @@ class TLevelGraph {
       }
     }
     const size_t budget = std::max(kMinEdgeBudget, FNodes.size() * kMaxEdgesPerNode);
+    const TNodeReferences references = ReadReferences(threads);
     // Precedents of each plain formula; one that reads a blocked formula is blocked.
     FFirstEdge.assign(FNodes.size() + 1, 0);
-    std::vector<TLevelArea> areas;
-    TTokenFacts facts;
     for (uint32_t n = 0; n < FNodes.size(); ++n) {
       FFirstEdge[n] = static_cast<uint32_t>(FEdges.size());
       TLevelNode& node = FNodes[n];
       if (node.Kind != TLevelKind::Plain) continue;
-      if (!PlainReferences(FXls, *node.Record, node.Sheet, static_cast<int32_t>(FSheets.size()), facts, areas)) {
+      if (!references.Plain[n]) {
         node.Kind = TLevelKind::Blocked;
         continue;
       }
+      const std::span<const TLevelArea> areas = references.Of(n);
       node.Weight = WeightOf(areas);
       const size_t first = FEdges.size();
       bool blocked = false;
@@ -453,6 +458,78 @@ class TLevelGraph {
   }
 
  private:
+  // The references of the plain formulas by node (Plain false for a
+  // formula that is not plain); each chunk of nodes keeps its areas in a
+  // vector of its own.
+  struct TNodeReferences {
+    static constexpr size_t Chunk = 1024;
+    std::vector<uint8_t> Plain;
+    std::vector<uint32_t> First, Count;
+    std::vector<std::vector<TLevelArea>> Areas;
+    std::span<const TLevelArea> Of(size_t node) const {
+      return std::span<const TLevelArea>(Areas[node / Chunk]).subspan(First[node], Count[node]);
+    }
+  };
+
+  // Reads the tokens of the plain formulas, a chunk at a time, on up to
+  // `threads` threads, each with facts of its own: the walk of every
+  // formula's tokens would otherwise hold the first recalculation on one
+  // core, and on cores shared with other work on a small share of one. The
+  // references read are the same on any count.
+  TNodeReferences ReadReferences(int32_t threads) const {
+    TNodeReferences refs;
+    const size_t n = FNodes.size();
+    const size_t chunks = (n + TNodeReferences::Chunk - 1) / TNodeReferences::Chunk;
+    refs.Plain.assign(n, 0);
+    refs.First.assign(n, 0);
+    refs.Count.assign(n, 0);
+    refs.Areas.resize(chunks);
+    const auto sheetCount = static_cast<int32_t>(FSheets.size());
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    const auto read = [&] {
+      try {
+        TTokenFacts facts;
+        std::vector<TLevelArea> areas;
+        for (size_t c = next.fetch_add(1); c < chunks && !failed.load(std::memory_order_relaxed);
+             c = next.fetch_add(1)) {
+          std::vector<TLevelArea>& kept = refs.Areas[c];
+          const size_t end = std::min(n, (c + 1) * TNodeReferences::Chunk);
+          for (size_t i = c * TNodeReferences::Chunk; i < end; ++i) {
+            const TLevelNode& node = FNodes[i];
+            if (node.Kind != TLevelKind::Plain ||
+                !PlainReferences(FXls, *node.Record, node.Sheet, sheetCount, facts, areas))
+              continue;
+            refs.Plain[i] = 1;
+            refs.First[i] = static_cast<uint32_t>(kept.size());
+            refs.Count[i] = static_cast<uint32_t>(areas.size());
+            kept.insert(kept.end(), areas.begin(), areas.end());
+          }
+        }
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(failureLock);
+        if (!failure) failure = std::current_exception();
+        failed.store(true);
+      }
+    };
+    const size_t pool = std::min<size_t>(size_t(std::max(1, threads)), chunks / kChunksPerReader);
+    {
+      std::vector<std::jthread> readers;
+      for (size_t w = 1; w < pool; ++w) {
+        try {
+          readers.emplace_back(read);
+        } catch (const std::system_error&) {
+          break;  // no more threads to be had: the ones started share the walk
+        }
+      }
+      read();
+    }
+    if (failure) std::rethrow_exception(failure);
+    return refs;
+  }
+
   TFormulaWorkbook* FXls;
   const std::vector<TRecalcSheet>& FSheets;
   std::vector<TLevelNode> FNodes;
@@ -520,6 +597,10 @@ void TThreadedRecalc::CheckCalculatedHere(const TFormulaRecord* record) {
 int64_t TThreadedRecalc::LastStops() { return tLastStops; }
 
 namespace {
+
+// How many formulas ahead of the one it calculates a worker asks for a
+// record.
+constexpr size_t kPrefetchAhead = 4;
 
 // The fewest formulas a run makes its graph for when the grain is larger: a
 // few formulas over whole columns can weigh a grain.
@@ -600,12 +681,13 @@ void TRecalcPlan::KeepHeld(bool held, std::vector<THeldRecord> records) {
 namespace {
 
 // The levels of the plain formulas not yet current, from their graph.
-TRecalcPlan::TLevels MakeLevels(TFormulaWorkbook* xls, const std::vector<TRecalcSheet>& sheets, int32_t grain) {
+TRecalcPlan::TLevels MakeLevels(TFormulaWorkbook* xls, const std::vector<TRecalcSheet>& sheets, int32_t grain,
+                                int32_t threads) {
   TRecalcPlan::TLevels made;
   made.Keepable = false;
   if (!EnoughToShare(sheets, grain)) return made;
   TLevelGraph graph(xls, sheets);
-  const bool built = graph.Build();
+  const bool built = graph.Build(threads);
   made.Keepable = graph.Keepable();
   if (!built) return made;
   const std::vector<std::vector<uint32_t>> levels = graph.Levels();
@@ -647,7 +729,7 @@ int64_t TThreadedRecalc::Run(TFormulaWorkbook* xls, const std::vector<TRecalcShe
   const TRecalcPlan::TLevels* planned = plan != nullptr ? plan->FLevels.get() : nullptr;
   const bool fresh = planned == nullptr;
   if (fresh) {
-    made = MakeLevels(xls, sheets, grain);
+    made = MakeLevels(xls, sheets, grain, threads);
     planned = &made;
   }
   // Levels made here are kept in the plan for the next run.
@@ -691,12 +773,19 @@ int64_t TThreadedRecalc::Run(TFormulaWorkbook* xls, const std::vector<TRecalcShe
         const size_t start = next.fetch_add(chunk);
         if (start >= level.size() || failed.load(std::memory_order_relaxed)) break;
         const size_t end = std::min(level.size(), start + chunk);
+        // Counted for the chunk and added once: a counter all the threads
+        // write for every formula moves its cache line between them.
+        int64_t calculated = 0, left = 0;
         for (size_t i = start; i < end; ++i) {
+          // The records of a level lie apart in memory: the one a few
+          // places ahead is asked for now, so that its fetch overlaps the
+          // formulas before it.
+          if (i + kPrefetchAhead < end) __builtin_prefetch(level[i + kPrefetchAhead].Record);
           const TRecalcPlan::TLevels::TFormula& formula = level[i];
           // Tokens given to the record since the levels were made: what it
           // reads is not known here, so it is left to the serial passes.
           if (formula.Record->GetData() != formula.Data) {
-            stops.fetch_add(1, std::memory_order_relaxed);
+            ++left;
             continue;
           }
           const TRecalcSheet& sheet = sheets[size_t(formula.Sheet)];
@@ -705,14 +794,16 @@ int64_t TThreadedRecalc::Run(TFormulaWorkbook* xls, const std::vector<TRecalcShe
           try {
             formula.Record->Recalc(sheet.Cells, xls, formula.Sheet + 1, calcState, TCalcStack::Create(),
                                    sheet.Formulas->Get_CalcVer().Idx);
-            done.fetch_add(1, std::memory_order_relaxed);
+            ++calculated;
           } catch (const TLeftForSerial&) {
             // What the thread's own caches read up to the stop may be half
             // made; a shared index is only kept once whole.
             slot.Caches.Reset();
-            stops.fetch_add(1, std::memory_order_relaxed);
+            ++left;
           }
         }
+        if (calculated != 0) done.fetch_add(calculated, std::memory_order_relaxed);
+        if (left != 0) stops.fetch_add(left, std::memory_order_relaxed);
       }
     } catch (...) {
       std::lock_guard<std::mutex> lock(failureLock);

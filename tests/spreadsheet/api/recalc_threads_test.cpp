@@ -323,7 +323,9 @@ TEST(RecalcThreads, FormulasThatMustStaySerialGiveTheSameResultsBesidePlainOnes)
   xls.NewFile(3);
   xls.SetNamedRange(TXlsNamedRange::Create(u"Total", 0, 0, u"Sheet2!$A$1+Sheet2!$A$2"));
   xls.Set_ActiveSheet(1);
-  const int32_t rows = 300;
+  // Rows enough that the graph's references are read on several threads,
+  // each taking serial and plain formulas of all three sheets.
+  const int32_t rows = 400;
   for (int32_t r = 1; r <= rows; ++r) {
     const std::string n = std::to_string(r);
     xls.SetCellValue(r, 1, double(r % 17), -1);
@@ -335,9 +337,11 @@ TEST(RecalcThreads, FormulasThatMustStaySerialGiveTheSameResultsBesidePlainOnes)
     xls.SetCellValue(r, 7, Formula(U("=Total*A" + n + "+SUM(Sheet1:Sheet3!A" + n + ")").c_str()), -1);  // a name
     xls.SetCellValue(r, 8, Formula(U("=B" + n + "+D" + n + "+F" + n).c_str()), -1);
   }
-  xls.SetCellValue(rows + 1, 1, Formula(u"=B302+1"), -1);  // a cycle, and a formula reading it
-  xls.SetCellValue(rows + 2, 2, Formula(u"=A301+1"), -1);
-  xls.SetCellValue(rows + 3, 3, Formula(u"=A301+B302+SUM(B1:B300)"), -1);
+  // A cycle, and a formula reading it.
+  const std::string a = "A" + std::to_string(rows + 1), b = "B" + std::to_string(rows + 2);
+  xls.SetCellValue(rows + 1, 1, Formula(U("=" + b + "+1").c_str()), -1);
+  xls.SetCellValue(rows + 2, 2, Formula(U("=" + a + "+1").c_str()), -1);
+  xls.SetCellValue(rows + 3, 3, Formula(U("=" + a + "+" + b + "+SUM(B1:B" + std::to_string(rows) + ")").c_str()), -1);
   xls.Set_ActiveSheet(2);
   for (int32_t r = 1; r <= rows; ++r) {
     const std::string n = std::to_string(r);

@@ -27,6 +27,7 @@
 // 0 an empty result would read as; the workbook still owes the
 // recalculation. RecalcAndVerify holds nothing and lists what is missing.
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -176,15 +177,27 @@ bool DAziZada::HoldFormulasTheEngineCannotCalculate(TRecalcPlan* plan) {
     return error != nullptr && error->GetData() == TZozFormulaErrorValue::ErrRef;
   };
   bool held = false;
+  // The records as this walk meets them, for the graph of the threads to
+  // read without following the lists again.
+  std::vector<TRecalcPlan::TListedRecords> listed;
+  if (plan != nullptr) listed.resize(size_t(std::max(0, FWorkbook->Sheets().Count())));
   for (int32_t i = 0; i < FWorkbook->Sheets().Count(); ++i) {
     TSheet& sheet = FWorkbook->Sheets().Item(i);
     if (!sheet.Cells) continue;
     TFormulaCache& formulas = sheet.Cells->FormulaCache();
     const uint16_t pass = formulas.Get_CalcVer().Idx;
+    std::vector<TFormulaRecord*>* records = nullptr;
+    if (plan != nullptr) {
+      listed[size_t(i)].Formulas = &formulas;
+      listed[size_t(i)].Changes = formulas.Changes();
+      records = &listed[size_t(i)].Records;
+      records->reserve(formulas.Count());
+    }
     // The ranges of the held array formulas: their other cells keep their
     // values too, since they would take them from the array.
     std::vector<TXlsCellRange> heldArrays;
     for (TFormulaRecord* f = formulas.FirstFormula(); f != nullptr; f = f->Next) {
+      if (records != nullptr) records->push_back(f);
       const TArrayRecord* array = f->ArrayRecord();
       // The other cells of an array formula show the anchor's array.
       const TParsedTokenList* data = f->GetData();
@@ -216,6 +229,7 @@ bool DAziZada::HoldFormulasTheEngineCannotCalculate(TRecalcPlan* plan) {
     }
   }
   if (keepable) plan->KeepHeld(held, std::move(marked));
+  if (plan != nullptr) plan->KeepRecords(std::move(listed));
   return held;
 }
 
@@ -275,6 +289,7 @@ void DAziZada::Recalc(bool forced) {
   // One budget of work for the whole recalculation, its threads included.
   TRecalcWork::TScope work;
   RecalcPlainFormulasOnThreads(*this, sheets, *FRecalcPlan);
+  FRecalcPlan->ForgetRecords();
   RecalcWorkbook(FRecalcPlan.get());
   FNeedsRecalc = held;
 }

@@ -306,10 +306,17 @@ constexpr size_t kMinEdgeBudget = size_t(1) << 20;
 // The fewest chunks of formulas for each thread that reads references: a
 // graph of fewer formulas has them read on the calling thread alone.
 constexpr size_t kChunksPerReader = 2;
+// How many records ahead of the one it reads the graph asks for a record
+// collected in a vector.
+constexpr size_t kListedAhead = 8;
 
 class TLevelGraph {
  public:
-  TLevelGraph(TFormulaWorkbook* xls, const std::vector<TRecalcSheet>& sheets) : FXls(xls), FSheets(sheets) {}
+  // `listed`, when not null, holds the records of the sheets' lists as a
+  // walk of this recalculation collected them (TRecalcPlan::KeepRecords).
+  TLevelGraph(TFormulaWorkbook* xls, const std::vector<TRecalcSheet>& sheets,
+              const std::vector<TRecalcPlan::TListedRecords>* listed)
+      : FXls(xls), FSheets(sheets), FListed(listed) {}
 
   // False when the graph would be too big to pay. The formulas' references
   // are read on up to `threads` threads.
@@ -326,12 +333,27 @@ class TLevelGraph {
       const uint16_t idx = formulas->Get_CalcVer().Idx;
       std::vector<TLevelEntry> entries;
       entries.reserve(formulas->Count());
-      for (TFormulaRecord* r = formulas->FirstFormula(); r != nullptr; r = r->Next) {
+      const auto add = [&](TFormulaRecord* r) {
         TLevelKind kind = TLevelKind::Plain;
         if (r->IsRecalculated(idx)) kind = r->WhatIf() == nullptr ? TLevelKind::Done : TLevelKind::Blocked;
         if (r->WhatIf() != nullptr || r->TableRecord() != nullptr) FKeepable = false;
         entries.push_back(TLevelEntry{r->Col(), r->Row(), static_cast<uint32_t>(FNodes.size())});
         FNodes.push_back(TLevelNode{r, s, kind});
+      };
+      // The records collected by this recalculation's first walk are read
+      // from their vector, their loads not waiting on one another as the
+      // list's links make them; otherwise the list is followed.
+      const TRecalcPlan::TListedRecords* listed =
+          FListed != nullptr && size_t(s) < FListed->size() ? &(*FListed)[size_t(s)] : nullptr;
+      if (listed != nullptr && listed->Formulas == formulas && listed->Changes == formulas->Changes() &&
+          listed->Records.size() == formulas->Count()) {
+        const std::vector<TFormulaRecord*>& records = listed->Records;
+        for (size_t i = 0; i < records.size(); ++i) {
+          if (i + kListedAhead < records.size()) __builtin_prefetch(records[i + kListedAhead]);
+          add(records[i]);
+        }
+      } else {
+        for (TFormulaRecord* r = formulas->FirstFormula(); r != nullptr; r = r->Next) add(r);
       }
       SortByColumn(entries);
       std::vector<TLevelColumn>& columns = FColumns[size_t(s)];
@@ -532,6 +554,7 @@ class TLevelGraph {
 
   TFormulaWorkbook* FXls;
   const std::vector<TRecalcSheet>& FSheets;
+  const std::vector<TRecalcPlan::TListedRecords>* FListed;
   std::vector<TLevelNode> FNodes;
   std::vector<std::vector<TLevelColumn>> FColumns;
   std::vector<uint32_t> FFirstEdge;
@@ -653,12 +676,14 @@ void TRecalcPlan::Forget() {
   FSetting = 0;
   FHeldKnown = FHeld = false;
   FHeldRecords.clear();
+  FRecords.clear();
   FLevels.reset();
   FDone.clear();
 }
 
 void TRecalcPlan::Check(const std::vector<TRecalcSheet>& sheets, uint64_t setting) {
   FDone.clear();
+  FRecords.clear();
   bool same = setting == FSetting && sheets.size() == FSheets.size();
   for (size_t i = 0; same && i < sheets.size(); ++i)
     same = sheets[i].Formulas == FSheets[i] &&
@@ -682,11 +707,11 @@ namespace {
 
 // The levels of the plain formulas not yet current, from their graph.
 TRecalcPlan::TLevels MakeLevels(TFormulaWorkbook* xls, const std::vector<TRecalcSheet>& sheets, int32_t grain,
-                                int32_t threads) {
+                                int32_t threads, const std::vector<TRecalcPlan::TListedRecords>* listed) {
   TRecalcPlan::TLevels made;
   made.Keepable = false;
   if (!EnoughToShare(sheets, grain)) return made;
-  TLevelGraph graph(xls, sheets);
+  TLevelGraph graph(xls, sheets, listed);
   const bool built = graph.Build(threads);
   made.Keepable = graph.Keepable();
   if (!built) return made;
@@ -729,7 +754,7 @@ int64_t TThreadedRecalc::Run(TFormulaWorkbook* xls, const std::vector<TRecalcShe
   const TRecalcPlan::TLevels* planned = plan != nullptr ? plan->FLevels.get() : nullptr;
   const bool fresh = planned == nullptr;
   if (fresh) {
-    made = MakeLevels(xls, sheets, grain, threads);
+    made = MakeLevels(xls, sheets, grain, threads, plan != nullptr ? &plan->FRecords : nullptr);
     planned = &made;
   }
   // Levels made here are kept in the plan for the next run.

@@ -29,6 +29,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace dedodiv {
@@ -79,6 +80,20 @@ class TRecalcPlan {
   const std::vector<THeldRecord>& HeldRecords() const { return FHeldRecords; }
   void KeepHeld(bool held, std::vector<THeldRecord> records);
 
+  // The records of one sheet's formula list in list order, collected by a
+  // walk of the list (the one that finds the held formulas) for the graph
+  // of the same recalculation, which then reads this vector instead of
+  // following the list's links again. A sheet's records are read only while
+  // its list holds the changes stamp they were collected at; Check, Forget
+  // and ForgetRecords drop them all.
+  struct TListedRecords {
+    const TFormulaCache* Formulas = nullptr;
+    uint64_t Changes = 0;
+    std::vector<TFormulaRecord*> Records;
+  };
+  void KeepRecords(std::vector<TListedRecords> records) { FRecords = std::move(records); }
+  void ForgetRecords() { FRecords.clear(); }
+
   // Whether the last run calculated every formula of the (0-based) sheet,
   // so that the sheet's own pass would find nothing left to do.
   bool SheetDone(size_t sheet) const { return sheet < FDone.size() && FDone[sheet]; }
@@ -94,6 +109,7 @@ class TRecalcPlan {
   bool FHeldKnown = false;
   bool FHeld = false;
   std::vector<THeldRecord> FHeldRecords;
+  std::vector<TListedRecords> FRecords;
   std::unique_ptr<TLevels> FLevels;
   std::vector<bool> FDone;
 };

@@ -972,12 +972,12 @@ def mutate_3d_record(rnd, rid, body):
         kind = rnd.randrange(5)
         if kind == 0:
             struct.pack_into("<HH", body, at + 2, last, first) if first != last else \
-                struct.pack_into("<HH", body, at + 2, first + 1, first)
+                struct.pack_into("<HH", body, at + 2, first + 1 & 0xFFFF, first)
         elif kind == 1:
             struct.pack_into("<H", body, at + rnd.choice([2, 4]), rnd.choice([0xFFFE, 0xFFFF, 255, 256, first + 1,
-                                                                              last + 1]))
+                                                                              last + 1]) & 0xFFFF)
         elif kind == 2:
-            struct.pack_into("<H", body, at, rnd.choice([0, 1, 2, 0xFFFF, book + 1]))
+            struct.pack_into("<H", body, at, rnd.choice([0, 1, 2, 0xFFFF, book + 1]) & 0xFFFF)
         elif kind == 3:
             set_word(rnd, body, 0)
         else:
@@ -994,7 +994,7 @@ def mutate_3d_record(rnd, rid, body):
     kind = rnd.randrange(3)
     if kind == 0:  # the EXTERNSHEET entry named
         struct.pack_into("<H", body, j + 1, rnd.choice([0, 1, 2, 0xFFFF, 0x7FFF, 255, 256,
-                                                        struct.unpack_from("<H", body, j + 1)[0] + 1]))
+                                                        struct.unpack_from("<H", body, j + 1)[0] + 1]) & 0xFFFF)
     elif kind == 1:  # a reference made an error reference of the same size, or its class changed
         body[j] = rnd.choice([body[j] + 2 if body[j] & 0x0F in (0x0A, 0x0B) else body[j] - 2,
                               (body[j] & 0x1F) | rnd.choice([0x20, 0x40, 0x60])])
@@ -1035,7 +1035,7 @@ def mutate_style_record(rnd, rid, body):
             body[4] = rnd.choice([0, 1])
         elif at == 2:
             struct.pack_into("<H", body, 2, rnd.choice([0, 1, 0xFF, 0x7FFF, 0xFFFF,
-                                                        struct.unpack_from("<H", body, 2)[0] + 1]))
+                                                        struct.unpack_from("<H", body, 2)[0] + 1]) & 0xFFFF)
         else:
             struct.pack_into("<H", body, 0, rnd.choice([0, 14, 49, 50, 163, 164, 0x1FF, 0xFFFF]))
         if at != 0 and len(body) > 6 and rnd.random() < 0.5:

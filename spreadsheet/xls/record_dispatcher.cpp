@@ -150,46 +150,55 @@ void TraceLoad(const UString& what) {
 // Formula cells whose only token points at an array formula, shared
 // formula or data table that does not hold them (the block's record is
 // missing, or the cell lies outside it) have no formula to show or write:
-// each keeps the value it shows, with its format. The cells changed,
-// 0-based, row by row.
+// each keeps the value it shows, with its format. A cell that kept its value
+// so may have been the first cell of a block whose other cells point at it
+// (its own pointer damaged, its block's record behind it): they are left
+// without a block in turn, so the cells are looked at again until none
+// changes. The cells changed, 0-based, row by row.
 std::vector<std::pair<int32_t, int32_t>> KeepValuesOfCellsOutsideTheirBlocks(TCellList& list) {
   auto inside = [](int32_t row, int32_t col, int32_t firstRow, int32_t firstCol, int32_t rowCount,
                    int32_t colCount) {
     return row >= firstRow && col >= firstCol && row - firstRow < rowCount && col - firstCol < colCount;
   };
   std::vector<std::pair<int32_t, int32_t>> changed;
-  for (int32_t r = 0; r < list.Count(); ++r) {
-    const TCellAndRowRecordList* cells = list.CellsAt(r);
-    if (cells == nullptr) continue;
-    for (int32_t i = 0; i < cells->Count(); ++i) {
-      const TFormulaRecord* f = AsFormulaOrNull(cells->Items()[size_t(i)]);
-      if (f == nullptr || f->GetData() == nullptr || f->GetData()->Count() != 1) continue;
-      const int32_t col = cells->Items()[size_t(i)].Get_Col();
-      int32_t firstRow = 0, firstCol = 0, rowCount = 0, colCount = 0;
-      TArrayRecord* array = nullptr;
-      TTableRecord* table = nullptr;
-      if (f->HasArrayFormula(&list, array, firstRow, firstCol, rowCount, colCount) ||
-          f->HasTableFormula(&list, table, firstRow, firstCol, rowCount, colCount)) {
-        if (inside(r, col, firstRow, firstCol, rowCount, colCount)) continue;
-      } else if (!f->Get_IsArrayFormula() && !f->Get_IsTableFormula()) {
-        continue;
+  for (;;) {
+    std::vector<std::pair<int32_t, int32_t>> outside;
+    for (int32_t r = 0; r < list.Count(); ++r) {
+      const TCellAndRowRecordList* cells = list.CellsAt(r);
+      if (cells == nullptr) continue;
+      for (int32_t i = 0; i < cells->Count(); ++i) {
+        const TFormulaRecord* f = AsFormulaOrNull(cells->Items()[size_t(i)]);
+        if (f == nullptr || f->GetData() == nullptr || f->GetData()->Count() != 1) continue;
+        const int32_t col = cells->Items()[size_t(i)].Get_Col();
+        int32_t firstRow = 0, firstCol = 0, rowCount = 0, colCount = 0;
+        TArrayRecord* array = nullptr;
+        TTableRecord* table = nullptr;
+        if (f->HasArrayFormula(&list, array, firstRow, firstCol, rowCount, colCount) ||
+            f->HasTableFormula(&list, table, firstRow, firstCol, rowCount, colCount)) {
+          if (inside(r, col, firstRow, firstCol, rowCount, colCount)) continue;
+        } else if (!f->Get_IsArrayFormula() && !f->Get_IsTableFormula()) {
+          continue;
+        }
+        outside.emplace_back(r, col);
       }
-      changed.emplace_back(r, col);
     }
-  }
-  for (const auto& [row, col] : changed) {
-    const TSingleFormulaValue shown = list.FormulaAt(row, col)->FormulaValue();
-    TCellValue value = TCellValue::Empty();
-    switch (shown.ValueType()) {
-      case TFormulaValueType::Number: value = TCellValue::Create(shown.AsNumber()); break;
-      case TFormulaValueType::DateTime: value = TCellValue::CreateDateTime(shown.AsDateTime()); break;
-      case TFormulaValueType::StringValue: value = TCellValue::Create(shown.AsString()); break;
-      case TFormulaValueType::Boolean: value = TCellValue::Create(shown.AsBoolean()); break;
-      case TFormulaValueType::Error: value = TCellValue::Create(shown.AsError()); break;
-      default: break;
+    if (outside.empty()) break;
+    for (const auto& [row, col] : outside) {
+      const TSingleFormulaValue shown = list.FormulaAt(row, col)->FormulaValue();
+      TCellValue value = TCellValue::Empty();
+      switch (shown.ValueType()) {
+        case TFormulaValueType::Number: value = TCellValue::Create(shown.AsNumber()); break;
+        case TFormulaValueType::DateTime: value = TCellValue::CreateDateTime(shown.AsDateTime()); break;
+        case TFormulaValueType::StringValue: value = TCellValue::Create(shown.AsString()); break;
+        case TFormulaValueType::Boolean: value = TCellValue::Create(shown.AsBoolean()); break;
+        case TFormulaValueType::Error: value = TCellValue::Create(shown.AsError()); break;
+        default: break;
+      }
+      list.SetValue(row, col, value, -1);
     }
-    list.SetValue(row, col, value, -1);
+    changed.insert(changed.end(), outside.begin(), outside.end());
   }
+  std::sort(changed.begin(), changed.end());
   return changed;
 }
 

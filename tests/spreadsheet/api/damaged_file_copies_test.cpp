@@ -570,6 +570,31 @@ TEST(DamagedFileCopies, APointerToABlockTheFileDoesNotHoldKeepsItsValue) {
   }
 }
 
+// The first cell of an array over B35:B39 whose pointer names a cell far
+// below instead of its own (the ARRAY record behind it): the other four cells
+// point at a cell that keeps its value, so they are left without a block as
+// well. All five keep the values they show (FALSE, FALSE, FALSE, 4, 5),
+// one trace entry names them all, and no copy holds a formula the workbook
+// does not (the .xlsx copy held none of the four, untold).
+TEST(DamagedFileCopies, CellsPointingAtAFirstCellThatKeptItsValueKeepTheirsToo) {
+  DAziZada xls;
+  const std::vector<std::u16string> traced = ::testing_support::TracedMessages(
+      [&] { xls.Open(Damaged("array_first_cell_pointing_elsewhere.xls"), TFileFormats::Automatic); });
+  const TCellValue shown[] = {TCellValue(false), TCellValue(false), TCellValue(false), TCellValue(4.0),
+                              TCellValue(5.0)};
+  for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(Cell(xls, 2, 35 + i, 2), shown[i]) << "B" << 35 + i;
+  ASSERT_EQ(traced.size(), 1u);
+  EXPECT_NE(traced[0].find(u"cells B35, B36, B37, B38, B39 (sheet 2)"), std::u16string::npos)
+      << platform::Utf16ToUtf8(traced[0]);
+  const std::vector<std::u16string> formulas = Formulas(xls);
+  for (const TFileFormats format : {TFileFormats::Xls, TFileFormats::Xlsx, TFileFormats::Xlsm}) {
+    SCOPED_TRACE(int(format));
+    const std::unique_ptr<DAziZada> copy = Reopened(xls, format);
+    EXPECT_EQ(Formulas(*copy), formulas);
+    for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(Cell(*copy, 2, 35 + i, 2), shown[i]) << "B" << 35 + i;
+  }
+}
+
 // Records no sound writer makes, refused when the file opens, naming what
 // is wrong: a user-function call of a shared formula without the function's
 // name (argument count 0x80), and an array whose last column comes before

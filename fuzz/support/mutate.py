@@ -58,8 +58,8 @@ Families (--families picks some; all by default):
   byte-flip     up to eight bytes of the file flipped or set to limits
                 (compound files and packages alike)
 
-formula-text and array-ref are drawn four times as often as the others
-(WEIGHTS).
+formula-text, array-ref and the formula families are drawn two to six times
+as often as the others (WEIGHTS); styles, which fit every seed, twice.
 
 Packages (.xlsx, .xlsm) take the xml-*, formula-text and array-ref families
 in their sheet parts (xml-* in any XML part); compound files take xls-records;
@@ -109,8 +109,8 @@ COMPOUND_FAMILIES = {"xls-records", "ref-3d", "styles", "byte-flip"}
 OTHER_FAMILIES = {"byte-flip"}
 # How often a family is drawn against the others (1 unless named): this
 # round's own families first.
-WEIGHTS = {"formula-text": 4, "array-ref": 4, "formula-parts": 4, "xls-records": 4, "ref-3d": 4, "table-part": 4,
-           "styles": 4}
+WEIGHTS = {"formula-text": 4, "array-ref": 4, "formula-parts": 6, "xls-records": 6, "ref-3d": 3, "table-part": 4,
+           "styles": 2}
 
 NUMBER_LIMITS = ["2147483647", "2147483648", "-1", "-2147483648", "0", "65535", "65536", "4294967295",
                  "1048576", "1048577", "16384", "16385", "1E+308", "-1E+308", "INF", "-INF", "NaN", "1e-400",
@@ -1125,19 +1125,27 @@ def make_mutant(rnd, data, families):
         if not allowed:
             return None, None
         family = rnd.choices(allowed, weights=[WEIGHTS.get(f, 1) for f in allowed])[0]
-        if family == "byte-flip":
-            out = flip_bytes(rnd, data)
-        elif family == "xls-records":
-            out = mutate_xls_records(rnd, data)
-        elif is_compound(data) and family == "ref-3d":
-            out = mutate_xls_3d(rnd, data)
-        elif is_compound(data) and family == "styles":
-            out = mutate_xls_styles(rnd, data)
-        else:
-            out = mutate_package(rnd, data, family)
+        try:
+            out = mutant_of_family(rnd, data, family)
+        except (struct.error, ValueError, IndexError) as e:
+            # A mutation that does not fit this seed's bytes: another draw.
+            sys.stderr.write("mutation %s failed: %s\n" % (family, e))
+            continue
         if out is not None:
             return out, family
     return None, None
+
+
+def mutant_of_family(rnd, data, family):
+    if family == "byte-flip":
+        return flip_bytes(rnd, data)
+    if family == "xls-records":
+        return mutate_xls_records(rnd, data)
+    if is_compound(data) and family == "ref-3d":
+        return mutate_xls_3d(rnd, data)
+    if is_compound(data) and family == "styles":
+        return mutate_xls_styles(rnd, data)
+    return mutate_package(rnd, data, family)
 
 
 # A selector byte every workbook mutant takes (--selector), in place of the draw.

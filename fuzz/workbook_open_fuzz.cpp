@@ -15,9 +15,10 @@
 // own, so an input pays only for the saves it chose. Bit 7 compares the
 // .xls, .xlsx and .xlsm copies with the workbook: a cell holding a formula
 // must hold one in the copy, a cell holding a value must not be empty there,
-// and the copy must have the workbook's sheets, unless the save or the open
-// of that copy wrote a trace entry (a loss told of); a loss nothing told of
-// aborts. Everything an input
+// the copy must have the workbook's sheets and names, and each sheet its
+// validations, conditional formats, tables and merged ranges, unless the
+// save or the open of that copy wrote a trace entry (a loss told of); a
+// loss nothing told of aborts. Everything an input
 // asks after the open shares one budget of recalculation work, a sixty-fourth
 // of a recalculation's own, so that an input whose formulas would take a
 // recalculation to its end gives its error values in a second or two of
@@ -82,15 +83,28 @@ class TTraceCount {
 };
 
 [[noreturn]] void Lost(const char* what, int32_t sheet, int32_t row, int32_t col, const char* how) {
-  std::fprintf(stderr, "the %s copy lost what the workbook holds, with no trace entry: sheet %d, row %d, column %d: %s\n",
-               what, sheet, row, col, how);
+  std::fprintf(stderr,
+               "the %s copy lost what the workbook holds, with no trace entry: sheet %d, row %d, column %d: %s\n", what,
+               sheet, row, col, how);
   std::abort();
 }
 
 // Every cell the workbook holds (up to 2^18 of them) is in the copy: a
-// formula as a formula, a value as some value; and the copy has as many sheets.
+// formula as a formula, a value as some value; the copy has as many sheets
+// and names, and each sheet as many validations, conditional formats,
+// tables and merged ranges, or more.
 void CheckCopyKeepsCells(DAziZada& xls, DAziZada& copy, const char* what) {
   if (copy.Get_SheetCount() != xls.Get_SheetCount()) Lost(what, copy.Get_SheetCount(), 0, 0, "sheets");
+  if (copy.Get_NamedRangeCount() < xls.Get_NamedRangeCount()) Lost(what, 0, 0, 0, "defined names");
+  for (int32_t sheet = 1; sheet <= xls.Get_SheetCount(); ++sheet) {
+    xls.Set_ActiveSheet(sheet);
+    copy.Set_ActiveSheet(sheet);
+    if (copy.Get_DataValidationCount() < xls.Get_DataValidationCount()) Lost(what, sheet, 0, 0, "validations");
+    if (copy.Get_ConditionalFormatCount() < xls.Get_ConditionalFormatCount())
+      Lost(what, sheet, 0, 0, "conditional formats");
+    if (copy.Get_TableCountInSheet() < xls.Get_TableCountInSheet()) Lost(what, sheet, 0, 0, "tables");
+    if (copy.Get_CellMergedListCount() < xls.Get_CellMergedListCount()) Lost(what, sheet, 0, 0, "merged ranges");
+  }
   int64_t left = int64_t(1) << 18;
   for (int32_t sheet = 1; sheet <= xls.Get_SheetCount() && left > 0; ++sheet) {
     const int32_t rows = xls.GetRowCount(sheet);

@@ -33,6 +33,7 @@
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/core/string_ops.h"
+#include "spreadsheet/package/zip_test_support.h"
 #include "spreadsheet/xls/ole2_file.h"
 #include "spreadsheet/xlsx/xlsx_cell_reader.h"
 #include "spreadsheet/xlsx/xlsx_package_support.h"
@@ -164,6 +165,48 @@ TEST(DamagedFileCopies, NoPartTakesADocumentTypeDeclarationIntoACopy) {
   p.Parts["xl/worksheets/sheet1.xml"] = {kWorksheetType, kLaughs + "<worksheet xmlns=\"" + MainNsText + "\"><sheetData/></worksheet>"};
   DAziZada xls;
   EXPECT_EQ(MessageOf([&] { OpenBytes(xls, p.Bytes(), TFileFormats::Xlsx); }), "Invalid XML file.");
+}
+
+// A validation whose second formula is a sum of 1,001 numbers (about 5,000
+// characters, past the 255 a validation's formula may have): the .xls save
+// made one DV record larger than any record may be, and our reader refused
+// the copy. The rule now waits with the sheet as the rules the list cannot
+// take do: the .xls copy opens, without it and with a trace entry naming
+// it, and the .xlsx copy keeps it whole. A formula of 255 characters is
+// written to the .xls copy.
+TEST(DamagedFileCopies, AValidationFormulaLongerThanAValidationMayHaveStaysOutOfTheXlsCopy) {
+  std::string longest = "1";
+  while (longest.size() < 253) longest += "+1";
+  longest += "11";
+  std::string tooLong = "4.99";
+  for (int32_t i = 0; i < 1000; ++i) tooLong += "+4.99";
+  for (const std::string& formula : {longest, tooLong}) {
+    const bool fits = formula.size() <= 255;
+    SCOPED_TRACE(fits ? "255 characters" : "5,000 characters");
+    TMiniPackage p;
+    p.WorkbookXml = TMiniPackage::Workbook(R"(<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets>)");
+    p.WorkbookRels["rId1"] = {"worksheet", "worksheets/sheet1.xml"};
+    p.Parts["xl/worksheets/sheet1.xml"] = {
+        kWorksheetType,
+        Sheet(R"(<sheetData><row r="2"><c r="B2"><v>2</v></c></row></sheetData><dataValidations count="1">)"
+              R"(<dataValidation type="textLength" operator="between" allowBlank="1" sqref="B2"><formula1>1</formula1>)"
+              "<formula2>" + formula + "</formula2></dataValidation></dataValidations>")};
+    DAziZada xls;
+    OpenBytes(xls, p.Bytes(), TFileFormats::Xlsx);
+    std::vector<uint8_t> binary;
+    const std::vector<std::u16string> traced =
+        ::testing_support::TracedMessages([&] { binary = Saved(xls, TFileFormats::Xls); });
+    DAziZada copy;
+    ASSERT_NO_THROW(OpenBytes(copy, binary, TFileFormats::Xls));
+    EXPECT_EQ(copy.Get_DataValidationCount(), fits ? 1 : 0);
+    EXPECT_EQ(CountWith(traced, u"A validation rule of sheet 1 at B2 has a formula an .xls file cannot hold"),
+              fits ? 0u : 1u);
+    // The .xlsx copy, and the .xlsx copy of that copy, hold the rule with its formula.
+    DAziZada package;
+    OpenBytes(package, Saved(xls, TFileFormats::Xlsx), TFileFormats::Xlsx);
+    const std::string sheet = ziptest::CheckPackage(Saved(package, TFileFormats::Xlsx))["xl/worksheets/sheet1.xml"];
+    EXPECT_NE(sheet.find("<formula2>" + formula + "</formula2>"), std::string::npos) << sheet.substr(0, 600);
+  }
 }
 
 // A sheet id that no reader takes (sheetId="-1", which reads back as

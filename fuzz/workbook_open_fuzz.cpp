@@ -89,13 +89,22 @@ class TTraceCount {
   std::abort();
 }
 
+// The defined names but those of functions newer than the binary format
+// (_xlfn.IFS...), which a workbook holds for its .xls copy and a package
+// leaves to the formulas that call them.
+int32_t NamesWritten(DAziZada& xls) {
+  int32_t count = 0;
+  for (int32_t i = 1; i <= xls.Get_NamedRangeCount(); ++i) count += !xls.GetNamedRange(i).Name.starts_with(u"_xlfn.");
+  return count;
+}
+
 // Every cell the workbook holds (up to 2^18 of them) is in the copy: a
 // formula as a formula, a value as some value; the copy has as many sheets
 // and names, and each sheet as many validations, conditional formats,
 // tables and merged ranges, or more.
 void CheckCopyKeepsCells(DAziZada& xls, DAziZada& copy, const char* what) {
   if (copy.Get_SheetCount() != xls.Get_SheetCount()) Lost(what, copy.Get_SheetCount(), 0, 0, "sheets");
-  if (copy.Get_NamedRangeCount() < xls.Get_NamedRangeCount()) Lost(what, 0, 0, 0, "defined names");
+  if (NamesWritten(copy) < NamesWritten(xls)) Lost(what, 0, 0, 0, "defined names");
   for (int32_t sheet = 1; sheet <= xls.Get_SheetCount(); ++sheet) {
     xls.Set_ActiveSheet(sheet);
     copy.Set_ActiveSheet(sheet);

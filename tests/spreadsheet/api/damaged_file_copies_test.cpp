@@ -638,6 +638,39 @@ TEST(DamagedFileCopies, CellsPointingAtAFirstCellThatKeptItsValueKeepTheirsToo) 
   }
 }
 
+// A formula whose length became 0 (B19 of the second sheet, a cell of a
+// shared formula) has nothing to show or write: the .xlsx copy held no
+// formula there and no value, untold. It keeps the value it shows, with a
+// trace entry; and an error token whose code names no error (TRUE of
+// =AND(,TRUE) made an error of code 1) reads as #N/A, as a BOOLERR cell's
+// does: the .xlsx copy wrote an error of no text that our reader refused.
+TEST(DamagedFileCopies, AFormulaOfNoTokensKeepsItsValueAndAnErrorOfNoCodeIsNA) {
+  {
+    DAziZada xls;
+    const std::vector<std::u16string> traced = ::testing_support::TracedMessages(
+        [&] { xls.Open(Damaged("formula_of_no_tokens.xls"), TFileFormats::Automatic); });
+    EXPECT_EQ(Cell(xls, 2, 19, 2), TCellValue(4.0));
+    ASSERT_EQ(traced.size(), 1u);
+    EXPECT_EQ(traced[0], u"The formulas of cells B19 (sheet 2) hold no tokens: the cells keep the values they show.");
+    const std::vector<std::u16string> formulas = Formulas(xls);
+    for (const TFileFormats format : {TFileFormats::Xls, TFileFormats::Xlsx}) {
+      const std::unique_ptr<DAziZada> copy = Reopened(xls, format);
+      EXPECT_EQ(Formulas(*copy), formulas) << int(format);
+      EXPECT_EQ(Cell(*copy, 2, 19, 2), TCellValue(4.0)) << int(format);
+    }
+  }
+  DAziZada xls;
+  xls.Open(Damaged("error_token_of_no_error.xls"), TFileFormats::Automatic);
+  const TCellValue cell = Cell(xls, 2, 19, 2);
+  ASSERT_TRUE(cell.IsFormula());
+  EXPECT_EQ(cell.AsFormula().Get_Text(), u"=AND(,#N/A)");
+  for (const TFileFormats format : {TFileFormats::Xls, TFileFormats::Xlsx}) {
+    const TCellValue copied = Cell(*Reopened(xls, format), 2, 19, 2);
+    ASSERT_TRUE(copied.IsFormula()) << int(format);
+    EXPECT_EQ(copied.AsFormula().Get_Text(), u"=AND(,#N/A)") << int(format);
+  }
+}
+
 // Records no sound writer makes, refused when the file opens, naming what
 // is wrong: a user-function call of a shared formula without the function's
 // name (argument count 0x80), and an array whose last column comes before
@@ -650,6 +683,11 @@ TEST(DamagedFileCopies, RecordsThatCannotBeWrittenBackAreRefusedAtOpen) {
       {"user_function_without_arguments.xls", "is not supported. Token Id: 0x42"},
       {"array_range_ending_before_it_starts.xls",
        "the array formula of cell B5 (sheet 2) names the range B5:A10, which ends before it starts"},
+      // An EXTERNSHEET entry naming book 5 of one, and a 3-D reference naming
+      // entry 254 of 3: every formula through them stopped at a range check
+      // (the recalculation, the names' reading, a row inserted).
+      {"externsheet_naming_a_book_past_the_list.xls", "File invalid"},
+      {"reference_past_the_externsheet_list.xls", "File invalid"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.File);

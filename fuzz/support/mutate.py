@@ -28,6 +28,24 @@ Families (--families picks some; all by default):
                 conditional format's, a validation's, a table column's
                 calculated or totals formula; or a shared formula's group
                 id (si) moved to another group or past the last
+  ref-3d        a reference of a cell formula, defined name, conditional
+                format or validation made 3-D over the workbook's sheets (in
+                order, reversed, one sheet twice, a sheet it lacks, quoted as
+                one name), or a 3-D reference given to a function; in a
+                compound file an EXTERNSHEET entry's sheets (reversed, past
+                the last, another book) or the entry a 3-D token names, its
+                class or cell
+  table-part    a table part's range, header and totals rows, id and name,
+                columns (dropped, repeated, renamed, a totals function, a
+                calculated formula of structured references) or column
+                count; or a cell formula given a structured reference to one
+                of the workbook's tables (or one it lacks)
+  styles        the styles part: number format codes, indexes of fonts,
+                fills, borders, formats and parents past their lists, list
+                counts, entries dropped or repeated, values at limits; a
+                cell's, row's or column's style or a conditional format's
+                dxfId past its list; in a compound file the XF, FONT,
+                FORMAT, STYLE, XFEXT and DXF records, or a cell's XF index
   xls-records   one record of the Workbook stream of a compound file
                 changed in place (its length kept): FORMULA (first token
                 made a pointer, data-table or other-class token, a pointer's
@@ -40,8 +58,8 @@ Families (--families picks some; all by default):
   byte-flip     up to eight bytes of the file flipped or set to limits
                 (compound files and packages alike)
 
-formula-text and array-ref are drawn four times as often as the others
-(WEIGHTS).
+formula-text, array-ref and the formula families are drawn two to six times
+as often as the others (WEIGHTS); styles, which fit every seed, twice.
 
 Packages (.xlsx, .xlsm) take the xml-*, formula-text and array-ref families
 in their sheet parts (xml-* in any XML part); compound files take xls-records;
@@ -79,18 +97,20 @@ import shutil
 import struct
 import subprocess
 import sys
+import threading
 import time
 import zipfile
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 FAMILIES = ["xml-number", "xml-ref", "xml-escape", "xml-repeat", "xml-drop", "formula-text", "array-ref",
-            "formula-parts", "xls-records", "byte-flip"]
+            "formula-parts", "ref-3d", "table-part", "styles", "xls-records", "byte-flip"]
 PACKAGE_FAMILIES = set(FAMILIES) - {"xls-records"}
-COMPOUND_FAMILIES = {"xls-records", "byte-flip"}
+COMPOUND_FAMILIES = {"xls-records", "ref-3d", "styles", "byte-flip"}
 OTHER_FAMILIES = {"byte-flip"}
 # How often a family is drawn against the others (1 unless named): this
 # round's own families first.
-WEIGHTS = {"formula-text": 4, "array-ref": 4, "formula-parts": 4, "xls-records": 4}
+WEIGHTS = {"formula-text": 4, "array-ref": 4, "formula-parts": 6, "xls-records": 6, "ref-3d": 3, "table-part": 4,
+           "styles": 2}
 
 NUMBER_LIMITS = ["2147483647", "2147483648", "-1", "-2147483648", "0", "65535", "65536", "4294967295",
                  "1048576", "1048577", "16384", "16385", "1E+308", "-1E+308", "INF", "-INF", "NaN", "1e-400",
@@ -377,6 +397,14 @@ def mutate_package(rnd, data, family):
         return None
     sheets = [n for n in names if re.match(r"xl/worksheets/sheet[^/]*\.xml$", n)]
     xml_parts = [n for n in names if n.endswith(".xml") or n.endswith(".rels")]
+    whole = {"ref-3d": mutate_ref_3d_package, "table-part": mutate_table_package, "styles": mutate_styles_package}
+    if family in whole:
+        try:
+            if not whole[family](rnd, parts, names):
+                return None
+        except UnicodeDecodeError:
+            return None
+        return write_package(names, parts)
     pool = sheets if family in ("formula-text", "array-ref") else xml_parts
     if family == "formula-parts":
         pool = [n for n in xml_parts if n in sheets or n == "xl/workbook.xml" or re.match(r"xl/tables/[^/]*\.xml$", n)]
@@ -394,6 +422,10 @@ def mutate_package(rnd, data, family):
             changed = True
     if not changed:
         return None
+    return write_package(names, parts)
+
+
+def write_package(names, parts):
     out = io.BytesIO()
     with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as zout:
         for n in names:
@@ -621,6 +653,463 @@ def mutate_xls_records(rnd, data):
     return bytes(out) if changed and out != data else None
 
 
+# --- 3-D references, tables and styles ---------------------------------------
+
+SHEET_NAME_RE = re.compile(r"<(?:\w+:)?sheet\b[^>]*?\bname=\"([^\"]*)\"")
+CELL_REF_RE = re.compile(r"(?<![A-Za-z0-9_!:'\]$.])\$?[A-Z]{1,3}\$?[0-9]{1,7}(?::\$?[A-Z]{1,3}\$?[0-9]{1,7})?(?![0-9A-Za-z_(!\[])")
+
+
+def quoted_sheet(name):
+    return name if re.fullmatch(r"[A-Za-z_][A-Za-z0-9_.]*", name) and not parse_cell(name) else \
+        "'" + name.replace("'", "''") + "'"
+
+
+def sheet_span(rnd, sheets):
+    """A 3-D sheet span over the workbook's sheets: in order, reversed, one sheet twice, past the
+    last, a sheet the workbook lacks, or quoted as one name."""
+    sheets = sheets or ["Sheet1"]
+    first, last = rnd.choice(sheets), rnd.choice(sheets)
+    kind = rnd.randrange(6)
+    if kind == 0:
+        a, b = sheets[0], sheets[-1]
+    elif kind == 1:
+        a, b = sheets[-1], sheets[0]
+    elif kind == 2:
+        a, b = first, first
+    elif kind == 3:
+        a, b = first, rnd.choice(["NoSuchSheet", "Sheet" + str(len(sheets) + 1), "#REF", ""])
+    else:
+        a, b = first, last
+    if kind == 5:
+        return "'%s:%s'" % (a.replace("'", "''"), b.replace("'", "''"))
+    if not b:
+        return quoted_sheet(a) + ":"
+    if rnd.random() < 0.3:
+        return "'%s:%s'" % (a.replace("'", "''"), b.replace("'", "''"))
+    return quoted_sheet(a) + ":" + quoted_sheet(b)
+
+
+def ref_3d(rnd, sheets, ref=None):
+    area = ref or rnd.choice(["A1", "B2:C3", "A:A", "1:2", "$A$1:$B$2", "XFD1048576", "A1:XFD1048576", "A2:A5"])
+    return sheet_span(rnd, sheets) + "!" + area
+
+
+def mutate_formula_3d(rnd, text, sheets):
+    """A formula whose references are made 3-D over the workbook's sheets, or given a 3-D
+    reference in a function that takes one (SUM, COUNT, AVERAGE...) or one that does not."""
+    refs = list(CELL_REF_RE.finditer(text))
+    if refs and rnd.random() < 0.6:
+        m = rnd.choice(refs)
+        return text[:m.start()] + ref_3d(rnd, sheets, m.group(0)) + text[m.end():]
+    fn = rnd.choice(["SUM", "COUNT", "AVERAGE", "MAX", "MIN", "PRODUCT", "COUNTA", "STDEV", "RANK", "INDEX",
+                     "VLOOKUP", "OFFSET", "SUMPRODUCT", "COUNTIF", "ROWS", "AND", "_xlfn.TEXTJOIN", ""])
+    inner = ref_3d(rnd, sheets)
+    if fn == "RANK":
+        call = "RANK(1," + inner + ")"
+    elif fn in ("VLOOKUP", "COUNTIF"):
+        call = fn + "(" + (inner + ",1" if fn == "COUNTIF" else "1," + inner + ",1,FALSE") + ")"
+    elif fn == "_xlfn.TEXTJOIN":
+        call = fn + "(\",\",TRUE," + inner + ")"
+    else:
+        call = fn + "(" + inner + ")" if fn else inner
+    if not text or rnd.random() < 0.3:
+        return call
+    return text + rnd.choice(["+", "&", "-", ","]) + call
+
+
+def workbook_sheets(parts):
+    try:
+        return [unescape(n) for n in SHEET_NAME_RE.findall(parts["xl/workbook.xml"].decode("utf-8"))]
+    except (KeyError, UnicodeDecodeError):
+        return []
+
+
+def mutate_ref_3d_package(rnd, parts, names):
+    """A cell formula, defined name, conditional format or validation formula made 3-D."""
+    sheets = workbook_sheets(parts)
+    pool = [n for n in names if re.match(r"xl/worksheets/sheet[^/]*\.xml$", n) or n == "xl/workbook.xml"]
+    rnd.shuffle(pool)
+    for name in pool:
+        try:
+            xml = parts[name].decode("utf-8")
+        except UnicodeDecodeError:
+            continue
+        found = [(m.start(3), m.end(3), m.group(3) or "") for m in F_RE.finditer(xml) if m.group(3) is not None]
+        found += [(m.start(3), m.end(3), m.group(3)) for m in PART_FORMULA_RE.finditer(xml)]
+        if not found:
+            continue
+        start, end, body = rnd.choice(found)
+        text = escape_text(mutate_formula_3d(rnd, unescape(body), sheets))
+        parts[name] = (xml[:start] + text + xml[end:]).encode("utf-8")
+        return True
+    return False
+
+
+TABLE_REF_RE = re.compile(r"(<(?:\w+:)?(?:table|autoFilter)\b[^>]*?\bref=\")([^\"]*)(\")")
+TABLE_COLUMN_RE = re.compile(r"<(?:\w+:)?tableColumn\b[^>]*?(?:/>|>.*?</(?:\w+:)?tableColumn>)", re.S)
+
+
+def table_names(parts, names):
+    out = []
+    for n in names:
+        if re.match(r"xl/tables/[^/]*\.xml$", n):
+            xml = parts[n].decode("utf-8", "replace")
+            table = re.search(r"\b(?:displayName|name)=\"([^\"]*)\"", xml)
+            columns = [unescape(c) for c in re.findall(r"<(?:\w+:)?tableColumn\b[^>]*?\bname=\"([^\"]*)\"", xml)]
+            if table:
+                out.append((unescape(table.group(1)), columns))
+    return out
+
+
+def structured_ref(rnd, tables):
+    table, columns = rnd.choice(tables) if tables else ("Table1", ["a"])
+    col = (rnd.choice(columns) if columns else "a").replace("[", "'[").replace("]", "']").replace("#", "'#")
+    other = rnd.choice(["NoSuchColumn", "", col + " ", "#All", "[a]:[b]"])
+    return rnd.choice([
+        table + "[#All]", table + "[#Data]", table + "[#Headers]", table + "[#Totals]", table + "[]", table,
+        table + "[" + col + "]", table + "[[#This Row],[" + col + "]]", table + "[@[" + col + "]]",
+        table + "[@]", table + "[[#Headers],[#Data],[" + col + "]]", table + "[[#Totals],[" + col + "]]",
+        table + "[[" + col + "]:[" + col + "]]", table + "[" + other + "]", "[@[" + col + "]]", "[" + col + "]",
+        table + "[[#All],[" + col + "]:[" + other + "]]", "NoSuchTable[" + col + "]", table + "[#This Row]"])
+
+
+def mutate_table_part(rnd, xml, tables, sheet_count):
+    kind = rnd.randrange(8)
+    if kind == 0:  # the table's or its filter's range moved, widened, reversed or past the sheet
+        found = list(TABLE_REF_RE.finditer(xml))
+        if found:
+            m = rnd.choice(found)
+            cell = parse_cell(m.group(2).split(":")[0]) or (1, 1)
+            return xml[:m.start(2)] + mutate_ref(rnd, m.group(2), *cell) + xml[m.end(2):]
+    if kind == 1:  # header and totals rows
+        attr = rnd.choice(["headerRowCount", "totalsRowCount", "totalsRowShown", "insertRow", "insertRowShift"])
+        value = rnd.choice(["0", "1", "2", "-1", "65536", "x"])
+        head = re.search(r"<(?:\w+:)?table\b", xml)
+        if head:
+            if re.search(r"\b%s=\"[^\"]*\"" % attr, xml[head.start():head.start() + 2000]):
+                return re.sub(r"\b%s=\"[^\"]*\"" % attr, '%s="%s"' % (attr, value), xml, count=1)
+            return xml[:head.end()] + ' %s="%s"' % (attr, value) + xml[head.end():]
+    if kind == 2:  # the table's id or name: taken, empty, a cell's name, spaces, past the limits
+        attr = rnd.choice(["id", "name", "displayName"])
+        value = rnd.choice(["0", "1", "2", "4294967295", "-1"]) if attr == "id" else \
+            rnd.choice([t for t, _ in tables] + ["", "A1", "R1C1", "Table 1", "_xlnm.Print_Area", "Sheet1",
+                                                 "T" * 300, "1abc", "a[b]", "TRUE"])
+        return re.sub(r"(<(?:\w+:)?table\b[^>]*?\b%s=\")[^\"]*(\")" % attr,
+                      lambda m: m.group(1) + escape_text(value).replace('"', "&quot;") + m.group(2), xml, count=1)
+    columns = list(TABLE_COLUMN_RE.finditer(xml))
+    if kind == 3 and columns:  # a column dropped or repeated, the count left
+        m = rnd.choice(columns)
+        if rnd.random() < 0.5:
+            return xml[:m.start()] + xml[m.end():]
+        return xml[:m.end()] + m.group(0) + xml[m.end():]
+    if kind == 4 and columns:  # a column's name or id: taken, empty, with brackets, very long
+        m = rnd.choice(columns)
+        attr = rnd.choice(["name", "name", "id"])
+        value = rnd.choice(["1", "0", "65536", "4294967295"]) if attr == "id" else \
+            rnd.choice([c for _, cs in tables for c in cs] + ["", " ", "a]b", "[x]", "#All", "'", "c" * 300,
+                                                              "_x0000_", "a\nb"])
+        col = re.sub(r"\b%s=\"[^\"]*\"" % attr, '%s="%s"' % (attr, escape_text(value).replace('"', "&quot;")),
+                     m.group(0), count=1)
+        return xml[:m.start()] + col + xml[m.end():]
+    if kind == 5 and columns:  # a totals function without its formula, or one unknown
+        m = rnd.choice(columns)
+        fn = rnd.choice(["custom", "sum", "countNums", "stdDev", "var", "none", "nonsense", ""])
+        col = re.sub(r"\s*\btotalsRowFunction=\"[^\"]*\"", "", m.group(0))
+        col = col.replace("<tableColumn ", '<tableColumn totalsRowFunction="%s" ' % fn, 1)
+        return xml[:m.start()] + col + xml[m.end():]
+    if kind == 6 and columns:  # a calculated column formula of structured references
+        m = rnd.choice(columns)
+        formula = escape_text(rnd.choice([structured_ref(rnd, tables), "SUM(" + structured_ref(rnd, tables) + ")",
+                                          structured_ref(rnd, tables) + "*2", random_formula(rnd)]))
+        col = re.sub(r"<(?:\w+:)?calculatedColumnFormula\b.*?</(?:\w+:)?calculatedColumnFormula>", "",
+                     m.group(0), flags=re.S)
+        element = "<calculatedColumnFormula>%s</calculatedColumnFormula>" % formula
+        if col.endswith("/>"):
+            col = col[:-2] + ">" + element + "</tableColumn>"
+        else:
+            col = col.replace(">", ">" + element, 1)
+        return xml[:m.start()] + col + xml[m.end():]
+    # the count of columns at odds with the columns
+    return re.sub(r"(<(?:\w+:)?tableColumns\b[^>]*?\bcount=\")[0-9]*(\")",
+                  lambda m: m.group(1) + rnd.choice(["0", "1", "2", "16385", "4294967295"]) + m.group(2), xml, count=1)
+
+
+def mutate_table_package(rnd, parts, names):
+    """A table part changed, or a cell formula given a structured reference to a table."""
+    tables = table_names(parts, names)
+    table_parts = [n for n in names if re.match(r"xl/tables/[^/]*\.xml$", n)]
+    sheets = [n for n in names if re.match(r"xl/worksheets/sheet[^/]*\.xml$", n)]
+    if table_parts and (rnd.random() < 0.7 or not sheets):
+        name = rnd.choice(table_parts)
+        xml = parts[name].decode("utf-8", "replace")
+        new = mutate_table_part(rnd, xml, tables, len(sheets))
+        if new is not None and new != xml:
+            parts[name] = new.encode("utf-8")
+            return True
+        return False
+    if not sheets:
+        return False
+    name = rnd.choice(sheets)
+    xml = parts[name].decode("utf-8", "replace")
+    found = [m for m in F_RE.finditer(xml) if m.group(3) is not None]
+    if not found:
+        return False
+    m = rnd.choice(found)
+    body = unescape(m.group(3))
+    refs = list(CELL_REF_RE.finditer(body))
+    if refs and rnd.random() < 0.5:
+        r = rnd.choice(refs)
+        body = body[:r.start()] + structured_ref(rnd, tables) + body[r.end():]
+    else:
+        fn = rnd.choice(["SUM(", "COUNTA(", "ROWS(", "INDEX(", "SUBTOTAL(109,", "("])
+        body = fn + structured_ref(rnd, tables) + ")"
+    parts[name] = (xml[:m.start(3)] + escape_text(body) + xml[m.end(3):]).encode("utf-8")
+    return True
+
+
+FORMAT_CODES = ["0" * 300, "#,##0.00;[Red]-#,##0.00;0;@", "[<100]0;[>=100]0.0;@", "@@@", "[$-F800]dddd, mmmm dd, yyyy",
+                "0.00E+00E+00", "\"a\"\"b\"", "[h]:mm:ss.000", "yyyy" * 80, ";;;", "[Red][Blue][Green]0", "[$$-409]#",
+                "0;0;0;0;0", "\\", "\"", "[", "*", "_", "?/?", "# ??/??????????", "[DBNum1]0", "[$-2000000]0",
+                "0%%%%%%%", "[ss]", "[=1]\"one\";[=2]\"two\";0", "General;General", "0.0000000000000000000000000000"]
+
+
+def mutate_styles_xml(rnd, xml):
+    kind = rnd.randrange(6)
+    if kind == 0:  # a number format's code
+        found = list(re.finditer(r"(<(?:\w+:)?numFmt\b[^>]*?\bformatCode=\")([^\"]*)(\")", xml))
+        if found:
+            m = rnd.choice(found)
+            return xml[:m.start(2)] + escape_text(rnd.choice(FORMAT_CODES)).replace('"', "&quot;") + xml[m.end(2):]
+        head = re.search(r"<(?:\w+:)?styleSheet\b[^>]*>", xml)
+        if head:
+            fmt = '<numFmts count="1"><numFmt numFmtId="164" formatCode="%s"/></numFmts>' % \
+                escape_text(rnd.choice(FORMAT_CODES)).replace('"', "&quot;")
+            return xml[:head.end()] + fmt + xml[head.end():]
+    if kind in (1, 2):  # an index of a format past its list, or one it lacks
+        attr = rnd.choice(["numFmtId", "fontId", "fillId", "borderId", "xfId", "builtinId", "iLevel", "dxfId"])
+        found = list(re.finditer(r"\b%s=\"([0-9]+)\"" % attr, xml))
+        if found:
+            m = rnd.choice(found)
+            value = rnd.choice(["1", "2", "49", "50", "163", "164", "255", "256", "65535", "65536", "4294967295",
+                                "-1", str(int(m.group(1)) + 1)])
+            return xml[:m.start(1)] + value + xml[m.end(1):]
+    if kind == 3:  # a list's count at odds with it
+        found = list(re.finditer(r"(<(?:\w+:)?(?:fonts|fills|borders|cellXfs|cellStyleXfs|cellStyles|dxfs|numFmts)\b"
+                                 r"[^>]*?\bcount=\")([0-9]+)(\")", xml))
+        if found:
+            m = rnd.choice(found)
+            return xml[:m.start(2)] + rnd.choice(["0", "1", "65536", "4294967295"]) + xml[m.end(2):]
+    if kind == 4:  # an element of a list dropped or repeated
+        found = list(re.finditer(r"<(?:\w+:)?(xf|font|fill|border|dxf|cellStyle|numFmt)\b[^>]*?(?:/>|>.*?</(?:\w+:)?\1>)",
+                                 xml, re.S))
+        if found:
+            m = rnd.choice(found)
+            if rnd.random() < 0.5:
+                return xml[:m.start()] + xml[m.end():]
+            return xml[:m.end()] + m.group(0) * rnd.choice([1, 2, 40]) + xml[m.end():]
+    # a value of a style at a limit: size, colour, alignment, protection
+    found = list(re.finditer(r"\b(val|rgb|indexed|theme|tint|indent|textRotation|horizontal|vertical|"
+                             r"patternType|style|hidden|locked)=\"([^\"]*)\"", xml))
+    if found:
+        m = rnd.choice(found)
+        value = rnd.choice(["0", "-1", "255", "409", "410", "65536", "1E+308", "NaN", "FFFFFFFFF", "", "x", "181",
+                            "-90", "91", "2147483648", "justify", "centerContinuous", "fill", "distributed"])
+        return xml[:m.start(2)] + value + xml[m.end(2):]
+    return None
+
+
+def mutate_sheet_styles(rnd, xml):
+    """A cell's, row's or column's style index, or a conditional format's dxfId, past its list."""
+    found = list(re.finditer(r"<(?:\w+:)?(?:c|row|col)\b[^>]*?\bs=\"([0-9]+)\"", xml))
+    found += list(re.finditer(r"<(?:\w+:)?(?:cfRule)\b[^>]*?\bdxfId=\"([0-9]+)\"", xml))
+    found += list(re.finditer(r"<(?:\w+:)?(?:col)\b[^>]*?\bstyle=\"([0-9]+)\"", xml))
+    if not found:
+        cells = list(re.finditer(r"<(?:\w+:)?c\b(?![^>]*\bs=)", xml))
+        if not cells:
+            return None
+        m = rnd.choice(cells)
+        return xml[:m.end()] + ' s="%s"' % rnd.choice(["1", "2", "65535", "65536", "4294967295"]) + xml[m.end():]
+    m = rnd.choice(found)
+    value = rnd.choice(["0", "1", "2", "3", "255", "4000", "4095", "65535", "65536", "4294967295", "-1",
+                        str(int(m.group(1)) + 1)])
+    return xml[:m.start(1)] + value + xml[m.end(1):]
+
+
+def mutate_styles_package(rnd, parts, names):
+    sheets = [n for n in names if re.match(r"xl/worksheets/sheet[^/]*\.xml$", n)]
+    if "xl/styles.xml" in parts and (rnd.random() < 0.6 or not sheets):
+        name = "xl/styles.xml"
+        new = mutate_styles_xml(rnd, parts[name].decode("utf-8", "replace"))
+    elif sheets:
+        name = rnd.choice(sheets)
+        new = mutate_sheet_styles(rnd, parts[name].decode("utf-8", "replace"))
+    else:
+        return False
+    if new is None:
+        return False
+    parts[name] = new.encode("utf-8")
+    return True
+
+
+# --- the same families in a compound file's Workbook stream ----------------
+
+EXTERNSHEET, XF, FONT, FORMAT, STYLE, XFEXT, DXF = 0x0017, 0x00E0, 0x0031, 0x041E, 0x0293, 0x087D, 0x088D
+CELL_RECORDS = (0x0203, 0x00FD, 0x0006, 0x0201, 0x027E, 0x0204, 0x0205)  # NUMBER, LABELSST, FORMULA, BLANK, RK...
+MULRK, MULBLANK = 0x00BD, 0x00BE
+PTG_3D = (0x3A, 0x5A, 0x7A, 0x3B, 0x5B, 0x7B, 0x3C, 0x5C, 0x7C, 0x3D, 0x5D, 0x7D)
+
+
+def mutate_3d_record(rnd, rid, body):
+    """An EXTERNSHEET entry's sheets (reversed, past the last, deleted, another book), or the
+    entry a 3-D token names, or a token made 3-D's class of another."""
+    if rid == EXTERNSHEET and len(body) >= 8:
+        count, = struct.unpack_from("<H", body, 0)
+        count = min(count, (len(body) - 2) // 6)
+        if count == 0:
+            return set_word(rnd, body, 0)
+        at = 2 + 6 * rnd.randrange(count)
+        book, first, last = struct.unpack_from("<HHH", body, at)
+        kind = rnd.randrange(5)
+        if kind == 0:
+            struct.pack_into("<HH", body, at + 2, last, first) if first != last else \
+                struct.pack_into("<HH", body, at + 2, first + 1 & 0xFFFF, first)
+        elif kind == 1:
+            struct.pack_into("<H", body, at + rnd.choice([2, 4]), rnd.choice([0xFFFE, 0xFFFF, 255, 256, first + 1,
+                                                                              last + 1]) & 0xFFFF)
+        elif kind == 2:
+            struct.pack_into("<H", body, at, rnd.choice([0, 1, 2, 0xFFFF, book + 1]) & 0xFFFF)
+        elif kind == 3:
+            set_word(rnd, body, 0)
+        else:
+            struct.pack_into("<HH", body, at + 2, 0, rnd.choice([1, 2, 3, 0xFFFF]))
+        return True
+    tokens = token_area(rid, body)
+    if tokens is None:
+        return False
+    start, length = tokens
+    spots = [j for j in range(start, start + length - 2) if body[j] in PTG_3D]
+    if not spots:
+        return False
+    j = rnd.choice(spots)
+    kind = rnd.randrange(3)
+    if kind == 0:  # the EXTERNSHEET entry named
+        struct.pack_into("<H", body, j + 1, rnd.choice([0, 1, 2, 0xFFFF, 0x7FFF, 255, 256,
+                                                        struct.unpack_from("<H", body, j + 1)[0] + 1]) & 0xFFFF)
+    elif kind == 1:  # a reference made an error reference of the same size, or its class changed
+        body[j] = rnd.choice([body[j] + 2 if body[j] & 0x0F in (0x0A, 0x0B) else body[j] - 2,
+                              (body[j] & 0x1F) | rnd.choice([0x20, 0x40, 0x60])])
+    elif j + 7 <= len(body):  # its cell's row or column at a limit
+        struct.pack_into("<H", body, j + 3 + 2 * rnd.randrange(2), rnd.choice(WORD_LIMITS + [0xC000, 0x80FF]))
+    return True
+
+
+def mutate_style_record(rnd, rid, body):
+    """An XF's font, format or parent past its list, a FONT's or FORMAT's fields at a limit, a
+    STYLE's XF, or a cell's XF index past the list."""
+    if rid in CELL_RECORDS and len(body) >= 6:
+        struct.pack_into("<H", body, 4, rnd.choice([15, 16, 62, 63, 4000, 4050, 4095, 0x7FFF, 0xFFFF]))
+        return True
+    if rid in (MULRK, MULBLANK) and len(body) >= 8:
+        step = 6 if rid == MULRK else 2
+        count = (len(body) - 6) // step
+        if count:
+            struct.pack_into("<H", body, 4 + step * rnd.randrange(count), rnd.choice([63, 4000, 0xFFFF]))
+            return True
+    if rid == XF and len(body) >= 20:
+        at = rnd.choice([0, 2, 4, 6, 8, 10, 12, 14, 16, 18])
+        if at in (0, 2, 4):
+            struct.pack_into("<H", body, at, rnd.choice([4, 5, 163, 164, 255, 256, 4095, 0xFFF0, 0xFFFF]))
+        else:
+            body[at + rnd.randrange(2)] = rnd.choice(BYTE_LIMITS)
+        return True
+    if rid == FONT and len(body) >= 15:
+        at = rnd.choice([0, 2, 4, 6, 8, 10, 14])
+        if at == 14:
+            body[14] = rnd.choice([0, 1, 0x7F, 0xFF])
+        else:
+            set_word(rnd, body, at)
+        return True
+    if rid == FORMAT and len(body) >= 5:
+        at = rnd.choice([0, 2, 4])
+        if at == 4:
+            body[4] = rnd.choice([0, 1])
+        elif at == 2:
+            struct.pack_into("<H", body, 2, rnd.choice([0, 1, 0xFF, 0x7FFF, 0xFFFF,
+                                                        struct.unpack_from("<H", body, 2)[0] + 1]) & 0xFFFF)
+        else:
+            struct.pack_into("<H", body, 0, rnd.choice([0, 14, 49, 50, 163, 164, 0x1FF, 0xFFFF]))
+        if at != 0 and len(body) > 6 and rnd.random() < 0.5:
+            body[5 + rnd.randrange(len(body) - 5)] = rnd.choice([0x22, 0x5B, 0x5D, 0x3B, 0x40, 0x2A, 0x5C, 0x00])
+        return True
+    if rid == STYLE and len(body) >= 4:
+        struct.pack_into("<H", body, 0, (struct.unpack_from("<H", body, 0)[0] & 0x8000) |
+                         rnd.choice([0, 15, 16, 0xFFF, 0x7FFF]))
+        if rnd.random() < 0.3:
+            body[2] = rnd.choice(BYTE_LIMITS)
+        return True
+    if rid in (XFEXT, DXF) and len(body) >= 16:
+        at = rnd.randrange(12, len(body) - 1)
+        body[at] = rnd.choice(BYTE_LIMITS) if rnd.random() < 0.5 else body[at] ^ (1 << rnd.randrange(8))
+        return True
+    return False
+
+
+def workbook_records(data):
+    """The offsets of the Workbook stream's bytes, the stream, and its records as (start of
+    the body, id, size), or None."""
+    offsets = cfb_stream_offsets(data)
+    if offsets is None:
+        return None
+    stream = bytearray(data[o] for o in offsets)
+    found = []
+    p = 0
+    while p + 4 <= len(stream):
+        rid, size = struct.unpack_from("<HH", stream, p)
+        if p + 4 + size <= len(stream):
+            found.append((p + 4, rid, size))
+        p += 4 + size
+    return offsets, stream, found
+
+
+def mutate_xls_with(rnd, data, wanted, mutator, weight=None):
+    walked = workbook_records(data)
+    if walked is None:
+        return None
+    offsets, stream, records = walked
+    found = [r for r in records if r[1] in wanted]
+    if weight:
+        found = [r for r in found if weight(r, stream)]
+    if not found:
+        return None
+    out = bytearray(data)
+    changed = False
+    for start, rid, size in rnd.sample(found, min(len(found), rnd.choice([1, 1, 1, 2, 3]))):
+        body = bytearray(stream[start:start + size])
+        if mutator(rnd, rid, body) and len(body) == size:
+            for k, b in enumerate(body):
+                out[offsets[start + k]] = b
+            changed = True
+    return bytes(out) if changed and out != data else None
+
+
+def has_3d_token(record, stream):
+    start, rid, size = record
+    if rid == EXTERNSHEET:
+        return True
+    return any(b in PTG_3D for b in stream[start:start + size])
+
+
+def mutate_xls_3d(rnd, data):
+    return mutate_xls_with(rnd, data, {EXTERNSHEET, FORMULA, ARRAY, SHRFMLA, NAME}, mutate_3d_record, has_3d_token)
+
+
+def mutate_xls_styles(rnd, data):
+    wanted = {XF, FONT, FORMAT, STYLE, XFEXT, DXF}
+    if rnd.random() < 0.3:
+        wanted = set(CELL_RECORDS) | {MULRK, MULBLANK}
+    return mutate_xls_with(rnd, data, wanted, mutate_style_record)
+
+
 def is_package(data):
     return data[:2] == b"PK"
 
@@ -636,15 +1125,27 @@ def make_mutant(rnd, data, families):
         if not allowed:
             return None, None
         family = rnd.choices(allowed, weights=[WEIGHTS.get(f, 1) for f in allowed])[0]
-        if family == "byte-flip":
-            out = flip_bytes(rnd, data)
-        elif family == "xls-records":
-            out = mutate_xls_records(rnd, data)
-        else:
-            out = mutate_package(rnd, data, family)
+        try:
+            out = mutant_of_family(rnd, data, family)
+        except (struct.error, ValueError, IndexError) as e:
+            # A mutation that does not fit this seed's bytes: another draw.
+            sys.stderr.write("mutation %s failed: %s\n" % (family, e))
+            continue
         if out is not None:
             return out, family
     return None, None
+
+
+def mutant_of_family(rnd, data, family):
+    if family == "byte-flip":
+        return flip_bytes(rnd, data)
+    if family == "xls-records":
+        return mutate_xls_records(rnd, data)
+    if is_compound(data) and family == "ref-3d":
+        return mutate_xls_3d(rnd, data)
+    if is_compound(data) and family == "styles":
+        return mutate_xls_styles(rnd, data)
+    return mutate_package(rnd, data, family)
 
 
 # A selector byte every workbook mutant takes (--selector), in place of the draw.
@@ -717,17 +1218,48 @@ def sanitizer_stack():
     resource.setrlimit(resource.RLIMIT_STACK, (want if hard == resource.RLIM_INFINITY else min(want, hard), hard))
 
 
-def replay(driver, paths, timeout, target="workbook_open"):
+def replay(driver, paths, timeout, target="workbook_open", input_timeout=None, times=None):
+    """Runs the driver on the paths: (exit code or "timeout", output). With
+    input_timeout, one input that runs longer ends the run as a time-out
+    however long the batch may take; times, a list, gets (seconds, input)
+    for every input the driver started."""
     env = dict(os.environ, TZ="UTC", LC_ALL="C.UTF-8", QT_QPA_PLATFORM="offscreen", UBSAN_OPTIONS="print_stacktrace=1")
     env.setdefault("LSAN_OPTIONS", "suppressions=" + os.path.join(ROOT, "tests", "support", "lsan.supp"))
-    try:
-        # The stack test.sh gives the sanitizer build: its unoptimised frames
-        # need more than 8 MB for the deepest formulas the parser accepts.
-        p = subprocess.run([driver, target] + paths, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                           timeout=timeout, env=env, preexec_fn=sanitizer_stack)
-        return p.returncode, p.stdout.decode("utf-8", "replace")
-    except subprocess.TimeoutExpired as e:
-        return "timeout", (e.stdout or b"").decode("utf-8", "replace")
+    # The stack test.sh gives the sanitizer build: its unoptimised frames
+    # need more than 8 MB for the deepest formulas the parser accepts.
+    p = subprocess.Popen([driver, target] + paths, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env,
+                         preexec_fn=sanitizer_stack)
+    lines, state = [], {"input": None, "since": time.time()}
+    started = time.time()
+
+    def read():
+        for raw in p.stdout:
+            line = raw.decode("utf-8", "replace")
+            lines.append(line)
+            m = re.match(r"(.*) \([0-9]+ bytes\)$", line.rstrip("\n"))
+            if m:
+                now = time.time()
+                if state["input"] is not None and times is not None:
+                    times.append((now - state["since"], state["input"]))
+                state["input"], state["since"] = m.group(1), now
+
+    reader = threading.Thread(target=read, daemon=True)
+    reader.start()
+    code = None
+    while code is None:
+        reader.join(0.2)
+        code = p.poll()
+        now = time.time()
+        if code is None and (now - started > timeout or
+                             (input_timeout is not None and now - state["since"] > input_timeout)):
+            p.kill()
+            p.wait()
+            reader.join(5)
+            return "timeout", "".join(lines)
+    reader.join(5)
+    if state["input"] is not None and times is not None:
+        times.append((time.time() - state["since"], state["input"]))
+    return code, "".join(lines)
 
 
 def run(args):
@@ -745,7 +1277,9 @@ def run(args):
         shutil.rmtree(folder, ignore_errors=True)
         made = make_batch(rnd, seeds, families, folder, args.batch, args.target)
         start = time.time()
-        code, output = replay(args.driver, [folder], args.batch_timeout, args.target)
+        times = []
+        code, output = replay(args.driver, [folder], args.batch_timeout, args.target, args.input_timeout, times)
+        slowest = max(times) if times else (0, "")
         found = []
         if code != 0:
             for name in sorted(os.listdir(folder)):
@@ -759,9 +1293,10 @@ def run(args):
                     found.append(name)
         total += sum(made.values())
         findings += len(found)
-        log.write("%s batch %d: %d mutants %s, %.1f s, exit %s, findings %s\n" % (
+        log.write("%s batch %d: %d mutants %s, %.1f s (slowest %.1f s %s), exit %s, findings %s\n" % (
             time.strftime("%H:%M:%S", time.gmtime()), batch_no, sum(made.values()),
-            ",".join("%s=%d" % kv for kv in sorted(made.items())), time.time() - start, code, " ".join(found)))
+            ",".join("%s=%d" % kv for kv in sorted(made.items())), time.time() - start, slowest[0],
+            os.path.basename(slowest[1]), code, " ".join(found)))
         log.flush()
         batch_no += 1
     log.write("done: %d batches, %d mutants, %d findings\n" % (batch_no, total, findings))
@@ -780,7 +1315,8 @@ def main():
     rn.add_argument("--minutes", type=float, default=30)
     rn.add_argument("--batch", type=int, default=100)
     rn.add_argument("--batch-timeout", type=float, default=600)
-    rn.add_argument("--input-timeout", type=float, default=60)
+    rn.add_argument("--input-timeout", type=float, default=60,
+                    help="seconds one input may take, in its batch and replayed alone")
     rn.add_argument("--target", default="workbook_open",
                     help="workbook_open, or formula_parser / formula_tokens (seeds: an option byte, then a text)")
     for p in (mk, rn):

@@ -242,7 +242,11 @@ std::unique_ptr<TParsedTokenList> TParsedTokenList::Clone(bool useCache, TFuncti
     for (TBaseParsedToken* token : tokens) TBaseParsedToken::FreeToken(token);
     throw;
   }
-  return std::make_unique<TParsedTokenList>(std::move(tokens));
+  auto clone = std::make_unique<TParsedTokenList>(std::move(tokens));
+  // The length of the text it was parsed from goes with it: the binary
+  // save refuses a formula longer than that format takes by it.
+  clone->TextLength = TextLength;
+  return clone;
 }
 
 bool TParsedTokenList::SameTokens(const TParsedTokenList* other) const {

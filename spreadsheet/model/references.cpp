@@ -131,7 +131,16 @@ void TReferences::AddSupBook(std::unique_ptr<TSupBookRecord> record) {
   if (local) FLocalSupBook = pos;
 }
 
-void TReferences::AddExternRef(const TxBaseRecord& record) { FExternRefs.Load(record); }
+void TReferences::AddExternRef(const TxBaseRecord& record) {
+  const int32_t before = FExternRefs.Count();
+  FExternRefs.Load(record);
+  // The books come before the sheets that name them: an entry naming a book
+  // the file does not hold is damage, which every formula through it would
+  // meet as a range check (the recalculation and the names' reading stopped
+  // at it).
+  for (int32_t i = before; i < FExternRefs.Count(); ++i)
+    if (FExternRefs.Item(i).SupBookRecord >= FSupBooks.Count()) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+}
 
 void TReferences::AddExternName(std::unique_ptr<TExternNameRecord> record) {
   if (FSupBooks.Count() == 0) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);

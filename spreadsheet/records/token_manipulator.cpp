@@ -565,7 +565,7 @@ std::unique_ptr<TParsedTokenList> TTokenManipulator::CreateObjFmlaFromBiff8(cons
 
 TBytes TTokenManipulator::GetTokenData(const TNameRecordList* names, const TParsedTokenList& tokens,
                                        TFormulaType formulaType, int32_t& formulaLength, int32_t row, int32_t col) {
-  if (tokens.TextLength > TZozConsts::Max_FormulaLen97_2003()) {
+  const auto tooLong = [&] {
     UString text;
     try {
       text = TFormulaConvertInternalToText::AsString(const_cast<TParsedTokenList&>(tokens), row, col, nullptr,
@@ -574,8 +574,14 @@ TBytes TTokenManipulator::GetTokenData(const TNameRecordList* names, const TPars
       // The message names what could be printed; the length decides.
     }
     TZozMessages::ThrowException(TZozErr::ErrFormulaTooLong, {text});
-  }
-  return Biff8FormulaConverter().GetTokenData(names, tokens, formulaType, formulaLength);
+  };
+  if (tokens.TextLength > TZozConsts::Max_FormulaLen97_2003()) tooLong();
+  TBytes bytes = Biff8FormulaConverter().GetTokenData(names, tokens, formulaType, formulaLength);
+  // However the tokens came (the length of a text is not always known), no
+  // record holds more than this beside a formula's cell, result and flags.
+  constexpr size_t kMaxTokenBytes = 8224 - 22;
+  if (bytes.size() > kMaxTokenBytes) tooLong();
+  return bytes;
 }
 
 int32_t TTokenManipulator::TotalSizeWithArray(const TParsedTokenList& tokens, TFormulaType formulaType) {

@@ -185,9 +185,15 @@ class TRpnReader {
       case Ptg::MissArg: builder.Add(&TMissingArgDataToken::Instance()); return p + 1;
       case Ptg::Str: return ReadStr(builder, p);
       case Ptg::Attr: return ReadAttr(builder, p);
-      case Ptg::Err:
-        builder.Add(new TErrDataToken(static_cast<TZozFormulaErrorValue>(In.U8(p + 1))));
+      case Ptg::Err: {
+        // A code that names no error reads as #N/A, as it does in a BOOLERR
+        // cell: kept as it was, no copy could name it (the .xlsx copy wrote
+        // an error of no text, which no reader takes).
+        const int32_t code = In.U8(p + 1);
+        builder.Add(new TErrDataToken(IsValidFormulaErrorCode(code) ? static_cast<TZozFormulaErrorValue>(code)
+                                                                    : TZozFormulaErrorValue::ErrNA));
         return p + 2;
+      }
       case Ptg::Bool: builder.Add(new TBoolDataToken(In.U8(p + 1) == 1)); return p + 2;
       case Ptg::Int: builder.Add(new TIntDataToken(int32_t(In.U16(p + 1)))); return p + 3;
       case Ptg::Num: builder.Add(new TNumDataToken(In.F64(p + 1))); return p + 9;

@@ -114,7 +114,9 @@ TPxlRecordLoader::TPxlRecordLoader(std::span<const uint8_t> bytes, TWorkbookGlob
       FExternSheets(externSheets),
       FMainXFCount(mainXFCount),
       FColMult(colMult),
-      FFileName(fileName) {}
+      FFileName(fileName) {
+  Dispatcher().ExternSheetsLoaded = false;  // its own list, added after the load
+}
 
 TPxlRecordLoader::~TPxlRecordLoader() = default;
 

@@ -141,6 +141,17 @@ class TNonFiniteNumberAsRead final : public TNumberRecord {
   }
 };
 
+// Whether every 3-D reference and external name of the tokens names an
+// entry of the file's EXTERNSHEET list, which comes before the names and
+// sheets that use it. One past the list is damage that no formula can be
+// printed, calculated or moved with (each met it as a range check).
+bool ExternSheetsHeld(const TParsedTokenList* tokens, int32_t entries) {
+  if (tokens == nullptr) return true;
+  for (int32_t i = 0; i < tokens->Count(); ++i)
+    if (tokens->GetToken(i)->Get_ExternSheet() >= entries) return false;
+  return true;
+}
+
 // A trace entry for something of the file that the load changed or left out.
 void TraceLoad(const UString& what) {
   if (TDedoDivTrace::Get_HasListeners())
@@ -150,46 +161,68 @@ void TraceLoad(const UString& what) {
 // Formula cells whose only token points at an array formula, shared
 // formula or data table that does not hold them (the block's record is
 // missing, or the cell lies outside it) have no formula to show or write:
-// each keeps the value it shows, with its format. The cells changed,
-// 0-based, row by row.
-std::vector<std::pair<int32_t, int32_t>> KeepValuesOfCellsOutsideTheirBlocks(TCellList& list) {
+// each keeps the value it shows, with its format. A cell that kept its value
+// so may have been the first cell of a block whose other cells point at it
+// (its own pointer damaged, its block's record behind it): they are left
+// without a block in turn, so the cells are looked at again until none
+// changes. A formula of no tokens at all (a damaged length) has nothing to
+// show or write either and keeps its value the same way; those cells go to
+// `empty`. The cells changed, 0-based, row by row.
+std::vector<std::pair<int32_t, int32_t>> KeepValuesOfCellsOutsideTheirBlocks(TCellList& list,
+                                                                          std::vector<std::pair<int32_t, int32_t>>& empty) {
   auto inside = [](int32_t row, int32_t col, int32_t firstRow, int32_t firstCol, int32_t rowCount,
                    int32_t colCount) {
     return row >= firstRow && col >= firstCol && row - firstRow < rowCount && col - firstCol < colCount;
   };
   std::vector<std::pair<int32_t, int32_t>> changed;
-  for (int32_t r = 0; r < list.Count(); ++r) {
-    const TCellAndRowRecordList* cells = list.CellsAt(r);
-    if (cells == nullptr) continue;
-    for (int32_t i = 0; i < cells->Count(); ++i) {
-      const TFormulaRecord* f = AsFormulaOrNull(cells->Items()[size_t(i)]);
-      if (f == nullptr || f->GetData() == nullptr || f->GetData()->Count() != 1) continue;
-      const int32_t col = cells->Items()[size_t(i)].Get_Col();
-      int32_t firstRow = 0, firstCol = 0, rowCount = 0, colCount = 0;
-      TArrayRecord* array = nullptr;
-      TTableRecord* table = nullptr;
-      if (f->HasArrayFormula(&list, array, firstRow, firstCol, rowCount, colCount) ||
-          f->HasTableFormula(&list, table, firstRow, firstCol, rowCount, colCount)) {
-        if (inside(r, col, firstRow, firstCol, rowCount, colCount)) continue;
-      } else if (!f->Get_IsArrayFormula() && !f->Get_IsTableFormula()) {
-        continue;
+  for (;;) {
+    std::vector<std::pair<int32_t, int32_t>> outside;
+    for (int32_t r = 0; r < list.Count(); ++r) {
+      const TCellAndRowRecordList* cells = list.CellsAt(r);
+      if (cells == nullptr) continue;
+      for (int32_t i = 0; i < cells->Count(); ++i) {
+        const TFormulaRecord* f = AsFormulaOrNull(cells->Items()[size_t(i)]);
+        if (f == nullptr || f->GetData() == nullptr) continue;
+        const int32_t col = cells->Items()[size_t(i)].Get_Col();
+        if (f->GetData()->Count() == 0 && f->ArrayRecord() == nullptr && f->TableRecord() == nullptr) {
+          outside.emplace_back(r, col);
+          empty.emplace_back(r, col);
+          continue;
+        }
+        if (f->GetData()->Count() != 1) continue;
+        int32_t firstRow = 0, firstCol = 0, rowCount = 0, colCount = 0;
+        TArrayRecord* array = nullptr;
+        TTableRecord* table = nullptr;
+        if (f->HasArrayFormula(&list, array, firstRow, firstCol, rowCount, colCount) ||
+            f->HasTableFormula(&list, table, firstRow, firstCol, rowCount, colCount)) {
+          if (inside(r, col, firstRow, firstCol, rowCount, colCount)) continue;
+        } else if (!f->Get_IsArrayFormula() && !f->Get_IsTableFormula()) {
+          continue;
+        }
+        outside.emplace_back(r, col);
       }
-      changed.emplace_back(r, col);
     }
-  }
-  for (const auto& [row, col] : changed) {
-    const TSingleFormulaValue shown = list.FormulaAt(row, col)->FormulaValue();
-    TCellValue value = TCellValue::Empty();
-    switch (shown.ValueType()) {
-      case TFormulaValueType::Number: value = TCellValue::Create(shown.AsNumber()); break;
-      case TFormulaValueType::DateTime: value = TCellValue::CreateDateTime(shown.AsDateTime()); break;
-      case TFormulaValueType::StringValue: value = TCellValue::Create(shown.AsString()); break;
-      case TFormulaValueType::Boolean: value = TCellValue::Create(shown.AsBoolean()); break;
-      case TFormulaValueType::Error: value = TCellValue::Create(shown.AsError()); break;
-      default: break;
+    if (outside.empty()) break;
+    for (const auto& [row, col] : outside) {
+      const TSingleFormulaValue shown = list.FormulaAt(row, col)->FormulaValue();
+      TCellValue value = TCellValue::Empty();
+      switch (shown.ValueType()) {
+        case TFormulaValueType::Number: value = TCellValue::Create(shown.AsNumber()); break;
+        case TFormulaValueType::DateTime: value = TCellValue::CreateDateTime(shown.AsDateTime()); break;
+        case TFormulaValueType::StringValue: value = TCellValue::Create(shown.AsString()); break;
+        case TFormulaValueType::Boolean: value = TCellValue::Create(shown.AsBoolean()); break;
+        case TFormulaValueType::Error: value = TCellValue::Create(shown.AsError()); break;
+        default: break;
+      }
+      list.SetValue(row, col, value, -1);
     }
-    list.SetValue(row, col, value, -1);
+    changed.insert(changed.end(), outside.begin(), outside.end());
   }
+  std::sort(changed.begin(), changed.end());
+  std::sort(empty.begin(), empty.end());
+  changed.erase(std::remove_if(changed.begin(), changed.end(),
+                               [&](const auto& cell) { return std::binary_search(empty.begin(), empty.end(), cell); }),
+                changed.end());
   return changed;
 }
 
@@ -255,6 +288,9 @@ void RecordDispatcher::LoadIntoWorkbook(uint16_t id, TBytes data, std::unique_pt
   switch (id) {
     case Xlr::EOF_:
       g.sEOF = std::make_unique<TEOFRecord>(id, std::move(data), chain);
+      if (ExternSheetsLoaded && g.Names && g.References)
+        for (int32_t i = 0; i < g.Names->Count(); ++i)
+          if (!ExternSheetsHeld(g.Names->Item(i).FormulaData(), g.References->ExternRefsCount())) InvalidRecord();
       return;
     case Xlr::BOUNDSHEET:
       g.BoundSheets->AddFromFile(std::make_unique<TBoundSheetRecord>(id, data, chain));
@@ -624,19 +660,45 @@ void RecordDispatcher::StoreCell(const TCell& cell, int32_t row) {
   reader->Read(RecordLoader->ActiveSheet + 1, row, cell, Globals);
 }
 
+void RecordDispatcher::CheckExternSheetsOfFormulas() {
+  if (!ExternSheetsLoaded || !Cells || !Globals->References ||
+      (RecordLoader && TVirtualReader::Of(RecordLoader->VirtualReader)))
+    return;
+  const int32_t entries = Globals->References->ExternRefsCount();
+  for (int32_t r = 0; r < Cells->Count(); ++r) {
+    const TCellAndRowRecordList* cells = Cells->CellsAt(r);
+    if (cells == nullptr) continue;
+    for (int32_t i = 0; i < cells->Count(); ++i) {
+      const TFormulaRecord* f = AsFormulaOrNull(cells->Items()[size_t(i)]);
+      if (f == nullptr) continue;
+      if (!ExternSheetsHeld(f->GetData(), entries) ||
+          (f->ArrayRecord() != nullptr && !ExternSheetsHeld(f->ArrayRecord()->Data.get(), entries)))
+        InvalidRecord();
+    }
+  }
+}
+
 void RecordDispatcher::KeepValuesOfCellsOutsideTheirBlocks() {
   if (!Cells || (RecordLoader && TVirtualReader::Of(RecordLoader->VirtualReader))) return;
-  const std::vector<std::pair<int32_t, int32_t>> changed = dedodiv::KeepValuesOfCellsOutsideTheirBlocks(*Cells);
-  if (changed.empty()) return;
-  constexpr size_t kNamed = 10;
-  UString cells;
-  for (size_t i = 0; i < changed.size() && i < kNamed; ++i)
-    cells += (i > 0 ? u", " : u"") + TCellAddress::Create(changed[i].first + 1, changed[i].second + 1).CellRef();
-  if (changed.size() > kNamed) cells += u" and " + IntToString(int32_t(changed.size() - kNamed)) + u" more";
-  TraceLoad(u"The formulas of cells " + cells + u" (sheet " +
-            IntToString(RecordLoader ? RecordLoader->ActiveSheet + 1 : 1) +
-            u") point at an array formula, shared formula or data table that the file does not hold for them: "
-            u"the cells keep the values they show.");
+  std::vector<std::pair<int32_t, int32_t>> empty;
+  const std::vector<std::pair<int32_t, int32_t>> changed =
+      dedodiv::KeepValuesOfCellsOutsideTheirBlocks(*Cells, empty);
+  const UString sheet = IntToString(RecordLoader ? RecordLoader->ActiveSheet + 1 : 1);
+  const auto named = [](const std::vector<std::pair<int32_t, int32_t>>& list) {
+    constexpr size_t kNamed = 10;
+    UString cells;
+    for (size_t i = 0; i < list.size() && i < kNamed; ++i)
+      cells += (i > 0 ? u", " : u"") + TCellAddress::Create(list[i].first + 1, list[i].second + 1).CellRef();
+    if (list.size() > kNamed) cells += u" and " + IntToString(int32_t(list.size() - kNamed)) + u" more";
+    return cells;
+  };
+  if (!changed.empty())
+    TraceLoad(u"The formulas of cells " + named(changed) + u" (sheet " + sheet +
+              u") point at an array formula, shared formula or data table that the file does not hold for them: "
+              u"the cells keep the values they show.");
+  if (!empty.empty())
+    TraceLoad(u"The formulas of cells " + named(empty) + u" (sheet " + sheet +
+              u") hold no tokens: the cells keep the values they show.");
 }
 
 void RecordDispatcher::LoadFormula(TRCX& rcx, uint16_t id, TBytes& data) {
@@ -859,6 +921,7 @@ void RecordDispatcher::LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::u
   switch (id) {
     case Xlr::EOF_:
       s.sEOF = std::make_unique<TEOFRecord>(id, std::move(data), chain);
+      CheckExternSheetsOfFormulas();
       KeepValuesOfCellsOutsideTheirBlocks();
       return;
     case Xlr::SHRFMLA:

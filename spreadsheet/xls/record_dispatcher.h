@@ -84,6 +84,10 @@ class RecordDispatcher {
   TBaseRecordLoader* RecordLoader;
   TWorkbookLoader* WorkbookLoader;
   TLoaderInfo Loader;
+  // Whether the file's EXTERNSHEET entries are in the reference table when
+  // its names and sheets end (not for Excel 5.0/95 and Pocket Excel files,
+  // whose entries go in after the load).
+  bool ExternSheetsLoaded = true;
 
   void PushCurrentSheet(TSheet* sheet);
   // Popping with no interrupted sheet is an argument error.
@@ -112,6 +116,9 @@ class RecordDispatcher {
   void LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::unique_ptr<TContinueRecord>& chain);
   // At the end of a sheet's records: formula cells that point at a block
   // the file does not hold for them keep their values, named in the trace.
+  // Refuses the file when a cell formula of the sheet names an EXTERNSHEET
+  // entry past the file's list.
+  void CheckExternSheetsOfFormulas();
   void KeepValuesOfCellsOutsideTheirBlocks();
   // Scenarios, pivot-table, query-table and data-connection records of a
   // worksheet go to the sheet's carried lists; true when the record was

@@ -107,7 +107,8 @@ void JoinLegacyObjects(TSheet& sheet, int32_t sheetIndex, TDrawingWorkbook* work
 }
 
 // The validation rules of an xlsx sheet that wait with it (a formula the
-// rule list could not take: it names a table, or it is a list of items
+// rule list could not take: it names a table, it is longer than the 255
+// characters a validation's formula may have, or it is a list of items
 // longer than the format's text) have no place in the binary file: each is
 // left out of it with a trace entry naming the first cell it covers.
 void TraceWaitingValidations(const TSheet& sheet, int32_t sheetIndex) {

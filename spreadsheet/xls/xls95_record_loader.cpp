@@ -182,6 +182,7 @@ TBytes Biff8String16(const TBytes& data, int32_t pos, bool lengthIs16, const TEn
 
 TXls95RecordLoader::TXls95RecordLoader(TRecordInput& input, TWorkbookGlobals& globals, TEncodingPtr forcedEncoding)
     : TXlsRecordLoader(input, globals) {
+  Dispatcher().ExternSheetsLoaded = false;  // FinishLoading adds them
   if (forcedEncoding) {
     FCodePage = std::move(forcedEncoding);
     FForcedEncoding = true;

@@ -482,14 +482,23 @@ namespace {
 // explicit lists) as they are, other formulas parsed for the workbook and
 // kept as formula bytes. A rule with a formula that cannot be parsed or
 // kept that way (without a workbook to parse for, or holding structured
-// references) stays pending with the sheet.
+// references) stays pending with the sheet, and so does one with a formula
+// longer than the 255 characters a validation's formula may have: a binary
+// record holds no more (one of 5,000 characters made a record past the size
+// of any record, and an .xls copy our reader refused).
 void ApplyValidations(TWorkbook& workbook, TLoaderWorkbook* xls) {
+  constexpr size_t kMaxFormulaChars = 255;
+  const auto tooLong = [](const UString& text) { return text.size() > kMaxFormulaChars + 1; };  // with its "="
   const TNameRecordList* names = workbook.Globals().Names.get();
   for (int32_t i = 0; i < workbook.Sheets().Count(); ++i) {
     TSheet& sheet = workbook.Sheets().Item(i);
     if (!sheet.XlsxValidations || !sheet.DataValidation) continue;
     std::vector<TXlsxDataValidation> pending;
     for (TXlsxDataValidation& v : sheet.XlsxValidations->Validations) {
+      if (tooLong(v.Info.FFirstFormula) || tooLong(v.Info.FSecondFormula)) {
+        pending.push_back(std::move(v));
+        continue;
+      }
       const bool list = v.Info.FExplicitList;
       const auto convert = [&](const UString& text) -> std::optional<TDvFormula> {
         if (text.empty()) return TDvFormula{};

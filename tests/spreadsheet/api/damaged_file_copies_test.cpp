@@ -33,6 +33,7 @@
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/core/string_ops.h"
+#include "spreadsheet/package/zip_test_support.h"
 #include "spreadsheet/xls/ole2_file.h"
 #include "spreadsheet/xlsx/xlsx_cell_reader.h"
 #include "spreadsheet/xlsx/xlsx_package_support.h"
@@ -164,6 +165,48 @@ TEST(DamagedFileCopies, NoPartTakesADocumentTypeDeclarationIntoACopy) {
   p.Parts["xl/worksheets/sheet1.xml"] = {kWorksheetType, kLaughs + "<worksheet xmlns=\"" + MainNsText + "\"><sheetData/></worksheet>"};
   DAziZada xls;
   EXPECT_EQ(MessageOf([&] { OpenBytes(xls, p.Bytes(), TFileFormats::Xlsx); }), "Invalid XML file.");
+}
+
+// A validation whose second formula is a sum of 1,001 numbers (about 5,000
+// characters, past the 255 a validation's formula may have): the .xls save
+// made one DV record larger than any record may be, and our reader refused
+// the copy. The rule now waits with the sheet as the rules the list cannot
+// take do: the .xls copy opens, without it and with a trace entry naming
+// it, and the .xlsx copy keeps it whole. A formula of 255 characters is
+// written to the .xls copy.
+TEST(DamagedFileCopies, AValidationFormulaLongerThanAValidationMayHaveStaysOutOfTheXlsCopy) {
+  std::string longest = "1";
+  while (longest.size() < 253) longest += "+1";
+  longest += "11";
+  std::string tooLong = "4.99";
+  for (int32_t i = 0; i < 1000; ++i) tooLong += "+4.99";
+  for (const std::string& formula : {longest, tooLong}) {
+    const bool fits = formula.size() <= 255;
+    SCOPED_TRACE(fits ? "255 characters" : "5,000 characters");
+    TMiniPackage p;
+    p.WorkbookXml = TMiniPackage::Workbook(R"(<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets>)");
+    p.WorkbookRels["rId1"] = {"worksheet", "worksheets/sheet1.xml"};
+    p.Parts["xl/worksheets/sheet1.xml"] = {
+        kWorksheetType,
+        Sheet(R"(<sheetData><row r="2"><c r="B2"><v>2</v></c></row></sheetData><dataValidations count="1">)"
+              R"(<dataValidation type="textLength" operator="between" allowBlank="1" sqref="B2"><formula1>1</formula1>)"
+              "<formula2>" + formula + "</formula2></dataValidation></dataValidations>")};
+    DAziZada xls;
+    OpenBytes(xls, p.Bytes(), TFileFormats::Xlsx);
+    std::vector<uint8_t> binary;
+    const std::vector<std::u16string> traced =
+        ::testing_support::TracedMessages([&] { binary = Saved(xls, TFileFormats::Xls); });
+    DAziZada copy;
+    ASSERT_NO_THROW(OpenBytes(copy, binary, TFileFormats::Xls));
+    EXPECT_EQ(copy.Get_DataValidationCount(), fits ? 1 : 0);
+    EXPECT_EQ(CountWith(traced, u"A validation rule of sheet 1 at B2 has a formula an .xls file cannot hold"),
+              fits ? 0u : 1u);
+    // The .xlsx copy, and the .xlsx copy of that copy, hold the rule with its formula.
+    DAziZada package;
+    OpenBytes(package, Saved(xls, TFileFormats::Xlsx), TFileFormats::Xlsx);
+    const std::string sheet = ziptest::CheckPackage(Saved(package, TFileFormats::Xlsx))["xl/worksheets/sheet1.xml"];
+    EXPECT_NE(sheet.find("<formula2>" + formula + "</formula2>"), std::string::npos) << sheet.substr(0, 600);
+  }
 }
 
 // A sheet id that no reader takes (sheetId="-1", which reads back as
@@ -570,6 +613,64 @@ TEST(DamagedFileCopies, APointerToABlockTheFileDoesNotHoldKeepsItsValue) {
   }
 }
 
+// The first cell of an array over B35:B39 whose pointer names a cell far
+// below instead of its own (the ARRAY record behind it): the other four cells
+// point at a cell that keeps its value, so they are left without a block as
+// well. All five keep the values they show (FALSE, FALSE, FALSE, 4, 5),
+// one trace entry names them all, and no copy holds a formula the workbook
+// does not (the .xlsx copy held none of the four, untold).
+TEST(DamagedFileCopies, CellsPointingAtAFirstCellThatKeptItsValueKeepTheirsToo) {
+  DAziZada xls;
+  const std::vector<std::u16string> traced = ::testing_support::TracedMessages(
+      [&] { xls.Open(Damaged("array_first_cell_pointing_elsewhere.xls"), TFileFormats::Automatic); });
+  const TCellValue shown[] = {TCellValue(false), TCellValue(false), TCellValue(false), TCellValue(4.0),
+                              TCellValue(5.0)};
+  for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(Cell(xls, 2, 35 + i, 2), shown[i]) << "B" << 35 + i;
+  ASSERT_EQ(traced.size(), 1u);
+  EXPECT_NE(traced[0].find(u"cells B35, B36, B37, B38, B39 (sheet 2)"), std::u16string::npos)
+      << platform::Utf16ToUtf8(traced[0]);
+  const std::vector<std::u16string> formulas = Formulas(xls);
+  for (const TFileFormats format : {TFileFormats::Xls, TFileFormats::Xlsx, TFileFormats::Xlsm}) {
+    SCOPED_TRACE(int(format));
+    const std::unique_ptr<DAziZada> copy = Reopened(xls, format);
+    EXPECT_EQ(Formulas(*copy), formulas);
+    for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(Cell(*copy, 2, 35 + i, 2), shown[i]) << "B" << 35 + i;
+  }
+}
+
+// A formula whose length became 0 (B19 of the second sheet, a cell of a
+// shared formula) has nothing to show or write: the .xlsx copy held no
+// formula there and no value, untold. It keeps the value it shows, with a
+// trace entry; and an error token whose code names no error (TRUE of
+// =AND(,TRUE) made an error of code 1) reads as #N/A, as a BOOLERR cell's
+// does: the .xlsx copy wrote an error of no text that our reader refused.
+TEST(DamagedFileCopies, AFormulaOfNoTokensKeepsItsValueAndAnErrorOfNoCodeIsNA) {
+  {
+    DAziZada xls;
+    const std::vector<std::u16string> traced = ::testing_support::TracedMessages(
+        [&] { xls.Open(Damaged("formula_of_no_tokens.xls"), TFileFormats::Automatic); });
+    EXPECT_EQ(Cell(xls, 2, 19, 2), TCellValue(4.0));
+    ASSERT_EQ(traced.size(), 1u);
+    EXPECT_EQ(traced[0], u"The formulas of cells B19 (sheet 2) hold no tokens: the cells keep the values they show.");
+    const std::vector<std::u16string> formulas = Formulas(xls);
+    for (const TFileFormats format : {TFileFormats::Xls, TFileFormats::Xlsx}) {
+      const std::unique_ptr<DAziZada> copy = Reopened(xls, format);
+      EXPECT_EQ(Formulas(*copy), formulas) << int(format);
+      EXPECT_EQ(Cell(*copy, 2, 19, 2), TCellValue(4.0)) << int(format);
+    }
+  }
+  DAziZada xls;
+  xls.Open(Damaged("error_token_of_no_error.xls"), TFileFormats::Automatic);
+  const TCellValue cell = Cell(xls, 2, 19, 2);
+  ASSERT_TRUE(cell.IsFormula());
+  EXPECT_EQ(cell.AsFormula().Get_Text(), u"=AND(,#N/A)");
+  for (const TFileFormats format : {TFileFormats::Xls, TFileFormats::Xlsx}) {
+    const TCellValue copied = Cell(*Reopened(xls, format), 2, 19, 2);
+    ASSERT_TRUE(copied.IsFormula()) << int(format);
+    EXPECT_EQ(copied.AsFormula().Get_Text(), u"=AND(,#N/A)") << int(format);
+  }
+}
+
 // Records no sound writer makes, refused when the file opens, naming what
 // is wrong: a user-function call of a shared formula without the function's
 // name (argument count 0x80), and an array whose last column comes before
@@ -582,6 +683,11 @@ TEST(DamagedFileCopies, RecordsThatCannotBeWrittenBackAreRefusedAtOpen) {
       {"user_function_without_arguments.xls", "is not supported. Token Id: 0x42"},
       {"array_range_ending_before_it_starts.xls",
        "the array formula of cell B5 (sheet 2) names the range B5:A10, which ends before it starts"},
+      // An EXTERNSHEET entry naming book 5 of one, and a 3-D reference naming
+      // entry 254 of 3: every formula through them stopped at a range check
+      // (the recalculation, the names' reading, a row inserted).
+      {"externsheet_naming_a_book_past_the_list.xls", "File invalid"},
+      {"reference_past_the_externsheet_list.xls", "File invalid"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.File);

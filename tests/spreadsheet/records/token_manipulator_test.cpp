@@ -810,6 +810,56 @@ TEST(TokenManipulatorBiff8Test, FormulaBytesGoThroughTheRegisteredConverter) {
 
 // An array formula loaded with chain bytes keeps them until it is
 // evaluated in the pass the sheet being saved is in.
+// Numbers joined by &, as ptgNum and ptgConcat tokens: 9 bytes a number, 1 a join.
+std::vector<uint8_t> JoinedNumbers(int32_t count) {
+  std::vector<uint8_t> bytes;
+  for (int32_t i = 0; i < count; ++i) {
+    bytes.push_back(0x1F);
+    const double one = 1;
+    const auto* p = reinterpret_cast<const uint8_t*>(&one);
+    bytes.insert(bytes.end(), p, p + sizeof(one));
+    if (i > 0) bytes.push_back(0x08);
+  }
+  return bytes;
+}
+
+// Tokens no record can hold beside a formula's cell, result and flags (8,202
+// bytes) are refused by the binary save, whatever is known of the text they
+// came from, and a copy of a token list keeps the length of that text: a
+// formula of 8,000 characters read from a package and copied by a row
+// insert lost it, and its .xls copy held a record our reader refused.
+TEST(TokenManipulatorBiff8Test, TokensNoRecordHoldsAreRefusedAndCopiesKeepTheirTextLength) {
+  for (const int32_t count : {820, 821}) {  // 8,199 and 8,209 bytes
+    SCOPED_TRACE(count);
+    const std::vector<uint8_t> bytes = JoinedNumbers(count);
+    bool hasSubtotal = false;
+    bool hasAggregate = false;
+    auto tokens = TTokenManipulator::CreateFromBiff8(nullptr, 0, 0, bytes, 0, int32_t(bytes.size()), false, nullptr,
+                                                     hasSubtotal, hasAggregate);
+    ASSERT_EQ(tokens->Count(), 2 * count - 1);
+    EXPECT_EQ(tokens->TextLength, 0);
+    TMemoryDataStream out;
+    if (count == 820) {
+      TTokenManipulator::SaveToStream(nullptr, out, TFormulaType::Normal, *tokens, true);
+      EXPECT_EQ(out.Bytes.size(), bytes.size() + 2);
+      continue;
+    }
+    try {
+      TTokenManipulator::SaveToStream(nullptr, out, TFormulaType::Normal, *tokens, true);
+      ADD_FAILURE() << "tokens of " << bytes.size() << " bytes were written";
+    } catch (const EDedoDivCoreException& e) {
+      EXPECT_EQ(e.ErrorCode(), TZozErr::ErrFormulaTooLong);
+    }
+    EXPECT_TRUE(out.Bytes.empty());
+  }
+  bool hasSubtotal = false;
+  bool hasAggregate = false;
+  auto tokens = TTokenManipulator::CreateFromBiff8(nullptr, 4, 2, kFormulaInBody, 1, 9, false, nullptr, hasSubtotal,
+                                                   hasAggregate);
+  tokens->TextLength = 1025;
+  EXPECT_EQ(tokens->Clone(false, nullptr)->TextLength, 1025);
+}
+
 TEST(TokenManipulatorBiff8Test, SavedArraysKeepTheirChainUntilRecalculatedInTheSheetsPass) {
   TTestBiff8Converter converter;
   TBook book;

@@ -579,8 +579,9 @@ TBytes TTokenManipulator::GetTokenData(const TNameRecordList* names, const TPars
   TBytes bytes = Biff8FormulaConverter().GetTokenData(names, tokens, formulaType, formulaLength);
   // However the tokens came (the length of a text is not always known), no
   // record holds more than this beside a formula's cell, result and flags.
+  // A chart's link checks its own record, whose error names the chart.
   constexpr size_t kMaxTokenBytes = 8224 - 22;
-  if (bytes.size() > kMaxTokenBytes) tooLong();
+  if (bytes.size() > kMaxTokenBytes && formulaType != TFormulaType::Chart) tooLong();
   return bytes;
 }
 

@@ -274,6 +274,8 @@ TEST(References, ExternSheetSplitsAfter1370Entries) {
 
 TEST(References, ExternSheetEntriesSplitAnywhereAndShortRecords) {
   TReferences refs;
+  // The book the entries name comes before them, as in a file.
+  refs.AddSupBook(TSupBookRecord::Create(4));
   // Two entries, the second split in the middle of a value across a CONTINUE part.
   auto rec = ChainOf(Xlr::EXTERNSHEET, {TBytes{2, 0, 0, 0, 1, 0, 1, 0, 0}, TBytes{0, 2, 0, 3, 0}});
   refs.AddExternRef(*rec);
@@ -282,9 +284,15 @@ TEST(References, ExternSheetEntriesSplitAnywhereAndShortRecords) {
   EXPECT_EQ(refs.ExternRef(1).LastSheet, 3);
   for (const TBytes& bad : {TBytes{}, TBytes{3, 0, 0, 0, 1, 0, 1, 0}}) {
     TReferences r;
+    r.AddSupBook(TSupBookRecord::Create(4));
     EXPECT_EQ(XlsErrorOf([&] { r.AddExternRef(TxBaseRecord(Xlr::EXTERNSHEET, bad)); }), TXlsErr::ErrExcelInvalid);
     EXPECT_EQ(r.ExternRefsCount(), 0);
   }
+  // An entry naming a book past the file's list is damage: every formula
+  // through it would meet it as a range check.
+  TReferences noBook;
+  EXPECT_EQ(XlsErrorOf([&] { noBook.AddExternRef(TxBaseRecord(Xlr::EXTERNSHEET, TBytes{1, 0, 0, 0, 1, 0, 1, 0})); }),
+            TXlsErr::ErrExcelInvalid);
 }
 
 TEST(References, LongSupBookContinuesBetweenStrings) {

@@ -3,6 +3,7 @@
 
 #include "spreadsheet/functions/database_functions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/text_to_tokens.h"
 #include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/formula/work_limits.h"
 #include "spreadsheet/functions/criteria.h"
 #include "spreadsheet/values/cell_value.h"
 #include "spreadsheet/values/formula_contents.h"
@@ -80,7 +82,20 @@ class TFormulaCriteria final : public ICriteria {
 // The rows of conditions; an empty row selects every record.
 using TCriteriaRows = std::vector<std::vector<ICriteriaRef>>;
 
-TCriteriaRows FillCriteria(const TBlock& db, const TBlock& cr, TCalcState& calcState, TCalcStack calcStack) {
+// What reading a cell of the criteria, or testing a condition against a
+// record, is charged to the recalculation's budget: each reads a cell
+// through the workbook, some times the cost of a value made.
+constexpr int64_t kCellWork = 4;
+
+// The criteria rows are read to the sheet's last row: the rows below it are
+// empty, and one empty row selects every record as any number of them do,
+// so a criteria range over a whole sheet costs what its data does. False
+// once the recalculation's budget is spent.
+bool FillCriteria(const TBlock& db, const TBlock& cr, TCalcState& calcState, TCalcStack calcStack,
+                  TCriteriaRows& rows) {
+  const int32_t lastRow = std::min(cr.Row2, std::max(cr.Xls->GetRowCount(cr.Sheet), cr.Row1));
+  const int64_t columnCount = int64_t{cr.Col2} - cr.Col1 + 1;
+  if (!ChargeWork(kCellWork * columnCount * (int64_t{lastRow} - cr.Row1 + 1))) return false;
   // The database column each criteria header names, or -1.
   std::vector<int32_t> columns;
   for (int32_t c = cr.Col1; c <= cr.Col2; ++c) {
@@ -93,8 +108,7 @@ TCriteriaRows FillCriteria(const TBlock& db, const TBlock& cr, TCalcState& calcS
           found = d;
     columns.push_back(found);
   }
-  TCriteriaRows rows;
-  for (int32_t r = cr.Row1 + 1; r <= cr.Row2; ++r) {
+  for (int32_t r = cr.Row1 + 1; r <= lastRow; ++r) {
     std::vector<ICriteriaRef>& row = rows.emplace_back();
     for (int32_t c = cr.Col1; c <= cr.Col2; ++c) {
       const int32_t column = columns[static_cast<size_t>(c - cr.Col1)];
@@ -118,7 +132,8 @@ TCriteriaRows FillCriteria(const TBlock& db, const TBlock& cr, TCalcState& calcS
       break;
     }
   }
-  return rows;
+  if (lastRow < cr.Row2) rows.emplace_back();
+  return true;
 }
 
 bool Passes(const TCriteriaRows& rows, const TBlock& db, int32_t row, TCalcState& calcState, TCalcStack calcStack) {
@@ -223,10 +238,15 @@ TFormulaValue LoopRecords(TDatabaseKind kind, TParsedTokenList& list, TWorkbookI
   if (fieldNumber < 1 || fieldNumber > db.Col2 - db.Col1 + 1) return Error(Err::ErrValue);
   const int32_t fieldCol = db.Col1 + fieldNumber - 1;
 
-  const TCriteriaRows rows = FillCriteria(db, cr, calcState, calcStack);
+  TCriteriaRows rows;
+  if (!FillCriteria(db, cr, calcState, calcStack, rows)) return Error(Err::ErrNum);
+  int64_t conditions = 0;
+  for (const auto& row : rows) conditions += static_cast<int64_t>(row.size());
+  const int64_t recordWork = kCellWork * std::max<int64_t>(1, conditions);
   const int32_t lastRow = std::min(db.Row2, std::max(db.Xls->GetRowCount(db.Sheet), db.Row1));
   for (int32_t r = db.Row1 + 1; r <= lastRow; ++r) {
     if (calcState.Aborted) return Error(Err::ErrNA);
+    if (!ChargeWork(recordWork)) return Error(Err::ErrNum);
     if (!Passes(rows, db, r, calcState, calcStack)) continue;
     const TFormulaValue v = Fold(kind, CellValue(db, r, fieldCol, calcState, calcStack), s);
     if (!v.IsEmpty()) return v;

@@ -113,5 +113,19 @@ TEST_F(DatabaseFunctions, FieldsCriteriaAndFolds) {
   });
 }
 
+// Criteria over the rest of the sheet: the rows below its data are empty,
+// and an empty row selects every record, however many of them there are.
+TEST_F(DatabaseFunctions, CriteriaPastTheSheetsDataReadAsOneEmptyRow) {
+  Check({
+      {u"=DCOUNT(A1:C7,3,K1:K2)", "1"},
+      {u"=DCOUNT(A1:C7,3,K1:K1048576)", "5"},
+      {u"=DCOUNT(A1:C7,3,K1:XFD1048576)", "5"},
+      {u"=DGET(A1:C7,3,K1:K1048576)", "#NUM!"},
+      {u"=DSUM(A1:C7,3,E1:E3)", "600"},
+      {u"=DSUM(A1:C7,3,K7:K1048576)", "600"},
+      {u"=DSUM(A1:C7,3,I1:I1048576)", "600"},
+  });
+}
+
 } }  // namespace
 }  // namespace dedodiv

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/trace.h"
@@ -262,6 +264,18 @@ UString TSupBookRecord::BookName() const {
   if (path[0] == kEncoded) return DecodeFileName(path.substr(1));
   if (path[0] == 0 || path[0] == kRoot) return UString();
   return path;
+}
+
+bool TSupBookRecord::StringsRead() const {
+  if (IsLocal() || IsAddin()) return true;
+  UString path;
+  std::vector<UString> names;
+  try {
+    ReadStrings(path, names, SheetCount());
+  } catch (const EDedoDivException&) {
+    return false;
+  }
+  return true;
 }
 
 void TSupBookRecord::SetBookName(const UString& fileName) {

@@ -122,6 +122,9 @@ class TSupBookRecord : public TxBaseRecord {
   // mode gives "INVALID" (with a trace).
   UString SheetName(int32_t sheetIndex, const ISheetNameSource* globals) const;
   UString BookName() const;
+  // Whether the book's path and sheet names read within the record and its
+  // CONTINUE parts (the self-reference and the add-in book hold none).
+  bool StringsRead() const;
   void SetBookName(const UString& fileName);
   UString OleOrDdeLink() const;
   bool NeedsSavingXlsx() const;

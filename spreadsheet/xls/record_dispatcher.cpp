@@ -18,6 +18,10 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/drawingml/theme_part.h"
+#include "spreadsheet/drawingrole/drawing_workbook.h"
+#include "spreadsheet/formula/attr_tokens.h"
+#include "spreadsheet/formula/token_classes.h"
+#include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/formats/dxf_record.h"
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formats/format_record.h"
@@ -167,9 +171,13 @@ void TraceLoad(const UString& what) {
 // without a block in turn, so the cells are looked at again until none
 // changes. A formula of no tokens at all (a damaged length) has nothing to
 // show or write either and keeps its value the same way; those cells go to
-// `empty`. The cells changed, 0-based, row by row.
-std::vector<std::pair<int32_t, int32_t>> KeepValuesOfCellsOutsideTheirBlocks(TCellList& list,
-                                                                          std::vector<std::pair<int32_t, int32_t>>& empty) {
+// `empty`. So does a formula holding such a pointer among other tokens
+// (=1/SQRT(<pointer>)), which no writer makes: it names no block, cannot be
+// printed, and an edit met it as part of an array once other cells had
+// moved; those cells go to `stray`. The cells changed, 0-based, row by row.
+std::vector<std::pair<int32_t, int32_t>> KeepValuesOfCellsOutsideTheirBlocks(
+    TCellList& list, std::vector<std::pair<int32_t, int32_t>>& empty,
+    std::vector<std::pair<int32_t, int32_t>>& stray) {
   auto inside = [](int32_t row, int32_t col, int32_t firstRow, int32_t firstCol, int32_t rowCount,
                    int32_t colCount) {
     return row >= firstRow && col >= firstCol && row - firstRow < rowCount && col - firstCol < colCount;
@@ -189,7 +197,17 @@ std::vector<std::pair<int32_t, int32_t>> KeepValuesOfCellsOutsideTheirBlocks(TCe
           empty.emplace_back(r, col);
           continue;
         }
-        if (f->GetData()->Count() != 1) continue;
+        if (f->GetData()->Count() > 1) {
+          const TParsedTokenList& tokens = *f->GetData();
+          for (int32_t t = 0; t < tokens.Count(); ++t)
+            if (dynamic_cast<const TExp_Token*>(tokens.GetToken(t)) ||
+                dynamic_cast<const TTableToken*>(tokens.GetToken(t))) {
+              outside.emplace_back(r, col);
+              stray.emplace_back(r, col);
+              break;
+            }
+          continue;
+        }
         int32_t firstRow = 0, firstCol = 0, rowCount = 0, colCount = 0;
         TArrayRecord* array = nullptr;
         TTableRecord* table = nullptr;
@@ -220,8 +238,12 @@ std::vector<std::pair<int32_t, int32_t>> KeepValuesOfCellsOutsideTheirBlocks(TCe
   }
   std::sort(changed.begin(), changed.end());
   std::sort(empty.begin(), empty.end());
+  std::sort(stray.begin(), stray.end());
   changed.erase(std::remove_if(changed.begin(), changed.end(),
-                               [&](const auto& cell) { return std::binary_search(empty.begin(), empty.end(), cell); }),
+                               [&](const auto& cell) {
+                                 return std::binary_search(empty.begin(), empty.end(), cell) ||
+                                        std::binary_search(stray.begin(), stray.end(), cell);
+                               }),
                 changed.end());
   return changed;
 }
@@ -325,9 +347,16 @@ void RecordDispatcher::LoadIntoWorkbook(uint16_t id, TBytes data, std::unique_pt
     case NAMECMT:
       g.Names->AddComment(TNameCmtRecord(id, data));
       return;
-    case Xlr::SUPBOOK:
-      g.References->AddSupBook(std::make_unique<TSupBookRecord>(id, std::move(data), chain));
+    case Xlr::SUPBOOK: {
+      auto book = std::make_unique<TSupBookRecord>(id, std::move(data), chain);
+      // A book whose path or sheet names run past its record is damage that
+      // every formula, name and copy through it would meet later, out of
+      // whatever call first asked for them; recovery mode keeps it and
+      // reads such a sheet name as "INVALID".
+      if (!book->StringsRead() && !(g.Workbook && g.Workbook->Get_RecoveryMode())) InvalidRecord();
+      g.References->AddSupBook(std::move(book));
       return;
+    }
     case Xlr::EXTERNNAME:
     case EXTERNNAME2:
       g.References->AddExternName(std::make_unique<TExternNameRecord>(id, std::move(data), chain));
@@ -680,9 +709,9 @@ void RecordDispatcher::CheckExternSheetsOfFormulas() {
 
 void RecordDispatcher::KeepValuesOfCellsOutsideTheirBlocks() {
   if (!Cells || (RecordLoader && TVirtualReader::Of(RecordLoader->VirtualReader))) return;
-  std::vector<std::pair<int32_t, int32_t>> empty;
+  std::vector<std::pair<int32_t, int32_t>> empty, stray;
   const std::vector<std::pair<int32_t, int32_t>> changed =
-      dedodiv::KeepValuesOfCellsOutsideTheirBlocks(*Cells, empty);
+      dedodiv::KeepValuesOfCellsOutsideTheirBlocks(*Cells, empty, stray);
   const UString sheet = IntToString(RecordLoader ? RecordLoader->ActiveSheet + 1 : 1);
   const auto named = [](const std::vector<std::pair<int32_t, int32_t>>& list) {
     constexpr size_t kNamed = 10;
@@ -699,6 +728,10 @@ void RecordDispatcher::KeepValuesOfCellsOutsideTheirBlocks() {
   if (!empty.empty())
     TraceLoad(u"The formulas of cells " + named(empty) + u" (sheet " + sheet +
               u") hold no tokens: the cells keep the values they show.");
+  if (!stray.empty())
+    TraceLoad(u"The formulas of cells " + named(stray) + u" (sheet " + sheet +
+              u") hold a pointer to an array formula, shared formula or data table among other tokens: the cells "
+              u"keep the values they show.");
 }
 
 void RecordDispatcher::LoadFormula(TRCX& rcx, uint16_t id, TBytes& data) {

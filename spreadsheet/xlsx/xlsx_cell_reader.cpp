@@ -100,6 +100,47 @@ TXlsCellRange BlockStartingAtItsCell(const TXlsxCellReadContext& ctx, const TXls
   return TXlsCellRange::Create(row, col, row, col);
 }
 
+// A cell entered over the stored range of a dynamic array whose own formula
+// is an array or data table of several cells: the ranges overlap, which no
+// writer makes, and the cells of its range are the dynamic array's, so the
+// block is never filled (a copy then named a block its cells did not hold,
+// past the workbook's budget of unlisted cells at times). Outside recovery
+// mode the file is refused, naming both cells; in recovery mode the formula
+// stays, as a block of its cell alone, with a trace entry. The cell is freed
+// when the file is refused.
+void CheckBlockOverDynamicArray(const TXlsxCellReadContext& ctx, const TCell& cell, const TArrayAndTableFmlaData& ranges,
+                                int32_t row, int32_t col, int32_t anchorRow, int32_t anchorCol) {
+  const bool isTable = ranges.ArrayRange.IsNull();
+  const TXlsCellRange& block = isTable ? ranges.TableRange : ranges.ArrayRange;
+  if (block.IsNull() || (block.Top == block.Bottom && block.Left == block.Right)) return;
+  const UString what = isTable ? u"data table" : u"array formula";
+  const UString cellRef = TCellAddress::Create(row + 1, col + 1).CellRef();
+  const UString range = TCellAddress::Create(block.Top + 1, block.Left + 1).CellRef() + u":" +
+                        TCellAddress::Create(block.Bottom + 1, block.Right + 1).CellRef();
+  const UString over = u", which lies over the range of the dynamic array of cell " +
+                       TCellAddress::Create(anchorRow + 1, anchorCol + 1).CellRef();
+  if (!ctx.RecoveryMode) {
+    cell.FreeRec();
+    throw EDedoDivZizAduzuviException(u"Error reading Excel records. File invalid: the " + what + u" of cell " +
+                                          cellRef + u" (sheet " +
+                                          Convert::ToString(ctx.SheetNumber, CultureInfo::InvariantCulture) +
+                                          u") names the range " + range + over + u".",
+                                      TXlsErr::ErrExcelInvalid);
+  }
+  if (TFormulaRecord* formula = AsFormulaOrNull(cell)) {
+    if (TArrayRecord* a = formula->ArrayRecord()) {
+      a->LastRow = a->FirstRow;
+      a->LastColumn = a->FirstColumn;
+    }
+    if (TTableRecord* t = formula->TableRecord()) {
+      t->LastRow = t->FirstRow;
+      t->LastCol = t->FirstCol;
+    }
+  }
+  TraceCell(ctx, u"The " + what + u" of cell " + cellRef + u" named the range " + range + over +
+                     u"; it was kept for that cell alone.");
+}
+
 TCellRecord* NumberRecord(double value) {
   if (TRKRecord::IsRK(value)) return new TRKRecord(value);
   return new TNumberRecord(value);
@@ -318,6 +359,7 @@ void TXlsxCellReader::ReadRow(const TXlsxCellReadContext& ctx, TOpenXmlReader& r
         if ((typedText || (rec && ctx.Formulas && ctx.Formulas->IsFormula(*rec))) &&
             cells.FindDynamicArray(row, cell.Get_Col(), anchorRow, anchorCol) &&
             (anchorRow != row || anchorCol != cell.Get_Col())) {
+          CheckBlockOverDynamicArray(ctx, cell, ranges, row, cell.Get_Col(), anchorRow, anchorCol);
           state.BlockedDynamicArrays.emplace_back(anchorRow, anchorCol);
           cells.ClearCell(row, cell.Get_Col());
         }

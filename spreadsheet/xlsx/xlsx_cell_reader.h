@@ -13,7 +13,9 @@
 // the workbook (MaxUnlistedBlockCells). A cell entered over the stored
 // range of a dynamic array (a text or a formula of its own, where the
 // array's spilled results are values and formula strings) stays as it is,
-// and the array shows #SPILL!. Rows and columns outside the sheet are
+// and the array shows #SPILL!; one whose own formula is an array or data
+// table of several cells is refused (kept as a block of its cell alone in
+// recovery mode), its range lying over the dynamic array's. Rows and columns outside the sheet are
 // refused, never wrapped onto another cell; in recovery mode they are
 // dropped with a trace entry. Formula records are made through
 // TXlsxFormulaBuilder, which the formula layer implements over its parser

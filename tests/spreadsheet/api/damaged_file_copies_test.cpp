@@ -8,11 +8,14 @@
 // millions of cells is copied without walking them, and an array formula or
 // data table whose range does not start at its cell is refused, naming the
 // cell (kept at the cell alone in recovery mode), as is a block the file
-// leaves to be filled past the workbook's budget of such cells. Of real .xls
+// leaves to be filled past the workbook's budget of such cells, or a block
+// entered over a dynamic array's range. Of real .xls
 // files with one record damaged: a formula pointing at a block the file
 // does not hold for it keeps its value (named in the trace), an array that
 // ends before it starts or a user-function call without the function's
 // name is refused at open, a validation past the last column ends at it,
+// an external book whose names run past its record is refused at open, a
+// pointer among other tokens of a formula keeps the cell's value,
 // and a name too long for a binary file refuses the Pocket Excel save as it
 // does the .xls one.
 
@@ -20,6 +23,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <utility>
@@ -694,6 +698,137 @@ TEST(DamagedFileCopies, RecordsThatCannotBeWrittenBackAreRefusedAtOpen) {
     DAziZada xls;
     const std::string message = MessageOf([&] { xls.Open(Damaged(c.File), TFileFormats::Automatic); });
     EXPECT_NE(message.find(c.Message), std::string::npos) << message;
+  }
+}
+
+// A cell entered over the stored range of a dynamic array (A1:A4) whose own
+// formula is an array or a data table of several cells: the cells of its
+// range are the dynamic array's, so the block was never filled, and the
+// .xlsx copy named a range its cells did not hold (A39:A1048576 of a mutant,
+// which our reader refused past its budget of unlisted cells). Refused,
+// naming both cells; in recovery mode kept as a block of its cell alone,
+// with a trace entry, and every copy opens again holding it.
+TEST(DamagedFileCopies, ABlockOverADynamicArraysRangeIsRefusedOrKeptAtTheCell) {
+  const struct {
+    const char* Formula;
+    const char* Message;
+  } cases[] = {
+      {R"(<f t="array" ref="A3:B1048576">7</f>)", "the array formula of cell A3 (sheet 1) names the range A3:B1048576"},
+      {R"(<f t="array" ref="A3:A4">7</f>)", "the array formula of cell A3 (sheet 1) names the range A3:A4"},
+      {R"(<f t="dataTable" ref="A3:A1048576" r1="C1"/>)", "the data table of cell A3 (sheet 1) names the range A3:A1048576"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Formula);
+    TMiniPackage p;
+    p.WorkbookXml = TMiniPackage::Workbook(R"(<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets>)");
+    p.WorkbookRels["rId1"] = {"worksheet", "worksheets/sheet1.xml"};
+    p.Parts["xl/worksheets/sheet1.xml"] = {
+        kWorksheetType,
+        Sheet(std::string(R"(<sheetData><row r="1"><c r="A1" cm="1"><f t="array" ref="A1:A4">_xlfn.SEQUENCE(4)</f>)"
+                          R"(<v>1</v></c><c r="C1"><v>3</v></c></row><row r="2"><c r="A2"><v>2</v></c></row>)"
+                          R"(<row r="3"><c r="A3">)") +
+              c.Formula + R"(<v>7</v></c></row><row r="4"><c r="A4"><v>4</v></c></row></sheetData>)")};
+    const std::vector<uint8_t> bytes = p.Bytes();
+    DAziZada refused;
+    EXPECT_EQ(MessageOf([&] { OpenBytes(refused, bytes, TFileFormats::Xlsx); }),
+              std::string("Error reading Excel records. File invalid: ") + c.Message +
+                  ", which lies over the range of the dynamic array of cell A1.");
+
+    DAziZada xls;
+    xls.Set_RecoveryMode(true);
+    const std::vector<std::u16string> traced =
+        ::testing_support::TracedMessages([&] { OpenBytes(xls, bytes, TFileFormats::Xlsx); });
+    EXPECT_EQ(CountWith(traced, u"it was kept for that cell alone"), 1u);
+    ASSERT_TRUE(Cell(xls, 1, 3, 1).IsFormula());
+    const std::vector<std::u16string> formulas = Formulas(xls);
+    for (const TFileFormats format : {TFileFormats::Xlsx, TFileFormats::Xls}) {
+      SCOPED_TRACE(int(format));
+      const std::unique_ptr<DAziZada> copy = Reopened(xls, format);
+      EXPECT_EQ(Formulas(*copy), formulas);
+      EXPECT_TRUE(Cell(*copy, 1, 3, 2).IsEmpty());
+      EXPECT_TRUE(Cell(*copy, 1, 5, 1).IsEmpty());
+    }
+  }
+}
+
+// A book of another file whose sheet count names more sheets than its
+// SUPBOOK record holds (the names run past the record): every formula and
+// name through it read the record again and stopped at "Error reading
+// record", out of GetNamedRange after the file had opened. Refused at open;
+// in recovery mode it opens. The sound file opens with its reference.
+TEST(DamagedFileCopies, AnExternalBookWhoseNamesRunPastItsRecordIsRefusedAtOpen) {
+  DAziZada made;
+  made.NewFile(1);
+  made.SetCellValue(1, 1, TCellValue(TFormula::Create(u"=[Other.xls]Data!B2")), -1);
+  const std::vector<uint8_t> saved = Saved(made, TFileFormats::Xls);
+  std::vector<uint8_t> bytes = saved;
+  size_t found = 0;
+  for (size_t i = 0; i + 6 <= bytes.size(); ++i)
+    if (bytes[i] == 0xAE && bytes[i + 1] == 0x01 && (bytes[i + 2] | (bytes[i + 3] << 8)) > 4 && bytes[i + 4] == 1 &&
+        bytes[i + 5] == 0) {
+      bytes[i + 4] = 6;  // six sheets, of which the record names one
+      ++found;
+    }
+  ASSERT_EQ(found, 1u);
+  DAziZada refused;
+  EXPECT_NE(MessageOf([&] { OpenBytes(refused, bytes, TFileFormats::Xls); }).find("File invalid"), std::string::npos);
+  DAziZada recovered;
+  recovered.Set_RecoveryMode(true);
+  OpenBytes(recovered, bytes, TFileFormats::Xls);
+  EXPECT_TRUE(Cell(recovered, 1, 1, 1).IsFormula());
+
+  DAziZada sound;
+  OpenBytes(sound, saved, TFileFormats::Xls);
+  const TCellValue cell = Cell(sound, 1, 1, 1);
+  ASSERT_TRUE(cell.IsFormula());
+  EXPECT_EQ(cell.AsFormula().Get_Text(), u"=[Other.xls]Data!B2");
+}
+
+// A pointer token (an array's or a shared formula's) among other tokens of
+// a cell's formula (=1/SQRT(B7) with its reference made a pointer), which no
+// writer makes: a row inserted above it was refused as an edit through part
+// of an array after other cells' pointers had moved, and the .xlsx copy of
+// what was left was refused. The cell keeps the value it shows, with a trace
+// entry; the row insert then moves everything and every copy opens.
+TEST(DamagedFileCopies, APointerAmongOtherTokensKeepsTheCellsValue) {
+  DAziZada made;
+  made.NewFile(1);
+  made.SetCellValue(7, 2, TCellValue(4.0), -1);
+  made.SetCellValue(3, 3, TCellValue(TFormula::Create(u"=1/SQRT(B7)")), -1);
+  made.SetCellValue(5, 4, TCellValue(TFormula::Create(u"{=B7:B8*2}", TSingleFormulaValue(), TFormulaSpan::Create(2, 1, true))),
+                    -1);
+  made.Recalc(true);
+  std::vector<uint8_t> bytes = Saved(made, TFileFormats::Xls);
+  // ptgInt 1, the reference to B7 (of either form), SQRT: the reference made
+  // ptgExp B7 (row 6, column 1), of the same length.
+  size_t found = 0;
+  for (size_t i = 0; i + 11 <= bytes.size(); ++i)
+    if (bytes[i] == 0x1E && bytes[i + 1] == 1 && bytes[i + 2] == 0 &&
+        ((bytes[i + 3] & 0x1F) == 0x04 || (bytes[i + 3] & 0x1F) == 0x0C) && (bytes[i + 8] & 0x1F) == 0x01 &&
+        bytes[i + 9] == 20 && bytes[i + 10] == 0) {
+      const uint8_t pointer[] = {0x01, 6, 0, 1, 0};
+      std::copy(std::begin(pointer), std::end(pointer), bytes.begin() + std::ptrdiff_t(i + 3));
+      ++found;
+    }
+  ASSERT_EQ(found, 1u);
+  DAziZada xls;
+  const std::vector<std::u16string> traced =
+      ::testing_support::TracedMessages([&] { OpenBytes(xls, bytes, TFileFormats::Xls); });
+  ASSERT_EQ(traced.size(), 1u);
+  EXPECT_EQ(traced[0], u"The formulas of cells C3 (sheet 1) hold a pointer to an array formula, shared formula or data "
+                       u"table among other tokens: the cells keep the values they show.");
+  EXPECT_EQ(Cell(xls, 1, 3, 3), TCellValue(0.5));
+  xls.InsertAndCopyRange(TXlsCellRange::Create(2, 1, 2, 1), 2, 1, 1, TZozInsertMode::ShiftRowDown, TRangeCopyMode::All);
+  EXPECT_EQ(Cell(xls, 1, 4, 3), TCellValue(0.5));
+  const TCellValue array = Cell(xls, 1, 7, 4);
+  ASSERT_TRUE(array.IsFormula());
+  EXPECT_EQ(array.AsFormula().Text(), u"{=B8:B9*2}");
+  const std::vector<std::u16string> formulas = Formulas(xls);
+  for (const TFileFormats format : {TFileFormats::Xls, TFileFormats::Xlsx}) {
+    SCOPED_TRACE(int(format));
+    const std::unique_ptr<DAziZada> copy = Reopened(xls, format);
+    EXPECT_EQ(Formulas(*copy), formulas);
+    EXPECT_EQ(Cell(*copy, 1, 4, 3), TCellValue(0.5));
   }
 }
 

@@ -14,7 +14,8 @@
 // ends before it starts or a user-function call without the function's
 // name is refused at open, a validation past the last column ends at it,
 // and a name too long for a binary file refuses the Pocket Excel save as it
-// does the .xls one.
+// does the .xls one. A validation's formula keeps the name it names in
+// every copy.
 
 #include <gtest/gtest.h>
 
@@ -732,6 +733,55 @@ TEST(DamagedFileCopies, ANameTooLongForABinaryCopyIsRefusedOnThatSave) {
     EXPECT_EQ(MessageOf([&] { xls.Save(out, format); }), "The name cannot have more than 255 characters.");
   }
   EXPECT_EQ(Reopened(xls, TFileFormats::Xlsx)->Get_SheetCount(), xls.Get_SheetCount());
+}
+
+// A validation formula naming a name the workbook does not define, or a
+// defined name after one of no definition that nothing else uses: the save
+// drops the unused name, and the rule's name token was not counted as a use
+// nor renumbered, so it named no name ("#NAME?" in a package, which its
+// reader does not take: the .xlsx copy lost the rule) or the wrong one. The
+// copies now keep every rule with the name its formula names.
+TEST(DamagedFileCopies, AValidationKeepsTheNameItsFormulaNames) {
+  struct TCase {
+    const char* What;
+    std::string Names, Formula;
+  };
+  const std::vector<TCase> cases = {
+      {"a name the workbook does not define", "", "Choices"},
+      {"a name after an unused one of no definition",
+       R"(<definedNames><definedName name="Spare"/>)"
+       R"(<definedName name="Choices">S!$A$1:$A$3</definedName></definedNames>)",
+       "Choices"},
+      {"a range through an undefined name", "", "A0:$A$6"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TMiniPackage p;
+    p.WorkbookXml =
+        TMiniPackage::Workbook(R"(<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets>)" + c.Names);
+    p.WorkbookRels["rId1"] = {"worksheet", "worksheets/sheet1.xml"};
+    p.Parts["xl/worksheets/sheet1.xml"] = {
+        kWorksheetType,
+        Sheet(R"(<sheetData><row r="1"><c r="A1"><v>1</v></c></row></sheetData><dataValidations count="2">)"
+              R"(<dataValidation type="whole" sqref="B2"><formula1>1</formula1><formula2>9</formula2></dataValidation>)"
+              R"(<dataValidation type="list" sqref="G2:G6"><formula1>)" + c.Formula +
+              "</formula1></dataValidation></dataValidations>")};
+    DAziZada xls;
+    OpenBytes(xls, p.Bytes(), TFileFormats::Xlsx);
+    xls.Set_ActiveSheet(1);
+    ASSERT_EQ(xls.Get_DataValidationCount(), 2);
+    const UString formula = u"=" + platform::Utf8ToUtf16(c.Formula);
+    ASSERT_EQ(xls.GetDataValidationInfo(2).FFirstFormula, formula);
+    // Saved twice as .xlsx: the first save dropped the unused name.
+    for (const TFileFormats format : {TFileFormats::Xlsx, TFileFormats::Xls, TFileFormats::Xlsx}) {
+      SCOPED_TRACE(int(format));
+      const std::unique_ptr<DAziZada> copy = Reopened(xls, format);
+      copy->Set_ActiveSheet(1);
+      ASSERT_EQ(copy->Get_DataValidationCount(), 2);
+      EXPECT_EQ(copy->GetDataValidationInfo(2).FFirstFormula, formula);
+      EXPECT_EQ(copy->GetDataValidationInfo(1).FSecondFormula, u"=9");
+    }
+  }
 }
 
 } }  // namespace

@@ -12,10 +12,10 @@
 // files with one record damaged: a formula pointing at a block the file
 // does not hold for it keeps its value (named in the trace), an array that
 // ends before it starts or a user-function call without the function's
-// name is refused at open, a validation past the last column ends at it,
-// and a name too long for a binary file refuses the Pocket Excel save as it
-// does the .xls one. A validation's formula keeps the name it names in
-// every copy.
+// name is refused at open, a validation past the last column ends at it, a
+// validation over earlier ones takes their cells at open, and a name too
+// long for a binary file refuses the Pocket Excel save as it does the .xls
+// one. A validation's formula keeps the name it names in every copy.
 
 #include <gtest/gtest.h>
 
@@ -733,6 +733,39 @@ TEST(DamagedFileCopies, ANameTooLongForABinaryCopyIsRefusedOnThatSave) {
     EXPECT_EQ(MessageOf([&] { xls.Save(out, format); }), "The name cannot have more than 255 characters.");
   }
   EXPECT_EQ(Reopened(xls, TFileFormats::Xlsx)->Get_SheetCount(), xls.Get_SheetCount());
+}
+
+// A cell's validation rule, as "first formula|second formula|type".
+std::u16string RuleAt(DAziZada& xls, int32_t row, int32_t col) {
+  TXlsCellRange range;
+  const TDataValidationInfo info = xls.GetDataValidation(row, col, range);
+  return info.FFirstFormula + u"|" + info.FSecondFormula + u"|" + IntToString(int32_t(info.FValidationType));
+}
+
+// A DV record whose range became B2:F234 (it was F2:F234) over the rules of
+// columns B to E before it: the cells a later rule covers take it, as a
+// sheet part's reader does with its rules, and the earlier rules it covers
+// whole go, named in the trace. Kept overlapping, the .xlsx copy read back
+// fewer rules than the workbook and its .xls copy held, with no trace. Every
+// copy now holds the workbook's rules, and each cell the same rule.
+TEST(DamagedFileCopies, AValidationOverEarlierOnesTakesTheirCellsAtOpen) {
+  DAziZada xls;
+  const std::vector<std::u16string> traced = ::testing_support::TracedMessages(
+      [&] { xls.Open(Damaged("validation_over_earlier_ones.xls"), TFileFormats::Automatic); });
+  ASSERT_EQ(CountWith(traced, u"A data validation of sheet 1 at B2 covers cells an earlier one holds"), 1u);
+  xls.Set_ActiveSheet(1);
+  const int32_t rules = xls.Get_DataValidationCount();
+  ASSERT_GT(rules, 0);
+  const std::u16string widened = RuleAt(xls, 2, 6);
+  for (int32_t col = 2; col <= 5; ++col) EXPECT_EQ(RuleAt(xls, 2, col), widened) << col;
+  for (const TFileFormats format : {TFileFormats::Xls, TFileFormats::Xlsx, TFileFormats::Xlsm}) {
+    SCOPED_TRACE(int(format));
+    const std::unique_ptr<DAziZada> copy = Reopened(xls, format);
+    copy->Set_ActiveSheet(1);
+    EXPECT_EQ(copy->Get_DataValidationCount(), rules);
+    for (const auto& [row, col] : std::vector<std::pair<int32_t, int32_t>>{{2, 2}, {2, 6}, {234, 3}, {235, 3}, {2, 7}})
+      EXPECT_EQ(RuleAt(*copy, row, col), RuleAt(xls, row, col)) << row << "," << col;
+  }
 }
 
 // A validation formula naming a name the workbook does not define, or a

@@ -28,6 +28,7 @@ namespace dedodiv {
 using UString = std::u16string;
 
 class IFormulaPrintGlobals;
+class TDeletedRanges;
 class TNameRecordList;
 class TSheetInfo;
 struct TWState;
@@ -195,6 +196,10 @@ class TDataValidationList {
                              const TNameRecordList* names);
   void ArrangeMoveFormulas(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo& sheetInfo,
                            const TNameRecordList* names);
+  // The names the formulas use are marked as used (a name of no definition
+  // that nothing uses goes at a save), and their indexes follow the names
+  // that went (deletedRanges.Update).
+  void UpdateDeletedRanges(TDeletedRanges& deletedRanges);
   // After a sheet copy: references to the copied sheet point at the copy.
   void ArrangeCopySheet(TSheetInfo& sheetInfo, const TNameRecordList* names);
   // The validation at a position (outside 0..Count-1 the list's argument

@@ -10,11 +10,13 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/formula/formula_printer.h"
+#include "spreadsheet/formula/ptg.h"
 #include "spreadsheet/formula/reference_tokens.h"
 #include "spreadsheet/formula/ref_tokens.h"
 #include "spreadsheet/formula/struct_ref_token.h"
 #include "spreadsheet/formula/text_to_tokens.h"
 #include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/token_manipulator.h"
 #include "spreadsheet/model/data_validation.h"
 #include "spreadsheet/sheetparts/range_list.h"
@@ -212,6 +214,29 @@ void TDataValidationList::ArrangeMoveFormulas(const TXlsCellRange& range, int32_
 
 void TDataValidationList::ArrangeCopySheet(TSheetInfo& sheetInfo, const TNameRecordList* names) {
   ChangeFormulas(FList, names, [&](TParsedTokenList& tokens) { TTokenManipulator::ArrangeInsertSheets(tokens, sheetInfo); });
+}
+
+void TDataValidationList::UpdateDeletedRanges(TDeletedRanges& deletedRanges) {
+  if (FList.empty() || !HasBiff8FormulaConverter()) return;
+  for (const auto& dv : FList)
+    for (std::optional<TDvFormula>* f : {&dv->FirstFormula, &dv->SecondFormula}) {
+      if (!*f || DvLiteralOf(**f)) continue;
+      std::unique_ptr<TParsedTokenList> tokens;
+      try {
+        tokens = ToTokens(**f, nullptr);
+      } catch (const EDedoDivException&) {
+        continue;  // bytes the converter cannot read name nothing it can renumber
+      }
+      if (!tokens) continue;
+      bool namesOne = false;
+      for (int32_t i = 0; i < tokens->Count() && !namesOne; ++i) {
+        const int32_t id = tokens->GetToken(i)->GetBaseId();
+        namesOne = id == Ptg::Name || id == Ptg::NameX;
+      }
+      if (!namesOne) continue;
+      TTokenManipulator::UpdateDeletedRanges(*tokens, deletedRanges, deletedRanges.Names());
+      if (deletedRanges.Update) **f = ToBytes(*tokens, nullptr);
+    }
 }
 
 TDataValidationInfo TDataValidationList::GetDataValidation(int32_t index, const TNameRecordList* names,

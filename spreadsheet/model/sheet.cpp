@@ -478,6 +478,7 @@ void TSheet::UpdateDeletedRanges(TDeletedRanges& deletedRanges) {
   Cells->FormulaCache().UpdateDeletedRanges(deletedRanges);
   if (XlsxTables) XlsxTables->UpdateDeletedRanges(deletedRanges);
   if (XlsxConditionalFormats) XlsxConditionalFormats->UpdateDeletedRanges(deletedRanges);
+  if (DataValidation) DataValidation->UpdateDeletedRanges(deletedRanges);
   if (KeptDrawings) TKeptDrawings::UpdateDeletedRanges(*KeptDrawings, deletedRanges);
   Notes->Drawing->UpdateDeletedRanges(deletedRanges);
 }

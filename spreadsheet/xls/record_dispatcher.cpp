@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "spreadsheet/model/cell_list.h"
+#include "spreadsheet/model/data_validation.h"
 #include "spreadsheet/model/chart_sheet.h"
 
 #include "spreadsheet/condfmt/xls_cond_fmt.h"
@@ -160,6 +161,34 @@ bool ExternSheetsHeld(const TParsedTokenList* tokens, int32_t entries) {
 void TraceLoad(const UString& what) {
   if (TDedoDivTrace::Get_HasListeners())
     TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(TDedoDivError::RecoveryInvalidCell, what));
+}
+
+// A cell has one validation rule. A DV record whose rectangles overlap an
+// earlier rule's gives those cells to the later rule, as a sheet part's
+// reader does with its rules, and an earlier rule left with no cells goes,
+// both named in the trace: kept overlapping, the rules read back from an
+// .xlsx copy were fewer than the workbook's, earlier rules with no trace.
+void AddLoadedValidation(TDataValidationList& list, std::unique_ptr<TDataValidation> validation, int32_t sheet) {
+  const auto overlap = [](const TXlsCellRange& a, const TXlsCellRange& b) {
+    return a.Left <= b.Right && b.Left <= a.Right && a.Top <= b.Bottom && b.Top <= a.Bottom;
+  };
+  bool overlaps = false;
+  for (int32_t i = 0; i < list.Count() && !overlaps; ++i)
+    for (const TXlsCellRange& a : list.Item(i)->Ranges())
+      for (const TXlsCellRange& b : validation->Ranges()) overlaps = overlaps || overlap(a, b);
+  if (overlaps) {
+    const int32_t before = list.Count();
+    for (const TXlsCellRange& range : validation->Ranges()) list.ClearRange(range, false, nullptr);
+    const TXlsCellRange& first = validation->Ranges().front();
+    const int32_t gone = before - list.Count();
+    TraceLoad(u"A data validation of sheet " + IntToString(sheet) + u" at " +
+              TCellAddress::Create(first.Top + 1, first.Left + 1).CellRef() +
+              u" covers cells an earlier one holds: those cells take the later rule" +
+              (gone > 0 ? u", and " + IntToString(gone) + u" earlier rule" + (gone > 1 ? u"s" : u"") +
+                              u" left with no cells went."
+                        : UString(u".")));
+  }
+  list.Add(std::move(validation));
 }
 
 // Formula cells whose only token points at an array formula, shared
@@ -1066,7 +1095,7 @@ void RecordDispatcher::LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::u
     case Xlr::DV: {
       auto validation = std::make_unique<TDataValidation>();
       validation->LoadFromStream(TxBaseRecord(id, std::move(data), chain));
-      s.DataValidation->Add(std::move(validation));
+      AddLoadedValidation(*s.DataValidation, std::move(validation), RecordLoader ? RecordLoader->ActiveSheet + 1 : 1);
       return;
     }
     case Xlr::HLINK: {

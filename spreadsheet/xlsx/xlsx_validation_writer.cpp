@@ -23,7 +23,9 @@
 #include "spreadsheet/model/dv_literals.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook_print_globals.h"
+#include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/package/open_xml_writer.h"
+#include "spreadsheet/records/name_list.h"
 #include "spreadsheet/values/formula_contents.h"
 #include "spreadsheet/formula/biff8_formula_conversion.h"
 #include "spreadsheet/xlsx/xlsx_ext_namespaces.h"
@@ -34,16 +36,19 @@ namespace dedodiv {
 
 namespace {
 
-std::unique_ptr<TParsedTokenList> ParseDvTokens(const TDvFormula& formula) {
+// The tokens of a rule's formula, read with the workbook's names: a name
+// token is printed as the name it stands for (without them, as "#NAME?",
+// which a sheet part's reader does not take, and the rule was lost).
+std::unique_ptr<TParsedTokenList> ParseDvTokens(const TDvFormula& formula, const TNameRecordList* names) {
   bool hasSubtotal = false, hasAggregate = false;
-  return Biff8FormulaConverter().ParseRPN(nullptr, -1, -1, formula.Tokens, 0, int32_t(formula.Tokens.size()), false,
+  return Biff8FormulaConverter().ParseRPN(names, -1, -1, formula.Tokens, 0, int32_t(formula.Tokens.size()), false,
                                           hasSubtotal, hasAggregate, false, nullptr);
 }
 
 // A reference to a cell of another sheet (or a deleted one) among the tokens.
-bool TokensReferToOtherSheets(const TDvFormula& formula) {
+bool TokensReferToOtherSheets(const TDvFormula& formula, const TNameRecordList* names) {
   if (DvLiteralOf(formula)) return false;
-  std::unique_ptr<TParsedTokenList> tokens = ParseDvTokens(formula);
+  std::unique_ptr<TParsedTokenList> tokens = ParseDvTokens(formula, names);
   if (!tokens) return false;
   for (int32_t i = 0; i < tokens->Count(); ++i) {
     const int32_t id = tokens->GetToken(i)->GetBaseId();
@@ -83,7 +88,7 @@ std::vector<const TXlsxDataValidation*> KeptRules(const TSheet& sheet, bool is20
 UString TXlsxRecordWriter::DvFormulaAsText(const std::optional<TDvFormula>& formula, const TCellAddress& base) const {
   if (!formula || formula->Tokens.empty()) return UString();
   if (DvFormulaText) return DvFormulaText(*formula, base);
-  std::unique_ptr<TParsedTokenList> tokens = ParseDvTokens(*formula);
+  std::unique_ptr<TParsedTokenList> tokens = ParseDvTokens(*formula, Get_Globals().Names.get());
   if (!tokens) return UString();
   // Sheet prefixes and names are printed from the workbook's globals.
   TWorkbookPrintGlobals globals(Get_Globals());
@@ -96,7 +101,8 @@ bool TXlsxRecordWriter::DvIsFromSpecifiedVersion(const TDataValidation& dv, bool
   bool is2010 = false;
   for (const std::optional<TDvFormula>* f : {&dv.FirstFormula, &dv.SecondFormula}) {
     if (!f->has_value() || (*f)->Tokens.empty()) continue;
-    if (DvFormulaText ? TextRefersToOtherSheets(DvFormulaText(**f, base)) : TokensReferToOtherSheets(**f))
+    if (DvFormulaText ? TextRefersToOtherSheets(DvFormulaText(**f, base))
+                      : TokensReferToOtherSheets(**f, Get_Globals().Names.get()))
       is2010 = true;
   }
   return is2010 == Is2010;

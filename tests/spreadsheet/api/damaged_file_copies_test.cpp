@@ -13,11 +13,12 @@
 // files with one record damaged: a formula pointing at a block the file
 // does not hold for it keeps its value (named in the trace), an array that
 // ends before it starts or a user-function call without the function's
-// name is refused at open, a validation past the last column ends at it,
-// an external book whose names run past its record is refused at open, a
-// pointer among other tokens of a formula keeps the cell's value,
-// and a name too long for a binary file refuses the Pocket Excel save as it
-// does the .xls one.
+// name is refused at open, a validation past the last column ends at it, a
+// validation over earlier ones takes their cells at open, an external book
+// whose names run past its record is refused at open, a pointer among other
+// tokens of a formula keeps the cell's value, and a name too long for a
+// binary file refuses the Pocket Excel save as it does the .xls one. A
+// validation's formula keeps the name it names in every copy.
 
 #include <gtest/gtest.h>
 
@@ -867,6 +868,88 @@ TEST(DamagedFileCopies, ANameTooLongForABinaryCopyIsRefusedOnThatSave) {
     EXPECT_EQ(MessageOf([&] { xls.Save(out, format); }), "The name cannot have more than 255 characters.");
   }
   EXPECT_EQ(Reopened(xls, TFileFormats::Xlsx)->Get_SheetCount(), xls.Get_SheetCount());
+}
+
+// A cell's validation rule, as "first formula|second formula|type".
+std::u16string RuleAt(DAziZada& xls, int32_t row, int32_t col) {
+  TXlsCellRange range;
+  const TDataValidationInfo info = xls.GetDataValidation(row, col, range);
+  return info.FFirstFormula + u"|" + info.FSecondFormula + u"|" + IntToString(int32_t(info.FValidationType));
+}
+
+// A DV record whose range became B2:F234 (it was F2:F234) over the rules of
+// columns B to E before it: the cells a later rule covers take it, as a
+// sheet part's reader does with its rules, and the earlier rules it covers
+// whole go, named in the trace. Kept overlapping, the .xlsx copy read back
+// fewer rules than the workbook and its .xls copy held, with no trace. Every
+// copy now holds the workbook's rules, and each cell the same rule.
+TEST(DamagedFileCopies, AValidationOverEarlierOnesTakesTheirCellsAtOpen) {
+  DAziZada xls;
+  const std::vector<std::u16string> traced = ::testing_support::TracedMessages(
+      [&] { xls.Open(Damaged("validation_over_earlier_ones.xls"), TFileFormats::Automatic); });
+  ASSERT_EQ(CountWith(traced, u"A data validation of sheet 1 at B2 covers cells an earlier one holds"), 1u);
+  xls.Set_ActiveSheet(1);
+  const int32_t rules = xls.Get_DataValidationCount();
+  ASSERT_GT(rules, 0);
+  const std::u16string widened = RuleAt(xls, 2, 6);
+  for (int32_t col = 2; col <= 5; ++col) EXPECT_EQ(RuleAt(xls, 2, col), widened) << col;
+  for (const TFileFormats format : {TFileFormats::Xls, TFileFormats::Xlsx, TFileFormats::Xlsm}) {
+    SCOPED_TRACE(int(format));
+    const std::unique_ptr<DAziZada> copy = Reopened(xls, format);
+    copy->Set_ActiveSheet(1);
+    EXPECT_EQ(copy->Get_DataValidationCount(), rules);
+    for (const auto& [row, col] : std::vector<std::pair<int32_t, int32_t>>{{2, 2}, {2, 6}, {234, 3}, {235, 3}, {2, 7}})
+      EXPECT_EQ(RuleAt(*copy, row, col), RuleAt(xls, row, col)) << row << "," << col;
+  }
+}
+
+// A validation formula naming a name the workbook does not define, or a
+// defined name after one of no definition that nothing else uses: the save
+// drops the unused name, and the rule's name token was not counted as a use
+// nor renumbered, so it named no name ("#NAME?" in a package, which its
+// reader does not take: the .xlsx copy lost the rule) or the wrong one. The
+// copies now keep every rule with the name its formula names.
+TEST(DamagedFileCopies, AValidationKeepsTheNameItsFormulaNames) {
+  struct TCase {
+    const char* What;
+    std::string Names, Formula;
+  };
+  const std::vector<TCase> cases = {
+      {"a name the workbook does not define", "", "Choices"},
+      {"a name after an unused one of no definition",
+       R"(<definedNames><definedName name="Spare"/>)"
+       R"(<definedName name="Choices">S!$A$1:$A$3</definedName></definedNames>)",
+       "Choices"},
+      {"a range through an undefined name", "", "A0:$A$6"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TMiniPackage p;
+    p.WorkbookXml =
+        TMiniPackage::Workbook(R"(<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets>)" + c.Names);
+    p.WorkbookRels["rId1"] = {"worksheet", "worksheets/sheet1.xml"};
+    p.Parts["xl/worksheets/sheet1.xml"] = {
+        kWorksheetType,
+        Sheet(R"(<sheetData><row r="1"><c r="A1"><v>1</v></c></row></sheetData><dataValidations count="2">)"
+              R"(<dataValidation type="whole" sqref="B2"><formula1>1</formula1><formula2>9</formula2></dataValidation>)"
+              R"(<dataValidation type="list" sqref="G2:G6"><formula1>)" + c.Formula +
+              "</formula1></dataValidation></dataValidations>")};
+    DAziZada xls;
+    OpenBytes(xls, p.Bytes(), TFileFormats::Xlsx);
+    xls.Set_ActiveSheet(1);
+    ASSERT_EQ(xls.Get_DataValidationCount(), 2);
+    const UString formula = u"=" + platform::Utf8ToUtf16(c.Formula);
+    ASSERT_EQ(xls.GetDataValidationInfo(2).FFirstFormula, formula);
+    // Saved twice as .xlsx: the first save dropped the unused name.
+    for (const TFileFormats format : {TFileFormats::Xlsx, TFileFormats::Xls, TFileFormats::Xlsx}) {
+      SCOPED_TRACE(int(format));
+      const std::unique_ptr<DAziZada> copy = Reopened(xls, format);
+      copy->Set_ActiveSheet(1);
+      ASSERT_EQ(copy->Get_DataValidationCount(), 2);
+      EXPECT_EQ(copy->GetDataValidationInfo(2).FFirstFormula, formula);
+      EXPECT_EQ(copy->GetDataValidationInfo(1).FSecondFormula, u"=9");
+    }
+  }
 }
 
 } }  // namespace

@@ -628,6 +628,21 @@ def mutate_record(rnd, rid, body):
     return True
 
 
+def change_records(rnd, data, offsets, stream, found, mutator):
+    """One to three of the found records (start, id, size) changed in place by
+    mutator(rnd, id, body), the stream's bytes put back where the compound
+    file holds them; None when nothing changed."""
+    out = bytearray(data)
+    changed = False
+    for start, rid, size in rnd.sample(found, min(len(found), rnd.choice([1, 1, 1, 2, 3]))):
+        body = bytearray(stream[start:start + size])
+        if mutator(rnd, rid, body) and len(body) == size:
+            for k, b in enumerate(body):
+                out[offsets[start + k]] = b
+            changed = True
+    return bytes(out) if changed and out != data else None
+
+
 def mutate_xls_records(rnd, data):
     offsets = cfb_stream_offsets(data)
     if offsets is None:
@@ -642,15 +657,7 @@ def mutate_xls_records(rnd, data):
         p += 4 + size
     if not found:
         return None
-    out = bytearray(data)
-    changed = False
-    for start, rid, size in rnd.sample(found, min(len(found), rnd.choice([1, 1, 1, 2, 3]))):
-        body = bytearray(stream[start:start + size])
-        if mutate_record(rnd, rid, body) and len(body) == size:
-            for k, b in enumerate(body):
-                out[offsets[start + k]] = b
-            changed = True
-    return bytes(out) if changed and out != data else None
+    return change_records(rnd, data, offsets, stream, found, mutate_record)
 
 
 # --- 3-D references, tables and styles ---------------------------------------
@@ -1081,15 +1088,7 @@ def mutate_xls_with(rnd, data, wanted, mutator, weight=None):
         found = [r for r in found if weight(r, stream)]
     if not found:
         return None
-    out = bytearray(data)
-    changed = False
-    for start, rid, size in rnd.sample(found, min(len(found), rnd.choice([1, 1, 1, 2, 3]))):
-        body = bytearray(stream[start:start + size])
-        if mutator(rnd, rid, body) and len(body) == size:
-            for k, b in enumerate(body):
-                out[offsets[start + k]] = b
-            changed = True
-    return bytes(out) if changed and out != data else None
+    return change_records(rnd, data, offsets, stream, found, mutator)
 
 
 def has_3d_token(record, stream):

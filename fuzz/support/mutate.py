@@ -644,20 +644,7 @@ def change_records(rnd, data, offsets, stream, found, mutator):
 
 
 def mutate_xls_records(rnd, data):
-    offsets = cfb_stream_offsets(data)
-    if offsets is None:
-        return None
-    stream = bytearray(data[o] for o in offsets)
-    found = []
-    p = 0
-    while p + 4 <= len(stream):
-        rid, size = struct.unpack_from("<HH", stream, p)
-        if rid in XLS_RECORDS and p + 4 + size <= len(stream):
-            found.append((p + 4, rid, size))
-        p += 4 + size
-    if not found:
-        return None
-    return change_records(rnd, data, offsets, stream, found, mutate_record)
+    return mutate_xls_with(rnd, data, XLS_RECORDS, mutate_record)
 
 
 # --- 3-D references, tables and styles ---------------------------------------

@@ -96,16 +96,22 @@ bool FillCriteria(const TBlock& db, const TBlock& cr, TCalcState& calcState, TCa
   const int32_t lastRow = std::min(cr.Row2, std::max(cr.Xls->GetRowCount(cr.Sheet), cr.Row1));
   const int64_t columnCount = int64_t{cr.Col2} - cr.Col1 + 1;
   if (!ChargeWork(kCellWork * columnCount * (int64_t{lastRow} - cr.Row1 + 1))) return false;
-  // The database column each criteria header names, or -1.
+  // The database column each criteria header names, or -1; the database's
+  // headers are read once, and each criteria header's search among them is
+  // charged as the comparisons it may make.
+  std::vector<UString> dbHeaders;
   std::vector<int32_t> columns;
   for (int32_t c = cr.Col1; c <= cr.Col2; ++c) {
     const UString header = HeaderText(cr, c, calcState, calcStack);
     int32_t found = -1;
-    if (!header.empty())
-      for (int32_t d = db.Col1; d <= db.Col2 && found < 0; ++d)
-        if (String_Equals(HeaderText(db, d, calcState, calcStack), header,
-                          StringComparison::CurrentCultureIgnoreCase))
-          found = d;
+    if (!header.empty()) {
+      if (dbHeaders.empty())
+        for (int32_t d = db.Col1; d <= db.Col2; ++d) dbHeaders.push_back(HeaderText(db, d, calcState, calcStack));
+      if (!ChargeWork(static_cast<int64_t>(dbHeaders.size()))) return false;
+      for (size_t d = 0; d < dbHeaders.size() && found < 0; ++d)
+        if (String_Equals(dbHeaders[d], header, StringComparison::CurrentCultureIgnoreCase))
+          found = db.Col1 + static_cast<int32_t>(d);
+    }
     columns.push_back(found);
   }
   for (int32_t r = cr.Row1 + 1; r <= lastRow; ++r) {

@@ -135,6 +135,18 @@ bool TParsedTokenList::FlushOperands(int32_t count) {
 
 bool TParsedTokenList::Flush() { return FlushOperands(1); }
 
+bool TParsedTokenList::ReducesToOneValue() const {
+  int64_t pending = 1;
+  int32_t p = Count();
+  while (pending > 0) {
+    if (p < 1) return false;
+    pending += static_cast<int64_t>(FList[static_cast<size_t>(--p)]->FlushOperandCount()) - 1;
+  }
+  for (int32_t i = 0; i < p; ++i)
+    if (dynamic_cast<const TIgnoreInCalcToken*>(FList[static_cast<size_t>(i)]) == nullptr) return false;
+  return true;
+}
+
 void TParsedTokenList::FlushEx() {
   if (!Flush()) TZozMessages::ThrowException(TZozErr::ErrFormulaInvalid, {UString()});
 }

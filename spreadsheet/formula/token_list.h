@@ -75,6 +75,11 @@ class TParsedTokenList {
   bool FlushOperands(int32_t count);
   // Flush, raising ErrFormulaInvalid when it fails.
   void FlushEx();
+  // Whether the tokens make one value, as every writer's do: each operator
+  // and function finds its operands and no value is left over beside the
+  // result. Spaces and memory tokens in front of the expression stand for
+  // nothing. The position does not change.
+  bool ReducesToOneValue() const;
 
   // --- Whole-list operations ---
   // Owned tokens are copied; static tokens are shared; with useCache the

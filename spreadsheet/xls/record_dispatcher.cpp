@@ -203,10 +203,13 @@ void AddLoadedValidation(TDataValidationList& list, std::unique_ptr<TDataValidat
 // `empty`. So does a formula holding such a pointer among other tokens
 // (=1/SQRT(<pointer>)), which no writer makes: it names no block, cannot be
 // printed, and an edit met it as part of an array once other cells had
-// moved; those cells go to `stray`. The cells changed, 0-based, row by row.
+// moved; those cells go to `stray`. A formula whose tokens (or its array
+// formula's) do not reduce to one value, a function short of an operand or
+// values left over, cannot be printed or written either; those cells go to
+// `unbalanced`. The cells changed, 0-based, row by row.
 std::vector<std::pair<int32_t, int32_t>> KeepValuesOfCellsOutsideTheirBlocks(
     TCellList& list, std::vector<std::pair<int32_t, int32_t>>& empty,
-    std::vector<std::pair<int32_t, int32_t>>& stray) {
+    std::vector<std::pair<int32_t, int32_t>>& stray, std::vector<std::pair<int32_t, int32_t>>& unbalanced) {
   auto inside = [](int32_t row, int32_t col, int32_t firstRow, int32_t firstCol, int32_t rowCount,
                    int32_t colCount) {
     return row >= firstRow && col >= firstCol && row - firstRow < rowCount && col - firstCol < colCount;
@@ -228,13 +231,27 @@ std::vector<std::pair<int32_t, int32_t>> KeepValuesOfCellsOutsideTheirBlocks(
         }
         if (f->GetData()->Count() > 1) {
           const TParsedTokenList& tokens = *f->GetData();
-          for (int32_t t = 0; t < tokens.Count(); ++t)
-            if (dynamic_cast<const TExp_Token*>(tokens.GetToken(t)) ||
-                dynamic_cast<const TTableToken*>(tokens.GetToken(t))) {
-              outside.emplace_back(r, col);
-              stray.emplace_back(r, col);
-              break;
-            }
+          bool pointer = false;
+          for (int32_t t = 0; t < tokens.Count() && !pointer; ++t)
+            pointer = dynamic_cast<const TExp_Token*>(tokens.GetToken(t)) ||
+                      dynamic_cast<const TTableToken*>(tokens.GetToken(t));
+          if (pointer) {
+            outside.emplace_back(r, col);
+            stray.emplace_back(r, col);
+          } else if (!tokens.ReducesToOneValue()) {
+            outside.emplace_back(r, col);
+            unbalanced.emplace_back(r, col);
+          }
+          continue;
+        }
+        const TBaseParsedToken* only = f->GetData()->GetToken(0);
+        const bool pointer =
+            dynamic_cast<const TExp_Token*>(only) != nullptr || dynamic_cast<const TTableToken*>(only) != nullptr;
+        if ((!pointer && !f->GetData()->ReducesToOneValue()) ||
+            (f->ArrayRecord() != nullptr && f->ArrayRecord()->Data != nullptr &&
+             f->ArrayRecord()->Data->Count() > 0 && !f->ArrayRecord()->Data->ReducesToOneValue())) {
+          outside.emplace_back(r, col);
+          unbalanced.emplace_back(r, col);
           continue;
         }
         int32_t firstRow = 0, firstCol = 0, rowCount = 0, colCount = 0;
@@ -268,13 +285,61 @@ std::vector<std::pair<int32_t, int32_t>> KeepValuesOfCellsOutsideTheirBlocks(
   std::sort(changed.begin(), changed.end());
   std::sort(empty.begin(), empty.end());
   std::sort(stray.begin(), stray.end());
+  std::sort(unbalanced.begin(), unbalanced.end());
   changed.erase(std::remove_if(changed.begin(), changed.end(),
                                [&](const auto& cell) {
                                  return std::binary_search(empty.begin(), empty.end(), cell) ||
-                                        std::binary_search(stray.begin(), stray.end(), cell);
+                                        std::binary_search(stray.begin(), stray.end(), cell) ||
+                                        std::binary_search(unbalanced.begin(), unbalanced.end(), cell);
                                }),
                 changed.end());
   return changed;
+}
+
+// An array formula's range holds its own cells alone: every formula inside
+// it but its first cell points at that cell. A range grown over the cells of
+// another formula (a damaged last row or column) would make copies whose
+// blocks overlap, and one of the two formulas would go in each; the file is
+// refused, naming both cells. Each block's rows are looked at up to the
+// sheet's last row, and a valid cell belongs to one block only, so the look
+// costs the blocks' heights and the cells once. Blocks that cover one row
+// and hold none of the others' first cells start in distinct columns, so
+// the heights add up to at most the 256 columns' full height.
+void CheckArrayBlocksHoldOnlyTheirCells(const TCellList& list, int32_t sheet) {
+  auto a1 = [](int32_t r, int32_t c) { return TCellAddress::Create(r + 1, c + 1).CellRef(); };
+  for (int32_t r = 0; r < list.Count(); ++r) {
+    const TCellAndRowRecordList* cells = list.CellsAt(r);
+    if (cells == nullptr) continue;
+    for (const TCell& anchor : cells->Items()) {
+      const TFormulaRecord* f = AsFormulaOrNull(anchor);
+      const TArrayRecord* array = f != nullptr ? f->ArrayRecord() : nullptr;
+      if (array == nullptr) continue;
+      const int32_t col = anchor.Get_Col();
+      const int32_t last = std::min(array->LastRow, list.Count() - 1);
+      for (int32_t row = array->FirstRow; row <= last; ++row) {
+        const TCellAndRowRecordList* inRow = list.CellsAt(row);
+        if (inRow == nullptr) continue;
+        int32_t index = 0;
+        inRow->Find(array->FirstColumn, index);
+        for (; index < inRow->Count(); ++index) {
+          const TCell& cell = inRow->Items()[size_t(index)];
+          if (cell.Get_Col() > array->LastColumn) break;
+          if (row == r && cell.Get_Col() == col) continue;
+          const TFormulaRecord* member = AsFormulaOrNull(cell);
+          if (member == nullptr || member->GetData() == nullptr) continue;
+          const TParsedTokenList& tokens = *member->GetData();
+          const auto* pointer = tokens.Count() == 1 ? dynamic_cast<const TExp_Token*>(tokens.GetToken(0)) : nullptr;
+          if (pointer != nullptr && pointer->Row == r && pointer->Col == col) continue;
+          throw EDedoDivZizAduzuviException(
+              u"Error reading Excel records. File invalid: the array formula of cell " + a1(r, col) + u" (sheet " +
+                  IntToString(sheet) + u") names the range " + a1(array->FirstRow, array->FirstColumn) + u":" +
+                  a1(array->LastRow, array->LastColumn) + u", which covers the formula of cell " +
+                  a1(row, cell.Get_Col()) + u", not one of its own.",
+              TXlsErr::ErrExcelInvalid);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -370,7 +435,26 @@ void RecordDispatcher::LoadIntoWorkbook(uint16_t id, TBytes data, std::unique_pt
       for (const TContinueRecord* c = chain.get(); c != nullptr; c = c->ContinueRec.get())
         data.insert(data.end(), c->Data.begin(), c->Data.end());
       chain.reset();
-      g.Names->Add(TNameRecord::CreateFromBiff8(g.Names.get(), id, data, nullptr));
+      std::unique_ptr<TNameRecord> name = TNameRecord::CreateFromBiff8(g.Names.get(), id, data, nullptr);
+      const bool recovery = g.Workbook && g.Workbook->Get_RecoveryMode();
+      // A name is told by its text, or by its place in the list when the
+      // text holds control characters (a built-in name is one such code).
+      const bool control =
+          std::any_of(name->Name.begin(), name->Name.end(), [](char16_t c) { return c < u' '; });
+      const UString which =
+          u"defined name " + (control ? IntToString(g.Names->Count() + 1) : u"\"" + name->Name + u"\"");
+      // Tokens that do not make one value cannot be printed, calculated or
+      // written: damage that every copy and reader of the name would meet
+      // later. Recovery mode keeps the name, defined as nothing.
+      if (name->HasFormulaData() && !name->FormulaData()->ReducesToOneValue()) {
+        if (!recovery)
+          throw EDedoDivZizAduzuviException(u"Error reading Excel records. File invalid: the " + which +
+                                                u" holds tokens that do not make one value.",
+                                            TXlsErr::ErrExcelInvalid);
+        TraceLoad(u"The " + which + u" holds tokens that do not make one value: it is kept defined as nothing.");
+        name->SetFormulaData(nullptr);
+      }
+      g.Names->Add(std::move(name));
       return;
     }
     case NAMECMT:
@@ -738,9 +822,9 @@ void RecordDispatcher::CheckExternSheetsOfFormulas() {
 
 void RecordDispatcher::KeepValuesOfCellsOutsideTheirBlocks() {
   if (!Cells || (RecordLoader && TVirtualReader::Of(RecordLoader->VirtualReader))) return;
-  std::vector<std::pair<int32_t, int32_t>> empty, stray;
+  std::vector<std::pair<int32_t, int32_t>> empty, stray, unbalanced;
   const std::vector<std::pair<int32_t, int32_t>> changed =
-      dedodiv::KeepValuesOfCellsOutsideTheirBlocks(*Cells, empty, stray);
+      dedodiv::KeepValuesOfCellsOutsideTheirBlocks(*Cells, empty, stray, unbalanced);
   const UString sheet = IntToString(RecordLoader ? RecordLoader->ActiveSheet + 1 : 1);
   const auto named = [](const std::vector<std::pair<int32_t, int32_t>>& list) {
     constexpr size_t kNamed = 10;
@@ -761,6 +845,10 @@ void RecordDispatcher::KeepValuesOfCellsOutsideTheirBlocks() {
     TraceLoad(u"The formulas of cells " + named(stray) + u" (sheet " + sheet +
               u") hold a pointer to an array formula, shared formula or data table among other tokens: the cells "
               u"keep the values they show.");
+  if (!unbalanced.empty())
+    TraceLoad(u"The formulas of cells " + named(unbalanced) + u" (sheet " + sheet +
+              u") hold tokens that do not make one value (an operator or function short of an operand, or values "
+              u"left over): the cells keep the values they show.");
 }
 
 void RecordDispatcher::LoadFormula(TRCX& rcx, uint16_t id, TBytes& data) {
@@ -985,6 +1073,8 @@ void RecordDispatcher::LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::u
       s.sEOF = std::make_unique<TEOFRecord>(id, std::move(data), chain);
       CheckExternSheetsOfFormulas();
       KeepValuesOfCellsOutsideTheirBlocks();
+      if (Cells && !(RecordLoader && TVirtualReader::Of(RecordLoader->VirtualReader)))
+        CheckArrayBlocksHoldOnlyTheirCells(*Cells, RecordLoader ? RecordLoader->ActiveSheet + 1 : 1);
       return;
     case Xlr::SHRFMLA:
       // Refused unless the formula before it points at a shared block.

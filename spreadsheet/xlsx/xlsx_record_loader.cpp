@@ -17,6 +17,7 @@
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/drawingml/theme_part.h"
 #include "spreadsheet/drawingml/xlsx_drawing_loader.h"
@@ -38,6 +39,7 @@
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/records/sst.h"
+#include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/xls/loader_workbook.h"
 #include "spreadsheet/records/name_records.h"
 #include "spreadsheet/xlsx/xlsx_kept_drawings_io.h"
@@ -494,8 +496,22 @@ void ApplyValidations(TWorkbook& workbook, TLoaderWorkbook* xls) {
     TSheet& sheet = workbook.Sheets().Item(i);
     if (!sheet.XlsxValidations || !sheet.DataValidation) continue;
     std::vector<TXlsxDataValidation> pending;
+    // A rule that waits is kept and written back to a package, but is not
+    // among the sheet's rules: a caller counting them, or an .xls copy,
+    // misses it.
+    const auto waits = [&](const TXlsxDataValidation& v) {
+      if (!TDedoDivTrace::Get_HasListeners()) return;
+      TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+          TDedoDivError::RecoveryInvalidFormulaTokens,
+          u"A validation rule of sheet " + IntToString(i + 1) +
+              (v.Base.IsNull() ? UString()
+                               : u" at " + TCellAddress::Create(v.Base.Row() + 1, v.Base.Col() + 1).CellRef()) +
+              u" has a formula the sheet's rule list cannot take; it is kept as the file has it and written back to "
+              u"packages, but is not among the sheet's rules."));
+    };
     for (TXlsxDataValidation& v : sheet.XlsxValidations->Validations) {
       if (tooLong(v.Info.FFirstFormula) || tooLong(v.Info.FSecondFormula)) {
+        waits(v);
         pending.push_back(std::move(v));
         continue;
       }
@@ -514,6 +530,7 @@ void ApplyValidations(TWorkbook& workbook, TLoaderWorkbook* xls) {
       const std::optional<TDvFormula> first = convert(v.Info.FFirstFormula);
       const std::optional<TDvFormula> second = convert(v.Info.FSecondFormula);
       if (!first || !second) {
+        waits(v);
         pending.push_back(std::move(v));
         continue;
       }

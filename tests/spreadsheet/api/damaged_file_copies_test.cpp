@@ -693,6 +693,14 @@ TEST(DamagedFileCopies, RecordsThatCannotBeWrittenBackAreRefusedAtOpen) {
       // (the recalculation, the names' reading, a row inserted).
       {"externsheet_naming_a_book_past_the_list.xls", "File invalid"},
       {"reference_past_the_externsheet_list.xls", "File invalid"},
+      // A name whose user-function call lacks an argument: every copy's
+      // check of the names, and a print of it, stopped at a range check.
+      {"name_short_of_an_operand.xls", "the defined name \"sales_1\" holds tokens that do not make one value"},
+      // An array widened over the first cell of another: the .xlsx copy
+      // held the second block's formulas no more.
+      {"array_range_over_another_array.xls",
+       "the array formula of cell I16 (sheet 2) names the range I16:I257, which covers the formula of cell I21, not "
+       "one of its own"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.File);
@@ -700,6 +708,73 @@ TEST(DamagedFileCopies, RecordsThatCannotBeWrittenBackAreRefusedAtOpen) {
     const std::string message = MessageOf([&] { xls.Open(Damaged(c.File), TFileFormats::Automatic); });
     EXPECT_NE(message.find(c.Message), std::string::npos) << message;
   }
+}
+
+// Tokens that do not make one value: =AND(,TRUE) whose argument count
+// became 3 threw "Index out of bounds" when printed and the .xlsx copy held
+// no formula there, untold. The cell keeps the value it shows (FALSE), with
+// a trace entry, and every copy holds what the workbook does. In recovery
+// mode a name of such tokens is kept, defined as nothing, and named in the
+// trace.
+TEST(DamagedFileCopies, TokensThatDoNotMakeOneValueKeepTheCellsValue) {
+  {
+    DAziZada xls;
+    const std::vector<std::u16string> traced = ::testing_support::TracedMessages(
+        [&] { xls.Open(Damaged("formula_short_of_an_operand.xls"), TFileFormats::Automatic); });
+    EXPECT_EQ(Cell(xls, 2, 19, 2), TCellValue(false));
+    ASSERT_EQ(traced.size(), 1u);
+    EXPECT_EQ(traced[0], u"The formulas of cells B19 (sheet 2) hold tokens that do not make one value (an operator or "
+                         u"function short of an operand, or values left over): the cells keep the values they show.");
+    const std::vector<std::u16string> formulas = Formulas(xls);
+    for (const TFileFormats format : {TFileFormats::Xls, TFileFormats::Xlsx, TFileFormats::Xlsm}) {
+      SCOPED_TRACE(int(format));
+      const std::unique_ptr<DAziZada> copy = Reopened(xls, format);
+      EXPECT_EQ(Formulas(*copy), formulas);
+      EXPECT_EQ(Cell(*copy, 2, 19, 2), TCellValue(false));
+    }
+  }
+  DAziZada xls;
+  xls.Set_RecoveryMode(true);
+  const std::vector<std::u16string> traced = ::testing_support::TracedMessages(
+      [&] { xls.Open(Damaged("name_short_of_an_operand.xls"), TFileFormats::Automatic); });
+  EXPECT_NE(std::find(traced.begin(), traced.end(),
+                      u"The defined name \"sales_1\" holds tokens that do not make one value: it is kept defined as "
+                      u"nothing."),
+            traced.end());
+  int32_t found = 0;
+  for (int32_t i = 1; i <= xls.Get_NamedRangeCount(); ++i) {
+    const TXlsNamedRange name = xls.GetNamedRange(i);
+    if (name.Name != u"sales_1") continue;
+    ++found;
+    EXPECT_EQ(name.RangeFormula, u"");
+  }
+  EXPECT_EQ(found, 1);
+  for (const TFileFormats format : {TFileFormats::Xls, TFileFormats::Xlsx}) {
+    const std::unique_ptr<DAziZada> copy = Reopened(xls, format);
+    EXPECT_EQ(copy->Get_NamedRangeCount(), xls.Get_NamedRangeCount()) << int(format);
+  }
+}
+
+// A list validation names a defined name whose text holds NUL and U+0001
+// (a damaged NAME record of a real file). The .xlsx copy writes both as the
+// package's escapes; its reader takes the name but not the validation's
+// formula, so the rule waits with the sheet: kept and written back to the
+// next package, with a trace entry each time, where the copy had one rule
+// fewer, untold.
+TEST(DamagedFileCopies, AValidationOfAFormulaTheRuleListCannotTakeIsKeptWithATraceEntry) {
+  DAziZada xls;
+  xls.Open(Damaged("name_of_control_characters.xls"), TFileFormats::Automatic);
+  ASSERT_EQ(xls.Get_DataValidationCount(), 26);
+  const UString waits = u"A validation rule of sheet 1 at D18 has a formula the sheet's rule list cannot take; it is "
+                        u"kept as the file has it and written back to packages, but is not among the sheet's rules.";
+  std::unique_ptr<DAziZada> copy;
+  std::vector<std::u16string> traced =
+      ::testing_support::TracedMessages([&] { copy = Reopened(xls, TFileFormats::Xlsx); });
+  EXPECT_EQ(copy->Get_DataValidationCount(), 25);
+  EXPECT_NE(std::find(traced.begin(), traced.end(), waits), traced.end());
+  traced = ::testing_support::TracedMessages([&] { copy = Reopened(*copy, TFileFormats::Xlsx); });
+  EXPECT_EQ(copy->Get_DataValidationCount(), 25);
+  EXPECT_NE(std::find(traced.begin(), traced.end(), waits), traced.end()) << "the second copy holds the rule again";
 }
 
 // A cell entered over the stored range of a dynamic array (A1:A4) whose own

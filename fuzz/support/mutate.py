@@ -55,6 +55,13 @@ Families (--families picks some; all by default):
                 sheet, flags), CF and CFEX (formula lengths, ranges, ids)
                 and DV (ranges with high bytes set, string and formula
                 lengths)
+  xls-tokens    in a compound file, what makes a formula's tokens no single
+                value or its block overlap another: a function's argument
+                count one more or one less, an operator, parenthesis or
+                missing-argument token made another of them (of another
+                arity), in a FORMULA, ARRAY, SHRFMLA or NAME record; an
+                ARRAY or TABLE record's last row or column grown by a few;
+                a character of a NAME record's text made a control one
   byte-flip     up to eight bytes of the file flipped or set to limits
                 (compound files and packages alike)
 
@@ -103,14 +110,14 @@ import zipfile
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 FAMILIES = ["xml-number", "xml-ref", "xml-escape", "xml-repeat", "xml-drop", "formula-text", "array-ref",
-            "formula-parts", "ref-3d", "table-part", "styles", "xls-records", "byte-flip"]
-PACKAGE_FAMILIES = set(FAMILIES) - {"xls-records"}
-COMPOUND_FAMILIES = {"xls-records", "ref-3d", "styles", "byte-flip"}
+            "formula-parts", "ref-3d", "table-part", "styles", "xls-records", "xls-tokens", "byte-flip"]
+PACKAGE_FAMILIES = set(FAMILIES) - {"xls-records", "xls-tokens"}
+COMPOUND_FAMILIES = {"xls-records", "xls-tokens", "ref-3d", "styles", "byte-flip"}
 OTHER_FAMILIES = {"byte-flip"}
 # How often a family is drawn against the others (1 unless named): this
 # round's own families first.
-WEIGHTS = {"formula-text": 4, "array-ref": 4, "formula-parts": 6, "xls-records": 6, "ref-3d": 3, "table-part": 4,
-           "styles": 2}
+WEIGHTS = {"formula-text": 4, "array-ref": 4, "formula-parts": 6, "xls-records": 6, "xls-tokens": 6, "ref-3d": 3,
+           "table-part": 4, "styles": 2}
 
 NUMBER_LIMITS = ["2147483647", "2147483648", "-1", "-2147483648", "0", "65535", "65536", "4294967295",
                  "1048576", "1048577", "16384", "16385", "1E+308", "-1E+308", "INF", "-INF", "NaN", "1e-400",
@@ -647,6 +654,51 @@ def mutate_xls_records(rnd, data):
     return mutate_xls_with(rnd, data, XLS_RECORDS, mutate_record)
 
 
+# Tokens of one byte: the binary operators, the unary ones, the parenthesis
+# and the missing argument.
+ONE_BYTE_TOKENS = list(range(0x03, 0x12)) + [0x12, 0x13, 0x14, 0x15, 0x16]
+
+
+def mutate_token_record(rnd, rid, body):
+    """Tokens that make no single value, a block grown over its neighbours,
+    or a name's text given a control character."""
+    if rid in (ARRAY, TABLE) and len(body) >= 6 and rnd.random() < 0.5:
+        if rnd.random() < 0.5:
+            r2, = struct.unpack_from("<H", body, 2)
+            struct.pack_into("<H", body, 2, min(0xFFFF, r2 + rnd.choice([1, 2, 5, 20, 300])))
+        else:
+            body[5] = min(0xFF, body[5] + rnd.choice([1, 2, 5]))
+        return True
+    if rid == NAME and len(body) >= 16 and body[3] > 0 and rnd.random() < 0.3:
+        wide = body[14] & 1
+        at = 15 + (2 * rnd.randrange(body[3]) if wide else rnd.randrange(body[3]))
+        if at < len(body):
+            body[at] = rnd.choice([0, 1, 0x09, 0x0A, 0x15, 0x1F])
+            if wide and at + 1 < len(body):
+                body[at + 1] = 0
+            return True
+    tokens = token_area(rid, body)
+    if tokens is None or tokens[1] <= 0:
+        return False
+    start, length = tokens
+    calls = [j for j in range(start, start + length - 3) if body[j] in (0x22, 0x42, 0x62)]
+    singles = [j for j in range(start, start + length) if body[j] in ONE_BYTE_TOKENS]
+    if calls and (not singles or rnd.random() < 0.5):
+        j = rnd.choice(calls)
+        count = body[j + 1] & 0x7F
+        body[j + 1] = (body[j + 1] & 0x80) | (max(0, count + rnd.choice([-1, 1, 2])) & 0x7F)
+        return True
+    if singles:
+        j = rnd.choice(singles)
+        body[j] = rnd.choice([t for t in ONE_BYTE_TOKENS if t != body[j]])
+        return True
+    return False
+
+
+def mutate_xls_tokens(rnd, data):
+    return mutate_xls_with(rnd, data, {FORMULA, ARRAY, TABLE, SHRFMLA, NAME}, mutate_token_record)
+
+
 # --- 3-D references, tables and styles ---------------------------------------
 
 SHEET_NAME_RE = re.compile(r"<(?:\w+:)?sheet\b[^>]*?\bname=\"([^\"]*)\"")
@@ -1127,6 +1179,8 @@ def mutant_of_family(rnd, data, family):
         return flip_bytes(rnd, data)
     if family == "xls-records":
         return mutate_xls_records(rnd, data)
+    if family == "xls-tokens":
+        return mutate_xls_tokens(rnd, data)
     if is_compound(data) and family == "ref-3d":
         return mutate_xls_3d(rnd, data)
     if is_compound(data) and family == "styles":

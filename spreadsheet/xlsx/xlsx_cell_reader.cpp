@@ -517,7 +517,13 @@ TCellRecord* TXlsxCellReader::GetSimpleCell(const UString& valueText, bool hasVa
     if (!inlineText) return SST->AddString(std::u16string_view());
     return SST->AddString(xls, inlineText->Text, inlineText->RTFRuns);
   }
-  if (type == u"str") return new TxLabelRecord(valueText);
+  // A formula's text type on a cell that holds no formula: the text, as a
+  // shared string's (a cell of its own kind was never written to a binary
+  // file, and the Pocket Excel copy lost the records behind it).
+  if (type == u"str") {
+    if (!SST) ThrowInvalid();
+    return SST->AddString(std::u16string_view(valueText));
+  }
   return NumberRecord(Convert::ToDouble(valueText, CultureInfo::InvariantCulture));
 }
 

@@ -755,6 +755,32 @@ TEST(DamagedFileCopies, TokensThatDoNotMakeOneValueKeepTheCellsValue) {
   }
 }
 
+// A cell typed as a formula's text that holds no formula (t="str" beside
+// no <f>, as an array's cells are left when the array is gone) opens as its
+// text: the Pocket Excel copy wrote a text cell without its text, and read
+// back the records behind it as that text ("End of stream reached").
+TEST(DamagedFileCopies, AFormulasTextTypeWithoutAFormulaIsAText) {
+  TMiniPackage p;
+  p.WorkbookXml = TMiniPackage::Workbook(R"(<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets>)");
+  p.WorkbookRels["rId1"] = {"worksheet", "worksheets/sheet1.xml"};
+  p.Parts["xl/worksheets/sheet1.xml"] = {
+      kWorksheetType,
+      Sheet(R"(<sheetData><row r="1"><c r="D1"><f t="array" ref="D1:E2">1</f><v>1</v></c></row>)"
+            R"(<row r="2"><c r="C2" t="str"><v>B</v></c></row><row r="3"><c r="C3" t="str"><v>C</v></c></row>)"
+            R"(</sheetData>)")};
+  DAziZada xls;
+  OpenBytes(xls, p.Bytes(), TFileFormats::Xlsx);
+  EXPECT_EQ(Cell(xls, 1, 2, 3), TCellValue(u"B"));
+  for (const TFileFormats format : {TFileFormats::Xls, TFileFormats::Xlsx, TFileFormats::Pxl}) {
+    SCOPED_TRACE(int(format));
+    const std::unique_ptr<DAziZada> copy = Reopened(xls, format);
+    EXPECT_EQ(Cell(*copy, 1, 2, 3), TCellValue(u"B"));
+    EXPECT_EQ(Cell(*copy, 1, 3, 3), TCellValue(u"C"));
+    // A Pocket Excel file holds no arrays: the copy keeps their values.
+    if (format != TFileFormats::Pxl) EXPECT_TRUE(Cell(*copy, 1, 1, 4).IsFormula());
+  }
+}
+
 // A list validation names a defined name whose text holds NUL and U+0001
 // (a damaged NAME record of a real file). The .xlsx copy writes both as the
 // package's escapes; its reader takes the name but not the validation's

@@ -285,13 +285,14 @@ void TXlsxTableColumnList::UpdateColumns(const TXlsxTable& table, const TTableDe
       name = HeaderText(cells, table.R1, c);
       // A blank header (a column gained by an insertion its cell never got
       // a name for) keeps the column's own name rather than failing.
-      if (name.empty() && !clearExisting && cells) {
+      if (!clearExisting && cells) {
         const TCellValue header = cells->GetValue(table.R1, c);
         const TXlsxTableColumn& own = *FList[size_t(k)];
-        // So does a header that still holds the value without text the
-        // file had there beside the column's name.
-        if (header.IsEmpty() || (own.HeaderAsReadKind == int32_t(header.ValueType()) &&
-                                 own.HeaderAsReadText == header.ToSimpleString()))
+        // So does a header that still holds the value the file had there
+        // beside another name of the column: a value without text, or a
+        // text the file's formulas do not know the column by.
+        if ((name.empty() && header.IsEmpty()) ||
+            (own.HeaderAsReadKind == int32_t(header.ValueType()) && own.HeaderAsReadText == header.ToSimpleString()))
           name = own.Name;
       }
       if (k < defined) {
@@ -520,12 +521,16 @@ std::unique_ptr<TXlsxTable> TXlsxTable::FromTableDefinition(const TTableDefiniti
   return t;
 }
 
-void TXlsxTable::NoteHeadersWithoutText(const TCellList& cells) {
+void TXlsxTable::NoteHeadersAsRead(const TCellList& cells) {
   if (HeaderRowCount <= 0) return;
   for (int32_t c = C1; c <= C2 && c - C1 < Columns.Count(); ++c) {
     TXlsxTableColumn& column = *Columns.Item(c - C1);
     const TCellValue header = cells.GetValue(R1, c);
-    if (column.Name.empty() || header.IsEmpty() || header.IsString() || header.IsFormula()) continue;
+    if (column.Name.empty() || header.IsEmpty() || header.IsFormula()) continue;
+    // A text that names the column (in any case) is its name already.
+    if (header.IsString() &&
+        platform::SimpleFoldCase(header.ToSimpleString()) == platform::SimpleFoldCase(column.Name))
+      continue;
     column.HeaderAsReadKind = int32_t(header.ValueType());
     column.HeaderAsReadText = header.ToSimpleString();
   }

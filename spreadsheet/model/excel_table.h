@@ -136,8 +136,8 @@ struct TXlsxTableColumn {
   std::unique_ptr<TTableColumnXmlProp> XmlProps;
   std::unique_ptr<TFutureStorage> FutureStorage;
   // The header cell of a file that held a value but no text (a number, a
-  // truth value, an error) beside the name the file gave the column: its
-  // kind (a TCellValueType, -1 for none) and its text. While the cell holds
+  // truth value, an error), or another text, beside the name the file gave
+  // the column: its kind (a TCellValueType, -1 for none) and its text. While the cell holds
   // that very value the column keeps the file's name, so a workbook read
   // saves as it came; any other value that is not text refuses the save.
   int32_t HeaderAsReadKind = -1;
@@ -289,9 +289,10 @@ class TXlsxTable {
   // Everything but the name, id and sheet taken from the definition.
   void SetFromTableDefinition(const TTableDefinition& definition, const TCellList* cells);
   // Header cells that hold a value but no text where the file named the
-  // column (some writers leave a table's first row as data): the save
+  // column (some writers leave a table's first row as data), or a text other
+  // than the column's name (which the file's formulas call it by): the save
   // keeps the names while the cells keep those values.
-  void NoteHeadersWithoutText(const TCellList& cells);
+  void NoteHeadersAsRead(const TCellList& cells);
 
   // The format the table's style gives the cell over its own format, or
   // the null format when the style changes nothing. Custom styles of the

@@ -1487,7 +1487,7 @@ void ReadSheetTables(TSheet& sheet, const UString& sheetName, TXlsxTableCache& c
           try {
             TXlsxTable::ValidateTableName(t->Name);
             if (sheet.Cells) {
-              t->NoteHeadersWithoutText(*sheet.Cells);
+              t->NoteHeadersAsRead(*sheet.Cells);
               t->Columns.UpdateColumns(*t, sheet.Cells.get());
             }
           } catch (const EDedoDivException& e) {

@@ -306,7 +306,7 @@ TXlsxSettingReader TXlsxSheetReader::SettingsReader(TOpenXmlReader& r, TXlsxShee
                                           context.Formulas);
           if (sheet.Cells)
             for (int32_t i = before; i < sheet.XlsxTables->Count(); ++i)
-              sheet.XlsxTables->Item(i)->NoteHeadersWithoutText(*sheet.Cells);
+              sheet.XlsxTables->Item(i)->NoteHeadersAsRead(*sheet.Cells);
         }
         return true;
       default: break;

@@ -31,8 +31,11 @@ std::string Rels(const std::string& id, const std::string& target, const std::st
 }
 
 // One sheet with a table over A1:B3 whose second header cell is the number
-// 7 while the table part names that column "Column2".
-std::vector<uint8_t> BookWithNumberHeader() {
+// 7 while the table part names that column "Column2"; or the cell and the
+// name given, with a defined name "Total" of the definition given.
+std::vector<uint8_t> BookWithNumberHeader(const std::string& header = "<c r=\"B1\"><v>7</v></c>",
+                                          const std::string& columnName = "Column2",
+                                          const std::string& total = "") {
   std::vector<ziptest::RawEntry> raw;
   auto add = [&](const std::string& name, const std::string& text) { raw.emplace_back(name, text, 8); };
   const std::string ct = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
@@ -45,11 +48,15 @@ std::vector<uint8_t> BookWithNumberHeader() {
       "<Override PartName=\"/xl/tables/table1.xml\" ContentType=\"" + ct + "table+xml\"/></Types>");
   add("_rels/.rels", Rels("rId1", "xl/workbook.xml", "officeDocument"));
   add("xl/workbook.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
-                             "\"><sheets><sheet name=\"Items\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+                             "\"><sheets><sheet name=\"Items\" sheetId=\"1\" r:id=\"rId1\"/></sheets>" +
+                             (total.empty() ? std::string()
+                                            : "<definedNames><definedName name=\"Total\">" + total +
+                                                  "</definedName></definedNames>") +
+                             "</workbook>");
   add("xl/_rels/workbook.xml.rels", Rels("rId1", "worksheets/sheet1.xml", "worksheet"));
   add("xl/worksheets/sheet1.xml",
       "<worksheet xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs + "\"><sheetData>"
-      "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>item 0</t></is></c><c r=\"B1\"><v>7</v></c></row>"
+      "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>item 0</t></is></c>" + header + "</row>"
       "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>item 1</t></is></c><c r=\"B2\"><v>8</v></c></row>"
       "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>item 2</t></is></c><c r=\"B3\"><v>9</v></c></row>"
       "</sheetData><tableParts count=\"1\"><tablePart r:id=\"rId1\"/></tableParts></worksheet>");
@@ -57,7 +64,7 @@ std::vector<uint8_t> BookWithNumberHeader() {
   add("xl/tables/table1.xml",
       "<table xmlns=\"" + MainNs + "\" id=\"1\" name=\"Items\" displayName=\"Items\" ref=\"A1:B3\" "
       "headerRowCount=\"1\"><tableColumns count=\"2\"><tableColumn id=\"1\" name=\"item 0\"/>"
-      "<tableColumn id=\"2\" name=\"Column2\"/></tableColumns></table>");
+      "<tableColumn id=\"2\" name=\"" + columnName + "\"/></tableColumns></table>");
   return ziptest::BuildRawZip(raw);
 }
 
@@ -122,6 +129,41 @@ TEST(XlsxTableHeaders, AHeaderWithoutTextTheFileHadSavesWhileItHoldsThatValue) {
       EXPECT_EQ(seen, before);
       EXPECT_NE(seen.find("Column2"), std::string::npos) << seen;
     }
+  }
+}
+
+// A header cell whose text is not the name the table part gives its
+// column ("Price" beside "Amount"), with a defined name that calls the
+// column by the part's name: the copy names the column as the file did and
+// keeps the cell's text, so the name's formula still finds its column (the
+// copy's save renamed the column after the cell, and the copy was refused,
+// its name naming a column it no longer had). A header set to another text
+// names the column after it, as before.
+TEST(XlsxTableHeaders, AHeaderTextOtherThanTheColumnsNameKeepsTheNameWhileItHoldsThatText) {
+  const std::vector<uint8_t> book =
+      BookWithNumberHeader("<c r=\"B1\" t=\"inlineStr\"><is><t>Price</t></is></c>", "Amount", "SUM(Items[Amount])");
+  for (const bool changed : {false, true}) {
+    DAziZada xls;
+    TMemoryStream in;
+    StreamWriteAll(in, book.data(), int64_t(book.size()));
+    in.Seek(0, TSeekOrigin::soBeginning);
+    xls.Open(in, TFileFormats::Xlsx);
+    if (changed) xls.SetCellValue(1, 2, UString(u"Cost"), -1);
+    TMemoryStream out;
+    xls.Save(out, TFileFormats::Xlsx);
+    const std::vector<uint8_t> copy = out.Data();
+    const std::string table = Member(copy, "xl/tables/table1.xml");
+    EXPECT_NE(table.find(changed ? "name=\"Cost\"" : "name=\"Amount\""), std::string::npos) << table;
+    if (changed) continue;
+    DAziZada reopened;
+    TMemoryStream again;
+    StreamWriteAll(again, copy.data(), int64_t(copy.size()));
+    again.Seek(0, TSeekOrigin::soBeginning);
+    reopened.Open(again, TFileFormats::Xlsx);
+    int32_t xf = -1;
+    EXPECT_EQ(reopened.GetCellValue(1, 1, 2, xf), TCellValue(UString(u"Price")));
+    ASSERT_EQ(reopened.Get_NamedRangeCount(), 1);
+    EXPECT_EQ(reopened.GetNamedRange(1).RangeFormula, u"SUM(Items[Amount])");
   }
 }
 

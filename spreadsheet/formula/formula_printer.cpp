@@ -10,6 +10,7 @@
 #include "spreadsheet/core/formula_stacks.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formula/function_tokens.h"
 #include "spreadsheet/formula/literal_tokens.h"
@@ -287,6 +288,16 @@ void PrintFunction(TFormulaStack& stack, const TPrintCall& c, const TBaseParsedT
   }
   if (isAddin) call += ConvertInternalFunctionName(c.Globals, stack.Pop(), c.WritingXlsx);
   if (invalid) {
+    // A package holds the text: the call, and what its arguments named, is
+    // gone from it, so it is told.
+    if (c.WritingXlsx && TDedoDivTrace::Get_HasListeners())
+      TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+          TDedoDivError::XlsxPartNotSaved,
+          u"A call of " + name + u" in the formula" +
+              (c.CellRow >= 0 && c.CellCol >= 0
+                   ? u" of cell " + TCellAddress::Create(c.CellRow + 1, c.CellCol + 1).CellRef()
+                   : UString()) +
+              u" has a missing or #N/A argument where only a reference may stand: the file holds #N/A for the call."));
     stack.Push(stack.FmSpaces + kNA);
     return;
   }

@@ -781,6 +781,26 @@ TEST(DamagedFileCopies, AFormulasTextTypeWithoutAFormulaIsAText) {
   }
 }
 
+// A call with a missing argument where only a reference may stand
+// (SUMIF(,1)) prints as #N/A, so a package holds #N/A for the call and the
+// names only it used are not in the copy: the save says so, naming the cell.
+TEST(DamagedFileCopies, ACallAPackageHoldsAsNAIsNamedInTheTrace) {
+  TMiniPackage p;
+  p.WorkbookXml = TMiniPackage::Workbook(R"(<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets>)");
+  p.WorkbookRels["rId1"] = {"worksheet", "worksheets/sheet1.xml"};
+  p.Parts["xl/worksheets/sheet1.xml"] = {
+      kWorksheetType, Sheet(R"(<sheetData><row r="2"><c r="B2"><f>1&lt;SUMIF(,NOSUCHFUNCTION())</f><v>0</v></c>)"
+                            R"(</row></sheetData>)")};
+  DAziZada xls;
+  OpenBytes(xls, p.Bytes(), TFileFormats::Xlsx);
+  const std::vector<std::u16string> traced =
+      ::testing_support::TracedMessages([&] { (void)Saved(xls, TFileFormats::Xlsx); });
+  EXPECT_NE(std::find(traced.begin(), traced.end(),
+                      u"A call of SUMIF in the formula of cell B2 has a missing or #N/A argument where only a "
+                      u"reference may stand: the file holds #N/A for the call."),
+            traced.end());
+}
+
 // A list validation names a defined name whose text holds NUL and U+0001
 // (a damaged NAME record of a real file). The .xlsx copy writes both as the
 // package's escapes; its reader takes the name but not the validation's

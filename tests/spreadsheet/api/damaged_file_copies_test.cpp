@@ -87,6 +87,15 @@ std::string Sheet(const std::string& children) {
          RelNsText + "\">" + children + "</worksheet>";
 }
 
+// A package of one sheet "S" of the children given.
+TMiniPackage OneSheet(const std::string& children) {
+  TMiniPackage p;
+  p.WorkbookXml = TMiniPackage::Workbook(R"(<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets>)");
+  p.WorkbookRels["rId1"] = {"worksheet", "worksheets/sheet1.xml"};
+  p.Parts["xl/worksheets/sheet1.xml"] = {kWorksheetType, Sheet(children)};
+  return p;
+}
+
 // A workbook of one sheet "S" whose A1 holds 1, relating the part given
 // (from the sheet, or from a drawing of the sheet), its prolog the one
 // given.
@@ -760,14 +769,10 @@ TEST(DamagedFileCopies, TokensThatDoNotMakeOneValueKeepTheCellsValue) {
 // text: the Pocket Excel copy wrote a text cell without its text, and read
 // back the records behind it as that text ("End of stream reached").
 TEST(DamagedFileCopies, AFormulasTextTypeWithoutAFormulaIsAText) {
-  TMiniPackage p;
-  p.WorkbookXml = TMiniPackage::Workbook(R"(<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets>)");
-  p.WorkbookRels["rId1"] = {"worksheet", "worksheets/sheet1.xml"};
-  p.Parts["xl/worksheets/sheet1.xml"] = {
-      kWorksheetType,
-      Sheet(R"(<sheetData><row r="1"><c r="D1"><f t="array" ref="D1:E2">1</f><v>1</v></c></row>)"
-            R"(<row r="2"><c r="C2" t="str"><v>B</v></c></row><row r="3"><c r="C3" t="str"><v>C</v></c></row>)"
-            R"(</sheetData>)")};
+  const TMiniPackage p =
+      OneSheet(R"(<sheetData><row r="1"><c r="D1"><f t="array" ref="D1:E2">1</f><v>1</v></c></row>)"
+               R"(<row r="2"><c r="C2" t="str"><v>B</v></c></row><row r="3"><c r="C3" t="str"><v>C</v></c></row>)"
+               R"(</sheetData>)");
   DAziZada xls;
   OpenBytes(xls, p.Bytes(), TFileFormats::Xlsx);
   EXPECT_EQ(Cell(xls, 1, 2, 3), TCellValue(u"B"));
@@ -785,12 +790,8 @@ TEST(DamagedFileCopies, AFormulasTextTypeWithoutAFormulaIsAText) {
 // (SUMIF(,1)) prints as #N/A, so a package holds #N/A for the call and the
 // names only it used are not in the copy: the save says so, naming the cell.
 TEST(DamagedFileCopies, ACallAPackageHoldsAsNAIsNamedInTheTrace) {
-  TMiniPackage p;
-  p.WorkbookXml = TMiniPackage::Workbook(R"(<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets>)");
-  p.WorkbookRels["rId1"] = {"worksheet", "worksheets/sheet1.xml"};
-  p.Parts["xl/worksheets/sheet1.xml"] = {
-      kWorksheetType, Sheet(R"(<sheetData><row r="2"><c r="B2"><f>1&lt;SUMIF(,NOSUCHFUNCTION())</f><v>0</v></c>)"
-                            R"(</row></sheetData>)")};
+  const TMiniPackage p = OneSheet(
+      R"(<sheetData><row r="2"><c r="B2"><f>1&lt;SUMIF(,NOSUCHFUNCTION())</f><v>0</v></c></row></sheetData>)");
   DAziZada xls;
   OpenBytes(xls, p.Bytes(), TFileFormats::Xlsx);
   const std::vector<std::u16string> traced =

@@ -441,8 +441,19 @@ void RecordDispatcher::LoadIntoWorkbook(uint16_t id, TBytes data, std::unique_pt
       // text holds control characters (a built-in name is one such code).
       const bool control =
           std::any_of(name->Name.begin(), name->Name.end(), [](char16_t c) { return c < u' '; });
-      const UString which =
-          u"defined name " + (control ? IntToString(g.Names->Count() + 1) : u"\"" + name->Name + u"\"");
+      const UString which = u"defined name " + (control || name->Name.empty() ? IntToString(g.Names->Count() + 1)
+                                                                               : u"\"" + name->Name + u"\"");
+      // A name of no text (a damaged length) cannot be written to a package
+      // or called by a formula's text there: every formula naming it would
+      // be lost from the copy.
+      if (name->Name.empty()) {
+        if (!recovery)
+          throw EDedoDivZizAduzuviException(u"Error reading Excel records. File invalid: the " + which +
+                                                u" has no text.",
+                                            TXlsErr::ErrExcelInvalid);
+        TraceLoad(u"The " + which + u" has no text: copies in other formats may not keep it or the formulas that "
+                  u"name it.");
+      }
       // Tokens that do not make one value cannot be printed, calculated or
       // written: damage that every copy and reader of the name would meet
       // later. Recovery mode keeps the name, defined as nothing.

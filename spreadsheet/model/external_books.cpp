@@ -239,7 +239,9 @@ UString TSupBookRecord::SheetName(int32_t sheetIndex, const ISheetNameSource* gl
     if (globals && sheetIndex < globals->SheetCount()) return globals->GetSheetName(sheetIndex);
     return refError;
   }
-  if (sheetIndex >= SheetCount()) return refError;
+  // An add-in book names functions, not sheets: a reference through it
+  // names none.
+  if (IsAddin() || sheetIndex >= SheetCount()) return refError;
   UString path;
   std::vector<UString> names;
   try {

@@ -304,9 +304,15 @@ TXlsxSettingReader TXlsxSheetReader::SettingsReader(TOpenXmlReader& r, TXlsxShee
           const int32_t before = sheet.XlsxTables->Count();
           TXlsxTableReader::ReadTableParts(r, *sheet.XlsxTables, *context.TableCache, sheetNumber, sheet.SheetID,
                                           context.Formulas);
-          if (sheet.Cells)
-            for (int32_t i = before; i < sheet.XlsxTables->Count(); ++i)
-              sheet.XlsxTables->Item(i)->NoteHeadersAsRead(*sheet.Cells);
+          for (int32_t i = before; i < sheet.XlsxTables->Count(); ++i) {
+            TXlsxTable& table = *sheet.XlsxTables->Item(i);
+            // A part listing other columns than its range holds cannot be
+            // saved, and an edit through it would drop the columns past the
+            // range that formulas name.
+            if (table.Columns.Count() > 0 && table.Columns.Count() != table.C2 - table.C1 + 1)
+              XlsMessages::ThrowException(TXlsErr::TableColumnsDontMatchRange, {table.Name});
+            if (sheet.Cells) table.NoteHeadersAsRead(*sheet.Cells);
+          }
         }
         return true;
       default: break;

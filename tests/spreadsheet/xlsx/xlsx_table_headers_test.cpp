@@ -35,7 +35,7 @@ std::string Rels(const std::string& id, const std::string& target, const std::st
 // name given, with a defined name "Total" of the definition given.
 std::vector<uint8_t> BookWithNumberHeader(const std::string& header = "<c r=\"B1\"><v>7</v></c>",
                                           const std::string& columnName = "Column2",
-                                          const std::string& total = "") {
+                                          const std::string& total = "", const std::string& ref = "A1:B3") {
   std::vector<ziptest::RawEntry> raw;
   auto add = [&](const std::string& name, const std::string& text) { raw.emplace_back(name, text, 8); };
   const std::string ct = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
@@ -62,7 +62,7 @@ std::vector<uint8_t> BookWithNumberHeader(const std::string& header = "<c r=\"B1
       "</sheetData><tableParts count=\"1\"><tablePart r:id=\"rId1\"/></tableParts></worksheet>");
   add("xl/worksheets/_rels/sheet1.xml.rels", Rels("rId1", "../tables/table1.xml", "table"));
   add("xl/tables/table1.xml",
-      "<table xmlns=\"" + MainNs + "\" id=\"1\" name=\"Items\" displayName=\"Items\" ref=\"A1:B3\" "
+      "<table xmlns=\"" + MainNs + "\" id=\"1\" name=\"Items\" displayName=\"Items\" ref=\"" + ref + "\" "
       "headerRowCount=\"1\"><tableColumns count=\"2\"><tableColumn id=\"1\" name=\"item 0\"/>"
       "<tableColumn id=\"2\" name=\"" + columnName + "\"/></tableColumns></table>");
   return ziptest::BuildRawZip(raw);
@@ -165,6 +165,27 @@ TEST(XlsxTableHeaders, AHeaderTextOtherThanTheColumnsNameKeepsTheNameWhileItHold
     ASSERT_EQ(reopened.Get_NamedRangeCount(), 1);
     EXPECT_EQ(reopened.GetNamedRange(1).RangeFormula, u"SUM(Items[Amount])");
   }
+}
+
+// A part listing two columns over a range of one (a damaged ref): the save
+// refused it, and a row inserted through it dropped the column past the
+// range, which the formulas still named, so the copy was refused. The file
+// is refused at open with the same message.
+TEST(XlsxTableHeaders, APartOfOtherColumnsThanItsRangeIsRefusedAtOpen) {
+  const std::vector<uint8_t> book =
+      BookWithNumberHeader("<c r=\"B1\" t=\"inlineStr\"><is><t>Amount</t></is></c>", "Amount", "", "A1:A3");
+  DAziZada xls;
+  TMemoryStream in;
+  StreamWriteAll(in, book.data(), int64_t(book.size()));
+  in.Seek(0, TSeekOrigin::soBeginning);
+  std::string error;
+  try {
+    xls.Open(in, TFileFormats::Xlsx);
+  } catch (const EDedoDivException& e) {
+    error = e.what();
+  }
+  EXPECT_EQ(error,
+            "The number of columns for table \"Items\" is different from the number of columns in the table range.");
 }
 
 }  // namespace MARKVANE_UNITY_ID

@@ -705,6 +705,9 @@ TEST(DamagedFileCopies, RecordsThatCannotBeWrittenBackAreRefusedAtOpen) {
       // A name whose user-function call lacks an argument: every copy's
       // check of the names, and a print of it, stopped at a range check.
       {"name_short_of_an_operand.xls", "the defined name \"sales_1\" holds tokens that do not make one value"},
+      // A name of no text, which a formula names: the .xlsx copy held no
+      // formula there.
+      {"name_of_no_text.xls", "the defined name 1 has no text"},
       // An array widened over the first cell of another: the .xlsx copy
       // held the second block's formulas no more.
       {"array_range_over_another_array.xls",
@@ -800,6 +803,27 @@ TEST(DamagedFileCopies, ACallAPackageHoldsAsNAIsNamedInTheTrace) {
                       u"A call of SUMIF in the formula of cell B2 has a missing or #N/A argument where only a "
                       u"reference may stand: the file holds #N/A for the call."),
             traced.end());
+}
+
+// A 3-D reference through the EXTERNSHEET entry of the add-in book, given
+// sheets 0 to 2 (a damaged entry): the book names functions, not sheets, so
+// the reference names none (#REF!) where reading a sheet name from the book's
+// four bytes threw "Error reading record" out of GetNamedRange.
+TEST(DamagedFileCopies, AReferenceThroughTheAddinBookNamesNoSheet) {
+  DAziZada xls;
+  xls.Open(Damaged("reference_through_the_addin_book.xls"), TFileFormats::Automatic);
+  bool found = false;
+  for (int32_t i = 1; i <= xls.Get_NamedRangeCount(); ++i) {
+    const TXlsNamedRange name = xls.GetNamedRange(i);
+    if (name.Name != u"oneByOne") continue;
+    found = true;
+    EXPECT_NE(name.RangeFormula.find(u"#REF!"), UString::npos) << platform::Utf16ToUtf8(name.RangeFormula);
+  }
+  EXPECT_TRUE(found);
+  // Every copy opens and keeps the names (a package adds those of the
+  // add-in functions the formulas call).
+  for (const TFileFormats format : {TFileFormats::Xls, TFileFormats::Xlsx})
+    EXPECT_GE(Reopened(xls, format)->Get_NamedRangeCount(), xls.Get_NamedRangeCount()) << int(format);
 }
 
 // A list validation names a defined name whose text holds NUL and U+0001

@@ -163,7 +163,9 @@ void TFormulaConvertTextToInternal::AddParsedExternName(int32_t externSheet, int
 
 void TFormulaConvertTextToInternal::AddParsedExternName(const UString& externSheet, const UString& externName) {
   const UString where = externSheet + u"!" + externName;
-  if (FXls == nullptr) TZozMessages::ThrowException(TZozErr::ErrInvalidRef2, {where});
+  // A sheet followed by nothing ("Sheet1!") names nothing: no name of no
+  // text is made for it.
+  if (FXls == nullptr || externName.empty()) TZozMessages::ThrowException(TZozErr::ErrInvalidRef2, {where});
   bool isLocal = false;
   int32_t sheet = -1;
   const int32_t es =

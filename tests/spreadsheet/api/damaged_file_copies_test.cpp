@@ -826,6 +826,20 @@ TEST(DamagedFileCopies, AReferenceThroughTheAddinBookNamesNoSheet) {
     EXPECT_GE(Reopened(xls, format)->Get_NamedRangeCount(), xls.Get_NamedRangeCount()) << int(format);
 }
 
+// A sheet followed by nothing (`=S!`, a mutant's cut reference) named a
+// name of no text, which the parser made: the .xls copy held it, and our
+// reader refused the copy. The text names nothing; the workbook gains no
+// name and its .xls copy opens.
+TEST(DamagedFileCopies, ASheetFollowedByNothingMakesNoName) {
+  const TMiniPackage p =
+      OneSheet(R"(<sheetData><row r="1"><c r="A1"><v>1</v></c><c r="B1"><f>S!</f><v>1</v></c></row></sheetData>)");
+  DAziZada xls;
+  xls.Set_RecoveryMode(true);
+  OpenBytes(xls, p.Bytes(), TFileFormats::Xlsx);
+  EXPECT_EQ(xls.Get_NamedRangeCount(), 0);
+  EXPECT_EQ(Cell(*Reopened(xls, TFileFormats::Xls), 1, 1, 1), TCellValue(1.0));
+}
+
 // A list validation names a defined name whose text holds NUL and U+0001
 // (a damaged NAME record of a real file). The .xlsx copy writes both as the
 // package's escapes; its reader takes the name but not the validation's

@@ -214,6 +214,10 @@ std::vector<std::pair<int32_t, int32_t>> KeepValuesOfCellsOutsideTheirBlocks(
                    int32_t colCount) {
     return row >= firstRow && col >= firstCol && row - firstRow < rowCount && col - firstCol < colCount;
   };
+  // A token that points at an array formula, shared formula or data table.
+  auto isPointer = [](const TBaseParsedToken* token) {
+    return dynamic_cast<const TExp_Token*>(token) != nullptr || dynamic_cast<const TTableToken*>(token) != nullptr;
+  };
   std::vector<std::pair<int32_t, int32_t>> changed;
   for (;;) {
     std::vector<std::pair<int32_t, int32_t>> outside;
@@ -232,9 +236,7 @@ std::vector<std::pair<int32_t, int32_t>> KeepValuesOfCellsOutsideTheirBlocks(
         if (f->GetData()->Count() > 1) {
           const TParsedTokenList& tokens = *f->GetData();
           bool pointer = false;
-          for (int32_t t = 0; t < tokens.Count() && !pointer; ++t)
-            pointer = dynamic_cast<const TExp_Token*>(tokens.GetToken(t)) ||
-                      dynamic_cast<const TTableToken*>(tokens.GetToken(t));
+          for (int32_t t = 0; t < tokens.Count() && !pointer; ++t) pointer = isPointer(tokens.GetToken(t));
           if (pointer) {
             outside.emplace_back(r, col);
             stray.emplace_back(r, col);
@@ -244,10 +246,7 @@ std::vector<std::pair<int32_t, int32_t>> KeepValuesOfCellsOutsideTheirBlocks(
           }
           continue;
         }
-        const TBaseParsedToken* only = f->GetData()->GetToken(0);
-        const bool pointer =
-            dynamic_cast<const TExp_Token*>(only) != nullptr || dynamic_cast<const TTableToken*>(only) != nullptr;
-        if ((!pointer && !f->GetData()->ReducesToOneValue()) ||
+        if ((!isPointer(f->GetData()->GetToken(0)) && !f->GetData()->ReducesToOneValue()) ||
             (f->ArrayRecord() != nullptr && f->ArrayRecord()->Data != nullptr &&
              f->ArrayRecord()->Data->Count() > 0 && !f->ArrayRecord()->Data->ReducesToOneValue())) {
           outside.emplace_back(r, col);
@@ -845,21 +844,17 @@ void RecordDispatcher::KeepValuesOfCellsOutsideTheirBlocks() {
     if (list.size() > kNamed) cells += u" and " + IntToString(int32_t(list.size() - kNamed)) + u" more";
     return cells;
   };
-  if (!changed.empty())
-    TraceLoad(u"The formulas of cells " + named(changed) + u" (sheet " + sheet +
-              u") point at an array formula, shared formula or data table that the file does not hold for them: "
-              u"the cells keep the values they show.");
-  if (!empty.empty())
-    TraceLoad(u"The formulas of cells " + named(empty) + u" (sheet " + sheet +
-              u") hold no tokens: the cells keep the values they show.");
-  if (!stray.empty())
-    TraceLoad(u"The formulas of cells " + named(stray) + u" (sheet " + sheet +
-              u") hold a pointer to an array formula, shared formula or data table among other tokens: the cells "
-              u"keep the values they show.");
-  if (!unbalanced.empty())
-    TraceLoad(u"The formulas of cells " + named(unbalanced) + u" (sheet " + sheet +
-              u") hold tokens that do not make one value (an operator or function short of an operand, or values "
-              u"left over): the cells keep the values they show.");
+  const auto tell = [&](const std::vector<std::pair<int32_t, int32_t>>& list, const char16_t* what) {
+    if (!list.empty())
+      TraceLoad(u"The formulas of cells " + named(list) + u" (sheet " + sheet + u") " + what +
+                u": the cells keep the values they show.");
+  };
+  tell(changed,
+       u"point at an array formula, shared formula or data table that the file does not hold for them");
+  tell(empty, u"hold no tokens");
+  tell(stray, u"hold a pointer to an array formula, shared formula or data table among other tokens");
+  tell(unbalanced,
+       u"hold tokens that do not make one value (an operator or function short of an operand, or values left over)");
 }
 
 void RecordDispatcher::LoadFormula(TRCX& rcx, uint16_t id, TBytes& data) {

@@ -641,7 +641,7 @@ void TCellList::AddArrayFmla(int32_t row, int32_t col, const TFormula& formula, 
   UString text = formula.Text();
   if (text.size() > 1 && text.front() == TFormulaMessages::TokenChar(TFormulaToken::fmOpenArray)) text.erase(0, 1);
   if (!text.empty() && text.back() == TFormulaMessages::TokenChar(TFormulaToken::fmCloseArray)) text.pop_back();
-  TFormulaConvertTextToInternal parser(xls, xls->Get_ActiveSheet(), true, text, true, true);
+  TFormulaConvertTextToInternal parser(xls, xls->Get_ActiveSheet(), true, text, true, false);
   parser.SetStartForRelativeRefs(row, col);
   parser.Parse();
   AddArrayFmlaFromTokens(row, col, parser.GetTokens(), formula.Span, xf);

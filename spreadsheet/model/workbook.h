@@ -166,6 +166,9 @@ class TWorkbook : public INameListWorkbook {
   // The context of an operation on sheet insSheet of this workbook, for
   // the formulas of sheet formulaSheet.
   TSheetInfo MakeSheetInfo(int32_t insSheet, int32_t formulaSheet, bool semiAbsoluteMode) const;
+  // Every sheet forgets the extents its formulas recorded of other sheets:
+  // sheet indexes change.
+  void ClearBoundsToExternalSheets();
   void LoadBinWorkbook(TBaseRecordLoader& loader);
   // The theme record computes the bytes it will write from the workbook.
   void FixTheme();

@@ -293,6 +293,9 @@ class TNameRecordList : public INameRecordList, public IBiff8FormulaNames, publi
   void ClearName(int32_t position);
   bool CanDeleteName(int32_t) const { return true; }
   void CleanUnusedNames();
+  // Removes the names past the first count, which nothing may refer to
+  // (those a refused formula text added).
+  void RemoveFrom(int32_t count);
 
   // --- Sheets ---
   // Sheets inserted before beforeSheet; when they copy sheet copyFrom, the

@@ -217,6 +217,35 @@ TEST(ExcelFile, AnOverlongTextIsRefusedNamingTheCell) {
   EXPECT_FALSE(xls.Get_NeedsRecalc());
 }
 
+// A formula the library refuses, after the parser made a name for it on the
+// way (a function newer than the .xls format, an unknown name it may add),
+// leaves no name behind: not in the model, not in a copy.
+TEST(ExcelFile, ARefusedFormulaLeavesNoNameBehind) {
+  DAziZada xls;
+  xls.Open(U16(Fixture("real_books/47813.xlsx")));
+  ASSERT_EQ(xls.NamedRangeCount(), 0);
+  for (const char16_t* text : {u"=SUMIFS(Data!B:B,Data!D:D,3)", u"=SUMIFS(B:B,D:D,3)+", u"=IFS(A1>0,1)+Data!A1",
+                               u"=SUMIFS(B:B,D:D,3)+(", u"=CONCAT(A1)&Data!A1:B"}) {
+    EXPECT_NE(MessageOf([&] { xls.SetCellValue(3, 3, Formula(text), -1); }), "") << platform::Utf16ToUtf8(text);
+    EXPECT_EQ(xls.NamedRangeCount(), 0) << platform::Utf16ToUtf8(text);
+  }
+  xls.Set_AllowEnteringUnknownFunctionsAndNames(true);
+  EXPECT_NE(MessageOf([&] { xls.SetCellValue(3, 3, Formula(u"=NotYetDefined+NoFunction(1)+Data!A1"), -1); }), "");
+  EXPECT_EQ(xls.NamedRangeCount(), 0);
+  xls.Set_AllowEnteringUnknownFunctionsAndNames(false);
+  for (const TFileFormats format : {TFileFormats::Xls, TFileFormats::Xlsx}) {
+    TMemoryStream saved;
+    xls.Save(saved, format);
+    saved.SetPosition(0);
+    DAziZada copy;
+    copy.Open(saved, format);
+    EXPECT_EQ(copy.NamedRangeCount(), 0);
+  }
+  // One the library takes keeps the name its function needs in an .xls file.
+  xls.SetCellValue(3, 3, Formula(u"=SUMIFS(B:B,D:D,3)"), -1);
+  EXPECT_EQ(xls.NamedRangeCount(), 1);
+}
+
 TEST(ExcelFile, RecalculationFollowsTheModes) {
   // The mode is chosen before a workbook exists; C1 = B1 + A1, B1 = A1 * 10.
   auto newBook = [](DAziZada& xls, TRecalcMode mode) {

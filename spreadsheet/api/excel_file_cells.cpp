@@ -1,8 +1,9 @@
 // Sizes of a sheet and the values of its cells through the workbook object.
 //
 // Every write checks the connection, the row, the column (and the sheet),
-// and refuses a text longer than a cell can hold with the cell's address,
-// before anything changes; the value is stored first and the workbook then
+// refuses a sheet that holds no cells (a chart sheet) and a text longer
+// than a cell can hold, with the cell's address, before anything changes;
+// the value is stored first and the workbook then
 // marked for recalculation, so a recalculation started by that mark sees
 // the new value.
 
@@ -73,6 +74,16 @@ void DAziZada::CheckCellWrite(int32_t sheet, int32_t row, int32_t col, const TCe
   CheckConnected();
   CheckRowAndCol(row, col);
   if (sheet != FActiveSheet) CheckSheet(sheet);
+  // A chart sheet, or a sheet kept as read, has no cells that a file keeps:
+  // a value written there would be gone from every copy.
+  const TSheetType kind = GetSheetType(sheet);
+  if (kind == TSheetType::Chart || kind == TSheetType::Other) {
+    const UString cell = TCellAddress::Create(GetSheetName(sheet), row, col, false, false).CellRef();
+    const char16_t* what = kind == TSheetType::Chart ? u"is a chart sheet, which holds no cells"
+                                                     : u"is kept as it was read and holds no cells";
+    throw EDedoDivException(StringFormatInvariant(u"The sheet \"{0}\" {1}: nothing can be written into {2}.",
+                                                  {GetSheetName(sheet), UString(what), cell}));
+  }
   if (value && value->IsString()) {
     const size_t length = value->AsString().ToString().size();
     if (length > size_t(TSST::MaxStringLength)) {

@@ -1,9 +1,10 @@
 // Sizes of a sheet and the values of its cells through the workbook object.
 //
 // Every write checks the connection, the row, the column (and the sheet),
-// refuses a sheet that holds no cells (a chart sheet) and a text longer
-// than a cell can hold, with the cell's address, before anything changes;
-// the value is stored first and the workbook then
+// refuses a sheet that holds no cells (a chart sheet), a text longer than a
+// cell can hold and a table header that would name two columns alike, with
+// the cell's address, before anything changes; text in a table's header
+// cell renames the column. The value is stored first and the workbook then
 // marked for recalculation, so a recalculation started by that mark sees
 // the new value.
 
@@ -14,6 +15,8 @@
 #include "spreadsheet/core/string_format.h"
 #include "spreadsheet/core/zoz_date_time.h"
 #include "spreadsheet/model/cell_list.h"
+#include "spreadsheet/model/excel_table.h"
+#include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/records/formula_records.h"
 #include "spreadsheet/records/sst.h"
@@ -116,7 +119,18 @@ void DAziZada::StoreValue(int32_t sheet, int32_t row, int32_t col, const TCellVa
                                                               : TXlsErr::ErrCantMovePartOfArrayFormula);
     }
   }
+  // Text written into a table's header cell renames its column, checked
+  // before the cell changes.
+  TXlsxTableColumn* renamed = nullptr;
+  if (const TXlsxTableList* tables = SheetObject(sheet).XlsxTables.get(); tables && value.IsString())
+    if (const TXlsxTable* table = tables->FindTable(row - 1, col - 1); table && table->R1 == row - 1)
+      renamed = table->ColumnRenamedByHeader(col - 1, value.ToSimpleString());
   cells.SetValueWithArrays(row - 1, col - 1, value, xf);
+  if (renamed) {
+    renamed->Name = value.ToSimpleString();
+    renamed->HeaderAsReadKind = -1;
+    renamed->HeaderAsReadText.clear();
+  }
   Set_NeedsRecalc(true);
 }
 

@@ -397,6 +397,10 @@ void TInsertTokens::DoArea(TAreaToken& t, bool onChangedSheet) {
   int32_t c1 = PositionOf(col1.Value, relC1, FmlaCol, MaxCol());
   int32_t c2 = PositionOf(col2.Value, relC2, FmlaCol, MaxCol());
   if (onChangedSheet) {
+    // Whole columns (every row) stay whole columns when rows are inserted
+    // above them, and whole rows whole rows when columns are.
+    const bool everyRow = std::min(r1, r2) == 0 && std::max(r1, r2) == MaxRow();
+    const bool everyCol = std::min(c1, c2) == 0 && std::max(c1, c2) == MaxCol();
     // Rows.
     const bool colsInside = c1 >= R.Left && c1 <= R.Right && c2 >= R.Left && c2 <= R.Right;
     const bool fInRows = FormulaOnChangedSheet() && FmlaRow >= R.Top && FmlaCol >= R.Left && FmlaCol <= R.Right;
@@ -410,9 +414,10 @@ void TInsertTokens::DoArea(TAreaToken& t, bool onChangedSheet) {
       r1 = PositionOf(t.Row1, relR1, FmlaRow, MaxRow());
       r2 = PositionOf(t.Row2, relR2, FmlaRow, MaxRow());
     } else if (RowCount > 0) {
-      r1 = MoveRef(t, t.Row1, r1, R.Top, rowMove, FmlaRow, relR1, colsInside && r1 >= R.Top, fInRows, MaxRow(), true);
-      r2 = MoveRef(t, t.Row2, r2, R.Top, rowMove, FmlaRow, relR2, colsInside && r2 >= R.Top && r2 != MaxRow(),
-                   fInRows, MaxRow(), true);
+      const bool moves = colsInside && !everyRow;
+      r1 = MoveRef(t, t.Row1, r1, R.Top, rowMove, FmlaRow, relR1, moves && r1 >= R.Top, fInRows, MaxRow(), true);
+      r2 = MoveRef(t, t.Row2, r2, R.Top, rowMove, FmlaRow, relR2, moves && r2 >= R.Top && r2 != MaxRow(), fInRows,
+                   MaxRow(), true);
     }
     // Columns, with the rows as they are now.
     const bool rowsInside = r1 >= R.Top && r1 <= R.Bottom && r2 >= R.Top && r2 <= R.Bottom;
@@ -427,10 +432,11 @@ void TInsertTokens::DoArea(TAreaToken& t, bool onChangedSheet) {
       c1 = PositionOf(col1.Value, relC1, FmlaCol, MaxCol());
       c2 = PositionOf(col2.Value, relC2, FmlaCol, MaxCol());
     } else if (ColCount > 0) {
-      c1 = MoveRef(t, col1.Value, c1, R.Left, colMove, FmlaCol, relC1, rowsInside && c1 >= R.Left, fInCols, MaxCol(),
+      const bool moves = rowsInside && !everyCol;
+      c1 = MoveRef(t, col1.Value, c1, R.Left, colMove, FmlaCol, relC1, moves && c1 >= R.Left, fInCols, MaxCol(),
                    true);
-      c2 = MoveRef(t, col2.Value, c2, R.Left, colMove, FmlaCol, relC2,
-                   rowsInside && c2 >= R.Left && c2 != MaxCol(), fInCols, MaxCol(), true);
+      c2 = MoveRef(t, col2.Value, c2, R.Left, colMove, FmlaCol, relC2, moves && c2 >= R.Left && c2 != MaxCol(),
+                   fInCols, MaxCol(), true);
     }
   } else if (rel && FormulaOnChangedSheet()) {
     // An area of another sheet stays where it is (as in DoRef).

@@ -416,6 +416,43 @@ TEST(TokenManipulatorTest, RelativeOffsetsToAnotherSheetStayWhileTheFormulaMoves
   }
 }
 
+// Whole columns are all the rows there are, whole rows all the columns:
+// lines inserted at the first row or column leave them whole, as lines
+// inserted further on do, while an area short of the sheet's edge moves.
+TEST(TokenManipulatorTest, WholeColumnsAndRowsStayWholeWhenLinesGoInAtTheStart) {
+  const int32_t last = MaxRow(), lastCol = MaxCol();
+  const TShiftCase rowsAtTheTop[] = {
+      {"D:D", [] { return Area(0, 3, MaxRow(), 3); }, "=D:D"},
+      {"the whole sheet", [] { return Area(0, 0, MaxRow(), MaxCol()); }, "=1:1048576"},
+      {"Sheet1!$C:$C",
+       [] { return new TArea3dToken(Ptg::Area3d, 0, 0, MaxRow(), 2, 2, true, true, true, true); }, "=Sheet1!$C:$C"},
+      {"D1:D10", [] { return Area(0, 3, 9, 3); }, "=D3:D12"},
+      {"1:1", [] { return Area(0, 0, 0, MaxCol()); }, "=3:3"},
+  };
+  for (const TShiftCase& c : rowsAtTheTop) {
+    TBook book;
+    TSheetInfo info(0, 0, 0, &book.Globals, &book.Globals, nullptr, nullptr, false);
+    auto tokens = List({c.Make()});
+    TTokenManipulator::ArrangeInsertAndCopyRange(*tokens, TXlsCellRange::Create(0, 0, 1, lastCol), 30, 30, 1, 0, 0, 0,
+                                                 info, true, nullptr);
+    EXPECT_EQ(book.Print(*tokens), c.Expected) << "two rows at the top, " << c.Name;
+  }
+  const TShiftCase columnsAtTheLeft[] = {
+      {"1:1", [] { return Area(0, 0, 0, MaxCol()); }, "=1:1"},
+      {"the whole sheet", [] { return Area(0, 0, MaxRow(), MaxCol()); }, "=1:1048576"},
+      {"A1:C1", [] { return Area(0, 0, 0, 2); }, "=B1:D1"},
+      {"D:D", [] { return Area(0, 3, MaxRow(), 3); }, "=E:E"},
+  };
+  for (const TShiftCase& c : columnsAtTheLeft) {
+    TBook book;
+    TSheetInfo info(0, 0, 0, &book.Globals, &book.Globals, nullptr, nullptr, false);
+    auto tokens = List({c.Make()});
+    TTokenManipulator::ArrangeInsertAndCopyRange(*tokens, TXlsCellRange::Create(0, 0, last, 0), 30, 30, 0, 1, 0, 0,
+                                                 info, true, nullptr);
+    EXPECT_EQ(book.Print(*tokens), c.Expected) << "a column at the left, " << c.Name;
+  }
+}
+
 TEST(TokenManipulatorTest, MemoryTokensDisappearAndBoundsCoverTheReferences) {
   TBook book;
   TSheetInfo info(0, 0, 0, &book.Globals, &book.Globals, nullptr, nullptr, false);

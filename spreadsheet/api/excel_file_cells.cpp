@@ -125,7 +125,17 @@ void DAziZada::StoreValue(int32_t sheet, int32_t row, int32_t col, const TCellVa
   if (const TXlsxTableList* tables = SheetObject(sheet).XlsxTables.get(); tables && value.IsString())
     if (const TXlsxTable* table = tables->FindTable(row - 1, col - 1); table && table->R1 == row - 1)
       renamed = table->ColumnRenamedByHeader(col - 1, value.ToSimpleString());
-  cells.SetValueWithArrays(row - 1, col - 1, value, xf);
+  {
+    // A formula is read on its own sheet (its local names, the table at
+    // its cell), whichever sheet is active.
+    struct TOwnSheet {
+      int32_t& Active;
+      const int32_t Saved;
+      ~TOwnSheet() { Active = Saved; }
+    } ownSheet{FActiveSheet, FActiveSheet};
+    FActiveSheet = sheet;
+    cells.SetValueWithArrays(row - 1, col - 1, value, xf);
+  }
   if (renamed) {
     renamed->Name = value.ToSimpleString();
     renamed->HeaderAsReadKind = -1;

@@ -98,7 +98,10 @@ bool TCellList::HoldsContent(int32_t row, int32_t col) const {
 
 std::unique_ptr<IFormulaPrintGlobals> TCellList::PrintGlobals() const {
   if (FGlobals == nullptr) return nullptr;
-  return std::make_unique<TWorkbookPrintGlobals>(*FGlobals);
+  // The sheet of the formulas printed: a name local to another one is
+  // written with that sheet.
+  const INameListWorkbook* book = FGlobals->Names ? FGlobals->Names->Workbook() : nullptr;
+  return std::make_unique<TWorkbookPrintGlobals>(*FGlobals, book ? book->SheetOfCells(this) : -1);
 }
 
 int32_t TCellList::ColCount() const {

@@ -141,6 +141,7 @@ class TWorkbook : public INameListWorkbook {
   // workbook object knows.
   bool HasTable(const UString& name) const override;
   void DeleteCountry() override { FGlobals->Country.reset(); }
+  int32_t SheetOfCells(const IRecordCells* cells) const override;
   // A new ledger of the current names, marking every name used by the
   // names and by the sheets outside firstSheet..firstSheet+count-1.
   std::unique_ptr<TDeletedRanges> FindUnreferencedRanges(int32_t firstSheet, int32_t count) override;

@@ -139,6 +139,12 @@ void TWorkbook::MoveRange(int32_t sheet, const TXlsCellRange& range, int32_t new
   FGlobals->MoveRange(range, newRow, newCol, info);
 }
 
+int32_t TWorkbook::SheetOfCells(const IRecordCells* cells) const {
+  for (int32_t i = 0; i < FSheets->Count(); ++i)
+    if (static_cast<const IRecordCells*>(FSheets->Item(i).Cells.get()) == cells) return i;
+  return -1;
+}
+
 void TWorkbook::ClearBoundsToExternalSheets() {
   for (int32_t i = 0; i < FSheets->Count(); ++i) FSheets->Item(i).ClearBoundsToExternalSheets();
 }

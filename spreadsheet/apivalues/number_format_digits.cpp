@@ -483,15 +483,18 @@ void CheckNumber(TRenderContext& ctx, TSectionCulture& culture, double value, co
     return;
   }
 
-  // Scaling commas and grouping.
+  // Scaling commas and grouping. A comma scales after the last placeholder,
+  // and after the last whole-number placeholder with the decimal point still
+  // to come: #,.#, shows 1234567 as 1.2.
   bool grouping = false;
   const int32_t lastMant = mant.Count() > 0 ? mant.Decimals.back() : -1;
+  const int32_t lastWhole = mant.DecimalSep > 0 ? mant.Decimals[static_cast<size_t>(mant.DecimalSep) - 1] : -1;
   for (size_t k = commas.size(); k-- > 0;) {
     if (commas[k] < 0) {
       grouping = true;
       break;
     }
-    if (commas[k] > lastMant) v /= 1000;
+    if (commas[k] > lastMant || (lastWhole >= 0 && commas[k] > lastWhole && commas[k] <= mant.DecimalPos)) v /= 1000;
   }
 
   const int32_t decimals = mant.Count() - mant.DecimalSep;

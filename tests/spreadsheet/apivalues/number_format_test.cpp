@@ -71,6 +71,12 @@ TEST(NumberFormatTest, DigitPlaceholdersGroupingScalingAndRounding) {
       {-1234567.891, u"#,##0.00", u"-1,234,567.89"},
       {1234567, u"0,,", u"1"},
       {1234567, u"#,##0,", u"1,235"},
+      // A comma after the last whole-number placeholder scales also when
+      // the decimal point follows it.
+      {1234567, u"#,.#,", u"1.2"},
+      {1234567, u"0,.00", u"1234.57"},
+      {1234567, u"#,##0,.0", u"1,234.6"},
+      {1234567, u"0.0,", u"1234.6"},
       {12345, u"0", u"12345"},
       {0.25, u"0%", u"25%"},
       {2.5, u"0", u"3"},

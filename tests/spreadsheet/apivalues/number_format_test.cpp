@@ -148,9 +148,12 @@ TEST(NumberFormatTest, Fractions) {
       {0.3, u"# ?/8", u" 2/8"},
       {3.14159, u"# ??" u"/???", u"3 16/113"},
       {1.5, u"# ??" u"/???", u"1  1/2  "},
-      {3, u"# ?/?", u"3  "},
-      {0.9999, u"# ?/?", u"1  "},  // a whole fraction joins the whole part
-      {1.95, u"# ?/?", u"2  "},
+      // No fraction to show: the "?" placeholders keep its width.
+      {3, u"# ?/?", u"3    "},
+      {0.9999, u"# ?/?", u"1    "},  // a whole fraction joins the whole part
+      {1.95, u"# ?/?", u"2    "},
+      {2, u"# ??/??", u"2      "},
+      {2, u"# ?/8", u"2   "},
       {-1.25, u"# ?/?", u"-1 1/4"},
       {0.5, u"0/4", u"2/4"},
       {2.75, u"# ?/? \"in\"", u"2 3/4 in"},
@@ -165,12 +168,38 @@ TEST(NumberFormatTest, Fractions) {
       {0.05, u"?/?", u"0/1"},
       {0, u"??" u"/??", u" 0/1 "},
       {0, u"?/8", u"0/8"},
+      {0, u"|??/?|", u"| 0/1|"},
+      // Zero shows its digit in the whole part and no fraction.
+      {0, u"# ?/?", u"0    "},
+      {0.02, u"# ?/8", u"0   "},
+      {0, u"|#\\:#/#|", u"|0|"},
   };
   CheckCases(std::begin(cases), std::end(cases));
-  // Zero shows its digit and no fraction.
-  const UString zero = Render(0, u"# ?/?");
-  EXPECT_NE(zero.find(u'0'), UString::npos) << U8(zero);
-  EXPECT_EQ(zero.find(u'/'), UString::npos) << U8(zero);
+}
+
+// The text between the whole part and the numerator shows only beside both;
+// beside a blank part it is blank too, as wide as written where "?" aligns
+// the column, else taken out.
+TEST(NumberFormatTest, TextBetweenTheWholePartAndTheFraction) {
+  CurrentLocale us(u"en-US");
+  const Case cases[] = {
+      {0.75, u"|#\\:#/#|", u"|3/4|"},
+      {1.75, u"|#\\:#/#|", u"|1:3/4|"},
+      {2, u"|#\\:#/#|", u"|2|"},
+      {2, u"|#\\:#/#\"z\"|", u"|2z|"},
+      {0.75, u"|\"a\"#\\:#/#|", u"|a3/4|"},
+      {0.75, u"# #/#", u"3/4"},
+      {0.75, u"#\\:0/0", u"3/4"},
+      {0.75, u"#\" x \"?/?", u"   3/4"},
+      {0.75, u"|#\\:?/8|", u"| 6/8|"},
+      {0.75, u"|?\\:#/#|", u"|  3/4|"},
+      {2, u"|#\\:?/?|", u"|2    |"},
+      {2, u"|#\\:?/?\"z\"|", u"|2    z|"},
+      {2, u"|#\\:0/0|", u"|2:0/1|"},
+      {2.75, u"|#\\:#/#|", u"|2:3/4|"},
+      {-0.75, u"|#\\:#/#|", u"-|3/4|"},
+  };
+  CheckCases(std::begin(cases), std::end(cases));
 }
 
 } }  // namespace

@@ -376,8 +376,8 @@ UString FormatWithFormat(TRenderContext& ctx, const TFormatInput& value, const U
   }
   bool matches = false, suppressNeg = false, isGeneral = false;
   const UString section = sections.GetSection(v, matches, suppressNeg, isGeneral);
-  if (!matches) return isDate ? *ctx.NegativeDates : TZozNumberFormat::DefaultNegativeDates();
-  if (isGeneral) return General(ctx, v);
+  // A number that no section takes shows in General: 10 under [<10]0 is 10.
+  if (!matches || isGeneral) return General(ctx, v);
   TLocalDateTime kind;
   if (IsLongDateOrTime(section, kind)) return GetLocalDateTime(ctx, v, kind);
   if (!isDate || v >= 0) return FormatNumber(ctx, v, section, suppressNeg);

@@ -54,7 +54,11 @@ TEST(NumberFormatTest, SectionsAndConditionsChooseTextAndSign) {
       {-5, u"0;@", u"-5"},
       {1.5, u"@", u"1.5"},
       {-1.5, u"@;0", u"-1.5"},
-      {5, u"[>10]0;[>20]0", u"###################"},
+      // A number that no section takes shows in General.
+      {5, u"[>10]0;[>20]0", u"5"},
+      {10, u"[<10]#\" Wow\"", u"10"},
+      {5, u"[<10]#\" Wow\"", u"5 Wow"},
+      {-10, u"[>0]0", u"-10"},
       {150, u"[>100][Red]0;[Blue]0", u"150"},
       {1, u"0;0;0;@;\"ignored\"", u"1"},
       {0, u"0;-0;\"zero\"", u"zero"},

@@ -361,7 +361,8 @@ UString FormatWithFormat(TRenderContext& ctx, const TFormatInput& value, const U
   TFormatSections sections(*ctx.Base, format);
   switch (value.Kind) {
     case TFormatValueKind::Empty: return UString();
-    case TFormatValueKind::Boolean: return ZozBoolToStr(value.Boolean);
+    // A Boolean shows as its text does: TRUE under ;;;"hi" is hi.
+    case TFormatValueKind::Boolean: return FormatText(ctx, sections, ZozBoolToStr(value.Boolean));
     case TFormatValueKind::Error: return ErrorText(ctx.PrintErrors, value.ErrorCode);
     case TFormatValueKind::Text: return FormatText(ctx, sections, value.Text);
     case TFormatValueKind::Number:

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "platform/utf.h"
 #include "spreadsheet/drawingrole/drawing_workbook.h"
@@ -448,6 +449,10 @@ TEST(NumberFormatTest, TextBooleansErrorsAndWorkbookOptions) {
 
   EXPECT_EQ(U8(TZozNumberFormat::FormatValue(TFormatInput::FromBoolean(true), u"0.00")), "TRUE");
   EXPECT_EQ(U8(TZozNumberFormat::FormatValue(TFormatInput::FromBoolean(false), u"")), "FALSE");
+  // A Boolean takes the text section as its text does.
+  for (const auto& [format, expected] : {std::pair{u";;;\"hi\"", "hi"}, {u"0;0;0;\"is \"@", "is TRUE"},
+                                         {u"@", "TRUE"}, {u";;;", ""}, {u"[Red]0", "TRUE"}})
+    EXPECT_EQ(U8(TZozNumberFormat::FormatValue(TFormatInput::FromBoolean(true), format)), expected) << U8(format);
   EXPECT_EQ(U8(TZozNumberFormat::FormatValue(TFormatInput(), u"0.00")), "");
   EXPECT_EQ(U8(TZozNumberFormat::FormatValue(TFormatInput::FromError(7), u"0.00")), "#DIV/0!");
 

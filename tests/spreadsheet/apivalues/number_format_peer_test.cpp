@@ -34,6 +34,7 @@ const std::map<std::string, const char*>& Differences() {
       {"5.0\t*-0", "gnumeric repeats the fill character to a column width"},
       {"12345678901.0\tGeneral", "General keeps 11 digits below 1E11 here; gnumeric fits a column"},
       {"123456789012.0\tGeneral", "General keeps 6 digits here; gnumeric fits a column"},
+      {"1e-05\tGeneral", "General stays fixed here for a small number fixed notation shows whole in 11 characters"},
       {"1e+308\t0", "digits past the fifteenth significant one are zeros here"},
       {"1.2345678901234567e+19\t0", "digits past the fifteenth significant one are zeros here"},
   };

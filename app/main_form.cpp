@@ -118,7 +118,7 @@ TForm1::TForm1(TWorkbenchServices services, QWidget* parent)
     : QWidget(parent),
       FServices(std::move(services)),
       FSettings(FServices.SettingsDir, FServices.AnsiCodePage.empty() ? DefaultAnsiCodePage() : FServices.AnsiCodePage),
-      FAlive(std::make_shared<TForm1*>(this)),
+      FAlive(std::make_shared<IWorkbenchWindow*>(this)),
       FPort(std::make_shared<TGuiPort>(FServices.Dispatcher, FAlive)) {
   CreateControls();
   FormCreate();
@@ -400,8 +400,9 @@ void TForm1::Button2Click() {
   const uint64_t run = FBatchRun;
   FBatchStop = std::make_shared<std::atomic<bool>>(false);
   const std::shared_ptr<const std::atomic<bool>> stop = FBatchStop;
-  const auto port = std::make_shared<TGuiPort>(FServices.Dispatcher, FAlive,
-                                               [run](const TForm1& form) { return form.FBatchRun == run; });
+  // Asked only while the window exists.
+  const auto port =
+      std::make_shared<TGuiPort>(FServices.Dispatcher, FAlive, [this, run] { return FBatchRun == run; });
   const TResponsesTransport transport{FServices.Http, FServices.SettingsDir, {}, FServices.Retry};
   const QStringList answers = Ask_Questions;
   const QString model = Request_Model2;
@@ -419,12 +420,7 @@ void TForm1::Button2Click() {
     } catch (const std::exception& e) {
       port->AddLine(ClassAndMessage(e));
     }
-    // Without a key the batch stops before its first request: it has not
-    // run, and its button stays ready for the key the lines ask for.
-    port->Post([keyless = TrimText(key).isEmpty()](TForm1& form) {
-      form.FBatchRunning = false;
-      if (keyless) form.Button2->setEnabled(true);
-    });
+    port->Post([keyless = TrimText(key).isEmpty()](IWorkbenchWindow& window) { window.BatchEnded(keyless); });
   });
   FBatchRunning = true;
   Button2->setEnabled(false);
@@ -478,10 +474,7 @@ void TForm1::Button6Click() {
       port->AddLine(QStringLiteral("[Error] Exception: Unknown error"));
     }
     // Always the last update of the turn.
-    port->Post([](TForm1& form) {
-      form.Button6->setEnabled(true);
-      form.FInFlight6 = false;
-    });
+    port->Post([](IWorkbenchWindow& window) { window.ChatTurnEnded(); });
   });
 }
 
@@ -997,6 +990,16 @@ void TForm1::ShowBatchStopped(const QString& text) {
   // Once the key is set right, the batch can run again over the same answers.
   Button2->setEnabled(true);
   ShowMessage(text);
+}
+
+void TForm1::BatchEnded(bool keyless) {
+  FBatchRunning = false;
+  if (keyless) Button2->setEnabled(true);
+}
+
+void TForm1::ChatTurnEnded() {
+  Button6->setEnabled(true);
+  FInFlight6 = false;
 }
 
 void TForm1::ShowChatAnswer(const QString& reply, const QString& sentTranscript) {

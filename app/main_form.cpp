@@ -46,8 +46,11 @@ QString WriteFailedPrefix(bool japanese) {
   return Say(japanese, "Failed to write Excel: ", "Excelへの書き込みに失敗しました: ");
 }
 
-QString ClassAndMessage(const std::exception& e) {
-  return QString::fromStdString(ExceptionClassName(e)) + QStringLiteral(": ") + What(e);
+// A failure as the output area shows it: its message alone. The class of
+// the exception says nothing to a teacher.
+QString FailureLine(const std::exception& e) {
+  const QString message = What(e);
+  return message.isEmpty() ? QStringLiteral("Unknown error") : message;
 }
 
 const QStringList& ModelList() {
@@ -251,7 +254,7 @@ void TForm1::FormCreate() {
     CApiKeyVar2 = FSettings.ReadWholeText(kKeyFile).value_or(QString());
   } catch (const std::exception& e) {
     CApiKeyVar2.clear();
-    AddOutputLine(ClassAndMessage(e));
+    AddOutputLine(FailureLine(e));
   }
   if (!FChatter6Obj) FChatter6Obj = NewChatter();
   FInFlight6 = false;
@@ -264,7 +267,7 @@ void TForm1::FormCreate() {
     banner->Run2();
     AddOutputLine(QStringLiteral("Please make a new inquiry."));
   } catch (const std::exception& e) {
-    AddOutputLine(ClassAndMessage(e));
+    AddOutputLine(FailureLine(e));
   }
 }
 
@@ -418,7 +421,7 @@ void TForm1::Button2Click() {
       chatter->SetAnswers(answers);
       chatter->Run();
     } catch (const std::exception& e) {
-      port->AddLine(ClassAndMessage(e));
+      port->AddLine(FailureLine(e));
     }
     port->Post([keyless = TrimText(key).isEmpty()](IWorkbenchWindow& window) { window.BatchEnded(keyless); });
   });
@@ -469,9 +472,9 @@ void TForm1::Button6Click() {
     try {
       chatter->Run3(input);
     } catch (const std::exception& e) {
-      port->AddLine(QStringLiteral("[Error] ") + ClassAndMessage(e));
+      port->AddLine(QStringLiteral("[Error] ") + FailureLine(e));
     } catch (...) {
-      port->AddLine(QStringLiteral("[Error] Exception: Unknown error"));
+      port->AddLine(QStringLiteral("[Error] Unknown error"));
     }
     // Always the last update of the turn.
     port->Post([](IWorkbenchWindow& window) { window.ChatTurnEnded(); });

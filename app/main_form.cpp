@@ -200,8 +200,19 @@ void TForm1::CreateControls() {
   Button4 = button("Button4", 824, 156, 185, 22, QStringLiteral("問合せ配列の内容の確認"));
   Button5 = button("Button5", 824, 411, 185, 22, QStringLiteral("戻ってきた回答の確認"));
   Button9 = button("Button9", 1017, 15, 60, 22, QStringLiteral("APIキー"));
-  Edit1 = Place<QLineEdit>(this, "Edit1", 624, 16, 384, 32);
+  // The key box shows dots; the check box beside it shows the key itself.
+  // Both sit on the row of the "API key" button, clear of the buttons below.
+  Edit1 = new QLineEdit(this);
+  Edit1->setObjectName(QStringLiteral("Edit1"));
+  Edit1->setEchoMode(QLineEdit::Password);
   Edit1->hide();
+  CheckBox3 = new QCheckBox(QStringLiteral("キーを表示"), this);
+  CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
+  CheckBox3->hide();
+  connect(CheckBox3, &QCheckBox::toggled, this, [this](bool shown) {
+    Edit1->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+  });
+  LayOutKeyBox();
   Button10 = button("Button10", 1017, 45, 60, 22, QStringLiteral("モデル"));
   ComboBox1 = Place<QComboBox>(this, "ComboBox1", 824, 45, 177, 32);
   ComboBox1->hide();
@@ -332,6 +343,7 @@ const TCaptionRow kCaptions[] = {
     {"Button6", "GPTにチャットによる問い合わせ", "Inquire to ChatGPT", "Chat query to GPT"},
     {"Label2", "GPTからの回答", "From ChatGPT", "From ChatGPT"},
     {"CheckBox2", "Switch to English", "日本語に切り替え", "日本語に切り替え"},
+    {"CheckBox3", "キーを表示", "Show key", "Show key"},
 };
 
 void SetCaption(QWidget* owner, const char* name, const char* text) {
@@ -351,11 +363,26 @@ void SetCaption(QWidget* owner, const char* name, const char* text) {
 
 void TForm1::init_lang_set() {
   for (const TCaptionRow& row : kCaptions) SetCaption(this, row.Name, change_lang ? row.Japanese : row.English);
+  LayOutKeyBox();
   AddOutputLine(change_lang ? QStringLiteral("新しい質問を入力して下さい.") : QStringLiteral("Please make a new inquiry."));
 }
 
 void TForm1::init_lang_set2() {
   for (const TCaptionRow& row : kCaptions) SetCaption(this, row.Name, row.EnglishAtStart);
+  LayOutKeyBox();
+}
+
+void TForm1::LayOutKeyBox() {
+  // From x 624 to the "API key" button, on its row: the check box as wide as
+  // its caption at the right, the key box filling the rest.
+  constexpr int kLeft = 624;
+  constexpr int kGap = 6;
+  const QRect button = Button9->geometry();
+  const QSize toggle = CheckBox3->sizeHint();
+  const int toggleLeft = button.left() - kGap - toggle.width();
+  CheckBox3->setGeometry(toggleLeft, button.top() + (button.height() - toggle.height()) / 2, toggle.width(),
+                         toggle.height());
+  Edit1->setGeometry(kLeft, button.top(), toggleLeft - kGap - kLeft, button.height());
 }
 
 // --- settings ---------------------------------------------------------------
@@ -498,7 +525,10 @@ void TForm1::Button8Click() {
 void TForm1::Button9Click() {
   if (Edit1->isHidden()) {
     const QString key = FSettings.ReadWholeText(kKeyFile).value_or(QString());
+    // The key is masked again each time the box opens.
+    CheckBox3->setChecked(false);
     Edit1->show();
+    CheckBox3->show();
     Edit1->setText(key);
     // What is typed next goes into the key box.
     Edit1->setFocus(Qt::OtherFocusReason);
@@ -507,6 +537,7 @@ void TForm1::Button9Click() {
   const QString key = Edit1->text();
   FSettings.WriteUtf8(kKeyFile, key, false, true);
   Edit1->hide();
+  CheckBox3->hide();
   CApiKeyVar2 = key;
 }
 

@@ -67,6 +67,8 @@ class TForm1 : public QWidget, public IWorkbenchWindow {
   QProgressBar* WorkbookBar;
   QCheckBox* CheckBox1;
   QCheckBox* CheckBox2;
+  // Beside the API key box: shows the key in clear while checked.
+  QCheckBox* CheckBox3;
 
   // The workspace.
   QStringList Ask_Questions;
@@ -155,6 +157,8 @@ class TForm1 : public QWidget, public IWorkbenchWindow {
 
  private:
   void CreateControls();
+  // Places the API key box and its check box for the caption shown.
+  void LayOutKeyBox();
   // Stops the batch under way, if any: it sends no further request and none
   // of its updates lands any more.
   void StopBatch();

@@ -89,11 +89,12 @@ void RunOffThread(const std::shared_ptr<IUiDispatcher>& dispatcher, QObject* rec
   });
 }
 
-void JoinWorkers() {
+size_t JoinWorkers() {
   std::list<TWorker> running;
   {
     std::lock_guard<std::mutex> lock(WorkersMutex());
     running.swap(Workers());
   }
   for (TWorker& w : running) w.Thread.join();
+  return running.size();
 }

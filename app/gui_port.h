@@ -5,6 +5,7 @@
 // implements them. And the worker threads themselves.
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -82,6 +83,7 @@ void StartWorker(std::function<void()> work);
 // and the window stays responsive meanwhile.
 void RunOffThread(const std::shared_ptr<IUiDispatcher>& dispatcher, QObject* receiver, std::function<void()> work,
                   std::function<void(std::exception_ptr)> done);
-// Waits until every worker started so far has ended. Called when the program
-// ends (after the network requests were cancelled) and by the tests.
-void JoinWorkers();
+// Waits until every worker started so far has ended, and says how many
+// there were. Called when the program ends (after the network requests were
+// cancelled) and by the tests.
+size_t JoinWorkers();

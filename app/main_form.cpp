@@ -717,22 +717,50 @@ void TForm1::write_answers_to_excel(std::function<void(const QString& saved)> sa
   job.Answers = Ask_Questions;
   job.Replies = Ans_Questions;
   // Opening, changing and saving a large workbook takes seconds: it runs on
-  // a worker, and the window goes on answering meanwhile.
+  // a worker, and the window goes on answering meanwhile. Between reading
+  // the workbook and writing the copy, the teacher is asked about what the
+  // replies would write over.
   auto result = std::make_shared<TWriteBackResult>();
-  const bool japanese = change_lang;
-  const bool batchCanRun = job.BatchCanRun;
+  auto shared = std::make_shared<const TWriteBackJob>(std::move(job));
   ShowWorkbookBusy(true);
   RunOffThread(
       FServices.Dispatcher, this,
-      [job = std::move(job), create = FServices.CreateWorkbook, result] { WriteBack(job, create, *result); },
-      [this, saved = std::move(saved), result, japanese, batchCanRun](std::exception_ptr failure) {
-        ShowWorkbookBusy(false);
+      [shared, create = FServices.CreateWorkbook, result] { PrepareWriteBack(*shared, create, *result); },
+      [this, saved = std::move(saved), shared, result](std::exception_ptr failure) mutable {
+        const TWriteBackJob& job = *shared;
         for (const QString& line : result->Lines) AddOutputLine(line);
+        result->Lines.clear();
         if (failure) {
-          ShowMessage(WriteFailedPrefix(japanese) + FailureText(failure));
+          ShowWorkbookBusy(false);
+          FServices.Dialogs->ShowWarning(this, WriteFailedPrefix(job.Japanese) + FailureText(failure));
           return;
         }
-        saved(SavedText(*result, japanese, batchCanRun));
+        const QString yes = Say(job.Japanese, "Yes", "はい");
+        const QString no = Say(job.Japanese, "No", "いいえ");
+        auto ask = [this, &yes, &no](const QString& question) {
+          return FServices.Dialogs->AskYesNo(this, question, yes, no);
+        };
+        const bool agreed = result->Overwritten.isEmpty() || ask(OverwriteQuestion(job, *result));
+        if (!agreed) {
+          ShowWorkbookBusy(false);
+          AddOutputLine(Say(job.Japanese, "[write] Nothing was saved, and no cell was changed.",
+                            "[write] 何も保存していません。セルは何も変えていません。"));
+          // The workbook goes on a worker: a large one takes a while to free.
+          StartWorker([workbook = std::move(result->Workbook)] {});
+          return;
+        }
+        RunOffThread(
+            FServices.Dispatcher, this, [shared, result] { FinishWriteBack(*shared, *result); },
+            [this, saved = std::move(saved), shared, result](std::exception_ptr failure) {
+              const TWriteBackJob& job = *shared;
+              ShowWorkbookBusy(false);
+              for (const QString& line : result->Lines) AddOutputLine(line);
+              if (failure) {
+                FServices.Dialogs->ShowWarning(this, WriteFailedPrefix(job.Japanese) + FailureText(failure));
+                return;
+              }
+              saved(SavedText(*result, job.Japanese, job.BatchCanRun));
+            });
       });
 }
 

@@ -2,8 +2,10 @@
 
 #include "app/write_back.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "app/app_errors.h"
 #include "app/chatter.h"
@@ -32,38 +34,136 @@ QString FitInCell(const QString& reply) {
   return reply.left(length);
 }
 
-// Why the column for the replies could not go in before column `column`,
-// naming the column; the library's own words for a refusal it has none for.
-QString InsertRefusedText(const dedodiv::EDedoDivZizAduzuviException& e, int32_t column, bool japanese) {
-  const QString letters = QString::fromStdU16String(dedodiv::TCellAddress::EncodeColumn(column));
-  const QString range = letters + QStringLiteral(":") + letters;
-  switch (e.ErrorCode()) {
-    case dedodiv::TXlsErr::ErrCantMovePartOfArrayFormula:
-      return Say(japanese,
-                 "The column for the replies cannot be inserted at %1: an array formula there spans that column, "
-                 "and only a whole array formula can be moved. Nothing was saved.",
-                 "回答用の列を%1に挿入できません。そこにある配列数式がこの列をまたいでおり、配列数式は全体でしか移動"
-                 "できません。何も保存していません。")
-          .arg(range);
-    case dedodiv::TXlsErr::ErrCantMovePartOfTable:
-      return Say(japanese,
-                 "The column for the replies cannot be inserted at %1: a data table there spans that column, and "
-                 "only a whole data table can be moved. Nothing was saved.",
-                 "回答用の列を%1に挿入できません。そこにあるデータテーブルがこの列をまたいでおり、データテーブルは"
-                 "全体でしか移動できません。何も保存していません。")
-          .arg(range);
-    case dedodiv::TXlsErr::ErrTooManyColumns:
-      return Say(japanese,
-                 "The column for the replies cannot be inserted at %1: the last column of the sheet is in use, and "
-                 "the sheet has no room for another column. Nothing was saved.",
-                 "回答用の列を%1に挿入できません。シートの最後の列が使われていて、列を増やす余地がありません。"
-                 "何も保存していません。")
-          .arg(range);
-    default:
-      return Say(japanese, "The column for the replies cannot be inserted at %1: %2 Nothing was saved.",
-                 "回答用の列を%1に挿入できません: %2 何も保存していません。")
-          .arg(range, What(e));
+QString ColumnName(int32_t column) { return QString::fromStdU16String(dedodiv::TCellAddress::EncodeColumn(column)); }
+
+QString CellName(int32_t row, int32_t column) {
+  return QString::fromStdU16String(dedodiv::TCellAddress::Create(row, column).CellRef());
+}
+
+QString RangeName(const dedodiv::TXlsCellRange& range) { return QString::fromStdU16String(range.CellRef()); }
+
+// The first few names and how many more there are: a teacher reads the list
+// in a message box.
+QString NameList(const QStringList& names, bool japanese) {
+  constexpr qsizetype kShown = 5;
+  const QString list = names.mid(0, kShown).join(japanese ? QStringLiteral("、") : QStringLiteral(", "));
+  if (names.size() <= kShown) return list;
+  const QString more = QString::number(names.size() - kShown);
+  return japanese ? list + QStringLiteral(" ほか%1個").arg(more) : list + QStringLiteral(" and %1 more").arg(more);
+}
+
+// A cell holds data unless it is empty or holds the empty text.
+bool HoldsData(const dedodiv::TCellValue& value) {
+  if (value.IsEmpty()) return false;
+  return !value.IsString() || !value.AsString().ToString().empty();
+}
+
+// The array formulas and data tables that run across the border between
+// `column` and the next one, found from their cells right of it: each such
+// cell is walked back, within its block, to the block's first cell.
+std::vector<dedodiv::TXlsCellRange> BlocksAcross(dedodiv::TExcelFile& workbook, int32_t column) {
+  std::vector<dedodiv::TXlsCellRange> blocks;
+  auto inside = [&blocks](int32_t row, int32_t col) {
+    return std::any_of(blocks.begin(), blocks.end(), [row, col](const dedodiv::TXlsCellRange& b) {
+      return row >= b.Top && row <= b.Bottom && col >= b.Left && col <= b.Right;
+    });
+  };
+  const int32_t rows = workbook.RowCount();
+  for (int32_t row = 1; row <= rows; ++row) {
+    const dedodiv::TCellValue cell = workbook.GetCellValue(row, column + 1);
+    if (!cell.IsFormula() || inside(row, column + 1)) continue;
+    const dedodiv::TFormula formula = cell.AsFormula();
+    const dedodiv::TFormulaSpan span = formula.Span;
+    if (span.ColSpan() < 2 || span.IsTopLeft()) continue;
+    auto sameBlock = [&workbook, &formula](int32_t r, int32_t c) {
+      const dedodiv::TCellValue v = workbook.GetCellValue(r, c);
+      if (!v.IsFormula()) return false;
+      const dedodiv::TFormula f = v.AsFormula();
+      return f.Text() == formula.Text() && f.Span.RowSpan() == formula.Span.RowSpan() &&
+             f.Span.ColSpan() == formula.Span.ColSpan();
+    };
+    auto topLeft = [&workbook](int32_t r, int32_t c) {
+      return workbook.GetCellValue(r, c).AsFormula().Span.IsTopLeft();
+    };
+    int32_t r = row;
+    int32_t c = column + 1;
+    for (int32_t step = 1; step < span.ColSpan() && c > 1 && !topLeft(r, c) && sameBlock(r, c - 1); ++step) --c;
+    for (int32_t step = 1; step < span.RowSpan() && r > 1 && !topLeft(r, c) && sameBlock(r - 1, c); ++step) --r;
+    if (!topLeft(r, c)) continue;
+    const auto block = dedodiv::TXlsCellRange::Create(r, c, r + span.RowSpan() - 1, c + span.ColSpan() - 1);
+    if (block.Left <= column && block.Right > column && block.Bottom >= row) blocks.push_back(block);
   }
+  return blocks;
+}
+
+// Why the column for the replies could not go in right of the answers'
+// column, naming the place and what the teacher can do; the library's own
+// words for a refusal it has none for.
+QString InsertRefusedText(const dedodiv::EDedoDivZizAduzuviException& e, dedodiv::TExcelFile& workbook,
+                          const TWriteBackJob& job) {
+  const bool japanese = job.Japanese;
+  const QString answers = ColumnName(job.Column);
+  const QString next = ColumnName(job.Column + 1);
+  const QString range = next + QStringLiteral(":") + next;
+  // Writing into the next column as it is, which needs no column to go in.
+  const QString uncheck =
+      Say(japanese,
+          "uncheck \"Add Column for Answers\" and write the replies back again: they then go into column %1 as it "
+          "is, and you are asked first if any of its cells in the rows of the answers hold data.",
+          "「回答を保存するためExcelを１列増やす」をオフにしてもう一度回答を保存すると、GPTの回答は%1列にそのまま"
+          "書き込まれます（生徒の回答の行にあるそのセルにデータがあれば、先に確認します）。")
+          .arg(next);
+  const bool array = e.ErrorCode() == dedodiv::TXlsErr::ErrCantMovePartOfArrayFormula;
+  if (array || e.ErrorCode() == dedodiv::TXlsErr::ErrCantMovePartOfTable) {
+    QStringList names;
+    for (const dedodiv::TXlsCellRange& block : BlocksAcross(workbook, job.Column)) names << RangeName(block);
+    const QString where =
+        names.isEmpty() ? QString()
+                        : (japanese ? QStringLiteral("（%1）") : QStringLiteral(" (%1)")).arg(NameList(names, japanese));
+    const QString text =
+        array ? Say(japanese,
+                    "The column for the replies cannot be inserted at %1: an array formula there%2 spans that column, "
+                    "and only a whole array formula can be moved. Nothing was saved. To write the replies, move that "
+                    "array formula in Excel so that it no longer runs across columns %3 and %4, save the workbook, "
+                    "and write the replies back again.",
+                    "回答用の列を%1に挿入できません。そこにある配列数式%2がこの列をまたいでおり、配列数式は全体でしか"
+                    "移動できません。何も保存していません。回答を保存するには、Excelでその配列数式を%3列と%4列をまたがない"
+                    "位置に移動してブックを保存してから、もう一度回答を保存してください。")
+              : Say(japanese,
+                    "The column for the replies cannot be inserted at %1: a data table there%2 spans that column, and "
+                    "only a whole data table can be moved. Nothing was saved. To write the replies, move that data "
+                    "table in Excel so that it no longer runs across columns %3 and %4, save the workbook, and write "
+                    "the replies back again.",
+                    "回答用の列を%1に挿入できません。そこにあるデータテーブル%2がこの列をまたいでおり、データテーブルは"
+                    "全体でしか移動できません。何も保存していません。回答を保存するには、Excelでそのデータテーブルを%3列と"
+                    "%4列をまたがない位置に移動してブックを保存してから、もう一度回答を保存してください。");
+    return text.arg(range, where, answers, next) + Say(japanese, " Or ", "または") + uncheck;
+  }
+  if (e.ErrorCode() == dedodiv::TXlsErr::ErrTooManyColumns) {
+    return Say(japanese,
+               "The column for the replies cannot be inserted at %1: the last column of the sheet is in use, and "
+               "the sheet has no room for another column. Nothing was saved.",
+               "回答用の列を%1に挿入できません。シートの最後の列が使われていて、列を増やす余地がありません。"
+               "何も保存していません。")
+               .arg(range) +
+           Say(japanese, " To write the replies anyway, ", "") + uncheck;
+  }
+  return Say(japanese, "The column for the replies cannot be inserted at %1: %2 Nothing was saved.",
+             "回答用の列を%1に挿入できません: %2 何も保存していません。")
+      .arg(range, What(e));
+}
+
+// Replies that would land on cells of an array formula or a data table.
+QString InBlocksText(const QStringList& cells, const TWriteBackJob& job) {
+  return Say(job.Japanese,
+             "The replies cannot be written into %1: those cells belong to an array formula or a data table, which "
+             "only changes whole. Nothing was saved. Check \"Add Column for Answers\" to write the replies into a new "
+             "column, or move the array formula or data table out of column %2 in Excel, save the workbook, and "
+             "write the replies back again.",
+             "GPTの回答を%1に書き込めません。これらのセルは配列数式またはデータテーブルの一部で、全体でしか変更できません。"
+             "何も保存していません。「回答を保存するためExcelを１列増やす」をオンにして新しい列に書き込むか、Excelで"
+             "配列数式またはデータテーブルを%2列の外に移動してブックを保存してから、もう一度回答を保存してください。")
+      .arg(NameList(cells, job.Japanese), ColumnName(job.Column + 1));
 }
 
 // How the replies of a workspace are made again once its batch has run: the
@@ -85,7 +185,7 @@ bool IsNoReply(const QString& reply) {
 
 }  // namespace
 
-void WriteBack(const TWriteBackJob& job, const TWorkbookFactory& create, TWriteBackResult& result) {
+void PrepareWriteBack(const TWriteBackJob& job, const TWorkbookFactory& create, TWriteBackResult& result) {
   // What can be told without the workbook is told before it is read: a
   // large workbook takes minutes to open.
   if (job.FileName.isEmpty() || job.First < 1) {
@@ -172,7 +272,7 @@ void WriteBack(const TWriteBackJob& job, const TWorkbookFactory& create, TWriteB
     throw EWorkbenchError(MovedWorkbookText(job.FileName, job.Japanese).toStdString());
   }
 
-  const std::unique_ptr<dedodiv::TExcelFile> workbook = create();
+  std::shared_ptr<dedodiv::TExcelFile> workbook = create();
   // The copy is as protected as the workbook: encrypted when it is.
   try {
     OpenWorkbook(*workbook, job.FileName, true, job.Japanese);
@@ -182,25 +282,61 @@ void WriteBack(const TWriteBackJob& job, const TWorkbookFactory& create, TWriteB
     }
     throw;
   }
+  const int32_t target = job.Column + 1;
   if (job.InsertColumn) {
     // A whole column, as Insert Column makes it: widths, column formats and
     // everything below the used rows (merged cells, rules, drawings) move
     // right with the columns they belong to.
     try {
-      workbook->InsertAndCopyRange(dedodiv::TXlsCellRange::Create(1, job.Column + 1, 1, job.Column + 1), 1,
-                                   job.Column + 1, 1, dedodiv::TZozInsertMode::ShiftColRight,
-                                   dedodiv::TRangeCopyMode::None);
+      workbook->InsertAndCopyRange(dedodiv::TXlsCellRange::Create(1, target, 1, target), 1, target, 1,
+                                   dedodiv::TZozInsertMode::ShiftColRight, dedodiv::TRangeCopyMode::None);
     } catch (const dedodiv::EDedoDivZizAduzuviException& e) {
       // The workbook refused the column before changing anything: no copy.
-      throw EWorkbenchError(InsertRefusedText(e, job.Column + 1, job.Japanese).toStdString());
+      throw EWorkbenchError(InsertRefusedText(e, *workbook, job).toStdString());
     }
   }
-  for (int32_t k = 0; k < count; ++k) workbook->SetCellValue(job.First + k, job.Column + 1, cells.at(k).toStdU16String(), -1);
+  // What the replies would land on: a cell of an array formula or a data
+  // table takes none (only the whole block changes), and a cell that holds
+  // data is written over only when the teacher says so.
+  QStringList inBlocks;
+  for (int32_t k = 0; k < count; ++k) {
+    const int32_t row = job.First + k;
+    const dedodiv::TCellValue value = workbook->GetCellValue(row, target);
+    if (value.IsFormula() && !value.AsFormula().Span.IsOneCell()) {
+      inBlocks << CellName(row, target);
+    } else if (!job.InsertColumn && HoldsData(value)) {
+      // An inserted column is blank: only the next column as it is holds data.
+      result.Overwritten << CellName(row, target);
+    }
+  }
+  if (!inBlocks.isEmpty()) throw EWorkbenchError(InBlocksText(inBlocks, job).toStdString());
+  result.Workbook = std::move(workbook);
+  result.Cells = std::move(cells);
+  result.Copy = QString::fromStdString(copy.string());
+}
+
+void FinishWriteBack(const TWriteBackJob& job, TWriteBackResult& result) {
+  const std::shared_ptr<dedodiv::TExcelFile> workbook = std::move(result.Workbook);
+  const int32_t target = job.Column + 1;
+  for (int32_t k = 0; k < result.Cells.size(); ++k) {
+    workbook->SetCellValue(job.First + k, target, result.Cells.at(k).toStdU16String(), -1);
+  }
   // What the copy leaves out of the workbook is said beside the success.
   const TSaveNotes notes;
-  SaveWorkbook(*workbook, QString::fromStdString(copy.string()), job.Japanese);
+  SaveWorkbook(*workbook, result.Copy, job.Japanese);
   result.Notes = notes.Notes();
-  result.Copy = QString::fromStdString(copy.string());
+}
+
+QString OverwriteQuestion(const TWriteBackJob& job, const TWriteBackResult& result) {
+  return Say(job.Japanese,
+             "\"Add Column for Answers\" is unchecked, so the replies go into column %1, which holds data in %2 of "
+             "the answers' rows: %3. Write the replies over that data in the copy? The workbook itself stays as it "
+             "is. No writes nothing.",
+             "「回答を保存するためExcelを１列増やす」がオフなので、GPTの回答は%1列に書き込みますが、生徒の回答の行にある"
+             "そのセルのうち%2個にはデータがあります: %3。コピーではこれらのセルをGPTの回答で上書きしますか？ 元のブック"
+             "は変わりません。「いいえ」を選ぶと何も書き込みません。")
+      .arg(ColumnName(job.Column + 1), QString::number(result.Overwritten.size()),
+           NameList(result.Overwritten, job.Japanese));
 }
 
 QString SavedText(const TWriteBackResult& result, bool japanese, bool batchCanRun) {

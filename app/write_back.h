@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 
 #include "app/services.h"
 
@@ -27,19 +28,37 @@ struct TWriteBackJob {
   QStringList Replies;
 };
 
-// What it gives back: lines for the output area, what the copy leaves out,
-// the copy's path, and the rows whose request got no reply.
+// What the write-back found and made, handed from its first step to its
+// second: lines for the output area, what the copy leaves out, the copy's
+// path, and the rows whose request got no reply.
 struct TWriteBackResult {
   QStringList Lines;
   QStringList Notes;
   QString Copy;
   QList<int32_t> NoReplyRows;
+  // The workbook opened by the first step, with the column for the replies
+  // inserted when asked for; the second step writes and saves it.
+  std::shared_ptr<dedodiv::TExcelFile> Workbook;
+  // The replies as they go into the cells, from the first row on.
+  QStringList Cells;
+  // The cells holding data that the replies would write over.
+  QStringList Overwritten;
 };
 
-// Opens the workbook, inserts the column for the replies when asked to,
-// writes the replies and saves the copy; a failure is raised with the
-// teacher's text, and nothing is saved then.
-void WriteBack(const TWriteBackJob& job, const TWorkbookFactory& create, TWriteBackResult& result);
+// The first step, off the window's thread: the checks, the open, the column
+// inserted, and what the replies would write over. A failure is
+// raised with the teacher's text (a refusal says what the teacher can do);
+// nothing is saved then.
+void PrepareWriteBack(const TWriteBackJob& job, const TWorkbookFactory& create, TWriteBackResult& result);
+
+// The second step, off the window's thread, once the teacher agreed to what
+// the first found: the replies written and the copy saved. Leaves no
+// workbook in `result`.
+void FinishWriteBack(const TWriteBackJob& job, TWriteBackResult& result);
+
+// The question the teacher answers between the steps, naming the cells;
+// "no" writes nothing.
+QString OverwriteQuestion(const TWriteBackJob& job, const TWriteBackResult& result);
 
 // The confirmation: the copy written, the rows left without a reply, and
 // what the copy leaves out.

@@ -719,7 +719,7 @@ void TForm1::write_answers_to_excel(std::function<void(const QString& saved)> sa
   // Opening, changing and saving a large workbook takes seconds: it runs on
   // a worker, and the window goes on answering meanwhile. Between reading
   // the workbook and writing the copy, the teacher is asked about what the
-  // replies would write over.
+  // replies would hide or write over.
   auto result = std::make_shared<TWriteBackResult>();
   auto shared = std::make_shared<const TWriteBackJob>(std::move(job));
   ShowWorkbookBusy(true);
@@ -740,7 +740,8 @@ void TForm1::write_answers_to_excel(std::function<void(const QString& saved)> sa
         auto ask = [this, &yes, &no](const QString& question) {
           return FServices.Dialogs->AskYesNo(this, question, yes, no);
         };
-        const bool agreed = result->Overwritten.isEmpty() || ask(OverwriteQuestion(job, *result));
+        const bool agreed = (result->HidingMerges.empty() || ask(HidingMergesQuestion(job, *result))) &&
+                            (result->Overwritten.isEmpty() || ask(OverwriteQuestion(job, *result)));
         if (!agreed) {
           ShowWorkbookBusy(false);
           AddOutputLine(Say(job.Japanese, "[write] Nothing was saved, and no cell was changed.",

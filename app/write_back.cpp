@@ -58,6 +58,22 @@ bool HoldsData(const dedodiv::TCellValue& value) {
   return !value.IsString() || !value.AsString().ToString().empty();
 }
 
+// The merged areas that would hide replies: with the column inserted, those
+// that run from the answers' column across into the next one (they grow over
+// the new column); without it, those that cover a reply's cell other than by
+// their first cell. In the order of the rows, each once, as the workbook
+// holds them.
+std::vector<dedodiv::TXlsCellRange> HidingMerges(dedodiv::TExcelFile& workbook, const TWriteBackJob& job) {
+  std::vector<dedodiv::TXlsCellRange> found;
+  const int32_t target = job.Column + 1;
+  for (int32_t row = job.First; row <= job.Last; ++row) {
+    const dedodiv::TXlsCellRange merged = workbook.CellMergedBounds(row, job.InsertColumn ? job.Column : target);
+    if (job.InsertColumn ? merged.Right < target : (merged.Top == row && merged.Left == target)) continue;
+    if (std::find(found.begin(), found.end(), merged) == found.end()) found.push_back(merged);
+  }
+  return found;
+}
+
 // The array formulas and data tables that run across the border between
 // `column` and the next one, found from their cells right of it: each such
 // cell is walked back, within its block, to the block's first cell.
@@ -283,6 +299,8 @@ void PrepareWriteBack(const TWriteBackJob& job, const TWorkbookFactory& create, 
     throw;
   }
   const int32_t target = job.Column + 1;
+  // Looked for before the column goes in, as the teacher sees the workbook.
+  result.HidingMerges = HidingMerges(*workbook, job);
   if (job.InsertColumn) {
     // A whole column, as Insert Column makes it: widths, column formats and
     // everything below the used rows (merged cells, rules, drawings) move
@@ -318,6 +336,32 @@ void PrepareWriteBack(const TWriteBackJob& job, const TWorkbookFactory& create, 
 void FinishWriteBack(const TWriteBackJob& job, TWriteBackResult& result) {
   const std::shared_ptr<dedodiv::TExcelFile> workbook = std::move(result.Workbook);
   const int32_t target = job.Column + 1;
+  if (!result.HidingMerges.empty()) {
+    // The teacher let these go: each merged area keeps what lies left of the
+    // replies' column, and the reply shows beside it.
+    auto* xls = dynamic_cast<dedodiv::DAziZada*>(workbook.get());
+    if (xls == nullptr) throw EWorkbenchError("The merged cells cannot be changed in this workbook.");
+    for (const dedodiv::TXlsCellRange& merged : result.HidingMerges) {
+      // Where the area is now (grown over the new column, when one went in).
+      const dedodiv::TXlsCellRange now = xls->CellMergedBounds(merged.Top, merged.Left);
+      xls->UnMergeCells(now.Top, now.Left, now.Bottom, now.Right);
+      const auto kept = dedodiv::TXlsCellRange::Create(merged.Top, merged.Left, merged.Bottom, job.Column);
+      if (kept.Left <= kept.Right && (kept.Bottom > kept.Top || kept.Right > kept.Left)) {
+        xls->MergeCells(kept.Top, kept.Left, kept.Bottom, kept.Right);
+        result.Lines << Say(job.Japanese,
+                            "[write] The cells %1 were unmerged in the copy, %2 staying merged, so that their replies "
+                            "in column %3 show.",
+                            "[write] コピーでは、%3列のGPTの回答が見えるように、セル%1の結合を解除しました（%2は結合した"
+                            "ままです）。")
+                            .arg(RangeName(merged), RangeName(kept), ColumnName(target));
+      } else {
+        result.Lines << Say(job.Japanese,
+                            "[write] The cells %1 were unmerged in the copy, so that their replies in column %2 show.",
+                            "[write] コピーでは、%2列のGPTの回答が見えるように、セル%1の結合を解除しました。")
+                            .arg(RangeName(merged), ColumnName(target));
+      }
+    }
+  }
   for (int32_t k = 0; k < result.Cells.size(); ++k) {
     workbook->SetCellValue(job.First + k, target, result.Cells.at(k).toStdU16String(), -1);
   }
@@ -325,6 +369,33 @@ void FinishWriteBack(const TWriteBackJob& job, TWriteBackResult& result) {
   const TSaveNotes notes;
   SaveWorkbook(*workbook, result.Copy, job.Japanese);
   result.Notes = notes.Notes();
+}
+
+QString HidingMergesQuestion(const TWriteBackJob& job, const TWriteBackResult& result) {
+  QStringList names;
+  for (const dedodiv::TXlsCellRange& merged : result.HidingMerges) names << RangeName(merged);
+  const QString list = NameList(names, job.Japanese);
+  const QString answers = ColumnName(job.Column);
+  if (job.InsertColumn) {
+    return Say(job.Japanese,
+               "The merged cells %1 run across the place where the column for the replies goes in (between columns "
+               "%2 and %3): they would grow over the new column and hide the replies in it. Unmerge them in the "
+               "copy, so that every reply shows? The answers keep their cells in column %2; the workbook itself "
+               "stays as it is. No writes nothing.",
+               "結合セル%1は、回答用の列を挿入する位置（%2列と%3列の間）をまたいでいるため、挿入した列に広がって、"
+               "そこに書くGPTの回答を隠してしまいます。コピーではこれらのセルの結合を解除して、すべての回答が見える"
+               "ようにしますか？ 生徒の回答は%2列のセルに残り、元のブックは変わりません。「いいえ」を選ぶと何も書き込み"
+               "ません。")
+        .arg(list, answers, ColumnName(job.Column + 1));
+  }
+  return Say(job.Japanese,
+             "The merged cells %1 cover cells of column %2, where the replies go, and would hide those replies. "
+             "Unmerge them in the copy, so that every reply shows? The workbook itself stays as it is. No writes "
+             "nothing.",
+             "結合セル%1は、GPTの回答を書き込む%2列のセルを覆っているため、そこに書く回答が隠れてしまいます。コピーでは"
+             "これらのセルの結合を解除して、すべての回答が見えるようにしますか？ 元のブックは変わりません。「いいえ」を"
+             "選ぶと何も書き込みません。")
+      .arg(list, ColumnName(job.Column + 1));
 }
 
 QString OverwriteQuestion(const TWriteBackJob& job, const TWriteBackResult& result) {

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "app/services.h"
 
@@ -41,23 +42,27 @@ struct TWriteBackResult {
   std::shared_ptr<dedodiv::TExcelFile> Workbook;
   // The replies as they go into the cells, from the first row on.
   QStringList Cells;
+  // Merged areas that would hide replies, as the workbook holds them; the
+  // second step unmerges them, once the teacher agreed.
+  std::vector<dedodiv::TXlsCellRange> HidingMerges;
   // The cells holding data that the replies would write over.
   QStringList Overwritten;
 };
 
 // The first step, off the window's thread: the checks, the open, the column
-// inserted, and what the replies would write over. A failure is
+// inserted, and what the replies would hide or write over. A failure is
 // raised with the teacher's text (a refusal says what the teacher can do);
 // nothing is saved then.
 void PrepareWriteBack(const TWriteBackJob& job, const TWorkbookFactory& create, TWriteBackResult& result);
 
 // The second step, off the window's thread, once the teacher agreed to what
-// the first found: the replies written and the copy saved. Leaves no
-// workbook in `result`.
+// the first found: the merged areas over the replies unmerged, the replies
+// written and the copy saved. Leaves no workbook in `result`.
 void FinishWriteBack(const TWriteBackJob& job, TWriteBackResult& result);
 
-// The question the teacher answers between the steps, naming the cells;
+// The questions the teacher answers between the steps, naming the cells;
 // "no" writes nothing.
+QString HidingMergesQuestion(const TWriteBackJob& job, const TWriteBackResult& result);
 QString OverwriteQuestion(const TWriteBackJob& job, const TWriteBackResult& result);
 
 // The confirmation: the copy written, the rows left without a reply, and

@@ -294,6 +294,28 @@ TEST(ExcelFileXlsCondFmt, EveryRuleReadFromACFRecordIsWrittenAsOne) {
   EXPECT_GT(CountCondFmtRecords(ReadBytes(Fixture("xls_cond_fmt_gnumeric.xls"))).MostPerCondFmt, 3);
 }
 
+// LibreOffice's xlsx conversions of the files (a space before each) into
+// the folder's "lo".
+void ConvertWithLibreOffice(const TTempFolder& folder, const std::string& files) {
+  const std::string profile = "-env:UserInstallation=file://" + (folder.Path / "profile").string();
+  Shell("/usr/bin/soffice " + profile + " --headless --convert-to xlsx --outdir " + (folder.Path / "lo").string() +
+        files);
+}
+
+// Each rule's sheet, cells and format as LibreOffice read them from the
+// file of that name (ConvertWithLibreOffice), sorted.
+std::vector<std::string> LibreOfficeRuleLooks(const TTempFolder& folder, const std::string& name) {
+  std::vector<std::string> out;
+  for (const std::string& line : Lines(Dump((folder.Path / "lo" / (name + ".xlsx")).string()))) {
+    std::vector<std::string> f;
+    std::stringstream ls(line);
+    for (std::string field; std::getline(ls, field, '|');) f.push_back(field);
+    if (f.size() > 7) out.push_back(f[0] + "|" + f[1] + "|" + f[7]);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 // The palette entries the CF records of a file name for the fonts,
 // borders and fills their rules set (a flag set leaves a part as the cell
 // has it), one line a record, sorted: what a reader of the CF record alone
@@ -360,27 +382,36 @@ TEST(ExcelFileXlsCondFmt, RuleColoursGoBackWithThePaletteEntriesTheyWereReadWith
   }
   if (access("/usr/bin/soffice", X_OK) != 0) GTEST_SKIP() << "LibreOffice missing";
   if (!::testing_support::PythonHasModule(kPython, "openpyxl")) GTEST_SKIP() << "python3-openpyxl missing";
-  const std::string profile = "-env:UserInstallation=file://" + (folder.Path / "profile").string();
-  Shell("/usr/bin/soffice " + profile + " --headless --convert-to xlsx --outdir " + (folder.Path / "lo").string() +
-        files);
-  // Each rule's sheet, cells and format as LibreOffice read them.
-  const auto looks = [&](const std::string& name) {
-    std::vector<std::string> out;
-    for (const std::string& line : Lines(Dump((folder.Path / "lo" / (name + ".xlsx")).string()))) {
-      std::vector<std::string> f;
-      std::stringstream ls(line);
-      for (std::string field; std::getline(ls, field, '|');) f.push_back(field);
-      if (f.size() > 7) out.push_back(f[0] + "|" + f[1] + "|" + f[7]);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-  };
+  ConvertWithLibreOffice(folder, files);
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
-    const std::vector<std::string> original = looks(name);
+    const std::vector<std::string> original = LibreOfficeRuleLooks(folder, name);
     EXPECT_FALSE(original.empty());
-    EXPECT_EQ(looks(name + "_copy"), original);
+    EXPECT_EQ(LibreOfficeRuleLooks(folder, name + "_copy"), original);
   }
+}
+
+// A LibreOffice-made .xls with a palette of its own (56482.xls, the rules
+// filling cells in colours of that palette): in our xlsx copy LibreOffice
+// draws every rule's fill and font as in the .xls, which it does only when
+// the copy's palette entries read as opaque colours.
+TEST(ExcelFileXlsCondFmt, RuleColoursOfTheFilesPaletteReachLibreOfficeThroughTheXlsxCopy) {
+  TTempFolder folder;
+  const std::string original = (folder.Path / "palette.xls").string();
+  std::filesystem::copy_file(Fixture("palette_rules_libreoffice.xls"), original);
+  DAziZada xls;
+  xls.Open(U16(original));
+  const std::string copy = (folder.Path / "palette_copy.xlsx").string();
+  xls.Save(U16(copy));
+  const std::string styles = ZipMember(copy, "xl/styles.xml");
+  ASSERT_NE(styles.find("<indexedColors>"), std::string::npos);
+  EXPECT_EQ(styles.find("<rgbColor rgb=\"FF"), std::string::npos);
+  if (access("/usr/bin/soffice", X_OK) != 0) GTEST_SKIP() << "LibreOffice missing";
+  if (!::testing_support::PythonHasModule(kPython, "openpyxl")) GTEST_SKIP() << "python3-openpyxl missing";
+  ConvertWithLibreOffice(folder, " " + original + " " + copy);
+  const std::vector<std::string> looks = LibreOfficeRuleLooks(folder, "palette");
+  EXPECT_EQ(looks.size(), 25u);
+  EXPECT_EQ(LibreOfficeRuleLooks(folder, "palette_copy"), looks);
 }
 
 // A CF record with no CONDFMT before it in its sheet refuses the file.

@@ -391,6 +391,35 @@ TEST(ExcelFileXlsCondFmt, RuleColoursGoBackWithThePaletteEntriesTheyWereReadWith
   }
 }
 
+// Two LibreOffice rules over one range whose fills share their foreground
+// entry and differ in the background entry they are drawn in
+// (copies_two_rule_fills_libreoffice.xls, green and blue): each keeps its
+// own format in the model, so a plain open and save names the entries the
+// file named, and LibreOffice draws the copy's rules as the original's.
+TEST(ExcelFileXlsCondFmt, RulesWhoseFillsDifferOnlyInTheirBackgroundKeepTheirOwnColours) {
+  TTempFolder folder;
+  const std::string original = (folder.Path / "fills.xls").string();
+  std::filesystem::copy_file(Fixture("copies_two_rule_fills_libreoffice.xls"), original);
+  DAziZada xls;
+  xls.Open(U16(original));
+  const TConditionalFormatDXFList& rules = Store(xls);
+  ASSERT_EQ(rules.Count(), 1);
+  ASSERT_EQ(rules.Item(0).Rules().size(), 2u);
+  EXPECT_NE(rules.Item(0).Rules()[0]->DxfId, rules.Item(0).Rules()[1]->DxfId);
+  const std::string copy = (folder.Path / "fills_copy.xls").string();
+  xls.Save(U16(copy));
+  const std::vector<std::string> entries = CFColourEntries(ReadBytes(original));
+  EXPECT_EQ(entries, (std::vector<std::string>{" fg=21 bg=30", " fg=21 bg=57"}));
+  EXPECT_EQ(CFColourEntries(ReadBytes(copy)), entries);
+  if (access("/usr/bin/soffice", X_OK) != 0) GTEST_SKIP() << "LibreOffice missing";
+  if (!::testing_support::PythonHasModule(kPython, "openpyxl")) GTEST_SKIP() << "python3-openpyxl missing";
+  ConvertWithLibreOffice(folder, " " + original + " " + copy);
+  const std::vector<std::string> looks = LibreOfficeRuleLooks(folder, "fills");
+  ASSERT_EQ(looks.size(), 2u);
+  EXPECT_NE(looks[0].substr(looks[0].find("fill:")), looks[1].substr(looks[1].find("fill:")));
+  EXPECT_EQ(LibreOfficeRuleLooks(folder, "fills_copy"), looks);
+}
+
 // A LibreOffice-made .xls with a palette of its own (56482.xls, the rules
 // filling cells in colours of that palette): in our xlsx copy LibreOffice
 // draws every rule's fill and font as in the .xls, which it does only when

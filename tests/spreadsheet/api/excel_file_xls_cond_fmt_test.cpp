@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -39,6 +40,7 @@
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/model/workbook_print_globals.h"
 #include "spreadsheet/core/streams.h"
+#include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/xls/cfb_builder.h"
 #include "spreadsheet/xls/ole2_file.h"
 #include "support/peer_script.h"
@@ -418,6 +420,36 @@ TEST(ExcelFileXlsCondFmt, RulesWhoseFillsDifferOnlyInTheirBackgroundKeepTheirOwn
   ASSERT_EQ(looks.size(), 2u);
   EXPECT_NE(looks[0].substr(looks[0].find("fill:")), looks[1].substr(looks[1].find("fill:")));
   EXPECT_EQ(LibreOfficeRuleLooks(folder, "fills_copy"), looks);
+}
+
+// Rules to the last row of an .xls (copies_rules_to_last_row_libreoffice.xls:
+// A20:A65536 and the whole column B) still run to it after rows above are
+// deleted, so the .xls copy saves them over the format's last row, and so
+// do the rules read back from it.
+TEST(ExcelFileXlsCondFmt, RulesToTheLastRowStayThereWhenRowsAreDeleted) {
+  DAziZada xls;
+  xls.Open(U16(Fixture("copies_rules_to_last_row_libreoffice.xls")));
+  xls.DeleteRange(TXlsCellRange::Create(2, 1, 3, 1), TZozInsertMode::ShiftRowDown);
+  const auto ranges = [](DAziZada& book) {
+    std::vector<std::array<int32_t, 4>> out;
+    const TConditionalFormatDXFList& store = Store(book);
+    for (int32_t i = 0; i < store.Count(); ++i)
+      for (int32_t k = 0; k < store.Item(i).Ranges().Count(); ++k) {
+        const TExcelRange& r = store.Item(i).Ranges().Item(k);
+        out.push_back({r.R1, r.C1, r.R2, r.C2});
+      }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const int32_t last = TZozConsts::Max_Rows();
+  const std::vector<std::array<int32_t, 4>> expected = {{0, 1, last, 1}, {17, 0, last, 0}};
+  EXPECT_EQ(ranges(xls), expected);
+  TMemoryStream copy;
+  ASSERT_NO_THROW(xls.Save(copy, TFileFormats::Xls));
+  DAziZada back;
+  copy.Seek(0, TSeekOrigin::soBeginning);
+  back.Open(copy, TFileFormats::Xls);
+  EXPECT_EQ(ranges(back), expected);
 }
 
 // A LibreOffice-made .xls with a palette of its own (56482.xls, the rules

@@ -991,6 +991,42 @@ TEST(ExcelFileXlsSave, InsertsPushingBlankCellsOffAnXlsSheetDropThemAndRefuseFor
   }
 }
 
+// Columns A:D inserted as copies before K, formulas only, where J2:K2 is
+// merged and B2:B3 too (as the sheet "Formulated" of 59858.xls has them):
+// the insertion widens J2:K2 across the copies, the copy of B2:B3 lands in
+// it, and the widened range is unmerged, with a trace entry, so that no
+// cell lies in two merged ranges of the model or of the .xls copy, which
+// xlrd reads.
+TEST(ExcelFileXlsSave, MergedCellsCopiedIntoAWidenedMergedRangeUnmergeIt) {
+  DAziZada xls;
+  xls.NewFile(1);
+  xls.MergeCells(2, 2, 3, 2);
+  xls.MergeCells(2, 10, 2, 11);
+  xls.SetCellValue(1, 2, 2, Formula(u"=ROW()"), -1);
+  const auto traced = ::testing_support::TracedMessages([&] {
+    xls.InsertAndCopyRange(TXlsCellRange::Create(25, 1, 27, 4), 47, 11, 1, TZozInsertMode::ShiftColRight,
+                           TRangeCopyMode::OnlyFormulas);
+  });
+  ASSERT_EQ(traced.size(), 1u);
+  EXPECT_EQ(traced[0], u"1 merged range of sheet \"Sheet1\" (J2:O2) that merged cells copied into the inserted "
+                       u"cells overlap was unmerged; their cells keep what they hold.");
+  ASSERT_EQ(xls.Get_CellMergedListCount(), 2);
+  EXPECT_EQ(xls.CellMergedList(1), TXlsCellRange::Create(2, 2, 3, 2));
+  EXPECT_EQ(xls.CellMergedList(2), TXlsCellRange::Create(2, 12, 3, 12));
+  EXPECT_EQ(FormulaText(xls, 1, 2, 12), u"=ROW()");
+  TMemoryStream copy;
+  xls.Save(copy, TFileFormats::Xls);
+  const std::string python = "/usr/bin/python3";
+  if (!::testing_support::PythonHasModule(python, "xlrd")) GTEST_SKIP() << "python3-xlrd not available";
+  std::string text;
+  ASSERT_TRUE(::testing_support::RunPeerScript(python, "xlrd_load", copy.Data(), text));
+  std::vector<std::string> merges;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("merge ", 0) == 0) merges.push_back(line);
+  EXPECT_EQ(merges, (std::vector<std::string>{"merge 1 3 1 2", "merge 1 3 11 12"})) << text;
+}
+
 // A new workbook's compound file is the empty workbook's: its workbook
 // stream and the two property sets, which xlrd and olefile read.
 TEST(ExcelFileXlsSave, ANewWorkbookSavesInAContainerOfItsOwn) {

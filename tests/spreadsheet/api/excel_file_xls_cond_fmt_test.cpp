@@ -296,6 +296,14 @@ TEST(ExcelFileXlsCondFmt, EveryRuleReadFromACFRecordIsWrittenAsOne) {
   EXPECT_GT(CountCondFmtRecords(ReadBytes(Fixture("xls_cond_fmt_gnumeric.xls"))).MostPerCondFmt, 3);
 }
 
+// The fixture copied into the folder under the name given, for
+// LibreOffice to convert beside the copies: its path.
+std::string FixtureCopy(const TTempFolder& folder, const std::string& fixture, const std::string& name) {
+  const std::string path = (folder.Path / name).string();
+  std::filesystem::copy_file(Fixture(fixture), path);
+  return path;
+}
+
 // LibreOffice's xlsx conversions of the files (a space before each) into
 // the folder's "lo".
 void ConvertWithLibreOffice(const TTempFolder& folder, const std::string& files) {
@@ -400,8 +408,7 @@ TEST(ExcelFileXlsCondFmt, RuleColoursGoBackWithThePaletteEntriesTheyWereReadWith
 // file named, and LibreOffice draws the copy's rules as the original's.
 TEST(ExcelFileXlsCondFmt, RulesWhoseFillsDifferOnlyInTheirBackgroundKeepTheirOwnColours) {
   TTempFolder folder;
-  const std::string original = (folder.Path / "fills.xls").string();
-  std::filesystem::copy_file(Fixture("copies_two_rule_fills_libreoffice.xls"), original);
+  const std::string original = FixtureCopy(folder, "copies_two_rule_fills_libreoffice.xls", "fills.xls");
   DAziZada xls;
   xls.Open(U16(original));
   const TConditionalFormatDXFList& rules = Store(xls);
@@ -458,8 +465,7 @@ TEST(ExcelFileXlsCondFmt, RulesToTheLastRowStayThereWhenRowsAreDeleted) {
 // the copy's palette entries read as opaque colours.
 TEST(ExcelFileXlsCondFmt, RuleColoursOfTheFilesPaletteReachLibreOfficeThroughTheXlsxCopy) {
   TTempFolder folder;
-  const std::string original = (folder.Path / "palette.xls").string();
-  std::filesystem::copy_file(Fixture("palette_rules_libreoffice.xls"), original);
+  const std::string original = FixtureCopy(folder, "palette_rules_libreoffice.xls", "palette.xls");
   DAziZada xls;
   xls.Open(U16(original));
   const std::string copy = (folder.Path / "palette_copy.xlsx").string();

@@ -921,14 +921,20 @@ TEST(ExcelFileXlsSave, InsertsPushingBlankCellsOffAnXlsSheetDropThemAndRefuseFor
     return std::make_pair(TXlsErr::ErrInternal, std::string());
   };
   int32_t cellXf = -1;
+  // The write-back's column at D, and rows inserted at 2.
+  const auto column = [](DAziZada& xls) {
+    xls.InsertAndCopyRange(TXlsCellRange::Create(1, 4, 1, 4), 1, 4, 1, TZozInsertMode::ShiftColRight,
+                           TRangeCopyMode::None);
+  };
+  const auto row = [](DAziZada& xls) {
+    xls.InsertAndCopyRange(TXlsCellRange::Create(2, 1, 2, 1), 2, 1, 1, TZozInsertMode::ShiftRowDown,
+                           TRangeCopyMode::None);
+  };
 
-  // The write-back's column at D: the three blank cells at IV go.
+  // The column: the three blank cells at IV go.
   DAziZada columns;
   open(columns);
-  auto traced = ::testing_support::TracedMessages([&] {
-    columns.InsertAndCopyRange(TXlsCellRange::Create(1, 4, 1, 4), 1, 4, 1, TZozInsertMode::ShiftColRight,
-                               TRangeCopyMode::None);
-  });
+  auto traced = ::testing_support::TracedMessages([&] { column(columns); });
   ASSERT_EQ(traced.size(), 1u);
   EXPECT_EQ(traced[0], u"3 blank cells of sheet \"Sheet1\" were pushed past column IV, the last column of the sheet, "
                        u"and dropped with their formats.");
@@ -938,13 +944,10 @@ TEST(ExcelFileXlsSave, InsertsPushingBlankCellsOffAnXlsSheetDropThemAndRefuseFor
   TMemoryStream copy;
   ASSERT_NO_THROW(columns.Save(copy, TFileFormats::Xls));
 
-  // Rows inserted at 2: the blank cell at A65536 goes.
+  // The rows: the blank cell at A65536 goes.
   DAziZada rows;
   open(rows);
-  traced = ::testing_support::TracedMessages([&] {
-    rows.InsertAndCopyRange(TXlsCellRange::Create(2, 1, 2, 1), 2, 1, 1, TZozInsertMode::ShiftRowDown,
-                            TRangeCopyMode::None);
-  });
+  traced = ::testing_support::TracedMessages([&] { row(rows); });
   ASSERT_EQ(traced.size(), 1u);
   EXPECT_EQ(traced[0], u"1 blank cell of sheet \"Sheet1\" was pushed past row 65536, the last row of the sheet, and "
                        u"dropped with its format.");
@@ -957,26 +960,17 @@ TEST(ExcelFileXlsSave, InsertsPushingBlankCellsOffAnXlsSheetDropThemAndRefuseFor
   open(full);
   full.SetCellValue(1, 2, 256, UString(u"last"), -1);
   full.SetCellValue(1, 65536, 2, 7, -1);
-  const auto column = errorOf([&] {
-    full.InsertAndCopyRange(TXlsCellRange::Create(1, 4, 1, 4), 1, 4, 1, TZozInsertMode::ShiftColRight,
-                            TRangeCopyMode::None);
-  });
-  EXPECT_EQ(column.first, TXlsErr::ErrTooManyColumns);
-  EXPECT_NE(column.second.find("Too many columns (257)"), std::string::npos) << column.second;
-  const auto row = errorOf([&] {
-    full.InsertAndCopyRange(TXlsCellRange::Create(2, 1, 2, 1), 2, 1, 1, TZozInsertMode::ShiftRowDown,
-                            TRangeCopyMode::None);
-  });
-  EXPECT_EQ(row.first, TXlsErr::ErrTooManyRows);
-  EXPECT_NE(row.second.find("Too many rows (65537)"), std::string::npos) << row.second;
+  const auto columnRefused = errorOf([&] { column(full); });
+  EXPECT_EQ(columnRefused.first, TXlsErr::ErrTooManyColumns);
+  EXPECT_NE(columnRefused.second.find("Too many columns (257)"), std::string::npos) << columnRefused.second;
+  const auto rowRefused = errorOf([&] { row(full); });
+  EXPECT_EQ(rowRefused.first, TXlsErr::ErrTooManyRows);
+  EXPECT_NE(rowRefused.second.find("Too many rows (65537)"), std::string::npos) << rowRefused.second;
   EXPECT_EQ(full.GetCellValue(1, 2, 4, cellXf).ToSimpleString(), u"24");
   EXPECT_EQ(full.GetCellFormat(1, 1, 256), xf);
   EXPECT_EQ(full.GetCellFormat(1, 65536, 1), xf);
 
-  traced = ::testing_support::TracedMessages([&] {
-    made.InsertAndCopyRange(TXlsCellRange::Create(1, 4, 1, 4), 1, 4, 1, TZozInsertMode::ShiftColRight,
-                            TRangeCopyMode::None);
-  });
+  traced = ::testing_support::TracedMessages([&] { column(made); });
   EXPECT_TRUE(traced.empty());
   EXPECT_EQ(made.GetCellFormat(1, 1, 257), xf);
 

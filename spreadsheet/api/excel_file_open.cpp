@@ -224,6 +224,8 @@ void DAziZada::NewFile(int32_t sheetCount, TExcelFileFormat fileFormat) {
   try {
     std::unique_ptr<TMemoryStream> empty = TWorkSheet::GetEmptyWorkbook(fileFormat);
     OpenXls(*empty, false);
+    // A new workbook is not bound to the grid of the format it starts from.
+    FXlsGrid = false;
     // The further sheets come from the same version's workbook.
     for (int32_t i = 1; i < sheetCount; ++i)
       FWorkbook->InsertSheets(-1, i, 1, nullptr, CreateWorkSheetFromTemplate(&FWorkbook->Globals(), fileFormat));
@@ -586,6 +588,7 @@ void DAziZada::AfterOpen(TFileFormats fileFormat) {
   g.AllowEnteringEmptyStrings = FAllowEnteringEmptyStrings;
   ReadActiveSheet();
   FFileFormatWhenOpened = fileFormat;
+  FXlsGrid = fileFormat == TFileFormats::Xls;
   FRecalculating = false;
   FNeedsRecalc = false;
   bool cleared = false;

@@ -194,6 +194,27 @@ TEST(DataValidation, FollowsInsertedColumnsAndDeletedRows) {
   EXPECT_EQ(list.Count(), 0);
 }
 
+// A rule to the sheet's last row (or column) keeps running to it: rows and
+// columns inserted push only empty lines off the sheet instead of being
+// refused, and deleted ones above it leave it at the end.
+TEST(DataValidation, RulesToTheSheetsLastLineStayThere) {
+  const int32_t lastRow = TZozConsts::Max_Rows(), lastCol = TZozConsts::Max_Columns();
+  TDataValidationList list;
+  list.AddRange(R(4, 0, lastRow, 0), WholeBetween(), true);
+  list.AddRange(R(2, 3, 2, lastCol), std::make_unique<TDataValidation>(), true);
+  list.InsertAndCopyRange(R(1, 0, 1, lastCol), 1, 0, 2, 0, TRangeCopyMode::None, TZozInsertMode::ShiftRowDown);
+  EXPECT_TRUE(Same(list.Item(0)->Ranges()[0], R(6, 0, lastRow, 0)));
+  list.InsertAndCopyRange(R(0, 1, lastRow, 1), 0, 1, 0, 1, TRangeCopyMode::None, TZozInsertMode::ShiftColRight);
+  EXPECT_TRUE(Same(list.Item(1)->Ranges()[0], R(4, 4, 4, lastCol)));
+  list.DeleteRange(R(0, 0, 2, lastCol), 1, 0);
+  EXPECT_TRUE(Same(list.Item(0)->Ranges()[0], R(3, 0, lastRow, 0)));
+  list.DeleteRange(R(0, 2, lastRow, 2), 0, 1);
+  EXPECT_TRUE(Same(list.Item(1)->Ranges()[0], R(1, 3, 1, lastCol)));
+  // Rows deleted down to the last one take the end with them.
+  list.DeleteRange(R(lastRow - 9, 0, lastRow, lastCol), 1, 0);
+  EXPECT_TRUE(Same(list.Item(0)->Ranges()[0], R(3, 0, lastRow - 10, 0)));
+}
+
 TEST(DataValidation, CopiedRowsExtendTheRuleAndMovesCarryIt) {
   TDataValidationList list;
   list.AddRange(R(0, 0, 0, 1), WholeBetween(), true);

@@ -16,6 +16,12 @@
 
 namespace dedodiv {
 
+// The longest text a formula's value may be, a cell's limit: a text function
+// or the & operator whose result would be longer gives #VALUE!, so that a
+// text that keeps growing (an accumulator of REDUCE or SCAN) is an error at
+// the step that passes the limit, not a text copied on at every step after.
+constexpr int64_t MaxFormulaTextLength = 32767;
+
 // Code units of text (two bytes each) the elements of one array built by
 // evaluation may hold together: 256 MB.
 constexpr int64_t MaxArrayTextUnits = int64_t{1} << 27;

@@ -83,10 +83,16 @@ bool TWorkLimitWatch::Met() const { return tLimitMet; }
 // Some seconds of a core in a plain build for the heaviest work charged:
 // an element of an array built by the general evaluation costs some tens of
 // nanoseconds, a value the flat road makes a few; a formula's evaluation
-// and a LAMBDA call a microsecond or more beside the arrays they build.
+// a microsecond or more beside the arrays it builds. A LAMBDA call costs
+// what its body's tokens cost, about a hundred nanoseconds each to evaluate
+// and as much again to copy when a name's LAMBDA is made anew for each
+// call, beside a few hundred for the call itself: REDUCE over a whole
+// column with a body of a few tokens takes half a second, a function
+// calling itself through its name three or four microseconds a call.
 const int64_t TRecalcWork::DefaultBudget = int64_t{1} << 28;
 const int64_t TRecalcWork::FormulaWork = 64;
-const int64_t TRecalcWork::CallWork = 256;
+const int64_t TRecalcWork::CallWork = 16;
+const int64_t TRecalcWork::TokenWork = 4;
 // A data table calculates its formula once a cell under values put in for
 // its input cells, where neither the flat road nor the recalculation's
 // caches go: every array of that formula is built by the general

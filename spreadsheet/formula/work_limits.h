@@ -78,9 +78,11 @@ class TRecalcWork {
   // The budget of a recalculation (work_limits.cpp says what it is worth).
   static const int64_t DefaultBudget;
   // What a formula's evaluation and a LAMBDA call are charged beside the
-  // arrays they build.
+  // arrays they build, a call also TokenWork for each token of the LAMBDA,
+  // and making a LAMBDA TokenWork for each token it copies.
   static const int64_t FormulaWork;
   static const int64_t CallWork;
+  static const int64_t TokenWork;
   // What each unit of work is charged while a data table's formula is
   // calculated for one of its cells (work_limits.cpp says why).
   static const int64_t TableWeight;

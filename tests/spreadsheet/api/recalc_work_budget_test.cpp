@@ -260,6 +260,47 @@ TEST(RecalcWorkBudget, AFormulaThatMetABoundGivesNumWhateverItMadeOfTheError) {
   EXPECT_EQ(Result(xls, 4, 1), "277750");
 }
 
+// An array that grows by a line at every step of a REDUCE is copied once a
+// step, whichever function grows it, and each copy is charged by the values
+// it copies: 1024 steps copy about half a million values, past a budget of a
+// quarter of a million, and within the default budget give their rows.
+TEST(RecalcWorkBudget, ArraysGrownAtEveryStepOfAReduceAreChargedByTheValuesTheyCopy) {
+  const TThreadSettings serial(1, 1);
+  for (const char16_t* body :
+       {u"VSTACK(a,x)", u"TRANSPOSE(HSTACK(TRANSPOSE(a),x))", u"EXPAND(a,ROWS(a)+1,,x)", u"TOCOL(VSTACK(a,x))",
+        u"LET(b,VSTACK(a,x),b)", u"WRAPROWS(VSTACK(a,x),1)"}) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(body));
+    DAziZada xls;
+    xls.NewFile(1);
+    const std::u16string text = u"=ROWS(REDUCE(0,SEQUENCE(1024),LAMBDA(a,x," + std::u16string(body) + u")))";
+    xls.SetCellValue(1, 1, Formula(text.c_str()), -1);
+    const std::vector<std::string> traced = RecalcWithin(xls, int64_t{1} << 18);
+    EXPECT_EQ(Result(xls, 1, 1), "#NUM!");
+    ASSERT_EQ(traced.size(), 1u);
+    EXPECT_NE(traced[0].find("before it calculated Sheet1!A1"), std::string::npos) << traced[0];
+    xls.Recalc(true);
+    EXPECT_EQ(Result(xls, 1, 1), "1025");
+  }
+}
+
+// A LAMBDA call is charged by the tokens it evaluates: ten thousand calls
+// of a body of a few tokens fit a budget that as many calls of a body of a
+// few hundred do not.
+TEST(RecalcWorkBudget, ALambdaCallIsChargedByTheSizeOfItsBody) {
+  const TThreadSettings serial(1, 1);
+  std::u16string large = u"a+x";
+  for (int32_t i = 0; i < 100; ++i) large += u"+0";
+  for (const auto& [body, expected] :
+       {std::pair<std::u16string, std::string>{u"a+x", "50005000"}, {large, "#NUM!"}}) {
+    DAziZada xls;
+    xls.NewFile(1);
+    const std::u16string text = u"=REDUCE(0,SEQUENCE(10000),LAMBDA(a,x," + body + u"))";
+    xls.SetCellValue(1, 1, Formula(text.c_str()), -1);
+    RecalcWithin(xls, int64_t{1} << 20);
+    EXPECT_EQ(Result(xls, 1, 1), expected) << platform::Utf16ToUtf8(body);
+  }
+}
+
 }  // namespace MARKVANE_UNITY_ID
 }  // namespace
 }  // namespace dedodiv

@@ -160,6 +160,13 @@ void TraceRecalcWorkSpent(const UString& cell) {
                  u": that formula and every formula calculated after it give #NUM!.");
 }
 
+void TraceNestedTooDeeply(const UString& cell) {
+  if (!TDedoDivTrace::Get_HasListeners()) return;
+  TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+      TDedoDivError::CalcWorkLimit, u"The formula at " + cell +
+                                        u" nests more deeply than the stack calculating it allows; its value is #N/A."));
+}
+
 void TraceCriteriaWork(int64_t positions) {
   TraceWorkLimit(u"The criteria of an array asked a formula to walk " + WorkLimitNumber(positions) +
                  u" cells or more, more than an evaluation may walk; its value is #NUM!.");

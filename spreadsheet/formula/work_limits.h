@@ -155,6 +155,11 @@ bool WorkSpent();
 // budget was spent (the cell as A1 text with its sheet); the caller writes
 // it once, when TakeNaming lets it.
 void TraceRecalcWorkSpent(const UString& cell);
+// The trace entry of a formula nested more deeply than the stack of the
+// thread calculating it allows (the cell as A1 text with its sheet), whose
+// value is #N/A; the formulas reading it are not taken for ones that met a
+// bound of their own work.
+void TraceNestedTooDeeply(const UString& cell);
 
 // Counts the text an array's elements hold as they are made.
 class TTextBudget {

@@ -277,7 +277,7 @@ TFormulaValue TLambdas::CallLambda(const TFormulaValue& lambda, const std::vecto
   auto* function = dynamic_cast<TLambdaFunction*>(calcState.LambdaFunctions[static_cast<size_t>(index)].get());
   if (function == nullptr) return TFormulaValue(TZozFormulaErrorValue::ErrNA);
   TLambdaFrames& frames = TLambdaFrames::Of(calcState);
-  if (TooDeep(frames)) return TFormulaValue(TZozFormulaErrorValue::ErrNum);
+  if (TooDeep(frames)) return NestingLimitError(TLambdaFrames::Get_MaxLambdaRecursion());
   auto frame = std::make_shared<TLambdaFrame>();
   for (const TFormulaValue& a : arguments) frame->push_back(TLambdaParameterDefinition::Create(UString(), a));
   const size_t mark = calcState.LambdaFunctions.size();
@@ -303,7 +303,7 @@ TFormulaValue TLambdas::EvaluateLet(const TLetToken& token, TParsedTokenList& li
   }
   const int32_t before = list.SavePosition();
   TLambdaFrames& frames = TLambdaFrames::Of(calcState);
-  if (TooDeep(frames)) return TFormulaValue(TZozFormulaErrorValue::ErrNum);
+  if (TooDeep(frames)) return NestingLimitError(TLambdaFrames::Get_MaxLambdaRecursion());
   const int32_t bindings = (n - 1) / 2;
   auto frame = std::make_shared<TLambdaFrame>(static_cast<size_t>(bindings));
   TFrameScope scope(frames, frame);

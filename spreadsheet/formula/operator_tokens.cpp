@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "spreadsheet/core/messages.h"
@@ -215,7 +216,7 @@ TFormulaValue TOperators::ConcatOneArg(const std::vector<TFormulaValue>& values)
     UString joined = a.AsString() + b.AsString();
     if (static_cast<int64_t>(joined.size()) > MaxFormulaTextLength)
       return TFormulaValue(TZozFormulaErrorValue::ErrValue);
-    return TFormulaValue(joined);
+    return TFormulaValue(std::move(joined));
   }
   // Two texts are read in place; a text longer than a cell holds is #VALUE!.
   const UString& x = a.ItemRef(0, 0).AsString();
@@ -226,7 +227,7 @@ TFormulaValue TOperators::ConcatOneArg(const std::vector<TFormulaValue>& values)
   joined.reserve(x.size() + y.size());
   joined += x;
   joined += y;
-  return TFormulaValue(joined);
+  return TFormulaValue(std::move(joined));
 }
 
 // --- Comparisons ---

@@ -11,8 +11,10 @@ namespace dedodiv {
 
 namespace {
 
-// Whether a bound was met on this thread since the formula under way began.
+// Whether a bound was met on this thread since the formula under way began,
+// and whether its calls passed the nesting limit.
 thread_local bool tLimitMet = false;
+thread_local bool tNestingTraced = false;
 
 void TraceWorkLimit(const UString& message) {
   tLimitMet = true;
@@ -74,9 +76,15 @@ void TakePending(TWorkTab& tab) {
 
 }  // namespace
 
-TWorkLimitWatch::TWorkLimitWatch() : FOuter(tLimitMet) { tLimitMet = false; }
+TWorkLimitWatch::TWorkLimitWatch() : FOuter(tLimitMet), FOuterNesting(tNestingTraced) {
+  tLimitMet = false;
+  tNestingTraced = false;
+}
 
-TWorkLimitWatch::~TWorkLimitWatch() { tLimitMet = FOuter; }
+TWorkLimitWatch::~TWorkLimitWatch() {
+  tLimitMet = FOuter;
+  tNestingTraced = FOuterNesting;
+}
 
 bool TWorkLimitWatch::Met() const { return tLimitMet; }
 
@@ -165,6 +173,18 @@ void TraceNestedTooDeeply(const UString& cell) {
   TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
       TDedoDivError::CalcWorkLimit, u"The formula at " + cell +
                                         u" nests more deeply than the stack calculating it allows; its value is #N/A."));
+}
+
+TFormulaValue NestingLimitError(int32_t frames) {
+  // An error value like any other, which IFERROR may catch; told once for
+  // the formula under way.
+  if (!tNestingTraced && TDedoDivTrace::Get_HasListeners()) {
+    tNestingTraced = true;
+    TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+        TDedoDivError::CalcWorkLimit, u"A formula nested LAMBDA calls or LET more than " + WorkLimitNumber(frames) +
+                                          u" deep; that call's value is #NUM!."));
+  }
+  return TFormulaValue(TZozFormulaErrorValue::ErrNum);
 }
 
 void TraceCriteriaWork(int64_t positions) {

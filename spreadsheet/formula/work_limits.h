@@ -45,6 +45,12 @@ UString WorkLimitNumber(int64_t n);
 // The trace entry of criteria walked past their budget of positions.
 void TraceCriteriaWork(int64_t positions);
 
+// #NUM! of LAMBDA calls and LET nested past their limit of `frames` frames
+// (a function calling itself without end), with a trace entry the first
+// time a formula meets it; unlike the bounds above it is a plain error
+// value of the call.
+TFormulaValue NestingLimitError(int32_t frames);
+
 // Watches one formula's evaluation for the bounds above: a formula that met
 // one gives #NUM! as a whole, whatever it made of the error (IFERROR or
 // ISNUMBER would turn the refusal into a plausible value). A formula
@@ -60,6 +66,7 @@ class TWorkLimitWatch {
 
  private:
   bool FOuter;
+  bool FOuterNesting;
 };
 
 // The work one recalculation may do, whatever the workbook's shape: every

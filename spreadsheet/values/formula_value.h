@@ -332,6 +332,7 @@ class TFormulaValue {
   TFormulaValue(TZozFormulaErrorValue value)                                                  // NOLINT
       : FValType(TFormulaValueType::Error), FDirectValue(static_cast<double>(value)) {}
   TFormulaValue(const UString& value);                // NOLINT
+  TFormulaValue(UString&& value);                     // NOLINT
   TFormulaValue(const char16_t* value);               // NOLINT
   TFormulaValue(const TSingleFormulaValue& value);    // NOLINT
   TFormulaValue(const TAddress& address);             // NOLINT

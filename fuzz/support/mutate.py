@@ -62,6 +62,18 @@ Families (--families picks some; all by default):
                 arity), in a FORMULA, ARRAY, SHRFMLA or NAME record; an
                 ARRAY or TABLE record's last row or column grown by a few;
                 a character of a NAME record's text made a control one
+  lambda-accumulators
+                a cell formula made an accumulator of REDUCE, SCAN, MAP,
+                MAKEARRAY or BYROW (in LEN, ROWS, SUM or alone) whose LAMBDA
+                grows its value at every step: a text by &, CONCAT,
+                CONCATENATE, TEXTJOIN, REPT, SUBSTITUTE or REPLACE, an
+                array by VSTACK, HSTACK, EXPAND, TOCOL, TOROW, WRAPROWS,
+                SORT, UNIQUE or MAP, inside LET or another REDUCE, from an
+                empty, long, array or error start, over 1 to 2^20 steps; a
+                defined name calling itself with a growing text; or a
+                sheet made a chain whose links are found as it is evaluated
+                (INDIRECT, OFFSET or INDEX of the next cell, 100 to 60,000
+                cells, a ring of them under iterative calculation)
   byte-flip     up to eight bytes of the file flipped or set to limits
                 (compound files and packages alike)
 
@@ -110,14 +122,15 @@ import zipfile
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 FAMILIES = ["xml-number", "xml-ref", "xml-escape", "xml-repeat", "xml-drop", "formula-text", "array-ref",
-            "formula-parts", "ref-3d", "table-part", "styles", "xls-records", "xls-tokens", "byte-flip"]
+            "formula-parts", "ref-3d", "table-part", "styles", "xls-records", "xls-tokens", "lambda-accumulators",
+            "byte-flip"]
 PACKAGE_FAMILIES = set(FAMILIES) - {"xls-records", "xls-tokens"}
 COMPOUND_FAMILIES = {"xls-records", "xls-tokens", "ref-3d", "styles", "byte-flip"}
 OTHER_FAMILIES = {"byte-flip"}
 # How often a family is drawn against the others (1 unless named): this
 # round's own families first.
 WEIGHTS = {"formula-text": 4, "array-ref": 4, "formula-parts": 6, "xls-records": 6, "xls-tokens": 6, "ref-3d": 3,
-           "table-part": 4, "styles": 2}
+           "table-part": 4, "styles": 2, "lambda-accumulators": 6}
 
 NUMBER_LIMITS = ["2147483647", "2147483648", "-1", "-2147483648", "0", "65535", "65536", "4294967295",
                  "1048576", "1048577", "16384", "16385", "1E+308", "-1E+308", "INF", "-INF", "NaN", "1e-400",
@@ -395,6 +408,138 @@ def mutate_xml(rnd, xml, family):
     return None
 
 
+# --- lambda accumulators and chains found at run time ----------------------
+
+def P(name):
+    return "_xlpm." + name
+
+
+LAMBDA_STEPS = [1, 2, 100, 4096, 16383, 16384, 16385, 32768, 65536, 1048576]
+TEXT_STARTS = ['""', '"x"', '_xlfn.REPT("a",32760)', '#N/A', "", "1"]
+ARRAY_STARTS = ["0", "_xlfn.SEQUENCE(3)", "{1,2;3,4}", '"x"', "#N/A", ""]
+
+
+def text_growth(rnd, a, x):
+    return rnd.choice([a + '&"xy"', '"xy"&' + a, a + "&" + x, "_xlfn.CONCAT(%s,%s)" % (a, x),
+                       'CONCATENATE(%s,"xy")' % a, '_xlfn.TEXTJOIN(",",TRUE,%s,%s)' % (a, x), "REPT(%s,2)" % a,
+                       'SUBSTITUTE(%s,"x","xx")' % a, 'REPLACE(%s,1,0,"xy")' % a,
+                       '_xlfn.LET(%s,%s&"xy",%s)' % (P("t"), a, P("t")), "IFERROR(%s&%s,%s)" % (a, x, a)])
+
+
+def array_growth(rnd, a, x):
+    return rnd.choice(["_xlfn.VSTACK(%s,%s)" % (a, x), "_xlfn.HSTACK(%s,%s)" % (a, x), "_xlfn.VSTACK(%s,%s)" % (a, a),
+                       "_xlfn.EXPAND(%s,ROWS(%s)+1,,%s)" % (a, a, x), "_xlfn.TOCOL(_xlfn.VSTACK(%s,%s))" % (a, x),
+                       "_xlfn.TOROW(_xlfn.HSTACK(%s,%s))" % (a, x), "_xlfn.WRAPROWS(_xlfn.VSTACK(%s,%s),2)" % (a, x),
+                       "_xlfn._xlws.SORT(_xlfn.VSTACK(%s,%s))" % (a, x), "_xlfn.UNIQUE(_xlfn.VSTACK(%s,%s))" % (a, x),
+                       "_xlfn.LET(%s,_xlfn.VSTACK(%s,%s),%s)" % (P("b"), a, x, P("b")),
+                       "_xlfn.MAP(_xlfn.VSTACK(%s,%s),_xlfn.LAMBDA(%s,%s*2))" % (a, x, P("v"), P("v")),
+                       "%s+%s" % (a, x)])
+
+
+def accumulator_formula(rnd, depth=0):
+    """A formula whose LAMBDA grows its accumulator at every step."""
+    a, x = P("a"), P("x")
+    steps = "_xlfn.SEQUENCE(%d)" % rnd.choice(LAMBDA_STEPS)
+    if rnd.random() < 0.15:
+        steps = rnd.choice(["A1:A200", "A:A", "{1,2,3}", "5"])
+    texts = rnd.random() < 0.5
+    body = text_growth(rnd, a, x) if texts else array_growth(rnd, a, x)
+    if depth == 0 and rnd.random() < 0.2:
+        # The growth inside another accumulator of the first's value.
+        inner = accumulator_formula(rnd, depth + 1).replace(P("a"), P("c")).replace(P("x"), P("y"))
+        body = rnd.choice([body, "_xlfn.REDUCE(%s,_xlfn.SEQUENCE(%d),_xlfn.LAMBDA(%s,%s,%s))" % (
+            a, rnd.choice([2, 16, 256]), P("c"), P("y"), (text_growth if texts else array_growth)(rnd, P("c"), P("y")))
+            , inner])
+    start = rnd.choice(TEXT_STARTS if texts else ARRAY_STARTS)
+    kind = rnd.choice(["REDUCE", "REDUCE", "SCAN", "MAP", "MAKEARRAY", "BYROW"])
+    if kind in ("REDUCE", "SCAN"):
+        f = "_xlfn.%s(%s,%s,_xlfn.LAMBDA(%s,%s,%s))" % (kind, start, steps, a, x, body)
+    elif kind == "MAP":
+        f = "_xlfn.MAP(%s,_xlfn.LAMBDA(%s,%s))" % (steps, x, body.replace(a, "REPT(\"ab\",%s)" % x))
+    elif kind == "MAKEARRAY":
+        f = "_xlfn.MAKEARRAY(%d,%d,_xlfn.LAMBDA(%s,%s,%s))" % (rnd.choice([1, 100, 65536, 1048576]),
+                                                                rnd.choice([1, 2, 16384]), a, x,
+                                                                body.replace(a, "REPT(\"x\",%s)" % a))
+    else:
+        f = "_xlfn.BYROW(%s,_xlfn.LAMBDA(%s,LEN(_xlfn.TEXTJOIN(\",\",TRUE,%s))))" % (steps, a, a)
+    wrap = rnd.choice(["LEN(%s)", "ROWS(%s)", "COLUMNS(%s)", "SUM(IFERROR(LEN(%s),0))", "ISERROR(%s)", "%s",
+                       "SUMPRODUCT(--ISNUMBER(%s))"])
+    return wrap % f
+
+
+def chain_rows(rnd, cells, ring):
+    """Column A of a chain whose links INDIRECT, OFFSET or INDEX find as it is evaluated."""
+    link = rnd.choice(['INDIRECT("A"&(ROW()+1))', "OFFSET(A{r},1,0)", 'INDEX(INDIRECT("A{n}:A{n}"),1)',
+                       'INDIRECT("R"&(ROW()+1)&"C1",FALSE)', 'INDIRECT("A{n}")'])
+    rows = []
+    for r in range(1, cells + 1):
+        n = r % cells + 1 if ring else r + 1
+        if r == cells and not ring:
+            rows.append('<row r="%d"><c r="A%d"><v>1</v></c></row>' % (r, r))
+            continue
+        text = link.replace("{r}", str(r)).replace("{n}", str(n))
+        text += "*0.5+1" if ring and r == cells else "" if ring else "+1"
+        rows.append('<row r="%d"><c r="A%d"><f>%s</f></c></row>' % (r, r, escape_text(text)))
+    return "".join(rows)
+
+
+def mutate_accumulator_package(rnd, parts, names):
+    sheets = [n for n in names if re.match(r"xl/worksheets/sheet[^/]*\.xml$", n)]
+    if not sheets:
+        return False
+    name = rnd.choice(sheets)
+    xml = parts[name].decode("utf-8")
+    x = rnd.random()
+    if x < 0.3:
+        # The sheet made a chain, or a ring under iterative calculation.
+        ring = rnd.random() < 0.3
+        data = chain_rows(rnd, rnd.choice([100, 3000, 10000, 20000, 60000]), ring)
+        new, count = re.subn(r"<((?:\w+:)?sheetData)\b[^>]*?(/>|>.*?</\1>)", "<sheetData>%s</sheetData>" % data, xml,
+                             count=1, flags=re.S)
+        if count == 0:
+            return False
+        parts[name] = new.encode("utf-8")
+        if ring and "xl/workbook.xml" in parts:
+            book = re.sub(r"<calcPr\b[^>]*/>", "", parts["xl/workbook.xml"].decode("utf-8"))
+            book = book.replace("</workbook>", '<calcPr iterate="1" iterateCount="%d" iterateDelta="0.000001"/>'
+                                "</workbook>" % rnd.choice([1, 100, 32767]))
+            parts["xl/workbook.xml"] = book.encode("utf-8")
+        return True
+    if x < 0.4 and "xl/workbook.xml" in parts:
+        # A defined name calling itself with a text that grows.
+        book = parts["xl/workbook.xml"].decode("utf-8")
+        grow = ('<definedName name="GROW">_xlfn.LAMBDA(%s,%s,IF(%s=0,%s,GROW(%s,%s-1)))</definedName>'
+                % (P("s"), P("n"), P("n"), P("s"), escape_text(text_growth(rnd, P("s"), P("n"))), P("n")))
+        if "<definedNames>" in book:
+            book = book.replace("<definedNames>", "<definedNames>" + grow, 1)
+        else:
+            book = re.sub(r"(</(?:\w+:)?sheets>)", lambda m: m.group(1) + "<definedNames>%s</definedNames>" % grow,
+                          book, count=1)
+        parts["xl/workbook.xml"] = book.encode("utf-8")
+        text = 'LEN(GROW("",%d))' % rnd.choice([10, 500, 16384, 100000])
+    else:
+        text = accumulator_formula(rnd)
+    cells = list(C_RE.finditer(xml))
+    if not cells:
+        return False
+    m = rnd.choice(cells)
+    tag = m.group(0)
+    if tag.endswith("/>"):
+        tag = tag[:-2] + ">"
+        rest = "</c>" + xml[m.end():]
+    else:
+        end = xml.find("</c>", m.end())
+        if end < 0:
+            return False
+        rest = xml[end:]
+    # The cell keeps its reference and style; its type goes with its value.
+    tag = re.sub(r"\s+t=\"[^\"]*\"", "", tag)
+    array = ' t="array" ref="%s"' % m.group(1) if rnd.random() < 0.3 else ""
+    xml = xml[:m.start()] + tag + "<f%s>%s</f>" % (array, escape_text(text)) + rest
+    parts[name] = xml.encode("utf-8")
+    return True
+
+
 def mutate_package(rnd, data, family):
     try:
         zin = zipfile.ZipFile(io.BytesIO(data))
@@ -404,7 +549,8 @@ def mutate_package(rnd, data, family):
         return None
     sheets = [n for n in names if re.match(r"xl/worksheets/sheet[^/]*\.xml$", n)]
     xml_parts = [n for n in names if n.endswith(".xml") or n.endswith(".rels")]
-    whole = {"ref-3d": mutate_ref_3d_package, "table-part": mutate_table_package, "styles": mutate_styles_package}
+    whole = {"ref-3d": mutate_ref_3d_package, "table-part": mutate_table_package, "styles": mutate_styles_package,
+             "lambda-accumulators": mutate_accumulator_package}
     if family in whole:
         try:
             if not whole[family](rnd, parts, names):

@@ -44,12 +44,16 @@ class TRecalculatingMark {
     FRecord.SetIsRecalculating(idx);
   }
   ~TRecalculatingMark() {
-    if (FRecord.IsRecalculating(FIdx)) FRecord.SetIsRecalculating(0);
+    if (!FKept && FRecord.IsRecalculating(FIdx)) FRecord.SetIsRecalculating(0);
   }
+  // The record stays under way: its calculation was left to be taken up
+  // again (TDeepChains).
+  void Keep() { FKept = true; }
 
  private:
   TFormulaRecord& FRecord;
   uint16_t FIdx;
+  bool FKept = false;
 };
 
 // Whether an array result of rows x cols spilled from (row, col) meets a
@@ -95,18 +99,23 @@ void ArraySize(const TFormulaValue& value, size_t& rows, size_t& cols) {
   cols = (*array)[0].size();
 }
 
-// Names the first formula left when the recalculation's budget of work
-// was spent (once per recalculation).
-void LeftPastWorkBudget(const TFormulaRecord& record, TFormulaWorkbook* xls, int32_t sheet) {
-  TRecalcWork* work = TRecalcWork::Current();
-  if (work == nullptr || !work->Spent() || !work->TakeNaming()) return;
+// The name of a record's cell with its sheet, for a trace entry.
+UString CellName(const TFormulaRecord& record, TFormulaWorkbook* xls, int32_t sheet) {
   UString sheetName;
   try {
     if (xls != nullptr && sheet >= 1) sheetName = xls->GetSheetName(sheet);
   } catch (const Exception&) {
     sheetName.clear();  // a workbook without sheets: the cell alone
   }
-  TraceRecalcWorkSpent(TCellAddress::Create(sheetName, record.Row() + 1, record.Col() + 1, false, false).CellRef());
+  return TCellAddress::Create(sheetName, record.Row() + 1, record.Col() + 1, false, false).CellRef();
+}
+
+// Names the first formula left when the recalculation's budget of work
+// was spent (once per recalculation).
+void LeftPastWorkBudget(const TFormulaRecord& record, TFormulaWorkbook* xls, int32_t sheet) {
+  TRecalcWork* work = TRecalcWork::Current();
+  if (work == nullptr || !work->Spent() || !work->TakeNaming()) return;
+  TraceRecalcWorkSpent(CellName(record, xls, sheet));
 }
 
 // A data table the recalculation's budget cut gives #NUM! in every cell:
@@ -125,6 +134,41 @@ void CutTableAtWorkBudget(const TFormulaRecord& record, IRecordCells* cells, uin
       cell->SetIsRecalculated(idx);
     }
 }
+
+// A record whose calculation the stack's end cut short, left under way
+// for the outermost evaluation to calculate from its own stack.
+class TLeftRecord : public TLeftCalculation {
+ public:
+  TLeftRecord(TFormulaRecord& record, IRecordCells* cells, TFormulaWorkbook* xls, int32_t sheet, uint16_t idx,
+              std::unique_ptr<TCalcState> state)
+      : FRecord(record), FCells(cells), FXls(xls), FSheet(sheet), FIdx(idx), FState(std::move(state)) {}
+
+  const void* Key() const override { return &FRecord; }
+  bool Done() const override { return FRecord.IsRecalculated(FIdx); }
+  void Calculate() override {
+    FRecord.SetIsRecalculating(0);
+    FRecord.Recalc(FCells, FXls, FSheet, *FState, TCalcStack::Create(), FIdx);
+  }
+  void GiveUp() override {
+    if (FXls != nullptr) FXls->AddUnsupported(TUnsupportedFormulaErrorType::FormulaTooComplex, UString());
+    TraceNestedTooDeeply(CellName(FRecord, FXls, FSheet));
+    FRecord.SetWhatIfFormulaResult(TZozFormulaErrorValue::ErrNA, DatesOf(FCells, FXls), FXls, FSheet);
+    FRecord.SetIsRecalculating(0);
+    FRecord.SetIsRecalculated(FIdx);
+  }
+  void Abandon() override {
+    if (FRecord.IsRecalculating(FIdx)) FRecord.SetIsRecalculating(0);
+  }
+  const TCalcState& State() const override { return *FState; }
+
+ private:
+  TFormulaRecord& FRecord;
+  IRecordCells* FCells;
+  TFormulaWorkbook* FXls;
+  int32_t FSheet;
+  uint16_t FIdx;
+  std::unique_ptr<TCalcState> FState;
+};
 
 }  // namespace
 
@@ -224,6 +268,17 @@ void TFormulaRecord::Recalc(IRecordCells* cells, TFormulaWorkbook* xls, int32_t 
         restore();
         if (!IsRecalculated(idx)) SetWhatIfFormulaResult(value, dates1904, xls, sheet);
       }
+    } catch (const TFormulaTooDeep&) {
+      // The stack ran out below this formula: it stays under way, and the
+      // outermost evaluation calculates it again once the cells below are.
+      // Under a data table's substitution it is not left: the evaluation
+      // that left it gives up instead.
+      restore();
+      if (WhatIf() == nullptr && calcState.WhatIfRow == 0 && calcState.WhatIfCol == 0 && calcState.WhatIfSheet == 0) {
+        mark.Keep();
+        TDeepChains::Leave(std::make_unique<TLeftRecord>(*this, cells, xls, sheet, idx, calcState.Clone()));
+      }
+      throw;
     } catch (const EMathError&) {
       restore();
       SetWhatIfFormulaResult(TZozFormulaErrorValue::ErrNum, dates1904, xls, sheet);

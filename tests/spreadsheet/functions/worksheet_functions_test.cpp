@@ -190,6 +190,30 @@ TEST_F(WorksheetFunctions, LogicalFunctionsOverValuesRangesAndArrays) {
   });
 }
 
+// The empty cells and texts of a reference, a single cell too, take no
+// part; the function is #VALUE! only when no argument holds a truth value.
+// An omitted argument and the empty value a lookup gives are FALSE. K1:K3
+// holds TRUE, nothing and "abc"; C1:C2 "a" and "b" (D1 beside them empty).
+TEST_F(WorksheetFunctions, LogicalFunctionsLeaveOutTheTextsAndEmptyCellsOfReferences) {
+  Check({
+      {u"=AND(K1,K3)", "TRUE"},
+      {u"=AND(TRUE,D1)", "TRUE"},
+      {u"=OR(FALSE,D1)", "FALSE"},
+      {u"=AND(K1,C1:C2)", "TRUE"},
+      {u"=OR(C1:C2,K2:K3)", "#VALUE!"},
+      {u"=XOR(TRUE,K3,K2)", "TRUE"},
+      {u"=AND((K1,K3),C1)", "TRUE"},
+      {u"=AND((C1,K3))", "#VALUE!"},
+      {u"=AND(D1,)", "FALSE"},
+      {u"=OR(D1,)", "FALSE"},
+      {u"=AND(,TRUE)", "FALSE"},
+      {u"=AND(TRUE,VLOOKUP(\"a\",C1:D2,2,FALSE))", "FALSE"},
+      {u"=OR(FALSE,VLOOKUP(\"a\",C1:D2,2,FALSE))", "FALSE"},
+      {u"=OR(C1:C2,1/0)", "#DIV/0!"},
+      {u"=AND(K1,\"abc\")", "#VALUE!"},
+  });
+}
+
 TEST_F(WorksheetFunctions, OneNumberFunctions) {
   Check({
       {u"=SQRT(-1)", "#NUM!"},

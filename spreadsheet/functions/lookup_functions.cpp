@@ -186,13 +186,22 @@ TFormulaValue BinaryStep(const TProbeLine& line, const TFormulaValue& lookup, in
   settled = false;
   int32_t lo = 0, hi = p2 - p1 + 1;
   while (lo < hi) {
-    const int32_t mid = lo + (hi - lo) / 2;
+    // The probe is the lower middle of the positions left (of 10 positions
+    // the fifth): over unsorted data that gives the answers workbooks are
+    // saved with.
+    const int32_t mid = lo + (hi - lo - 1) / 2;
     const int32_t probe = p1 + mid;
     TFormulaValue v = line.Read(probe);
     bool usable = !(line.EmptyUnusable && v.IsEmpty());
     int32_t o = 0;
     if (usable) {
       if (line.ConvertProbe) v = LookupValue(v, line.Dates1904);
+      // A value of another kind than the lookup value's (a text among
+      // numbers) takes no part, as an empty cell does, so the last number
+      // of a column is found past the texts between.
+      usable = v.IsEmpty() || TBaseParsedToken::SameType(v, lookup);
+    }
+    if (usable) {
       Err err = NoErrorValue;
       o = TBaseParsedToken::CompareValues(v, lookup, err);
       usable = err == NoErrorValue;
@@ -822,6 +831,10 @@ TFormulaValue TMatchToken::Match(const TLookupSheetRange& range, const TFormulaV
     const TFormulaValue v = LookupValue(raw, d1904);
     if (cache != nullptr && i > lastRecorded)
       cache->AddVal(r.Sheet, r.Row1, r.Col1, r.Row2, r.Col2, false, TLookupTexts::Folded, i, v, i, matchType != 0);
+    // A nearest-value search passes over the values of another kind than
+    // the lookup value's, as over an array's: a text among numbers does not
+    // end the search for a number.
+    if (matchType != 0 && !SameType(v, key)) continue;
     Err err = NoErrorValue;
     const int32_t o = MatchOrder(v, key, text, patternHasWildcards, matchType, err);
     if (err != NoErrorValue) continue;

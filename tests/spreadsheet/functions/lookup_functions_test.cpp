@@ -198,6 +198,56 @@ TEST_F(LookupFunctions, MatchAndLookup) {
   });
 }
 
+// An approximate VLOOKUP bisects from the lower middle of the rows left (of
+// ten rows the fifth), so over unsorted data it lands where saved workbooks
+// say; a value of another kind than the key's takes no part in a search
+// for the nearest value, so texts between numbers do not hide the number
+// sought, nor numbers between texts the last text.
+TEST_F(LookupFunctions, NearestSearchesOverUnsortedDataAndMixedKinds) {
+  auto& x = Book.Xls;
+  // Sheet2 D1:E10: 33 in every row but 100 in the fifth; F1:G10 the same
+  // with 5 in the seventh and 100 in the ninth.
+  for (int32_t r = 1; r <= 10; ++r) {
+    x.SetCell(2, r, 4, r == 5 ? 100.0 : 33.0);
+    x.SetCell(2, r, 5, static_cast<double>(r));
+    x.SetCell(2, r, 6, r == 7 ? 5.0 : r == 9 ? 100.0 : 33.0);
+    x.SetCell(2, r, 7, static_cast<double>(r));
+  }
+  // Sheet2 H1:I10: numbers in order with texts between, and J1:J6 texts in
+  // order with numbers between.
+  const char16_t* texts[] = {nullptr, u"n/a", nullptr, nullptr, u"x", nullptr, u"-", nullptr, nullptr, u"y"};
+  const double numbers[] = {100, 0, 200, 300, 0, 534, 0, 600, 700, 0};
+  for (int32_t r = 1; r <= 10; ++r) {
+    if (texts[r - 1] != nullptr)
+      x.SetCell(2, r, 8, UString(texts[r - 1]));
+    else
+      x.SetCell(2, r, 8, numbers[r - 1]);
+    x.SetCell(2, r, 9, static_cast<double>(10 * r));
+  }
+  const char16_t* sorted[] = {u"apple", nullptr, u"kiwi", nullptr, u"pear", nullptr};
+  for (int32_t r = 1; r <= 6; ++r) {
+    if (sorted[r - 1] != nullptr)
+      x.SetCell(2, r, 10, UString(sorted[r - 1]));
+    else
+      x.SetCell(2, r, 10, static_cast<double>(r));
+  }
+  Check({
+      {u"=VLOOKUP(33,Sheet2!D1:E10,2,TRUE)", "4"},
+      {u"=VLOOKUP(33,Sheet2!F1:G10,2,TRUE)", "6"},
+      {u"=VLOOKUP(33,Sheet2!D1:E9,2,TRUE)", "4"},
+      {u"=HLOOKUP(3,{1,2,3,4,5,6},1,TRUE)", "3"},
+      {u"=LOOKUP(534,Sheet2!H1:H10,Sheet2!I1:I10)", "60"},
+      {u"=LOOKUP(650,Sheet2!H1:H10,Sheet2!I1:I10)", "80"},
+      {u"=VLOOKUP(534,Sheet2!H1:I10,2,TRUE)", "60"},
+      {u"=MATCH(534,Sheet2!H1:H10,1)", "6"},
+      {u"=MATCH(9.99E+307,Sheet2!H1:H10)", "9"},
+      {u"=MATCH(\"zzz\",Sheet2!H1:H10)", "10"},
+      {u"=VLOOKUP(\"zzz\",Sheet2!J1:J6,1,TRUE)", "\"pear\""},
+      {u"=LOOKUP(\"m\",Sheet2!J1:J6)", "\"kiwi\""},
+      {u"=LOOKUP(99,Sheet2!J1:J6)", "6"},
+  });
+}
+
 TEST_F(LookupFunctions, XLookupAndXMatchModes) {
   Check({
       {u"=XLOOKUP(3,A1:A5,B1:B5)", "30"},
@@ -333,9 +383,10 @@ TEST_F(LookupFunctions, NearestMatchesInAPassAnswerAsAScan) {
         const UString f = u"=MATCH(" + key + u"," + line + u"," + type + u")";
         scanned.emplace_back(f, Book.Text(f));
       }
-  // The scan stops at the first value beyond the key: for 100 the text in
-  // the third row; TRUE is beyond nothing and the last value is TRUE.
-  EXPECT_EQ(Book.Text(u"=MATCH(100,Sheet2!D3:D62,1)"), "2");
+  // The scan passes over the values of other kinds and stops at the first
+  // value beyond the key: 100 is beyond no number and the last number is in
+  // the 59th row; TRUE is beyond nothing and the last value is TRUE.
+  EXPECT_EQ(Book.Text(u"=MATCH(100,Sheet2!D3:D62,1)"), "59");
   EXPECT_EQ(Book.Text(u"=MATCH(TRUE,Sheet2!D3:D62,1)"), "60");
   TRecalcCachePass pass(&Book.Xls);
   for (int round = 0; round < 2; ++round)

@@ -311,6 +311,19 @@ TEST_F(TextAndDateFunctions, ConversionFunctions) {
       {u"=N(A2)", "45354"},
       {u"=N({5,6})", "5"},
   });
+  // A range given to T or N is read at its first cell, also from a row the
+  // range crosses (row 2 here, whose cell A2 holds a number).
+  Book.Row = 2;
+  Check({
+      {u"=T(A1:A2)", "\"abc\""},
+      {u"=T(A2:A3)", "\"\""},
+      {u"=T((A1,A2))", "\"abc\""},
+      {u"=T(IF(TRUE,A1:A2))", "\"abc\""},
+      {u"=N(A1:A2)", "0"},
+      {u"=N(A2:B9)", "45354"},
+      {u"=N(Sheet2!A1:A3)", "0"},
+  });
+  Book.Row = 100;
   Book.Xls.Dates1904 = true;
   Check({{u"=DATEVALUE(\"2024-03-05\")", "43894"}, {u"=DAYS360(\"2024-01-31\",\"2024-03-01\")", "31"}});
 }

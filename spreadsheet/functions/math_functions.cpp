@@ -257,7 +257,8 @@ TFormulaValue TCeilingToken::Calc(std::vector<double>& values, bool) {
 TFormulaValue TFloorToken::Calc(std::vector<double>& values, bool) {
   const double x = values[1], g = values[0];
   if (x > 0 && g < 0) return Error(Err::ErrNum);
-  if (g == 0) return Number(0);
+  // A step of 0 divides a number other than 0 by it.
+  if (g == 0) return x == 0 ? Number(0) : Error(Err::ErrDiv0);
   return Number(CalcFloor(g, x, g <= 0));
 }
 

@@ -214,6 +214,23 @@ TEST_F(WorksheetFunctions, LogicalFunctionsLeaveOutTheTextsAndEmptyCellsOfRefere
   });
 }
 
+// A function of several numbers reads every argument, and of several that
+// fail the first written decides.
+TEST_F(WorksheetFunctions, TheFirstFailingArgumentOfSeveralNumbersDecides) {
+  Check({
+      {u"=ATAN2(#N/A,#NAME?)", "#N/A"},
+      {u"=ATAN2(1/0,\"x\")", "#DIV/0!"},
+      {u"=ATAN2(\"x\",1/0)", "#VALUE!"},
+      {u"=ATAN2(1,#NUM!)", "#NUM!"},
+      {u"=POWER(#N/A,1/0)", "#N/A"},
+      {u"=MOD(1/0,#N/A)", "#DIV/0!"},
+      {u"=DATE(#N/A,1,1/0)", "#N/A"},
+      {u"=ROUND(\"x\",#REF!)", "#VALUE!"},
+      {u"=1+ATAN2(#REF!,#N/A)", "#REF!"},
+      {u"=ATAN2({1,#N/A},#DIV/0!)", "#DIV/0!"},
+  });
+}
+
 TEST_F(WorksheetFunctions, OneNumberFunctions) {
   Check({
       {u"=SQRT(-1)", "#NUM!"},
@@ -363,7 +380,9 @@ TEST_F(WorksheetFunctions, RoundingFunctions) {
       {u"=FLOOR(2.5,1)", "2"},
       {u"=FLOOR(-2.5,2)", "-4"},
       {u"=FLOOR(-2.5,-2)", "-2"},
-      {u"=FLOOR(5,0)", "0"},
+      {u"=FLOOR(5,0)", "#DIV/0!"},
+      {u"=FLOOR(-1,0)", "#DIV/0!"},
+      {u"=FLOOR(0,0)", "0"},
       {u"=CEILING.PRECISE(-4.3,-2)", "-4"},
       {u"=FLOOR.PRECISE(-3.2)", "-4"},
       {u"=ISO.CEILING(4.3)", "5"},

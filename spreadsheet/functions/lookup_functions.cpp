@@ -400,6 +400,8 @@ TFormulaValue EachLookupValue(const TFormulaValue& lookups, F one) {
 
 TFormulaValue TBaseLookupToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
                                          TCalcState& calcState, TCalcStack calcStack) {
+  // range_lookup: a number or a Boolean; an empty cell or an omitted
+  // argument is FALSE, and a text (even "TRUE") #VALUE!.
   bool approximate = true;
   if (FArgCount > 3) {
     const TFormulaValue v = list.EvaluateToken(info, calcState, calcStack);
@@ -407,26 +409,28 @@ TFormulaValue TBaseLookupToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& 
       list.FlushOperands(3);
       return v;
     }
-    if (!ExtToBool(v, approximate)) {
+    if (v.IsEmpty() || v.IsMissingArg()) {
+      approximate = false;
+    } else if (v.IsString() || !ExtToBool(v, approximate)) {
       list.FlushOperands(3);
       return Error(Err::ErrValue);
     }
   }
+  // The column (row) number: an error, or a text that is no whole number,
+  // is #REF!, told only when the lookup value is no error; below 1 (an
+  // empty cell, FALSE) #VALUE!.
   int32_t index = 0;
+  TFormulaValue indexFailure;
   {
     const TFormulaValue v = list.EvaluateToken(info, calcState, calcStack);
     Err err = NoErrorValue;
-    TFormulaValue failure;
-    if (v.IsError()) {
-      failure = v;
+    double whole = 0;
+    if (v.IsError() || (v.IsString() && !(GetDouble(v, whole, info.Dates1904) && whole == std::trunc(whole)))) {
+      indexFailure = Error(Err::ErrRef);
     } else if (!GetInt(v, index, err)) {
-      failure = Error(err == NoErrorValue ? Err::ErrValue : err);
+      indexFailure = Error(err == NoErrorValue ? Err::ErrValue : err);
     } else if (index < 1) {
-      failure = Error(Err::ErrValue);
-    }
-    if (!failure.IsEmpty()) {
-      list.FlushOperands(2);
-      return failure;
+      indexFailure = Error(Err::ErrValue);
     }
   }
   TAddress first = NullAddress(), last = NullAddress();
@@ -452,6 +456,7 @@ TFormulaValue TBaseLookupToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& 
   }
   const TFormulaValue lookup = list.EvaluateToken(info, calcState, calcStack);
   if (lookup.IsError()) return lookup;
+  if (!indexFailure.IsEmpty()) return indexFailure;
   // Many exact lookups in an array find their row (column) in one index of
   // its first column (row); the values no index answers are scanned within
   // a budget of values read, past which each gives #NUM!.

@@ -113,7 +113,7 @@ TEST_F(LookupFunctions, VLookupExactApproximateAndWildcards) {
       {u"=VLOOKUP(7,A1:B5,3,FALSE)", "#REF!"},
       {u"=VLOOKUP(7,A1:B5,0)", "#VALUE!"},
       {u"=VLOOKUP(7,A1:B5,2.9,FALSE)", "70"},
-      {u"=VLOOKUP(7,A1:B5,\"x\")", "#VALUE!"},
+      {u"=VLOOKUP(7,A1:B5,\"x\")", "#REF!"},
       {u"=VLOOKUP(7,A1:B5,2,\"maybe\")", "#VALUE!"},
       {u"=VLOOKUP(7,A1:B5,2,1/0)", "#DIV/0!"},
       {u"=VLOOKUP(Z1,A1:B5,2,FALSE)", "#N/A"},
@@ -245,6 +245,38 @@ TEST_F(LookupFunctions, NearestSearchesOverUnsortedDataAndMixedKinds) {
       {u"=VLOOKUP(\"zzz\",Sheet2!J1:J6,1,TRUE)", "\"pear\""},
       {u"=LOOKUP(\"m\",Sheet2!J1:J6)", "\"kiwi\""},
       {u"=LOOKUP(99,Sheet2!J1:J6)", "6"},
+  });
+}
+
+// VLOOKUP's and HLOOKUP's number of the column or row: a text reading as a
+// whole number counts, any other text or an error is #REF! (but an error of
+// the lookup value or of range_lookup is told first), below 1 #VALUE!;
+// range_lookup takes numbers and Booleans, an empty cell is FALSE and a
+// text #VALUE!. Sheet3 A20:A25 hold "2", "0.9", "29.9e-1", "TRUE", #N/A
+// and "false"; A26 is empty.
+TEST_F(LookupFunctions, ColumnNumbersAndRangeLookupsOfOtherKinds) {
+  auto& x = Book.Xls;
+  const char16_t* texts[] = {u"2", u"0.9", u"29.9e-1", u"TRUE"};
+  for (int32_t r = 0; r < 4; ++r) x.SetCell(3, 20 + r, 1, UString(texts[r]));
+  x.SetCell(3, 24, 1, TCellValue(E::ErrNA));
+  x.SetCell(3, 25, 1, UString(u"false"));
+  Check({
+      {u"=VLOOKUP(3,A1:B5,Sheet3!A20,FALSE)", "30"},
+      {u"=VLOOKUP(3,A1:B5,Sheet3!A21,FALSE)", "#REF!"},
+      {u"=VLOOKUP(3,A1:B5,Sheet3!A22,FALSE)", "#REF!"},
+      {u"=VLOOKUP(3,A1:B5,Sheet3!A23,FALSE)", "#REF!"},
+      {u"=VLOOKUP(3,A1:B5,#DIV/0!,TRUE)", "#REF!"},
+      {u"=VLOOKUP(3,A1:B5,TRUE,FALSE)", "3"},
+      {u"=VLOOKUP(3,A1:B5,FALSE,FALSE)", "#VALUE!"},
+      {u"=VLOOKUP(3,A1:B5,Sheet3!A26,FALSE)", "#VALUE!"},
+      {u"=VLOOKUP(#N/A,A1:B5,\"x\",TRUE)", "#N/A"},
+      {u"=VLOOKUP(3,A1:B5,\"x\",#N/A)", "#N/A"},
+      {u"=VLOOKUP(3,A1:B5,2,Sheet3!A26)", "30"},
+      {u"=VLOOKUP(3,A1:B5,2,)", "30"},
+      {u"=VLOOKUP(3,A1:B5,2,Sheet3!A25)", "#VALUE!"},
+      {u"=VLOOKUP(3,A1:B5,2,Sheet3!A23)", "#VALUE!"},
+      {u"=VLOOKUP(3,A1:B5,2,-0.01)", "32"},
+      {u"=HLOOKUP(5,A20:F21,Sheet3!A24,FALSE)", "#REF!"},
   });
 }
 

@@ -114,6 +114,24 @@ void ForEachItem(const TFormulaValueArrayRef& array, F&& f) {
 bool IsNumeric(const TSingleFormulaValue& v) { return v.IsNumber(); }
 double NumberOf(const TSingleFormulaValue& v) { return v.AsNumber(); }
 
+}  // namespace
+
+bool CountedElement(const TSingleFormulaValue& v, bool countAnything, double& d) {
+  d = 0;
+  if (v.IsNumber()) {
+    d = v.AsNumber();
+    return true;
+  }
+  if (!countAnything) return false;
+  if (v.IsBoolean()) {
+    d = v.AsBoolean() ? 1 : 0;
+    return true;
+  }
+  return v.IsString();
+}
+
+namespace {
+
 // An argument of an array formula that is array arithmetic (flat_array_eval.h,
 // IF(key=...,amount*quantity,0) say) read flat: true with its value, the
 // array the general evaluation gives it, or for SUM that array's sum as
@@ -381,7 +399,8 @@ TFormulaValue TAverageAggregate::AggArray(TFormulaValueArrayRef array) {
       error = TFormulaValue(v);
       return false;
     }
-    if (IsNumeric(v)) sum += NumberOf(v), ++count;
+    double d = 0;
+    if (CountedElement(v, CountAnything, d)) sum += d, ++count;
     return true;
   });
   return error.IsError() ? error : Accumulator(sum, count);
@@ -467,8 +486,8 @@ TFormulaValue TMinMaxAggregate::AggArray(TFormulaValueArrayRef array) {
       error = TFormulaValue(v);
       return false;
     }
-    if (!IsNumeric(v)) return true;
-    const double d = NumberOf(v);
+    double d = 0;
+    if (!CountedElement(v, CountAnything, d)) return true;
     if (!found || (IsMax ? d > extreme : d < extreme)) extreme = d;
     found = true;
     return true;

@@ -15,7 +15,7 @@
 // elements of arrays: TRUE is 1, FALSE 0 and a text that reads as a number
 // or a date is that number, while a text that does not is #VALUE!; in
 // references and arrays only numbers count (the A forms also take Booleans
-// and, in references, texts as 0). So AVERAGE(TRUE,FALSE) is 0.5 and
+// as 1 or 0 and texts as 0). So AVERAGE(TRUE,FALSE) is 0.5 and
 // STDEV("1","2") 0.707..., as in SUM(TRUE,"2").
 //
 // Decision: SUMSQ carries the sum of squares of a range or an array as an
@@ -143,6 +143,10 @@ class THarMeanAggregate : public TRangeAggregate {
 };
 
 // --- The frame ---
+
+// Whether an array element counts, and as what: a number; with
+// countAnything (the A forms) also a Boolean as 1 or 0 and a text as 0.
+bool CountedElement(const TSingleFormulaValue& v, bool countAnything, double& d);
 
 // The number a typed argument counts as (see above): NoErrorValue with
 // counts set when it counts; #VALUE! for a text that is no number, the

@@ -152,8 +152,10 @@ class TDeviationAggregate : public TRangeAggregate {
     int64_t count = 0;
     if (array != nullptr)
       for (const auto& row : *array)
-        for (const TSingleFormulaValue& item : row)
-          if (item.IsNumber()) sum += Fold(item.AsNumber()), ++count;
+        for (const TSingleFormulaValue& item : row) {
+          double x = 0;
+          if (CountedElement(item, FCountAnything, x)) sum += Fold(x), ++count;
+        }
     return Accumulator(sum, count);
   }
 

@@ -104,8 +104,8 @@ TEST_F(StatisticalFunctions, VariancesAndStandardDeviations) {
 // Values typed into the call count as numbers (TRUE 1, a text that reads as
 // a number that number, any other text #VALUE!); the cells of references
 // and the elements of arrays count only when they are numbers (the A forms
-// also take Booleans, and the texts of references as 0). B1:B3 holds TRUE,
-// "x" and 2.
+// also take Booleans as 1 or 0 and texts as 0). B1:B3 holds TRUE, "x" and
+// 2.
 TEST_F(StatisticalFunctions, TypedArgumentsCountWhereCellsAndElementsDoNot) {
   Check({
       {u"=AVERAGE(TRUE,FALSE)", "0.5"},
@@ -117,6 +117,12 @@ TEST_F(StatisticalFunctions, TypedArgumentsCountWhereCellsAndElementsDoNot) {
       {u"=AVERAGEA(\"TRUE\",1)", "#VALUE!"},
       {u"=AVERAGEA(TRUE,\"3\")", "2"},
       {u"=AVERAGEA(B1:B3)", "1"},
+      {u"=AVERAGEA({1,TRUE,\"a\"})", "0.6666666666666666"},
+      {u"=AVERAGE({1,TRUE,\"a\"})", "1"},
+      {u"=MAXA({-1,TRUE,\"a\"})", "1"},
+      {u"=MINA({1,\"a\"})", "0"},
+      {u"=VARA({1,TRUE,\"a\"})", "0.33333333333333337"},
+      {u"=STDEVPA({TRUE,FALSE})", "0.5"},
       {u"=COUNT(TRUE,\"1\",\"x\",#N/A,B1:B3)", "3"},
       {u"=COUNTA(TRUE,\"x\",B1:B3)", "5"},
       {u"=SUM(TRUE,\"2\",B1:B3,{TRUE,4})", "9"},

@@ -131,24 +131,15 @@ bool TZozDateTime::TrySerialToParts(double serial, bool dates1904, TZozDateParts
   const double totalMs = std::round(serial * MsPerDay);
   const double wholeDays = std::floor(totalMs / MsPerDay);
   if (wholeDays > LastSerial(dates1904)) return false;
-  const int64_t days = static_cast<int64_t>(wholeDays);
-  const int64_t ms = static_cast<int64_t>(totalMs - wholeDays * MsPerDay);
-  parts = DateParts{};
-  if (!dates1904 && (days == 0 || days == 60)) {
+  // The date-time of the serial, the days before 1900-02-29 one on; that
+  // day and day 0 of January have no date-time and are named here.
+  const double shift = dates1904 ? 1462 : (wholeDays < 60 ? 1 : 0);
+  parts = Decode(totalMs / MsPerDay + shift);
+  if (!dates1904 && (wholeDays == 0 || wholeDays == 60)) {
     parts.Year = 1900;
-    parts.Month = days == 0 ? 1 : 2;
-    parts.Day = days == 0 ? 0 : 29;
-  } else {
-    const int64_t date = dates1904 ? days + 1462 : (days < 60 ? days + 1 : days);
-    const platform::CivilDate civil = platform::CivilFromDays(date - DaysFrom1899To1970);
-    parts.Year = civil.Year;
-    parts.Month = civil.Month;
-    parts.Day = civil.Day;
+    parts.Month = wholeDays == 0 ? 1 : 2;
+    parts.Day = wholeDays == 0 ? 0 : 29;
   }
-  parts.Hour = static_cast<int>(ms / 3600000);
-  parts.Minute = static_cast<int>(ms / 60000 % 60);
-  parts.Second = static_cast<int>(ms / 1000 % 60);
-  parts.Millisecond = static_cast<int>(ms % 1000);
   return true;
 }
 

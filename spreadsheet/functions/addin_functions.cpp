@@ -84,10 +84,14 @@ bool ReadDayNumber(TFormulaWorkbook& xls, const std::vector<TFormulaValue>& p, s
   return true;
 }
 
-TFormulaValue SerialOfDayNumber(TFormulaWorkbook& xls, double day) {
-  const double serial = xls.Get_OptionsDates1904() ? day - 1462 : day;
+// A serial result, #NUM! when it names no day.
+TFormulaValue DaySerial(TFormulaWorkbook& xls, double serial) {
   if (serial < 0 || serial > TZozDateTime::LastSerial(xls.Get_OptionsDates1904())) return Error(Err::ErrNum);
   return Number(serial);
+}
+
+TFormulaValue SerialOfDayNumber(TFormulaWorkbook& xls, double day) {
+  return DaySerial(xls, xls.Get_OptionsDates1904() ? day - 1462 : day);
 }
 
 // The serial months after a serial, its day kept (the month's last where
@@ -370,7 +374,7 @@ class TEDateImpl : public TUserDefinedFunction {
     double result = 0;
     if (!AddSerialMonths(start, static_cast<int64_t>(rounded), xls.Get_OptionsDates1904(), false, result))
       return Error(Err::ErrNum);
-    return SerialOfDayNumber(xls, DayNumber(xls, result));
+    return DaySerial(xls, result);
   }
 };
 
@@ -388,7 +392,7 @@ class TEOMonthImpl : public TUserDefinedFunction {
     double result = 0;
     if (!AddSerialMonths(start, static_cast<int64_t>(whole), xls.Get_OptionsDates1904(), true, result))
       return Error(Err::ErrNum);
-    return SerialOfDayNumber(xls, DayNumber(xls, result));
+    return DaySerial(xls, result);
   }
 };
 

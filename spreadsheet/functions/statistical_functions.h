@@ -17,6 +17,10 @@
 // Arguments typed into the call count in every pass as the basic aggregates
 // count them (range_aggregates.h): VAR(TRUE,FALSE,TRUE) is 1/3,
 // MEDIAN(TRUE,2) 1.5, and a text that is no number is #VALUE!.
+//
+// MODE takes, of the values met equally often, the one met first in reading
+// order (the arguments from the first, a range row by row from the left),
+// and reads a text in a single cell given to it as a typed text.
 
 #include <cstdint>
 #include <functional>

@@ -347,7 +347,7 @@ TFormulaValue TLogicalAggregate::Agg(TWorkbookInfo& info, const UString&, int32_
   TLogicalFold fold(Op);
   bool found = false;
   TFormulaValue stop;
-  WalkStoredCells(xls, sheet1, sheet2, row1, col1, row2, col2, calcState.IgnoreHidden,
+  WalkStoredCells(xls, sheet1, sheet2, row1, col1, row2, col2, RowsLeftOut(calcState),
                   [&](int32_t sheet, int32_t row, int32_t col, int32_t index) {
                     const TFormulaValue v = TExcelTypes::ConvertToAllowedObject(
                         xls->GetCellValueAndRecalc(sheet, row, col, index, calcState, calcStack).ToFormulaValue(),

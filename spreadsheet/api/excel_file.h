@@ -408,6 +408,7 @@ class DAziZada : public TExcelFile, public IChartCopyWorkbook {
   int32_t DefaultRowHeightVisual(bool useDefaultRowHeightAutomatic) const;
   bool GetRowHidden(int32_t row) const;
   bool GetRowHidden(int32_t sheet, int32_t row) const override;
+  void GetFilteredRowSpans(int32_t sheet, std::vector<std::pair<int32_t, int32_t>>& spans) const override;
   void SetRowHidden(int32_t row, bool hide);
   bool GetColHidden(int32_t col) const;
   void SetColHidden(int32_t col, bool hide);

@@ -369,7 +369,7 @@ TFormulaValue TLogicalAggregate::Agg(TWorkbookInfo& info, const UString&, int32_
     visit(TExcelTypes::ConvertToAllowedObject(
         xls->GetCellValueAndRecalc(sheet1, row1, col1, -1, calcState, calcStack).ToFormulaValue(), info.Dates1904));
   } else {
-    WalkStoredCells(xls, sheet1, sheet2, row1, col1, row2, col2, calcState.IgnoreHidden,
+    WalkStoredCells(xls, sheet1, sheet2, row1, col1, row2, col2, RowsLeftOut(calcState),
                     [&](int32_t sheet, int32_t row, int32_t col, int32_t index) {
                       return visit(TExcelTypes::ConvertToAllowedObject(
                           xls->GetCellValueAndRecalc(sheet, row, col, index, calcState, calcStack).ToFormulaValue(),

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -186,10 +187,10 @@ TFormulaValue BinaryStep(const TProbeLine& line, const TFormulaValue& lookup, in
   settled = false;
   int32_t lo = 0, hi = p2 - p1 + 1;
   while (lo < hi) {
-    // The probe is the lower middle of the positions left (of 10 positions
-    // the fifth): over unsorted data that gives the answers workbooks are
-    // saved with.
-    const int32_t mid = lo + (hi - lo - 1) / 2;
+    // VLOOKUP and HLOOKUP probe the lower middle of the positions left, as
+    // the spreadsheet program does: over values out of order that decides
+    // which of them is found.
+    const int32_t mid = isPlainLookup ? lo + (hi - 1 - lo) / 2 : lo + (hi - lo) / 2;
     const int32_t probe = p1 + mid;
     TFormulaValue v = line.Read(probe);
     bool usable = !(line.EmptyUnusable && v.IsEmpty());
@@ -409,6 +410,8 @@ TFormulaValue TBaseLookupToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& 
       list.FlushOperands(3);
       return v;
     }
+    // An empty cell or an omitted argument asks for an exact match; a text
+    // is no truth value here, whatever it says.
     if (v.IsEmpty() || v.IsMissingArg()) {
       approximate = false;
     } else if (v.IsString() || !ExtToBool(v, approximate)) {
@@ -416,22 +419,26 @@ TFormulaValue TBaseLookupToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& 
       return Error(Err::ErrValue);
     }
   }
-  // The column (row) number: an error, or a text that is no whole number,
-  // is #REF!, told only when the lookup value is no error; below 1 (an
-  // empty cell, FALSE) #VALUE!.
+  // A column (row) number that is an error, or a text that is no whole
+  // number, gives #REF!; one below 1 #VALUE!. Either only after the table
+  // and the lookup value, whose errors come first.
   int32_t index = 0;
   TFormulaValue indexFailure;
   {
     const TFormulaValue v = list.EvaluateToken(info, calcState, calcStack);
     Err err = NoErrorValue;
-    double whole = 0;
-    if (v.IsError() || (v.IsString() && !(GetDouble(v, whole, info.Dates1904) && whole == std::trunc(whole)))) {
+    double d = 0;
+    if (v.IsError()) {
       indexFailure = Error(Err::ErrRef);
+    } else if (v.IsString()) {
+      if (!ExtToDouble(v, d, info.Dates1904) || d != std::trunc(d) || std::fabs(d) > 2147483647.0)
+        indexFailure = Error(Err::ErrRef);
+      else
+        index = static_cast<int32_t>(d);
     } else if (!GetInt(v, index, err)) {
       indexFailure = Error(err == NoErrorValue ? Err::ErrValue : err);
-    } else if (index < 1) {
-      indexFailure = Error(Err::ErrValue);
     }
+    if (indexFailure.IsEmpty() && index < 1) indexFailure = Error(Err::ErrValue);
   }
   TAddress first = NullAddress(), last = NullAddress();
   TFormulaValueArrayRef array;

@@ -53,7 +53,7 @@ template <class Visit>
 int64_t WalkRange(TWorkbookInfo& info, const TBlock& b, TCalcState& calcState, TCalcStack calcStack,
                   Visit&& visit) {
   IFormulaCells* xls = info.Xls;
-  return WalkStoredCells(xls, b.Sheet1, b.Sheet2, b.Row1, b.Col1, b.Row2, b.Col2, calcState.IgnoreHidden,
+  return WalkStoredCells(xls, b.Sheet1, b.Sheet2, b.Row1, b.Col1, b.Row2, b.Col2, RowsLeftOut(calcState),
                          [&](int32_t sheet, int32_t row, int32_t col, int32_t index) {
                            TWalkCell cell;
                            cell.Value = xls->GetCellValueNumericAndRecalc(sheet, row, col, index, calcState,

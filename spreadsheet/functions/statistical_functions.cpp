@@ -50,7 +50,7 @@ Err WalkCells(TWorkbookInfo& info, int32_t sheet1, int32_t sheet2, int32_t row1,
   TBaseParsedToken::OrderRange(sheet1, sheet2, row1, col1, row2, col2);
   IFormulaCells* xls = info.Xls;
   Err error = NoErrorValue;
-  WalkStoredCells(xls, sheet1, sheet2, row1, col1, row2, col2, calcState.IgnoreHidden,
+  WalkStoredCells(xls, sheet1, sheet2, row1, col1, row2, col2, RowsLeftOut(calcState),
                   [&](int32_t sheet, int32_t row, int32_t col, int32_t index) {
                     if (calcState.Aborted) {
                       error = Err::ErrNA;

@@ -36,6 +36,17 @@ bool DatesOf(const IRecordCells* cells, const TFormulaWorkbook* xls) {
   return xls && xls->Get_OptionsDates1904();
 }
 
+// How many array formulas the calling thread is calculating: a cycle met
+// meanwhile passes through one of them.
+thread_local int32_t gArraysInProgress = 0;
+
+struct TArrayInProgress {
+  TArrayInProgress() { ++gArraysInProgress; }
+  ~TArrayInProgress() { --gArraysInProgress; }
+  TArrayInProgress(const TArrayInProgress&) = delete;
+  TArrayInProgress& operator=(const TArrayInProgress&) = delete;
+};
+
 // Clears the record's under-way mark however its evaluation ends, so that a
 // formula abandoned by an unwinding stop is not taken for a cycle later.
 class TRecalculatingMark {
@@ -217,6 +228,16 @@ void TFormulaRecord::Recalc(IRecordCells* cells, TFormulaWorkbook* xls, int32_t 
   const bool iterate = xls && xls->Get_OptionsRecalcCircularReferences();
   if (IsRecalculating(idx)) {
     if (TRecalcCaches* caches = TRecalcCaches::For(xls)) caches->CycleMet();
+    if (!iterate && gArraysInProgress > 0) {
+      // A chain that comes back through an array formula being calculated:
+      // the read that closes it gives #VALUE! and the calculation goes on
+      // through it, as the spreadsheet program's does; this formula's own
+      // evaluation, under way, stores its result when it ends.
+      SetWhatIfFormulaResult(TZozFormulaErrorValue::ErrValue, dates1904, xls, sheet);
+      if (xls) xls->AddUnsupported(TUnsupportedFormulaErrorType::CircularReference, UString());
+      calcState.HasCircularRefs = xls && xls->Get_DoingRecalcVerify();
+      return;
+    }
     if (!iterate) {
       SetWhatIfFormulaResult(TZozFormulaErrorValue::ErrRef, dates1904, xls, sheet);
       if (xls) xls->AddUnsupported(TUnsupportedFormulaErrorType::CircularReference, UString());
@@ -240,9 +261,19 @@ void TFormulaRecord::Recalc(IRecordCells* cells, TFormulaWorkbook* xls, int32_t 
       TArrayRecord* array = nullptr;
       int32_t firstRow = 0, firstCol = 0, rowCount = 0, colCount = 0;
       if (HasArrayFormula(cells, array, firstRow, firstCol, rowCount, colCount)) {
+        if (!iterate && array->Recalculating == idx) {
+          // A cell of the array read while the array itself is calculated:
+          // the chain came back to it. The read gives #VALUE!; the cell takes
+          // its element once the array is done.
+          restore();
+          SetWhatIfFormulaResult(TZozFormulaErrorValue::ErrValue, dates1904, xls, sheet);
+          if (xls) xls->AddUnsupported(TUnsupportedFormulaErrorType::CircularReference, UString());
+          return;
+        }
         // The array's formula is the anchor's: its relative references count
         // from the anchor, whichever cell of the array is calculated first.
         TWorkbookInfo info(xls, sheet, firstRow, firstCol, rowCount, colCount, 0, 0, Get_IsArrayFormula());
+        const TArrayInProgress inProgress;
         const auto& values = array->GetValueAndRecalc(info, calcState, calcStack, idx);
         TSingleFormulaValue item = GetItem(values, FRow - firstRow, FCol - firstCol);
         // A dynamic array whose result outgrew its cells spills no further

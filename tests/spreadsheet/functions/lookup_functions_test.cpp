@@ -59,6 +59,11 @@ class LookupFunctions : public ::testing::Test {
       x.SetCell(1, r + 1, 11, k[r]);
       x.SetCell(1, r + 1, 12, static_cast<double>(100 + r + 1));
     }
+    // M1:N10: 33 but for the 100 of M5, out of order; 201 to 210 beside.
+    for (int r = 0; r < 10; ++r) {
+      x.SetCell(1, r + 1, 13, r == 4 ? 100.0 : 33.0);
+      x.SetCell(1, r + 1, 14, static_cast<double>(200 + r + 1));
+    }
     // Row 20, sparse: A20=1, C20=5, F20=9; row 21 below them 10, 50, 90.
     x.SetCell(1, 20, 1, 1.0);
     x.SetCell(1, 20, 3, 5.0);
@@ -113,8 +118,25 @@ TEST_F(LookupFunctions, VLookupExactApproximateAndWildcards) {
       {u"=VLOOKUP(7,A1:B5,3,FALSE)", "#REF!"},
       {u"=VLOOKUP(7,A1:B5,0)", "#VALUE!"},
       {u"=VLOOKUP(7,A1:B5,2.9,FALSE)", "70"},
+      // A column number that is an error or a text of no whole number is
+      // #REF!, after the errors of the other arguments; an empty or omitted
+      // range_lookup asks for an exact match, a text for it is #VALUE!.
       {u"=VLOOKUP(7,A1:B5,\"x\")", "#REF!"},
+      {u"=VLOOKUP(7,A1:B5,1/0,FALSE)", "#REF!"},
+      {u"=VLOOKUP(7,A1:B5,\"2\",FALSE)", "70"},
+      {u"=VLOOKUP(7,A1:B5,\"1.5\",FALSE)", "#REF!"},
+      {u"=VLOOKUP(7,A1:B5,\"0\",FALSE)", "#VALUE!"},
+      {u"=VLOOKUP(1/0,A1:B5,\"x\")", "#DIV/0!"},
+      {u"=VLOOKUP(7,A1:B5,\"x\",#N/A)", "#N/A"},
+      {u"=VLOOKUP(3,A1:B5,2,Z1)", "30"},
+      {u"=VLOOKUP(3,A1:B5,2,)", "30"},
+      {u"=VLOOKUP(3,A1:B5,2,\"TRUE\")", "#VALUE!"},
       {u"=VLOOKUP(7,A1:B5,2,\"maybe\")", "#VALUE!"},
+      {u"=HLOOKUP(5,A20:F22,\"#DIV/0\",FALSE)", "#REF!"},
+      // Over values out of order the bisection's first probe is the lower
+      // middle: the 100 of M5, so the 33 found is the one of M4.
+      {u"=VLOOKUP(33,M1:N10,2)", "204"},
+      {u"=VLOOKUP(33,M1:N10,2,TRUE)", "204"},
       {u"=VLOOKUP(7,A1:B5,2,1/0)", "#DIV/0!"},
       {u"=VLOOKUP(Z1,A1:B5,2,FALSE)", "#N/A"},
       {u"=VLOOKUP(2,{1,10;2,20},2)", "20"},

@@ -560,7 +560,7 @@ class TCollectAggregate : public TRangeAggregate {
                           TCalcStack calcStack) {
     int64_t count = 0;
     Err error = NoErrorValue;
-    WalkStoredCells(info.Xls, sheet, sheet, row, col, row, col, calcState.IgnoreHidden,
+    WalkStoredCells(info.Xls, sheet, sheet, row, col, row, col, RowsLeftOut(calcState),
                     [&](int32_t, int32_t, int32_t, int32_t index) {
                       const TFormulaValue v =
                           info.Xls->GetCellValueAndRecalc(sheet, row, col, index, calcState, calcStack)

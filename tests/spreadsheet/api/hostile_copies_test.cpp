@@ -1,7 +1,8 @@
 // Copies of damaged and hostile workbooks: a compound file whose root holds
 // two streams named "Workbook" is read from the one its directory's tree
 // names, and the .xls copy holds that stream alone, so a reopened copy shows
-// the edits made after the open.
+// the edits made after the open; the comments of a package without a legacy
+// drawing go into a later package as they would without the saves before it.
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,20 @@
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/core/streams.h"
+#include "spreadsheet/package/zip_reader.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/xls/cfb_builder.h"
 #include "spreadsheet/xls/ole2_file.h"
+#include "spreadsheet/xlsx/xlsx_package_support.h"
 #include "support/trace_capture.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
 
 using api_test::MessageOf;
+using xlsx_test::MainNsText;
+using xlsx_test::RelNsText;
+using xlsx_test::TMiniPackage;
 
 std::vector<uint8_t> Saved(DAziZada& xls, TFileFormats format) {
   TMemoryStream out;
@@ -115,6 +121,79 @@ TEST(CompoundDirectoryNamesakes, TheStreamTheTreeNamesIsReadAndTheOtherIsNotCopi
   const std::vector<uint8_t> renamedSet = TwoWorkbookStreams(live, cfb_test::Pattern(4096, 7), 2);
   DAziZada refused;
   EXPECT_FALSE(MessageOf([&] { OpenBytes(refused, renamedSet, TFileFormats::Automatic); }).empty());
+}
+
+// A package of one sheet holding A1 (and, with lastRow, a value at row
+// 1048576) and three comments in a comments part, with no legacy drawing.
+std::vector<uint8_t> CommentsWithoutDrawing(bool lastRow) {
+  TMiniPackage p;
+  p.WorkbookXml = TMiniPackage::Workbook(R"(<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets>)");
+  p.WorkbookRels["rId1"] = {"worksheet", "worksheets/sheet1.xml"};
+  p.Parts["xl/worksheets/sheet1.xml"] = {
+      "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml",
+      std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"") + MainNsText +
+          "\" xmlns:r=\"" + RelNsText + "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" +
+          (lastRow ? "<row r=\"1048576\"><c r=\"A1048576\"><v>2</v></c></row>" : "") + "</sheetData></worksheet>"};
+  p.OtherRels["xl/worksheets/_rels/sheet1.xml.rels"] =
+      R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+      R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments" )"
+      R"(Target="../comments1.xml"/></Relationships>)";
+  p.Parts["xl/comments1.xml"] = {
+      "application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml",
+      std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><comments xmlns=\"") + MainNsText +
+          "\"><authors><author>a</author></authors><commentList>"
+          "<comment ref=\"D1\" authorId=\"0\"><text><r><t>one</t></r></text></comment>"
+          "<comment ref=\"B5\" authorId=\"0\"><text><t>two</t></text></comment>"
+          "<comment ref=\"C9\" authorId=\"0\"><text><t>three</t></text></comment></commentList></comments>"};
+  return p.Bytes();
+}
+
+// The text of the legacy drawing of a package's first sheet.
+std::string LegacyDrawingOf(const std::vector<uint8_t>& package) {
+  TZippyReader zip(true);
+  auto in = TMemoryStream_Create(package);
+  zip.Open(*in);
+  const std::unique_ptr<TStream> part = zip.GetFile(u"xl/drawings/vmlDrawing1.vml");
+  std::string text(size_t(part->Size()), '\0');
+  part->ReadAll(reinterpret_cast<uint8_t*>(text.data()), int64_t(text.size()));
+  return text;
+}
+
+// An .xls save gives each comment a shape for its box, and whatever saves
+// came before (the .xls one refused for the row past its limit, or written),
+// the package written last holds the comments as the first package does,
+// the standard shadow included.
+TEST(CommentsWithoutDrawing, SavesBeforeAPackageChangeNothingItWrites) {
+  const std::vector<std::vector<TFileFormats>> orders = {
+      {TFileFormats::Xls},
+      {TFileFormats::Pxl, TFileFormats::Xls},
+      {TFileFormats::Xls, TFileFormats::Pxl},
+      {TFileFormats::Text, TFileFormats::Xls},
+      {TFileFormats::Xls, TFileFormats::Xls},
+  };
+  for (const bool lastRow : {true, false}) {
+    SCOPED_TRACE(lastRow);
+    const std::vector<uint8_t> source = CommentsWithoutDrawing(lastRow);
+    DAziZada first;
+    OpenBytes(first, source, TFileFormats::Xlsx);
+    const std::string expected = LegacyDrawingOf(Saved(first, TFileFormats::Xlsx));
+    size_t shadows = 0;
+    for (size_t at = expected.find("<v:shadow on=\"t\""); at != std::string::npos;
+         at = expected.find("<v:shadow on=\"t\"", at + 1))
+      ++shadows;
+    EXPECT_EQ(shadows, 3u);
+    for (size_t k = 0; k < orders.size(); ++k) {
+      SCOPED_TRACE(k);
+      DAziZada xls;
+      OpenBytes(xls, source, TFileFormats::Xlsx);
+      for (const TFileFormats format : orders[k]) {
+        TMemoryStream out;
+        const std::string refused = MessageOf([&] { xls.Save(out, format); });
+        EXPECT_EQ(!refused.empty(), lastRow && format != TFileFormats::Pxl && format != TFileFormats::Text);
+      }
+      EXPECT_EQ(LegacyDrawingOf(Saved(xls, TFileFormats::Xlsx)), expected);
+    }
+  }
 }
 
 } }  // namespace

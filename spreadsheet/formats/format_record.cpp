@@ -154,6 +154,23 @@ TFormatRecord::TFormatRecord(const UString& formatDef, int32_t formatId, bool re
   FFormatDef = formatDef;
 }
 
+std::unique_ptr<TFormatRecord> TFormatRecord::AsRead(const UString& formatDef, int32_t formatId) {
+  auto record = std::make_unique<TFormatRecord>(UString(), formatId, false, UString());
+  if (formatDef.size() <= 255) {
+    record->FFormatDef = formatDef;
+    return record;
+  }
+  const bool kept = formatDef.size() <= MaxReadChars;
+  record->FFormatDef = kept ? formatDef : UString(u"General");
+  if (TDedoDivTrace::Get_HasListeners())
+    TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+        TDedoDivError::RecoveryInvalidFormat,
+        u"The number format " + IntToString(formatId) + u" is " + IntToString(int32_t(formatDef.size())) +
+            u" characters long, more than the 255 a format may have: " +
+            (kept ? u"it was read as it stands." : u"the cells that use it show General.")));
+  return record;
+}
+
 bool TFormatRecord::Equals(const TBaseRecord* other) const {
   auto* f = dynamic_cast<const TFormatRecord*>(other);
   return f && f->FFormatId == FFormatId && f->FFormatDef == FFormatDef;
@@ -192,7 +209,13 @@ void TFormatRecord::SaveToStream(IDataStream& dataStream, TSaveData&, int32_t) {
 void TFormatRecord::SaveToPxl(TPxlStream& pxlStream, int32_t, TPxlSaveData&) {
   CheckSaveId();
   pxlStream.WriteByte(30);
-  pxlStream.WriteString8(FFormatDef);
+  // A Pocket Excel file counts a format's characters in a byte.
+  if (FFormatDef.size() > 255 && TDedoDivTrace::Get_HasListeners())
+    TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+        TDedoDivError::PxlDataDropped, u"The number format " + IntToString(FFormatId) +
+                                           u" is longer than the 255 characters a Pocket Excel file holds: the cells "
+                                           u"that use it show General there."));
+  pxlStream.WriteString8(FFormatDef.size() > 255 ? UString(u"General") : FFormatDef);
 }
 
 TFormatRecordList::TFormatRecordList() { FRecords.reserve(300); }

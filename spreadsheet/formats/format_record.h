@@ -23,6 +23,12 @@ class TFormatRecord : public TBaseRecord {
   // A text over 255 characters is refused unless recoveryMode, where it is
   // kept and reported to the trace with the file name; a negative id always.
   TFormatRecord(const UString& formatDef, int32_t formatId, bool recoveryMode, const UString& fileName);
+  // A format as a file states it, any length: one over 255 characters, which
+  // the program writes no longer, is kept as read, and one longer than a
+  // binary FORMAT record holds (MaxReadChars) is read as General, each with a
+  // trace entry; a negative id is refused.
+  static std::unique_ptr<TFormatRecord> AsRead(const UString& formatDef, int32_t formatId);
+  static constexpr size_t MaxReadChars = 4096;
 
   int32_t FormatId() const { return FFormatId; }
   const UString& FormatDef() const { return FFormatDef; }

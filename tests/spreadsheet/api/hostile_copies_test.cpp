@@ -2,11 +2,15 @@
 // two streams named "Workbook" is read from the one its directory's tree
 // names, and the .xls copy holds that stream alone, so a reopened copy shows
 // the edits made after the open; the comments of a package without a legacy
-// drawing go into a later package as they would without the saves before it.
+// drawing go into a later package as they would without the saves before it;
+// a number format longer than a format may be keeps the file; a Pocket Excel
+// save past the formats and fonts its cells can name is refused; a chart's
+// whole-column series reach only as far as the sheet's used rows.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -148,16 +152,18 @@ std::vector<uint8_t> CommentsWithoutDrawing(bool lastRow) {
   return p.Bytes();
 }
 
-// The text of the legacy drawing of a package's first sheet.
-std::string LegacyDrawingOf(const std::vector<uint8_t>& package) {
+// The text of a part of a package.
+std::string PartOf(const std::vector<uint8_t>& package, const std::u16string& name) {
   TZippyReader zip(true);
   auto in = TMemoryStream_Create(package);
   zip.Open(*in);
-  const std::unique_ptr<TStream> part = zip.GetFile(u"xl/drawings/vmlDrawing1.vml");
+  const std::unique_ptr<TStream> part = zip.GetFile(name);
   std::string text(size_t(part->Size()), '\0');
   part->ReadAll(reinterpret_cast<uint8_t*>(text.data()), int64_t(text.size()));
   return text;
 }
+
+std::string LegacyDrawingOf(const std::vector<uint8_t>& package) { return PartOf(package, u"xl/drawings/vmlDrawing1.vml"); }
 
 // An .xls save gives each comment a shape for its box, and whatever saves
 // came before (the .xls one refused for the row past its limit, or written),
@@ -186,6 +192,8 @@ TEST(CommentsWithoutDrawing, SavesBeforeAPackageChangeNothingItWrites) {
       SCOPED_TRACE(k);
       DAziZada xls;
       OpenBytes(xls, source, TFileFormats::Xlsx);
+      // A text copy writes every row to the last.
+      if (lastRow && std::count(orders[k].begin(), orders[k].end(), TFileFormats::Text) > 0) continue;
       for (const TFileFormats format : orders[k]) {
         TMemoryStream out;
         const std::string refused = MessageOf([&] { xls.Save(out, format); });
@@ -194,6 +202,191 @@ TEST(CommentsWithoutDrawing, SavesBeforeAPackageChangeNothingItWrites) {
       EXPECT_EQ(LegacyDrawingOf(Saved(xls, TFileFormats::Xlsx)), expected);
     }
   }
+}
+
+// A package of one sheet whose A1 (1.5) takes a number format of `length`
+// characters, as does the differential format of a conditional format over
+// A1:A3.
+std::vector<uint8_t> LongFormat(size_t length) {
+  std::string code = "0.00\"" + std::string(length - 6, 'x') + "\"";
+  std::string quoted;
+  for (const char c : code) quoted += c == '"' ? std::string("&quot;") : std::string(1, c);
+  TMiniPackage p;
+  p.WorkbookXml = TMiniPackage::Workbook(R"(<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets>)");
+  p.WorkbookRels["rId1"] = {"worksheet", "worksheets/sheet1.xml"};
+  p.WorkbookRels["rId2"] = {"styles", "styles.xml"};
+  p.Parts["xl/styles.xml"] = {
+      "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml",
+      std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><styleSheet xmlns=\"") + MainNsText +
+          "\"><numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"" + quoted +
+          "\"/></numFmts><fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts><fills "
+          "count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/>"
+          "</fill></fills><borders count=\"1\"><border/></borders><cellStyleXfs count=\"1\"><xf/></cellStyleXfs>"
+          "<cellXfs count=\"2\"><xf xfId=\"0\"/><xf xfId=\"0\" numFmtId=\"164\" applyNumberFormat=\"1\"/></cellXfs>"
+          "<dxfs count=\"1\"><dxf><numFmt numFmtId=\"165\" formatCode=\"" + quoted + "\"/></dxf></dxfs></styleSheet>"};
+  p.Parts["xl/worksheets/sheet1.xml"] = {
+      "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml",
+      std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"") + MainNsText + "\" xmlns:r=\"" +
+          RelNsText + "\"><sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>1.5</v></c></row></sheetData>"
+          "<conditionalFormatting sqref=\"A1:A3\"><cfRule type=\"cellIs\" dxfId=\"0\" priority=\"1\" "
+          "operator=\"greaterThan\"><formula>1</formula></cfRule></conditionalFormatting></worksheet>"};
+  return p.Bytes();
+}
+
+// A format over 255 characters opens, named in the trace, and goes into the
+// .xlsx and .xls copies as read; one longer than a binary format record holds
+// is read as General; a Pocket Excel copy, which counts a format's characters
+// in a byte, shows General and says so.
+TEST(LongNumberFormats, AFormatLongerThanAFormatMayBeKeepsTheFile) {
+  for (const size_t length : {size_t(300), size_t(5000)}) {
+    SCOPED_TRACE(length);
+    const bool kept = length <= 4096;
+    DAziZada xls;
+    const auto traced = ::testing_support::TracedMessages([&] { OpenBytes(xls, LongFormat(length), TFileFormats::Xlsx); });
+    EXPECT_GE(CountWith(traced, u"characters long, more than the 255 a format may have"), 1u);
+    const std::u16string shown = xls.GetCellVisibleFormatDef(1, 1, 1);
+    EXPECT_EQ(shown.size() == length, kept);
+    if (!kept) EXPECT_EQ(shown, u"General");
+    xls.Set_ActiveSheet(1);
+    const int32_t rules = xls.Get_ConditionalFormatCount();
+    for (const TFileFormats format : {TFileFormats::Xlsx, TFileFormats::Xls}) {
+      DAziZada back;
+      OpenBytes(back, Saved(xls, format), format);
+      EXPECT_EQ(back.GetCellVisibleFormatDef(1, 1, 1), shown);
+      back.Set_ActiveSheet(1);
+      if (format == TFileFormats::Xlsx) EXPECT_EQ(back.Get_ConditionalFormatCount(), rules);
+    }
+    std::vector<uint8_t> pxl;
+    const auto pxlTraced = ::testing_support::TracedMessages([&] { pxl = Saved(xls, TFileFormats::Pxl); });
+    EXPECT_EQ(CountWith(pxlTraced, u"longer than the 255 characters a Pocket Excel file holds") >= 1, kept);
+    DAziZada back;
+    OpenBytes(back, pxl, TFileFormats::Pxl);
+    EXPECT_EQ(back.GetCellVisibleFormatDef(1, 1, 1), u"General");
+  }
+}
+
+// A package of one sheet whose styles part lists `formats` cell formats, A1
+// taking the last.
+std::vector<uint8_t> ManyCellFormats(int32_t formats) {
+  std::string xfs;
+  for (int32_t i = 0; i < formats; ++i) xfs += "<xf xfId=\"0\" fontId=\"0\"/>";
+  TMiniPackage p;
+  p.WorkbookXml = TMiniPackage::Workbook(R"(<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets>)");
+  p.WorkbookRels["rId1"] = {"worksheet", "worksheets/sheet1.xml"};
+  p.WorkbookRels["rId2"] = {"styles", "styles.xml"};
+  p.Parts["xl/styles.xml"] = {
+      "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml",
+      std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><styleSheet xmlns=\"") + MainNsText +
+          "\"><fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts><fills count=\"2\"><fill>"
+          "<patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill></fills>"
+          "<borders count=\"1\"><border/></borders><cellStyleXfs count=\"1\"><xf/></cellStyleXfs><cellXfs count=\"" +
+          std::to_string(formats) + "\">" + xfs + "</cellXfs></styleSheet>"};
+  p.Parts["xl/worksheets/sheet1.xml"] = {
+      "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml",
+      std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"") + MainNsText + "\" xmlns:r=\"" +
+          RelNsText + "\"><sheetData><row r=\"1\"><c r=\"A1\" s=\"" + std::to_string(formats - 1) +
+          "\"><v>1</v></c></row></sheetData></worksheet>"};
+  return p.Bytes();
+}
+
+// A cell names its format by a word in a Pocket Excel file, counted after
+// the reader's own first format: a workbook of more cell formats than that
+// names is refused by the save, with the counts, instead of written as a
+// copy our reader refuses; one at the limit goes out and comes back.
+TEST(PocketExcelLimits, MoreCellFormatsThanAWordNamesRefuseTheSave) {
+  for (const int32_t formats : {65535, 65536}) {
+    SCOPED_TRACE(formats);
+    DAziZada xls;
+    OpenBytes(xls, ManyCellFormats(formats), TFileFormats::Xlsx);
+    TMemoryStream out;
+    const std::string message = MessageOf([&] { xls.Save(out, TFileFormats::Pxl); });
+    if (formats > 65535) {
+      EXPECT_NE(message.find("a Pocket Excel file holds at most 65535 of each"), std::string::npos) << message;
+      continue;
+    }
+    ASSERT_EQ(message, "");
+    DAziZada back;
+    OpenBytes(back, out.Data(), TFileFormats::Pxl);
+    int32_t xf = -1;
+    EXPECT_EQ(back.GetCellValue(1, 1, 1, xf).AsNumber(), 1);
+  }
+}
+
+// A package of one sheet "Data" holding A1:B5 and a line chart of two
+// series: the whole column A, and the ordinary range B1:B10.
+std::vector<uint8_t> WholeColumnChart() {
+  TMiniPackage p;
+  p.WorkbookXml = TMiniPackage::Workbook(R"(<sheets><sheet name="Data" sheetId="1" r:id="rId1"/></sheets>)");
+  p.WorkbookRels["rId1"] = {"worksheet", "worksheets/sheet1.xml"};
+  std::string rows;
+  for (int r = 1; r <= 5; ++r)
+    rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" + std::to_string(r) +
+            "</v></c><c r=\"B" + std::to_string(r) + "\"><v>" + std::to_string(10 * r) + "</v></c></row>";
+  p.Parts["xl/worksheets/sheet1.xml"] = {
+      "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml",
+      std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"") + MainNsText + "\" xmlns:r=\"" +
+          RelNsText + "\"><sheetData>" + rows + "</sheetData><drawing r:id=\"rId1\"/></worksheet>"};
+  p.OtherRels["xl/worksheets/_rels/sheet1.xml.rels"] =
+      R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+      R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/drawing" )"
+      R"(Target="../drawings/drawing1.xml"/></Relationships>)";
+  p.Parts["xl/drawings/drawing1.xml"] = {
+      "application/vnd.openxmlformats-officedocument.drawing+xml",
+      R"(<xdr:wsDr xmlns:xdr="http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing" )"
+      R"(xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main"><xdr:twoCellAnchor><xdr:from><xdr:col>3)"
+      R"(</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>1</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to>)"
+      R"(<xdr:col>9</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>15</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to>)"
+      R"(<xdr:graphicFrame macro=""><xdr:nvGraphicFramePr><xdr:cNvPr id="2" name="C"/><xdr:cNvGraphicFramePr/>)"
+      R"(</xdr:nvGraphicFramePr><xdr:xfrm><a:off x="0" y="0"/><a:ext cx="0" cy="0"/></xdr:xfrm><a:graphic>)"
+      R"(<a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/chart"><c:chart )"
+      R"(xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart" )"
+      R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" r:id="rId1"/>)"
+      R"(</a:graphicData></a:graphic></xdr:graphicFrame><xdr:clientData/></xdr:twoCellAnchor></xdr:wsDr>)"};
+  p.OtherRels["xl/drawings/_rels/drawing1.xml.rels"] =
+      R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+      R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart" )"
+      R"(Target="../charts/chart1.xml"/></Relationships>)";
+  const auto series = [](int idx, const char* ref) {
+    return "<c:ser><c:idx val=\"" + std::to_string(idx) + "\"/><c:order val=\"" + std::to_string(idx) +
+           "\"/><c:val><c:numRef><c:f>" + ref + "</c:f></c:numRef></c:val></c:ser>";
+  };
+  p.Parts["xl/charts/chart1.xml"] = {
+      "application/vnd.openxmlformats-officedocument.drawingml.chart+xml",
+      R"(<c:chartSpace xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart" )"
+      R"(xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" )"
+      R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><c:chart><c:plotArea>)"
+      R"(<c:layout/><c:lineChart><c:grouping val="standard"/>)" + series(0, "Data!$A:$A") + series(1, "Data!$B$1:$B$10") +
+          R"(<c:axId val="1"/><c:axId val="2"/></c:lineChart><c:catAx><c:axId val="1"/><c:scaling><c:orientation )"
+          R"(val="minMax"/></c:scaling><c:axPos val="b"/><c:crossAx val="2"/></c:catAx><c:valAx><c:axId val="2"/>)"
+          R"(<c:scaling><c:orientation val="minMax"/></c:scaling><c:axPos val="l"/><c:crossAx val="1"/></c:valAx>)"
+          R"(</c:plotArea></c:chart></c:chartSpace>)"};
+  return p.Bytes();
+}
+
+// The point counts a chart part's caches give, in order.
+std::vector<std::string> PointCounts(const std::string& chart) {
+  std::vector<std::string> counts;
+  for (size_t at = chart.find("<c:ptCount val=\""); at != std::string::npos; at = chart.find("<c:ptCount val=\"", at + 1))
+    counts.push_back(chart.substr(at + 16, chart.find('"', at + 16) - at - 16));
+  return counts;
+}
+
+// A whole-column series has the points of the sheet's used rows in the
+// package's cache, saved alone or after an .xls save, and in the .xls
+// copy's chart as read back into a package; an ordinary range keeps its
+// size, its empty points too.
+TEST(ChartSeriesReach, AWholeColumnSeriesReachesTheUsedRowsOnly) {
+  DAziZada xls;
+  OpenBytes(xls, WholeColumnChart(), TFileFormats::Xlsx);
+  const std::vector<std::string> expected = {"5", "10"};
+  EXPECT_EQ(PointCounts(PartOf(Saved(xls, TFileFormats::Xlsx), u"xl/charts/chart1.xml")), expected);
+  const std::vector<uint8_t> binary = Saved(xls, TFileFormats::Xls);
+  EXPECT_EQ(PointCounts(PartOf(Saved(xls, TFileFormats::Xlsx), u"xl/charts/chart1.xml")), expected);
+  DAziZada back;
+  OpenBytes(back, binary, TFileFormats::Xls);
+  const std::string copied = PartOf(Saved(back, TFileFormats::Xlsx), u"xl/charts/chart1.xml");
+  EXPECT_NE(copied.find("Data!$A:$A"), std::string::npos);
+  EXPECT_EQ(PointCounts(copied), expected);
 }
 
 } }  // namespace

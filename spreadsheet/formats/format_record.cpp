@@ -296,12 +296,7 @@ const std::unordered_map<UString, int32_t>& TFormatRecordList::BuiltInDictionary
   return *FBuiltInDictionary;
 }
 
-int32_t TFormatRecordList::AddFormat(const UString& formatDef) {
-  auto it = FRecordDictionary.find(formatDef);
-  if (it != FRecordDictionary.end()) return it->second;
-  const auto& builtIn = BuiltInDictionary();
-  auto bi = builtIn.find(formatDef);
-  if (bi != builtIn.end()) return bi->second;
+int32_t TFormatRecordList::NewFormatId() const {
   int32_t id = std::max(164, Count());
   // A file may have used the largest id a format holds (0xFFFF): a new
   // format then takes the first free id after the built-in ones, as an id
@@ -311,7 +306,26 @@ int32_t TFormatRecordList::AddFormat(const UString& formatDef) {
     while (id < Count() && FRecords[static_cast<size_t>(id)]) ++id;
     if (id > 0xFFFF) XlsMessages::ThrowException(TXlsErr::ErrInvalidFormatId);
   }
+  return id;
+}
+
+int32_t TFormatRecordList::AddFormat(const UString& formatDef) {
+  auto it = FRecordDictionary.find(formatDef);
+  if (it != FRecordDictionary.end()) return it->second;
+  const auto& builtIn = BuiltInDictionary();
+  auto bi = builtIn.find(formatDef);
+  if (bi != builtIn.end()) return bi->second;
+  const int32_t id = NewFormatId();
   SetBucket(std::make_unique<TFormatRecord>(formatDef, id, false, u""));
+  return id;
+}
+
+int32_t TFormatRecordList::AddFormatAsRead(const UString& formatDef) {
+  if (formatDef.size() <= 255) return AddFormat(formatDef);
+  auto it = FRecordDictionary.find(formatDef);
+  if (it != FRecordDictionary.end()) return it->second;
+  const int32_t id = NewFormatId();
+  SetBucket(TFormatRecord::AsRead(formatDef, id));
   return id;
 }
 

@@ -76,6 +76,8 @@ class TFormatRecordList : public TDedoDivObject {
   // Stores a record under its id; the list takes it over.
   void SetBucket(std::unique_ptr<TFormatRecord> record);
   int32_t AddFormat(const UString& formatDef);
+  // The same for a format a file states, of any length (TFormatRecord::AsRead).
+  int32_t AddFormatAsRead(const UString& formatDef);
 
   void SaveToStream(IDataStream& dataStream, TSaveData& saveData, int32_t row);
   void SaveToPxl(TPxlStream& pxlStream, int32_t pass, TPxlSaveData& saveData);
@@ -88,6 +90,8 @@ class TFormatRecordList : public TDedoDivObject {
   const char* ClassName() const noexcept override { return "TFormatRecordList"; }
 
  private:
+  // The id a new format takes.
+  int32_t NewFormatId() const;
   const std::unordered_map<UString, int32_t>& BuiltInDictionary();
 
   std::vector<std::unique_ptr<TFormatRecord>> FRecords;

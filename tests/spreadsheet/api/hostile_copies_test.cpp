@@ -234,7 +234,8 @@ std::vector<uint8_t> LongFormat(size_t length) {
 }
 
 // A format over 255 characters opens, named in the trace, and goes into the
-// .xlsx and .xls copies as read; one longer than a binary format record holds
+// .xlsx and .xls copies as read, a conditional format's too (whose rule the
+// .xls copy lost while its format was made with the check of a new one); one longer than a binary format record holds
 // is read as General; a Pocket Excel copy, which counts a format's characters
 // in a byte, shows General and says so.
 TEST(LongNumberFormats, AFormatLongerThanAFormatMayBeKeepsTheFile) {
@@ -249,12 +250,13 @@ TEST(LongNumberFormats, AFormatLongerThanAFormatMayBeKeepsTheFile) {
     if (!kept) EXPECT_EQ(shown, u"General");
     xls.Set_ActiveSheet(1);
     const int32_t rules = xls.Get_ConditionalFormatCount();
+    EXPECT_EQ(rules, 1);
     for (const TFileFormats format : {TFileFormats::Xlsx, TFileFormats::Xls}) {
       DAziZada back;
       OpenBytes(back, Saved(xls, format), format);
       EXPECT_EQ(back.GetCellVisibleFormatDef(1, 1, 1), shown);
       back.Set_ActiveSheet(1);
-      if (format == TFileFormats::Xlsx) EXPECT_EQ(back.Get_ConditionalFormatCount(), rules);
+      EXPECT_EQ(back.Get_ConditionalFormatCount(), rules);
     }
     std::vector<uint8_t> pxl;
     const auto pxlTraced = ::testing_support::TracedMessages([&] { pxl = Saved(xls, TFileFormats::Pxl); });

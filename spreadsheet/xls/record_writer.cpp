@@ -11,6 +11,8 @@
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/formats/font_record.h"
+#include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/formula/table_ref_areas.h"
 #include "spreadsheet/model/data_validation.h"
 #include "spreadsheet/model/note_links.h"

@@ -1,6 +1,6 @@
 #pragma once
-// Failures raised by the workbench itself, and the class name shown with a
-// failure in the output area ("class name: message").
+// Failures raised by the workbench itself. Each names its class; what the
+// teacher reads of a failure is its message alone.
 
 #include <cstdint>
 #include <exception>
@@ -74,6 +74,3 @@ class EJsonTypeError : public EWorkbenchError {
   using EWorkbenchError::EWorkbenchError;
   const char* ClassName() const noexcept override { return "EJsonTypeError"; }
 };
-
-// The class name of any failure, for "class name: message" lines.
-std::string ExceptionClassName(const std::exception& e);

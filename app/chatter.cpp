@@ -11,7 +11,6 @@
 #include "app/clock.h"
 #include "app/gui_port.h"
 #include "app/json_text.h"
-#include "app/main_form.h"
 #include "app/settings_files.h"
 #include "app/text_util.h"
 #include "openai/records.h"
@@ -100,7 +99,7 @@ TChatter::TChatter(std::shared_ptr<TGuiPort> port, TResponsesTransport transport
 TChatter::~TChatter() = default;
 
 void TChatter::WriteHeader() {
-  FPort->RunNow([](TForm1& form) { form.AddOutputLine(QString::fromLatin1(kProgramTitle)); });
+  FPort->RunNow([](IWorkbenchWindow& window) { window.AddOutputLine(QString::fromLatin1(kProgramTitle)); });
 }
 
 void TChatter::Run() {
@@ -290,19 +289,19 @@ void TChatter40::DoChat() {
   int32_t endIdx = static_cast<int32_t>(n - 1);
   while (endIdx > 0 && IsBlankOrNoAnswer(FAnswers.at(endIdx))) --endIdx;
 
-  FPort->Post([endIdx](TForm1& form) {
-    form.ResizeReplies(endIdx + 1);
-    form.StartProgress(endIdx);
+  FPort->Post([endIdx](IWorkbenchWindow& window) {
+    window.ResizeReplies(endIdx + 1);
+    window.StartProgress(endIdx);
   });
 
   auto logAnswer = [this](int32_t idx, const QString& reply) {
-    FPort->Post([idx, reply](TForm1& form) {
-      form.AddOutputLine(QStringLiteral("[%1] Answer: %2").arg(QString::number(idx), reply));
-      form.SetProgress(idx);
+    FPort->Post([idx, reply](IWorkbenchWindow& window) {
+      window.AddOutputLine(QStringLiteral("[%1] Answer: %2").arg(QString::number(idx), reply));
+      window.SetProgress(idx);
     });
   };
   auto storeReply = [this](int32_t idx, const QString& reply) {
-    FPort->Post([idx, reply](TForm1& form) { form.StoreReply(idx, reply); });
+    FPort->Post([idx, reply](IWorkbenchWindow& window) { window.StoreReply(idx, reply); });
   };
 
   for (int32_t i = 1; i <= endIdx; ++i) {
@@ -313,8 +312,8 @@ void TChatter40::DoChat() {
     if (IsBlankOrNoAnswer(answer)) {
       const QString reply = QStringLiteral("No Answer");
       storeReply(i, reply);
-      FPort->Post([i](TForm1& form) {
-        form.AddOutputLine(
+      FPort->Post([i](IWorkbenchWindow& window) {
+        window.AddOutputLine(
             QStringLiteral("[%1] skipped (empty or No Answer) [#%2]").arg(NowUtcMsStr(), QString::number(i)));
       });
       logAnswer(i, reply);
@@ -334,8 +333,8 @@ void TChatter40::DoChat() {
     QString reply = scored.Reply;
     if (reply.isEmpty()) reply = QStringLiteral("Could not retrieve an answer.");
     storeReply(i, reply);
-    FPort->Post([elapsed, routeLabel, fixedModel, i](TForm1& form) {
-      form.AddOutputLine(QStringLiteral("[%1] %2 ms via %3 model=%4 [#%5]")
+    FPort->Post([elapsed, routeLabel, fixedModel, i](IWorkbenchWindow& window) {
+      window.AddOutputLine(QStringLiteral("[%1] %2 ms via %3 model=%4 [#%5]")
                              .arg(NowUtcMsStr(), QString::number(elapsed), routeLabel, fixedModel,
                                   QString::number(i)));
     });
@@ -360,11 +359,11 @@ void TChatter40::DoChat() {
     if (const std::optional<QString> stopped = StopText(scored.Failure, i, endIdx)) {
       // Every further request would be refused the same way.
       FAborted = true;
-      FPort->Post([stopped = *stopped](TForm1& form) { form.ShowBatchStopped(stopped); });
+      FPort->Post([stopped = *stopped](IWorkbenchWindow& window) { window.ShowBatchStopped(stopped); });
       return;
     }
   }
-  FPort->Post([](TForm1& form) { form.ShowCompleted(); });
+  FPort->Post([](IWorkbenchWindow& window) { window.ShowCompleted(); });
 }
 
 std::optional<QString> TChatter40::StopText(const std::optional<TRequestFailure>& failure, int32_t index,
@@ -537,6 +536,8 @@ void TChatter40::DoChat3(const QString& input) {
     LogMemo2(QStringLiteral("Could not retrieve an answer."));
     return;
   }
-  FPort->Post([reply, transcript = FTranscript](TForm1& form) { form.ShowChatAnswer(reply, transcript); });
+  FPort->Post([reply, transcript = FTranscript](IWorkbenchWindow& window) {
+    window.ShowChatAnswer(reply, transcript);
+  });
   if (FLastFailure) LogMemo2(PlainFailureText(*FLastFailure, FJapanese, WaitSeconds()));
 }

@@ -8,27 +8,25 @@
 #include <mutex>
 #include <thread>
 
-#include "app/main_form.h"
-
 void TQtDispatcher::Post(std::function<void()> fn) {
   QCoreApplication* app = QCoreApplication::instance();
   if (app == nullptr) return;
   QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
 }
 
-void TGuiPort::Post(std::function<void(TForm1&)> update) const {
+void TGuiPort::Post(std::function<void(IWorkbenchWindow&)> update) const {
   FDispatcher->Post([alive = FAlive, current = FCurrent, update = std::move(update)] {
-    const std::shared_ptr<TForm1*> form = alive.lock();
-    if (form && (!current || current(**form))) update(**form);
+    const std::shared_ptr<IWorkbenchWindow*> window = alive.lock();
+    if (window && (!current || current())) update(**window);
   });
 }
 
 void TGuiPort::AddLine(const QString& line) const {
-  Post([line](TForm1& form) { form.AddOutputLine(line); });
+  Post([line](IWorkbenchWindow& window) { window.AddOutputLine(line); });
 }
 
-void TGuiPort::RunNow(const std::function<void(TForm1&)>& update) const {
-  if (const std::shared_ptr<TForm1*> form = FAlive.lock()) update(**form);
+void TGuiPort::RunNow(const std::function<void(IWorkbenchWindow&)>& update) const {
+  if (const std::shared_ptr<IWorkbenchWindow*> window = FAlive.lock()) update(**window);
 }
 
 namespace {
@@ -91,11 +89,12 @@ void RunOffThread(const std::shared_ptr<IUiDispatcher>& dispatcher, QObject* rec
   });
 }
 
-void JoinWorkers() {
+size_t JoinWorkers() {
   std::list<TWorker> running;
   {
     std::lock_guard<std::mutex> lock(WorkersMutex());
     running.swap(Workers());
   }
   for (TWorker& w : running) w.Thread.join();
+  return running.size();
 }

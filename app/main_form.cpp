@@ -21,22 +21,15 @@
 #include "app/chatter.h"
 #include "app/gui_port.h"
 #include "app/open_excel2.h"
-#include "app/save_notes.h"
 #include "app/text_util.h"
 #include "app/workbook_files.h"
-#include "spreadsheet/core/exceptions.h"
-#include "spreadsheet/values/cell_address.h"
+#include "app/write_back.h"
 
 namespace {
 
 const char* const kHasLines = "markvaneHasLines";
 
 QString What(const std::exception& e) { return QString::fromUtf8(e.what()); }
-
-// The text of a message in the caption language.
-QString Say(bool japanese, const char* english, const char* inJapanese) {
-  return QString::fromUtf8(japanese ? inJapanese : english);
-}
 
 // The beginning of every failure of the import, and of the write-back.
 QString ImportFailedPrefix(bool japanese) {
@@ -46,8 +39,11 @@ QString WriteFailedPrefix(bool japanese) {
   return Say(japanese, "Failed to write Excel: ", "Excelへの書き込みに失敗しました: ");
 }
 
-QString ClassAndMessage(const std::exception& e) {
-  return QString::fromStdString(ExceptionClassName(e)) + QStringLiteral(": ") + What(e);
+// A failure as the output area shows it: its message alone. The class of
+// the exception says nothing to a teacher.
+QString FailureLine(const std::exception& e) {
+  const QString message = What(e);
+  return message.isEmpty() ? QStringLiteral("Unknown error") : message;
 }
 
 const QStringList& ModelList() {
@@ -56,21 +52,7 @@ const QStringList& ModelList() {
   return models;
 }
 
-std::u16string ToU16(const QString& s) { return s.toStdU16String(); }
-
 std::filesystem::path ToPath(const QString& s) { return std::filesystem::path(s.toStdString()); }
-
-// The most text a worksheet cell holds, in UTF-16 code units.
-constexpr qsizetype kCellTextLimit = 32767;
-
-// The reply as it fits in one cell: cut at the limit, never between the two
-// halves of a surrogate pair.
-QString FitInCell(const QString& reply) {
-  if (reply.size() <= kCellTextLimit) return reply;
-  qsizetype length = kCellTextLimit;
-  if (reply.at(length - 1).isHighSurrogate()) --length;
-  return reply.left(length);
-}
 
 // A control of the window definition: its name and its place.
 template <typename T>
@@ -118,7 +100,7 @@ TForm1::TForm1(TWorkbenchServices services, QWidget* parent)
     : QWidget(parent),
       FServices(std::move(services)),
       FSettings(FServices.SettingsDir, FServices.AnsiCodePage.empty() ? DefaultAnsiCodePage() : FServices.AnsiCodePage),
-      FAlive(std::make_shared<TForm1*>(this)),
+      FAlive(std::make_shared<IWorkbenchWindow*>(this)),
       FPort(std::make_shared<TGuiPort>(FServices.Dispatcher, FAlive)) {
   CreateControls();
   FormCreate();
@@ -197,8 +179,19 @@ void TForm1::CreateControls() {
   Button4 = button("Button4", 824, 156, 185, 22, QStringLiteral("問合せ配列の内容の確認"));
   Button5 = button("Button5", 824, 411, 185, 22, QStringLiteral("戻ってきた回答の確認"));
   Button9 = button("Button9", 1017, 15, 60, 22, QStringLiteral("APIキー"));
-  Edit1 = Place<QLineEdit>(this, "Edit1", 624, 16, 384, 32);
+  // The key box shows dots; the check box beside it shows the key itself.
+  // Both sit on the row of the "API key" button, clear of the buttons below.
+  Edit1 = new QLineEdit(this);
+  Edit1->setObjectName(QStringLiteral("Edit1"));
+  Edit1->setEchoMode(QLineEdit::Password);
   Edit1->hide();
+  CheckBox3 = new QCheckBox(QStringLiteral("キーを表示"), this);
+  CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
+  CheckBox3->hide();
+  connect(CheckBox3, &QCheckBox::toggled, this, [this](bool shown) {
+    Edit1->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+  });
+  LayOutKeyBox();
   Button10 = button("Button10", 1017, 45, 60, 22, QStringLiteral("モデル"));
   ComboBox1 = Place<QComboBox>(this, "ComboBox1", 824, 45, 177, 32);
   ComboBox1->hide();
@@ -251,7 +244,7 @@ void TForm1::FormCreate() {
     CApiKeyVar2 = FSettings.ReadWholeText(kKeyFile).value_or(QString());
   } catch (const std::exception& e) {
     CApiKeyVar2.clear();
-    AddOutputLine(ClassAndMessage(e));
+    AddOutputLine(FailureLine(e));
   }
   if (!FChatter6Obj) FChatter6Obj = NewChatter();
   FInFlight6 = false;
@@ -264,7 +257,7 @@ void TForm1::FormCreate() {
     banner->Run2();
     AddOutputLine(QStringLiteral("Please make a new inquiry."));
   } catch (const std::exception& e) {
-    AddOutputLine(ClassAndMessage(e));
+    AddOutputLine(FailureLine(e));
   }
 }
 
@@ -329,6 +322,7 @@ const TCaptionRow kCaptions[] = {
     {"Button6", "GPTにチャットによる問い合わせ", "Inquire to ChatGPT", "Chat query to GPT"},
     {"Label2", "GPTからの回答", "From ChatGPT", "From ChatGPT"},
     {"CheckBox2", "Switch to English", "日本語に切り替え", "日本語に切り替え"},
+    {"CheckBox3", "キーを表示", "Show key", "Show key"},
 };
 
 void SetCaption(QWidget* owner, const char* name, const char* text) {
@@ -348,11 +342,26 @@ void SetCaption(QWidget* owner, const char* name, const char* text) {
 
 void TForm1::init_lang_set() {
   for (const TCaptionRow& row : kCaptions) SetCaption(this, row.Name, change_lang ? row.Japanese : row.English);
+  LayOutKeyBox();
   AddOutputLine(change_lang ? QStringLiteral("新しい質問を入力して下さい.") : QStringLiteral("Please make a new inquiry."));
 }
 
 void TForm1::init_lang_set2() {
   for (const TCaptionRow& row : kCaptions) SetCaption(this, row.Name, row.EnglishAtStart);
+  LayOutKeyBox();
+}
+
+void TForm1::LayOutKeyBox() {
+  // From x 624 to the "API key" button, on its row: the check box as wide as
+  // its caption at the right, the key box filling the rest.
+  constexpr int kLeft = 624;
+  constexpr int kGap = 6;
+  const QRect button = Button9->geometry();
+  const QSize toggle = CheckBox3->sizeHint();
+  const int toggleLeft = button.left() - kGap - toggle.width();
+  CheckBox3->setGeometry(toggleLeft, button.top() + (button.height() - toggle.height()) / 2, toggle.width(),
+                         toggle.height());
+  Edit1->setGeometry(kLeft, button.top(), toggleLeft - kGap - kLeft, button.height());
 }
 
 // --- settings ---------------------------------------------------------------
@@ -400,8 +409,9 @@ void TForm1::Button2Click() {
   const uint64_t run = FBatchRun;
   FBatchStop = std::make_shared<std::atomic<bool>>(false);
   const std::shared_ptr<const std::atomic<bool>> stop = FBatchStop;
-  const auto port = std::make_shared<TGuiPort>(FServices.Dispatcher, FAlive,
-                                               [run](const TForm1& form) { return form.FBatchRun == run; });
+  // Asked only while the window exists.
+  const auto port =
+      std::make_shared<TGuiPort>(FServices.Dispatcher, FAlive, [this, run] { return FBatchRun == run; });
   const TResponsesTransport transport{FServices.Http, FServices.SettingsDir, {}, FServices.Retry};
   const QStringList answers = Ask_Questions;
   const QString model = Request_Model2;
@@ -417,14 +427,9 @@ void TForm1::Button2Click() {
       chatter->SetAnswers(answers);
       chatter->Run();
     } catch (const std::exception& e) {
-      port->AddLine(ClassAndMessage(e));
+      port->AddLine(FailureLine(e));
     }
-    // Without a key the batch stops before its first request: it has not
-    // run, and its button stays ready for the key the lines ask for.
-    port->Post([keyless = TrimText(key).isEmpty()](TForm1& form) {
-      form.FBatchRunning = false;
-      if (keyless) form.Button2->setEnabled(true);
-    });
+    port->Post([keyless = TrimText(key).isEmpty()](IWorkbenchWindow& window) { window.BatchEnded(keyless); });
   });
   FBatchRunning = true;
   Button2->setEnabled(false);
@@ -473,15 +478,12 @@ void TForm1::Button6Click() {
     try {
       chatter->Run3(input);
     } catch (const std::exception& e) {
-      port->AddLine(QStringLiteral("[Error] ") + ClassAndMessage(e));
+      port->AddLine(QStringLiteral("[Error] ") + FailureLine(e));
     } catch (...) {
-      port->AddLine(QStringLiteral("[Error] Exception: Unknown error"));
+      port->AddLine(QStringLiteral("[Error] Unknown error"));
     }
     // Always the last update of the turn.
-    port->Post([](TForm1& form) {
-      form.Button6->setEnabled(true);
-      form.FInFlight6 = false;
-    });
+    port->Post([](IWorkbenchWindow& window) { window.ChatTurnEnded(); });
   });
 }
 
@@ -502,7 +504,10 @@ void TForm1::Button8Click() {
 void TForm1::Button9Click() {
   if (Edit1->isHidden()) {
     const QString key = FSettings.ReadWholeText(kKeyFile).value_or(QString());
+    // The key is masked again each time the box opens.
+    CheckBox3->setChecked(false);
     Edit1->show();
+    CheckBox3->show();
     Edit1->setText(key);
     // What is typed next goes into the key box.
     Edit1->setFocus(Qt::OtherFocusReason);
@@ -511,6 +516,7 @@ void TForm1::Button9Click() {
   const QString key = Edit1->text();
   FSettings.WriteUtf8(kKeyFile, key, false, true);
   Edit1->hide();
+  CheckBox3->hide();
   CApiKeyVar2 = key;
 }
 
@@ -620,41 +626,6 @@ void TForm1::Button11Click() {
 
 namespace {
 
-// The message of the failure `failure` holds.
-// Why the column for the replies could not go in before column `column`,
-// naming the column; the library's own words for a refusal it has none for.
-QString InsertRefusedText(const dedodiv::EDedoDivZizAduzuviException& e, int32_t column, bool japanese) {
-  const QString letters = QString::fromStdU16String(dedodiv::TCellAddress::EncodeColumn(column));
-  const QString range = letters + QStringLiteral(":") + letters;
-  switch (e.ErrorCode()) {
-    case dedodiv::TXlsErr::ErrCantMovePartOfArrayFormula:
-      return Say(japanese,
-                 "The column for the replies cannot be inserted at %1: an array formula there spans that column, "
-                 "and only a whole array formula can be moved. Nothing was saved.",
-                 "回答用の列を%1に挿入できません。そこにある配列数式がこの列をまたいでおり、配列数式は全体でしか移動"
-                 "できません。何も保存していません。")
-          .arg(range);
-    case dedodiv::TXlsErr::ErrCantMovePartOfTable:
-      return Say(japanese,
-                 "The column for the replies cannot be inserted at %1: a data table there spans that column, and "
-                 "only a whole data table can be moved. Nothing was saved.",
-                 "回答用の列を%1に挿入できません。そこにあるデータテーブルがこの列をまたいでおり、データテーブルは"
-                 "全体でしか移動できません。何も保存していません。")
-          .arg(range);
-    case dedodiv::TXlsErr::ErrTooManyColumns:
-      return Say(japanese,
-                 "The column for the replies cannot be inserted at %1: the last column of the sheet is in use, and "
-                 "the sheet has no room for another column. Nothing was saved.",
-                 "回答用の列を%1に挿入できません。シートの最後の列が使われていて、列を増やす余地がありません。"
-                 "何も保存していません。")
-          .arg(range);
-    default:
-      return Say(japanese, "The column for the replies cannot be inserted at %1: %2 Nothing was saved.",
-                 "回答用の列を%1に挿入できません: %2 何も保存していません。")
-          .arg(range, What(e));
-  }
-}
-
 QString FailureText(const std::exception_ptr& failure) {
   try {
     std::rethrow_exception(failure);
@@ -732,207 +703,6 @@ void TForm1::read_questions_from_excel(std::function<void(const std::optional<QS
 
 // --- write-back -------------------------------------------------------------
 
-namespace {
-
-// What the write-back works from, taken from the window when it starts.
-struct TWriteBackJob {
-  QString FileName;
-  int32_t First = 0;
-  int32_t Last = 0;
-  int32_t Column = 0;
-  int32_t FirstIndex = 1;
-  bool InsertColumn = true;
-  bool Japanese = false;
-  bool BatchRunning = false;
-  // The batch button is enabled: a batch can run over the answers as they are.
-  bool BatchCanRun = true;
-  QStringList Answers;
-  QStringList Replies;
-};
-
-// What it gives back: lines for the output area, what the copy leaves out,
-// the copy's path, and the rows whose request got no reply.
-struct TWriteBackResult {
-  QStringList Lines;
-  QStringList Notes;
-  QString Copy;
-  QList<int32_t> NoReplyRows;
-};
-
-// How the replies of a workspace are made again once its batch has run: the
-// batch runs once after each start-over (its button stays disabled after it).
-QString RedoBatchSteps(bool japanese) {
-  return Say(japanese,
-             "press \"Inquiry and array initialization\", set the prompt again (\"Call the saved prompt\", then "
-             "\"Setting the prompt statement\"), import the answers again and run the batch (every answer is sent "
-             "again), then write the replies back.",
-             "「問合せや配列の初期化」を押し、プロンプトをセットし直し（「前回のプロンプト」、続いて「プロンプト（質問の指示）の"
-             "セット」）、回答を読み込み直して一括問合せを実行（すべての回答をもう一度送ります）してから、回答を保存して"
-             "ください。");
-}
-
-// The texts a failed request leaves in the reply list.
-bool IsNoReply(const QString& reply) {
-  return reply == QLatin1String("Can't Get Answer") || reply == QLatin1String("Could not retrieve an answer.");
-}
-
-void WriteBack(const TWriteBackJob& job, const TWorkbookFactory& create, TWriteBackResult& result) {
-  // What can be told without the workbook is told before it is read: a
-  // large workbook takes minutes to open.
-  if (job.FileName.isEmpty() || job.First < 1) {
-    // Nothing imported since start-up, or since starting over.
-    throw EWorkbenchError(
-        (job.Japanese ? QStringLiteral("Excelから読み込んだ回答がありません（起動後、または初期化の後）。「Excelからデータを問合せ"
-                                       "配列に格納」で回答を読み込み、一括問合せを実行してから、回答を保存してください。")
-                      : QStringLiteral("No answers have been imported from a workbook since the start or since "
-                                       "starting over. Import the answers with \"Storing questions from Excel\", run "
-                                       "the batch, then write the replies back."))
-            .toStdString());
-  }
-  const int32_t count = job.Last - job.First + 1;
-  if (count < 1) {
-    throw EWorkbenchError(Say(job.Japanese, "Invalid row range: check FValue1/FValue3.",
-                              "行の範囲が不正です: FValue1/FValue3を確認してください。")
-                              .toStdString());
-  }
-  if (job.BatchRunning) {
-    throw EWorkbenchError((job.Japanese ? QStringLiteral("一括問合せがまだ実行中です。「Completed!」が表示されてから、回答を"
-                                                         "保存してください。")
-                                        : QStringLiteral("The batch is still running; write the replies back once it "
-                                                         "shows \"Completed!\"."))
-                              .toStdString());
-  }
-  QStringList cells;
-  for (int32_t k = 0; k < count; ++k) {
-    const int32_t row = job.First + k;
-    const qsizetype index = static_cast<qsizetype>(job.FirstIndex) + k;
-    // An empty entry is a reply the batch has not made (yet): the batch
-    // stopped, still runs, or ran before these answers were imported.
-    QString reply;
-    if (index < job.Replies.size() && !job.Replies.at(index).isEmpty()) {
-      reply = job.Replies.at(index);
-    } else if (index < job.Answers.size() && IsBlankOrNoAnswer(job.Answers.at(index)) &&
-               index >= job.Replies.size()) {
-      // Blank answers at the end of the list are never sent.
-      reply = QStringLiteral("No Answer");
-    } else if (job.BatchCanRun) {
-      throw EWorkbenchError((job.Japanese ? QStringLiteral("%1行目の回答に対するGPTの回答がありません。一括問合せを実行して"
-                                                           "から、回答を保存してください。")
-                                          : QStringLiteral("There is no reply for row %1; run the batch first."))
-                                .arg(row)
-                                .toStdString());
-    } else {
-      // The batch has run since the last start-over, and its button waits
-      // for the next one.
-      throw EWorkbenchError(
-          ((job.Japanese ? QStringLiteral("%1行目の回答に対するGPTの回答がありません。一括問合せは初期化の後に一度だけ実行"
-                                          "できます。")
-                         : QStringLiteral("There is no reply for row %1. The batch runs once after each start-over; "
-                                          "to run it for these answers, "))
-               .arg(row) +
-           RedoBatchSteps(job.Japanese))
-              .toStdString());
-    }
-    if (IsNoReply(reply)) result.NoReplyRows << row;
-    const QString cell = FitInCell(reply);
-    if (cell.size() < reply.size()) {
-      result.Lines << Say(job.Japanese,
-                          "[write] row %1: the reply has %2 characters, more than a cell holds; only the first %3 "
-                          "were written.",
-                          "[write] %1行目: 回答が%2文字あり、セルに入る長さを超えるため、最初の%3文字だけを書き込みました。")
-                          .arg(QString::number(row), QString::number(reply.size()), QString::number(cell.size()));
-    }
-    cells << cell;
-  }
-  const std::filesystem::path source = ToPath(job.FileName);
-  const std::filesystem::path copy =
-      source.parent_path() / (source.stem().string() + "2" + source.extension().string());
-  std::error_code ec;
-  if (std::filesystem::exists(copy, ec)) {
-    // The copy is never replaced; the user moves it away to write again.
-    throw EWorkbenchError(Say(job.Japanese, "The copy \"%1\" already exists; move or remove it to write the replies "
-                                            "again.",
-                              "コピー「%1」はすでにあります。回答をもう一度保存するには、このファイルを移動するか削除して"
-                              "ください。")
-                              .arg(QString::fromStdString(copy.string()))
-                              .toStdString());
-  }
-  // The workbook moved since the import: only putting it back keeps these
-  // replies beside their answers (importing it again starts them over).
-  if (!std::filesystem::is_regular_file(source, ec)) {
-    throw EWorkbenchError(MovedWorkbookText(job.FileName, job.Japanese).toStdString());
-  }
-
-  const std::unique_ptr<dedodiv::TExcelFile> workbook = create();
-  // The copy is as protected as the workbook: encrypted when it is.
-  try {
-    OpenWorkbook(*workbook, job.FileName, true, job.Japanese);
-  } catch (const std::exception&) {
-    if (!std::filesystem::is_regular_file(source, ec)) {
-      throw EWorkbenchError(MovedWorkbookText(job.FileName, job.Japanese).toStdString());
-    }
-    throw;
-  }
-  if (job.InsertColumn) {
-    // A whole column, as Insert Column makes it: widths, column formats and
-    // everything below the used rows (merged cells, rules, drawings) move
-    // right with the columns they belong to.
-    try {
-      workbook->InsertAndCopyRange(dedodiv::TXlsCellRange::Create(1, job.Column + 1, 1, job.Column + 1), 1,
-                                   job.Column + 1, 1, dedodiv::TZozInsertMode::ShiftColRight,
-                                   dedodiv::TRangeCopyMode::None);
-    } catch (const dedodiv::EDedoDivZizAduzuviException& e) {
-      // The workbook refused the column before changing anything: no copy.
-      throw EWorkbenchError(InsertRefusedText(e, job.Column + 1, job.Japanese).toStdString());
-    }
-  }
-  for (int32_t k = 0; k < count; ++k) workbook->SetCellValue(job.First + k, job.Column + 1, ToU16(cells.at(k)), -1);
-  // What the copy leaves out of the workbook is said beside the success.
-  const TSaveNotes notes;
-  SaveWorkbook(*workbook, QString::fromStdString(copy.string()), job.Japanese);
-  result.Notes = notes.Notes();
-  result.Copy = QString::fromStdString(copy.string());
-}
-
-}  // namespace
-
-namespace {
-
-// The confirmation: the copy written, the rows left without a reply, and
-// what the copy leaves out.
-QString SavedText(const TWriteBackResult& result, bool japanese, bool batchCanRun) {
-  QString text = japanese ? QStringLiteral("データがExcelに出力されました") : QStringLiteral("Data has been exported to Excel.");
-  text += japanese ? QStringLiteral("\n保存先: %1").arg(result.Copy) : QStringLiteral("\nThe copy: %1").arg(result.Copy);
-  if (!result.NoReplyRows.isEmpty()) {
-    QStringList rows;
-    for (const int32_t row : result.NoReplyRows) rows << QString::number(row);
-    const QString count = QString::number(result.NoReplyRows.size());
-    text += japanese ? QStringLiteral("\n%1行（%2行目）はGPTから回答が得られず、「Can't Get Answer」などと書かれています。"
-                                      "理由は出力欄に表示されています。")
-                           .arg(count, rows.join(QStringLiteral("、")))
-                     : QStringLiteral("\n%1 of the rows got no reply (row %2) and hold \"Can't Get Answer\" or \"Could "
-                                      "not retrieve an answer.\" in the copy; the output area says why. ")
-                           .arg(count, rows.join(QStringLiteral(", ")));
-    // What gets them replies: the batch once more, over every answer; after
-    // a batch has run, that takes a start-over first.
-    if (batchCanRun) {
-      text += Say(japanese,
-                  "To get replies for them, remove or move this copy, run the batch again (every answer is sent "
-                  "again), then write the replies back.",
-                  "これらの回答を得るには、このコピーを移動または削除し、一括問合せをもう一度実行（すべての回答をもう一度"
-                  "送ります）してから、回答を保存してください。");
-    } else {
-      text += Say(japanese, "The batch runs once after each start-over; to get replies for them, remove or move this "
-                            "copy, ",
-                  "一括問合せは初期化の後に一度だけ実行できます。これらの回答を得るには、このコピーを移動または削除し、") +
-              RedoBatchSteps(japanese);
-    }
-  }
-  return TSaveNotes::Beside(text, result.Notes);
-}
-
-}  // namespace
-
 void TForm1::write_answers_to_excel(std::function<void(const QString& saved)> saved) {
   TWriteBackJob job;
   job.FileName = FFileName;
@@ -947,22 +717,51 @@ void TForm1::write_answers_to_excel(std::function<void(const QString& saved)> sa
   job.Answers = Ask_Questions;
   job.Replies = Ans_Questions;
   // Opening, changing and saving a large workbook takes seconds: it runs on
-  // a worker, and the window goes on answering meanwhile.
+  // a worker, and the window goes on answering meanwhile. Between reading
+  // the workbook and writing the copy, the teacher is asked about what the
+  // replies would hide or write over.
   auto result = std::make_shared<TWriteBackResult>();
-  const bool japanese = change_lang;
-  const bool batchCanRun = job.BatchCanRun;
+  auto shared = std::make_shared<const TWriteBackJob>(std::move(job));
   ShowWorkbookBusy(true);
   RunOffThread(
       FServices.Dispatcher, this,
-      [job = std::move(job), create = FServices.CreateWorkbook, result] { WriteBack(job, create, *result); },
-      [this, saved = std::move(saved), result, japanese, batchCanRun](std::exception_ptr failure) {
-        ShowWorkbookBusy(false);
+      [shared, create = FServices.CreateWorkbook, result] { PrepareWriteBack(*shared, create, *result); },
+      [this, saved = std::move(saved), shared, result](std::exception_ptr failure) mutable {
+        const TWriteBackJob& job = *shared;
         for (const QString& line : result->Lines) AddOutputLine(line);
+        result->Lines.clear();
         if (failure) {
-          ShowMessage(WriteFailedPrefix(japanese) + FailureText(failure));
+          ShowWorkbookBusy(false);
+          FServices.Dialogs->ShowWarning(this, WriteFailedPrefix(job.Japanese) + FailureText(failure));
           return;
         }
-        saved(SavedText(*result, japanese, batchCanRun));
+        const QString yes = Say(job.Japanese, "Yes", "はい");
+        const QString no = Say(job.Japanese, "No", "いいえ");
+        auto ask = [this, &yes, &no](const QString& question) {
+          return FServices.Dialogs->AskYesNo(this, question, yes, no);
+        };
+        const bool agreed = (result->HidingMerges.empty() || ask(HidingMergesQuestion(job, *result))) &&
+                            (result->Overwritten.isEmpty() || ask(OverwriteQuestion(job, *result)));
+        if (!agreed) {
+          ShowWorkbookBusy(false);
+          AddOutputLine(Say(job.Japanese, "[write] Nothing was saved, and no cell was changed.",
+                            "[write] 何も保存していません。セルは何も変えていません。"));
+          // The workbook goes on a worker: a large one takes a while to free.
+          StartWorker([workbook = std::move(result->Workbook)] {});
+          return;
+        }
+        RunOffThread(
+            FServices.Dispatcher, this, [shared, result] { FinishWriteBack(*shared, *result); },
+            [this, saved = std::move(saved), shared, result](std::exception_ptr failure) {
+              const TWriteBackJob& job = *shared;
+              ShowWorkbookBusy(false);
+              for (const QString& line : result->Lines) AddOutputLine(line);
+              if (failure) {
+                FServices.Dialogs->ShowWarning(this, WriteFailedPrefix(job.Japanese) + FailureText(failure));
+                return;
+              }
+              saved(SavedText(*result, job.Japanese, job.BatchCanRun));
+            });
       });
 }
 
@@ -997,6 +796,16 @@ void TForm1::ShowBatchStopped(const QString& text) {
   // Once the key is set right, the batch can run again over the same answers.
   Button2->setEnabled(true);
   ShowMessage(text);
+}
+
+void TForm1::BatchEnded(bool keyless) {
+  FBatchRunning = false;
+  if (keyless) Button2->setEnabled(true);
+}
+
+void TForm1::ChatTurnEnded() {
+  Button6->setEnabled(true);
+  FInFlight6 = false;
 }
 
 void TForm1::ShowChatAnswer(const QString& reply, const QString& sentTranscript) {

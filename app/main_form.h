@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/gui_port.h"
 #include "app/services.h"
 #include "app/settings_files.h"
 
@@ -22,7 +23,6 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class TChatter40;
-class TGuiPort;
 struct TResponsesTransport;
 
 // Adds `line` to a text area as one line (or several, when it holds breaks).
@@ -32,7 +32,7 @@ void ClearMemo(QPlainTextEdit* memo);
 QString MemoText(const QPlainTextEdit* memo);
 QStringList MemoLines(const QPlainTextEdit* memo);
 
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, public IWorkbenchWindow {
  public:
   explicit TForm1(TWorkbenchServices services, QWidget* parent = nullptr);
   ~TForm1() override;
@@ -67,6 +67,8 @@ class TForm1 : public QWidget {
   QProgressBar* WorkbookBar;
   QCheckBox* CheckBox1;
   QCheckBox* CheckBox2;
+  // Beside the API key box: shows the key in clear while checked.
+  QCheckBox* CheckBox3;
 
   // The workspace.
   QStringList Ask_Questions;
@@ -130,17 +132,21 @@ class TForm1 : public QWidget {
   void CheckBox2Click();
 
   // Updates that workers queue.
-  void AddOutputLine(const QString& line);
-  void ResizeReplies(int32_t count);
-  void StartProgress(int32_t maximum);
-  void SetProgress(int32_t value);
-  void StoreReply(int32_t index, const QString& reply);
-  void ShowCompleted();
-  // A batch that stopped before its end: `text` says why and what to do.
-  void ShowBatchStopped(const QString& text);
-  // The reply of a chat turn asked when the transcript was `sentTranscript`: the
-  // "Answer: " line, the transcript's reply entry, the output scrolled to its end.
-  void ShowChatAnswer(const QString& reply, const QString& sentTranscript);
+  void AddOutputLine(const QString& line) override;
+  void ResizeReplies(int32_t count) override;
+  void StartProgress(int32_t maximum) override;
+  void SetProgress(int32_t value) override;
+  void StoreReply(int32_t index, const QString& reply) override;
+  void ShowCompleted() override;
+  void ShowBatchStopped(const QString& text) override;
+  // Without a key the batch stopped before its first request: it has not
+  // run, and its button stays ready for the key its lines ask for.
+  void BatchEnded(bool keyless) override;
+  // The "Answer: " line, the transcript's reply entry (while the transcript
+  // is the one sent), the output scrolled to its end.
+  void ShowChatAnswer(const QString& reply, const QString& sentTranscript) override;
+  // The chat button comes back and the busy flag goes.
+  void ChatTurnEnded() override;
 
   const TWorkbenchServices& Services() const { return FServices; }
   const TSettingsFiles& Settings() const { return FSettings; }
@@ -151,6 +157,8 @@ class TForm1 : public QWidget {
 
  private:
   void CreateControls();
+  // Places the API key box and its check box for the caption shown.
+  void LayOutKeyBox();
   // Stops the batch under way, if any: it sends no further request and none
   // of its updates lands any more.
   void StopBatch();
@@ -164,7 +172,7 @@ class TForm1 : public QWidget {
 
   TWorkbenchServices FServices;
   TSettingsFiles FSettings;
-  std::shared_ptr<TForm1*> FAlive;
+  std::shared_ptr<IWorkbenchWindow*> FAlive;
   std::shared_ptr<TGuiPort> FPort;
   bool FFillingModels = false;
 };

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "app/gui_port.h"
 #include "app/responses.h"
@@ -10,6 +11,18 @@
 
 void TQtDialogs::ShowMessage(QWidget* parent, const QString& text) {
   QMessageBox::information(parent, QString(), text);
+}
+
+void TQtDialogs::ShowWarning(QWidget* parent, const QString& text) { QMessageBox::warning(parent, QString(), text); }
+
+bool TQtDialogs::AskYesNo(QWidget* parent, const QString& text, const QString& yes, const QString& no) {
+  QMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::NoButton, parent);
+  QPushButton* yesButton = box.addButton(yes, QMessageBox::YesRole);
+  QPushButton* noButton = box.addButton(no, QMessageBox::NoRole);
+  box.setDefaultButton(noButton);
+  box.setEscapeButton(noButton);
+  box.exec();
+  return box.clickedButton() == yesButton;
 }
 
 std::optional<QString> TQtDialogs::OpenFile(QWidget* parent, const QString& filter) {

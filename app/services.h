@@ -22,6 +22,11 @@ class IDialogs {
  public:
   virtual ~IDialogs() = default;
   virtual void ShowMessage(QWidget* parent, const QString& text) = 0;
+  // A failure or a refusal, with the warning icon.
+  virtual void ShowWarning(QWidget* parent, const QString& text) = 0;
+  // A question with the warning icon and the buttons `yes` and `no`, `no`
+  // the default; true when the user chose `yes`.
+  virtual bool AskYesNo(QWidget* parent, const QString& text, const QString& yes, const QString& no) = 0;
   // The chosen file, or nothing when the user cancelled. `filter` is in Qt's
   // form, "Name (*.a *.b)".
   virtual std::optional<QString> OpenFile(QWidget* parent, const QString& filter) = 0;
@@ -32,6 +37,8 @@ class IDialogs {
 class TQtDialogs : public IDialogs {
  public:
   void ShowMessage(QWidget* parent, const QString& text) override;
+  void ShowWarning(QWidget* parent, const QString& text) override;
+  bool AskYesNo(QWidget* parent, const QString& text, const QString& yes, const QString& no) override;
   std::optional<QString> OpenFile(QWidget* parent, const QString& filter) override;
   void ShowModal(QDialog& dialog) override;
 };

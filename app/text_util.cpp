@@ -46,6 +46,10 @@ QStringList SplitLines(const QString& text) {
   return text.split(breaks);
 }
 
+QString Say(bool japanese, const char* english, const char* inJapanese) {
+  return QString::fromUtf8(japanese ? inJapanese : english);
+}
+
 QString ToCrLf(const QString& text) { return SplitLines(text).join(QStringLiteral("\r\n")); }
 
 std::string LeftChars(std::string_view utf8, size_t count) {

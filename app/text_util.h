@@ -14,6 +14,10 @@ std::string TrimText(std::string_view text);
 bool SameText(const QString& a, const QString& b);
 bool SameText(std::string_view a, std::string_view b);
 
+// The text of a message in the caption language: `inJapanese` with
+// `japanese`, else `english` (both UTF-8).
+QString Say(bool japanese, const char* english, const char* inJapanese);
+
 // Line breaks of any kind (CR LF, CR, LF) as CR LF.
 QString ToCrLf(const QString& text);
 

@@ -4,10 +4,13 @@
 
 #include "spreadsheet/apivalues/number_format.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <mutex>
+#include <string>
+#include <string_view>
 
 #include "spreadsheet/values/style_workbook.h"
 #include "spreadsheet/core/core_enums.h"
@@ -361,7 +364,8 @@ UString FormatWithFormat(TRenderContext& ctx, const TFormatInput& value, const U
   TFormatSections sections(*ctx.Base, format);
   switch (value.Kind) {
     case TFormatValueKind::Empty: return UString();
-    case TFormatValueKind::Boolean: return ZozBoolToStr(value.Boolean);
+    // A Boolean shows as its text does: TRUE under ;;;"hi" is hi.
+    case TFormatValueKind::Boolean: return FormatText(ctx, sections, ZozBoolToStr(value.Boolean));
     case TFormatValueKind::Error: return ErrorText(ctx.PrintErrors, value.ErrorCode);
     case TFormatValueKind::Text: return FormatText(ctx, sections, value.Text);
     case TFormatValueKind::Number:
@@ -376,8 +380,8 @@ UString FormatWithFormat(TRenderContext& ctx, const TFormatInput& value, const U
   }
   bool matches = false, suppressNeg = false, isGeneral = false;
   const UString section = sections.GetSection(v, matches, suppressNeg, isGeneral);
-  if (!matches) return isDate ? *ctx.NegativeDates : TZozNumberFormat::DefaultNegativeDates();
-  if (isGeneral) return General(ctx, v);
+  // A number that no section takes shows in General: 10 under [<10]0 is 10.
+  if (!matches || isGeneral) return General(ctx, v);
   TLocalDateTime kind;
   if (IsLongDateOrTime(section, kind)) return GetLocalDateTime(ctx, v, kind);
   if (!isDate || v >= 0) return FormatNumber(ctx, v, section, suppressNeg);
@@ -396,14 +400,82 @@ const UString& TZozNumberFormat::DefaultNegativeDates() {
   return text;
 }
 
+namespace {
+
+// General as it is written within eleven characters, the minus sign aside:
+// fixed notation rounded to the places left (0.333333333, 1.234567891,
+// 10000000000), unless scientific notation keeps more of the number
+// (1.1E-10, 1.12346E+11, 1.2346E+100); a small number that fixed notation
+// shows in full stays fixed (0.000000001).
+UString GeneralWithinElevenCharacters(double value, char16_t decimalSeparator) {
+  const double a = std::fabs(value);
+  char sci[40];
+  const auto sr = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific, 14);
+  const std::string_view sciText(sci, static_cast<size_t>(sr.ptr - sci));
+  int exponent = 0;
+  std::from_chars(sciText.data() + sciText.find('e') + 1 + (sciText[sciText.find('e') + 1] == '+' ? 1 : 0),
+                  sciText.data() + sciText.size(), exponent);
+  // Fixed notation: eleven characters for the digits and the point.
+  std::string fixed;
+  if (exponent <= 10) {
+    const int decimals = exponent >= 0 ? std::max(0, 10 - (exponent + 1)) : 9;
+    char buf[48];
+    const auto fr = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, decimals);
+    fixed.assign(buf, fr.ptr);
+    if (fixed.find('.') != std::string::npos) {
+      while (fixed.back() == '0') fixed.pop_back();
+      if (fixed.back() == '.') fixed.pop_back();
+    }
+    const size_t whole = std::min(fixed.find('.'), fixed.size());
+    if (whole > 11 || fixed == "0") fixed.clear();
+  }
+  // Scientific notation: the digits the exponent leaves room for.
+  const int expDigits = std::abs(exponent) >= 100 ? 3 : 2;
+  const int mantissaDigits = 11 - 3 - expDigits;
+  char buf[48];
+  auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, mantissaDigits - 1);
+  std::string scientific(buf, r.ptr);
+  const size_t e = scientific.find('e');
+  std::string mantissa = scientific.substr(0, e);
+  if (mantissa.find('.') != std::string::npos) {
+    while (mantissa.back() == '0') mantissa.pop_back();
+    if (mantissa.back() == '.') mantissa.pop_back();
+  }
+  int shownExponent = 0;
+  std::from_chars(scientific.data() + e + 1 + (scientific[e + 1] == '+' ? 1 : 0),
+                  scientific.data() + scientific.size(), shownExponent);
+  std::string expText = std::to_string(std::abs(shownExponent));
+  if (expText.size() < 2) expText.insert(0, 1, '0');
+  scientific = mantissa + (shownExponent < 0 ? "E-" : "E+") + expText;
+  bool useFixed = !fixed.empty();
+  if (useFixed) {
+    const int fixedDigits = exponent >= 0 ? (exponent + 1 >= 11 ? 11 : 10) : 10 + exponent;
+    if (fixedDigits < mantissaDigits) {
+      double f = 0, g = 0;
+      std::from_chars(fixed.data(), fixed.data() + fixed.size(), f);
+      std::from_chars(scientific.data(), scientific.data() + scientific.size(), g);
+      useFixed = f == g;
+    }
+  }
+  UString out;
+  if (value < 0) out += u'-';
+  for (char c : useFixed ? fixed : scientific) out += c == '.' ? decimalSeparator : static_cast<char16_t>(c);
+  return out;
+}
+
+}  // namespace
+
 UString FormatGeneralNumber(double value, TGeneralDigits digits) {
   if (!std::isfinite(value)) return ErrorText(TPrintErrors::AsDisplayed, kErrNum);
   if (ZozUtils::IsSubnormal(value)) return u"0";
-  if (digits.Digits() == 10) {
+  const char16_t decimalSeparator = TDedoDivFormatSettings::Current().Get_Format().DecimalSeparator;
+  if (digits.Digits() == 10 && digits.BigDigits() == 11) {
     std::array<char16_t, 24> text;
-    if (const size_t length =
-            ShortGeneralNumberText(value, TDedoDivFormatSettings::Current().Get_Format().DecimalSeparator, text))
+    // The shortest digits, when they fit, are what rounding to the places
+    // left gives.
+    if (const size_t length = ShortGeneralNumberText(value, decimalSeparator, text))
       return UString(text.data(), length);
+    return GeneralWithinElevenCharacters(value, decimalSeparator != 0 ? decimalSeparator : u'.');
   }
   const double a = std::fabs(value);
   int32_t precision = digits.Digits();

@@ -92,6 +92,14 @@ struct TFraction {
   int32_t StartFullFormat = 0;
   bool HasQuot = false;
   bool DenRunEnded = false;
+  // The last placeholder of the whole part, and what the parts' placeholders
+  // ask for: "?" aligns (blanks keep their width), "0" always shows a digit.
+  int32_t QuotEnd = -1;
+  bool QuotHasQ = false, QuotHasZero = false;
+  bool RunHasQ = false, RunHasZero = false;
+  bool NumFirstIsQ = false;
+  bool DenHasQ = false;
+  int32_t DenQCount = 0;
   double Quot = 0, Num = 0, Den = 0;
 
   bool HasDen() const { return DenStart >= 0; }
@@ -106,23 +114,40 @@ struct TFraction {
     return m - 1;
   }
 
-  void AddToNum(int32_t pos) {
+  void AddToNum(int32_t pos, char16_t c) {
     if (NumEnd >= 0 && pos != NumEnd + 1) {
       HasQuot = true;
+      QuotEnd = NumEnd;
+      QuotHasQ = QuotHasQ || RunHasQ;
+      QuotHasZero = QuotHasZero || RunHasZero;
+      RunHasQ = RunHasZero = false;
       NumStart = pos;
+      NumFirstIsQ = c == u'?';
     }
-    if (NumStart < 0) NumStart = pos;
+    if (NumStart < 0) {
+      NumStart = pos;
+      NumFirstIsQ = c == u'?';
+    }
+    RunHasQ = RunHasQ || c == u'?';
+    RunHasZero = RunHasZero || c == u'0';
     NumEnd = pos;
   }
-  void AddToDen(int32_t pos) {
+  void AddToDen(int32_t pos, char16_t c) {
     if (DenStart < 0) {
       DenStart = DenEnd = pos;
     } else if (!DenRunEnded && pos == DenEnd + 1) {
       DenEnd = pos;
     } else {
       DenRunEnded = true;
+      return;
+    }
+    if (c == u'?') {
+      DenHasQ = true;
+      ++DenQCount;
     }
   }
+  bool NumHasQ() const { return RunHasQ; }
+  bool NumHasZero() const { return RunHasZero; }
   void DoDiv(int32_t pos) {
     if (DivPos < 0) DivPos = pos;
   }
@@ -132,7 +157,10 @@ struct TFraction {
     if (to > Len(*FullFormat)) to = Len(*FullFormat);
     return to > from ? FullFormat->substr(static_cast<size_t>(from), static_cast<size_t>(to - from)) : UString();
   }
-  UString FormatQuot() const { return Sub(StartFullFormat, NumStart); }
+  // The whole part up to its last placeholder, and the text between it and
+  // the numerator.
+  UString FormatQuot() const { return Sub(StartFullFormat, QuotEnd + 1); }
+  UString FormatSeparator() const { return Sub(QuotEnd + 1, NumStart); }
   UString FormatNum() const { return Sub(HasQuot ? NumStart : StartFullFormat, DivPos); }
   UString FormatDen() const {
     if (DenStart < DivPos || DenStart < 0) return UString();
@@ -356,8 +384,8 @@ void CheckNumber(TRenderContext& ctx, TSectionCulture& culture, double value, co
       cur->Decimals.push_back(Len(pat));
       pat += c;
       if (ePos < 0) {
-        if (frac.HasDiv()) frac.AddToDen(i);
-        else frac.AddToNum(i);
+        if (frac.HasDiv()) frac.AddToDen(i, c);
+        else frac.AddToNum(i, c);
       }
       ++i;
       continue;
@@ -459,39 +487,85 @@ void CheckNumber(TRenderContext& ctx, TSectionCulture& culture, double value, co
       int32_t p = 0;
       CheckNumber(ctx, culture, partValue, part, p, out, af, rightAlign, showsAsZero, depth + 1);
     };
-    if (frac.HasQuot) {
-      const size_t before = out.size();
-      renderPart(frac.Quot, frac.FormatQuot(), false);
-      if (v == 0 && IsBlankText(out, before)) out += u'0';
-    }
-    const size_t numStart = out.size();
-    renderPart(frac.Num, frac.FormatNum(), false);
-    bool numBlank = IsBlankText(out, numStart);
-    if (!frac.HasQuot && numBlank) {
-      // A zero numerator with no whole part shows its 0 in the last place
-      // the placeholders kept, and the fraction goes on: 0 under ?/? is 0/1.
-      if (out.size() > numStart) out.pop_back();
-      out += TZozNumberFormat::ConvertNumber(u"0", culture.NumberSystem);
-      numBlank = false;
-    }
-    if (!numBlank) {
+    // Blanks a stretch of the output keeping its width, or takes it out.
+    auto blank = [&](size_t from, bool keepWidth) {
+      if (keepWidth) {
+        for (size_t k = from; k < out.size(); ++k) out[k] = u' ';
+      } else {
+        af.RemovedPosition(static_cast<int32_t>(from), Len(out) - static_cast<int32_t>(from));
+        out.erase(from);
+      }
+    };
+    if (!frac.HasQuot) {
+      // A zero numerator with no whole part shows its 0 in its last
+      // placeholder, and the fraction goes on: 0 under ?/? is 0/1.
+      UString numPattern = frac.FormatNum();
+      if (frac.Num == 0 && !frac.NumHasZero() && frac.NumEnd >= frac.StartFullFormat)
+        numPattern[static_cast<size_t>(frac.NumEnd - frac.StartFullFormat)] = u'0';
+      renderPart(frac.Num, numPattern, false);
       out += u'/';
       renderPart(frac.Den, frac.FormatDen(), true);
+      const UString last = frac.FormatLast();
+      if (!last.empty()) renderPart(0, u"#" + last, false);
+      return;
+    }
+    // A whole part, the text between it and the numerator, the fraction.
+    // The text between shows only beside both parts; where a part is blank
+    // it is blank too, as wide as written where "?" placeholders align the
+    // column, else taken out: 0.75 under #\:#/# is 3/4, 2 is 2, and 2
+    // under # ?/? is 2 and four blanks. A number that shows no digit at all
+    // shows 0 for its whole part.
+    const UString numPattern = frac.FormatNum();
+    const bool numShowsZero = frac.NumHasZero();
+    const bool nothingShown = frac.Quot == 0 && frac.Num == 0 && !frac.QuotHasZero && !numShowsZero;
+    const bool quotShown = frac.Quot != 0 || frac.QuotHasZero || nothingShown;
+    UString quotPattern = frac.FormatQuot();
+    if (nothingShown) quotPattern[static_cast<size_t>(frac.QuotEnd - frac.StartFullFormat)] = u'0';
+    renderPart(frac.Quot, quotPattern, false);
+    const size_t sepStart = out.size();
+    const UString separator = frac.FormatSeparator();
+    if (!separator.empty()) renderPart(0, u"#" + separator, false);
+    const size_t numStart = out.size();
+    renderPart(frac.Num, numPattern, false);
+    if (!IsBlankText(out, numStart)) {
+      if (!quotShown) {
+        // The numerator's digits after a blank whole part: the text between
+        // goes unless "?" placeholders align it.
+        UString num = out.substr(numStart);
+        out.erase(numStart);
+        blank(sepStart, frac.QuotHasQ || frac.NumFirstIsQ);
+        out += num;
+      }
+      out += u'/';
+      renderPart(frac.Den, frac.FormatDen(), true);
+    } else {
+      // No fraction to show: the text between, the numerator, the bar and
+      // the denominator keep their width where "?" aligns them.
+      const bool align = frac.NumHasQ() || frac.DenHasQ;
+      blank(numStart, align);
+      if (align) out.append(static_cast<size_t>(1 + frac.DenQCount), u' ');
+      UString rest = out.substr(numStart);
+      out.erase(numStart);
+      blank(sepStart, align || frac.QuotHasQ);
+      out += rest;
     }
     const UString last = frac.FormatLast();
     if (!last.empty()) renderPart(0, u"#" + last, false);
     return;
   }
 
-  // Scaling commas and grouping.
+  // Scaling commas and grouping. A comma scales after the last placeholder,
+  // and after the last whole-number placeholder with the decimal point still
+  // to come: #,.#, shows 1234567 as 1.2.
   bool grouping = false;
   const int32_t lastMant = mant.Count() > 0 ? mant.Decimals.back() : -1;
+  const int32_t lastWhole = mant.DecimalSep > 0 ? mant.Decimals[static_cast<size_t>(mant.DecimalSep) - 1] : -1;
   for (size_t k = commas.size(); k-- > 0;) {
     if (commas[k] < 0) {
       grouping = true;
       break;
     }
-    if (commas[k] > lastMant) v /= 1000;
+    if (commas[k] > lastMant || (lastWhole >= 0 && commas[k] > lastWhole && commas[k] <= mant.DecimalPos)) v /= 1000;
   }
 
   const int32_t decimals = mant.Count() - mant.DecimalSep;

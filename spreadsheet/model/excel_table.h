@@ -289,10 +289,12 @@ class TXlsxTable {
   // Everything but the name, id and sheet taken from the definition.
   void SetFromTableDefinition(const TTableDefinition& definition, const TCellList* cells);
   // Header cells that hold a value but no text where the file named the
-  // column (some writers leave a table's first row as data), or a text other
-  // than the column's name (which the file's formulas call it by): the save
-  // keeps the names while the cells keep those values.
-  void NoteHeadersAsRead(const TCellList& cells);
+  // column (some writers leave a table's first row as data), or with
+  // otherTexts a text other than the column's name (which the file's
+  // formulas call it by): the save keeps the names while the cells keep
+  // those values. Without otherTexts a text names its column, as in a
+  // format whose formulas call no column by name.
+  void NoteHeadersAsRead(const TCellList& cells, bool otherTexts);
   // The column whose name a text written into its header cell (0-based
   // column of the sheet) becomes, as the program renames the column and
   // every formula naming it (they name it by its id); none when the name

@@ -133,7 +133,10 @@ size_t ShortGeneralNumberText(double x, char16_t decimalSeparator, std::span<cha
   }
   const double a = std::fabs(x);
   if (!(a >= 1e-4 && a < 1e10)) return 0;
-  return FewDigitsFixedText(x, decimalSeparator, out);
+  // General writes at most eleven characters besides the sign: longer
+  // shortest digits are rounded by the long road.
+  const size_t n = FewDigitsFixedText(x, decimalSeparator, out);
+  return n - (x < 0 ? 1 : 0) <= 11 ? n : 0;
 }
 
 UString FormulaNumberText(double value) {

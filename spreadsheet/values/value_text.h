@@ -36,9 +36,9 @@ size_t RoundtripNumberText(double x, std::span<char16_t, 24> out);
 
 // The General text of a number under the default digits, for the numbers
 // most cells hold: zero, and 1E-4 <= |x| < 1E10 with at most ten
-// significant digits in their shortest exact form, which General shows in
-// full and without an exponent. The length written, or 0 for every other
-// number.
+// significant digits in their shortest exact form, written within eleven
+// characters besides the sign, which General shows in full and without an
+// exponent. The length written, or 0 for every other number.
 size_t ShortGeneralNumberText(double x, char16_t decimalSeparator, std::span<char16_t, 24> out);
 
 class TCellValue;

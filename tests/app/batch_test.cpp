@@ -334,7 +334,7 @@ TEST_F(Batch, ABlankKeyStopsTheBatchWithoutEchoingIt) {
             QStringList({"API key not found in system.",
                          "It is strongly recommended that you set the API key using the \"API key\" button (it is "
                          "kept in config.txt beside the program).",
-                         "Please enter your API key manually: ", "", "EWorkbenchError: API key not provided."}));
+                         "Please enter your API key manually: ", "", "API key not provided."}));
   EXPECT_TRUE(server.Requests().empty());
   EXPECT_TRUE(form->Label3->isHidden());
 
@@ -347,7 +347,7 @@ TEST_F(Batch, ABlankKeyStopsTheBatchWithoutEchoingIt) {
             QStringList({"APIキーが設定されていません。",
                          "「APIキー」ボタンでAPIキーを設定することを強くお勧めします（プログラムと同じフォルダーのconfig.txtに"
                          "保存されます）。",
-                         "APIキーを入力してください: ", "", "EWorkbenchError: APIキーが指定されていません。"}));
+                         "APIキーを入力してください: ", "", "APIキーが指定されていません。"}));
   EXPECT_TRUE(server.Requests().empty());
 }
 
@@ -361,7 +361,7 @@ TEST_F(Batch, ABatchWithoutAKeyRunsOnceTheKeyIsSet) {
   Store(*form, "b", form->Button1);
   form->Button2->click();
   FinishWorkers();
-  EXPECT_EQ(BatchLines(*form).last(), "EWorkbenchError: API key not provided.");
+  EXPECT_EQ(BatchLines(*form).last(), "API key not provided.");
   EXPECT_TRUE(server.Requests().empty());
   EXPECT_TRUE(form->Button2->isEnabled());
 

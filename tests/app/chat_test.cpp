@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -573,7 +574,7 @@ TEST_F(Chat, AFailingTurnShowsTheErrorLineBeforeTheButtonComesBack) {
     // It names what works: the key box, and the file the key is kept in.
     EXPECT_EQ(steps[1].LastLine, "It is strongly recommended that you set the API key using the \"API key\" button "
                                  "(it is kept in config.txt beside the program).");
-    EXPECT_EQ(steps[4].LastLine, "[Error] EWorkbenchError: API key not provided.");
+    EXPECT_EQ(steps[4].LastLine, "[Error] API key not provided.");
     EXPECT_FALSE(steps[4].Enabled);
     EXPECT_TRUE(steps[5].Enabled && !steps[5].Busy);
     EXPECT_TRUE(server.Requests().empty());
@@ -591,6 +592,19 @@ TEST_F(Chat, AFailingTurnShowsTheErrorLineBeforeTheButtonComesBack) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].Header("Authorization"), "Bearer sk-later");
   EXPECT_TRUE(MemoLines(form->Memo2).contains("Answer: From chat"));
+}
+
+// The output area shows what failed in the teacher's words, not the class
+// of the failure, in Japanese captions as in English.
+TEST_F(Chat, AFailedTurnInJapaneseShowsTheMessageAlone) {
+  dir.WriteBytes("config.txt", "");
+  auto form = Make("gpt-4o");
+  form->CheckBox2->click();
+  form->Memo1->setPlainText("こんにちは");
+  form->Button6->click();
+  FinishWorkers();
+  EXPECT_EQ(MemoLines(form->Memo2).last(), "[Error] APIキーが指定されていません。");
+  EXPECT_TRUE(form->Button6->isEnabled());
 }
 
 TEST_F(Chat, AResetDuringTheTurnKeepsTheOldReplyOutOfTheNewTranscript) {

@@ -651,16 +651,62 @@ TEST_F(WriteBack, TheAdviceForRowsWithoutAReplyWorks) {
   EXPECT_EQ(ToUtf8(Copy().Text(2, 3)), "Score for Plants make sugar");
 }
 
-TEST_F(WriteBack, WithoutTheNewColumnRepliesReplaceTheNextColumnInTheirRowsOnly) {
-  auto form = Imported();
-  form->CheckBox1->setChecked(false);
-  form->change_lang = true;
-  form->Button12->click();
-  FinishWorkers();
-  EXPECT_EQ(FirstLines(dialogs->Messages), QStringList({"データがExcelに出力されました"}));
-  EXPECT_EQ(ToUtf8(Copy().Text(2, 3)), "R2");
-  EXPECT_EQ(ToUtf8(Copy().Text(7, 3)), "keep-C7");
-  EXPECT_EQ(ToUtf8(Copy().Text(1, 3)), "Note");
+// Without the new column the replies go into the next column in their rows;
+// cells there that hold data are written over only when the teacher says
+// yes to the question naming them, and no writes nothing.
+TEST_F(WriteBack, WithoutTheNewColumnCellsHoldingDataAreWrittenOverOnlyWhenTheTeacherAgrees) {
+  struct Case {
+    const char* name;
+    bool holdsData;  // C2 holds "keep-C2", C3 the empty text
+    bool japanese;
+    bool yes;
+    const char* question;
+  };
+  const Case cases[] = {
+      {"no", true, false, false,
+       "\"Add Column for Answers\" is unchecked, so the replies go into column C, which holds data in 1 of the "
+       "answers' rows: C2. Write the replies over that data in the copy? The workbook itself stays as it is. No "
+       "writes nothing."},
+      {"yes, Japanese", true, true, true,
+       "「回答を保存するためExcelを１列増やす」がオフなので、GPTの回答はC列に書き込みますが、生徒の回答の行にあるそのセル"
+       "のうち1個にはデータがあります: C2。コピーではこれらのセルをGPTの回答で上書きしますか？ 元のブックは変わりません。"
+       "「いいえ」を選ぶと何も書き込みません。"},
+      {"nothing to write over", false, false, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    disk->Files.erase(CopyName());
+    TFakeSheet& sheet = disk->Files[U16(book)];
+    sheet.Cells[{3, 3}] = TCellValue::FromString(u"");
+    if (c.holdsData) {
+      sheet.Cells[{2, 3}] = TCellValue::FromString(u"keep-C2");
+    } else {
+      sheet.Cells.erase({2, 3});
+    }
+    dialogs->Messages.clear();
+    dialogs->Questions.clear();
+    dialogs->Buttons.clear();
+    dialogs->Answers = {c.yes};
+    auto form = Imported();
+    form->CheckBox1->setChecked(false);
+    if (c.japanese) form->CheckBox2->click();
+    form->Button12->click();
+    FinishWorkers();
+    EXPECT_EQ(dialogs->Questions, c.question ? QStringList({QString::fromUtf8(c.question)}) : QStringList());
+    if (c.question) EXPECT_EQ(dialogs->Buttons, QStringList({c.japanese ? "はい/いいえ" : "Yes/No"}));
+    if (c.question && !c.yes) {
+      EXPECT_TRUE(dialogs->Messages.isEmpty()) << dialogs->Messages.join("|").toStdString();
+      EXPECT_FALSE(disk->Files.count(CopyName()));
+      EXPECT_EQ(MemoLines(form->Memo2).last(), "[write] Nothing was saved, and no cell was changed.");
+      continue;
+    }
+    EXPECT_EQ(FirstLines(dialogs->Messages),
+              QStringList({c.japanese ? "データがExcelに出力されました" : "Data has been exported to Excel."}));
+    EXPECT_EQ(ToUtf8(Copy().Text(2, 3)), "R2");
+    EXPECT_EQ(ToUtf8(Copy().Text(3, 3)), "R3");
+    EXPECT_EQ(ToUtf8(Copy().Text(7, 3)), "keep-C7");  // outside the answers' rows
+    EXPECT_EQ(ToUtf8(Copy().Text(1, 3)), "Note");
+  }
 }
 
 TEST_F(WriteBack, MissingRepliesOfTrailingBlankAnswersAreNoAnswer) {

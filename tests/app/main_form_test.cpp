@@ -41,8 +41,8 @@ TEST_F(MainForm, EveryControlSitsWhereTheWindowDefinitionPutsIt) {
       {"Button12", 472, 346, 241, 22, false}, {"CheckBox1", 504, 376, 241, 19, false},
       {"Button3", 472, 435, 241, 22, false}, {"Button8", 824, 118, 185, 22, false},
       {"Button4", 824, 156, 185, 22, false}, {"Button5", 824, 411, 185, 22, false},
-      {"Button9", 1017, 15, 60, 22, false},  {"Edit1", 624, 16, 384, 32, true},
-      {"Button10", 1017, 45, 60, 22, false}, {"ComboBox1", 824, 45, 177, 32, true},
+      {"Button9", 1017, 15, 60, 22, false},  {"Button10", 1017, 45, 60, 22, false},
+      {"ComboBox1", 824, 45, 177, 32, true},
   };
   for (const Place& p : places) {
     QWidget* w = form->findChild<QWidget*>(QString::fromLatin1(p.name));
@@ -216,6 +216,46 @@ TEST_F(MainForm, KeyCommandShowsTheFileAndStoresTheTypedKeyForTheOwnerOnly) {
   struct stat st {};
   ASSERT_EQ(stat((dir.Path() / "config.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// The key box shows dots until the teacher asks to see the key, and sits
+// with its check box on the row of the "API key" button, clear of every other
+// control and with its caption whole, in both caption languages.
+TEST_F(MainForm, KeyBoxIsMaskedAndClearOfTheOtherControls) {
+  dir.WriteBytes("config.txt", "sk-secret");
+  auto form = Make();
+  for (const bool japanese : {false, true}) {
+    SCOPED_TRACE(japanese ? "Japanese" : "English");
+    if (japanese) form->CheckBox2->click();
+    EXPECT_EQ(form->CheckBox3->text(), japanese ? "キーを表示" : "Show key");
+    form->Button10->click();  // the model list open as well
+    form->Button9->click();
+    ASSERT_FALSE(form->Edit1->isHidden());
+    ASSERT_FALSE(form->CheckBox3->isHidden());
+    EXPECT_EQ(form->Edit1->text(), "sk-secret");
+    EXPECT_EQ(form->Edit1->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(form->CheckBox3->isChecked());
+    EXPECT_GE(form->CheckBox3->width(), form->CheckBox3->sizeHint().width()) << "the caption is cut";
+    EXPECT_GE(form->Edit1->width(), 200);
+    for (QWidget* keyRow : {static_cast<QWidget*>(form->Edit1), static_cast<QWidget*>(form->CheckBox3)}) {
+      EXPECT_TRUE(form->rect().contains(keyRow->geometry())) << keyRow->objectName().toStdString();
+      for (QWidget* other : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (other == form->Edit1 || other == form->CheckBox3 || other->isHidden()) continue;
+        EXPECT_FALSE(keyRow->geometry().intersects(other->geometry()))
+            << keyRow->objectName().toStdString() << " overlaps " << other->objectName().toStdString();
+      }
+    }
+    form->CheckBox3->click();
+    EXPECT_EQ(form->Edit1->echoMode(), QLineEdit::Normal);
+    form->Button9->click();  // stored: box and check box go
+    EXPECT_TRUE(form->CheckBox3->isHidden());
+    EXPECT_EQ(form->CApiKeyVar2, "sk-secret");
+    form->Button9->click();  // open again: masked again
+    EXPECT_EQ(form->Edit1->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(form->CheckBox3->isChecked());
+    form->Button9->click();
+    form->Button10->click();
+  }
 }
 
 TEST_F(MainForm, PromptRoundTripsThroughItsFileWithAByteOrderMark) {

@@ -159,7 +159,8 @@ class StreamedTurn : public ::testing::Test {
   }
 
   std::shared_ptr<TChatter40> chatter =
-      std::make_shared<TChatter40>(std::make_shared<TGuiPort>(nullptr, std::weak_ptr<TForm1*>()), TResponsesTransport{});
+      std::make_shared<TChatter40>(std::make_shared<TGuiPort>(nullptr, std::weak_ptr<IWorkbenchWindow*>()),
+                                   TResponsesTransport{});
   std::string stream;
   int errorStatus = 0;
   std::string errorBody;

@@ -101,17 +101,7 @@ class WorkbookFiles : public ::testing::Test {
   }
 
   // The picker opens `book`, the user picks C2:C6 and accepts.
-  void PickAnswers(const std::filesystem::path& book) {
-    dialogs->FileToOpen = QString::fromStdString(book.string());
-    dialogs->OnModal = [](QDialog& d) {
-      auto& picker = dynamic_cast<Topen_excel2&>(d);
-      picker.Button1->click();
-      FinishWorkers();
-      picker.StringGrid1SelectCell(2, 1);
-      picker.StringGrid1SelectCell(2, 5);
-      picker.Button2->click();
-    };
-  }
+  void PickAnswers(const std::filesystem::path& book) { PickColumn(*dialogs, book, 3, 2, 6); }
 
   // What kReadEncrypted prints for `file` with `password`.
   std::vector<std::string> ReadEncrypted(const std::filesystem::path& file, const std::string& password) {

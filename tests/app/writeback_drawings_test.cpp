@@ -24,7 +24,6 @@
 #include <vector>
 
 #include "app/main_form.h"
-#include "app/open_excel2.h"
 #include "app/support/workbench_fixture.h"
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/render/render_test_support.h"
@@ -65,23 +64,7 @@ std::filesystem::path WriteBack(const TTempDir& dir, const std::string& answers)
   const std::string extension = std::filesystem::path(answers).extension().string();
   const std::filesystem::path book = dir.Path() / ("answers" + extension);
   std::filesystem::copy_file(std::string(MARKVANE_FIXTURES) + "/" + answers, book);
-  TWorkbenchServices services = TestServices(dir.Path(), dialogs);
-  services.CreateWorkbook = [] { return std::make_unique<dedodiv::DAziZada>(); };
-  auto form = std::make_unique<TForm1>(services);
-  // Grid rows and columns count from 0.
-  dialogs->FileToOpen = QString::fromStdString(book.string());
-  dialogs->OnModal = [](QDialog& d) {
-    auto& picker = dynamic_cast<Topen_excel2&>(d);
-    picker.Button1->click();
-    FinishWorkers();
-    picker.StringGrid1SelectCell(1, 1);
-    picker.StringGrid1SelectCell(1, 5);
-    picker.Button2->click();
-  };
-  form->Button11->click();
-  FinishWorkers();
-  EXPECT_TRUE(dialogs->Messages.isEmpty()) << dialogs->Messages.join("|").toStdString();
-  form->Ans_Questions = QStringList{"", "R2", "R3", "R4", "R5", "R6"};
+  auto form = ImportedWithReplies(dir.Path(), book, dialogs, 2, 2, 6);
   EXPECT_TRUE(form->CheckBox1->isChecked());
   form->Button12->click();
   FinishWorkers();

@@ -5,10 +5,13 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QPushButton>
 #include <fstream>
 #include <sstream>
 
 #include "app/gui_port.h"
+#include "app/main_form.h"
+#include "app/open_excel2.h"
 #include "app/json_text.h"
 #include "app/responses.h"
 #include "openai/http.h"
@@ -148,6 +151,34 @@ TWorkbenchServices TestServices(const std::filesystem::path& dir, std::shared_pt
   return s;
 }
 
+void PickColumn(TFakeDialogs& dialogs, const std::filesystem::path& book, int column, int firstRow, int lastRow) {
+  dialogs.FileToOpen = QString::fromStdString(book.string());
+  dialogs.OnModal = [=](QDialog& d) {
+    auto& picker = dynamic_cast<Topen_excel2&>(d);
+    picker.Button1->click();
+    FinishWorkers();
+    // Grid rows and columns count from 0.
+    picker.StringGrid1SelectCell(column - 1, firstRow - 1);
+    picker.StringGrid1SelectCell(column - 1, lastRow - 1);
+    picker.Button2->click();
+  };
+}
+
+std::unique_ptr<TForm1> ImportedWithReplies(const std::filesystem::path& dir, const std::filesystem::path& book,
+                                            const std::shared_ptr<TFakeDialogs>& dialogs, int column, int firstRow,
+                                            int lastRow) {
+  TWorkbenchServices services = TestServices(dir, dialogs);
+  services.CreateWorkbook = [] { return std::make_unique<dedodiv::DAziZada>(); };
+  auto form = std::make_unique<TForm1>(services);
+  PickColumn(*dialogs, book, column, firstRow, lastRow);
+  form->Button11->click();
+  FinishWorkers();
+  EXPECT_TRUE(dialogs->Messages.isEmpty()) << dialogs->Messages.join("|").toStdString();
+  form->Ans_Questions = QStringList{""};
+  for (int row = firstRow; row <= lastRow; ++row) form->Ans_Questions << QStringLiteral("R%1").arg(row);
+  return form;
+}
+
 void RunQueuedUpdates() {
   for (int i = 0; i < 3; ++i) {
     QCoreApplication::sendPostedEvents();
@@ -156,8 +187,13 @@ void RunQueuedUpdates() {
 }
 
 void FinishWorkers() {
-  JoinWorkers();
-  RunQueuedUpdates();
+  // An update may start a further worker (the write-back's second step):
+  // its updates run too.
+  for (;;) {
+    const size_t joined = JoinWorkers();
+    RunQueuedUpdates();
+    if (joined == 0) break;
+  }
 }
 
 std::string ToUtf8(const std::u16string& s) { return platform::Utf16ToUtf8(s); }

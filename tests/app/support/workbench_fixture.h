@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QString>
 #include <QStringList>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -37,6 +38,20 @@ class TTempDir {
 class TFakeDialogs : public IDialogs {
  public:
   void ShowMessage(QWidget*, const QString& text) override { Messages.push_back(text); }
+  // Shown like any message, and noted as a warning.
+  void ShowWarning(QWidget*, const QString& text) override {
+    Messages.push_back(text);
+    Warnings.push_back(text);
+  }
+  // Answered from Answers, oldest first; "no" once they are used up.
+  bool AskYesNo(QWidget*, const QString& text, const QString& yes, const QString& no) override {
+    Questions.push_back(text);
+    Buttons.push_back(yes + QStringLiteral("/") + no);
+    if (Answers.empty()) return false;
+    const bool answer = Answers.front();
+    Answers.pop_front();
+    return answer;
+  }
   std::optional<QString> OpenFile(QWidget*, const QString& filter) override {
     Filters.push_back(filter);
     return FileToOpen;
@@ -46,6 +61,11 @@ class TFakeDialogs : public IDialogs {
   }
 
   QStringList Messages;
+  QStringList Warnings;
+  QStringList Questions;
+  // The captions of each question's buttons, "yes/no".
+  QStringList Buttons;
+  std::deque<bool> Answers;
   QStringList Filters;
   std::optional<QString> FileToOpen;
   std::function<void(QDialog&)> OnModal;
@@ -97,7 +117,20 @@ TWorkbenchServices TestServices(const std::filesystem::path& dir, std::shared_pt
                                 std::shared_ptr<TFakeDisk> disk = std::make_shared<TFakeDisk>(),
                                 int32_t responseTimeoutMs = 20000);
 
-// Waits for every worker to end, then runs the updates they queued.
+// The picker's part of an import: it opens `book`, and the user picks the
+// cells of column `column` from row `firstRow` to `lastRow` (counted from 1)
+// and accepts.
+void PickColumn(TFakeDialogs& dialogs, const std::filesystem::path& book, int column, int firstRow, int lastRow);
+
+// A main window over the workbook library itself, settings in `dir`, that
+// has imported the answers of `book` so (no dialog shown) and holds the
+// reply "R<row>" for each, as a batch would have made them.
+std::unique_ptr<TForm1> ImportedWithReplies(const std::filesystem::path& dir, const std::filesystem::path& book,
+                                            const std::shared_ptr<TFakeDialogs>& dialogs, int column, int firstRow,
+                                            int lastRow);
+
+// Waits for every worker to end, then runs the updates they queued, until
+// no update starts another worker.
 void FinishWorkers();
 // Runs the updates queued so far.
 void RunQueuedUpdates();

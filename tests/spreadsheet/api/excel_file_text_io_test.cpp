@@ -463,7 +463,8 @@ TEST(TextIo, ExportWritesNumbersAsTheirShownTextAtEveryMagnitude) {
 }
 
 // std::to_chars's shortest fixed text of x with its point made separator,
-// or "" when its digits, leading zeros left out, number more than ten.
+// or "" when its digits, leading zeros left out, number more than ten or
+// the text, its sign aside, is longer than General's eleven characters.
 std::u16string ExpectedShortText(double x, char16_t separator) {
   char text[400];
   const auto [end, ec] = std::to_chars(text, text + sizeof text, x, std::chars_format::fixed);
@@ -478,7 +479,7 @@ std::u16string ExpectedShortText(double x, char16_t separator) {
     }
     out += *p == '.' ? separator : char16_t(*p);
   }
-  return digits <= 10 ? out : u"";
+  return digits <= 10 && out.size() - (x < 0 ? 1 : 0) <= 11 ? out : u"";
 }
 
 std::u16string ShortText(double x, char16_t separator) {
@@ -489,7 +490,8 @@ std::u16string ShortText(double x, char16_t separator) {
 // The short road to a number's General text: for the numbers it answers,
 // the fixed-notation text of the shortest digits that read back as the
 // number, as std::to_chars writes them; for numbers of more than ten such
-// digits, no answer, so that the General format rounds them.
+// digits or more than eleven characters, no answer, so that the General
+// format rounds them.
 TEST(TextIo, ShortNumberTextIsTheShortestDigitsOrNothingAtEveryMagnitude) {
   std::vector<double> values = {1e-4, 0.00012, 0.000123456789, 0.0001234567891, 0.1, 0.2, 0.3, 0.1 + 0.2, 0.5,
                                 0.7, 1.0 / 3, 1.0 / 7, 2.5e-4, 1.25e-3, 1, 9, 10, 100, 1e9, 120000, 123456789,

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "platform/utf.h"
 #include "spreadsheet/drawingrole/drawing_workbook.h"
@@ -54,7 +55,11 @@ TEST(NumberFormatTest, SectionsAndConditionsChooseTextAndSign) {
       {-5, u"0;@", u"-5"},
       {1.5, u"@", u"1.5"},
       {-1.5, u"@;0", u"-1.5"},
-      {5, u"[>10]0;[>20]0", u"###################"},
+      // A number that no section takes shows in General.
+      {5, u"[>10]0;[>20]0", u"5"},
+      {10, u"[<10]#\" Wow\"", u"10"},
+      {5, u"[<10]#\" Wow\"", u"5 Wow"},
+      {-10, u"[>0]0", u"-10"},
       {150, u"[>100][Red]0;[Blue]0", u"150"},
       {1, u"0;0;0;@;\"ignored\"", u"1"},
       {0, u"0;-0;\"zero\"", u"zero"},
@@ -71,6 +76,12 @@ TEST(NumberFormatTest, DigitPlaceholdersGroupingScalingAndRounding) {
       {-1234567.891, u"#,##0.00", u"-1,234,567.89"},
       {1234567, u"0,,", u"1"},
       {1234567, u"#,##0,", u"1,235"},
+      // A comma after the last whole-number placeholder scales also when
+      // the decimal point follows it.
+      {1234567, u"#,.#,", u"1.2"},
+      {1234567, u"0,.00", u"1234.57"},
+      {1234567, u"#,##0,.0", u"1,234.6"},
+      {1234567, u"0.0,", u"1234.6"},
       {12345, u"0", u"12345"},
       {0.25, u"0%", u"25%"},
       {2.5, u"0", u"3"},
@@ -142,9 +153,12 @@ TEST(NumberFormatTest, Fractions) {
       {0.3, u"# ?/8", u" 2/8"},
       {3.14159, u"# ??" u"/???", u"3 16/113"},
       {1.5, u"# ??" u"/???", u"1  1/2  "},
-      {3, u"# ?/?", u"3  "},
-      {0.9999, u"# ?/?", u"1  "},  // a whole fraction joins the whole part
-      {1.95, u"# ?/?", u"2  "},
+      // No fraction to show: the "?" placeholders keep its width.
+      {3, u"# ?/?", u"3    "},
+      {0.9999, u"# ?/?", u"1    "},  // a whole fraction joins the whole part
+      {1.95, u"# ?/?", u"2    "},
+      {2, u"# ??/??", u"2      "},
+      {2, u"# ?/8", u"2   "},
       {-1.25, u"# ?/?", u"-1 1/4"},
       {0.5, u"0/4", u"2/4"},
       {2.75, u"# ?/? \"in\"", u"2 3/4 in"},
@@ -159,12 +173,38 @@ TEST(NumberFormatTest, Fractions) {
       {0.05, u"?/?", u"0/1"},
       {0, u"??" u"/??", u" 0/1 "},
       {0, u"?/8", u"0/8"},
+      {0, u"|??/?|", u"| 0/1|"},
+      // Zero shows its digit in the whole part and no fraction.
+      {0, u"# ?/?", u"0    "},
+      {0.02, u"# ?/8", u"0   "},
+      {0, u"|#\\:#/#|", u"|0|"},
   };
   CheckCases(std::begin(cases), std::end(cases));
-  // Zero shows its digit and no fraction.
-  const UString zero = Render(0, u"# ?/?");
-  EXPECT_NE(zero.find(u'0'), UString::npos) << U8(zero);
-  EXPECT_EQ(zero.find(u'/'), UString::npos) << U8(zero);
+}
+
+// The text between the whole part and the numerator shows only beside both;
+// beside a blank part it is blank too, as wide as written where "?" aligns
+// the column, else taken out.
+TEST(NumberFormatTest, TextBetweenTheWholePartAndTheFraction) {
+  CurrentLocale us(u"en-US");
+  const Case cases[] = {
+      {0.75, u"|#\\:#/#|", u"|3/4|"},
+      {1.75, u"|#\\:#/#|", u"|1:3/4|"},
+      {2, u"|#\\:#/#|", u"|2|"},
+      {2, u"|#\\:#/#\"z\"|", u"|2z|"},
+      {0.75, u"|\"a\"#\\:#/#|", u"|a3/4|"},
+      {0.75, u"# #/#", u"3/4"},
+      {0.75, u"#\\:0/0", u"3/4"},
+      {0.75, u"#\" x \"?/?", u"   3/4"},
+      {0.75, u"|#\\:?/8|", u"| 6/8|"},
+      {0.75, u"|?\\:#/#|", u"|  3/4|"},
+      {2, u"|#\\:?/?|", u"|2    |"},
+      {2, u"|#\\:?/?\"z\"|", u"|2    z|"},
+      {2, u"|#\\:0/0|", u"|2:0/1|"},
+      {2.75, u"|#\\:#/#|", u"|2:3/4|"},
+      {-0.75, u"|#\\:#/#|", u"-|3/4|"},
+  };
+  CheckCases(std::begin(cases), std::end(cases));
 }
 
 } }  // namespace
@@ -368,7 +408,23 @@ TEST(NumberFormatTest, GeneralText) {
       {123456789012, u"", u"1.23457E+11"},
       {99999997951, u"", u"99999997951"},
       {0.1 + 0.2, u"", u"0.3"},
-      {1e-5, u"", u"1E-05"},
+      // Within eleven characters besides the sign: fixed notation rounded
+      // to the places left, unless scientific notation keeps more digits; a
+      // small number that fixed notation shows whole stays fixed.
+      {1.0 / 3, u"", u"0.333333333"},
+      {-2.0 / 3, u"", u"-0.666666667"},
+      {1.2345678912, u"", u"1.234567891"},
+      {0.000123456789, u"", u"0.000123457"},
+      {0.0001234567, u"General", u"0.000123457"},
+      {1e-5, u"", u"0.00001"},
+      {1e-9, u"", u"0.000000001"},
+      {-1e-9, u"", u"-0.000000001"},
+      {1.5e-9, u"", u"1.5E-09"},
+      {1e-10, u"", u"1E-10"},
+      {1.23456789e-5, u"", u"1.23457E-05"},
+      {99999999999.6, u"", u"1E+11"},
+      {1.23456789e100, u"", u"1.2346E+100"},
+      {1.23456789e-100, u"", u"1.2346E-100"},
       {-1.5, u"General", u"-1.5"},
       {-1.5, u"[Red]General", u"-1.5"},
       {1.5, u"\"x\" General", u"x 1.5"},
@@ -409,6 +465,10 @@ TEST(NumberFormatTest, TextBooleansErrorsAndWorkbookOptions) {
 
   EXPECT_EQ(U8(TZozNumberFormat::FormatValue(TFormatInput::FromBoolean(true), u"0.00")), "TRUE");
   EXPECT_EQ(U8(TZozNumberFormat::FormatValue(TFormatInput::FromBoolean(false), u"")), "FALSE");
+  // A Boolean takes the text section as its text does.
+  for (const auto& [format, expected] : {std::pair{u";;;\"hi\"", "hi"}, {u"0;0;0;\"is \"@", "is TRUE"},
+                                         {u"@", "TRUE"}, {u";;;", ""}, {u"[Red]0", "TRUE"}})
+    EXPECT_EQ(U8(TZozNumberFormat::FormatValue(TFormatInput::FromBoolean(true), format)), expected) << U8(format);
   EXPECT_EQ(U8(TZozNumberFormat::FormatValue(TFormatInput(), u"0.00")), "");
   EXPECT_EQ(U8(TZozNumberFormat::FormatValue(TFormatInput::FromError(7), u"0.00")), "#DIV/0!");
 

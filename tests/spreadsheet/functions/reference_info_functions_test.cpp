@@ -191,7 +191,8 @@ TEST_F(ReferenceFunctions, ChooseSingleTransposeHyperlink) {
       {u"=CHOOSE(0,\"x\",\"y\")", "#VALUE!"},
       {u"=CHOOSE(4,\"x\",\"y\",\"z\")", "#VALUE!"},
       {u"=CHOOSE(-1,\"x\",\"y\")", "#VALUE!"},
-      {u"=CHOOSE(1/0,\"x\",\"y\")", "#VALUE!"},
+      {u"=CHOOSE(1/0,\"x\",\"y\")", "#DIV/0!"},
+      {u"=CHOOSE(#REF!,1)", "#REF!"},
       {u"=CHOOSE(1,\"x\",1/0)", "\"x\""},
       {u"=CHOOSE(2,\"x\",1/0)", "#DIV/0!"},
       {u"=CHOOSE({1,2},\"x\",\"y\")", "{\"x\",\"y\"}"},
@@ -436,8 +437,10 @@ TEST_F(ReferenceFunctions, DollarFixedNumberValueAndTheTextsOfValues) {
 // "@" inside quotes as text, m after s as minutes, plain hours and seconds
 // beside elapsed ones as elapsed, the exponent's sign before its digits, its
 // digit always shown, "#" decimals without trailing zeros, blank "?" group
-// separators as spaces, zero in scientific notation, and six digits for
-// small numbers in General.
+// separators as spaces, zero in scientific notation, General within eleven
+// characters, a Boolean through the text section, the text between a blank
+// whole part and its fraction left out, a scaling comma before the decimal
+// point, and General for a number no section takes.
 TEST_F(ReferenceFunctions, TextWritesTheFormatsAsTheFilesProgramDoes) {
   Check({
       {u"=TEXT(TIME(14,35,27),\"hh:mm:ss a/p\")", "\"02:35:27 p\""},
@@ -460,6 +463,12 @@ TEST_F(ReferenceFunctions, TextWritesTheFormatsAsTheFilesProgramDoes) {
       {u"=TEXT(1234.5,\"#,##0.00\")", "\"1,234.50\""},
       {u"=TEXT(\"12\",\"0.0\")", "\"12.0\""},
       {u"=TEXT(TRUE,\"0\")", "\"TRUE\""},
+      {u"=TEXT(TRUE,\";;;\"\"hi\"\"\")", "\"hi\""},
+      {u"=TEXT(0.75,\"|#\\:#/#|\")", "\"|3/4|\""},
+      {u"=TEXT(1234567,\"#,.#,\")", "\"1.2\""},
+      {u"=TEXT(10,\"[<10]#\"\" Wow\"\"\")", "\"10\""},
+      {u"=TEXT(1/3,\"General\")", "\"0.333333333\""},
+      {u"=TEXT(1E-9,\"General\")", "\"0.000000001\""},
       {u"=TEXT(5,\"\")", "\"\""},
   });
 }

@@ -15,6 +15,7 @@
 #include "spreadsheet/formula/attr_tokens.h"
 #include "spreadsheet/records/formula_record_factory.h"
 #include "spreadsheet/records/formula_records.h"
+#include "spreadsheet/records/name_list.h"
 #include "spreadsheet/formula/text_to_tokens.h"
 #include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/model/column_info.h"

@@ -694,8 +694,9 @@ std::unique_ptr<TBaseRecord> TFormulaRecord::DoCopyTo(TSheetInfo* sheetInfo) con
 namespace {
 
 // A formula given as tokens may hold its 3-D references as offsets from the
-// cell; a file's cell formula holds them as the cells they stand for. The tokens to write: the formula's own, or
-// `owned`, a copy with those references placed at (row, col).
+// cell; a file's cell formula holds them as the cells they stand for. The
+// tokens to write: the formula's own, or `owned`, a copy with those
+// references placed at (row, col).
 const TParsedTokenList& WithPlaced3dRefs(const TParsedTokenList& tokens, int32_t row, int32_t col,
                                          std::unique_ptr<TParsedTokenList>& owned) {
   const auto relative3d = [](const TBaseParsedToken* t) {

@@ -650,7 +650,8 @@ class TCopyEditRun {
     const std::string lines = rows ? std::to_string(at) + ".." + std::to_string(at + n - 1)
                                    : ColumnText(at) + ".." + ColumnText(at + n - 1);
     std::string what = (rows ? "rows " : "columns ") + lines + (count > 0 ? " inserted" : " deleted") + " on " + name;
-    const TXlsCellRange range = rows ? TXlsCellRange::Create(at, 1, at + n - 1, 1) : TXlsCellRange::Create(1, at, 1, at + n - 1);
+    const TXlsCellRange range =
+        rows ? TXlsCellRange::Create(at, 1, at + n - 1, 1) : TXlsCellRange::Create(1, at, 1, at + n - 1);
     const TZozInsertMode mode = rows ? TZozInsertMode::ShiftRowDown : TZozInsertMode::ShiftColRight;
     const bool taken = Apply(
         [&](DAziZada& x) {
@@ -763,7 +764,8 @@ class TCopyEditRun {
   std::string OtherSheet(int32_t sheet) {
     const std::vector<int32_t> sheets = Worksheets();
     int32_t other = sheets[size_t(Below(int32_t(sheets.size())))];
-    if (other == sheet && sheets.size() > 1) other = sheets[(size_t(Below(int32_t(sheets.size()) - 1)) + 1) % sheets.size()];
+    if (other == sheet && sheets.size() > 1)
+      other = sheets[(size_t(Below(int32_t(sheets.size()) - 1)) + 1) % sheets.size()];
     return SheetName(other);
   }
 

@@ -86,14 +86,6 @@ TEST(ThreeDReferencesSave, EditsOfTheFormulasSheetLeaveReferencesToAnotherSheetW
       {"the formulas moved to C9",
        [](DAziZada& x) { x.MoveRange(TXlsCellRange::Create(5, 2, 5, 5), 9, 3, TZozInsertMode::NoneDown); }, 9, 3},
   };
-  const auto reopened = [](DAziZada& xls, TFileFormats format) {
-    TMemoryStream saved;
-    xls.Save(saved, format);
-    saved.SetPosition(0);
-    auto back = std::make_unique<DAziZada>();
-    back->Open(saved, format);
-    return back;
-  };
   for (const TEdit& edit : edits) {
     DAziZada xls;
     xls.NewFile(2);
@@ -104,7 +96,7 @@ TEST(ThreeDReferencesSave, EditsOfTheFormulasSheetLeaveReferencesToAnotherSheetW
     xls.Set_SheetName(u"Main");
     for (int32_t k = 0; k < 4; ++k) xls.SetCellValue(5, 2 + k, api_test::Formula(formulas[k].Text), -1);
     // The same edit to a copy whose formulas were read from a file.
-    std::unique_ptr<DAziZada> copy = reopened(xls, TFileFormats::Xlsx);
+    std::unique_ptr<DAziZada> copy = api_test::Reopened(xls, TFileFormats::Xlsx);
     copy->Set_ActiveSheet(1);
     edit.Apply(xls);
     edit.Apply(*copy);
@@ -118,7 +110,7 @@ TEST(ThreeDReferencesSave, EditsOfTheFormulasSheetLeaveReferencesToAnotherSheetW
           edit_test::Utf8(formulas[k].Text) + " -> n" + edit_test::NumberText(formulas[k].Value);
     EXPECT_EQ(edit_test::FirstDifference(expected, edit_test::Cells(xls, true)), "") << edit.Name << ", the model";
     EXPECT_EQ(edit_test::FirstDifference(expected, edit_test::Cells(*copy, true)), "") << edit.Name << ", the copy";
-    std::unique_ptr<DAziZada> xlsCopy = reopened(xls, TFileFormats::Xls);
+    std::unique_ptr<DAziZada> xlsCopy = api_test::Reopened(xls, TFileFormats::Xls);
     xlsCopy->Recalc();
     EXPECT_EQ(edit_test::FirstDifference(expected, edit_test::Cells(*xlsCopy, true)), "") << edit.Name << ", .xls";
   }

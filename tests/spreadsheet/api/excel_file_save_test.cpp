@@ -539,13 +539,9 @@ TEST(ExcelFileSave, ThisRowOutsideItsTableGivesOneErrorInTheWorkbookAndItsCopies
   };
   check(book, "the workbook", true);
   for (const TFileFormats format : {TFileFormats::Xlsx, TFileFormats::Xls}) {
-    TMemoryStream saved;
-    book.Save(saved, format);
-    saved.SetPosition(0);
-    DAziZada copy;
-    copy.Open(saved, format);
-    copy.Recalc();
-    check(copy, format == TFileFormats::Xls ? ".xls" : ".xlsx", format == TFileFormats::Xlsx);
+    const std::unique_ptr<DAziZada> copy = Reopened(book, format);
+    copy->Recalc();
+    check(*copy, format == TFileFormats::Xls ? ".xls" : ".xlsx", format == TFileFormats::Xlsx);
   }
 }
 

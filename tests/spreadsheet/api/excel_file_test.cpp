@@ -258,14 +258,8 @@ TEST(ExcelFile, ARefusedFormulaLeavesNoNameBehind) {
   EXPECT_NE(MessageOf([&] { xls.SetCellValue(3, 3, Formula(u"=NotYetDefined+NoFunction(1)+Data!A1"), -1); }), "");
   EXPECT_EQ(xls.NamedRangeCount(), 0);
   xls.Set_AllowEnteringUnknownFunctionsAndNames(false);
-  for (const TFileFormats format : {TFileFormats::Xls, TFileFormats::Xlsx}) {
-    TMemoryStream saved;
-    xls.Save(saved, format);
-    saved.SetPosition(0);
-    DAziZada copy;
-    copy.Open(saved, format);
-    EXPECT_EQ(copy.NamedRangeCount(), 0);
-  }
+  for (const TFileFormats format : {TFileFormats::Xls, TFileFormats::Xlsx})
+    EXPECT_EQ(Reopened(xls, format)->NamedRangeCount(), 0);
   // One the library takes keeps the name its function needs in an .xls file.
   xls.SetCellValue(3, 3, Formula(u"=SUMIFS(B:B,D:D,3)"), -1);
   EXPECT_EQ(xls.NamedRangeCount(), 1);

@@ -32,7 +32,6 @@
 #include "spreadsheet/api/edit_differential.h"
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/core/dedodiv_exception.h"
-#include "spreadsheet/core/streams.h"
 #include "spreadsheet/formula/named_range.h"
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/formula_contents.h"
@@ -532,14 +531,9 @@ class TCopyEditRun {
   bool Start() {
     FBooks.push_back({"the workbook", std::make_unique<DAziZada>()});
     FBooks[0].Book->Open(platform::Utf8ToUtf16(api_test::Fixture("../corpus/" + FFile)));
-    for (const TFileFormats format : {TFileFormats::Xlsx, TFileFormats::Xls}) {
-      TMemoryStream saved;
-      FBooks[0].Book->Save(saved, format);
-      saved.SetPosition(0);
-      auto copy = std::make_unique<DAziZada>();
-      copy->Open(saved, format);
-      FBooks.push_back({format == TFileFormats::Xls ? "the .xls copy" : "the .xlsx copy", std::move(copy)});
-    }
+    for (const TFileFormats format : {TFileFormats::Xlsx, TFileFormats::Xls})
+      FBooks.push_back(
+          {format == TFileFormats::Xls ? "the .xls copy" : "the .xlsx copy", api_test::Reopened(Model(), format)});
     for (const auto& [key, text] : FormulaTexts(Model())) FExpected.Formulas[key] = Parse(text);
     for (const auto& [key, text] : NameTexts(Model()))
       FExpected.Names[key] = {key.substr(key.find('!') + 1), Parse(text)};

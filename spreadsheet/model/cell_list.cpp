@@ -102,7 +102,8 @@ std::unique_ptr<IFormulaPrintGlobals> TCellList::PrintGlobals() const {
   // The sheet of the formulas printed: a name local to another one is
   // written with that sheet.
   const INameListWorkbook* book = FGlobals->Names ? FGlobals->Names->Workbook() : nullptr;
-  return std::make_unique<TWorkbookPrintGlobals>(*FGlobals, book ? book->SheetOfCells(this) : -1);
+  const int32_t sheet = FSheetOfFormulas >= 0 ? FSheetOfFormulas : book ? book->SheetOfCells(this) : -1;
+  return std::make_unique<TWorkbookPrintGlobals>(*FGlobals, sheet);
 }
 
 int32_t TCellList::ColCount() const {

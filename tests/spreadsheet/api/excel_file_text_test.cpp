@@ -200,6 +200,18 @@ TEST_F(ExcelFileText, ADateKeepsAFormatThatShowsItAsTyped) {
   EXPECT_EQ(Xls.GetStringFromCell(1, 1).Value(), u"4/1/2024");
 }
 
+// 48968.xls, which the spreadsheet program saved, notes beside each date in
+// column A the text the program showed for it in column D: serial 0.26 is
+// "00/01/1900 06:14:24", day 0 of January 1900.
+TEST(ProgramSavedDates, CellsShowTheTextsTheirFileNotesBesideThem) {
+  DAziZada xls;
+  xls.Open(U16(Fixture("../corpus/poi/48968.xls")));
+  for (const int32_t row : {1, 12, 22}) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(xls.GetStringFromCell(row, 1).Value(), xls.GetCellValue(row, 4).ToString().Value());
+  }
+}
+
 // A whole number and a fraction read as LibreOffice reads them
 // (tests/fixtures/make_mixed_fractions_libreoffice.py): a field of a text
 // file, VALUE of the text and the text in arithmetic all give the same

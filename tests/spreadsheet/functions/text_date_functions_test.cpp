@@ -190,8 +190,9 @@ TEST_F(TextAndDateFunctions, DatesInThe1900System) {
 // The serials' own calendar in the 1900 system: serial 0 is day 0 of
 // January 1900 and serial 60 is 29 February 1900, so DATE and the date parts
 // meet there, the day of the week follows the serial (serial 1 a Sunday),
-// and DATEDIF and DAYS360 count those days (EDATE and the working days in
-// the add-in tests); negative serials and those past 9999 are #NUM!.
+// DATEDIF and DAYS360 count those days (EDATE and the working days in the
+// add-in tests) and TEXT shows the same days; negative serials and those
+// past 9999 are #NUM!.
 TEST_F(TextAndDateFunctions, SerialZeroAndTheLeapDayOf1900) {
   Check({
       {u"=DATE(1900,2,29)", "60"},
@@ -220,6 +221,9 @@ TEST_F(TextAndDateFunctions, SerialZeroAndTheLeapDayOf1900) {
       {u"=DATEDIF(-1,5,\"d\")", "#NUM!"},
       {u"=DAYS360(59,61)", "3"},
       {u"=DAYS360(60,61)", "1"},
+      // Number formats show the same days.
+      {u"=TEXT(0,\"yyyy-mm-dd\")&\"/\"&TEXT(1,\"dddd\")&\"/\"&TEXT(60,\"ddd d mmm\")",
+       "\"1900-01-00/Sunday/Wed 29 Feb\""},
   });
   Book.Xls.Dates1904 = true;
   Check({
@@ -227,6 +231,7 @@ TEST_F(TextAndDateFunctions, SerialZeroAndTheLeapDayOf1900) {
       {u"=DATE(1903,12,31)", "#NUM!"},
       {u"=DAY(-1)", "#NUM!"},
       {u"=WEEKDAY(0)", "6"},
+      {u"=TEXT(0,\"dddd d/m/yyyy\")", "\"Friday 1/1/1904\""},
   });
   Book.Xls.Dates1904 = false;
 }

@@ -83,9 +83,7 @@ int IsoWeek(double date) {
 TFormulaValue DateArgument(const TFormulaValue& v, bool dates1904, TZozDateParts& parts) {
   double serial = 0;
   if (v.IsString()) {
-    double date = 0;
-    if (!ConvertDateToNumber(v.AsString(), dates1904, date) || !TZozDateTime::TryToOADate(date, dates1904, serial))
-      return Error(Err::ErrValue);
+    if (!ConvertDateToSerial(v.AsString(), dates1904, serial)) return Error(Err::ErrValue);
   } else if (!TBaseParsedToken::ExtToDouble(v, serial, dates1904)) {
     return Error(Err::ErrValue);
   }
@@ -218,16 +216,14 @@ TFormulaValue TDaysToken::Calc(std::vector<double>& values, bool) {
 }
 
 TFormulaValue TDateValueToken::Calc(const UString& s, bool dates1904) {
-  double date = 0, serial = 0;
-  if (s.empty() || !ConvertDateToNumber(s, dates1904, date)) return Error(Err::ErrValue);
-  if (!TZozDateTime::TryToOADate(date, dates1904, serial)) return Error(Err::ErrValue);
+  double serial = 0;
+  if (s.empty() || !ConvertDateToSerial(s, dates1904, serial)) return Error(Err::ErrValue);
   return Number(std::floor(serial));
 }
 
 TFormulaValue TTimeValueToken::Calc(const UString& s, bool dates1904) {
-  double date = 0, serial = 0;
-  if (s.empty() || !ConvertDateToNumber(s, dates1904, date)) return Error(Err::ErrValue);
-  if (!TZozDateTime::TryToOADate(date, dates1904, serial)) return Error(Err::ErrValue);
+  double serial = 0;
+  if (s.empty() || !ConvertDateToSerial(s, dates1904, serial)) return Error(Err::ErrValue);
   return Number(serial - std::floor(serial));
 }
 

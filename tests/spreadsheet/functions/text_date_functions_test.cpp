@@ -191,9 +191,10 @@ TEST_F(TextAndDateFunctions, DatesInThe1900System) {
 // The serials' own calendar in the 1900 system: serial 0 is day 0 of
 // January 1900 and serial 60 is 29 February 1900, so DATE and the date parts
 // meet there, the day of the week follows the serial (serial 1 a Sunday),
-// DATEDIF and DAYS360 count those days (EDATE and the working days in the
-// add-in tests), a text of 29 February 1900 reads as serial 60 and TEXT
-// shows the same days; negative serials and those past 9999 are #NUM!.
+// DATEDIF, DAYS360 and ISOWEEKNUM count those days (EDATE, WEEKNUM, the
+// working days, year fractions and coupons in the add-in tests), a text of
+// 29 February 1900 reads as serial 60 and TEXT shows the same days; negative
+// serials and those past 9999 are #NUM!.
 TEST_F(TextAndDateFunctions, SerialZeroAndTheLeapDayOf1900) {
   Check({
       {u"=DATE(1900,2,29)", "60"},
@@ -222,6 +223,11 @@ TEST_F(TextAndDateFunctions, SerialZeroAndTheLeapDayOf1900) {
       {u"=DATEDIF(-1,5,\"d\")", "#NUM!"},
       {u"=DAYS360(59,61)", "3"},
       {u"=DAYS360(60,61)", "1"},
+      // ISO weeks from Monday: serial 1, a Sunday, ends week 52 of 1899.
+      {u"=ISOWEEKNUM(0)&\"/\"&ISOWEEKNUM(1)&\"/\"&ISOWEEKNUM(2)&\"/\"&ISOWEEKNUM(8)&\"/\"&ISOWEEKNUM(9)",
+       "\"52/52/1/1/2\""},
+      {u"=ISOWEEKNUM(60)&\"/\"&ISOWEEKNUM(61)", "\"9/9\""},
+      {u"=ISOWEEKNUM(-1)", "#NUM!"},
       // Texts of the leap day read as serial 60, wherever a text is a date.
       {u"=DATEVALUE(\"1900-02-29\")", "60"},
       {u"=TIMEVALUE(\"1900-02-29 18:00\")", "0.75"},
@@ -249,6 +255,7 @@ TEST_F(TextAndDateFunctions, SerialZeroAndTheLeapDayOf1900) {
       {u"=DATE(1903,12,31)", "#NUM!"},
       {u"=DAY(-1)", "#NUM!"},
       {u"=WEEKDAY(0)", "6"},
+      {u"=ISOWEEKNUM(0)&\"/\"&ISOWEEKNUM(3)", "\"53/1\""},
       {u"=DATEVALUE(\"1900-02-29\")", "#VALUE!"},
       {u"=TEXT(0,\"dddd d/m/yyyy\")", "\"Friday 1/1/1904\""},
   });

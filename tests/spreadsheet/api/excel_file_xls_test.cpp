@@ -1117,6 +1117,42 @@ TEST(ExcelFileXlsSave, MergedCellsCopiedIntoAWidenedMergedRangeUnmergeIt) {
   EXPECT_EQ(merges, (std::vector<std::string>{"merge 1 3 1 2", "merge 1 3 11 12"})) << text;
 }
 
+// A merged answer C7:D7 beside a note in C8, and D7:D8 of another sheet,
+// merged, copied in at D7: inserted (the insertion widens C7:E7 across the
+// copy) or laid over the cells. The copy wins: the range it overlaps is
+// unmerged, with a trace entry, so that C8 and what the insertion moved on
+// stay in sight, and no cell lies in two merged ranges.
+TEST(ExcelFileXlsSave, MergedCellsCopiedFromAnotherSheetUnmergeTheRangesTheyOverlap) {
+  struct Case {
+    TZozInsertMode mode;
+    UString unmerged;
+  };
+  for (const Case& c : {Case{TZozInsertMode::ShiftRangeRight, u"C7:E7"}, Case{TZozInsertMode::NoneRight, u"C7:D7"}}) {
+    SCOPED_TRACE(int(c.mode));
+    DAziZada xls;
+    xls.NewFile(2);
+    xls.Set_ActiveSheet(2);
+    xls.SetCellValue(1, 1, UString(u"copied"), -1);
+    xls.MergeCells(1, 1, 2, 1);
+    xls.Set_ActiveSheet(1);
+    xls.SetCellValue(7, 3, UString(u"answer"), -1);
+    xls.SetCellValue(8, 3, UString(u"note"), -1);
+    xls.MergeCells(7, 3, 7, 4);
+    const auto traced = ::testing_support::TracedMessages([&] {
+      xls.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 2, 1), 7, 4, 1, c.mode, TRangeCopyMode::All, &xls, 2);
+    });
+    ASSERT_EQ(traced.size(), 1u);
+    EXPECT_EQ(traced[0], u"1 merged range of sheet \"Sheet1\" (" + c.unmerged +
+                             u") that copied merged cells overlap was unmerged; their cells keep what they hold.");
+    ASSERT_EQ(xls.Get_CellMergedListCount(), 1);
+    EXPECT_EQ(xls.CellMergedList(1), TXlsCellRange::Create(7, 4, 8, 4));
+    EXPECT_EQ(xls.CellMergedBounds(8, 3), TXlsCellRange::Create(8, 3, 8, 3));
+    int32_t xf = -1;
+    EXPECT_EQ(xls.GetCellValue(1, 8, 3, xf).ToSimpleString(), u"note");
+    EXPECT_EQ(xls.GetCellValue(1, 7, 4, xf).ToSimpleString(), u"copied");
+  }
+}
+
 // A new workbook's compound file is the empty workbook's: its workbook
 // stream and the two property sets, which xlrd and olefile read.
 TEST(ExcelFileXlsSave, ANewWorkbookSavesInAContainerOfItsOwn) {

@@ -1731,7 +1731,8 @@ class DAziZada : public TExcelFile, public IChartCopyWorkbook {
   // range at (row0, col0) on the active sheet: refuses it when cells with
   // content would be pushed past the grid's last column (row), and drops,
   // with a trace entry, the blank cells that would be, which hold only
-  // their format.
+  // their format. On an .xls grid a hyperlink or a note pushed off whole
+  // refuses it too.
   void DropBlanksPushedOffTheGrid(const TXlsCellRange& cells, int32_t row0, int32_t col0, int32_t count,
                                   TZozInsertMode insertMode, TRangeCopyMode copyMode);
   bool OpenXlsx(TStream& stream, bool avoidExceptions);

@@ -2,6 +2,7 @@
 
 #include "spreadsheet/formula/recalc_caches.h"
 
+#include "spreadsheet/formula/cell_reader.h"
 #include "spreadsheet/formula/formula_roles.h"
 #include "spreadsheet/formula/criteria_cache.h"
 #include "spreadsheet/formula/eval_context.h"
@@ -60,8 +61,20 @@ void TRecalcCaches::KeepExternSheets(const IFormulaCalc* xls, int32_t externShee
   FExternSheets[externSheet] = TExternSheets{xls, sheet1, sheet2};
 }
 
+std::shared_ptr<const std::vector<TNumberCell>> TRecalcCaches::KeptColumn(TCriteriaCache& criteria,
+                                                                          IFormulaCells* xls, ICellReader& reader,
+                                                                          int32_t sheet, int32_t col, int64_t cells,
+                                                                          const TCalcState& calcState) {
+  if (FDepth <= 0) return nullptr;
+  TColumnDemand& demand = FColumns[TColumnKey{xls, sheet, col}];
+  if (demand.Settled) return demand.Column;
+  demand.Column = criteria.ColumnNumbers(xls, reader, sheet, col, cells, calcState, demand.Settled);
+  return demand.Column;
+}
+
 void TRecalcCaches::Reset() {
   if (FDepth <= 0) return;
+  FColumns.clear();
   Aggregate.Stop();
   Aggregate.Start();
   FLookup = std::make_unique<TLookupCache>();
@@ -82,6 +95,7 @@ void TRecalcCaches::Share(std::shared_ptr<TCriteriaCache> criteria, std::shared_
   }
   FSharedLookups = std::move(lookups);
   if (FLookup) FLookup->Share(FSharedLookups);
+  FColumns.clear();
 }
 
 void TRecalcCaches::BeginPass() {
@@ -94,6 +108,7 @@ void TRecalcCaches::BeginPass() {
   FSharedLookups.reset();
   FCycleMet = false;
   FExternSheets.clear();
+  FColumns.clear();
 }
 
 void TRecalcCaches::EndPass() {
@@ -105,6 +120,7 @@ void TRecalcCaches::EndPass() {
   FCriteriaShared = false;
   FSharedLookups.reset();
   FExternSheets.clear();
+  FColumns.clear();
 }
 
 TRecalcCachePass::TRecalcCachePass(IFormulaCalc* xls) : TRecalcCachePass(TRecalcCaches::For(xls)) {}

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "spreadsheet/formula/aggregate_cache.h"
 #include "spreadsheet/formula/lookup_cache.h"
@@ -31,6 +32,9 @@ namespace dedodiv {
 class TCalcState;
 class IFormulaCalc;
 class TCriteriaCache;
+class ICellReader;
+class IFormulaCells;
+struct TNumberCell;
 
 class TRecalcCaches {
  public:
@@ -56,6 +60,15 @@ class TRecalcCaches {
   // outside a pass. Entries naming another workbook are not kept.
   bool FindExternSheets(const IFormulaCalc* xls, int32_t externSheet, int32_t& sheet1, int32_t& sheet2) const;
   void KeepExternSheets(const IFormulaCalc* xls, int32_t externSheet, int32_t sheet1, int32_t sheet2);
+
+  // The cells of a column of xls as the pass keeps them
+  // (TCriteriaCache::ColumnNumbers of criteria, the cache CriteriaFor gave),
+  // `cells` of them asked for now; null before the walks have asked for
+  // enough of them, and for a column the pass cannot keep. Once the answer
+  // is settled this thread has it without asking the shared cache again.
+  std::shared_ptr<const std::vector<TNumberCell>> KeptColumn(TCriteriaCache& criteria, IFormulaCells* xls,
+                                                             ICellReader& reader, int32_t sheet, int32_t col,
+                                                             int64_t cells, const TCalcState& calcState);
 
   // Empties the caches and keeps them open (a new pass number). A shared
   // criteria cache is kept: what it holds was read whole, never stale.
@@ -95,6 +108,23 @@ class TRecalcCaches {
     int32_t Sheet1, Sheet2;
   };
   std::unordered_map<int32_t, TExternSheets> FExternSheets;
+  // Each column this thread's walks asked for, and its answer once settled.
+  struct TColumnKey {
+    const IFormulaCells* Xls;
+    int32_t Sheet, Col;
+    bool operator==(const TColumnKey&) const = default;
+  };
+  struct TColumnKeyHash {
+    size_t operator()(const TColumnKey& k) const {
+      return std::hash<const void*>()(k.Xls) ^ (size_t(uint32_t(k.Sheet)) << 20) ^
+             size_t(uint32_t(k.Col)) * 0x9E3779B1u;
+    }
+  };
+  struct TColumnDemand {
+    bool Settled = false;
+    std::shared_ptr<const std::vector<TNumberCell>> Column;
+  };
+  std::unordered_map<TColumnKey, TColumnDemand, TColumnKeyHash> FColumns;
   bool FCriteriaShared = false;
   bool FCycleMet = false;
   int32_t FDepth = 0;

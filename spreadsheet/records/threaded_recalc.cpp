@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -79,9 +80,14 @@ bool PlainFunction(const UString& name) {
       u"ISODD", u"ERROR.TYPE",
       // dates
       u"DATE", u"YEAR", u"MONTH", u"DAY", u"HOUR", u"MINUTE", u"SECOND", u"TIME", u"WEEKDAY", u"EDATE", u"EOMONTH",
-      u"DAYS", u"DATEVALUE", u"TIMEVALUE", u"WEEKNUM"};
+      u"DAYS", u"DATEVALUE", u"TIMEVALUE", u"WEEKNUM", u"DATEDIF"};
   return names.count(name) != 0;
 }
+
+// The functions that read cells of a reference they compute from their
+// arguments, on the sheets of the reference they are given: a formula
+// calling one may read any cell of the sheets its references name.
+bool MovingReferenceFunction(const UString& name) { return name == u"OFFSET"; }
 
 // What a formula is to the run.
 enum class TLevelKind : uint8_t {
@@ -117,12 +123,16 @@ bool SheetsOfEntry(TFormulaWorkbook* xls, int32_t externSheet, int32_t sheetCoun
 // function is plain, and the sheets of an external-sheet entry.
 class TTokenFacts {
  public:
-  bool Plain(const TCellFunctionData& function) {
+  enum class TFunctionKind : uint8_t { Plain, MovingReference, Other };
+  TFunctionKind Kind(const TCellFunctionData& function) {
     const auto known = FFunctions.find(&function);
     if (known != FFunctions.end()) return known->second;
-    const bool plain = PlainFunction(function.Get_Name());
-    FFunctions.emplace(&function, plain);
-    return plain;
+    const UString& name = function.Get_Name();
+    const TFunctionKind kind = PlainFunction(name)            ? TFunctionKind::Plain
+                               : MovingReferenceFunction(name) ? TFunctionKind::MovingReference
+                                                               : TFunctionKind::Other;
+    FFunctions.emplace(&function, kind);
+    return kind;
   }
 
   // The sheets (0-based) a 3-D token points at in this workbook; false for
@@ -150,15 +160,20 @@ class TTokenFacts {
     bool Local = false;
     int32_t First = -1, Last = -1;
   };
-  std::unordered_map<const TCellFunctionData*, bool> FFunctions;
+  std::unordered_map<const TCellFunctionData*, TFunctionKind> FFunctions;
   std::unordered_map<int32_t, TEntry> FEntries;
 };
 
 // The references of a plain formula on the (0-based) sheet, or false when it
-// is not plain.
+// is not plain. moving says the formula calls a function that reads cells
+// of a reference it computes (OFFSET): it may read any cell of the sheets
+// its references name. A volatile mark is taken only for such a call (the
+// other volatile functions are not plain).
 bool PlainReferences(TFormulaWorkbook* xls, const TFormulaRecord& record, int32_t sheet, int32_t sheetCount,
-                     TTokenFacts& facts, std::vector<TLevelArea>& areas) {
+                     TTokenFacts& facts, std::vector<TLevelArea>& areas, bool& moving) {
   areas.clear();
+  moving = false;
+  bool marked = false;  // volatile
   const TParsedTokenList* data = record.GetData();
   if (data == nullptr || data->Count() == 0 || data->Count() > TThreadedRecalc::MaxTokens) return false;
   if (record.Get_IsArrayFormula() || record.ArrayRecord() != nullptr || record.TableRecord() != nullptr ||
@@ -178,9 +193,12 @@ bool PlainReferences(TFormulaWorkbook* xls, const TFormulaRecord& record, int32_
       case Ptg::Array: case Ptg::RefErr: case Ptg::AreaErr: case Ptg::Ref3dErr: case Ptg::Area3dErr:
         continue;
       case Ptg::Attr: {
-        if (token == &TAttrVolatileToken::Instance()) return false;
+        if (token == &TAttrVolatileToken::Instance()) {
+          marked = true;
+          continue;
+        }
         if (const auto* space = dynamic_cast<const TAttrSpaceToken*>(token); space != nullptr && space->Volatile)
-          return false;
+          marked = true;
         if (token == &TAttrSumToken::Instance() && !TAttrSumToken::Calculable()) return false;
         continue;
       }
@@ -189,7 +207,12 @@ bool PlainReferences(TFormulaWorkbook* xls, const TFormulaRecord& record, int32_
         if (token->IsUnsupportedFunction()) return false;
         const auto* function = dynamic_cast<const TBaseFunctionToken*>(token);
         const TCellFunctionData* functionData = function != nullptr ? function->GetFunctionData() : nullptr;
-        if (functionData == nullptr || !facts.Plain(*functionData)) return false;
+        if (functionData == nullptr) return false;
+        switch (facts.Kind(*functionData)) {
+          case TTokenFacts::TFunctionKind::Plain: break;
+          case TTokenFacts::TFunctionKind::MovingReference: moving = true; break;
+          case TTokenFacts::TFunctionKind::Other: return false;
+        }
         continue;
       }
       case Ptg::Ref:
@@ -227,7 +250,7 @@ bool PlainReferences(TFormulaWorkbook* xls, const TFormulaRecord& record, int32_
         return false;  // names, pointers to arrays and tables, structured references, the range operator...
     }
   }
-  return true;
+  return moving || !marked;
 }
 
 // The formulas of one column of a sheet, by row.
@@ -388,9 +411,19 @@ class TLevelGraph {
       }
       const std::span<const TLevelArea> areas = references.Of(n);
       node.Weight = WeightOf(areas);
+      const bool moving = references.Plain[n] == 2;
       const size_t first = FEdges.size();
+      size_t met = 0;  // formulas of the sheets a moving reference may read
       bool blocked = false;
-      for (const TLevelArea& a : areas) {
+      for (size_t i = 0; i < areas.size(); ++i) {
+        TLevelArea a = areas[i];
+        if (moving) {
+          // Whole sheets, each once.
+          const auto same = [&a](const TLevelArea& b) { return b.Sheet1 == a.Sheet1 && b.Sheet2 == a.Sheet2; };
+          if (std::any_of(areas.begin(), areas.begin() + std::ptrdiff_t(i), same)) continue;
+          a.Row1 = a.Col1 = 0;
+          a.Row2 = a.Col2 = std::numeric_limits<int32_t>::max();
+        }
         for (int32_t s = a.Sheet1; s <= a.Sheet2 && !blocked; ++s) {
           const std::vector<TLevelColumn>& columns = FColumns[size_t(s)];
           auto column = std::lower_bound(columns.begin(), columns.end(), a.Col1,
@@ -398,6 +431,13 @@ class TLevelGraph {
           for (; column != columns.end() && column->Col <= a.Col2 && !blocked; ++column) {
             auto row = std::lower_bound(column->Rows.begin(), column->Rows.end(), a.Row1);
             for (; row != column->Rows.end() && *row <= a.Row2; ++row) {
+              // A moving reference over sheets of many formulas is left
+              // serial: the walk of them all for each such formula, and
+              // its edges, would cost more than the graph saves.
+              if (moving && ++met > kMaxEdgesPerNode) {
+                blocked = true;
+                break;
+              }
               const uint32_t p = column->Nodes[size_t(row - column->Rows.begin())];
               const TLevelKind kind = FNodes[p].Kind;
               if (kind == TLevelKind::Done) continue;
@@ -485,6 +525,8 @@ class TLevelGraph {
   // vector of its own.
   struct TNodeReferences {
     static constexpr size_t Chunk = 1024;
+    // 0 not plain, 1 plain, 2 plain but reading any cell of the sheets its
+    // references name (a moving reference).
     std::vector<uint8_t> Plain;
     std::vector<uint32_t> First, Count;
     std::vector<std::vector<TLevelArea>> Areas;
@@ -521,10 +563,11 @@ class TLevelGraph {
           const size_t end = std::min(n, (c + 1) * TNodeReferences::Chunk);
           for (size_t i = c * TNodeReferences::Chunk; i < end; ++i) {
             const TLevelNode& node = FNodes[i];
+            bool moving = false;
             if (node.Kind != TLevelKind::Plain ||
-                !PlainReferences(FXls, *node.Record, node.Sheet, sheetCount, facts, areas))
+                !PlainReferences(FXls, *node.Record, node.Sheet, sheetCount, facts, areas, moving))
               continue;
-            refs.Plain[i] = 1;
+            refs.Plain[i] = moving ? 2 : 1;
             refs.First[i] = static_cast<uint32_t>(kept.size());
             refs.Count[i] = static_cast<uint32_t>(areas.size());
             kept.insert(kept.end(), areas.begin(), areas.end());

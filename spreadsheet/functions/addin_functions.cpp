@@ -636,6 +636,8 @@ class TWorkDaysImpl : public TUserDefinedFunction {
         FWorkday(workday),
         FIntl(intl) {}
 
+  bool ReadsOnlyItsParameters() const override { return true; }
+
   TFormulaValue Evaluate(const TUdfEventArgs& args, const std::vector<TFormulaValue>& p) override {
     Err err = Err::ErrNA;
     if (!CheckParameters(p, -1, err)) return Error(err);
@@ -796,6 +798,8 @@ class TElementwiseAddin : public TUserDefinedFunction {
  public:
   TElementwiseAddin(std::unique_ptr<TUserDefinedFunction> inner, size_t values)
       : TUserDefinedFunction(inner->Name, inner->InternalName), FInner(std::move(inner)), FValues(values) {}
+
+  bool ReadsOnlyItsParameters() const override { return FInner->ReadsOnlyItsParameters(); }
 
   TFormulaValue Evaluate(const TUdfEventArgs& args, const std::vector<TFormulaValue>& parameters) override {
     const size_t n = std::min(FValues, parameters.size());

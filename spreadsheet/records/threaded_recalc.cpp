@@ -24,6 +24,8 @@
 #include "spreadsheet/core/format_settings.h"
 #include "spreadsheet/formula/attr_tokens.h"
 #include "spreadsheet/formula/formula_workbook.h"
+#include "spreadsheet/formula/token_classes.h"
+#include "spreadsheet/formula/xls_function.h"
 #include "spreadsheet/formula/criteria_cache.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/records/formula_cache.h"
@@ -123,6 +125,10 @@ bool SheetsOfEntry(TFormulaWorkbook* xls, int32_t externSheet, int32_t sheetCoun
 // function is plain, and the sheets of an external-sheet entry.
 class TTokenFacts {
  public:
+  // The names of add-in functions are found under `names`, which every
+  // thread reading tokens shares: a look-up may renumber the workbook's names.
+  explicit TTokenFacts(std::mutex& names) : FNames(names) {}
+
   enum class TFunctionKind : uint8_t { Plain, MovingReference, Other };
   TFunctionKind Kind(const TCellFunctionData& function) {
     const auto known = FFunctions.find(&function);
@@ -133,6 +139,42 @@ class TTokenFacts {
                                                                : TFunctionKind::Other;
     FFunctions.emplace(&function, kind);
     return kind;
+  }
+
+  // Whether a name token of a formula on the 0-based sheet names an add-in
+  // function that reads nothing but its parameters, as its evaluation finds
+  // the function: an external name of the add-in book that no defined name
+  // of the same text hides, or an internal add-in name.
+  bool PlainAddin(TFormulaWorkbook* xls, const TBaseParsedToken& token, int32_t sheet) {
+    const auto* name = dynamic_cast<const TNameToken*>(&token);
+    if (xls == nullptr || name == nullptr) return false;
+    const auto* external = dynamic_cast<const TNameXToken*>(&token);
+    const TAddinKey key{external != nullptr ? external->ExternSheet() : -1, name->NameIndex,
+                        external != nullptr ? sheet : -1};
+    const auto known = FAddins.find(key);
+    if (known != FAddins.end()) return known->second;
+    bool plain = false;
+    {
+      const std::lock_guard<std::mutex> lock(FNames);
+      try {
+        UString text, file;
+        bool isAddin = false, error = false;
+        if (external != nullptr) {
+          int32_t sheetIndex = -1;
+          xls->GetNamedRangeData(key.ExternSheet, key.Name, file, text, sheetIndex, isAddin, error);
+          plain = !error && isAddin && !text.empty() && xls->FindNamedRange(text, 0) < 1 &&
+                  xls->FindNamedRange(text, sheet + 1) < 1;
+        } else {
+          xls->GetNamedRangeData(key.Name, text, isAddin, error);
+          plain = !error && isAddin && !text.empty();
+        }
+        plain = plain && xls->BuiltInFunctionReadsOnlyItsParameters(text);
+      } catch (const EDedoDivException&) {
+        plain = false;
+      }
+    }
+    FAddins.emplace(key, plain);
+    return plain;
   }
 
   // The sheets (0-based) a 3-D token points at in this workbook; false for
@@ -160,7 +202,19 @@ class TTokenFacts {
     bool Local = false;
     int32_t First = -1, Last = -1;
   };
+  struct TAddinKey {
+    int32_t ExternSheet, Name, Sheet;
+    bool operator==(const TAddinKey&) const = default;
+  };
+  struct TAddinKeyHash {
+    size_t operator()(const TAddinKey& k) const {
+      return (size_t(uint32_t(k.ExternSheet)) * 0x9E3779B1u) ^ (size_t(uint32_t(k.Name)) << 16) ^
+             size_t(uint32_t(k.Sheet));
+    }
+  };
+  std::mutex& FNames;
   std::unordered_map<const TCellFunctionData*, TFunctionKind> FFunctions;
+  std::unordered_map<TAddinKey, bool, TAddinKeyHash> FAddins;
   std::unordered_map<int32_t, TEntry> FEntries;
 };
 
@@ -174,6 +228,7 @@ bool PlainReferences(TFormulaWorkbook* xls, const TFormulaRecord& record, int32_
   areas.clear();
   moving = false;
   bool marked = false;  // volatile
+  int32_t addins = 0, calls = 0;  // names of add-in functions, and calls of them
   const TParsedTokenList* data = record.GetData();
   if (data == nullptr || data->Count() == 0 || data->Count() > TThreadedRecalc::MaxTokens) return false;
   if (record.Get_IsArrayFormula() || record.ArrayRecord() != nullptr || record.TableRecord() != nullptr ||
@@ -208,6 +263,12 @@ bool PlainReferences(TFormulaWorkbook* xls, const TFormulaRecord& record, int32_
         const auto* function = dynamic_cast<const TBaseFunctionToken*>(token);
         const TCellFunctionData* functionData = function != nullptr ? function->GetFunctionData() : nullptr;
         if (functionData == nullptr) return false;
+        // A call of a user-defined function takes an add-in name as its
+        // first operand.
+        if (functionData->Get_Index() == TXlsFunction::UserDefinedIndex) {
+          if (++calls > addins) return false;
+          continue;
+        }
         switch (facts.Kind(*functionData)) {
           case TTokenFacts::TFunctionKind::Plain: break;
           case TTokenFacts::TFunctionKind::MovingReference: moving = true; break;
@@ -246,11 +307,16 @@ bool PlainReferences(TFormulaWorkbook* xls, const TFormulaRecord& record, int32_
         areas.push_back(a);
         continue;
       }
+      case Ptg::Name:
+      case Ptg::NameX:
+        if (!facts.PlainAddin(xls, *token, sheet)) return false;
+        ++addins;
+        continue;
       default:
-        return false;  // names, pointers to arrays and tables, structured references, the range operator...
+        return false;  // defined names, pointers to arrays and tables, structured references, the range operator...
     }
   }
-  return moving || !marked;
+  return calls == addins && (moving || !marked);
 }
 
 // The formulas of one column of a sheet, by row.
@@ -553,9 +619,10 @@ class TLevelGraph {
     std::atomic<bool> failed{false};
     std::exception_ptr failure;
     std::mutex failureLock;
+    std::mutex names;
     const auto read = [&] {
       try {
-        TTokenFacts facts;
+        TTokenFacts facts(names);
         std::vector<TLevelArea> areas;
         for (size_t c = next.fetch_add(1); c < chunks && !failed.load(std::memory_order_relaxed);
              c = next.fetch_add(1)) {

@@ -4,7 +4,8 @@
 // range gives (a verifying recalculation, which reads every cell through the
 // workbook): numbers, numbers as text, Booleans, dates, blank cells with a
 // format only, gaps, errors, ranges reaching past the last row, a column
-// holding a formula.
+// holding a formula, and the working-day functions reading one list of
+// holidays.
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,43 @@ TEST(MovingRangeSums, ARangeChangedBetweenPassesIsReadAgain) {
   const std::vector<std::string> kept = Results(xls, 2);
   xls.RecalcAndVerify();
   EXPECT_EQ(Results(xls, 2), kept);
+}
+
+// The working-day functions over one list of holidays: the list read once
+// a pass gives what reading it for every formula gives, an error in the list
+// included, and a list holding formulas.
+TEST(MovingRangeSums, WorkingDaysOverOneListOfHolidaysGiveTheWalksResults) {
+  DAziZada xls;
+  xls.NewFile(3);
+  xls.Set_ActiveSheet(3);
+  for (int32_t r = 1; r <= 12; ++r) xls.SetCellValue(r, 1, 40010.0 + r * 23, -1);
+  xls.SetCellValue(4, 1, Formula(u"=A3+7"), -1);
+  for (int32_t r = 1; r <= 3; ++r) xls.SetCellValue(r, 2, 40100.0 + r, -1);
+  xls.SetCellValue(2, 2, TCellValue(U("holiday")), -1);  // not a date: #VALUE!
+  xls.Set_ActiveSheet(1);
+  for (int32_t r = 1; r <= 200; ++r) {
+    xls.SetCellValue(r, 1, 40000.0 + (r * 37) % 400, -1);
+    xls.SetCellValue(r, 2, 40000.0 + (r * 53) % 500, -1);
+  }
+  xls.Set_ActiveSheet(2);
+  for (int32_t r = 1; r <= 200; ++r) {
+    const std::string n = std::to_string(r);
+    xls.SetCellValue(r, 1, Formula(U("=NETWORKDAYS(Sheet1!A" + n + ",Sheet1!B" + n + ",Sheet3!$A$1:$A$12)").c_str()),
+                     -1);
+    xls.SetCellValue(r, 2, Formula(U("=NETWORKDAYS(Sheet1!A" + n + ",Sheet1!B" + n + ",Sheet3!$B$1:$B$3)").c_str()),
+                     -1);
+    xls.SetCellValue(r, 3, Formula(U("=WORKDAY(Sheet1!A" + n + ",MOD(ROW(),40)-20,Sheet3!$A$1:$A$12)").c_str()),
+                     -1);
+    xls.SetCellValue(r, 4,
+                     Formula(U("=NETWORKDAYS.INTL(Sheet1!A" + n + ",Sheet1!B" + n + ",7,Sheet3!$A$1:$A$12)").c_str()),
+                     -1);
+  }
+  xls.RecalcAndVerify();
+  const std::vector<std::string> walked = Results(xls, 2);
+  ASSERT_EQ(walked.size(), 800u);
+  EXPECT_EQ(walked[1], "R1C2 #VALUE!");
+  xls.Recalc(true);
+  EXPECT_EQ(Results(xls, 2), walked);
 }
 
 } }  // namespace

@@ -374,7 +374,7 @@ void TDXFRecord::LoadBiff(const TBytes& data) {
   }
   if (Fill.Pattern == TZozPatternStyle::Gradient && Fill.FGradient) Fill.FGradient->Set_Stops(std::move(stops));
   if (!formatText.empty() && formatId >= 0)
-    Format = std::make_unique<TFormatRecord>(formatText, formatId, false, UString());
+    Format = TFormatRecord::AsRead(formatText, formatId);
 }
 
 namespace {

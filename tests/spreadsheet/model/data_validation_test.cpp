@@ -1,12 +1,16 @@
 // Data validations: DV and DVAL records written and read back, the text
-// rules, the split of long rectangle lists, malformed records, and the
-// rules following inserted, deleted, copied and moved cells.
+// rules, the split of long rectangle lists, malformed records, the rules
+// following inserted, deleted, copied and moved cells, and the rules of a
+// file read through the index of their cells.
 
 #include "spreadsheet/model/data_validation.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "spreadsheet/core/exceptions.h"
+#include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formula/ref_tokens.h"
 #include "spreadsheet/formula/test_biff8_converter.h"
@@ -287,6 +291,48 @@ std::unique_ptr<TDataValidation> ListFrom(TBytes source, const TXlsCellRange& ce
   dv->FirstFormula = TDvFormula{std::move(source)};
   dv->AddRange(cells);
   return dv;
+}
+
+// Rules read through the index of their cells end as rules added one by one
+// over the whole list do (AddRule): rectangles of one cell, of a few rows
+// and columns, beside and over each other, and whole rows and columns that
+// take cells from many, with rules left with no cells gone after Finish.
+TEST(DataValidationReading, EndsAsRulesAddedOverTheWholeListDo) {
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rnd(seed);
+    const auto pick = [&](int32_t n) { return int32_t(rnd() % uint32_t(n)); };
+    TDataValidationList added, read;
+    TDataValidationReading reading(read);
+    for (int32_t k = 0; k < 300; ++k) {
+      std::vector<TXlsCellRange> ranges;
+      for (int32_t n = 1 + pick(3); n > 0; --n) {
+        const int32_t kind = pick(20);
+        const int32_t top = pick(200), left = pick(40);
+        if (kind == 0)
+          ranges.push_back(R(0, left, TZozConsts::Max_Rows(), left));
+        else if (kind == 1)
+          ranges.push_back(R(top, 0, top, TZozConsts::Max_Columns()));
+        else if (kind < 8)
+          ranges.push_back(R(top, left, top + pick(40), left + pick(12)));
+        else
+          ranges.push_back(R(top, left, top, left));
+      }
+      auto dv = WholeBetween();
+      dv->FErrorBoxText = IntToString(k);
+      added.AddRule(dv->Clone(), ranges);
+      reading.Add(std::move(dv), ranges);
+    }
+    reading.Finish();
+    ASSERT_EQ(read.Count(), added.Count());
+    for (int32_t i = 0; i < added.Count(); ++i) {
+      EXPECT_EQ(read.Item(i)->FErrorBoxText, added.Item(i)->FErrorBoxText);
+      const std::vector<TXlsCellRange>& a = added.Item(i)->Ranges();
+      const std::vector<TXlsCellRange>& b = read.Item(i)->Ranges();
+      ASSERT_EQ(a.size(), b.size());
+      for (size_t j = 0; j < a.size(); ++j) EXPECT_TRUE(Same(a[j], b[j]));
+    }
+  }
 }
 
 TEST(DataValidationFormulas, ListsFromOtherSheetsAreOfTheLaterKind) {

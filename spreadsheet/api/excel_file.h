@@ -358,6 +358,12 @@ class DAziZada : public TExcelFile, public IChartCopyWorkbook {
   const TUserDefinedFunctionContainer* GetUserDefinedFunctionFromDisplayName(
       const std::u16string& displayFunctionName) const override;
   bool IsDefinedFunction(const std::u16string& name) const override;
+  bool BuiltInFunctionReadsOnlyItsParameters(const std::u16string& name) const override;
+  std::shared_ptr<TUserDefinedFunctionContainer> FindUserDefinedFunction(const std::u16string& name) const override {
+    return GetUserDefinedFunction(name);
+  }
+  // Whether one of the library's own add-in functions has that name.
+  bool IsBuiltInUserDefinedFunction(const std::u16string& name) const;
   bool IsDefinedFunction(const std::u16string& name, TUserDefinedFunctionLocation& location) const;
   TFormulaValue EvaluateUserDefinedFunction(const std::u16string& name, const TUdfEventArgs& args,
                                             const std::vector<TFormulaValue>& values) override;

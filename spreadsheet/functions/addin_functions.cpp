@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "spreadsheet/core/zoz_date_time.h"
 #include "spreadsheet/core/zoz_math.h"
@@ -338,12 +340,23 @@ int64_t CountWorkDays(double a, double b, const bool (&weekend)[7], const std::v
     const int64_t firstD = first + (d + 7 - WeekDay(first)) % 7;
     nonWorking += (lastD - firstD) / 7 + 1;
   }
-  std::unordered_set<int64_t> inside;
+  // The working days among the holidays, each day once: a list is short, so
+  // sorted in place rather than hashed.
+  int64_t few[32];
+  std::vector<int64_t> more;
+  int64_t* inside = few;
+  size_t count = 0;
+  if (holidays.size() > std::size(few)) {
+    more.resize(holidays.size());
+    inside = more.data();
+  }
   for (double h : holidays) {
     const int64_t day = static_cast<int64_t>(std::floor(h));
-    if (day >= first && day <= last && !weekend[WeekDay(day)]) inside.insert(day);
+    if (day >= first && day <= last && !weekend[WeekDay(day)]) inside[count++] = day;
   }
-  return sign * (last - first + 1 - nonWorking - static_cast<int64_t>(inside.size()));
+  std::sort(inside, inside + count);
+  const int64_t distinct = std::unique(inside, inside + count) - inside;
+  return sign * (last - first + 1 - nonWorking - distinct);
 }
 
 namespace {
@@ -577,9 +590,10 @@ class THolidayAgg : public IUserDefinedFunctionAggregator {
   explicit THolidayAgg(bool dates1904) : FDates1904(dates1904) {}
   bool Process(double value, TZozFormulaErrorValue& error) override {
     error = Err::ErrNA;
+    // A whole day has a date when it lies in the calendar (what
+    // TZozDateTime::TrySerialToParts accepts), so no date is made for it.
     const double serial = ZozMath::Floor(value, false);
-    TZozDateParts parts;
-    if (!TZozDateTime::TrySerialToParts(serial, FDates1904, parts)) {
+    if (!(std::isfinite(serial) && serial >= 0 && serial <= TZozDateTime::LastSerial(FDates1904))) {
       error = Err::ErrNum;
       return false;
     }
@@ -616,6 +630,8 @@ class TWorkDaysImpl : public TUserDefinedFunction {
                                  (intl ? u".INTL" : u"")),
         FWorkday(workday),
         FIntl(intl) {}
+
+  bool ReadsOnlyItsParameters() const override { return true; }
 
   TFormulaValue Evaluate(const TUdfEventArgs& args, const std::vector<TFormulaValue>& p) override {
     Err err = Err::ErrNA;
@@ -777,6 +793,8 @@ class TElementwiseAddin : public TUserDefinedFunction {
  public:
   TElementwiseAddin(std::unique_ptr<TUserDefinedFunction> inner, size_t values)
       : TUserDefinedFunction(inner->Name, inner->InternalName), FInner(std::move(inner)), FValues(values) {}
+
+  bool ReadsOnlyItsParameters() const override { return FInner->ReadsOnlyItsParameters(); }
 
   TFormulaValue Evaluate(const TUdfEventArgs& args, const std::vector<TFormulaValue>& parameters) override {
     const size_t n = std::min(FValues, parameters.size());

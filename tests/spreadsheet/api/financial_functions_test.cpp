@@ -335,7 +335,21 @@ TEST_F(FinancialFunctions, BondCoupons) {
 }
 
 TEST_F(FinancialFunctions, WorkingDays) {
+  // 1 to 20 January 2024, each day listed twice: a list longer than the
+  // days kept on the stack, fifteen working days.
+  std::u16string twice = u"=NETWORKDAYS(DATE(2024,1,1),DATE(2024,3,29),{";
+  for (int day = 45292; day <= 45311; ++day)
+    for (int k = 0; k < 2; ++k) {
+      const std::string text = std::to_string(day);
+      twice += std::u16string(text.begin(), text.end()) + (day == 45311 && k == 1 ? u"})" : u",");
+    }
   Check({
+      {twice.c_str(), 50},
+      // The last day of the calendar, a Friday, as a holiday; a day past it
+      // is no date.
+      {u"=NETWORKDAYS(2958460,2958465,2958465)", 4},
+      {u"=NETWORKDAYS(2958460,2958465,2958466)", Err, "#NUM!"},
+      {u"=NETWORKDAYS(2958460,2958465,{2958465.9,2958462})", 3},
       {u"=NETWORKDAYS(DATE(2024,1,1),DATE(2024,1,12))", 10},
       {u"=NETWORKDAYS(DATE(2024,1,12),DATE(2024,1,1))", -10},
       {u"=NETWORKDAYS(DATE(2024,1,6),DATE(2024,1,7))", 0},

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -111,6 +113,42 @@ inline void TimeCalcSheet(const std::string& book, const bench_peer::RecalcOptio
     for (size_t t = 0; t < options.Threads.size(); ++t)
       std::printf("%sthreads %d ratio libreoffice/ours first %.2f later %.2f\n", indent, options.Threads[t],
                   theirFirst / firsts[t], theirs / laters[t]);
+}
+
+// The main of a bench of shape workbooks: the workbook named on the command
+// line, or else one per letter of --shapes (`shapes` unless it says
+// otherwise) written by the book maker `maker` (`maker --shape X`) into a
+// scratch folder named after `scratch`, each timed by TimeCalcSheet.
+inline int RunShapeBooks(int argc, char** argv, std::string shapes, const char* scratch, const char* maker) {
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--shapes") == 0 && i + 1 < argc)
+      shapes = argv[++i];
+    else
+      rest.push_back(argv[i]);
+  }
+  const bench_peer::RecalcOptions options = bench_peer::ReadRecalcOptions(int(rest.size()), rest.data());
+  const std::string benchDir = MARKVANE_BENCH_DIR;
+  try {
+    std::printf("load average %s, %ld cores online\n", bench_peer::LoadAverage().c_str(),
+                sysconf(_SC_NPROCESSORS_ONLN));
+    if (!options.Book.empty()) {
+      TimeCalcSheet(options.Book, options, benchDir, "  ");
+    } else {
+      bench_peer::TBenchBook made(std::string(), scratch, benchDir, maker);
+      for (const char shape : shapes) {
+        const std::string letter(1, shape);
+        const std::string book = made.Write("shape_" + letter + ".xlsx", "--shape " + letter);
+        std::printf("shape %s\n", letter.c_str());
+        TimeCalcSheet(book, options, benchDir, "  ");
+      }
+    }
+    std::printf("load average after %s\n", bench_peer::LoadAverage().c_str());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace bench_calc_sheet

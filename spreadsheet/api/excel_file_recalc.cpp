@@ -130,33 +130,51 @@ bool DAziZada::HoldFormulasTheEngineCannotCalculate(TRecalcPlan* plan) {
       h.Record->SetIsRecalculated(FWorkbook->Sheets().Item(h.Sheet).Cells->FormulaCache().Get_CalcVer().Idx);
     return plan->Held();
   }
-  // What is held here is kept in the plan unless it met an add-in name or a
-  // link to another workbook: an add-in can be registered, and a workspace
-  // joined, without a change to the formulas.
+  // What is held here is kept in the plan unless it met an add-in name that
+  // none of the library's own add-in functions answers, or a link to another
+  // workbook: an add-in can be registered or removed, and a workspace joined,
+  // without a change to the formulas. The library's own are always there.
   bool keepable = plan != nullptr;
   std::vector<TRecalcPlan::THeldRecord> marked;
   // Each check below answers why a formula is held ("" when it is not), in
   // the words of the trace.
   // An add-in function called through a name that no registration answers.
-  const auto unregisteredAddIn = [this, &keepable](const TBaseParsedToken* token, bool& isAddin) -> UString {
+  // Each name is looked up once.
+  struct TAddinAnswer {
+    bool IsAddin;
+    UString Why;
+  };
+  std::unordered_map<int64_t, TAddinAnswer> addins;
+  const auto unregisteredAddIn = [this, &keepable, &addins](const TBaseParsedToken* token, bool& isAddin) -> UString {
+    isAddin = false;
+    const auto* x = dynamic_cast<const TNameXToken*>(token);
+    const auto* n = x != nullptr ? x : dynamic_cast<const TNameToken*>(token);
+    if (n == nullptr) return UString();
+    const int64_t key = (int64_t{x != nullptr ? x->ExternSheet() : -1} << 32) ^ uint32_t(n->NameIndex);
+    const auto known = addins.find(key);
+    if (known != addins.end()) {
+      isAddin = known->second.IsAddin;
+      return known->second.Why;
+    }
+    const auto answer = [&](UString why) {
+      addins[key] = TAddinAnswer{isAddin, why};
+      return why;
+    };
     UString text, fileName;
     bool error = false;
-    isAddin = false;
     int32_t sheetIndex = -1;
     try {
-      if (const auto* x = dynamic_cast<const TNameXToken*>(token))
+      if (x != nullptr)
         GetNamedRangeData(x->ExternSheet(), x->NameIndex, fileName, text, sheetIndex, isAddin, error);
-      else if (const auto* n = dynamic_cast<const TNameToken*>(token))
-        GetNamedRangeData(n->NameIndex, text, isAddin, error);
       else
-        return UString();
+        GetNamedRangeData(n->NameIndex, text, isAddin, error);
     } catch (const EDedoDivException&) {
       keepable = false;
-      return UString();  // evaluation answers a name it cannot read with an error of its own
+      return answer(UString());  // evaluation answers a name it cannot read with an error of its own
     }
-    if (isAddin) keepable = false;
-    if (error || !isAddin || text.empty() || IsDefinedFunction(text)) return UString();
-    return u"call the add-in function " + text + u", which no registration answers";
+    if (isAddin && !IsBuiltInUserDefinedFunction(text)) keepable = false;
+    if (error || !isAddin || text.empty() || IsDefinedFunction(text)) return answer(UString());
+    return answer(u"call the add-in function " + text + u", which no registration answers");
   };
   // The SUM attribute of binary formulas calls SUM too.
   const bool sumCalculable = TAttrSumToken::Calculable();

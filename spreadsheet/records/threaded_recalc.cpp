@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -23,6 +24,8 @@
 #include "spreadsheet/core/format_settings.h"
 #include "spreadsheet/formula/attr_tokens.h"
 #include "spreadsheet/formula/formula_workbook.h"
+#include "spreadsheet/formula/token_classes.h"
+#include "spreadsheet/formula/xls_function.h"
 #include "spreadsheet/formula/criteria_cache.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/records/formula_cache.h"
@@ -79,9 +82,14 @@ bool PlainFunction(const UString& name) {
       u"ISODD", u"ERROR.TYPE",
       // dates
       u"DATE", u"YEAR", u"MONTH", u"DAY", u"HOUR", u"MINUTE", u"SECOND", u"TIME", u"WEEKDAY", u"EDATE", u"EOMONTH",
-      u"DAYS", u"DATEVALUE", u"TIMEVALUE", u"WEEKNUM"};
+      u"DAYS", u"DATEVALUE", u"TIMEVALUE", u"WEEKNUM", u"DATEDIF"};
   return names.count(name) != 0;
 }
+
+// The functions that read cells of a reference they compute from their
+// arguments, on the sheets of the reference they are given: a formula
+// calling one may read any cell of the sheets its references name.
+bool MovingReferenceFunction(const UString& name) { return name == u"OFFSET"; }
 
 // What a formula is to the run.
 enum class TLevelKind : uint8_t {
@@ -117,11 +125,55 @@ bool SheetsOfEntry(TFormulaWorkbook* xls, int32_t externSheet, int32_t sheetCoun
 // function is plain, and the sheets of an external-sheet entry.
 class TTokenFacts {
  public:
-  bool Plain(const TCellFunctionData& function) {
+  // The names of add-in functions are found under `names`, which every
+  // thread reading tokens shares: a look-up may renumber the workbook's names.
+  explicit TTokenFacts(std::mutex& names) : FNames(names) {}
+
+  enum class TFunctionKind : uint8_t { Plain, MovingReference, Other };
+  TFunctionKind Kind(const TCellFunctionData& function) {
     const auto known = FFunctions.find(&function);
     if (known != FFunctions.end()) return known->second;
-    const bool plain = PlainFunction(function.Get_Name());
-    FFunctions.emplace(&function, plain);
+    const UString& name = function.Get_Name();
+    const TFunctionKind kind = PlainFunction(name)            ? TFunctionKind::Plain
+                               : MovingReferenceFunction(name) ? TFunctionKind::MovingReference
+                                                               : TFunctionKind::Other;
+    FFunctions.emplace(&function, kind);
+    return kind;
+  }
+
+  // Whether a name token of a formula on the 0-based sheet names an add-in
+  // function that reads nothing but its parameters, as its evaluation finds
+  // the function: an external name of the add-in book that no defined name
+  // of the same text hides, or an internal add-in name.
+  bool PlainAddin(TFormulaWorkbook* xls, const TBaseParsedToken& token, int32_t sheet) {
+    const auto* name = dynamic_cast<const TNameToken*>(&token);
+    if (xls == nullptr || name == nullptr) return false;
+    const auto* external = dynamic_cast<const TNameXToken*>(&token);
+    const TAddinKey key{external != nullptr ? external->ExternSheet() : -1, name->NameIndex,
+                        external != nullptr ? sheet : -1};
+    const auto known = FAddins.find(key);
+    if (known != FAddins.end()) return known->second;
+    bool plain = false;
+    {
+      const std::lock_guard<std::mutex> lock(FNames);
+      try {
+        UString text, file;
+        bool isAddin = false, error = false;
+        if (external != nullptr) {
+          int32_t sheetIndex = -1;
+          xls->GetNamedRangeData(key.ExternSheet, key.Name, file, text, sheetIndex, isAddin, error);
+          plain = !error && isAddin && !text.empty() && xls->FindNamedRange(text, 0) < 1 &&
+                  xls->FindNamedRange(text, sheet + 1) < 1;
+        } else {
+          xls->GetNamedRangeData(key.Name, text, isAddin, error);
+          plain = !error && isAddin && !text.empty();
+        }
+        plain = plain && xls->BuiltInFunctionReadsOnlyItsParameters(text);
+      } catch (const EDedoDivException&) {
+        plain = false;
+      }
+    }
+    FAddins.emplace(key, plain);
     return plain;
   }
 
@@ -150,15 +202,33 @@ class TTokenFacts {
     bool Local = false;
     int32_t First = -1, Last = -1;
   };
-  std::unordered_map<const TCellFunctionData*, bool> FFunctions;
+  struct TAddinKey {
+    int32_t ExternSheet, Name, Sheet;
+    bool operator==(const TAddinKey&) const = default;
+  };
+  struct TAddinKeyHash {
+    size_t operator()(const TAddinKey& k) const {
+      return (size_t(uint32_t(k.ExternSheet)) * 0x9E3779B1u) ^ (size_t(uint32_t(k.Name)) << 16) ^
+             size_t(uint32_t(k.Sheet));
+    }
+  };
+  std::mutex& FNames;
+  std::unordered_map<const TCellFunctionData*, TFunctionKind> FFunctions;
+  std::unordered_map<TAddinKey, bool, TAddinKeyHash> FAddins;
   std::unordered_map<int32_t, TEntry> FEntries;
 };
 
 // The references of a plain formula on the (0-based) sheet, or false when it
-// is not plain.
+// is not plain. moving says the formula calls a function that reads cells
+// of a reference it computes (OFFSET): it may read any cell of the sheets
+// its references name. A volatile mark is taken only for such a call (the
+// other volatile functions are not plain).
 bool PlainReferences(TFormulaWorkbook* xls, const TFormulaRecord& record, int32_t sheet, int32_t sheetCount,
-                     TTokenFacts& facts, std::vector<TLevelArea>& areas) {
+                     TTokenFacts& facts, std::vector<TLevelArea>& areas, bool& moving) {
   areas.clear();
+  moving = false;
+  bool marked = false;  // volatile
+  int32_t addins = 0, calls = 0;  // names of add-in functions, and calls of them
   const TParsedTokenList* data = record.GetData();
   if (data == nullptr || data->Count() == 0 || data->Count() > TThreadedRecalc::MaxTokens) return false;
   if (record.Get_IsArrayFormula() || record.ArrayRecord() != nullptr || record.TableRecord() != nullptr ||
@@ -178,9 +248,12 @@ bool PlainReferences(TFormulaWorkbook* xls, const TFormulaRecord& record, int32_
       case Ptg::Array: case Ptg::RefErr: case Ptg::AreaErr: case Ptg::Ref3dErr: case Ptg::Area3dErr:
         continue;
       case Ptg::Attr: {
-        if (token == &TAttrVolatileToken::Instance()) return false;
+        if (token == &TAttrVolatileToken::Instance()) {
+          marked = true;
+          continue;
+        }
         if (const auto* space = dynamic_cast<const TAttrSpaceToken*>(token); space != nullptr && space->Volatile)
-          return false;
+          marked = true;
         if (token == &TAttrSumToken::Instance() && !TAttrSumToken::Calculable()) return false;
         continue;
       }
@@ -189,7 +262,18 @@ bool PlainReferences(TFormulaWorkbook* xls, const TFormulaRecord& record, int32_
         if (token->IsUnsupportedFunction()) return false;
         const auto* function = dynamic_cast<const TBaseFunctionToken*>(token);
         const TCellFunctionData* functionData = function != nullptr ? function->GetFunctionData() : nullptr;
-        if (functionData == nullptr || !facts.Plain(*functionData)) return false;
+        if (functionData == nullptr) return false;
+        // A call of a user-defined function takes an add-in name as its
+        // first operand.
+        if (functionData->Get_Index() == TXlsFunction::UserDefinedIndex) {
+          if (++calls > addins) return false;
+          continue;
+        }
+        switch (facts.Kind(*functionData)) {
+          case TTokenFacts::TFunctionKind::Plain: break;
+          case TTokenFacts::TFunctionKind::MovingReference: moving = true; break;
+          case TTokenFacts::TFunctionKind::Other: return false;
+        }
         continue;
       }
       case Ptg::Ref:
@@ -223,11 +307,16 @@ bool PlainReferences(TFormulaWorkbook* xls, const TFormulaRecord& record, int32_
         areas.push_back(a);
         continue;
       }
+      case Ptg::Name:
+      case Ptg::NameX:
+        if (!facts.PlainAddin(xls, *token, sheet)) return false;
+        ++addins;
+        continue;
       default:
-        return false;  // names, pointers to arrays and tables, structured references, the range operator...
+        return false;  // defined names, pointers to arrays and tables, structured references, the range operator...
     }
   }
-  return true;
+  return calls == addins && (moving || !marked);
 }
 
 // The formulas of one column of a sheet, by row.
@@ -388,9 +477,19 @@ class TLevelGraph {
       }
       const std::span<const TLevelArea> areas = references.Of(n);
       node.Weight = WeightOf(areas);
+      const bool moving = references.Plain[n] == 2;
       const size_t first = FEdges.size();
+      size_t met = 0;  // formulas of the sheets a moving reference may read
       bool blocked = false;
-      for (const TLevelArea& a : areas) {
+      for (size_t i = 0; i < areas.size(); ++i) {
+        TLevelArea a = areas[i];
+        if (moving) {
+          // Whole sheets, each once.
+          const auto same = [&a](const TLevelArea& b) { return b.Sheet1 == a.Sheet1 && b.Sheet2 == a.Sheet2; };
+          if (std::any_of(areas.begin(), areas.begin() + std::ptrdiff_t(i), same)) continue;
+          a.Row1 = a.Col1 = 0;
+          a.Row2 = a.Col2 = std::numeric_limits<int32_t>::max();
+        }
         for (int32_t s = a.Sheet1; s <= a.Sheet2 && !blocked; ++s) {
           const std::vector<TLevelColumn>& columns = FColumns[size_t(s)];
           auto column = std::lower_bound(columns.begin(), columns.end(), a.Col1,
@@ -398,6 +497,13 @@ class TLevelGraph {
           for (; column != columns.end() && column->Col <= a.Col2 && !blocked; ++column) {
             auto row = std::lower_bound(column->Rows.begin(), column->Rows.end(), a.Row1);
             for (; row != column->Rows.end() && *row <= a.Row2; ++row) {
+              // A moving reference over sheets of many formulas is left
+              // serial: the walk of them all for each such formula, and
+              // its edges, would cost more than the graph saves.
+              if (moving && ++met > kMaxEdgesPerNode) {
+                blocked = true;
+                break;
+              }
               const uint32_t p = column->Nodes[size_t(row - column->Rows.begin())];
               const TLevelKind kind = FNodes[p].Kind;
               if (kind == TLevelKind::Done) continue;
@@ -485,6 +591,8 @@ class TLevelGraph {
   // vector of its own.
   struct TNodeReferences {
     static constexpr size_t Chunk = 1024;
+    // 0 not plain, 1 plain, 2 plain but reading any cell of the sheets its
+    // references name (a moving reference).
     std::vector<uint8_t> Plain;
     std::vector<uint32_t> First, Count;
     std::vector<std::vector<TLevelArea>> Areas;
@@ -511,9 +619,10 @@ class TLevelGraph {
     std::atomic<bool> failed{false};
     std::exception_ptr failure;
     std::mutex failureLock;
+    std::mutex names;
     const auto read = [&] {
       try {
-        TTokenFacts facts;
+        TTokenFacts facts(names);
         std::vector<TLevelArea> areas;
         for (size_t c = next.fetch_add(1); c < chunks && !failed.load(std::memory_order_relaxed);
              c = next.fetch_add(1)) {
@@ -521,10 +630,11 @@ class TLevelGraph {
           const size_t end = std::min(n, (c + 1) * TNodeReferences::Chunk);
           for (size_t i = c * TNodeReferences::Chunk; i < end; ++i) {
             const TLevelNode& node = FNodes[i];
+            bool moving = false;
             if (node.Kind != TLevelKind::Plain ||
-                !PlainReferences(FXls, *node.Record, node.Sheet, sheetCount, facts, areas))
+                !PlainReferences(FXls, *node.Record, node.Sheet, sheetCount, facts, areas, moving))
               continue;
-            refs.Plain[i] = 1;
+            refs.Plain[i] = moving ? 2 : 1;
             refs.First[i] = static_cast<uint32_t>(kept.size());
             refs.Count[i] = static_cast<uint32_t>(areas.size());
             kept.insert(kept.end(), areas.begin(), areas.end());

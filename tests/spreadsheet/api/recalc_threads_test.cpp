@@ -361,6 +361,70 @@ TEST(RecalcThreads, FormulasThatMustStaySerialGiveTheSameResultsBesidePlainOnes)
   EXPECT_DOUBLE_EQ(api_test::FormulaNumber(xls, 1, 2, 2), 10);
 }
 
+// Functions that move their reference (OFFSET: the formula may read any
+// cell of the sheets its references name, so it follows every formula there,
+// and a sheet of its own formulas leaves it serial), the working-day
+// functions called through add-in names (holidays that are formulas of
+// another sheet), DATEDIF, joins, and INDIRECT beside them give what one
+// thread gives, with no formula meeting another one not yet calculated.
+TEST(RecalcThreads, MovingReferencesAndWorkingDaysGiveTheSameResultsOnThreads) {
+  DAziZada xls;
+  xls.NewFile(3);
+  const int32_t rows = 400;
+  xls.Set_ActiveSheet(1);
+  xls.Set_SheetName(u"Data");
+  const char* words[] = {"north", "South", "", "West"};
+  for (int32_t r = 1; r <= rows; ++r) {
+    xls.SetCellValue(r, 1, 40000.0 + (r * 37) % 700, -1);
+    xls.SetCellValue(r, 2, 40000.0 + (r * 53) % 900, -1);
+    xls.SetCellValue(r, 3, r % 23 == 0 ? TCellValue(U("text")) : TCellValue(double((r * 37) % 1000) / 4), -1);
+    if (r > 10) xls.SetCellValue(r, 5, double(r % 7), -1);
+    xls.SetCellValue(r, 6, TCellValue(U(words[r % 4])), -1);
+    if (r % 3 != 0) xls.SetCellValue(r, 7, double(r % 50) / 8, -1);
+  }
+  // A few formulas among the data: what reads them waits for them.
+  for (int32_t r = 1; r <= 10; ++r)
+    xls.SetCellValue(r, 5, Formula(U("=C" + std::to_string(r) + "*2+ROW()").c_str()), -1);
+  xls.Set_ActiveSheet(3);
+  xls.Set_SheetName(u"Hol");
+  for (int32_t r = 1; r <= 8; ++r)
+    xls.SetCellValue(r, 1, Formula(U("=Data!A" + std::to_string(r * 40) + "+3").c_str()), -1);
+  xls.Set_ActiveSheet(2);
+  for (int32_t r = 1; r <= rows; ++r) {
+    const std::string n = std::to_string(r), start = "MOD(ROW()*7," + std::to_string(rows) + ")";
+    const std::string a = "Data!A" + n, b = "Data!B" + n;
+    const std::vector<std::string> formulas = {
+        "=SUM(OFFSET(Data!$C$1," + start + ",0,20,1))",
+        "=SUM(OFFSET(Data!$E$1," + start + ",0,20,1))+AVERAGE(OFFSET(Data!E1,0,0,3,1))",
+        "=OFFSET(C1,1,0)+1",  // its own sheet: serial
+        "=NETWORKDAYS(" + a + "," + b + ",Hol!$A$1:$A$8)",
+        "=NETWORKDAYS(" + a + "," + b + ")",
+        "=WORKDAY(" + a + ",MOD(ROW(),30)-15,Hol!$A$1:$A$8)",
+        "=DATEDIF(MIN(" + a + "," + b + "),MAX(" + a + "," + b + "),\"m\")+DATEDIF(" + a + "," + b + ",\"yd\")",
+        "=NETWORKDAYS.INTL(" + a + "," + b + ",11,Hol!$A$1:$A$8)",
+        "=Data!F" + n + "&\" \"&Data!G" + n + "&ROW()",
+        "=TEXTJOIN(\", \",TRUE,Data!F" + n + ":G" + n + ",Data!C" + n + ")",
+        "=SUM(INDIRECT(\"Data!C\"&(" + start + "+1)&\":C\"&(" + start + "+20)))",
+        "=A" + n + "+D" + n + "+B" + n,
+    };
+    for (size_t c = 0; c < formulas.size(); ++c)
+      xls.SetCellValue(r, int32_t(c) + 1, Formula(U(formulas[c]).c_str()), -1);
+  }
+  AsFromAFile(xls);
+  EXPECT_EQ(ExpectSameOnThreads(xls, "moving references and working days", 4, 1), size_t(rows) * 12 + 18);
+  EXPECT_EQ(ExpectSameOnThreads(xls, "again, the levels kept", 4, 1), size_t(rows) * 12 + 18);
+  // Checked values after a change: Monday 2024-01-01 to Friday 2024-01-05
+  // are five working days (no holiday near them), and one month apart from
+  // 2023-12-01 by DATEDIF.
+  xls.Set_ActiveSheet(1);
+  xls.SetCellValue(1, 1, 45292.0, -1);
+  xls.SetCellValue(1, 2, 45296.0, -1);
+  ExpectSameOnThreads(xls, "after a change", 4, 1);
+  EXPECT_DOUBLE_EQ(api_test::FormulaNumber(xls, 2, 1, 5), 5);
+  EXPECT_DOUBLE_EQ(api_test::FormulaNumber(xls, 2, 1, 4), 5);
+  EXPECT_DOUBLE_EQ(api_test::FormulaNumber(xls, 2, 1, 7), 4);  // 0 months and 4 days by "yd"
+}
+
 // A suite of its own: the corpus alone takes minutes in the sanitizer build, and
 // CTest runs each suite of that cost as a test of its own.
 TEST(RecalcThreadsCorpus, TheFunctionAndCorpusWorkbooksGiveTheSameResultsOnOneAndSeveralThreads) {

@@ -208,6 +208,12 @@ void AddNoteShape(TNoteRecord& note, int32_t row, int32_t col, TDrawing& drawing
   if (box->FEffectStyle && box->FEffectStyle->Get_Properties() && box->FEffectStyle->Get_Properties()->Get_EffectLst() &&
       box->FEffectStyle->Get_Properties()->Get_EffectLst()->OuterShadow)
     TDrawing::SetShadow(workbook, &o, box->FEffectStyle);
+  else if (!(note.Box && note.BoxAnchor.HasValue())) {
+    // The standard box casts the shadow the program's own notes do: black,
+    // on and obscured.
+    o.SetIntProperty(513, 0, std::nullopt);
+    o.SetIntProperty(575, 0x30003, std::nullopt);
+  }
   o.SetVisible(!box->FHidden);
 
   const std::unique_ptr<TAnchorSheetSizes> sizes = AnchorSheetSizesOf(sheet);

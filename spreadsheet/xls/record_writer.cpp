@@ -187,7 +187,8 @@ void TraceXlsxQueryTables(const TSheet& sheet, int32_t sheetIndex) {
 }
 
 // A sheet whose cells or notes reach past the rows the file holds is
-// refused as its row and note records would refuse it, but before every
+// refused as its row and note records would refuse it (a row left empty
+// there is the save's to drop or refuse), but before every
 // note is given a shape for the save (262,144 notes took 2.4 s and their
 // shapes to build, and as long to take down, for the same refusal).
 void RefuseRowsPastTheFile(TSheet& sheet) {
@@ -196,7 +197,8 @@ void RefuseRowsPastTheFile(TSheet& sheet) {
     const TXlsCellRange used = sheet.Cells->UsedRange(&sheet);
     const int32_t last = std::min(used.Bottom, sheet.Cells->Count() - 1);
     for (int32_t row = std::max(used.Top, LastRow + 1); row <= last; ++row)
-      if (const TCellAndRowRecordList* r = sheet.Cells->CellsAt(row); r && r->RowRecord) Biff8Utils::CheckRow(row);
+      if (const TCellAndRowRecordList* r = sheet.Cells->CellsAt(row); r && r->RowRecord && r->Count() > 0)
+        Biff8Utils::CheckRow(row);
   }
   if (sheet.Notes)
     for (int32_t row = LastRow + 1; row < sheet.Notes->Count(); ++row)

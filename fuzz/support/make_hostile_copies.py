@@ -8,7 +8,8 @@ and for the inputs kept in fuzz/crashes/workbook_open:
         rectangles of 1x3 cells, "over" each over the cell of the one before
         it and one more, "columns" each over a whole column
   comments_<n>_no_vml.xlsx      n comments in a comments part, no legacy
-        drawing, a value at A1048576 (an .xls save is refused for it)
+        drawing, a value at A1048576 (an .xls save is refused for it);
+        comments_<n>_no_vml_short.xlsx the same without that value
   chart_<n>_<kind>.xlsx         a line chart of n series over a sheet of 2000
         rows: "columns" each a whole column (Data!$A:$A ...), "rows" each a
         whole row of 30 values, "huge" each over A1:A1000000 (not a whole
@@ -97,12 +98,13 @@ def validations(out, n, kind):
             rows_xml(200) + '<dataValidations count="%d">%s</dataValidations>' % (n, "".join(rules)))
 
 
-def comments(out, n):
+def comments(out, n, last_row=True):
     cells = ['<comment ref="%s%d" authorId="0"><text><t>note %d</t></text></comment>' % (col(k % 50 + 2), k // 50 + 1,
                                                                                           k) for k in range(n)]
     xml = ('<comments xmlns="%s"><authors><author>a</author></authors><commentList>%s</commentList></comments>'
            % (MAIN, "".join(cells)))
-    package(os.path.join(out, "comments_%d_no_vml.xlsx" % n), rows_xml(10, last_row=True),
+    package(os.path.join(out, "comments_%d_no_vml%s.xlsx" % (n, "" if last_row else "_short")),
+            rows_xml(10, last_row=last_row),
             parts={"xl/comments1.xml": (CT + "spreadsheetml.comments+xml", xml)},
             sheet_rels='<Relationship Id="rId1" Type="%s/comments" Target="../comments1.xml"/>' % REL)
 
@@ -179,6 +181,8 @@ def main():
     validations(out, 16384, "columns")
     for n in (256, 2048, 262144):
         comments(out, n)
+    for n in (65530, 100000):
+        comments(out, n, last_row=False)
     for n, kind in ((4, "columns"), (255, "columns"), (255, "rows"), (64, "huge"), (64, "categories")):
         chart(out, n, kind)
     for n, use in ((300, "cell"), (300, "style"), (300, "dxf"), (5000, "cell")):

@@ -1755,8 +1755,16 @@ def main():
         p.add_argument("--seed", type=int, default=1)
         p.add_argument("--families", help="comma-separated; all when not given: " + ",".join(FAMILIES))
         p.add_argument("--selector", help="the selector byte of every workbook mutant, as 0x60; drawn when not given")
+        p.add_argument("--weights", help="family=weight pairs, comma-separated, in place of WEIGHTS' (number-formats=2: "
+                       "a family that fits every seed drawn less often)")
         p.add_argument("seeds", nargs="+")
     args = ap.parse_args()
+    for pair in (args.weights or "").split(","):
+        if pair:
+            family, weight = pair.split("=")
+            if family not in FAMILIES:
+                ap.error("no family %s" % family)
+            WEIGHTS[family] = float(weight)
     if args.selector:
         global FIXED_SELECTOR
         FIXED_SELECTOR = int(args.selector, 0) & 0xFF

@@ -10,10 +10,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/objects/anchor_records.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/condfmt/cond_fmt_store.h"
 #include "spreadsheet/core/string_ops.h"
@@ -315,6 +317,10 @@ void DAziZada::CopyNotes(const TSheet& source, const TXlsCellRange& range, int32
   // Notes are gathered first: a copy onto the same sheet adds notes to the
   // rows being walked.
   std::vector<std::pair<TXlsCellRange, std::unique_ptr<TNoteRecord>>> copies;
+  // The source's rows and columns are measured once for the boxes drawn, not
+  // once a box (a sheet reaching row 1048576 took 12 ms a note).
+  std::unique_ptr<TAnchorSheetSizes> sizes;
+  std::optional<TAnchorSizesScope> scope;
   for (int32_t r = range.Top; r <= lastRow; ++r) {
     const TNoteRecordList* row = notes.Notes(r - 1);
     if (!row) continue;
@@ -330,6 +336,10 @@ void DAziZada::CopyNotes(const TSheet& source, const TXlsCellRange& range, int32
       // The box is kept relative to the note's cell, so it moves with it;
       // the author stays with the note. The copy is linked to no shape.
       std::unique_ptr<TNoteRecord> copy(static_cast<TNoteRecord*>(note->DoCopyTo(nullptr).release()));
+      if (!scope && note->Dwg) {
+        sizes = AnchorSheetSizesOf(&source);
+        scope.emplace(&source, sizes.get());
+      }
       // A box drawn in the source sheet's drawing comes as the copy's box,
       // kept beside the copied cell; the copy gets a shape of its own when
       // it is written.

@@ -64,12 +64,21 @@ ICommentProperties TCommentProperties_CreateStandard(int32_t row, int32_t col, T
 
 void TCommentLocator::AddBox(int32_t row, int32_t col, IObjectProperties box) {
   if (row < 0 || col < 0) return;
-  FBoxes[{row, col}] = std::move(box);
+  FBoxes[{row, col}] = TBox{std::move(box)};
 }
 
 IObjectProperties TCommentLocator::FindBox(int32_t row, int32_t col) const {
   auto it = FBoxes.find({row, col});
-  return it == FBoxes.end() ? nullptr : it->second;
+  return it == FBoxes.end() ? nullptr : it->second.Box;
+}
+
+IObjectProperties TCommentLocator::TakeBox(int32_t row, int32_t col, bool& first) {
+  first = false;
+  auto it = FBoxes.find({row, col});
+  if (it == FBoxes.end() || !it->second.Box) return nullptr;
+  if (it->second.Taken) return std::static_pointer_cast<TObjectProperties>(it->second.Box->Clone());
+  it->second.Taken = first = true;
+  return it->second.Box;
 }
 
 bool TCommentLocator::AddComment(int32_t shapeId, std::unique_ptr<TXlsxCommentInfo> info) {

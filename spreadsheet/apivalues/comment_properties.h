@@ -89,6 +89,11 @@ class TCommentLocator : public TDedoDivObject {
   void AddBox(int32_t row, int32_t col, IObjectProperties box);
   // None when no box was drawn at the cell.
   IObjectProperties FindBox(int32_t row, int32_t col) const;
+  // The box drawn at the cell, for the comment there: the first comment
+  // asking takes the box read itself (`first` set), a comment repeated at
+  // the cell a copy of it as the first one left it; none when no box was
+  // drawn there. A sheet of many notes holds each box once.
+  IObjectProperties TakeBox(int32_t row, int32_t col, bool& first);
   // Kept only for a shape id of 0 or more that is not yet present.
   bool AddComment(int32_t shapeId, std::unique_ptr<TXlsxCommentInfo> info);
   const TXlsxCommentInfo* FindComment(int32_t shapeId) const;
@@ -106,7 +111,11 @@ class TCommentLocator : public TDedoDivObject {
   const char* ClassName() const noexcept override { return "TCommentLocator"; }
 
  private:
-  std::map<std::pair<int32_t, int32_t>, IObjectProperties> FBoxes;
+  struct TBox {
+    IObjectProperties Box;
+    bool Taken = false;
+  };
+  std::map<std::pair<int32_t, int32_t>, TBox> FBoxes;
   std::map<int32_t, std::unique_ptr<TXlsxCommentInfo>> ShapesById;
 };
 

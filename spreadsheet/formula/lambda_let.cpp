@@ -225,6 +225,7 @@ TFormulaValue TLambdas::EvaluateLambdaToken(const TLambdaToken&, TParsedTokenLis
 
 TFormulaValue TLambdaFunction::EvaluateLambda(TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack) {
   if (Tokens == nullptr || Tokens->IsEmpty()) return TFormulaValue(TZozFormulaErrorValue::ErrNA);
+  if (FormulaMetWorkLimit()) return TFormulaValue(TZozFormulaErrorValue::ErrNum);
   // A function calling itself twice per call does work that doubles with
   // its argument: every call is charged to the recalculation's budget, by
   // the size of what it evaluates.

@@ -15,6 +15,7 @@ namespace {
 // and whether its calls passed the nesting limit.
 thread_local bool tLimitMet = false;
 thread_local bool tNestingTraced = false;
+thread_local int32_t tWatches = 0;
 
 void TraceWorkLimit(const UString& message) {
   tLimitMet = true;
@@ -79,14 +80,18 @@ void TakePending(TWorkTab& tab) {
 TWorkLimitWatch::TWorkLimitWatch() : FOuter(tLimitMet), FOuterNesting(tNestingTraced) {
   tLimitMet = false;
   tNestingTraced = false;
+  ++tWatches;
 }
 
 TWorkLimitWatch::~TWorkLimitWatch() {
   tLimitMet = FOuter;
   tNestingTraced = FOuterNesting;
+  --tWatches;
 }
 
 bool TWorkLimitWatch::Met() const { return tLimitMet; }
+
+bool FormulaMetWorkLimit() { return tWatches > 0 && tLimitMet; }
 
 // Some seconds of a core in a plain build for the heaviest work charged:
 // an element of an array built by the general evaluation costs some tens of

@@ -153,6 +153,12 @@ class TRecalcWork {
   std::atomic<bool> FNamed{false};
 };
 
+// Whether the formula under way on this thread (inside a TWorkLimitWatch)
+// met a bound: its value is #NUM! whatever it computes after, so a LAMBDA
+// call may stop at once (MAKEARRAY over a million elements met the text
+// bound in each and went on building 256 MB of texts an element).
+bool FormulaMetWorkLimit();
+
 // Charges units of work to the budget open on this thread: false once the
 // budget is spent, true without one.
 bool ChargeWork(int64_t units);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "spreadsheet/core/messages.h"
@@ -57,9 +58,10 @@ TEscherImageAnchorRecord* ImageRecordOf(const TNoteRecord& note) {
 // of its shape made in the copy generation; the box's place relative to
 // the cell (row, col) is saved and the anchor left to the note.
 void FixDwgIds(TNoteRecord& note, TDrawing* drawing, int32_t row, int32_t col, const IRecordSheet* sheet, bool byId,
-               const TCopiedGen& copiedGen) {
+               const TCopiedGen& copiedGen,
+               std::optional<std::unordered_map<int32_t, TEscherClientDataRecord*>>& objects) {
   if (byId) {
-    note.Dwg = drawing ? drawing->FindObjId(note.ObjId) : nullptr;
+    note.Dwg = drawing ? drawing->FindObjId(note.ObjId, objects) : nullptr;
     // The text of a loaded note is its box's.
     if (TEscherClientDataRecord* box = ClientTextBoxOf(note))
       if (auto* txo = dynamic_cast<TTXO*>(box->ClientData.get())) note.Text = txo->Text();
@@ -137,8 +139,10 @@ void FixNoteDwgIds(TNoteList& notes, TDrawing* drawing, const IRecordSheet* shee
   // shape the first has freed. The first keeps the shape; the others get
   // none, as a note whose id names no shape.
   std::unordered_set<const TEscherClientDataRecord*> linked;
+  // Linking changes no object of the drawing: one index serves every note.
+  std::optional<std::unordered_map<int32_t, TEscherClientDataRecord*>> objects;
   ForEachNoteSized(notes, sheet, [&](TNoteRecord& note, int32_t row, int32_t col) {
-    FixDwgIds(note, drawing, row, col, sheet, byId, copiedGen);
+    FixDwgIds(note, drawing, row, col, sheet, byId, copiedGen, objects);
     if (byId && note.Dwg && !linked.insert(note.Dwg).second) note.Dwg = nullptr;
   });
 }
@@ -165,6 +169,9 @@ IObjectProperties BoxOf(const TNoteRecord& note, int32_t row, int32_t col, TDraw
   return standard;
 }
 
+// An object's id is a word of its OBJ record.
+constexpr int32_t MaxObjectId = 0xFFFF;
+
 // A hidden-or-shown text box beside the note's cell in the drawing, with
 // the box's look and the note's text; the note is linked to it.
 void AddNoteShape(TNoteRecord& note, int32_t row, int32_t col, TDrawing& drawing, const IRecordSheet* sheet,
@@ -175,6 +182,8 @@ void AddNoteShape(TNoteRecord& note, int32_t row, int32_t col, TDrawing& drawing
   TEscherDwgGroupCache* group = drawing.DwgGroupCache();
   TEscherSpgrContainerRecord* patriarch = cache ? cache->Patriarch : nullptr;
   if (!patriarch || !cache->Dg) XlsMessages::ThrowException(TXlsErr::ErrLoadingEscher);
+  if (cache->MaxObjId >= MaxObjectId)
+    XlsMessages::ThrowException(TXlsErr::ErrTooManyEntries, {int64_t(cache->MaxObjId) + 1, MaxObjectId});
 
   auto owned = std::make_unique<TEscherSpContainerRecord>(TEscherRecordHeader(0xF, Msofbt::SpContainer, 0), group,
                                                           cache, patriarch);
@@ -199,6 +208,12 @@ void AddNoteShape(TNoteRecord& note, int32_t row, int32_t col, TDrawing& drawing
   if (box->FEffectStyle && box->FEffectStyle->Get_Properties() && box->FEffectStyle->Get_Properties()->Get_EffectLst() &&
       box->FEffectStyle->Get_Properties()->Get_EffectLst()->OuterShadow)
     TDrawing::SetShadow(workbook, &o, box->FEffectStyle);
+  else if (!(note.Box && note.BoxAnchor.HasValue())) {
+    // The standard box casts the shadow the program's own notes do: black,
+    // on and obscured.
+    o.SetIntProperty(513, 0, std::nullopt);
+    o.SetIntProperty(575, 0x30003, std::nullopt);
+  }
   o.SetVisible(!box->FHidden);
 
   const std::unique_ptr<TAnchorSheetSizes> sizes = AnchorSheetSizesOf(sheet);
@@ -243,6 +258,12 @@ void AddMissingNoteShapes(TNoteList& notes, const IRecordSheet* sheet, TDrawingW
   if (!drawing || !drawing->DrawingGroup()) return;
   // A drawing carried without its patriarch is left as it is.
   if (drawing->HasTree() && !(drawing->DwgCache() && drawing->DwgCache()->Patriarch)) return;
+  // A sheet of more notes than object ids is refused before a shape is
+  // built: past the last id the ids went round, and the notes of the file
+  // read back showed other notes' texts.
+  int64_t ids = drawing->DwgCache() ? drawing->DwgCache()->MaxObjId : 0;
+  ForEachNote(notes, [&](TNoteRecord& note, int32_t, int32_t) { ids += note.Dwg ? 0 : 1; });
+  if (ids > MaxObjectId) XlsMessages::ThrowException(TXlsErr::ErrTooManyEntries, {ids, MaxObjectId});
   ForEachNoteSized(notes, sheet, [&](TNoteRecord& note, int32_t row, int32_t col) {
     if (!note.Dwg) AddNoteShape(note, row, col, *notes.Drawing, sheet, workbook);
   });

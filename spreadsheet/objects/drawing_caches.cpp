@@ -112,6 +112,19 @@ TEscherClientDataRecord* TEscherObjCache::FindObjId(int32_t objId) const {
   return nullptr;
 }
 
+TEscherClientDataRecord* TEscherObjCache::FindObjId(
+    int32_t objId, std::optional<std::unordered_map<int32_t, TEscherClientDataRecord*>>& objects) const {
+  TEscherClientDataRecord* r = GetObj(objId);
+  if (r && r->ObjId() == objId && !r->IsTextBox()) return r;
+  if (!objects) {
+    objects.emplace();
+    for (TEscherClientDataRecord* each : FList)
+      if (each && !each->IsTextBox()) objects->try_emplace(each->ObjId(), each);
+  }
+  const auto it = objects->find(objId);
+  return it == objects->end() ? nullptr : it->second;
+}
+
 void TEscherObjCache::ClearBoundsToExternalSheets() {
   for (TEscherClientDataRecord* r : Snapshot())
     if (r->ClientData) r->ClientData->ClearBoundsToExternalSheets();

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -111,6 +112,12 @@ class TEscherObjCache : public TEscherRecordCache<TEscherClientDataRecord> {
   TEscherClientDataRecord* GetObj(int32_t objId) const;
   // As GetObj, but never a text box.
   TEscherClientDataRecord* FindObjId(int32_t objId) const;
+  // As FindObjId, for many ids while the list stays as it is: `objects`,
+  // empty at the first call, indexes the objects past the text boxes the
+  // first time an id is not found at once (a load's notes naming ids no
+  // object has looked through the whole list for each).
+  TEscherClientDataRecord* FindObjId(int32_t objId,
+                                     std::optional<std::unordered_map<int32_t, TEscherClientDataRecord*>>& objects) const;
   // Each record in turn, the list copied first: an operation may free one.
   std::vector<TEscherClientDataRecord*> Snapshot() const { return FList; }
 

@@ -577,6 +577,11 @@ TEscherClientDataRecord* TDrawing::FindObjId(int32_t objId) const {
   return FRecordCache && FRecordCache->Obj ? FRecordCache->Obj->FindObjId(objId) : nullptr;
 }
 
+TEscherClientDataRecord* TDrawing::FindObjId(
+    int32_t objId, std::optional<std::unordered_map<int32_t, TEscherClientDataRecord*>>& objects) const {
+  return FRecordCache && FRecordCache->Obj ? FRecordCache->Obj->FindObjId(objId, objects) : nullptr;
+}
+
 void TDrawing::SaveObjectCoords(const IRecordSheet* sheet) {
   if (!FRecordCache || !FRecordCache->Patriarch || !FRecordCache->AnchorList) return;
   const std::unique_ptr<TAnchorSheetSizes> sizes = AnchorSheetSizesOf(sheet);

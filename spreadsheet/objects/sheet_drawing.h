@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -160,6 +161,9 @@ class TDrawing : public TDedoDivObject {
   int32_t FindShapeIdIndex(int64_t shapeId) const;
   // The client-data record of the object with that OBJ id, none when absent.
   TEscherClientDataRecord* FindObjId(int32_t objId) const;
+  // The same for many ids while the drawing stays as it is (TEscherObjCache).
+  TEscherClientDataRecord* FindObjId(int32_t objId,
+                                     std::optional<std::unordered_map<int32_t, TEscherClientDataRecord*>>& objects) const;
   // Objects that keep their size or place save (restore) their rectangle
   // over the sheet's rows and columns; comment boxes are the notes'.
   void SaveObjectCoords(const IRecordSheet* sheet);

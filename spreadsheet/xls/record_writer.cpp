@@ -4,6 +4,7 @@
 
 #include "spreadsheet/xls/record_writer.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/formula/table_ref_areas.h"
+#include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/data_validation.h"
 #include "spreadsheet/model/note_links.h"
 #include "spreadsheet/model/notes.h"
@@ -21,6 +23,7 @@
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/recordbase/base_record.h"
 #include "spreadsheet/recordbase/save_data.h"
 #include "spreadsheet/records/sst.h"
 #include "spreadsheet/drawingrole/drawing_workbook.h"
@@ -32,6 +35,7 @@
 #include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/records/name_list.h"
+#include "spreadsheet/records/row_records.h"
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/xls/pxl_stream.h"
 #include "spreadsheet/xls/xls_table_records.h"
@@ -182,6 +186,25 @@ void TraceXlsxQueryTables(const TSheet& sheet, int32_t sheetIndex) {
                                     UString(count == 1 ? u"is" : u"are") + u" left out of the .xls file."));
 }
 
+// A sheet whose cells or notes reach past the rows the file holds is
+// refused as its row and note records would refuse it (a row left empty
+// there is the save's to drop or refuse), but before every
+// note is given a shape for the save (262,144 notes took 2.4 s and their
+// shapes to build, and as long to take down, for the same refusal).
+void RefuseRowsPastTheFile(TSheet& sheet) {
+  constexpr int32_t LastRow = 0xFFFF;
+  if (sheet.Cells && sheet.Cells->Count() > LastRow + 1) {
+    const TXlsCellRange used = sheet.Cells->UsedRange(&sheet);
+    const int32_t last = std::min(used.Bottom, sheet.Cells->Count() - 1);
+    for (int32_t row = std::max(used.Top, LastRow + 1); row <= last; ++row)
+      if (const TCellAndRowRecordList* r = sheet.Cells->CellsAt(row); r && r->RowRecord && r->Count() > 0)
+        Biff8Utils::CheckRow(row);
+  }
+  if (sheet.Notes)
+    for (int32_t row = LastRow + 1; row < sheet.Notes->Count(); ++row)
+      if (sheet.Notes->HasNotes(row)) Biff8Utils::CheckRow(row);
+}
+
 }  // namespace
 
 TXlsRecordWriter::TXlsRecordWriter(TWorkbook& workbook)
@@ -208,6 +231,7 @@ void TXlsRecordWriter::Save(IDataStream& dataStream, TSaveData& saveData) {
   std::vector<std::unique_ptr<TLentHeaderPictures>> headerPictures;
   std::vector<std::unique_ptr<TLentXlsTableRecords>> tableRecords;
   const uint32_t nextListId = NextXlsListId(FWorkbook);
+  for (int32_t i = 0; i < FSheets->Count(); ++i) RefuseRowsPastTheFile(FSheets->Item(i));
   for (int32_t i = 0; i < FSheets->Count(); ++i) {
     TSheet& sheet = FSheets->Item(i);
     AddMissingNoteShapes(*sheet.Notes, &sheet, FWorkbook.Xls());

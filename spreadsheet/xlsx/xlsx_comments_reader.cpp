@@ -134,9 +134,11 @@ void TXlsxRecordLoader::ReadComment(const std::vector<UString>& Authors, TSheet&
     return;
   }
   if (row < 1 || col < 1) return;
-  std::shared_ptr<TObjectProperties> box;
-  // The box's anchor was read with rows and columns counted from 1.
-  if (IObjectProperties found = Locator.FindBox(row, col)) box = std::static_pointer_cast<TObjectProperties>(found->Dec());
+  // The box's anchor was read with rows and columns counted from 1; the
+  // note takes the box read (a copy of 262,144 boxes cost as much again).
+  bool first = false;
+  std::shared_ptr<TObjectProperties> box = Locator.TakeBox(row, col, first);
+  if (box && first) box->DecNoCopy();
   Sheet.Notes->AddNewComment(row - 1, col - 1, text, author, std::move(box)).Uid = uid;
 }
 

@@ -3,6 +3,8 @@
 // names, and the .xls copy holds that stream alone, so a reopened copy shows
 // the edits made after the open; the comments of a package without a legacy
 // drawing go into a later package as they would without the saves before it;
+// an .xls copy of notes refuses rows and object ids past what the file holds
+// and casts the standard box's shadow;
 // a number format longer than a format may be keeps the file; a Pocket Excel
 // save past the formats and fonts its cells can name is refused; a chart's
 // whole-column series reach only as far as the sheet's used rows.
@@ -202,6 +204,100 @@ TEST(CommentsWithoutDrawing, SavesBeforeAPackageChangeNothingItWrites) {
       EXPECT_EQ(LegacyDrawingOf(Saved(xls, TFileFormats::Xlsx)), expected);
     }
   }
+}
+
+size_t ShadowsCast(const std::string& legacyDrawing) {
+  size_t n = 0;
+  for (size_t at = legacyDrawing.find("<v:shadow on=\"t\""); at != std::string::npos;
+       at = legacyDrawing.find("<v:shadow on=\"t\"", at + 1))
+    ++n;
+  return n;
+}
+
+// The .xls copy of a note without a box of its own casts the shadow of the
+// standard box, so the notes read back from it and saved as a package keep
+// their shadows as the first package copy does.
+TEST(CommentsWithoutDrawing, TheXlsCopyCastsTheStandardShadow) {
+  DAziZada xls;
+  OpenBytes(xls, CommentsWithoutDrawing(false), TFileFormats::Xlsx);
+  DAziZada back;
+  OpenBytes(back, Saved(xls, TFileFormats::Xls), TFileFormats::Xls);
+  EXPECT_EQ(back.GetComment(5, 2).Value(), u"two");
+  EXPECT_EQ(ShadowsCast(LegacyDrawingOf(Saved(back, TFileFormats::Xlsx))), 3u);
+}
+
+// A sheet whose cells or notes reach past row 65536 is refused by the .xls
+// save with the first such row, before its notes are given shapes; at row
+// 65536 the note is written and read back.
+TEST(NotesInXls, RowsPastTheFileRefuseTheSaveWithTheRow) {
+  struct TCase {
+    int32_t CellRow, NoteRow;
+    const char* Refused;  // the row named, none for a save written
+  };
+  const TCase cases[] = {{1048576, 2, "1048576"}, {0, 70000, "70000"}, {65537, 65537, "65537"}, {65536, 65536, nullptr}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.NoteRow);
+    DAziZada xls;
+    xls.NewFile(1);
+    if (c.CellRow > 0) xls.SetCellValue(c.CellRow, 1, TCellValue(1.0), -1);
+    xls.SetComment(c.NoteRow, 2, TRichString(u"note"), u"a", nullptr, false);
+    std::vector<uint8_t> file;
+    const std::string message = MessageOf([&] { file = Saved(xls, TFileFormats::Xls); });
+    if (c.Refused) {
+      EXPECT_NE(message.find(std::string("Too many rows (") + c.Refused + ")"), std::string::npos) << message;
+      continue;
+    }
+    ASSERT_EQ(message, "");
+    DAziZada back;
+    OpenBytes(back, file, TFileFormats::Xls);
+    EXPECT_EQ(back.GetComment(c.NoteRow, 2).Value(), u"note");
+  }
+}
+
+// Sets the object id of the one note of an .xls file, in its OBJ record and
+// in its NOTE record at B2; false when either is not found once.
+bool SetNoteObjectId(std::vector<uint8_t>& file, uint16_t id) {
+  const uint8_t cmo[] = {0x15, 0x00, 0x12, 0x00, 0x19, 0x00};
+  const uint8_t note[] = {0x1C, 0x00};
+  std::vector<size_t> objs, notes;
+  for (size_t i = 0; i + 12 <= file.size(); ++i) {
+    if (std::equal(std::begin(cmo), std::end(cmo), file.begin() + i)) objs.push_back(i + 6);
+    if (std::equal(std::begin(note), std::end(note), file.begin() + i) && file[i + 4] == 1 && file[i + 5] == 0 &&
+        file[i + 6] == 1 && file[i + 7] == 0)
+      notes.push_back(i + 10);
+  }
+  if (objs.size() != 1 || notes.size() != 1) return false;
+  for (const size_t at : {objs[0], notes[0]}) {
+    file[at] = uint8_t(id & 0xFF);
+    file[at + 1] = uint8_t(id >> 8);
+  }
+  return true;
+}
+
+// An .xls sheet holds as many notes as an object id counts: one more note
+// than the ids left refuses the .xls save, where the ids went round and the
+// notes read back showed each other's texts. The note of the last id is
+// read, written and read back; the package copy holds both notes.
+TEST(NotesInXls, MoreNotesThanObjectIdsRefuseTheSave) {
+  DAziZada xls;
+  xls.NewFile(1);
+  xls.SetComment(2, 2, TRichString(u"last id"), u"a", nullptr, false);
+  std::vector<uint8_t> file = Saved(xls, TFileFormats::Xls);
+  ASSERT_TRUE(SetNoteObjectId(file, 0xFFFF));
+  DAziZada full;
+  OpenBytes(full, file, TFileFormats::Xls);
+  EXPECT_EQ(full.GetComment(2, 2).Value(), u"last id");
+  DAziZada again;
+  OpenBytes(again, Saved(full, TFileFormats::Xls), TFileFormats::Xls);
+  EXPECT_EQ(again.GetComment(2, 2).Value(), u"last id");
+
+  full.SetComment(3, 3, TRichString(u"one more"), u"a", nullptr, false);
+  const std::string message = MessageOf([&] { Saved(full, TFileFormats::Xls); });
+  EXPECT_NE(message.find("Too many entries"), std::string::npos) << message;
+  DAziZada package;
+  OpenBytes(package, Saved(full, TFileFormats::Xlsx), TFileFormats::Xlsx);
+  EXPECT_EQ(package.GetComment(2, 2).Value(), u"last id");
+  EXPECT_EQ(package.GetComment(3, 3).Value(), u"one more");
 }
 
 // A package of one sheet whose A1 (1.5) takes a number format of `length`

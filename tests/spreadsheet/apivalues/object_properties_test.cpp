@@ -343,6 +343,27 @@ TEST_F(CommentBoxTest, CloneAndTextProperties) {
   EXPECT_FALSE(copy->Equals(box.get()));
 }
 
+// The first comment of a cell takes the box read for it; a comment repeated
+// at the cell gets a copy of the box as the first one left it.
+TEST(CommentLocator, TheFirstCommentOfACellTakesItsBoxAndARepeatACopy) {
+  TCommentLocator locator;
+  IObjectProperties box = TObjectProperties_Create();
+  box->FShapeName = u"box";
+  locator.AddBox(2, 3, box);
+  bool first = false;
+  EXPECT_EQ(locator.TakeBox(2, 3, first), box);
+  EXPECT_TRUE(first);
+  box->FAltText = u"changed by the first";
+  const IObjectProperties again = locator.TakeBox(2, 3, first);
+  EXPECT_FALSE(first);
+  ASSERT_NE(again, nullptr);
+  EXPECT_NE(again, box);
+  EXPECT_EQ(again->FShapeName, u"box");
+  EXPECT_EQ(again->FAltText, u"changed by the first");
+  EXPECT_EQ(locator.TakeBox(3, 2, first), nullptr);
+  EXPECT_FALSE(first);
+}
+
 TEST(CommentLocator, BoxesByCellAndCommentsByShapeId) {
   TCommentLocator locator;
   IObjectProperties first = TObjectProperties_Create();

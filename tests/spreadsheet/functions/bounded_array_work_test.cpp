@@ -137,6 +137,25 @@ TEST_F(BoundedArrayWork, TextsGrowingPerElementStopAtTheBudget) {
   for (const std::string& m : trace.Messages) EXPECT_NE(m.find("texts"), std::string::npos) << m;
 }
 
+// A formula that met a bound gives #NUM! whatever it computes after, so the
+// LAMBDA calls after it stop: of MAKEARRAY's elements whose MAP passes the
+// text budget only the first builds its texts and writes its entry (a
+// million such elements ran for minutes). Without a bound met every element
+// is computed.
+TEST_F(BoundedArrayWork, LambdaCallsStopOnceTheFormulaMetABound) {
+  TWorkLimitEntries trace;
+  {
+    TWorkLimitWatch watch;  // as the recalculation watches each formula
+    Book.Text(u"=ROWS(MAKEARRAY(20,1,LAMBDA(a,x,SUM(LEN(MAP(SEQUENCE(20000),LAMBDA(y,REPT(\"a\",y))))))))");
+    EXPECT_TRUE(watch.Met());
+  }
+  ASSERT_EQ(trace.Messages.size(), 1u);
+  EXPECT_NE(trace.Messages[0].find("texts"), std::string::npos) << trace.Messages[0];
+  TWorkLimitWatch watch;
+  EXPECT_EQ(Book.Text(u"=SUM(MAKEARRAY(1000,1,LAMBDA(a,x,ROWS(SEQUENCE(10,10)))))"), "10000");
+  EXPECT_FALSE(watch.Met());
+}
+
 // PERCENTRANK given many values of x orders its data once and places each
 // by bisection: each element is what the function gives for that x alone
 // (values between, equal to, below and past the data, with repeated ones).

@@ -424,6 +424,12 @@ int32_t DAziZada::AddEmptyName(const std::u16string& name, int32_t sheet, int32_
   return names.Count() - 1;
 }
 
+int32_t DAziZada::Get_DefinedNameCount() const { return FWorkbook ? FWorkbook->Names().Count() : 0; }
+
+void DAziZada::RemoveNamesFrom(int32_t count) {
+  if (FWorkbook) FWorkbook->Names().RemoveFrom(count);
+}
+
 void DAziZada::EnsureAddInInternalName(const std::u16string& functionName, bool addErrorDataToFormula,
                                        int32_t& nameIndex) {
   nameIndex = FWorkbook->Names().AddAddin(functionName, addErrorDataToFormula);

@@ -1157,6 +1157,8 @@ class DAziZada : public TExcelFile, public IChartCopyWorkbook {
   const TParsedTokenList* GetNamedRangeData(int32_t nameIndex, std::u16string& nameText, bool& isAddin,
                                             bool& error) const override;
   int32_t AddEmptyName(const std::u16string& name, int32_t sheet, int32_t optionFlags) override;
+  int32_t Get_DefinedNameCount() const override;
+  void RemoveNamesFrom(int32_t count) override;
   void EnsureAddInInternalName(const std::u16string& functionName, bool addErrorDataToFormula,
                                int32_t& nameIndex) override;
   // The what-if table whose result cells hold the cell, with its input cells.

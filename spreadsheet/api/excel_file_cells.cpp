@@ -1,8 +1,10 @@
 // Sizes of a sheet and the values of its cells through the workbook object.
 //
 // Every write checks the connection, the row, the column (and the sheet),
-// and refuses a text longer than a cell can hold with the cell's address,
-// before anything changes; the value is stored first and the workbook then
+// refuses a sheet that holds no cells (a chart sheet), a text longer than a
+// cell can hold and a table header that would name two columns alike, with
+// the cell's address, before anything changes; text in a table's header
+// cell renames the column. The value is stored first and the workbook then
 // marked for recalculation, so a recalculation started by that mark sees
 // the new value.
 
@@ -13,6 +15,8 @@
 #include "spreadsheet/core/string_format.h"
 #include "spreadsheet/core/zoz_date_time.h"
 #include "spreadsheet/model/cell_list.h"
+#include "spreadsheet/model/excel_table.h"
+#include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/records/formula_records.h"
 #include "spreadsheet/records/sst.h"
@@ -73,6 +77,16 @@ void DAziZada::CheckCellWrite(int32_t sheet, int32_t row, int32_t col, const TCe
   CheckConnected();
   CheckRowAndCol(row, col);
   if (sheet != FActiveSheet) CheckSheet(sheet);
+  // A chart sheet, or a sheet kept as read, has no cells that a file keeps:
+  // a value written there would be gone from every copy.
+  const TSheetType kind = GetSheetType(sheet);
+  if (kind == TSheetType::Chart || kind == TSheetType::Other) {
+    const UString cell = TCellAddress::Create(GetSheetName(sheet), row, col, false, false).CellRef();
+    const char16_t* what = kind == TSheetType::Chart ? u"is a chart sheet, which holds no cells"
+                                                     : u"is kept as it was read and holds no cells";
+    throw EDedoDivException(StringFormatInvariant(u"The sheet \"{0}\" {1}: nothing can be written into {2}.",
+                                                  {GetSheetName(sheet), UString(what), cell}));
+  }
   if (value && value->IsString()) {
     const size_t length = value->AsString().ToString().size();
     if (length > size_t(TSST::MaxStringLength)) {
@@ -105,7 +119,28 @@ void DAziZada::StoreValue(int32_t sheet, int32_t row, int32_t col, const TCellVa
                                                               : TXlsErr::ErrCantMovePartOfArrayFormula);
     }
   }
-  cells.SetValueWithArrays(row - 1, col - 1, value, xf);
+  // Text written into a table's header cell renames its column, checked
+  // before the cell changes.
+  TXlsxTableColumn* renamed = nullptr;
+  if (const TXlsxTableList* tables = SheetObject(sheet).XlsxTables.get(); tables && value.IsString())
+    if (const TXlsxTable* table = tables->FindTable(row - 1, col - 1); table && table->R1 == row - 1)
+      renamed = table->ColumnRenamedByHeader(col - 1, value.ToSimpleString());
+  {
+    // A formula is read on its own sheet (its local names, the table at
+    // its cell), whichever sheet is active.
+    struct TOwnSheet {
+      int32_t& Active;
+      const int32_t Saved;
+      ~TOwnSheet() { Active = Saved; }
+    } ownSheet{FActiveSheet, FActiveSheet};
+    FActiveSheet = sheet;
+    cells.SetValueWithArrays(row - 1, col - 1, value, xf);
+  }
+  if (renamed) {
+    renamed->Name = value.ToSimpleString();
+    renamed->HeaderAsReadKind = -1;
+    renamed->HeaderAsReadText.clear();
+  }
   Set_NeedsRecalc(true);
 }
 

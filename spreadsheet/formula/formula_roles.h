@@ -173,6 +173,11 @@ class IFormulaText {
   // Adds a defined name without definition (sheet 0: workbook level, else
   // the 1-based sheet it is local to); its 0-based index.
   virtual int32_t AddEmptyName(const std::u16string& name, int32_t sheet, int32_t optionFlags) = 0;
+  // The count of defined names, and the removal of the names past such a
+  // count: the names a formula text added on the way go again when the
+  // text is then refused, as nothing refers to them.
+  virtual int32_t Get_DefinedNameCount() const = 0;
+  virtual void RemoveNamesFrom(int32_t count) = 0;
   // The external-sheet entry that refers to the 1-based sheet (65535: the
   // sheet a macro-sheet name is entered on), created when missing.
   virtual int32_t AddSheetRef(int32_t sheet) = 0;

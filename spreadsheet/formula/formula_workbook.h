@@ -95,6 +95,8 @@ class TFormulaWorkbook : public IFormulaCells,
   bool Get_RecoveryMode() const override { return false; }
   TEnumSet<TExcelFileErrorActions> Get_ErrorActions() const override { return {}; }
   int32_t AddEmptyName(const std::u16string& name, int32_t sheet, int32_t optionFlags) override;
+  int32_t Get_DefinedNameCount() const override { return 0; }
+  void RemoveNamesFrom(int32_t) override {}
   int32_t AddSheetRef(int32_t sheet) override;
   void EnsureAddInInternalName(const std::u16string& functionName, bool addErrorDataToFormula,
                                int32_t& nameIndex) override;

@@ -11,6 +11,7 @@
 #include "spreadsheet/formula/attr_tokens.h"
 #include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/function_tokens.h"
+#include "spreadsheet/formula/literal_tokens.h"
 #include "spreadsheet/formula/ptg.h"
 #include "spreadsheet/formula/ref_tokens.h"
 #include "spreadsheet/formula/struct_ref_args.h"
@@ -144,7 +145,7 @@ std::unique_ptr<TParsedTokenList> TTableRefAreas::Plain(const TParsedTokenList& 
       TBaseParsedToken* area = nullptr;
       if (const auto* ref = dynamic_cast<const TStructRefToken*>(token)) {
         area = AsArea(*ref, formulaType, wanted[size_t(i)]);
-        if (area == nullptr) NoteUnresolved(*ref);
+        if (area == nullptr) NoteUnresolved(*ref, u"#REF!");
       }
       copy.push_back(area != nullptr ? area : token->Clone());
     }
@@ -167,7 +168,12 @@ TBaseParsedToken* TTableRefAreas::AsArea(const TStructRefToken& token, TFormulaT
   if (thisRow && !ownRow) return nullptr;
   TXlsCellRange area;
   TZozFormulaErrorValue error = NoErrorValue;
-  if (!StructRefArgs::ResolveArea(args, *table, thisRow ? FHolder.Row + 1 : 0, &FXls, sheet, area, error)) return nullptr;
+  if (!StructRefArgs::ResolveArea(args, *table, thisRow ? FHolder.Row + 1 : 0, &FXls, sheet, area, error)) {
+    // The row lies outside the data rows: the reference gives #VALUE! there.
+    if (!thisRow || error != TZozFormulaErrorValue::ErrValue) return nullptr;
+    NoteUnresolved(token, u"#VALUE!, what it gives on that row");
+    return new TErrDataToken(error);
+  }
   const int32_t top = area.Top - 1, bottom = area.Bottom - 1;
   const auto left = static_cast<int16_t>(area.Left - 1), right = static_cast<int16_t>(area.Right - 1);
   const int32_t cls = ClassOffset(mode);
@@ -190,7 +196,7 @@ TBaseParsedToken* TTableRefAreas::AsArea(const TStructRefToken& token, TFormulaT
   return new TArea3dToken(Ptg::Area3d + cls, externSheet, top, bottom, left, right, true, true, true, true);
 }
 
-void TTableRefAreas::NoteUnresolved(const TStructRefToken& token) {
+void TTableRefAreas::NoteUnresolved(const TStructRefToken& token, const UString& savedAs) {
   const ITableDefinition* table = FXls.GetTable(token.Table(), true);
   const int32_t sheet = table != nullptr ? FXls.GetTableSheet(token.Table()) : -1;
   UString text;
@@ -211,7 +217,7 @@ void TTableRefAreas::NoteUnresolved(const TStructRefToken& token) {
   UString message = u"The " + holder + u" refers to the table reference " +
                     text +
                     u", which covers no cells of this workbook there; the format has no table references, so it "
-                    u"is saved as #REF!.";
+                    u"is saved as " + savedAs + u".";
   if (FNoted.insert(message).second) FUnresolved.push_back(std::move(message));
 }
 

@@ -13,11 +13,13 @@
 // for "this row": the cell of the formula's row in the column), any other
 // one a 3-D area through the sheet's external-sheet entry. Entries cannot be
 // added while the file is written: a missing one is noted, the writer adds
-// the noted entries and measures the file again. A reference that covers no
-// cells (another workbook's table, a table that is gone, a totals row the
-// table lacks, "this row" outside a cell formula or outside the data rows,
-// another sheet's table in a validation) stays a table reference, which the
-// token writer writes as #REF!; the trace names each such reference once.
+// the noted entries and measures the file again. "This row" of a cell
+// formula on a row outside the table's data rows becomes #VALUE!, what it
+// gives there. Any other reference that covers no cells (another workbook's
+// table, a table that is gone, a totals row the table lacks, "this row"
+// outside a cell formula, another sheet's table in a validation) stays a
+// table reference, which the token writer writes as #REF!. The trace names
+// each reference saved as an error once.
 
 #include <cstdint>
 #include <functional>
@@ -89,7 +91,7 @@ class TTableRefAreas {
   // Adds the external-sheet entries resolved references lacked; true when
   // it added any (what was measured before is then out of date).
   bool AddMissingSheetRefs();
-  // One trace entry for each reference written as #REF!.
+  // One trace entry for each reference written as an error.
   void TraceUnresolved() const;
 
  private:
@@ -104,7 +106,8 @@ class TTableRefAreas {
   std::set<UString> FNoted;
 
   TBaseParsedToken* AsArea(const TStructRefToken& token, TFormulaType formulaType, TFmReturnType mode);
-  void NoteUnresolved(const TStructRefToken& token);
+  // savedAs: the error the reference is written as.
+  void NoteUnresolved(const TStructRefToken& token, const UString& savedAs);
 };
 
 }  // namespace dedodiv

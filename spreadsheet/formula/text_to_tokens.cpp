@@ -79,12 +79,16 @@ void TFormulaConvertTextToInternal::Parse() {
   FHasErrors = false;
   FParsedDataBuilder = std::make_unique<TParsedTokenListBuilder>();
   const size_t pendingBefore = StructRefs != nullptr ? StructRefs->size() : 0;
+  const int32_t namesBefore = FXls != nullptr && CanModifyXls ? FXls->Get_DefinedNameCount() : -1;
   try {
     Go();
   } catch (...) {
-    // The structured references recorded on the way go with their tokens.
+    // The structured references recorded on the way go with their tokens,
+    // and so do the names made for the text (a function newer than the
+    // binary format, a name not yet defined).
     if (StructRefs != nullptr && StructRefs->size() > pendingBefore)
       StructRefs->erase(StructRefs->begin() + std::ptrdiff_t(pendingBefore), StructRefs->end());
+    if (namesBefore >= 0) FXls->RemoveNamesFrom(namesBefore);
     FParsedDataBuilder.reset();
     throw;
   }

@@ -104,6 +104,14 @@ std::unique_ptr<TToken> GetAttr(const TBaseParsedToken& token) {
   return std::make_unique<TTokenUnsupported>();
 }
 
+// The printed text of a name local to another sheet carries its sheet
+// ("Data!Rate"); the tree names the sheet apart, so it takes the name alone
+// (a name holds no "!", a quoted sheet name may).
+UString BareName(const UString& printed) {
+  const size_t bang = printed.rfind(u'!');
+  return bang == UString::npos ? printed : printed.substr(bang + 1);
+}
+
 UString SheetOfName(const TFormulaWorkbook& xls, int32_t nameIndex, const UString& nameText) {
   // The sheet a local name belongs to is the one under which it is found.
   for (int32_t s = 1; s <= xls.Get_SheetCount(); ++s)
@@ -169,7 +177,7 @@ std::unique_ptr<TToken> GetPublicToken(TFormulaWorkbook& xls, const TBaseParsedT
       UString text;
       bool isAddin = false, error = false;
       xls.GetNamedRangeData(name.NameIndex, text, isAddin, error);
-      if (!error && text.empty() && names != nullptr) text = names->GetName(-1, name.NameIndex - 1, false);
+      if (!error && text.empty() && names != nullptr) text = BareName(names->GetName(-1, name.NameIndex - 1, false));
       bool isInternal = false;
       if (error || !TXlsNamedRange::IsValidRangeName(text, isInternal)) return std::make_unique<TTokenUnsupported>();
       return std::make_unique<TTokenName>(text, UString(), SheetOfName(xls, name.NameIndex, text));
@@ -181,7 +189,8 @@ std::unique_ptr<TToken> GetPublicToken(TFormulaWorkbook& xls, const TBaseParsedT
       int32_t sheetIndex = -1;
       bool isAddin = false, error = false;
       xls.GetNamedRangeData(name.ExternSheet(), name.NameIndex, fileName, text, sheetIndex, isAddin, error);
-      if (!error && text.empty() && names != nullptr) text = names->GetName(name.ExternSheet(), name.NameIndex - 1, false);
+      if (!error && text.empty() && names != nullptr)
+        text = BareName(names->GetName(name.ExternSheet(), name.NameIndex - 1, false));
       bool isInternal = false;
       if (error || !TXlsNamedRange::IsValidRangeName(text, isInternal)) return std::make_unique<TTokenUnsupported>();
       // A name of this workbook reached through the extern-sheet table is

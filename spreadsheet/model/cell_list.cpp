@@ -15,6 +15,7 @@
 #include "spreadsheet/formula/attr_tokens.h"
 #include "spreadsheet/records/formula_record_factory.h"
 #include "spreadsheet/records/formula_records.h"
+#include "spreadsheet/records/name_list.h"
 #include "spreadsheet/formula/text_to_tokens.h"
 #include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/model/column_info.h"
@@ -98,7 +99,11 @@ bool TCellList::HoldsContent(int32_t row, int32_t col) const {
 
 std::unique_ptr<IFormulaPrintGlobals> TCellList::PrintGlobals() const {
   if (FGlobals == nullptr) return nullptr;
-  return std::make_unique<TWorkbookPrintGlobals>(*FGlobals);
+  // The sheet of the formulas printed: a name local to another one is
+  // written with that sheet.
+  const INameListWorkbook* book = FGlobals->Names ? FGlobals->Names->Workbook() : nullptr;
+  const int32_t sheet = FSheetOfFormulas >= 0 ? FSheetOfFormulas : book ? book->SheetOfCells(this) : -1;
+  return std::make_unique<TWorkbookPrintGlobals>(*FGlobals, sheet);
 }
 
 int32_t TCellList::ColCount() const {
@@ -641,7 +646,7 @@ void TCellList::AddArrayFmla(int32_t row, int32_t col, const TFormula& formula, 
   UString text = formula.Text();
   if (text.size() > 1 && text.front() == TFormulaMessages::TokenChar(TFormulaToken::fmOpenArray)) text.erase(0, 1);
   if (!text.empty() && text.back() == TFormulaMessages::TokenChar(TFormulaToken::fmCloseArray)) text.pop_back();
-  TFormulaConvertTextToInternal parser(xls, xls->Get_ActiveSheet(), true, text, true, true);
+  TFormulaConvertTextToInternal parser(xls, xls->Get_ActiveSheet(), true, text, true, false);
   parser.SetStartForRelativeRefs(row, col);
   parser.Parse();
   AddArrayFmlaFromTokens(row, col, parser.GetTokens(), formula.Span, xf);

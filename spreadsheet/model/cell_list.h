@@ -73,6 +73,9 @@ class TCellList : public TBaseRowColList, public IRecordCells {
   bool Dates1904() const override;
   bool HoldsContent(int32_t row, int32_t col) const override;
   std::unique_ptr<IFormulaPrintGlobals> PrintGlobals() const override;
+  // The 0-based sheet whose formulas a list no sheet holds prints (a name
+  // local to another sheet is printed with that sheet); -1 for none.
+  void SetSheetOfFormulas(int32_t sheet) { FSheetOfFormulas = sheet; }
   // The largest last-cell column + 1 over all rows.
   int32_t ColCount() const;
   TFormulaCache& FormulaCache() const { return *FFormulaCache; }
@@ -320,6 +323,7 @@ class TCellList : public TBaseRowColList, public IRecordCells {
   std::unique_ptr<TBaseRowColRecordList> CreateAppendedRow(int32_t capacity);
 
   TWorkbookGlobals* FGlobals;
+  int32_t FSheetOfFormulas = -1;
   TColInfoList* FColInfoList;
   TSheetGlobals* FSheetGlobals;
   std::unique_ptr<TFormulaCache> FFormulaCache;

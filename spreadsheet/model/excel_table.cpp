@@ -537,6 +537,18 @@ void TXlsxTable::NoteHeadersAsRead(const TCellList& cells, bool otherTexts) {
   }
 }
 
+TXlsxTableColumn* TXlsxTable::ColumnRenamedByHeader(int32_t col, const UString& text) const {
+  if (HeaderRowCount <= 0 || text.empty() || col < C1 || col > C2 || col - C1 >= Columns.Count()) return nullptr;
+  TXlsxTableColumn& column = *Columns.Item(col - C1);
+  if (column.HeaderAsReadKind == int32_t(TCellValueType::StringValue) && column.HeaderAsReadText == text)
+    return nullptr;
+  const UString folded = platform::SimpleFoldCase(text);
+  for (int32_t c = C1; c <= C2 && c - C1 < Columns.Count(); ++c)
+    if (c != col && platform::SimpleFoldCase(Columns.Item(c - C1)->Name) == folded)
+      XlsMessages::ThrowException(TXlsErr::TableHeadersMustBeUnique, {CellRef(R1, c), CellRef(R1, col)});
+  return &column;
+}
+
 void TXlsxTable::SetFromTableDefinition(const TTableDefinition& definition, const TCellList* cells) {
   SetRef(definition.Get_Range().Dec());
   Comment = definition.Get_Comment();

@@ -295,6 +295,13 @@ class TXlsxTable {
   // those values. Without otherTexts a text names its column, as in a
   // format whose formulas call no column by name.
   void NoteHeadersAsRead(const TCellList& cells, bool otherTexts);
+  // The column whose name a text written into its header cell (0-based
+  // column of the sheet) becomes, as the program renames the column and
+  // every formula naming it (they name it by its id); none when the name
+  // stays: no header row, no text, or the text the header held at open
+  // beside another name of the column. A text another column has, ignoring
+  // case, raises TableHeadersMustBeUnique.
+  TXlsxTableColumn* ColumnRenamedByHeader(int32_t col, const UString& text) const;
 
   // The format the table's style gives the cell over its own format, or
   // the null format when the style changes nothing. Custom styles of the

@@ -466,6 +466,12 @@ void TSheet::ArrangeCopySheet(TSheetInfo& sheetInfo) {
   Notes->Drawing->ArrangeCopySheet(sheetInfo);
 }
 
+void TSheet::ClearBoundsToExternalSheets() {
+  if (auto* chart = dynamic_cast<TZozChart*>(this)) chart->ClearBoundsToExternalSheets();
+  Cells->FormulaCache().ClearBoundsToExternalSheets();
+  Notes->Drawing->ClearBoundsToExternalSheets();
+}
+
 void TSheet::ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo* sheetInfo) {
   if (auto* chart = dynamic_cast<TZozChart*>(this)) chart->ArrangeChartMoveRange(range, newRow, newCol, sheetInfo);
   if (sheetInfo) DataValidation->ArrangeMoveFormulas(range, newRow, newCol, *sheetInfo, NamesOf(FWorkbookGlobals));

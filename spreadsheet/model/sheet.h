@@ -255,6 +255,10 @@ class TSheet : public TBaseSection, public IRecordSheet {
   // This sheet is a new copy (the context's destination): its formulas'
   // references to the copied sheet point at it.
   void ArrangeCopySheet(TSheetInfo& sheetInfo);
+  // Sheets are inserted or deleted: the extents the formulas here recorded
+  // of the other sheets they refer to (by index) are forgotten, so the next
+  // change of another sheet examines them again.
+  void ClearBoundsToExternalSheets();
 
   // --- Loading from a BIFF stream ---
   // Identifies the sheet across copies and renames; given at creation.

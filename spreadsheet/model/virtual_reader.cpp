@@ -87,6 +87,8 @@ void TVirtualReader::Flush(int32_t index) {
     FNextSheet = index >= 0 && size_t(index) < names.size() ? names[size_t(index)] : UString();
     return;
   }
+  // The cell's formula reads the names as its sheet does.
+  FKept->SetSheetOfFormulas(FSheet - 1);
   const TCellValue value = FCell.GetValue(FKept.get());
   FArgs.SetData(FSheet, FRow + 1, FCell.Get_Col() + 1, value, FCell.Get_XF(), index);
   // Delivered or not, the cell is done with.

@@ -141,6 +141,7 @@ class TWorkbook : public INameListWorkbook {
   // workbook object knows.
   bool HasTable(const UString& name) const override;
   void DeleteCountry() override { FGlobals->Country.reset(); }
+  int32_t SheetOfCells(const IRecordCells* cells) const override;
   // A new ledger of the current names, marking every name used by the
   // names and by the sheets outside firstSheet..firstSheet+count-1.
   std::unique_ptr<TDeletedRanges> FindUnreferencedRanges(int32_t firstSheet, int32_t count) override;
@@ -166,6 +167,9 @@ class TWorkbook : public INameListWorkbook {
   // The context of an operation on sheet insSheet of this workbook, for
   // the formulas of sheet formulaSheet.
   TSheetInfo MakeSheetInfo(int32_t insSheet, int32_t formulaSheet, bool semiAbsoluteMode) const;
+  // Every sheet forgets the extents its formulas recorded of other sheets:
+  // sheet indexes change.
+  void ClearBoundsToExternalSheets();
   void LoadBinWorkbook(TBaseRecordLoader& loader);
   // The theme record computes the bytes it will write from the workbook.
   void FixTheme();

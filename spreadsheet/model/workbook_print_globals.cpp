@@ -15,6 +15,7 @@
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/formula/named_range.h"
+#include "spreadsheet/values/cell_address.h"
 
 namespace dedodiv {
 
@@ -67,11 +68,29 @@ UString TWorkbookPrintGlobals::NameText(const UString& name, bool writingXlsx) {
   return xlsx.substr(kXlnm.size());
 }
 
+bool TWorkbookPrintGlobals::ThroughBook(int32_t externSheet) const {
+  if (externSheet < 0 || externSheet >= FGlobals.References->ExternRefsCount()) return false;
+  const auto& ref = FGlobals.References->ExternRef(externSheet);
+  return ref.FirstSheet == kBookItself && ref.LastSheet == kBookItself;
+}
+
+// A name local to a sheet, reached from another sheet or through a sheet's
+// entry, is written with its sheet: bare, it would name the formula's own
+// or the workbook's name of that text. Reached through the book's own entry
+// with no sheet known, it stays bare, as the entry alone tells nothing.
+bool TWorkbookPrintGlobals::WithItsSheet(const TNameRecord& name, int32_t externSheet) const {
+  if (name.RangeSheet < 0 || name.RangeSheet >= FGlobals.Get_SheetCount() || name.RangeSheet == FSheet) return false;
+  return FSheet >= 0 || (externSheet >= 0 && !ThroughBook(externSheet));
+}
+
 UString TWorkbookPrintGlobals::GetName(int32_t externSheet, int32_t nameIndex, bool writingXlsx) const {
   if (IsLocal(externSheet)) {
     const TNameRecordList& names = *FGlobals.Names;
     if (nameIndex < 0 || nameIndex >= names.Count()) return kNoName;
-    return NameText(names.Item(nameIndex).Name, writingXlsx);
+    const TNameRecord& name = names.Item(nameIndex);
+    const UString text = NameText(name.Name, writingXlsx);
+    if (!WithItsSheet(name, externSheet)) return text;
+    return TCellAddress::QuoteSheet(FGlobals.GetSheetName(name.RangeSheet)) + u"!" + text;
   }
   UString book;
   int32_t sheetInOtherFile = -1;
@@ -79,14 +98,15 @@ UString TWorkbookPrintGlobals::GetName(int32_t externSheet, int32_t nameIndex, b
 }
 
 // A name of this workbook that a token reaches through the workbook's own
-// book entry (a chart's "[0]!Total") keeps that book number in a package;
-// elsewhere it is the bare name.
-UString TWorkbookPrintGlobals::GetNameXPrefix(int32_t externSheet, int32_t, bool writingXlsx) const {
+// book entry (a chart's "[0]!Total") keeps that book number in a package,
+// unless the name is written with its sheet; elsewhere it is the bare name.
+UString TWorkbookPrintGlobals::GetNameXPrefix(int32_t externSheet, int32_t nameIndex, bool writingXlsx) const {
   if (externSheet < 0) return UString();
   if (FGlobals.References->IsLocalSheet(externSheet)) {
-    if (!writingXlsx) return UString();
-    const auto& ref = FGlobals.References->ExternRef(externSheet);
-    if (ref.FirstSheet != kBookItself || ref.LastSheet != kBookItself) return UString();
+    if (!writingXlsx || !ThroughBook(externSheet)) return UString();
+    const TNameRecordList& names = *FGlobals.Names;
+    if (nameIndex >= 0 && nameIndex < names.Count() && WithItsSheet(names.Item(nameIndex), externSheet))
+      return UString();
   }
   return GetBookPrefix(externSheet, writingXlsx);
 }

@@ -15,11 +15,16 @@
 
 namespace dedodiv {
 
+class TNameRecord;
 class TWorkbookGlobals;
 
 class TWorkbookPrintGlobals : public IFormulaPrintGlobals {
  public:
-  explicit TWorkbookPrintGlobals(const TWorkbookGlobals& globals) : FGlobals(globals) {}
+  // sheet: the 0-based sheet whose formulas are printed, -1 when none is
+  // known. A name local to another sheet is printed with that sheet
+  // ("Data!Rate"), as it is when a formula reaches it through its sheet.
+  explicit TWorkbookPrintGlobals(const TWorkbookGlobals& globals, int32_t sheet = -1)
+      : FGlobals(globals), FSheet(sheet) {}
 
   int32_t ExternRefsCount() const override;
   void GetSheetsFromExternSheet(int32_t externSheet, int32_t& firstSheet, int32_t& lastSheet) const override;
@@ -37,8 +42,13 @@ class TWorkbookPrintGlobals : public IFormulaPrintGlobals {
  private:
   // Whether the entry points into this workbook (or no entry is given).
   bool IsLocal(int32_t externSheet) const;
+  // Whether the entry is the workbook's own book entry.
+  bool ThroughBook(int32_t externSheet) const;
+  // Whether the name is printed after its sheet.
+  bool WithItsSheet(const TNameRecord& name, int32_t externSheet) const;
 
   const TWorkbookGlobals& FGlobals;
+  int32_t FSheet;
 };
 
 }  // namespace dedodiv

@@ -139,12 +139,24 @@ void TWorkbook::MoveRange(int32_t sheet, const TXlsCellRange& range, int32_t new
   FGlobals->MoveRange(range, newRow, newCol, info);
 }
 
+int32_t TWorkbook::SheetOfCells(const IRecordCells* cells) const {
+  for (int32_t i = 0; i < FSheets->Count(); ++i)
+    if (static_cast<const IRecordCells*>(FSheets->Item(i).Cells.get()) == cells) return i;
+  return -1;
+}
+
+void TWorkbook::ClearBoundsToExternalSheets() {
+  for (int32_t i = 0; i < FSheets->Count(); ++i) FSheets->Item(i).ClearBoundsToExternalSheets();
+}
+
 void TWorkbook::DeleteSheets(int32_t first, int32_t count) {
   if (first < 0 || first > FSheets->Count())
     XlsMessages::ThrowException(TXlsErr::ErrInvalidSheetNo, {first, 0, FSheets->Count()});
   // A count past the last sheet deletes up to it: entries and sheets stay in step.
   count = std::clamp(count, 0, FSheets->Count() - first);
   FGlobals->DeleteSheets(first, count);
+  // Sheet indexes are about to change.
+  ClearBoundsToExternalSheets();
   for (int32_t i = 0; i < count; ++i) FSheets->Delete(first);
 }
 
@@ -186,6 +198,8 @@ void TWorkbook::InsertSheets(int32_t copyFrom, int32_t insertBefore, int32_t cou
                              ? uint16_t(optionFlags | 0x0200)
                              : optionFlags;
   FGlobals->InsertSheets(insertBefore, flags, XlsMessages::GetString(TXlsErr::BaseSheetName), count);
+  // The sheets after insertBefore move up.
+  ClearBoundsToExternalSheets();
   // The names of later sheets always follow their sheets; a copy also takes
   // the source sheet's own names (all of them within one workbook, only its
   // filter range from another).

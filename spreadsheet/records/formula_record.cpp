@@ -693,10 +693,10 @@ std::unique_ptr<TBaseRecord> TFormulaRecord::DoCopyTo(TSheetInfo* sheetInfo) con
 
 namespace {
 
-// A formula entered for a cell keeps its 3-D references as offsets from the
-// cell, so that it moves with a copy; a file's cell formula holds them as
-// the cells they stand for. The tokens to write: the formula's own, or
-// `owned`, a copy with those references placed at (row, col).
+// A formula given as tokens may hold its 3-D references as offsets from the
+// cell; a file's cell formula holds them as the cells they stand for. The
+// tokens to write: the formula's own, or `owned`, a copy with those
+// references placed at (row, col).
 const TParsedTokenList& WithPlaced3dRefs(const TParsedTokenList& tokens, int32_t row, int32_t col,
                                          std::unique_ptr<TParsedTokenList>& owned) {
   const auto relative3d = [](const TBaseParsedToken* t) {
@@ -837,7 +837,10 @@ void TFormulaRecord::RegisterFormulaRecordBuilder() {
   SetFormulaRecordBuilder([](IRecordCells& cells, int32_t row, int32_t col, const TFormula& formula) -> TCellRecord* {
     TFormulaWorkbook* xls = cells.Get_Workbook();
     if (xls == nullptr) XlsMessages::ThrowException(TXlsErr::ErrInternal);
-    TFormulaConvertTextToInternal parser(xls, xls->Get_ActiveSheet(), true, formula.Text(), true, true);
+    // References are held as the cells they stand for, as a file's cell
+    // formula holds them: an offset from the cell would move a reference
+    // to another sheet along with the formula's own cell.
+    TFormulaConvertTextToInternal parser(xls, xls->Get_ActiveSheet(), true, formula.Text(), true, false);
     parser.SetStartForRelativeRefs(row, col);
     parser.Parse();
     auto* record = new TFormulaRecord(row, col, TXlsCellRange(), parser.GetTokens(), nullptr,

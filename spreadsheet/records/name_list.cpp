@@ -257,6 +257,10 @@ void TNameRecordList::DeleteName(int32_t position) {
   UpdateWorkbookDeletedRanges(-1, 0, *ledger);
 }
 
+void TNameRecordList::RemoveFrom(int32_t count) {
+  for (int32_t i = Count() - 1; i >= count && i >= 0; --i) Delete(i);
+}
+
 void TNameRecordList::CleanUnusedNames() {
   std::unique_ptr<TDeletedRanges> ledger = FindUnreferencedRanges(-1, 0);
   for (int32_t i = Count() - 1; i >= 0; --i) {

@@ -32,6 +32,7 @@
 
 namespace dedodiv {
 
+class IRecordCells;
 class TFormulaWorkbook;
 
 template <class TRecord>
@@ -235,6 +236,8 @@ class INameListWorkbook {
   virtual std::unique_ptr<TDeletedRanges> FindUnreferencedRanges(int32_t firstSheet, int32_t count) = 0;
   // Moves every reference to a name down by the ledger's offsets.
   virtual void UpdateDeletedRanges(int32_t firstSheet, int32_t count, TDeletedRanges& ranges) = 0;
+  // The 0-based sheet holding the cells; -1 when no sheet does.
+  virtual int32_t SheetOfCells(const IRecordCells*) const { return -1; }
 };
 
 class TNameRecordList : public INameRecordList, public IBiff8FormulaNames, public TWorkbookNames {
@@ -293,6 +296,9 @@ class TNameRecordList : public INameRecordList, public IBiff8FormulaNames, publi
   void ClearName(int32_t position);
   bool CanDeleteName(int32_t) const { return true; }
   void CleanUnusedNames();
+  // Removes the names past the first count, which nothing may refer to
+  // (those a refused formula text added).
+  void RemoveFrom(int32_t count);
 
   // --- Sheets ---
   // Sheets inserted before beforeSheet; when they copy sheet copyFrom, the

@@ -369,6 +369,15 @@ void TInsertTokens::DoRef(TRefToken& t, bool onChangedSheet) {
                 MaxRow(), true);
     c = MoveRef(t, col.Value, c, R.Left, Saturate(int64_t{ColCount} * R.ColCount()), FmlaCol, relCol, refInCols,
                 fInCols, MaxCol(), true);
+  } else if (rel && FormulaOnChangedSheet()) {
+    // A reference to another sheet stays where it is: an offset takes back
+    // the move of the formula's own cell.
+    const bool fInRows = FmlaRow >= R.Top && FmlaCol >= R.Left && FmlaCol <= R.Right;
+    const bool fInCols = FmlaCol >= R.Left && FmlaRow >= R.Top && FmlaRow <= R.Bottom;
+    r = MoveRef(t, t.Row, r, R.Top, Saturate(int64_t{RowCount} * R.RowCount()), FmlaRow, relRow, false, fInRows,
+                MaxRow(), false);
+    c = MoveRef(t, col.Value, c, R.Left, Saturate(int64_t{ColCount} * R.ColCount()), FmlaCol, relCol, false,
+                fInCols, MaxCol(), false);
   }
   const bool semi = SemiAbsoluteMode && Contains(R, r, c);
   CopyOffset(t, t.Row, relRow, t.RowAbs, semi, CopyRowOffset, MaxRow());
@@ -388,6 +397,10 @@ void TInsertTokens::DoArea(TAreaToken& t, bool onChangedSheet) {
   int32_t c1 = PositionOf(col1.Value, relC1, FmlaCol, MaxCol());
   int32_t c2 = PositionOf(col2.Value, relC2, FmlaCol, MaxCol());
   if (onChangedSheet) {
+    // Whole columns (every row) stay whole columns when rows are inserted
+    // above them, and whole rows whole rows when columns are.
+    const bool everyRow = std::min(r1, r2) == 0 && std::max(r1, r2) == MaxRow();
+    const bool everyCol = std::min(c1, c2) == 0 && std::max(c1, c2) == MaxCol();
     // Rows.
     const bool colsInside = c1 >= R.Left && c1 <= R.Right && c2 >= R.Left && c2 <= R.Right;
     const bool fInRows = FormulaOnChangedSheet() && FmlaRow >= R.Top && FmlaCol >= R.Left && FmlaCol <= R.Right;
@@ -401,9 +414,10 @@ void TInsertTokens::DoArea(TAreaToken& t, bool onChangedSheet) {
       r1 = PositionOf(t.Row1, relR1, FmlaRow, MaxRow());
       r2 = PositionOf(t.Row2, relR2, FmlaRow, MaxRow());
     } else if (RowCount > 0) {
-      r1 = MoveRef(t, t.Row1, r1, R.Top, rowMove, FmlaRow, relR1, colsInside && r1 >= R.Top, fInRows, MaxRow(), true);
-      r2 = MoveRef(t, t.Row2, r2, R.Top, rowMove, FmlaRow, relR2, colsInside && r2 >= R.Top && r2 != MaxRow(),
-                   fInRows, MaxRow(), true);
+      const bool moves = colsInside && !everyRow;
+      r1 = MoveRef(t, t.Row1, r1, R.Top, rowMove, FmlaRow, relR1, moves && r1 >= R.Top, fInRows, MaxRow(), true);
+      r2 = MoveRef(t, t.Row2, r2, R.Top, rowMove, FmlaRow, relR2, moves && r2 >= R.Top && r2 != MaxRow(), fInRows,
+                   MaxRow(), true);
     }
     // Columns, with the rows as they are now.
     const bool rowsInside = r1 >= R.Top && r1 <= R.Bottom && r2 >= R.Top && r2 <= R.Bottom;
@@ -418,11 +432,22 @@ void TInsertTokens::DoArea(TAreaToken& t, bool onChangedSheet) {
       c1 = PositionOf(col1.Value, relC1, FmlaCol, MaxCol());
       c2 = PositionOf(col2.Value, relC2, FmlaCol, MaxCol());
     } else if (ColCount > 0) {
-      c1 = MoveRef(t, col1.Value, c1, R.Left, colMove, FmlaCol, relC1, rowsInside && c1 >= R.Left, fInCols, MaxCol(),
+      const bool moves = rowsInside && !everyCol;
+      c1 = MoveRef(t, col1.Value, c1, R.Left, colMove, FmlaCol, relC1, moves && c1 >= R.Left, fInCols, MaxCol(),
                    true);
-      c2 = MoveRef(t, col2.Value, c2, R.Left, colMove, FmlaCol, relC2,
-                   rowsInside && c2 >= R.Left && c2 != MaxCol(), fInCols, MaxCol(), true);
+      c2 = MoveRef(t, col2.Value, c2, R.Left, colMove, FmlaCol, relC2, moves && c2 >= R.Left && c2 != MaxCol(),
+                   fInCols, MaxCol(), true);
     }
+  } else if (rel && FormulaOnChangedSheet()) {
+    // An area of another sheet stays where it is (as in DoRef).
+    const bool fInRows = FmlaRow >= R.Top && FmlaCol >= R.Left && FmlaCol <= R.Right;
+    const bool fInCols = FmlaCol >= R.Left && FmlaRow >= R.Top && FmlaRow <= R.Bottom;
+    const int32_t rowMove = Saturate(int64_t{RowCount} * R.RowCount());
+    const int32_t colMove = Saturate(int64_t{ColCount} * R.ColCount());
+    r1 = MoveRef(t, t.Row1, r1, R.Top, rowMove, FmlaRow, relR1, false, fInRows, MaxRow(), false);
+    r2 = MoveRef(t, t.Row2, r2, R.Top, rowMove, FmlaRow, relR2, false, fInRows, MaxRow(), false);
+    c1 = MoveRef(t, col1.Value, c1, R.Left, colMove, FmlaCol, relC1, false, fInCols, MaxCol(), false);
+    c2 = MoveRef(t, col2.Value, c2, R.Left, colMove, FmlaCol, relC2, false, fInCols, MaxCol(), false);
   }
   const bool semi1 = SemiAbsoluteMode && Contains(R, r1, c1);
   const bool semi2 = SemiAbsoluteMode && Contains(R, r2, c2);
@@ -460,6 +485,8 @@ TMoveTokens::TMoveTokens(const TXlsCellRange& range, int32_t fmlaRow, int32_t fm
       SheetInfo(sheetInfo),
       Bounds(bounds) {}
 
+bool TMoveTokens::FormulaOnChangedSheet() const { return SheetInfo.SourceFormulaSheet == SheetInfo.InsSheet; }
+
 void TMoveTokens::Do3D(TBaseParsedToken& token, bool& onChangedSheet) {
   onChangedSheet = false;
   IRecordReferences* source = ReferencesOf(SheetInfo.SourceGlobals);
@@ -490,6 +517,12 @@ void TMoveTokens::DoRef(TRefToken& t, bool onChangedSheet) {
       MoveRef(t, t.Row, r, 0, NewRow - R.Top, FmlaRow, relRow, inside, fInside, MaxRow(), false);
       MoveRef(t, col.Value, c, 0, NewCol - R.Left, FmlaCol, relCol, inside, fInside, MaxCol(), false);
     }
+  } else if (t.Get_CanHaveRelativeOffsets() && FormulaOnChangedSheet()) {
+    // A reference to another sheet stays where it is: an offset takes back
+    // the move of the formula's own cell.
+    const bool fInside = Contains(CellRange, FmlaRow, FmlaCol);
+    MoveRef(t, t.Row, 0, 0, NewRow - CellRange.Top, FmlaRow, !t.RowAbs, false, fInside, MaxRow(), false);
+    MoveRef(t, col.Value, 0, 0, NewCol - CellRange.Left, FmlaCol, !t.ColAbs, false, fInside, MaxCol(), false);
   }
   AddRefBounds(Bounds, t, col.Value);
 }
@@ -519,6 +552,15 @@ void TMoveTokens::DoArea(TAreaToken& t, bool onChangedSheet) {
       MoveRef(t, t.Row2, r2, 0, dr, FmlaRow, relR2, inside, fInside, MaxRow(), false);
       MoveRef(t, col2.Value, c2, 0, dc, FmlaCol, relC2, inside, fInside, MaxCol(), false);
     }
+  } else if (t.Get_CanHaveRelativeOffsets() && FormulaOnChangedSheet()) {
+    // An area of another sheet stays where it is (as in DoRef).
+    const bool fInside = Contains(CellRange, FmlaRow, FmlaCol);
+    const int32_t dr = NewRow - CellRange.Top;
+    const int32_t dc = NewCol - CellRange.Left;
+    MoveRef(t, t.Row1, 0, 0, dr, FmlaRow, !t.RowAbs1, false, fInside, MaxRow(), false);
+    MoveRef(t, col1.Value, 0, 0, dc, FmlaCol, !t.ColAbs1, false, fInside, MaxCol(), false);
+    MoveRef(t, t.Row2, 0, 0, dr, FmlaRow, !t.RowAbs2, false, fInside, MaxRow(), false);
+    MoveRef(t, col2.Value, 0, 0, dc, FmlaCol, !t.ColAbs2, false, fInside, MaxCol(), false);
   }
   AddAreaBounds(Bounds, t, col1.Value, col2.Value);
 }

@@ -11,6 +11,8 @@
 // deletion). Relative-offset (N) coordinates are offsets from the formula
 // cell: they change only when exactly one of reference and formula moves,
 // and one that points into deleted cells becomes #REF! like a position does.
+// An offset to another sheet changes when the formula moves, as the cell it
+// points at does not.
 // TRangeManipulator applies the same rules to plain ranges.
 
 #include <cstdint>
@@ -155,6 +157,7 @@ class TMoveTokens : public TInsertOrMovetokens {
   TFormulaBounds* Bounds;
 
  private:
+  bool FormulaOnChangedSheet() const;
   void ArrangeTokenTableAndArray(int32_t& row, int32_t& col);
 };
 

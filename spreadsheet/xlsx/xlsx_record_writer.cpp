@@ -9,6 +9,8 @@
 #include "spreadsheet/drawingml/theme_part.h"
 #include "spreadsheet/drawingml/xlsx_drawing_writer.h"
 #include "spreadsheet/formats/theme_record.h"
+#include "spreadsheet/model/excel_table.h"
+#include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/model/workbook_print_globals.h"
@@ -48,6 +50,16 @@ void TXlsxRecordWriter::Save(bool macroEnabled, bool isTemplate) {
     XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
   Workbook.PrepareToSave();
   Get_Globals().SST->FixRefs();
+  // A table's columns take their names from its header cells before any
+  // formula naming them is written: a header may have changed with cells
+  // copied, moved or sorted over it.
+  TSheetList& sheets = Workbook.Sheets();
+  for (int32_t i = 0; i < sheets.Count(); ++i)
+    if (TSheet& sheet = sheets.Item(i); sheet.XlsxTables && sheet.SheetType() != TSheetType::Other)
+      for (int32_t k = 0; k < sheet.XlsxTables->Count(); ++k) {
+        TXlsxTable& table = *sheet.XlsxTables->Item(k);
+        table.Columns.UpdateColumns(table, sheet.Cells.get());
+      }
   // The workbook part goes first: it names the sheets, external links and
   // caches before their parts exist, and the writers of those parts find
   // the ids it reserved under the same keys.

@@ -48,6 +48,7 @@ namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
 
 using api_test::MessageOf;
+using api_test::Reopened;
 using xlsx_test::MainNsText;
 using xlsx_test::RelNsText;
 using xlsx_test::TMiniPackage;
@@ -591,15 +592,6 @@ std::vector<std::u16string> Formulas(DAziZada& xls) {
                         v.AsFormula().Text());
       }
   return out;
-}
-
-std::unique_ptr<DAziZada> Reopened(DAziZada& xls, TFileFormats format) {
-  TMemoryStream out;
-  xls.Save(out, format);
-  out.SetPosition(0);
-  auto copy = std::make_unique<DAziZada>();
-  copy->Open(out, format);
-  return copy;
 }
 
 // A cell of a shared formula whose pointer token became a data-table token

@@ -16,6 +16,7 @@
 #include "spreadsheet/values/formula_contents.h"
 #include "spreadsheet/formula/named_range.h"
 #include "support/peer_script.h"
+#include "spreadsheet/api/edit_differential.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -228,6 +229,52 @@ TEST(ExcelFileNames, SavedNamesAreWhatAnotherProgramReads) {
   EXPECT_EQ(copy.GetNamedRange(u"Scores", 0).RangeFormula, u"Sheet2!$A$1:$C$10");
   EXPECT_EQ(copy.GetNamedRange(u"Rate", 0, 1).RangeFormula, u"0.25");
   EXPECT_TRUE(copy.GetNamedRange(u"Secret", 0, 2).Hidden());
+}
+
+// The corpus book of a sheet Uses whose formulas read names local to the
+// sheet Defines (NR_To_A1, "Test A1") and a workbook name. A name local to
+// another sheet is written with that sheet, as the program shows it: bare,
+// a copy read it as the formula sheet's or the workbook's name (#NAME?, and
+// a name of no definition more). A formula written into a sheet other than
+// the active one is read on its own sheet.
+TEST(ExcelFileNames, ANameLocalToAnotherSheetIsWrittenWithItsSheet) {
+  DAziZada xls;
+  xls.Open(U16(Fixture("../corpus/poi/56737.xls")));
+  ASSERT_EQ(xls.GetSheetName(2), u"Defines");
+  EXPECT_EQ(api_test::FormulaText(xls, 1, 2, 4), u"=Defines!NR_To_A1");
+  xls.Set_ActiveSheet(1);
+  xls.SetCellValue(1, 8, 1, Formula(u"=Defines!NR_To_A1&\"?\""), -1);
+  xls.SetCellValue(2, 9, 1, Formula(u"=NR_To_A1&\"!\""), -1);
+  EXPECT_EQ(api_test::FormulaText(xls, 1, 8, 1), u"=Defines!NR_To_A1&\"?\"");
+  EXPECT_EQ(api_test::FormulaText(xls, 2, 9, 1), u"=NR_To_A1&\"!\"");
+  xls.Recalc();
+  int32_t xf = -1;
+  EXPECT_EQ(xls.GetCellValue(2, 9, 1, xf).AsFormula().FormulaResult().ToString(), u"Test A1!");
+  const auto names = [](DAziZada& book) {
+    std::vector<std::u16string> texts;
+    for (int32_t i = 1; i <= book.NamedRangeCount(); ++i) {
+      const TXlsNamedRange n = book.GetNamedRange(i);
+      texts.push_back(n.Name + u"@" + std::u16string(1, char16_t(u'0' + n.NameSheetIndex)) + u"=" + n.RangeFormula);
+    }
+    std::sort(texts.begin(), texts.end());
+    return texts;
+  };
+  TTempFolder folder;
+  for (const char* file : {"names.xlsx", "names.xls"}) {
+    xls.Save(folder.File(file));
+    DAziZada copy;
+    copy.Open(folder.File(file));
+    copy.Recalc();
+    EXPECT_EQ(edit_test::FirstDifference(edit_test::Cells(xls, true), edit_test::Cells(copy, true)), "") << file;
+    EXPECT_EQ(names(copy), names(xls)) << file;
+  }
+  if (!::testing_support::PythonHasModule("/usr/bin/python3", "openpyxl")) return;
+  std::string out;
+  ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "openpyxl_sheet_cells",
+                                               ReadBytes(folder.Path / "names.xlsx"), out));
+  const std::vector<std::string> lines = SplitLines(out);
+  for (const char* line : {"D2|f|=Defines!NR_To_A1", "A8|f|=Defines!NR_To_A1&\"?\"", "A9|f|=NR_To_A1&\"!\""})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n" << out;
 }
 
 } }  // namespace

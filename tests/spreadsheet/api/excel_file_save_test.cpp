@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/utf.h"
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/core/streams.h"
@@ -397,9 +398,10 @@ std::map<std::string, std::string> ByCell(const std::vector<std::string>& lines)
 // "this row" the cell of the formula's row in the column, beside the table
 // too. The bytes are the ones the same formulas typed with those ranges
 // give, operand classes included (a value under an operator, an array
-// inside SUMPRODUCT). A reference that covers no cells (a row outside the
-// table, a totals row it lacks) stays #REF! and the trace names each once.
-// The workbook keeps its references. xlrd decompiles the copy's formulas;
+// inside SUMPRODUCT). "This row" on a row outside the table gives #VALUE!
+// there, in the workbook as in the copy, which holds that value in its
+// place; a reference that covers no cells (a totals row the table lacks)
+// stays #REF!. The trace names each once. The workbook keeps its references. xlrd decompiles the copy's formulas;
 // LibreOffice computes the copy as it computes the xlsx where it can, and
 // as the table gives where it cannot read the xlsx's references.
 TEST(ExcelFileSave, CellFormulasOverATableKeepTheirCellsInAnXlsCopy) {
@@ -441,7 +443,7 @@ TEST(ExcelFileSave, CellFormulasOverATableKeepTheirCellsInAnXlsCopy) {
       {1, 15, 2, u"=SUMPRODUCT(Pupils!$C$4:$C$7*(Pupils!$D$4:$D$7>2))",
        u"=SUMPRODUCT(Pupils!$C$4:$C$7*(Pupils!$D$4:$D$7>2))"},
       {1, 16, 2, u"=INDEX(Pupils!$B$4:$B$7,2)", u"=INDEX(Pupils!$B$4:$B$7,2)"},
-      {2, 9, 7, u"=#REF!", nullptr},
+      {2, 9, 7, u"=#VALUE!", nullptr},
       {1, 20, 2, u"=SUM(#REF!)", nullptr},
   };
   DAziZada xls;
@@ -456,6 +458,15 @@ TEST(ExcelFileSave, CellFormulasOverATableKeepTheirCellsInAnXlsCopy) {
   }
   TMemoryStream typedCopy;
   typed.Save(typedCopy, TFileFormats::Xls);
+
+  // G9 gives the same error in the workbook and in the copy.
+  book.Recalc();
+  xls.Recalc();
+  for (DAziZada* which : {&book, &xls}) {
+    const TSingleFormulaValue g9 = which->GetCellValue(2, 9, 7, xf).AsFormula().FormulaResult();
+    ASSERT_TRUE(g9.IsError());
+    EXPECT_EQ(g9.AsError(), TZozFormulaErrorValue::ErrValue);
+  }
 
   if (!::testing_support::PythonHasModule(kPython, "xlrd")) GTEST_SKIP() << "no python3-xlrd";
   std::string out, typedOut;
@@ -489,6 +500,49 @@ TEST(ExcelFileSave, CellFormulasOverATableKeepTheirCellsInAnXlsCopy) {
     if (!fromTable.count(cell)) EXPECT_EQ(fromXls.count(cell) ? fromXls.at(cell) : "", value) << cell;
   for (const auto& [cell, value] : fromTable)
     EXPECT_EQ(fromXls.count(cell) ? fromXls.at(cell) : "", value) << cell;
+}
+
+// "This row" of Tabelle1 (the program's table over B3:F7, data rows 4 to 6)
+// from rows outside its data rows, the header and totals rows among them:
+// #VALUE!, as the program gives, wherever it stands in the formula, in the
+// workbook and in both copies; the .xlsx copy keeps the reference.
+TEST(ExcelFileSave, ThisRowOutsideItsTableGivesOneErrorInTheWorkbookAndItsCopies) {
+  struct Case {
+    int32_t Row, Col;
+    const char16_t* Text;
+    const char* Result;  // "error" for #VALUE!, else the value's text
+  };
+  const Case cases[] = {
+      {10, 3, u"=Tabelle1[@[Quantity]]", "error"},        {10, 4, u"=Tabelle1[@[Quantity]]*2", "error"},
+      {10, 5, u"=SUM(Tabelle1[@[Quantity]])", "error"},   {11, 3, u"=ROWS(Tabelle1[@[Quantity]:[Amount]])", "error"},
+      {11, 4, u"=ISERROR(Tabelle1[@[Amount]])", "TRUE"},  {3, 8, u"=Tabelle1[@[Quantity]]", "error"},
+      {7, 8, u"=Tabelle1[@[Quantity]]+1", "error"},       {5, 8, u"=Tabelle1[@[Quantity]]+1", "4"},
+  };
+  DAziZada book;
+  book.Open(U16(Fixture("real_books/bug66215.xlsx")));
+  for (const Case& c : cases) book.SetCellValue(c.Row, c.Col, TCellValue(TFormula::Create(c.Text)), -1);
+  book.Recalc();
+  const auto check = [&](DAziZada& xls, const char* what, bool keepsReferences) {
+    for (const Case& c : cases) {
+      int32_t xf = -1;
+      const TCellValue v = xls.GetCellValue(1, c.Row, c.Col, xf);
+      ASSERT_TRUE(v.IsFormula()) << what << " " << c.Row << "," << c.Col;
+      const TSingleFormulaValue r = v.AsFormula().FormulaResult();
+      if (std::string(c.Result) == "error") {
+        EXPECT_TRUE(r.IsError() && r.AsError() == TZozFormulaErrorValue::ErrValue)
+            << what << " " << c.Row << "," << c.Col << ": " << platform::Utf16ToUtf8(TCellValue(r).ToSimpleString());
+      } else {
+        EXPECT_EQ(platform::Utf16ToUtf8(TCellValue(r).ToSimpleString()), c.Result) << what << " " << c.Row << "," << c.Col;
+      }
+      if (keepsReferences) EXPECT_EQ(v.AsFormula().Text(), c.Text) << what;
+    }
+  };
+  check(book, "the workbook", true);
+  for (const TFileFormats format : {TFileFormats::Xlsx, TFileFormats::Xls}) {
+    const std::unique_ptr<DAziZada> copy = Reopened(book, format);
+    copy->Recalc();
+    check(*copy, format == TFileFormats::Xls ? ".xls" : ".xlsx", format == TFileFormats::Xlsx);
+  }
 }
 
 } }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "spreadsheet/values/formula_contents.h"
 #include "spreadsheet/values/rich_string.h"
 #include "support/peer_script.h"
+#include "spreadsheet/api/edit_differential.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -94,6 +96,69 @@ TEST(ExcelFileSheets, InsertedCopiedRenamedAndDeletedSheetsKeepFormulasPointingR
   const TSingleFormulaValue lost = xls.GetCellValue(1, 1, 2, xf).AsFormula().FormulaResult();
   ASSERT_TRUE(lost.IsError());
   EXPECT_EQ(lost.AsError(), TZozFormulaErrorValue::ErrRef);
+}
+
+// Formulas of one sheet that read another record which sheets they reach
+// at the first change; sheets inserted or deleted since then move that
+// sheet, and a column inserted there must still reach them, as it does in a
+// copy of the book read from a file.
+TEST(ExcelFileSheets, FormulasFollowAColumnInsertedOnTheSheetTheyReadAfterSheetsMoved) {
+  struct TSheetSteps {
+    const char* Name;
+    std::function<void(DAziZada&)> Apply;
+  };
+  // Front, Data, Calc, Notes.
+  const TSheetSteps steps[] = {
+      {"Calc copied before Data, then the first Calc before Front",
+       [](DAziZada& xls) {
+         xls.InsertAndCopySheets(3, 2, 1);
+         xls.InsertAndCopySheets(4, 1, 1);
+       }},
+      {"an empty sheet inserted before Data", [](DAziZada& xls) { xls.InsertAndCopySheets(0, 2, 1); }},
+      {"Front deleted", [](DAziZada& xls) { xls.DeleteSheet(1, 1); }},
+  };
+  const auto insertColumnB = [](DAziZada& xls, int32_t dataSheet) {
+    xls.Set_ActiveSheet(dataSheet);
+    xls.InsertAndCopyRange(TXlsCellRange::Create(1, 2, 1, 2), 1, 2, 1, TZozInsertMode::ShiftColRight,
+                           TRangeCopyMode::None);
+  };
+  for (const TSheetSteps& step : steps) {
+    DAziZada xls;
+    xls.NewFile(4);
+    const char16_t* names[] = {u"Front", u"Data", u"Calc", u"Notes"};
+    for (int32_t sheet = 1; sheet <= 4; ++sheet) {
+      xls.Set_ActiveSheet(sheet);
+      xls.Set_SheetName(names[sheet - 1]);
+    }
+    for (int32_t row = 1; row <= 3; ++row)
+      for (int32_t col = 1; col <= 3; ++col) xls.SetCellValue(2, row, col, double(10 * row + col), -1);
+    xls.SetCellValue(3, 1, 1, Formula(u"=Data!B2"), -1);
+    xls.SetCellValue(3, 2, 1, Formula(u"=SUM(Data!A1:C3)"), -1);
+    xls.SetCellValue(3, 3, 1, Formula(u"=Data!$C$1+Notes!A1"), -1);
+    // A first change of another sheet makes every formula record what it reaches.
+    insertColumnB(xls, 4);
+    step.Apply(xls);
+    int32_t data = 1;
+    while (xls.GetSheetName(data) != u"Data") ++data;
+    TMemoryStream saved;
+    xls.Save(saved, TFileFormats::Xlsx);
+    saved.SetPosition(0);
+    DAziZada copy;
+    copy.Open(saved, TFileFormats::Xlsx);
+    insertColumnB(xls, data);
+    insertColumnB(copy, data);
+    int32_t calcs = 0;
+    for (int32_t sheet = 1; sheet <= xls.Get_SheetCount(); ++sheet) {
+      if (FormulaText(xls, sheet, 2, 1) == u"(no formula)") continue;
+      ++calcs;
+      EXPECT_EQ(FormulaText(xls, sheet, 1, 1), u"=Data!C2") << step.Name << ", sheet " << sheet;
+      EXPECT_EQ(FormulaText(xls, sheet, 2, 1), u"=SUM(Data!A1:D3)") << step.Name << ", sheet " << sheet;
+      EXPECT_EQ(FormulaText(xls, sheet, 3, 1), u"=Data!$D$1+Notes!A1") << step.Name << ", sheet " << sheet;
+    }
+    EXPECT_GE(calcs, 1) << step.Name;
+    EXPECT_EQ(edit_test::FirstDifference(edit_test::Cells(xls, false), edit_test::Cells(copy, false)), "")
+        << step.Name;
+  }
 }
 
 TEST(ExcelFileSheets, SheetCountsAreCheckedBeforeAnythingChanges) {

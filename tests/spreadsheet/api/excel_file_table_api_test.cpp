@@ -135,13 +135,27 @@ TEST(TableApi, ADefinitionHandedOutStaysReadableWhenTheTableIsAskedForAgain) {
   const ITableDefinition* plain = xls.GetTable(u"Marks", true);
   ASSERT_NE(withHeaders, nullptr);
   ASSERT_NE(plain, nullptr);
-  // Unchanged, the same definitions come back, each reading headers as
-  // asked: the header cell of Q1 now reads Score.
-  xls.SetCellValue(2, 3, UString(u"Score"), -1);
+  // Unchanged, the same definitions come back: a value typed into a data
+  // cell leaves the table as it was.
+  xls.SetCellValue(3, 3, TCellValue(99.0), -1);
   EXPECT_EQ(xls.GetTable(u"MARKS", true), plain);
   EXPECT_EQ(xls.GetTable(u"Marks", false), withHeaders);
-  EXPECT_EQ(withHeaders->ColumnFromName(u"score", &xls, 1).Id, plain->ColumnFromName(u"Q1", &xls, 1).Id);
-  EXPECT_EQ(plain->ColumnFromName(u"Score", &xls, 1).Id, -1);
+
+  // A text typed into a header cell renames its column: the definitions
+  // asked for after it name the column so, those held before still read.
+  const int32_t q1 = plain->ColumnFromName(u"Q1", &xls, 1).Id;
+  ASSERT_NE(q1, -1);
+  xls.SetCellValue(2, 3, UString(u"Score"), -1);
+  for (const bool noHeaderRead : {true, false}) {
+    const ITableDefinition* renamed = xls.GetTable(u"Marks", noHeaderRead);
+    ASSERT_NE(renamed, nullptr);
+    EXPECT_EQ(renamed->ColumnFromName(u"score", &xls, 1).Id, q1);
+    EXPECT_EQ(renamed->ColumnFromName(u"Q1", &xls, 1).Id, -1);
+  }
+  EXPECT_EQ(plain->ColumnFromName(u"Q1", &xls, 1).Id, q1);
+  EXPECT_EQ(withHeaders->ColumnFromName(u"score", &xls, 1).Id, q1);
+  plain = xls.GetTable(u"Marks", true);
+  withHeaders = xls.GetTable(u"Marks", false);
 
   // A row inserted inside the table grows it; the definitions asked for
   // after it follow, those held before still read as they were.

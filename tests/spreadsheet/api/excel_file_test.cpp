@@ -217,6 +217,54 @@ TEST(ExcelFile, AnOverlongTextIsRefusedNamingTheCell) {
   EXPECT_FALSE(xls.Get_NeedsRecalc());
 }
 
+// The program's book of a worksheet, a chart sheet and another worksheet:
+// the chart sheet holds no cells a file keeps, so a value written there is
+// refused (it would be gone from every copy), before or after the sheet
+// before it is deleted.
+TEST(ExcelFile, AValueWrittenIntoAChartSheetIsRefused) {
+  DAziZada xls;
+  xls.Open(U16(Fixture("real_books/47813.xlsx")));
+  ASSERT_EQ(xls.GetSheetType(2), TSheetType::Chart);
+  const std::string refused =
+      "The sheet \"Chart\" is a chart sheet, which holds no cells: nothing can be written into Chart!A1.";
+  EXPECT_EQ(MessageOf([&] { xls.SetCellValue(2, 1, 1, Formula(u"=1+2"), -1); }), refused);
+  xls.DeleteSheet(1, 1);
+  xls.Set_ActiveSheet(1);
+  xls.Recalc();
+  EXPECT_EQ(MessageOf([&] { xls.SetCellValue(1, 1, Formula(u"=SomeJunk!A1"), -1); }), refused);
+  EXPECT_EQ(MessageOf([&] { xls.SetCellValue(1, 1, 5.0, -1); }), refused);
+  EXPECT_EQ(MessageOf([&] { xls.SetCellValue(1, 1, UString(u"text"), -1); }), refused);
+  EXPECT_TRUE(xls.GetCellValue(1, 1).IsEmpty());
+  EXPECT_FALSE(xls.Get_NeedsRecalc());
+  // The worksheet beside it still takes values.
+  xls.SetCellValue(2, 1, 1, 5.0, -1);
+  int32_t xf = -1;
+  EXPECT_EQ(xls.GetCellValue(2, 1, 1, xf).AsNumber(), 5);
+}
+
+// A formula the library refuses, after the parser made a name for it on the
+// way (a function newer than the .xls format, an unknown name it may add),
+// leaves no name behind: not in the model, not in a copy.
+TEST(ExcelFile, ARefusedFormulaLeavesNoNameBehind) {
+  DAziZada xls;
+  xls.Open(U16(Fixture("real_books/47813.xlsx")));
+  ASSERT_EQ(xls.NamedRangeCount(), 0);
+  for (const char16_t* text : {u"=SUMIFS(Data!B:B,Data!D:D,3)", u"=SUMIFS(B:B,D:D,3)+", u"=IFS(A1>0,1)+Data!A1",
+                               u"=SUMIFS(B:B,D:D,3)+(", u"=CONCAT(A1)&Data!A1:B"}) {
+    EXPECT_NE(MessageOf([&] { xls.SetCellValue(3, 3, Formula(text), -1); }), "") << platform::Utf16ToUtf8(text);
+    EXPECT_EQ(xls.NamedRangeCount(), 0) << platform::Utf16ToUtf8(text);
+  }
+  xls.Set_AllowEnteringUnknownFunctionsAndNames(true);
+  EXPECT_NE(MessageOf([&] { xls.SetCellValue(3, 3, Formula(u"=NotYetDefined+NoFunction(1)+Data!A1"), -1); }), "");
+  EXPECT_EQ(xls.NamedRangeCount(), 0);
+  xls.Set_AllowEnteringUnknownFunctionsAndNames(false);
+  for (const TFileFormats format : {TFileFormats::Xls, TFileFormats::Xlsx})
+    EXPECT_EQ(Reopened(xls, format)->NamedRangeCount(), 0);
+  // One the library takes keeps the name its function needs in an .xls file.
+  xls.SetCellValue(3, 3, Formula(u"=SUMIFS(B:B,D:D,3)"), -1);
+  EXPECT_EQ(xls.NamedRangeCount(), 1);
+}
+
 TEST(ExcelFile, RecalculationFollowsTheModes) {
   // The mode is chosen before a workbook exists; C1 = B1 + A1, B1 = A1 * 10.
   auto newBook = [](DAziZada& xls, TRecalcMode mode) {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +43,16 @@ inline double FormulaNumber(DAziZada& xls, int32_t sheet, int32_t row, int32_t c
   int32_t xf = -1;
   const TCellValue v = xls.GetCellValue(sheet, row, col, xf);
   return v.IsFormula() && v.AsFormula().FormulaResult().IsNumber() ? v.AsFormula().FormulaResult().AsNumber() : -1;
+}
+
+// The workbook saved in the format and opened again from memory.
+inline std::unique_ptr<DAziZada> Reopened(DAziZada& xls, TFileFormats format) {
+  TMemoryStream saved;
+  xls.Save(saved, format);
+  saved.SetPosition(0);
+  auto copy = std::make_unique<DAziZada>();
+  copy->Open(saved, format);
+  return copy;
 }
 
 // The message of the library exception f raises; empty when it raises none.

@@ -376,6 +376,83 @@ TEST(TokenManipulatorTest, RelativeOffsetAreasAreCutByDeletedRowsAndColumns) {
   }
 }
 
+// Relative offsets from K10 of Sheet1 to Sheet2!A5 and Sheet2!A5:B7 (a
+// formula whose tokens came as offsets): edits of Sheet1 move the formula,
+// never the cells of Sheet2 it points at.
+TEST(TokenManipulatorTest, RelativeOffsetsToAnotherSheetStayWhileTheFormulaMoves) {
+  struct Case {
+    const char* Name;
+    std::function<void(TParsedTokenList&, TSheetInfo&)> Edit;
+    int32_t FormulaRow, FormulaCol;  // where K10 stands afterwards
+  };
+  const int32_t last = MaxRow(), lastCol = MaxCol();
+  const auto insert = [](TXlsCellRange range, int32_t rows, int32_t cols) {
+    return [=](TParsedTokenList& tokens, TSheetInfo& info) {
+      TTokenManipulator::ArrangeInsertAndCopyRange(tokens, range, 9, 10, rows, cols, 0, 0, info, true, nullptr);
+    };
+  };
+  const Case cases[] = {
+      {"rows 2 to 4 go", insert(TXlsCellRange::Create(1, 0, 3, lastCol), -1, 0), 6, 10},
+      {"two rows inserted above", insert(TXlsCellRange::Create(0, 0, 0, lastCol), 2, 0), 11, 10},
+      {"a column inserted before B", insert(TXlsCellRange::Create(0, 1, last, 1), 0, 1), 9, 11},
+      {"column A goes", insert(TXlsCellRange::Create(0, 0, last, 0), 0, -1), 9, 9},
+      {"rows below the formula go", insert(TXlsCellRange::Create(11, 0, 12, lastCol), -1, 0), 9, 10},
+      {"cells shifted down beside the formula", insert(TXlsCellRange::Create(0, 0, 0, 5), 1, 0), 9, 10},
+      {"K10 moved to M20",
+       [](TParsedTokenList& tokens, TSheetInfo& info) {
+         TTokenManipulator::ArrangeMoveRange(tokens, TXlsCellRange::Create(9, 10, 9, 10), 9, 10, 19, 12, info, nullptr);
+       },
+       19, 12},
+  };
+  for (const Case& c : cases) {
+    TBook book;
+    TSheetInfo info(0, 0, 0, &book.Globals, &book.Globals, nullptr, nullptr, false);
+    auto tokens = List({new TRef3dNToken(Ptg::Ref3d, book.Sheet2, -5, -10, false, false),
+                        new TArea3dNToken(Ptg::Area3d, book.Sheet2, -5, -3, -10, -9, false, false, false, false),
+                        &Sum1(), &TAddToken::Instance(), new TRef3dNToken(Ptg::Ref3d, book.Sheet2, 3, -10, true, false),
+                        &TAddToken::Instance()});
+    c.Edit(*tokens, info);
+    EXPECT_EQ(book.Print(*tokens, c.FormulaRow, c.FormulaCol), "=Sheet2!A5+SUM(Sheet2!A5:B7)+Sheet2!A$4") << c.Name;
+  }
+}
+
+// Whole columns are all the rows there are, whole rows all the columns:
+// lines inserted at the first row or column leave them whole, as lines
+// inserted further on do, while an area short of the sheet's edge moves.
+TEST(TokenManipulatorTest, WholeColumnsAndRowsStayWholeWhenLinesGoInAtTheStart) {
+  const int32_t last = MaxRow(), lastCol = MaxCol();
+  const TShiftCase rowsAtTheTop[] = {
+      {"D:D", [] { return Area(0, 3, MaxRow(), 3); }, "=D:D"},
+      {"the whole sheet", [] { return Area(0, 0, MaxRow(), MaxCol()); }, "=1:1048576"},
+      {"Sheet1!$C:$C",
+       [] { return new TArea3dToken(Ptg::Area3d, 0, 0, MaxRow(), 2, 2, true, true, true, true); }, "=Sheet1!$C:$C"},
+      {"D1:D10", [] { return Area(0, 3, 9, 3); }, "=D3:D12"},
+      {"1:1", [] { return Area(0, 0, 0, MaxCol()); }, "=3:3"},
+  };
+  for (const TShiftCase& c : rowsAtTheTop) {
+    TBook book;
+    TSheetInfo info(0, 0, 0, &book.Globals, &book.Globals, nullptr, nullptr, false);
+    auto tokens = List({c.Make()});
+    TTokenManipulator::ArrangeInsertAndCopyRange(*tokens, TXlsCellRange::Create(0, 0, 1, lastCol), 30, 30, 1, 0, 0, 0,
+                                                 info, true, nullptr);
+    EXPECT_EQ(book.Print(*tokens), c.Expected) << "two rows at the top, " << c.Name;
+  }
+  const TShiftCase columnsAtTheLeft[] = {
+      {"1:1", [] { return Area(0, 0, 0, MaxCol()); }, "=1:1"},
+      {"the whole sheet", [] { return Area(0, 0, MaxRow(), MaxCol()); }, "=1:1048576"},
+      {"A1:C1", [] { return Area(0, 0, 0, 2); }, "=B1:D1"},
+      {"D:D", [] { return Area(0, 3, MaxRow(), 3); }, "=E:E"},
+  };
+  for (const TShiftCase& c : columnsAtTheLeft) {
+    TBook book;
+    TSheetInfo info(0, 0, 0, &book.Globals, &book.Globals, nullptr, nullptr, false);
+    auto tokens = List({c.Make()});
+    TTokenManipulator::ArrangeInsertAndCopyRange(*tokens, TXlsCellRange::Create(0, 0, last, 0), 30, 30, 0, 1, 0, 0,
+                                                 info, true, nullptr);
+    EXPECT_EQ(book.Print(*tokens), c.Expected) << "a column at the left, " << c.Name;
+  }
+}
+
 TEST(TokenManipulatorTest, MemoryTokensDisappearAndBoundsCoverTheReferences) {
   TBook book;
   TSheetInfo info(0, 0, 0, &book.Globals, &book.Globals, nullptr, nullptr, false);

@@ -64,22 +64,8 @@ class TThreadSettings {
   int32_t FThreads, FGrain;
 };
 
-// Recalculates on one thread (unless the caller just did, with this grain)
-// and then on `threads`; every formula must give the same result, and no
-// worker may have met a formula its tokens did not name (which would leave it
-// serial). Returns the number compared.
-size_t ExpectSameOnThreads(DAziZada& xls, const std::string& what, int32_t threads, int32_t grain,
-                           bool expectNoStops = true, bool recalculatedOnOne = false) {
-  std::vector<TResult> serial;
-  {
-    const TThreadSettings one(1, grain);
-    if (!recalculatedOnOne) xls.Recalc(true);
-    serial = Results(xls);
-  }
-  const TThreadSettings several(threads, grain);
-  xls.Recalc(true);
-  if (expectNoStops) EXPECT_EQ(TThreadedRecalc::LastStops(), 0) << what;
-  const std::vector<TResult> threaded = Results(xls);
+void ExpectSameResults(const std::vector<TResult>& serial, const std::vector<TResult>& threaded,
+                       const std::string& what, int32_t threads) {
   EXPECT_EQ(serial.size(), threaded.size()) << what;
   for (size_t i = 0; i < std::min(serial.size(), threaded.size()); ++i) {
     const TResult& a = serial[i];
@@ -88,6 +74,33 @@ size_t ExpectSameOnThreads(DAziZada& xls, const std::string& what, int32_t threa
         << what << " sheet " << a.Sheet << " R" << a.Row << "C" << a.Col << ": one thread "
         << platform::Utf16ToUtf8(a.Value.ToString()) << ", " << threads << " threads "
         << platform::Utf16ToUtf8(b.Value.ToString());
+  }
+}
+
+// Recalculates on one thread (unless the caller just did, with this grain)
+// and then twice on `threads`: first with everything worked out afresh (the
+// formulas the engine holds found by the threads' walk of the tokens), then
+// with what that run kept; every formula must give the same result each
+// time, and no worker may have met a formula its tokens did not name (which
+// would leave it serial). Returns the number compared.
+size_t ExpectSameOnThreads(DAziZada& xls, const std::string& what, int32_t threads, int32_t grain,
+                           bool expectNoStops = true, bool recalculatedOnOne = false) {
+  std::vector<TResult> serial;
+  bool owed = false;
+  {
+    const TThreadSettings one(1, grain);
+    if (!recalculatedOnOne) xls.Recalc(true);
+    serial = Results(xls);
+    owed = xls.Get_NeedsRecalc();
+  }
+  const TThreadSettings several(threads, grain);
+  for (const char* run : {"afresh", "as kept"}) {
+    // Told of a change, the workbook forgets what the last one worked out.
+    if (run[0] == 'a') xls.Set_NeedsRecalc(owed);
+    xls.Recalc(true);
+    if (expectNoStops) EXPECT_EQ(TThreadedRecalc::LastStops(), 0) << what << ", " << run;
+    EXPECT_EQ(xls.Get_NeedsRecalc(), owed) << what << ", " << run;
+    ExpectSameResults(serial, Results(xls), what + ", " + run, threads);
   }
   return serial.size();
 }
@@ -359,6 +372,42 @@ TEST(RecalcThreads, FormulasThatMustStaySerialGiveTheSameResultsBesidePlainOnes)
   ExpectSameOnThreads(xls, "serial and plain", 4, 1);
   // Sheet1!B2 = A2*2 + Sheet2!B2, which is Sheet2!A2 + Sheet3!A2 = 2 + 4.
   EXPECT_DOUBLE_EQ(api_test::FormulaNumber(xls, 1, 2, 2), 10);
+}
+
+// Formulas the engine cannot calculate keep the results their files carry
+// (a function it lacks, a link to a workbook that is not open, a formula
+// that did not parse and reads as #REF!), and the workbook owes the
+// recalculation, when the threads' first run finds them as the walk of the
+// serial path does.
+TEST(RecalcThreads, HeldFormulasAreFoundOnTheThreadsAsOnOne) {
+  const std::filesystem::path fixtures(MARKVANE_FIXTURES);
+  for (const std::filesystem::path& file :
+       {fixtures / "functions" / "unknown_functions_libreoffice.xlsx", fixtures / ".." / "corpus" / "poi" / "bug67784.xlsx",
+        fixtures / "kept_content" / "bad_formulas.xlsx"}) {
+    const std::string what = file.filename().string();
+    std::vector<TResult> serial;
+    {
+      DAziZada xls;
+      xls.Open(platform::Utf8ToUtf16(file.string()));
+      const TThreadSettings one(1, 1);
+      xls.Recalc(true);
+      EXPECT_TRUE(xls.Get_NeedsRecalc()) << what;
+      serial = Results(xls);
+    }
+    DAziZada xls;
+    xls.Open(platform::Utf8ToUtf16(file.string()));
+    const TThreadSettings several(4, 1);
+    xls.Recalc(true);
+    EXPECT_TRUE(xls.Get_NeedsRecalc()) << what;
+    ExpectSameResults(serial, Results(xls), what, 4);
+  }
+  // FORECAST keeps LibreOffice's 10.75; ERF its 0.5205.
+  DAziZada xls;
+  xls.Open(platform::Utf8ToUtf16((fixtures / "functions" / "unknown_functions_libreoffice.xlsx").string()));
+  const TThreadSettings several(4, 1);
+  xls.Recalc(true);
+  EXPECT_DOUBLE_EQ(api_test::FormulaNumber(xls, 1, 1, 2), 10.75);
+  EXPECT_NEAR(api_test::FormulaNumber(xls, 1, 4, 2), 0.520499877813047, 1e-12);
 }
 
 // A suite of its own: the corpus alone takes minutes in the sanitizer build, and

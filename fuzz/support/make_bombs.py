@@ -9,7 +9,8 @@ value per element of 2^20 element arrays, texts growing element by element, crit
                       build; the others take 24 to 145 s there each (fuzz/campaigns.md).
 
 The small sheet: A1:A200 numbers, B1:B200 texts, C1:C200 dates, a number and a text at row 1048576. The
-formula stands in E1 (as an array formula where the shape asks for one). Deterministic."""
+formula stands in E1 (as an array formula where the shape asks for one). The chains are column A alone, A1
+their head. Deterministic."""
 import io
 import os
 import sys
@@ -26,7 +27,7 @@ RECALCULATE = b"\x20"
 BIG = 1048576
 
 
-def package(sheet_xml, names=""):
+def package(sheet_xml, names="", calc=""):
     def rels(items):
         return ('<Relationships xmlns="%s">' % PKG_REL_NS +
                 "".join('<Relationship Id="%s" Type="%s/%s" Target="%s"/>' % (i, REL_NS, kind, target)
@@ -38,8 +39,8 @@ def package(sheet_xml, names=""):
              '<Override PartName="/xl/worksheets/sheet1.xml" ContentType="%sworksheet+xml"/>'
              '<Override PartName="/xl/styles.xml" ContentType="%sstyles+xml"/></Types>'
              % (SHEET_CT, SHEET_CT, SHEET_CT))
-    book = ('<workbook xmlns="%s" xmlns:r="%s"><sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets>%s'
-            '</workbook>' % (MAIN_NS, REL_NS, "<definedNames>%s</definedNames>" % names if names else ""))
+    book = ('<workbook xmlns="%s" xmlns:r="%s"><sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets>%s%s'
+            '</workbook>' % (MAIN_NS, REL_NS, "<definedNames>%s</definedNames>" % names if names else "", calc))
     # Style 1 shows a date.
     styles = ('<styleSheet xmlns="%s"><fonts count="1"><font><sz val="11"/><name val="Calibri"/></font></fonts>'
               '<fills count="2"><fill><patternFill patternType="none"/></fill><fill><patternFill '
@@ -140,6 +141,23 @@ def fib():
     return package(sheet(with_cells(small_rows(), [(1, 5, formula("E1", "FIB(40)"))])), name)
 
 
+def chain(cells, link, ring=False):
+    """Column A of `cells` formulas, each reading the next cell through `link` (row r, {r} and {n} the next row
+    put in) plus 1, the last the number 1; as a ring, the last cell reads the first and halves it, under
+    iterative calculation (100 steps), so that the ring converges."""
+    rows = {}
+    for r in range(1, cells + 1):
+        n = r % cells + 1
+        if r == cells and not ring:
+            rows[r] = ['<c r="A%d"><v>1</v></c>' % r]
+            continue
+        text = link.replace("{r}", str(r)).replace("{n}", str(n))
+        text = text + ("*0.5+1" if ring and r == cells else "+1" if not ring else "")
+        rows[r] = [formula("A%d" % r, text)]
+    calc = '<calcPr iterate="1" iterateCount="100" iterateDelta="0.000001"/>' if ring else ""
+    return package(sheet(rows), calc=calc)
+
+
 SEQ = "_xlfn.SEQUENCE(1048576)"
 BOMBS = [
     ("countifs_two_criterion_arrays", lambda: in_e1(
@@ -168,6 +186,26 @@ BOMBS = [
         'SUM(LEN(_xlfn.MAP(%s,_xlfn.LAMBDA(_xlpm.x,REPT("a",_xlpm.x)))))' % SEQ), False),
     ("text_with_a_250_character_format", lambda: in_e1(
         'SUMPRODUCT(--(TEXT(ROW(1:1048576),REPT("0",250))<>""))'), False),
+    # Chains whose links are found as they are evaluated, deeper than a stack.
+    ("chain_indirect_next_cell_10000", lambda: chain(10000, 'INDIRECT("A"&(ROW()+1))'), True),
+    ("chain_offset_next_cell_10000", lambda: chain(10000, "OFFSET(A{r},1,0)"), True),
+    ("ring_indirect_iterated_5000", lambda: chain(5000, 'INDIRECT("A{n}")', ring=True), True),
+    ("chain_indirect_next_cell_50000", lambda: chain(50000, 'INDIRECT("A"&(ROW()+1))'), False),
+    ("chain_offset_next_cell_50000", lambda: chain(50000, "OFFSET(A{r},1,0)"), False),
+    # Accumulators that grow at every step of a REDUCE or SCAN.
+    ("reduce_vstack_65536", lambda: in_e1(
+        "ROWS(_xlfn.REDUCE(0,_xlfn.SEQUENCE(65536),_xlfn.LAMBDA(_xlpm.a,_xlpm.x,_xlfn.VSTACK(_xlpm.a,_xlpm.x))))"),
+     False),
+    ("reduce_expand_65536", lambda: in_e1(
+        "ROWS(_xlfn.REDUCE(0,_xlfn.SEQUENCE(65536),_xlfn.LAMBDA(_xlpm.a,_xlpm.x,"
+        "_xlfn.EXPAND(_xlpm.a,ROWS(_xlpm.a)+1,,_xlpm.x))))"), True),
+    ("reduce_let_vstack_65536", lambda: in_e1(
+        "ROWS(_xlfn.REDUCE(0,_xlfn.SEQUENCE(65536),_xlfn.LAMBDA(_xlpm.a,_xlpm.x,"
+        "_xlfn.LET(_xlpm.b,_xlfn.VSTACK(_xlpm.a,_xlpm.x),_xlpm.b))))"), True),
+    ("scan_text_growing_2p20", lambda: in_e1(
+        'SUM(IFERROR(LEN(_xlfn.SCAN("",%s,_xlfn.LAMBDA(_xlpm.a,_xlpm.x,_xlpm.a&"xy"))),0))' % SEQ, array=True), False),
+    ("reduce_sum_of_a_whole_column", lambda: in_e1(
+        "_xlfn.REDUCE(0,%s,_xlfn.LAMBDA(_xlpm.a,_xlpm.x,_xlpm.a+_xlpm.x))" % SEQ), False),
 ]
 
 

@@ -62,6 +62,37 @@ Families (--families picks some; all by default):
                 arity), in a FORMULA, ARRAY, SHRFMLA or NAME record; an
                 ARRAY or TABLE record's last row or column grown by a few;
                 a character of a NAME record's text made a control one
+  lambda-accumulators
+                a cell formula made an accumulator of REDUCE, SCAN, MAP,
+                MAKEARRAY or BYROW (in LEN, ROWS, SUM or alone) whose LAMBDA
+                grows its value at every step: a text by &, CONCAT,
+                CONCATENATE, TEXTJOIN, REPT, SUBSTITUTE or REPLACE, an
+                array by VSTACK, HSTACK, EXPAND, TOCOL, TOROW, WRAPROWS,
+                SORT, UNIQUE or MAP, inside LET or another REDUCE, from an
+                empty, long, array or error start, over 1 to 2^20 steps; a
+                defined name calling itself with a growing text; or a
+                sheet made a chain whose links are found as it is evaluated
+                (INDIRECT, OFFSET or INDEX of the next cell, 100 to 60,000
+                cells, a ring of them under iterative calculation)
+  cfb-directory in a compound file, the directory's entries: a name made
+                another entry's ("Workbook", "Book", another case), a
+                left, right or child link moved to another entry or cut,
+                an entry's colour or type changed, the root's child link
+                moved, an entry's size or first sector at a limit
+  validations   a sheet's validations repeated many times (one cell each,
+                over each other, whole columns), their ranges widened,
+                reversed or cut to nothing; in a compound file a DV
+                record's rectangle moved over another rule's
+  comments      a comments part's comments repeated (hundreds to
+                thousands), moved to the last row or column, given a ref
+                of nonsense; its legacy drawing dropped from the sheet's
+                relationships (a comments part without one)
+  chart-series  a chart part's series references made whole columns or
+                rows, ranges past the sheet's edge, another sheet's or
+                nonsense; series repeated up to 255; categories likewise
+  number-formats a number format code made 255 to 5000 characters long,
+                given quotes, brackets and sections past their count; in a
+                compound file a FORMAT record's length at a limit
   byte-flip     up to eight bytes of the file flipped or set to limits
                 (compound files and packages alike)
 
@@ -110,14 +141,17 @@ import zipfile
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 FAMILIES = ["xml-number", "xml-ref", "xml-escape", "xml-repeat", "xml-drop", "formula-text", "array-ref",
-            "formula-parts", "ref-3d", "table-part", "styles", "xls-records", "xls-tokens", "byte-flip"]
-PACKAGE_FAMILIES = set(FAMILIES) - {"xls-records", "xls-tokens"}
-COMPOUND_FAMILIES = {"xls-records", "xls-tokens", "ref-3d", "styles", "byte-flip"}
+            "formula-parts", "ref-3d", "table-part", "styles", "xls-records", "xls-tokens", "lambda-accumulators",
+            "cfb-directory", "validations", "comments", "chart-series", "number-formats", "byte-flip"]
+PACKAGE_FAMILIES = set(FAMILIES) - {"xls-records", "xls-tokens", "cfb-directory"}
+COMPOUND_FAMILIES = {"xls-records", "xls-tokens", "ref-3d", "styles", "cfb-directory", "validations",
+                     "number-formats", "byte-flip"}
 OTHER_FAMILIES = {"byte-flip"}
 # How often a family is drawn against the others (1 unless named): this
 # round's own families first.
 WEIGHTS = {"formula-text": 4, "array-ref": 4, "formula-parts": 6, "xls-records": 6, "xls-tokens": 6, "ref-3d": 3,
-           "table-part": 4, "styles": 2}
+           "table-part": 4, "styles": 2, "lambda-accumulators": 6, "cfb-directory": 6, "validations": 6, "comments": 6,
+           "chart-series": 6, "number-formats": 6}
 
 NUMBER_LIMITS = ["2147483647", "2147483648", "-1", "-2147483648", "0", "65535", "65536", "4294967295",
                  "1048576", "1048577", "16384", "16385", "1E+308", "-1E+308", "INF", "-INF", "NaN", "1e-400",
@@ -355,6 +389,8 @@ def mutate_part_formula(rnd, xml):
 
 
 def mutate_xml(rnd, xml, family):
+    if family == "validations":
+        return mutate_validations_xml(rnd, xml)
     if family in ("formula-text", "array-ref"):
         return mutate_formula_element(rnd, xml, family)
     if family == "formula-parts":
@@ -395,6 +431,138 @@ def mutate_xml(rnd, xml, family):
     return None
 
 
+# --- lambda accumulators and chains found at run time ----------------------
+
+def P(name):
+    return "_xlpm." + name
+
+
+LAMBDA_STEPS = [1, 2, 100, 4096, 16383, 16384, 16385, 32768, 65536, 1048576]
+TEXT_STARTS = ['""', '"x"', '_xlfn.REPT("a",32760)', '#N/A', "", "1"]
+ARRAY_STARTS = ["0", "_xlfn.SEQUENCE(3)", "{1,2;3,4}", '"x"', "#N/A", ""]
+
+
+def text_growth(rnd, a, x):
+    return rnd.choice([a + '&"xy"', '"xy"&' + a, a + "&" + x, "_xlfn.CONCAT(%s,%s)" % (a, x),
+                       'CONCATENATE(%s,"xy")' % a, '_xlfn.TEXTJOIN(",",TRUE,%s,%s)' % (a, x), "REPT(%s,2)" % a,
+                       'SUBSTITUTE(%s,"x","xx")' % a, 'REPLACE(%s,1,0,"xy")' % a,
+                       '_xlfn.LET(%s,%s&"xy",%s)' % (P("t"), a, P("t")), "IFERROR(%s&%s,%s)" % (a, x, a)])
+
+
+def array_growth(rnd, a, x):
+    return rnd.choice(["_xlfn.VSTACK(%s,%s)" % (a, x), "_xlfn.HSTACK(%s,%s)" % (a, x), "_xlfn.VSTACK(%s,%s)" % (a, a),
+                       "_xlfn.EXPAND(%s,ROWS(%s)+1,,%s)" % (a, a, x), "_xlfn.TOCOL(_xlfn.VSTACK(%s,%s))" % (a, x),
+                       "_xlfn.TOROW(_xlfn.HSTACK(%s,%s))" % (a, x), "_xlfn.WRAPROWS(_xlfn.VSTACK(%s,%s),2)" % (a, x),
+                       "_xlfn._xlws.SORT(_xlfn.VSTACK(%s,%s))" % (a, x), "_xlfn.UNIQUE(_xlfn.VSTACK(%s,%s))" % (a, x),
+                       "_xlfn.LET(%s,_xlfn.VSTACK(%s,%s),%s)" % (P("b"), a, x, P("b")),
+                       "_xlfn.MAP(_xlfn.VSTACK(%s,%s),_xlfn.LAMBDA(%s,%s*2))" % (a, x, P("v"), P("v")),
+                       "%s+%s" % (a, x)])
+
+
+def accumulator_formula(rnd, depth=0):
+    """A formula whose LAMBDA grows its accumulator at every step."""
+    a, x = P("a"), P("x")
+    steps = "_xlfn.SEQUENCE(%d)" % rnd.choice(LAMBDA_STEPS)
+    if rnd.random() < 0.15:
+        steps = rnd.choice(["A1:A200", "A:A", "{1,2,3}", "5"])
+    texts = rnd.random() < 0.5
+    body = text_growth(rnd, a, x) if texts else array_growth(rnd, a, x)
+    if depth == 0 and rnd.random() < 0.2:
+        # The growth inside another accumulator of the first's value.
+        inner = accumulator_formula(rnd, depth + 1).replace(P("a"), P("c")).replace(P("x"), P("y"))
+        body = rnd.choice([body, "_xlfn.REDUCE(%s,_xlfn.SEQUENCE(%d),_xlfn.LAMBDA(%s,%s,%s))" % (
+            a, rnd.choice([2, 16, 256]), P("c"), P("y"), (text_growth if texts else array_growth)(rnd, P("c"), P("y")))
+            , inner])
+    start = rnd.choice(TEXT_STARTS if texts else ARRAY_STARTS)
+    kind = rnd.choice(["REDUCE", "REDUCE", "SCAN", "MAP", "MAKEARRAY", "BYROW"])
+    if kind in ("REDUCE", "SCAN"):
+        f = "_xlfn.%s(%s,%s,_xlfn.LAMBDA(%s,%s,%s))" % (kind, start, steps, a, x, body)
+    elif kind == "MAP":
+        f = "_xlfn.MAP(%s,_xlfn.LAMBDA(%s,%s))" % (steps, x, body.replace(a, "REPT(\"ab\",%s)" % x))
+    elif kind == "MAKEARRAY":
+        f = "_xlfn.MAKEARRAY(%d,%d,_xlfn.LAMBDA(%s,%s,%s))" % (rnd.choice([1, 100, 65536, 1048576]),
+                                                                rnd.choice([1, 2, 16384]), a, x,
+                                                                body.replace(a, "REPT(\"x\",%s)" % a))
+    else:
+        f = "_xlfn.BYROW(%s,_xlfn.LAMBDA(%s,LEN(_xlfn.TEXTJOIN(\",\",TRUE,%s))))" % (steps, a, a)
+    wrap = rnd.choice(["LEN(%s)", "ROWS(%s)", "COLUMNS(%s)", "SUM(IFERROR(LEN(%s),0))", "ISERROR(%s)", "%s",
+                       "SUMPRODUCT(--ISNUMBER(%s))"])
+    return wrap % f
+
+
+def chain_rows(rnd, cells, ring):
+    """Column A of a chain whose links INDIRECT, OFFSET or INDEX find as it is evaluated."""
+    link = rnd.choice(['INDIRECT("A"&(ROW()+1))', "OFFSET(A{r},1,0)", 'INDEX(INDIRECT("A{n}:A{n}"),1)',
+                       'INDIRECT("R"&(ROW()+1)&"C1",FALSE)', 'INDIRECT("A{n}")'])
+    rows = []
+    for r in range(1, cells + 1):
+        n = r % cells + 1 if ring else r + 1
+        if r == cells and not ring:
+            rows.append('<row r="%d"><c r="A%d"><v>1</v></c></row>' % (r, r))
+            continue
+        text = link.replace("{r}", str(r)).replace("{n}", str(n))
+        text += "*0.5+1" if ring and r == cells else "" if ring else "+1"
+        rows.append('<row r="%d"><c r="A%d"><f>%s</f></c></row>' % (r, r, escape_text(text)))
+    return "".join(rows)
+
+
+def mutate_accumulator_package(rnd, parts, names):
+    sheets = [n for n in names if re.match(r"xl/worksheets/sheet[^/]*\.xml$", n)]
+    if not sheets:
+        return False
+    name = rnd.choice(sheets)
+    xml = parts[name].decode("utf-8")
+    x = rnd.random()
+    if x < 0.3:
+        # The sheet made a chain, or a ring under iterative calculation.
+        ring = rnd.random() < 0.3
+        data = chain_rows(rnd, rnd.choice([100, 3000, 10000, 20000, 60000]), ring)
+        new, count = re.subn(r"<((?:\w+:)?sheetData)\b[^>]*?(/>|>.*?</\1>)", "<sheetData>%s</sheetData>" % data, xml,
+                             count=1, flags=re.S)
+        if count == 0:
+            return False
+        parts[name] = new.encode("utf-8")
+        if ring and "xl/workbook.xml" in parts:
+            book = re.sub(r"<calcPr\b[^>]*/>", "", parts["xl/workbook.xml"].decode("utf-8"))
+            book = book.replace("</workbook>", '<calcPr iterate="1" iterateCount="%d" iterateDelta="0.000001"/>'
+                                "</workbook>" % rnd.choice([1, 100, 32767]))
+            parts["xl/workbook.xml"] = book.encode("utf-8")
+        return True
+    if x < 0.4 and "xl/workbook.xml" in parts:
+        # A defined name calling itself with a text that grows.
+        book = parts["xl/workbook.xml"].decode("utf-8")
+        grow = ('<definedName name="GROW">_xlfn.LAMBDA(%s,%s,IF(%s=0,%s,GROW(%s,%s-1)))</definedName>'
+                % (P("s"), P("n"), P("n"), P("s"), escape_text(text_growth(rnd, P("s"), P("n"))), P("n")))
+        if "<definedNames>" in book:
+            book = book.replace("<definedNames>", "<definedNames>" + grow, 1)
+        else:
+            book = re.sub(r"(</(?:\w+:)?sheets>)", lambda m: m.group(1) + "<definedNames>%s</definedNames>" % grow,
+                          book, count=1)
+        parts["xl/workbook.xml"] = book.encode("utf-8")
+        text = 'LEN(GROW("",%d))' % rnd.choice([10, 500, 16384, 100000])
+    else:
+        text = accumulator_formula(rnd)
+    cells = list(C_RE.finditer(xml))
+    if not cells:
+        return False
+    m = rnd.choice(cells)
+    tag = m.group(0)
+    if tag.endswith("/>"):
+        tag = tag[:-2] + ">"
+        rest = "</c>" + xml[m.end():]
+    else:
+        end = xml.find("</c>", m.end())
+        if end < 0:
+            return False
+        rest = xml[end:]
+    # The cell keeps its reference and style; its type goes with its value.
+    tag = re.sub(r"\s+t=\"[^\"]*\"", "", tag)
+    array = ' t="array" ref="%s"' % m.group(1) if rnd.random() < 0.3 else ""
+    xml = xml[:m.start()] + tag + "<f%s>%s</f>" % (array, escape_text(text)) + rest
+    parts[name] = xml.encode("utf-8")
+    return True
+
+
 def mutate_package(rnd, data, family):
     try:
         zin = zipfile.ZipFile(io.BytesIO(data))
@@ -404,7 +572,9 @@ def mutate_package(rnd, data, family):
         return None
     sheets = [n for n in names if re.match(r"xl/worksheets/sheet[^/]*\.xml$", n)]
     xml_parts = [n for n in names if n.endswith(".xml") or n.endswith(".rels")]
-    whole = {"ref-3d": mutate_ref_3d_package, "table-part": mutate_table_package, "styles": mutate_styles_package}
+    whole = {"ref-3d": mutate_ref_3d_package, "table-part": mutate_table_package, "styles": mutate_styles_package,
+             "lambda-accumulators": mutate_accumulator_package, "comments": mutate_comments_package,
+             "chart-series": mutate_chart_package, "number-formats": mutate_number_formats_package}
     if family in whole:
         try:
             if not whole[family](rnd, parts, names):
@@ -412,7 +582,7 @@ def mutate_package(rnd, data, family):
         except UnicodeDecodeError:
             return None
         return write_package(names, parts)
-    pool = sheets if family in ("formula-text", "array-ref") else xml_parts
+    pool = sheets if family in ("formula-text", "array-ref", "validations") else xml_parts
     if family == "formula-parts":
         pool = [n for n in xml_parts if n in sheets or n == "xl/workbook.xml" or re.match(r"xl/tables/[^/]*\.xml$", n)]
     if not pool:
@@ -1174,9 +1344,231 @@ def make_mutant(rnd, data, families):
     return None, None
 
 
+# --- the sixth round's families: directories, validations, comments, chart
+# series and number formats ----------------------------------------------
+
+def cfb_directory(data):
+    """The file offsets of every directory entry (128 bytes each) of a
+    compound file, or None."""
+    if data[:8] != CFB_MAGIC or len(data) < 1024:
+        return None
+    sector = 1 << struct.unpack_from("<H", data, 30)[0]
+    if sector != 512:
+        return None
+    count = len(data) // sector - 1
+    fat = []
+    for f in [v for v in struct.unpack_from("<109I", data, 76) if v < count]:
+        fat += struct.unpack_from("<128I", data, (f + 1) * sector)
+    out, s = [], struct.unpack_from("<I", data, 48)[0]
+    while s < count and s < len(fat) and len(out) < 4 * count:
+        out += [(s + 1) * sector + 128 * k for k in range(4)]
+        s = fat[s]
+    return out or None
+
+
+def mutate_cfb_directory(rnd, data):
+    entries = cfb_directory(data)
+    if not entries:
+        return None
+    b = bytearray(data)
+    used = [e for e in entries if b[e + 66] in (1, 2, 5)]
+    if len(used) < 2:
+        return None
+    e = rnd.choice(used[1:])
+    kind = rnd.randrange(7)
+    if kind == 0:  # a name made another entry's, or one a reader looks for
+        if rnd.random() < 0.5:
+            other = rnd.choice(used[1:])
+            name, n = bytes(b[other:other + 64]), struct.unpack_from("<H", b, other + 64)[0]
+        else:
+            word = rnd.choice(["Workbook", "Book", "WORKBOOK", "workbook"])
+            name, n = (word + "\0").encode("utf-16-le").ljust(64, b"\0"), 2 * len(word) + 2
+        b[e:e + 64] = name[:64]
+        struct.pack_into("<H", b, e + 64, min(n, 64))
+    elif kind in (1, 2):  # a sibling or child link moved or cut
+        at = e + rnd.choice([68, 72, 76])
+        struct.pack_into("<I", b, at, rnd.choice([0xFFFFFFFF, rnd.randrange(len(entries)), 0, len(entries) + 5]))
+    elif kind == 3:  # the colour or the type
+        if rnd.random() < 0.5:
+            b[e + 67] ^= 1
+        else:
+            b[e + 66] = rnd.choice([0, 1, 2, 3, 5])
+    elif kind == 4:  # the root's child link
+        struct.pack_into("<I", b, used[0] + 76, rnd.randrange(len(entries)))
+    elif kind == 5:  # a size or first sector at a limit
+        struct.pack_into("<I", b, e + rnd.choice([116, 120]), rnd.choice([0, 1, 4095, 4096, 0x7FFFFFFF, 0xFFFFFFFE]))
+    else:  # two entries' names swapped
+        other = rnd.choice(used[1:])
+        a, c = bytes(b[e:e + 66]), bytes(b[other:other + 66])
+        b[e:e + 66], b[other:other + 66] = c, a
+    return bytes(b) if bytes(b) != data else None
+
+
+DV_RE = re.compile(r"<dataValidation\b.*?</dataValidation>|<dataValidation\b[^>]*/>", re.S)
+SQREF_RE = re.compile(r'sqref="([^"]*)"')
+
+
+def mutate_validations_xml(rnd, xml):
+    found = list(DV_RE.finditer(xml))
+    if not found:
+        return None
+    m = rnd.choice(found)
+    rule = m.group(0)
+    kind = rnd.randrange(4)
+    if kind == 0:  # the rule repeated over cells of its own, over each other, or over whole columns
+        n = rnd.choice([100, 1000, 5000])
+        shape = rnd.randrange(3)
+        copies = []
+        for k in range(n):
+            ref = ("%s%d" % (col_name(k % 200 + 1), k // 200 + 1) if shape == 0 else
+                   "A%d:C%d" % (k + 1, k + 3) if shape == 1 else "%s:%s" % (col_name(k % 16384 + 1),
+                                                                           col_name(k % 16384 + 1)))
+            copies.append(SQREF_RE.sub('sqref="%s"' % ref, rule, count=1))
+        return xml[:m.start()] + "".join(copies) + xml[m.end():]
+    ranges = SQREF_RE.search(rule)
+    if not ranges:
+        return None
+    choice = rnd.choice(["A1:XFD1048576", "A:A", "1:1", "B5:A1", "", "A1 A1 A1", "A1:A1048576 B2",
+                         ranges.group(1) + " A1:D10"])
+    return xml[:m.start()] + SQREF_RE.sub('sqref="%s"' % choice, rule, count=1) + xml[m.end():]
+
+
+def mutate_dv_record(rnd, rid, body):
+    if len(body) < 20:
+        return False
+    # The last rectangle moved to the first rows and columns, where earlier
+    # rules lie, or widened.
+    at = len(body) - 8
+    r1, r2, c1, c2 = struct.unpack_from("<HHHH", body, at)
+    choice = rnd.randrange(3)
+    if choice == 0:
+        struct.pack_into("<HHHH", body, at, 0, max(r2 - r1, 0), 0, max(c2 - c1, 0))
+    elif choice == 1:
+        struct.pack_into("<HHHH", body, at, 0, 0xFFFF, c1, c2)
+    else:
+        struct.pack_into("<HHHH", body, at, r1, r2, 0, 0xFF)
+    return True
+
+
+COMMENT_RE = re.compile(r"<comment\b.*?</comment>", re.S)
+
+
+def part_matching(rnd, parts, names, pattern):
+    """One part whose name matches, and its text, or (None, None)."""
+    found = [n for n in names if re.match(pattern, n)]
+    if not found:
+        return None, None
+    name = rnd.choice(found)
+    return name, parts[name].decode("utf-8")
+
+
+def mutate_comments_package(rnd, parts, names):
+    name, xml = part_matching(rnd, parts, names, r"xl/comments[^/]*\.xml$")
+    if name is None:
+        return False
+    found = list(COMMENT_RE.finditer(xml))
+    kind = rnd.randrange(3)
+    if kind == 0 or not found:
+        # The legacy drawing dropped: a comments part without one.
+        changed = False
+        for n in names:
+            if n.startswith("xl/worksheets/_rels/"):
+                text = parts[n].decode("utf-8")
+                new = re.sub(r"<Relationship\b[^>]*vmlDrawing[^>]*/>", "", text)
+                if new != text:
+                    parts[n] = new.encode("utf-8")
+                    changed = True
+        return changed
+    m = rnd.choice(found)
+    one = m.group(0)
+    if kind == 1:
+        n = rnd.choice([256, 1000, 4000])
+        copies = [re.sub(r'ref="[^"]*"', 'ref="%s%d"' % (col_name(k % 50 + 1), k // 50 + 1), one, count=1)
+                  for k in range(n)]
+        xml = xml[:m.start()] + "".join(copies) + xml[m.end():]
+    else:
+        ref = rnd.choice(["XFD1048576", "A1048576", "XFD1", "A0", "ZZZZ1", "A1:B2", ""])
+        xml = xml[:m.start()] + re.sub(r'ref="[^"]*"', 'ref="%s"' % ref, one, count=1) + xml[m.end():]
+    parts[name] = xml.encode("utf-8")
+    return True
+
+
+SERIES_F_RE = re.compile(r"(<c:(?:val|cat|xVal|yVal)>.*?<c:f>)(.*?)(</c:f>)", re.S)
+SER_RE = re.compile(r"<c:ser>.*?</c:ser>", re.S)
+
+
+def mutate_chart_package(rnd, parts, names):
+    name, xml = part_matching(rnd, parts, names, r"xl/charts/chart[^/]*\.xml$")
+    if name is None:
+        return False
+    refs = list(SERIES_F_RE.finditer(xml))
+    if not refs:
+        return False
+    if rnd.random() < 0.3:
+        series = list(SER_RE.finditer(xml))
+        if series:
+            m = rnd.choice(series)
+            copies = [re.sub(r'(<c:(?:idx|order) val=")\d+', r"\g<1>%d" % (k + 100), m.group(0)) for k in
+                      range(rnd.choice([16, 64, 254]))]
+            xml = xml[:m.end()] + "".join(copies) + xml[m.end():]
+            parts[name] = xml.encode("utf-8")
+            return True
+    m = rnd.choice(refs)
+    text = m.group(2)
+    sheet = text.rsplit("!", 1)[0] + "!" if "!" in text else ""
+    new = rnd.choice([sheet + "$A:$A", sheet + "$B:$D", sheet + "$1:$1", sheet + "$A$1:$A$1048576",
+                      sheet + "$A$1:$XFD$1", sheet + "$A$2:$A$1000000", "Nowhere!$A:$A", sheet + "$A:$A,$C:$C",
+                      sheet + "#REF!", "(" + text + "," + text + ")"])
+    xml = xml[:m.start(2)] + new + xml[m.end(2):]
+    parts[name] = xml.encode("utf-8")
+    return True
+
+
+NUMFMT_RE = re.compile(r'(<(?:\w+:)?numFmt\b[^>]*formatCode=")([^"]*)(")')
+
+
+def long_format_code(rnd, code):
+    n = rnd.choice([255, 256, 300, 1000, 4096, 4097, 5000])
+    piece = rnd.choice(['0.00', '&quot;x&quot;', '[Red]', '#,##0;', '@', 'yyyy-mm-dd ', '[&gt;100]0;'])
+    out = code
+    while len(out) < n:
+        out += piece
+    return out[:n]
+
+
+def mutate_number_formats_package(rnd, parts, names):
+    if "xl/styles.xml" not in parts:
+        return False
+    xml = parts["xl/styles.xml"].decode("utf-8")
+    found = list(NUMFMT_RE.finditer(xml))
+    if found:
+        m = rnd.choice(found)
+        xml = xml[:m.start(2)] + long_format_code(rnd, m.group(2)) + xml[m.end(2):]
+    else:
+        code = long_format_code(rnd, "0.00")
+        xml = re.sub(r"(<styleSheet\b[^>]*>)", r'\1<numFmts count="1"><numFmt numFmtId="170" formatCode="%s"/>'
+                     r"</numFmts>" % code.replace("\\", "\\\\"), xml, count=1)
+        xml = re.sub(r'(<cellXfs\b[^>]*>\s*<xf\b)', r'\1 numFmtId="170" applyNumberFormat="1"', xml, count=1)
+    parts["xl/styles.xml"] = xml.encode("utf-8")
+    return True
+
+
+def mutate_format_record(rnd, rid, body):
+    if len(body) < 5:
+        return False
+    struct.pack_into("<H", body, 2, rnd.choice([255, 256, 300, 0x7FFF, 0xFFFF, len(body)]))
+    return True
+
+
 def mutant_of_family(rnd, data, family):
     if family == "byte-flip":
         return flip_bytes(rnd, data)
+    if family == "cfb-directory":
+        return mutate_cfb_directory(rnd, data)
+    if is_compound(data) and family == "validations":
+        return mutate_xls_with(rnd, data, {DV}, mutate_dv_record)
+    if is_compound(data) and family == "number-formats":
+        return mutate_xls_with(rnd, data, {FORMAT}, mutate_format_record)
     if family == "xls-records":
         return mutate_xls_records(rnd, data)
     if family == "xls-tokens":

@@ -408,6 +408,7 @@ class DAziZada : public TExcelFile, public IChartCopyWorkbook {
   int32_t DefaultRowHeightVisual(bool useDefaultRowHeightAutomatic) const;
   bool GetRowHidden(int32_t row) const;
   bool GetRowHidden(int32_t sheet, int32_t row) const override;
+  void GetFilteredRowSpans(int32_t sheet, std::vector<std::pair<int32_t, int32_t>>& spans) const override;
   void SetRowHidden(int32_t row, bool hide);
   bool GetColHidden(int32_t col) const;
   void SetColHidden(int32_t col, bool hide);
@@ -1726,6 +1727,13 @@ class DAziZada : public TExcelFile, public IChartCopyWorkbook {
   // The active sheet from the first window (an index outside the sheets
   // becomes the first sheet).
   void ReadActiveSheet();
+  // Before a shifting insertion of count copies of the widened 0-based
+  // range at (row0, col0) on the active sheet: refuses it when cells with
+  // content would be pushed past the grid's last column (row), and drops,
+  // with a trace entry, the blank cells that would be, which hold only
+  // their format.
+  void DropBlanksPushedOffTheGrid(const TXlsCellRange& cells, int32_t row0, int32_t col0, int32_t count,
+                                  TZozInsertMode insertMode, TRangeCopyMode copyMode);
   bool OpenXlsx(TStream& stream, bool avoidExceptions);
   // Opens a BIFF8 workbook from its compound file; refuses the binary
   // workbooks not read yet. False (with avoidExceptions) when the stream
@@ -1887,6 +1895,9 @@ class DAziZada : public TExcelFile, public IChartCopyWorkbook {
   // The name of the file being opened, for the loaders' messages.
   UString FLoadingFileName;
   TFileFormats FFileFormatWhenOpened = TFileFormats::Xls;
+  // Read from a binary workbook (not made by NewFile): inserted cells keep
+  // to the grid of its sheets, 256 columns by 65,536 rows.
+  bool FXlsGrid = false;
   bool FNeedsRecalc = false;
   bool FRecalculating = false;
   // What the last recalculation worked out about the formulas (made on the

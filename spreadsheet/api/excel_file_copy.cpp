@@ -314,6 +314,7 @@ void DAziZada::CopyNotes(const TSheet& source, const TXlsCellRange& range, int32
               dedodiv::GetCommentProperties(*note, r - 1, c - 1, &source, source.Cells->Get_Workbook()))
         copy->SetBox(drawn, r - 1, c - 1);
       copy->Dwg = nullptr;
+      copy->StandardBoxShape = false;
       copy->ObjId = 0;
       if (otherWorkbook) copy->Text = TRichString(note->Text.Value());
       copies.emplace_back(TXlsCellRange::Create(rd - 1, cd - 1, rd - 1, cd - 1), std::move(copy));

@@ -60,6 +60,7 @@ DAziZada::DAziZada(TLightCloneTag, DAziZada& source) {
   FActiveWindow = source.FActiveWindow;
   FActiveFileName = source.FActiveFileName;
   FFileFormatWhenOpened = source.FFileFormatWhenOpened;
+  FXlsGrid = source.FXlsGrid;
   root.FLightClones.push_back(this);
 }
 

@@ -36,6 +36,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/read_source.h"
 #include "spreadsheet/core/streams.h"
+#include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/records/formula_cache.h"
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/trace.h"
@@ -224,6 +225,8 @@ void DAziZada::NewFile(int32_t sheetCount, TExcelFileFormat fileFormat) {
   try {
     std::unique_ptr<TMemoryStream> empty = TWorkSheet::GetEmptyWorkbook(fileFormat);
     OpenXls(*empty, false);
+    // A new workbook is not bound to the grid of the format it starts from.
+    FXlsGrid = false;
     // The further sheets come from the same version's workbook.
     for (int32_t i = 1; i < sheetCount; ++i)
       FWorkbook->InsertSheets(-1, i, 1, nullptr, CreateWorkSheetFromTemplate(&FWorkbook->Globals(), fileFormat));
@@ -415,6 +418,12 @@ void DAziZada::KeepOtherStreams(TOle2File& file, const UString& workbookName) {
             u"The file's stream \"" + name +
                 u"\" states more bytes than the file holds: it cannot be read, and a save leaves it out.",
             UString(), UString()));
+    if (file.DroppedNamesakes() > 0 && TDedoDivTrace::Get_HasListeners())
+      TDedoDivTrace::Write(std::make_unique<TXlsxPartNotSavedError>(
+          u"The file's directory holds " + IntToString(file.DroppedNamesakes() + 1) + u" streams named \"" +
+              workbookName + u"\" beside each other: the one its directory tree names was read, and a save " +
+              u"leaves the other" + (file.DroppedNamesakes() > 1 ? u"s" : u"") + u" out.",
+          UString(), UString()));
     if (TDedoDivTrace::Get_HasListeners())
       for (const TOle2File::TCutStream& cut : file.CutStreams())
         TDedoDivTrace::Write(std::make_unique<TXlsxPartNotSavedError>(
@@ -586,6 +595,7 @@ void DAziZada::AfterOpen(TFileFormats fileFormat) {
   g.AllowEnteringEmptyStrings = FAllowEnteringEmptyStrings;
   ReadActiveSheet();
   FFileFormatWhenOpened = fileFormat;
+  FXlsGrid = fileFormat == TFileFormats::Xls;
   FRecalculating = false;
   FNeedsRecalc = false;
   bool cleared = false;

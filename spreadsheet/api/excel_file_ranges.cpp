@@ -14,15 +14,23 @@
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/string_ops.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/sheet_blocks.h"
 #include "spreadsheet/model/workbook.h"
+#include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/values/cell_address.h"
 
 namespace dedodiv {
 
 namespace {
+
+// The last row and column of an .xls sheet, 0-based.
+constexpr int32_t kXlsLastRow = 0xFFFF;
+constexpr int32_t kXlsLastCol = 0xFF;
 
 bool IsDownMode(TZozInsertMode mode) {
   return mode == TZozInsertMode::NoneDown || mode == TZozInsertMode::ShiftRowDown ||
@@ -67,6 +75,50 @@ void Widen(TXlsCellRange& r, TZozInsertMode mode) {
 void WidenDestination(int32_t& row, int32_t& col, TZozInsertMode mode) {
   if (mode == TZozInsertMode::ShiftRowDown) col = 0;
   if (mode == TZozInsertMode::ShiftColRight) row = 0;
+}
+
+// The cells a shifting insertion pushes past the grid's last column (or
+// row, for a down mode): the cells of the shifted rows (columns) at or past
+// the destination line that would land beyond last. A cell with content
+// refuses the insertion, naming the line it would reach, before anything
+// moves, as the spreadsheet program refuses to shift data off the sheet;
+// blank cells there hold only their format, which is lost with them: they
+// are counted, and removed when drop is set.
+int32_t BlanksPushedOffTheGrid(TCellList& cells, const TXlsCellRange& shifted, int32_t destLine, int64_t shift,
+                               bool down, int32_t last, bool drop) {
+  if (shift <= 0) return 0;
+  const int64_t firstOff = std::max<int64_t>(destLine, int64_t(last) + 1 - shift);
+  int32_t blanks = 0;
+  const auto pushed = [&](int32_t row, int32_t col, int64_t to) {
+    const TCell cell = cells.GetCell(row, col);
+    if (!cell.Get_HasValue()) return;
+    if (!cell.Get_IsBlank())
+      XlsMessages::ThrowException(down ? TXlsErr::ErrTooManyRows : TXlsErr::ErrTooManyColumns,
+                                  {to + 1, int64_t(last) + 1});
+    ++blanks;
+    if (drop) cells.ClearCell(row, col);
+  };
+  if (down) {
+    for (int64_t row = firstOff; row < cells.Count(); ++row) {
+      const TCellAndRowRecordList* line = cells.CellsAt(int32_t(row));
+      if (!line) continue;
+      for (int32_t i = line->Count() - 1; i >= 0; --i) {
+        const int32_t col = line->Item(i).Get_Col();
+        if (col >= shifted.Left && col <= shifted.Right) pushed(int32_t(row), col, row + shift);
+      }
+    }
+    return blanks;
+  }
+  const int32_t lastRow = std::min(shifted.Bottom, cells.Count() - 1);
+  for (int32_t row = std::max(shifted.Top, 0); row <= lastRow; ++row) {
+    const TCellAndRowRecordList* line = cells.CellsAt(row);
+    if (!line) continue;
+    for (int32_t i = line->Count() - 1; i >= 0 && line->Item(i).Get_Col() >= firstOff; --i) {
+      const int32_t col = line->Item(i).Get_Col();
+      pushed(row, col, col + shift);
+    }
+  }
+  return blanks;
 }
 
 }  // namespace
@@ -119,6 +171,7 @@ void DAziZada::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t dest
     TSheetBlocks(*from.Workbook().Sheets().Item(fromSheet - 1).Cells).CheckNoPartIn(cells);
   }
   if (dest.HasValue) TSheetBlocks(*ActiveSheetObject().Cells).CheckDelete(dest, insertMode);
+  if (!IsNoneMode(insertMode)) DropBlanksPushedOffTheGrid(cells, row0, col0, count, insertMode, modelCopyMode);
   try {
     if (IsNoneMode(insertMode)) {
       // Nothing shifts: the destination block is cleared.
@@ -146,6 +199,32 @@ void DAziZada::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t dest
     throw;
   }
   Set_NeedsRecalc(true);
+}
+
+void DAziZada::DropBlanksPushedOffTheGrid(const TXlsCellRange& cells, int32_t row0, int32_t col0, int32_t count,
+                                          TZozInsertMode insertMode, TRangeCopyMode copyMode) {
+  const bool down = IsDownMode(insertMode);
+  // A workbook read from an .xls file keeps to the grid of its sheets, which
+  // its save writes; any other keeps to the model's.
+  const int32_t last = down ? (FXlsGrid ? std::min(TZozConsts::Max_Rows(), kXlsLastRow) : TZozConsts::Max_Rows())
+                            : (FXlsGrid ? std::min(TZozConsts::Max_Columns(), kXlsLastCol) : TZozConsts::Max_Columns());
+  const int64_t shift = int64_t(count) * (down ? cells.RowCount() : cells.ColCount());
+  TCellList& list = *ActiveSheetObject().Cells;
+  // The lines that shift are those of the block inserted.
+  const TXlsCellRange inserted = cells.Offset(row0, col0);
+  const int32_t blanks = BlanksPushedOffTheGrid(list, inserted, down ? row0 : col0, shift, down, last, false);
+  if (blanks == 0) return;
+  // The insertion must be allowed whole before the formats go.
+  TSheetBlocks(list).CheckInsert(cells, row0, col0, down ? count : 0, down ? 0 : count, copyMode, insertMode);
+  BlanksPushedOffTheGrid(list, inserted, down ? row0 : col0, shift, down, last, true);
+  if (!TDedoDivTrace::Get_HasListeners()) return;
+  const UString line = down ? u"row " + IntToString(last + 1) + u", the last row"
+                            : u"column " + TCellAddress::EncodeColumn(last + 1) + u", the last column";
+  TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+      TDedoDivError::RecoveryInvalidCell,
+      IntToString(blanks) + (blanks == 1 ? u" blank cell of sheet \"" : u" blank cells of sheet \"") +
+          FWorkbook->Globals().GetSheetName(FActiveSheet - 1) + (blanks == 1 ? u"\" was" : u"\" were") +
+          u" pushed past " + line + u" of the sheet, and dropped with " + (blanks == 1 ? u"its format." : u"their formats.")));
 }
 
 void DAziZada::DeleteRange(const TXlsCellRange& cellRange, TZozInsertMode insertMode) {

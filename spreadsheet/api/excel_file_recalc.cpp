@@ -13,10 +13,11 @@
 // The engine evaluates the worksheet functions spreadsheet/functions
 // registers; it has no token class for the rest of the function table (such
 // as LINEST, GETPIVOTDATA and INFO) nor for macro commands, nor for add-in
-// functions nobody has registered, and it cannot read cells of other
-// workbooks that are not open. A formula that needs one of these would come
-// out as #N/A or #NAME?, and so would every formula that reads it. Such a
-// formula, and only such a formula, is held:
+// functions nobody has registered, and it cannot read cells or names of
+// other workbooks that are not open, nor DDE and OLE links at all. A formula
+// that needs one of these, itself or through the definition of a name it
+// uses, would come out as #N/A or #NAME?, and so would every formula that
+// reads it. Such a formula, and only such a formula, is held:
 // it keeps the result it was read with, formulas reading it use that result,
 // and the workbook keeps owing the recalculation, so that its saved copy asks
 // the reading program to recalculate on load. A formula read as #REF! because
@@ -25,16 +26,23 @@
 // through the API, or read from a file that stored none) is not held: it is
 // calculated, and a function the engine lacks gives #NAME? there, never the
 // 0 an empty result would read as; the workbook still owes the
-// recalculation. RecalcAndVerify holds nothing and lists what is missing.
+// recalculation. The trace names the held formulas once a reason and sheet
+// (the first cell and how many), when the held formulas are worked out.
+// RecalcAndVerify holds nothing and lists what is missing.
 
 #include <algorithm>
+#include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/utf.h"
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/condfmt/cond_fmt_store.h"
 #include "spreadsheet/api/workspace.h"
 #include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/records/formula_cache.h"
 #include "spreadsheet/records/formula_records.h"
@@ -45,11 +53,43 @@
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/formula/work_limits.h"
 #include "spreadsheet/model/cell_list.h"
+#include "spreadsheet/model/external_books.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/records/threaded_recalc.h"
+#include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/unsupported_formula.h"
 
 namespace dedodiv {
+
+namespace {
+
+// Formulas of one sheet held for one reason: the first met and how many.
+struct THeldEntry {
+  UString Why;
+  int32_t Row = 0, Col = 0;  // 0-based
+  int64_t Count = 0;
+};
+
+void CountHeld(std::vector<THeldEntry>& kept, UString why, int32_t row, int32_t col) {
+  for (THeldEntry& e : kept)
+    if (e.Why == why) {
+      ++e.Count;
+      return;
+    }
+  kept.push_back(THeldEntry{std::move(why), row, col, 1});
+}
+
+// One trace entry a reason and sheet.
+void TraceHeld(const std::vector<THeldEntry>& kept, const UString& sheetName) {
+  for (const THeldEntry& e : kept) {
+    UString message = sheetName + u"!" + TCellAddress::Create(e.Row + 1, e.Col + 1).CellRef();
+    if (e.Count > 1) message += u" and " + platform::Utf8ToUtf16(std::to_string(e.Count - 1)) + u" other formulas";
+    message += u" keep the results they were read with: they " + e.Why;
+    TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(TDedoDivError::CalcResultKept, std::move(message)));
+  }
+}
+
+}  // namespace
 
 bool DAziZada::PendingRecalc() const {
   switch (FRecalcMode) {
@@ -97,7 +137,8 @@ class DAziZada::THeldCheck final : public IHeldFormulas {
         FPlan(plan),
         FKeepable(plan != nullptr),
         FSumCalculable(TAttrSumToken::Calculable()),
-        FNoLinkedBooks(xls.Get_Workspace() == nullptr) {}
+        FNoLinkedBooks(xls.Get_Workspace() == nullptr),
+        FTracing(TDedoDivTrace::Get_HasListeners()) {}
 
   void Check(int32_t sheet, TFormulaRecord& f) override {
     TSheet& s = FXls.FWorkbook->Sheets().Item(sheet);
@@ -110,13 +151,18 @@ class DAziZada::THeldCheck final : public IHeldFormulas {
         FArrayCells.push_back(&f);
         if (const TFormulaRecord* anchor = s.Cells->FormulaAt(exp->Row, exp->Col)) array = anchor->ArrayRecord();
       }
-    if (!Lacks(f.GetData()) && !Unreadable(f.GetData()) &&
-        (array == nullptr || (!Lacks(array->Data.get()) && !Unreadable(array->Data.get()))))
-      return;
+    UString why = Lacks(f.GetData());
+    if (why.empty() && Unreadable(f.GetData())) why = u"could not be read";
+    if (why.empty() && array != nullptr) {
+      why = Lacks(array->Data.get());
+      if (why.empty() && Unreadable(array->Data.get())) why = u"belong to an array formula that could not be read";
+    }
+    if (why.empty()) return;
     FHeld = true;
     // A formula without a result has nothing to keep: it is calculated,
     // and what it cannot calculate shows as the error it gives.
     if (!f.HasResult()) return;
+    if (FTracing) CountHeld(FKept, std::move(why), f.Row(), f.Col());
     f.SetIsRecalculated(pass);
     if (FKeepable) FMarked.push_back(TRecalcPlan::THeldRecord{&f, sheet});
     if (f.ArrayRecord() != nullptr)
@@ -127,6 +173,8 @@ class DAziZada::THeldCheck final : public IHeldFormulas {
   // The ranges of the held array formulas: their other cells keep their
   // values too, since they would take them from the array.
   void EndSheet(int32_t sheet) override {
+    if (FTracing) TraceHeld(FKept, FXls.GetSheetName(sheet + 1));
+    FKept.clear();
     if (!FHeldArrays.empty()) {
       const uint16_t pass = FXls.FWorkbook->Sheets().Item(sheet).Cells->FormulaCache().Get_CalcVer().Idx;
       for (TFormulaRecord* f : FArrayCells)
@@ -149,10 +197,14 @@ class DAziZada::THeldCheck final : public IHeldFormulas {
   bool Held() const { return FHeld; }
 
  private:
+  // Each check below answers why a formula is held ("" when it is not), in
+  // the words of the trace.
+
   // An add-in function called through a name that no registration answers.
-  bool UnregisteredAddIn(const TBaseParsedToken* token) {
+  UString UnregisteredAddIn(const TBaseParsedToken* token, bool& isAddin) {
     UString text, fileName;
-    bool isAddin = false, error = false;
+    bool error = false;
+    isAddin = false;
     int32_t sheetIndex = -1;
     try {
       if (const auto* x = dynamic_cast<const TNameXToken*>(token))
@@ -160,67 +212,112 @@ class DAziZada::THeldCheck final : public IHeldFormulas {
       else if (const auto* n = dynamic_cast<const TNameToken*>(token))
         FXls.GetNamedRangeData(n->NameIndex, text, isAddin, error);
       else
-        return false;
+        return UString();
     } catch (const EDedoDivException&) {
       FKeepable = false;
-      return false;  // evaluation answers a name it cannot read with an error of its own
+      return UString();  // evaluation answers a name it cannot read with an error of its own
     }
     if (isAddin) FKeepable = false;
-    return !error && isAddin && !text.empty() && !FXls.IsDefinedFunction(text);
+    if (error || !isAddin || text.empty() || FXls.IsDefinedFunction(text)) return UString();
+    return u"call the add-in function " + text + u", which no registration answers";
   }
 
   // A reference into another workbook while no workspace is there to open it:
   // its cells cannot be read, and the result the file carries is the best
   // there is (a recalculation would only turn it into #N/A). In a workspace
   // the evaluation asks for the book and answers with an error of its own.
-  // Each entry of the external-sheet table is looked up once.
-  bool ClosedBook(const TBaseParsedToken* token) {
-    if (!FNoLinkedBooks) return false;
+  // A DDE or OLE link (its book's name holds the character 3 between the
+  // server and the topic) is never read, workspace or not. The references
+  // and the names of such books are held alike. Each entry of the
+  // external-sheet table is looked up once.
+  UString ClosedBook(const TBaseParsedToken* token) {
     const int32_t externSheet = token->ExternSheet();
-    if (externSheet < 0 || externSheet == 0xFFFF) return false;
+    if (externSheet < 0 || externSheet == 0xFFFF) return UString();
     const auto known = FExternalEntries.find(externSheet);
     if (known != FExternalEntries.end()) return known->second;
     bool isExternal = false;
-    UString book, firstSheet, lastSheet;
+    UString book, firstSheet, lastSheet, why;
     try {
       FXls.GetSheetsFromExternSheet(externSheet, isExternal, book, firstSheet, lastSheet);
     } catch (const EDedoDivException&) {
       isExternal = false;  // evaluation answers an entry it cannot read with an error of its own
     }
-    if (isExternal) FKeepable = false;
-    FExternalEntries.emplace(externSheet, isExternal);
-    return isExternal;
+    if (isExternal) {
+      const size_t link = book.find(u'\x03');
+      if (link != UString::npos) {
+        // The topic is an encoded file name, after its mark.
+        UString topic = book.substr(link + 1);
+        if (!topic.empty() && topic[0] == u'\x01') topic = TSupBookRecord::DecodeFileName(topic.substr(1));
+        why = u"read the DDE or OLE link " + book.substr(0, link) + u"|" + topic;
+      } else if (FNoLinkedBooks) {
+        why = u"read the workbook " + book + u", which is not open";
+        FKeepable = false;
+      }
+    }
+    FExternalEntries.emplace(externSheet, why);
+    return why;
+  }
+
+  // A name of this workbook needs what its definition needs; each is looked
+  // at once, and a name met again inside its own definition needs nothing
+  // more.
+  UString NameLacks(const TBaseParsedToken* token) {
+    const auto* n = dynamic_cast<const TNameToken*>(token);
+    if (n == nullptr) return UString();
+    const auto known = FNames.find(n->NameIndex);
+    if (known != FNames.end()) return known->second;
+    FNames.emplace(n->NameIndex, UString());
+    UString text;
+    bool isAddin = false, error = false;
+    const TParsedTokenList* definition = nullptr;
+    try {
+      definition = FXls.GetNamedRangeData(n->NameIndex, text, isAddin, error);
+    } catch (const EDedoDivException&) {
+      definition = nullptr;
+    }
+    UString why = error || isAddin ? UString() : Lacks(definition);
+    FNames[n->NameIndex] = why;
+    return why;
   }
 
   // Only function, name, attribute and 3-D reference tokens can need what is
   // missing; the id says which a token is before any cast is tried.
-  bool Lacks(const TParsedTokenList* tokens) {
-    if (tokens == nullptr) return false;
+  UString Lacks(const TParsedTokenList* tokens) {
+    if (tokens == nullptr) return UString();
     for (int32_t i = 0; i < tokens->Count(); ++i) {
       const TBaseParsedToken* token = tokens->GetToken(i);
+      UString why;
       switch (CalcBaseToken(token->GetId())) {
         case Ptg::Func:
         case Ptg::FuncVar:
-          if (token->IsUnsupportedFunction()) return true;
+          if (token->IsUnsupportedFunction()) {
+            const auto* f = static_cast<const TBaseFunctionToken*>(token);
+            why = u"call " + (f->GetFunctionData() != nullptr ? f->GetFunctionData()->Get_Name() : UString(u"a function")) +
+                  u", which the library does not calculate";
+          }
           break;
         case Ptg::Attr:
           // The SUM attribute of binary formulas calls SUM too.
-          if (token == &TAttrSumToken::Instance() && !FSumCalculable) return true;
+          if (token == &TAttrSumToken::Instance() && !FSumCalculable) why = u"call SUM, which is not registered";
           break;
         case Ptg::Name:
-        case Ptg::NameX:
-          if (UnregisteredAddIn(token)) return true;
+        case Ptg::NameX: {
+          // An add-in's name needs its registration; any other name what
+          // its definition needs, or, in another book, that book.
+          bool isAddin = false;
+          why = UnregisteredAddIn(token, isAddin);
+          if (!isAddin) why = CalcBaseToken(token->GetId()) == Ptg::Name ? NameLacks(token) : ClosedBook(token);
           break;
+        }
         case Ptg::Ref3d:
         case Ptg::Area3d:
         case Ptg::Ref3dErr:
-        case Ptg::Area3dErr:
-          if (ClosedBook(token)) return true;
-          break;
+        case Ptg::Area3dErr: why = ClosedBook(token); break;
         default: break;
       }
+      if (!why.empty()) return why;
     }
-    return false;
+    return UString();
   }
 
   // A formula that was read as a lone #REF! because its text did not parse
@@ -237,13 +334,17 @@ class DAziZada::THeldCheck final : public IHeldFormulas {
   bool FKeepable;
   const bool FSumCalculable;
   const bool FNoLinkedBooks;
-  std::unordered_map<int32_t, bool> FExternalEntries;
+  const bool FTracing;
+  std::unordered_map<int32_t, UString> FExternalEntries;
+  std::unordered_map<int32_t, UString> FNames;
   bool FHeld = false;
   std::vector<TRecalcPlan::THeldRecord> FMarked;
   // The sheet's held arrays, and its cells of array formulas other than the
   // anchors, so far.
   std::vector<TXlsCellRange> FHeldArrays;
   std::vector<TFormulaRecord*> FArrayCells;
+  // For the trace: each reason of the sheet with its first cell and count.
+  std::vector<THeldEntry> FKept;
 };
 
 namespace {

@@ -4,6 +4,7 @@
 // Every entry checks first and changes afterwards.
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "spreadsheet/api/excel_file.h"
@@ -17,6 +18,9 @@
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/model/autofit.h"
+#include "spreadsheet/model/autofilter_names.h"
+#include "spreadsheet/model/excel_table.h"
+#include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/notes.h"
 #include "spreadsheet/objects/sheet_drawing.h"
@@ -248,6 +252,41 @@ bool DAziZada::GetRowHidden(int32_t sheet, int32_t row) const {
   CheckRow(row);
   CheckSheet(sheet);
   return SheetObject(sheet).RowColProps().GetRowHidden(row - 1);
+}
+
+namespace {
+
+// Whether a filter's kept children hold a criterion of a column.
+bool HoldsCriteria(const TFutureStorage* children) {
+  if (children == nullptr) return false;
+  for (const TFutureStorageRecord& r : children->Records)
+    if (r.Xml.substr(0, std::min<size_t>(r.Xml.size(), 32)).find(u"filterColumn") != UString::npos) return true;
+  return false;
+}
+
+}  // namespace
+
+void DAziZada::GetFilteredRowSpans(int32_t sheet, std::vector<std::pair<int32_t, int32_t>>& spans) const {
+  spans.clear();
+  if (!FWorkbook || sheet < 1 || sheet > FWorkbook->Sheets().Count()) return;
+  const TSheet& s = FWorkbook->Sheets().Item(sheet - 1);
+  // The sheet's own filter filters when the file says rows are hidden by
+  // it or when it holds criteria (AUTOFILTER records, or the columns of an
+  // autoFilter element); its first row is the header.
+  if (s.SortAndFilter && s.HasAutoFilter()) {
+    const TAutoFilter& filter = *s.SortAndFilter->AutoFilter;
+    if (s.SortAndFilter->FilterMode || filter.Filters.Count() > 0 || HoldsCriteria(filter.FutureStorage.get())) {
+      const TXlsCellRange range = AutoFilterRangeOf(s, sheet - 1);
+      if (range.HasValue && range.Bottom > range.Top) spans.emplace_back(range.Top + 2, range.Bottom + 1);
+    }
+  }
+  if (const TXlsxTableList* tables = s.XlsxTables.get())
+    for (int32_t k = 0; k < tables->Count(); ++k) {
+      const TXlsxTable* table = tables->Item(k);
+      if (table == nullptr || !table->AutoFilter || !HoldsCriteria(table->AutoFilter->FutureStorage.get())) continue;
+      const TXlsCellRange& ref = table->AutoFilter->Ref;
+      if (ref.Bottom > ref.Top) spans.emplace_back(ref.Top + 2, ref.Bottom + 1);
+    }
 }
 
 void DAziZada::SetRowHidden(int32_t row, bool hide) {

@@ -4,14 +4,18 @@
 #include "spreadsheet/chart/chart_values.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "spreadsheet/chart/chart_shown_formats.h"
+#include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/formula/aggregate.h"
 #include "spreadsheet/drawingrole/drawing_workbook.h"
 #include "spreadsheet/formula/eval_context.h"
+#include "spreadsheet/formula/formula_workbook.h"
+#include "spreadsheet/formula/ref_tokens.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/records/formula_records.h"
 #include "spreadsheet/apivalues/number_format.h"
@@ -23,6 +27,46 @@ namespace {
 TChartShownFormatReader& ShownFormatSlot() {
   static TChartShownFormatReader reader = nullptr;
   return reader;
+}
+
+// A series of one range reaching a sheet's last row or column (a whole
+// column or row), or naming more cells than a column of the binary format
+// holds, reaches only as far as the used range of its sheet: the cells past
+// it are empty, and a million of them made a million points to build, copy
+// and write a series. The tokens of the range so cut, or none when the range
+// is an ordinary one or already within the used range; a smaller range keeps
+// its size, empty points included, as the program's own caches do.
+std::unique_ptr<TParsedTokenList> WithinUsedRange(TParsedTokenList& tokens, TDrawingWorkbook* xls, int32_t sheet) {
+  if (!xls || tokens.Count() != 1) return nullptr;
+  TBaseParsedToken* token = tokens.GetToken(0);
+  const TAreaToken* area = token ? token->AsAreaToken() : nullptr;
+  if (!area || area->Get_CanHaveRelativeOffsets() || token->IsStatic()) return nullptr;
+  TWorkbookInfo refInfo(xls, sheet, 0, 0, 0, 0, 0, 0, true);
+  const TFormulaValue value = TFormulaRecord::EvaluateFormula(nullptr, tokens, refInfo, true);
+  std::vector<TAddress> a;
+  if (value.IsCellRange()) a = value.AsCellRange();
+  else if (value.IsCellAddress()) a = value.AsCellAddress();
+  if (a.size() != 2 || a[0].Sheet != a[1].Sheet || a[0].Xls != a[1].Xls || !a[0].BookName.empty()) return nullptr;
+  // Addresses count rows and columns from 1, tokens from 0.
+  const int32_t r1 = std::min(a[0].Row, a[1].Row), r2 = std::max(a[0].Row, a[1].Row);
+  const int32_t c1 = std::min(a[0].Col, a[1].Col), c2 = std::max(a[0].Col, a[1].Col);
+  const int64_t cells = (int64_t(r2) - r1 + 1) * (int64_t(c2) - c1 + 1);
+  if (cells <= 65536 && r2 <= TZozConsts::Max_Rows() && c2 <= TZozConsts::Max_Columns()) return nullptr;
+  // The cells are the workbook's the address names.
+  TFormulaWorkbook* book = BookOf(a[0]);
+  const int32_t s = a[0].Sheet;
+  if (!book || s < 1 || s > book->Get_SheetCount()) return nullptr;
+  const int32_t lastRow = std::clamp(book->GetRowCount(s), r1, r2);
+  int32_t lastCol = c1;
+  for (int32_t r = r1; r <= lastRow && lastCol < c2; ++r) {
+    const int32_t n = book->ColCountInRow(s, r);
+    if (n > 0) lastCol = std::max(lastCol, std::min(c2, book->ColFromIndex(s, r, n)));
+  }
+  if (lastRow == r2 && lastCol == c2) return nullptr;
+  auto* cut = static_cast<TAreaToken*>(token->Clone());
+  (cut->Row1 <= cut->Row2 ? cut->Row2 : cut->Row1) = lastRow - 1;
+  (cut->Col1 <= cut->Col2 ? cut->Col2 : cut->Col1) = int16_t(lastCol - 1);
+  return std::make_unique<TParsedTokenList>(std::vector<TBaseParsedToken*>{cut});
 }
 
 }  // namespace
@@ -44,6 +88,10 @@ TFormulaOrCellArray TChartValues::CalcValues(TParsedTokenList& tokens, TDrawingW
                                              bool returnRawValues, const UString& negativeDates) {
   emptyArray = false;
   if (tokens.Count() == 0) return TFormulaOrCellArray::Empty();
+  const std::unique_ptr<TParsedTokenList> cut = WithinUsedRange(tokens, xls, sheet);
+  if (cut)
+    return CalcValues(*cut, xls, sheet, getFormats, formats, allowSquare, squareDown, dataValuesHidden, emptyArray,
+                      returnRawValues, negativeDates);
   // Every cell of the reference would be read and kept, the empty ones too:
   // past the bound the chart goes without the values (a save of an .xls
   // copy, a drawing), as the .xlsx writer leaves such a cache as it was.
@@ -167,6 +215,9 @@ TChartFormatList TChartValues::GetOneRange(TDrawingWorkbook* xls, const TAddress
 }
 
 TChartFormatList TChartValues::CellFormats(TParsedTokenList& tokens, TDrawingWorkbook* xls, int32_t sheet) {
+  // The formats of the points the values have.
+  if (const std::unique_ptr<TParsedTokenList> cut = WithinUsedRange(tokens, xls, sheet))
+    return CellFormats(*cut, xls, sheet);
   TWorkbookInfo refInfo(xls, sheet, 0, 0, 0, 0, 0, 0, true);
   return GetCellFormats(xls, TFormulaRecord::EvaluateFormula(nullptr, tokens, refInfo, true));
 }

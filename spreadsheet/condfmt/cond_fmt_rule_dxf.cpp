@@ -306,8 +306,9 @@ int32_t Rule::GetFormatDXF(const TConditionalFormatDef* def, const TCondFmtForma
     record->ApplyFont = mask;
   }
   if (d->Get_ApplyNumericFormat() && !d->Get_NumericFormat().empty() && lists.Formats != nullptr) {
-    const int32_t id = lists.Formats->AddFormat(d->Get_NumericFormat());
-    record->SetFormat(std::make_unique<TFormatRecord>(d->Get_NumericFormat(), id, false, UString()));
+    // The format may be one a file stated longer than a new one may be.
+    const int32_t id = lists.Formats->AddFormatAsRead(d->Get_NumericFormat());
+    record->SetFormat(TFormatRecord::AsRead(d->Get_NumericFormat(), id));
   }
   record->ApplyFill = d->ApplyFill;
   record->Fill = d->Fill.Clone();

@@ -148,10 +148,10 @@ void LoadNumericFormatBlock(TFormatRecordList* formatList, const TBytes& d, TDXF
     int32_t id = 164;
     const TFormatRecord* known = nullptr;
     if (formatList) {
-      id = formatList->AddFormat(text);
+      id = formatList->AddFormatAsRead(text);
       if (id >= 0 && id < formatList->Count()) known = formatList->Item(id);
     }
-    dxf.SetFormat(std::make_unique<TFormatRecord>(known ? known->FormatDef() : text, id, false, UString()));
+    dxf.SetFormat(TFormatRecord::AsRead(known ? known->FormatDef() : text, id));
   }
   pos += cb;
 }

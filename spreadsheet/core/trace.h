@@ -44,6 +44,7 @@ enum class TDedoDivError : uint16_t {
   RecoveryInvalidFormat = 1538,
   RecoveryInvalidCell = 1539,  // a row or cell outside the sheet dropped, or a value read as an error
   CalcWorkLimit = 1792,  // a formula asked for more values or text than one evaluation may build: an error value
+  CalcResultKept = 1793,  // formulas the recalculation cannot calculate keep the results they were read with
 };
 
 class TDedoDivErrorInfo : public TDedoDivObject {

@@ -126,6 +126,44 @@ bool TZozDateTime::TryFromOADate(double serial, bool dates1904, double& date) {
   return true;
 }
 
+bool TZozDateTime::TrySerialToParts(double serial, bool dates1904, TZozDateParts& parts) {
+  if (!std::isfinite(serial) || serial < 0) return false;
+  const double totalMs = std::round(serial * MsPerDay);
+  const double wholeDays = std::floor(totalMs / MsPerDay);
+  if (wholeDays > LastSerial(dates1904)) return false;
+  // The date-time of the serial, the days before 1900-02-29 one on; that
+  // day and day 0 of January have no date-time and are named here.
+  const double shift = dates1904 ? 1462 : (wholeDays < 60 ? 1 : 0);
+  parts = Decode(totalMs / MsPerDay + shift);
+  if (!dates1904 && (wholeDays == 0 || wholeDays == 60)) {
+    parts.Year = 1900;
+    parts.Month = wholeDays == 0 ? 1 : 2;
+    parts.Day = wholeDays == 0 ? 0 : 29;
+  }
+  return true;
+}
+
+bool TZozDateTime::TrySerialFromParts(int64_t year, int64_t month, int64_t day, bool dates1904, double& serial) {
+  serial = 0;
+  // Bounded so that the month count below cannot overflow.
+  if (year < -100000 || year > 100000 || month < -1200000 || month > 1200000) return false;
+  const int64_t months = year * 12 + (month - 1);
+  const int64_t y = months >= 0 ? months / 12 : -((-months + 11) / 12);
+  const int64_t m = months - y * 12 + 1;
+  if (y < 1 || y > 9999) return false;
+  const int64_t first = DaysFromCivil(y, m, 1) + DaysFrom1899To1970;
+  // The first of a month before March 1900 (date-time 61) counts one less.
+  const int64_t firstSerial = dates1904 ? first - 1462 : (first < 61 ? first - 1 : first);
+  serial = static_cast<double>(firstSerial) + static_cast<double>(day) - 1;
+  return true;
+}
+
+int TZozDateTime::SerialDaysInMonth(int64_t year, int month, bool dates1904) {
+  if (!dates1904 && year == 1900 && month == 2) return 29;
+  if (year < 1 || year > 9999) return 0;
+  return DaysInMonth(static_cast<int>(year), month);
+}
+
 bool TZozDateTime::IsValidDate(double serial, bool dates1904) { return !IsDateInvalid(serial, dates1904, 1); }
 
 double TZozDateTime::ToOADate(double date, bool dates1904, bool firstIsDec1899) {

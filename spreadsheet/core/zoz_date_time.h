@@ -31,6 +31,24 @@ class TZozDateTime {
   // direction +1 tests a serial, -1 a date.
   static bool IsDateInvalid(double x, bool dates1904, int direction);
 
+  // The calendar of serials as worksheet functions count it. In the 1900
+  // system 1900 is a leap year: serial 60 is 1900-02-29, the days before it
+  // are their date-time less one, and serial 0 is day 0 of January 1900
+  // (its parts 1900, 1, 0); in the 1904 system serial 0 is 1904-01-01.
+  // False for a negative serial or one from 10000-01-01 on. The parts are
+  // those of the serial rounded to the millisecond.
+  static bool TrySerialToParts(double serial, bool dates1904, TZozDateParts& parts);
+  // The serial of a day counted on from the first of a month (day 0 the
+  // day before it, day 32 of January 1 February); months beyond 1..12 move
+  // the year. False when the month's year leaves 1..9999; the serial may
+  // still be negative or past the last day.
+  static bool TrySerialFromParts(int64_t year, int64_t month, int64_t day, bool dates1904, double& serial);
+  // The days of a month of that calendar (29 in February 1900 of the 1900
+  // system); 0 for a month outside 1..12 or a year outside 1..9999.
+  static int SerialDaysInMonth(int64_t year, int month, bool dates1904);
+  // The last serial that names a day: 9999-12-31.
+  static double LastSerial(bool dates1904) { return dates1904 ? 2957003.0 : 2958465.0; }
+
   // 100-nanosecond units since 1601-01-01 00:00 UTC.
   static double FromFileTimeUtc(int64_t fileTime);
   static int64_t ToFileTimeUtc(double date);

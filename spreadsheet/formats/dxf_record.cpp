@@ -374,7 +374,7 @@ void TDXFRecord::LoadBiff(const TBytes& data) {
   }
   if (Fill.Pattern == TZozPatternStyle::Gradient && Fill.FGradient) Fill.FGradient->Set_Stops(std::move(stops));
   if (!formatText.empty() && formatId >= 0)
-    Format = std::make_unique<TFormatRecord>(formatText, formatId, false, UString());
+    Format = TFormatRecord::AsRead(formatText, formatId);
 }
 
 namespace {
@@ -708,13 +708,10 @@ bool TDXFRecord::Fill_EqualsWithApply(const TZozFillPattern& other, const TCondF
       return GradientsEqual(Fill.Get_Gradient().get(), other.Get_Gradient().get());
   }
   if (mask.FFgColor && !(Fill.FgColor == other.FgColor)) return false;
-  // A solid pattern of its own shows its foreground; a fill that names no
-  // pattern (solid only by default, as conditional formats write it), or a
-  // solid one that names no foreground (as .xls rules often come), shows its
-  // background, which must then count.
-  const bool bothSolid = Fill.Pattern == TZozPatternStyle::Solid && other.Pattern == TZozPatternStyle::Solid;
-  if (mask.FBgColor && (!bothSolid || !mask.FPattern || !mask.FFgColor) && !(Fill.BgColor == other.BgColor))
-    return false;
+  // A flagged background counts whatever the pattern: a rule's solid fill
+  // is drawn in its background by the program and by LibreOffice, and .xls
+  // rules of LibreOffice name one foreground for fills of every colour.
+  if (mask.FBgColor && !(Fill.BgColor == other.BgColor)) return false;
   return true;
 }
 
@@ -726,15 +723,9 @@ int32_t TDXFRecord::Fill_GetHashCodeWithApply(const TCondFmtApplyFill& mask) con
       return HashCoder::GetHash(int32_t(Fill.Pattern), g ? g->GetHashCode() : HashAbsent);
     }
   }
-  // The background colour is compared unless the patterns are flagged and
-  // both solid under a flagged foreground, which a hash of one fill cannot
-  // tell, so it stays out when the pattern is flagged and solid with the
-  // foreground flagged too, and when it is flagged for none.
-  const bool bg =
-      mask.FBgColor && (!mask.FPattern || !mask.FFgColor || Fill.Pattern != TZozPatternStyle::Solid);
   return HashCoder::GetHash(Flagged(mask.FPattern, int32_t(Fill.Pattern)),
                             Flagged(mask.FFgColor, Fill.FgColor.GetHashCode()),
-                            Flagged(bg, Fill.BgColor.GetHashCode()));
+                            Flagged(mask.FBgColor, Fill.BgColor.GetHashCode()));
 }
 
 bool TDXFRecord::FillEquals(const TDXFRecord& other) const {

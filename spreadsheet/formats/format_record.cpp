@@ -154,6 +154,23 @@ TFormatRecord::TFormatRecord(const UString& formatDef, int32_t formatId, bool re
   FFormatDef = formatDef;
 }
 
+std::unique_ptr<TFormatRecord> TFormatRecord::AsRead(const UString& formatDef, int32_t formatId) {
+  auto record = std::make_unique<TFormatRecord>(UString(), formatId, false, UString());
+  if (formatDef.size() <= 255) {
+    record->FFormatDef = formatDef;
+    return record;
+  }
+  const bool kept = formatDef.size() <= MaxReadChars;
+  record->FFormatDef = kept ? formatDef : UString(u"General");
+  if (TDedoDivTrace::Get_HasListeners())
+    TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+        TDedoDivError::RecoveryInvalidFormat,
+        u"The number format " + IntToString(formatId) + u" is " + IntToString(int32_t(formatDef.size())) +
+            u" characters long, more than the 255 a format may have: " +
+            (kept ? u"it was read as it stands." : u"the cells that use it show General.")));
+  return record;
+}
+
 bool TFormatRecord::Equals(const TBaseRecord* other) const {
   auto* f = dynamic_cast<const TFormatRecord*>(other);
   return f && f->FFormatId == FFormatId && f->FFormatDef == FFormatDef;
@@ -192,7 +209,13 @@ void TFormatRecord::SaveToStream(IDataStream& dataStream, TSaveData&, int32_t) {
 void TFormatRecord::SaveToPxl(TPxlStream& pxlStream, int32_t, TPxlSaveData&) {
   CheckSaveId();
   pxlStream.WriteByte(30);
-  pxlStream.WriteString8(FFormatDef);
+  // A Pocket Excel file counts a format's characters in a byte.
+  if (FFormatDef.size() > 255 && TDedoDivTrace::Get_HasListeners())
+    TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+        TDedoDivError::PxlDataDropped, u"The number format " + IntToString(FFormatId) +
+                                           u" is longer than the 255 characters a Pocket Excel file holds: the cells "
+                                           u"that use it show General there."));
+  pxlStream.WriteString8(FFormatDef.size() > 255 ? UString(u"General") : FFormatDef);
 }
 
 TFormatRecordList::TFormatRecordList() { FRecords.reserve(300); }
@@ -273,12 +296,7 @@ const std::unordered_map<UString, int32_t>& TFormatRecordList::BuiltInDictionary
   return *FBuiltInDictionary;
 }
 
-int32_t TFormatRecordList::AddFormat(const UString& formatDef) {
-  auto it = FRecordDictionary.find(formatDef);
-  if (it != FRecordDictionary.end()) return it->second;
-  const auto& builtIn = BuiltInDictionary();
-  auto bi = builtIn.find(formatDef);
-  if (bi != builtIn.end()) return bi->second;
+int32_t TFormatRecordList::NewFormatId() const {
   int32_t id = std::max(164, Count());
   // A file may have used the largest id a format holds (0xFFFF): a new
   // format then takes the first free id after the built-in ones, as an id
@@ -288,7 +306,26 @@ int32_t TFormatRecordList::AddFormat(const UString& formatDef) {
     while (id < Count() && FRecords[static_cast<size_t>(id)]) ++id;
     if (id > 0xFFFF) XlsMessages::ThrowException(TXlsErr::ErrInvalidFormatId);
   }
+  return id;
+}
+
+int32_t TFormatRecordList::AddFormat(const UString& formatDef) {
+  auto it = FRecordDictionary.find(formatDef);
+  if (it != FRecordDictionary.end()) return it->second;
+  const auto& builtIn = BuiltInDictionary();
+  auto bi = builtIn.find(formatDef);
+  if (bi != builtIn.end()) return bi->second;
+  const int32_t id = NewFormatId();
   SetBucket(std::make_unique<TFormatRecord>(formatDef, id, false, u""));
+  return id;
+}
+
+int32_t TFormatRecordList::AddFormatAsRead(const UString& formatDef) {
+  if (formatDef.size() <= 255) return AddFormat(formatDef);
+  auto it = FRecordDictionary.find(formatDef);
+  if (it != FRecordDictionary.end()) return it->second;
+  const int32_t id = NewFormatId();
+  SetBucket(TFormatRecord::AsRead(formatDef, id));
   return id;
 }
 

@@ -23,6 +23,12 @@ class TFormatRecord : public TBaseRecord {
   // A text over 255 characters is refused unless recoveryMode, where it is
   // kept and reported to the trace with the file name; a negative id always.
   TFormatRecord(const UString& formatDef, int32_t formatId, bool recoveryMode, const UString& fileName);
+  // A format as a file states it, any length: one over 255 characters, which
+  // the program writes no longer, is kept as read, and one longer than a
+  // binary FORMAT record holds (MaxReadChars) is read as General, each with a
+  // trace entry; a negative id is refused.
+  static std::unique_ptr<TFormatRecord> AsRead(const UString& formatDef, int32_t formatId);
+  static constexpr size_t MaxReadChars = 4096;
 
   int32_t FormatId() const { return FFormatId; }
   const UString& FormatDef() const { return FFormatDef; }
@@ -70,6 +76,8 @@ class TFormatRecordList : public TDedoDivObject {
   // Stores a record under its id; the list takes it over.
   void SetBucket(std::unique_ptr<TFormatRecord> record);
   int32_t AddFormat(const UString& formatDef);
+  // The same for a format a file states, of any length (TFormatRecord::AsRead).
+  int32_t AddFormatAsRead(const UString& formatDef);
 
   void SaveToStream(IDataStream& dataStream, TSaveData& saveData, int32_t row);
   void SaveToPxl(TPxlStream& pxlStream, int32_t pass, TPxlSaveData& saveData);
@@ -82,6 +90,8 @@ class TFormatRecordList : public TDedoDivObject {
   const char* ClassName() const noexcept override { return "TFormatRecordList"; }
 
  private:
+  // The id a new format takes.
+  int32_t NewFormatId() const;
   const std::unordered_map<UString, int32_t>& BuiltInDictionary();
 
   std::vector<std::unique_ptr<TFormatRecord>> FRecords;

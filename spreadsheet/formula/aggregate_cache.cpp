@@ -43,7 +43,8 @@ TCacheRange TCacheRange::Create(int32_t sheet1, int32_t sheet2, int32_t row1, in
   r.Row2 = row2;
   r.Col2 = col2;
   r.Avg = avg;
-  r.State = (calcState.IgnoreErrors ? 1 : 0) | (calcState.IgnoreHidden ? 2 : 0) | (calcState.InSubTotal ? 4 : 0);
+  r.State = (calcState.IgnoreErrors ? 1 : 0) | (calcState.IgnoreHidden ? 2 : 0) | (calcState.InSubTotal ? 4 : 0) |
+            (calcState.IgnoreFiltered ? 8 : 0);
   r.Ignore = calcState.WhatIfRow != 0 || calcState.WhatIfCol != 0 || calcState.WhatIfSheet != 0 ||
              calcState.TableRowCell.Row != 0 || calcState.TableRowCell.Col != 0 ||
              calcState.TableColCell.Row != 0 || calcState.TableColCell.Col != 0 || calcState.HasCircularRefs;

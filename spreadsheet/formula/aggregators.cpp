@@ -109,16 +109,15 @@ TFormulaValue TAggregation::IntersectionAgg(TWorkbookInfo& info, int32_t sheet1,
     return ErrValueResult();
   if (sheet1 != sheet2) return ErrValueResult();
   if (row1 == row2 && col1 == col2) return ReadCell(info, sheet1, row1, col1, -1, calcState, calcStack);
-  if (row1 == row2) {
-    const int64_t col = int64_t{info.Col} + 1 + info.ColOfs;
-    if (col >= std::min(col1, col2) && col <= std::max(col1, col2))
-      return ReadCell(info, sheet1, row1, static_cast<int32_t>(col), -1, calcState, calcStack);
-  }
-  if (col1 == col2) {
-    const int64_t row = int64_t{info.Row} + 1 + info.RowOfs;
-    if (row >= std::min(row1, row2) && row <= std::max(row1, row2))
-      return ReadCell(info, sheet1, static_cast<int32_t>(row), col1, -1, calcState, calcStack);
-  }
+  // A block of one row takes the formula's column, one of one column its
+  // row, and one of several rows and columns the cell at both, whatever
+  // sheet the block is on (a name of another sheet's block read in a cell
+  // formula); a block that does not meet them is #VALUE!.
+  const int64_t row = row1 == row2 ? int64_t{row1} : int64_t{info.Row} + 1 + info.RowOfs;
+  const int64_t col = col1 == col2 ? int64_t{col1} : int64_t{info.Col} + 1 + info.ColOfs;
+  if (row >= std::min(row1, row2) && row <= std::max(row1, row2) && col >= std::min(col1, col2) &&
+      col <= std::max(col1, col2))
+    return ReadCell(info, sheet1, static_cast<int32_t>(row), static_cast<int32_t>(col), -1, calcState, calcStack);
   return ErrValueResult();
 }
 

@@ -279,6 +279,9 @@ std::shared_ptr<const TRunningExtremes> TCriteriaCache::RunningExtremes(const TC
     if (v.IsEmpty() || v.IsError()) continue;
     if ((v.IsNumber() && std::isnan(v.AsNumber())) || (!v.IsNumber() && !v.IsString() && !v.IsBoolean()))
       return unfit();
+    // A search passes over the values of another kind than its key's: a
+    // line of mixed kinds is left to the scan.
+    if (extreme >= 0 && v.GetValueType() != data->Values[size_t(extreme)].GetValueType()) return unfit();
     if (extreme < 0) {
       extreme = static_cast<int32_t>(p);
     } else {

@@ -142,8 +142,8 @@ class TCriteriaCache {
                                                   TCalcState& calcState, TCalcStack calcStack);
 
   // The running extremes of a line (Rows or Cols is 1), the largest values
-  // when largest, else the smallest. Null as for Values, and when a value
-  // does not order (NaN).
+  // when largest, else the smallest. Null as for Values, when a value does
+  // not order (NaN), and when the line holds values of more than one kind.
   std::shared_ptr<const TRunningExtremes> RunningExtremes(const TCriteriaRange& line, bool dates1904, bool largest,
                                                           TCalcState& calcState, TCalcStack calcStack);
 

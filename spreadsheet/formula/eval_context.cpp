@@ -33,6 +33,7 @@ TCalcState::~TCalcState() = default;
 std::unique_ptr<TCalcState> TCalcState::Clone() const {
   auto result = std::make_unique<TCalcState>();
   result->IgnoreHidden = IgnoreHidden;
+  result->IgnoreFiltered = IgnoreFiltered;
   result->IgnoreErrors = IgnoreErrors;
   result->InSubTotal = InSubTotal;
   result->Aborted = Aborted;
@@ -47,7 +48,7 @@ std::unique_ptr<TCalcState> TCalcState::Clone() const {
 }
 
 void TCalcState::Clear() {
-  IgnoreHidden = IgnoreErrors = InSubTotal = Aborted = false;
+  IgnoreHidden = IgnoreFiltered = IgnoreErrors = InSubTotal = Aborted = false;
   WhatIfRow = WhatIfCol = WhatIfSheet = 0;
   TableRowCell.Clear();
   TableColCell.Clear();

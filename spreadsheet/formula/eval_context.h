@@ -98,6 +98,9 @@ class TCalcState : public TDedoDivObject {
   void Clear();
 
   bool IgnoreHidden = false;
+  // Leave out the rows a filter hides (SUBTOTAL, whatever its function
+  // number); IgnoreHidden leaves those out too.
+  bool IgnoreFiltered = false;
   bool IgnoreErrors = false;
   bool InSubTotal = false;
   bool Aborted = false;

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "spreadsheet/core/core_enums.h"
@@ -83,6 +84,10 @@ class IFormulaCells {
   // cells.
   virtual int32_t ColToIndex(int32_t sheet, int32_t row, int32_t col) const = 0;
   virtual bool GetRowHidden(int32_t sheet, int32_t row) const = 0;
+  // The data rows (1-based, first and last) of the sheet's filters that
+  // hold criteria, a table's or the sheet's own: a hidden row among them is
+  // filtered out. A row hidden anywhere else was hidden by hand.
+  virtual void GetFilteredRowSpans(int32_t sheet, std::vector<std::pair<int32_t, int32_t>>& spans) const = 0;
   // The width of the column in 1/256 of a character (the sheet's default
   // for a column without its own); hiddenIsZero makes a hidden column 0.
   virtual int32_t GetColWidth(int32_t sheet, int32_t col, bool hiddenIsZero) const = 0;

@@ -70,6 +70,9 @@ int32_t TFormulaWorkbook::ColFromIndex(int32_t, int32_t, int32_t) const { return
 int32_t TFormulaWorkbook::ColToIndex(int32_t, int32_t, int32_t) const { return 0; }
 
 bool TFormulaWorkbook::GetRowHidden(int32_t, int32_t) const { return false; }
+void TFormulaWorkbook::GetFilteredRowSpans(int32_t, std::vector<std::pair<int32_t, int32_t>>& spans) const {
+  spans.clear();
+}
 
 double TFormulaWorkbook::GetCellValueNumericAndRecalc(int32_t sheet, int32_t row, int32_t col, int32_t positionHint,
                                                     TCalcState& calcState, TCalcStack calcStack,

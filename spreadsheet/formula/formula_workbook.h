@@ -61,6 +61,7 @@ class TFormulaWorkbook : public IFormulaCells,
   int32_t ColFromIndex(int32_t sheet, int32_t row, int32_t colIndex) const override;
   int32_t ColToIndex(int32_t sheet, int32_t row, int32_t col) const override;
   bool GetRowHidden(int32_t sheet, int32_t row) const override;
+  void GetFilteredRowSpans(int32_t sheet, std::vector<std::pair<int32_t, int32_t>>& spans) const override;
   int32_t GetColWidth(int32_t sheet, int32_t col, bool hiddenIsZero) const override;
   TZozFormat GetFormat(int32_t xf) const override;
   int32_t GetCellFormat(int32_t sheet, int32_t row, int32_t col) const override;

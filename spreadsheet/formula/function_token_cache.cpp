@@ -147,16 +147,17 @@ TFormulaValue TFunctionTokens::EvaluateNDouble(TNDoubleArgToken& token, TParsedT
   std::vector<TFormulaValueArrayRef> arrays(static_cast<size_t>(n));
   token.InitializeValues(values);
   bool anyArray = false;
+  // Every argument is read; of several that fail, the first written (the
+  // last read) decides: ATAN2(#N/A,#NAME?) is #N/A.
+  TFormulaValue failure;
   for (int32_t k = 0; k < n; ++k) {
     const TFormulaValue err = TBaseParsedToken::GetDoubleArgument(list, info, calcState, calcStack,
                                                                   values[static_cast<size_t>(k)],
                                                                   arrays[static_cast<size_t>(k)]);
-    if (!err.IsEmpty()) {
-      for (int32_t j = k + 1; j < n; ++j) list.Flush();
-      return err;
-    }
+    if (!err.IsEmpty()) failure = err;
     anyArray = anyArray || arrays[static_cast<size_t>(k)] != nullptr;
   }
+  if (!failure.IsEmpty()) return failure;
   if (!anyArray) return token.Calc(values, info.Dates1904);
 
   int32_t rows = 1, cols = 1;

@@ -79,23 +79,17 @@ void TLambdaFrames::UpdateActiveRowParamName(int32_t index, const UString& name,
 }
 
 bool TLambdaFrames::FindParamValue(const UString& name, TFormulaValue& value) const {
+  // The value is shared, an array too: no evaluation writes into an array
+  // it was handed, and a copy at every read made an accumulator that grows
+  // by one element a step cost the square of its steps twice over.
   for (auto frame = FData.rbegin(); frame != FData.rend(); ++frame)
     for (const TLambdaParameterDefinition& entry : **frame)
       if (SameName(entry.ParameterName, name)) {
-        value = CloneValue(entry.ParameterValue);
+        value = entry.ParameterValue.IsEmpty() ? TFormulaValue() : entry.ParameterValue;
         return true;
       }
   value = TFormulaValue::MissingArg();
   return false;
-}
-
-TFormulaValue TLambdaFrames::CloneValue(const TFormulaValue& value) {
-  if (value.IsEmpty()) return TFormulaValue();
-  if (value.IsArray()) {
-    const TFormulaValueArrayRef rows = value.AsArray();
-    return TFormulaValue(TFormulaValue::FormulaValueArrayClone(rows == nullptr ? TFormulaValueArray() : *rows));
-  }
-  return value;
 }
 
 // --- Parameters ---
@@ -220,6 +214,11 @@ TFormulaValue TLambdas::EvaluateLambdaToken(const TLambdaToken&, TParsedTokenLis
   const int32_t before = list.SavePosition();
   auto function = std::make_unique<TLambdaFunction>(CaptureParams(list, lambdaIndex, TLambdaFrames::Of(calcState)));
   list.MoveTo(before);
+  // A name holding a LAMBDA makes its copy again at every call.
+  if (!ChargeWork(TRecalcWork::TokenWork * function->Tokens->Count())) {
+    calcState.Aborted = true;
+    return TFormulaValue(TZozFormulaErrorValue::ErrNum);
+  }
   calcState.LambdaFunctions.push_back(std::move(function));
   return TFormulaValue::FromLambda(static_cast<int64_t>(calcState.LambdaFunctions.size()) - 1);
 }
@@ -227,8 +226,9 @@ TFormulaValue TLambdas::EvaluateLambdaToken(const TLambdaToken&, TParsedTokenLis
 TFormulaValue TLambdaFunction::EvaluateLambda(TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack) {
   if (Tokens == nullptr || Tokens->IsEmpty()) return TFormulaValue(TZozFormulaErrorValue::ErrNA);
   // A function calling itself twice per call does work that doubles with
-  // its argument: every call is charged to the recalculation's budget.
-  if (!ChargeWork(TRecalcWork::CallWork)) {
+  // its argument: every call is charged to the recalculation's budget, by
+  // the size of what it evaluates.
+  if (!ChargeWork(TRecalcWork::CallWork + TRecalcWork::TokenWork * Tokens->Count())) {
     calcState.Aborted = true;
     return TFormulaValue(TZozFormulaErrorValue::ErrNum);
   }
@@ -277,7 +277,7 @@ TFormulaValue TLambdas::CallLambda(const TFormulaValue& lambda, const std::vecto
   auto* function = dynamic_cast<TLambdaFunction*>(calcState.LambdaFunctions[static_cast<size_t>(index)].get());
   if (function == nullptr) return TFormulaValue(TZozFormulaErrorValue::ErrNA);
   TLambdaFrames& frames = TLambdaFrames::Of(calcState);
-  if (TooDeep(frames)) return TFormulaValue(TZozFormulaErrorValue::ErrNum);
+  if (TooDeep(frames)) return NestingLimitError(TLambdaFrames::Get_MaxLambdaRecursion());
   auto frame = std::make_shared<TLambdaFrame>();
   for (const TFormulaValue& a : arguments) frame->push_back(TLambdaParameterDefinition::Create(UString(), a));
   const size_t mark = calcState.LambdaFunctions.size();
@@ -303,7 +303,7 @@ TFormulaValue TLambdas::EvaluateLet(const TLetToken& token, TParsedTokenList& li
   }
   const int32_t before = list.SavePosition();
   TLambdaFrames& frames = TLambdaFrames::Of(calcState);
-  if (TooDeep(frames)) return TFormulaValue(TZozFormulaErrorValue::ErrNum);
+  if (TooDeep(frames)) return NestingLimitError(TLambdaFrames::Get_MaxLambdaRecursion());
   const int32_t bindings = (n - 1) / 2;
   auto frame = std::make_shared<TLambdaFrame>(static_cast<size_t>(bindings));
   TFrameScope scope(frames, frame);

@@ -60,8 +60,6 @@ class TLambdaFrames : public TDedoDivObject {
   // The first entry of that name from the top frame down; MissingArg and
   // false when there is none.
   bool FindParamValue(const UString& name, TFormulaValue& value) const;
-  // An array value as a copy of its rows; any other value itself.
-  static TFormulaValue CloneValue(const TFormulaValue& value);
 
  private:
   std::vector<TLambdaFrameRef> FData;

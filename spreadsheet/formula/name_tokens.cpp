@@ -13,6 +13,7 @@
 #include "spreadsheet/values/formula_address.h"
 #include "spreadsheet/formula/lambda_let.h"
 #include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/formula/work_limits.h"
 #include "spreadsheet/values/cell_value.h"
 
 namespace dedodiv {
@@ -234,7 +235,7 @@ TFormulaValue TUserDefinedToken::Evaluate(TParsedTokenList& list, TWorkbookInfo&
   TLambdaFrames& frames = TLambdaFrames::Of(calcState);
   if (frames.Count() > TLambdaFrames::Get_MaxLambdaRecursion()) {
     Flush(list);
-    return TFormulaValue(TZozFormulaErrorValue::ErrNum);
+    return NestingLimitError(TLambdaFrames::Get_MaxLambdaRecursion());
   }
   if (FArgCount < 1) return TFormulaValue(TZozFormulaErrorValue::ErrNA);
   const size_t lambdasBefore = calcState.LambdaFunctions.size();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "spreadsheet/core/messages.h"
@@ -211,15 +212,22 @@ TFormulaValue TOperators::EvaluateConcat(TParsedTokenList& list, TWorkbookInfo& 
 TFormulaValue TOperators::ConcatOneArg(const std::vector<TFormulaValue>& values) {
   const TFormulaValue& a = values.at(0);
   const TFormulaValue& b = values.at(1);
-  if (!a.IsString() || !b.IsString()) return TFormulaValue(a.AsString() + b.AsString());
-  // Two texts are read in place.
+  if (!a.IsString() || !b.IsString()) {
+    UString joined = a.AsString() + b.AsString();
+    if (static_cast<int64_t>(joined.size()) > MaxFormulaTextLength)
+      return TFormulaValue(TZozFormulaErrorValue::ErrValue);
+    return TFormulaValue(std::move(joined));
+  }
+  // Two texts are read in place; a text longer than a cell holds is #VALUE!.
   const UString& x = a.ItemRef(0, 0).AsString();
   const UString& y = b.ItemRef(0, 0).AsString();
+  if (static_cast<int64_t>(x.size() + y.size()) > MaxFormulaTextLength)
+    return TFormulaValue(TZozFormulaErrorValue::ErrValue);
   UString joined;
   joined.reserve(x.size() + y.size());
   joined += x;
   joined += y;
-  return TFormulaValue(joined);
+  return TFormulaValue(std::move(joined));
 }
 
 // --- Comparisons ---

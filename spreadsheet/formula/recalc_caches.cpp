@@ -33,7 +33,7 @@ TLookupCache* TRecalcCaches::LookupFor(const TCalcState& s) const {
 
 TCriteriaCache* TRecalcCaches::CriteriaFor(const TCalcState& s, const IFormulaCalc* xls) const {
   if (!FCriteria || FCycleMet || LookupFor(s) == nullptr) return nullptr;
-  if (s.IgnoreHidden || s.IgnoreErrors || s.InSubTotal || s.Aborted) return nullptr;
+  if (s.IgnoreHidden || s.IgnoreFiltered || s.IgnoreErrors || s.InSubTotal || s.Aborted) return nullptr;
   if (xls == nullptr || xls->Get_DoingRecalcVerify()) return nullptr;
   return FCriteria.get();
 }

@@ -716,7 +716,7 @@ TFormulaValue TBaseParsedToken::GetArgList(TParsedTokenList& list, TWorkbookInfo
       case TArgType::String: {
         UString s = TextPart(value);
         e = GetStringArgument(list, info, calcState, calcStack, s, array);
-        value = TFormulaValue(s);
+        value = TFormulaValue(std::move(s));
         break;
       }
       case TArgType::Boolean: {

@@ -388,6 +388,15 @@ TFormulaValue TBaseParsedToken::ConvertToAllowedObjectWithArrays(const TFormulaV
                                                                  bool dates1904) {
   if (!v.IsArray()) return ConvertToAllowedObject(v, dates1904);
   TFormulaValueArrayRef source = v.AsArray();
+  // Only dates and missing values change: an array without them is handed
+  // on as it is, so that LET binding an array that grows at every step of
+  // a REDUCE does not copy it once more a step.
+  const TSingleFormulaValue* items = source->Data();
+  const size_t count = source->Count();
+  if (std::none_of(items, items + count, [](const TSingleFormulaValue& item) {
+        return item.IsDateTime() || item.IsMissingArg();
+      }))
+    return v;
   auto result = std::make_shared<TFormulaValueArray>();
   result->reserve(source->size());
   for (const auto& row : *source) {

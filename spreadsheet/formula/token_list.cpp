@@ -14,18 +14,16 @@
 #include "spreadsheet/formula/attr_tokens.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/formula_errors.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/lambda_let.h"
 #include "spreadsheet/formula/ref_tokens.h"
+#include "spreadsheet/formula/work_limits.h"
+#include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/zoz_utils.h"
 
 namespace dedodiv {
 
 namespace {
-
-// Raised when evaluation would nest deeper than the thread's stack allows;
-// not an exception class, so no conversion to an error value stops it
-// before the outermost evaluation of the list.
-struct TFormulaTooDeep {};
 
 // Without stack bounds for the thread, a fixed nesting bound.
 constexpr int32_t FallbackMaxDepth = 2000;
@@ -74,10 +72,83 @@ class TDepthGuard {
 
 TFormulaValue TooComplex(const TWorkbookInfo& info) {
   info.AddUnsupported(TUnsupportedFormulaErrorType::FormulaTooComplex, UString());
+  UString sheet;
+  try {
+    if (info.Xls != nullptr && info.SheetIndexBase1 >= 1) sheet = info.Xls->GetSheetName(info.SheetIndexBase1);
+  } catch (const Exception&) {
+    sheet.clear();  // the cell alone
+  }
+  TraceNestedTooDeeply(TCellAddress::Create(sheet, info.Row + 1, info.Col + 1, false, false).CellRef());
   return TFormulaValue(TZozFormulaErrorValue::ErrNA);
 }
 
+// The outermost evaluation on the thread: the cells the stop passed on its
+// way out, and the order of their calculation.
+class TChainEngine {
+ public:
+  TChainEngine() { tEngine = this; }
+  ~TChainEngine() {
+    // Ended by another failure: what is still under way is not.
+    for (auto& left : FLeft) left->Abandon();
+    for (auto& left : FWork) left->Abandon();
+    tEngine = nullptr;
+  }
+  TChainEngine(const TChainEngine&) = delete;
+  TChainEngine& operator=(const TChainEngine&) = delete;
+
+  static TChainEngine* Active() { return tEngine; }
+  void Leave(std::unique_ptr<TLeftCalculation> left) { FLeft.push_back(std::move(left)); }
+  bool AnyLeft() const { return !FLeft.empty(); }
+
+  // Calculates the cells left, the deepest first: a cell left again leaves
+  // the cells below it on top of it, so the cells are calculated in the
+  // order of an unbounded stack; a cell that leaves only itself nests too
+  // deeply by itself and gives up. Every turn calculates a cell or puts
+  // cells not met before on the work, so the work ends.
+  void CalculateLeft(TCalcState& calcState) {
+    TakeLeft(nullptr);
+    while (!FWork.empty()) {
+      TLeftCalculation& top = *FWork.back();
+      if (!top.Done()) {
+        try {
+          top.Calculate();
+        } catch (const TFormulaTooDeep&) {
+          if (TakeLeft(&top)) continue;
+          top.GiveUp();
+        }
+      }
+      calcState.HasCircularRefs = calcState.HasCircularRefs || top.State().HasCircularRefs;
+      calcState.Aborted = calcState.Aborted || top.State().Aborted;
+      FWork.pop_back();
+    }
+  }
+
+ private:
+  static thread_local TChainEngine* tEngine;
+
+  // Moves the cells left onto the work, the deepest last; `again` (the
+  // cell being calculated, which left itself last) is on it already. False
+  // when no other cell was left.
+  bool TakeLeft(const TLeftCalculation* again) {
+    std::vector<std::unique_ptr<TLeftCalculation>> left = std::move(FLeft);
+    FLeft.clear();
+    if (again != nullptr && !left.empty() && left.back()->Key() == again->Key()) left.pop_back();
+    for (auto it = left.rbegin(); it != left.rend(); ++it) FWork.push_back(std::move(*it));
+    return !left.empty();
+  }
+
+  std::vector<std::unique_ptr<TLeftCalculation>> FLeft;
+  std::vector<std::unique_ptr<TLeftCalculation>> FWork;
+};
+
+thread_local TChainEngine* TChainEngine::tEngine = nullptr;
+
 }  // namespace
+
+void TDeepChains::Leave(std::unique_ptr<TLeftCalculation> left) {
+  if (TChainEngine* engine = TChainEngine::Active()) engine->Leave(std::move(left));
+  else left->Abandon();
+}
 
 namespace TEvaluationDepth {
 int32_t Current() { return tDepth; }
@@ -163,22 +234,14 @@ TFormulaValue TParsedTokenList::EvaluateAll(TWorkbookInfo& info, TBaseAggregate*
                                             TCalcStack calcStack) {
   ResetPositionToLast();
   const size_t lambdasBefore = calcState.LambdaFunctions.size();
-  try {
-    TFormulaValue result = EvaluateToken(info, aggregate, calcState, calcStack);
-    TLambdas::ReleaseCreatedSince(calcState, lambdasBefore, result);
-    return result;
-  } catch (const TFormulaTooDeep&) {
-    return TooComplex(info);
-  }
+  TFormulaValue result = EvaluateToken(info, aggregate, calcState, calcStack);
+  TLambdas::ReleaseCreatedSince(calcState, lambdasBefore, result);
+  return result;
 }
 
 TFormulaValue TParsedTokenList::EvaluateAllRef(TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack) {
   ResetPositionToLast();
-  try {
-    return EvaluateTokenRef(info, calcState, calcStack);
-  } catch (const TFormulaTooDeep&) {
-    return TooComplex(info);
-  }
+  return EvaluateTokenRef(info, calcState, calcStack);
 }
 
 TFormulaValue TParsedTokenList::EvaluateToken(TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack) {
@@ -197,12 +260,23 @@ TFormulaValue TParsedTokenList::EvaluateTokenRef(TWorkbookInfo& info, TCalcState
 TFormulaValue TParsedTokenList::EvaluateGuarded(TWorkbookInfo& info, TBaseAggregate* aggregate,
                                                 TCalcState& calcState, TCalcStack calcStack, bool asRef) {
   // Only the outermost evaluation on the thread stops a formula nested too
-  // deeply, so the unwinding passes every level in one go.
-  if (tDepth > 0) return EvaluateStep(info, aggregate, calcState, calcStack, asRef);
-  try {
+  // deeply, so the unwinding passes every level in one go; an evaluation
+  // the outermost one runs from its own stack, calculating a cell left, is
+  // no outermost one.
+  if (tDepth > 0 || TChainEngine::Active() != nullptr)
     return EvaluateStep(info, aggregate, calcState, calcStack, asRef);
-  } catch (const TFormulaTooDeep&) {
-    return TooComplex(info);
+  TChainEngine engine;
+  const int32_t start = Position;
+  for (;;) {
+    try {
+      return EvaluateStep(info, aggregate, calcState, calcStack, asRef);
+    } catch (const TFormulaTooDeep&) {
+      if (!engine.AnyLeft()) return TooComplex(info);
+      // The cells left are calculated now, so that the evaluation again
+      // finds them calculated, as far as it went, and goes further.
+      engine.CalculateLeft(calcState);
+      Position = start;
+    }
   }
 }
 

@@ -8,12 +8,21 @@
 // access is checked and a bad one raises ERangeError, which evaluation turns
 // into #N/A. The driver never raises to its caller for library, math or
 // conversion failures; allocation failures and failures of other kinds pass
-// on. Evaluation depth is bounded by the native stack left to the thread: a
-// formula nested deeper evaluates to #N/A and is reported as too complex.
-// The stop unwinds to the outermost evaluation as an object that is no
-// exception class, so tokens clean up with RAII and never catch (...).
+// on. Evaluation depth is bounded by the native stack left to the thread.
+// The stop (TFormulaTooDeep) unwinds to the outermost evaluation as an
+// object that is no exception class, so tokens clean up with RAII and never
+// catch (...). On its way it passes the formula cells whose calculation it
+// cut short, which leave themselves (TDeepChains::Leave): a chain of cells
+// whose links are found as it is evaluated (INDIRECT or OFFSET of the next
+// cell) is deeper than any stack. The outermost evaluation then calculates
+// those cells from its own shallow stack, the deepest first, each under the
+// marks of the cells above it still under way, as an unbounded stack would
+// have reached them, and evaluates again. A formula nested too deeply by
+// itself evaluates to #N/A, is reported as too complex and named in the
+// trace.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -118,6 +127,39 @@ class TParsedTokenList {
 
   std::vector<TBaseParsedToken*> FList;
 };
+
+// Raised when an evaluation would nest deeper than the thread's stack
+// allows (see above).
+struct TFormulaTooDeep {};
+
+// A formula cell whose calculation TFormulaTooDeep cut short, left under
+// way, to be calculated by the outermost evaluation on the thread.
+class TLeftCalculation {
+ public:
+  virtual ~TLeftCalculation() = default;
+  // The cell, one object for every time it is left.
+  virtual const void* Key() const = 0;
+  // Whether it was calculated since it was left.
+  virtual bool Done() const = 0;
+  // Calculates it from the calling thread's stack as it stands; the stop
+  // may pass again, leaving the cells deeper down.
+  virtual void Calculate() = 0;
+  // The formula nests too deeply by itself: its value is the error, with a
+  // trace entry naming the cell.
+  virtual void GiveUp() = 0;
+  // Takes its under-way mark off: the evaluation that would calculate it
+  // ended another way.
+  virtual void Abandon() = 0;
+  // The state its calculation ran in, whose circular-reference and abort
+  // flags go to the evaluation that calculated it.
+  virtual const TCalcState& State() const = 0;
+};
+
+namespace TDeepChains {
+// Called by a formula cell's calculation as TFormulaTooDeep passes through
+// it, the deepest cell first.
+void Leave(std::unique_ptr<TLeftCalculation> left);
+}  // namespace TDeepChains
 
 // The nesting of evaluation on the calling thread; exposed for tests and for
 // the recalculation, which reports formulas nested too deeply.

@@ -11,6 +11,7 @@
 #include "spreadsheet/formula/function_token_cache.h"
 #include "spreadsheet/formula/name_tokens.h"
 #include "spreadsheet/formula/token_classes.h"
+#include "spreadsheet/formula/xls_function.h"
 
 namespace dedodiv {
 
@@ -114,6 +115,20 @@ TFunctionTokenMaker Maker(int32_t functionIndex) {
   return Registry()[functionIndex].load(std::memory_order_acquire);
 }
 
+static_assert(static_cast<int32_t>(TFutureFunctions::Lambda) == 612 &&
+              static_cast<int32_t>(TFutureFunctions::Let) == 613 &&
+              static_cast<int32_t>(TFutureFunctions::IsOmitted) == 617);
+
+bool Calculated(int32_t functionIndex) {
+  switch (functionIndex) {
+    case TXlsFunction::UserDefinedIndex:
+    case static_cast<int32_t>(TFutureFunctions::Lambda):
+    case static_cast<int32_t>(TFutureFunctions::Let):
+    case static_cast<int32_t>(TFutureFunctions::IsOmitted): return true;
+    default: return Maker(functionIndex) != nullptr;
+  }
+}
+
 std::unique_ptr<TBaseFunctionToken> GetNewParsedFunction(int32_t id, const TFunctionParams& params,
                                                          uint8_t argCount) {
   const int32_t index = params.FuncData != nullptr ? params.FuncData->Get_Index() : -1;
@@ -122,10 +137,11 @@ std::unique_ptr<TBaseFunctionToken> GetNewParsedFunction(int32_t id, const TFunc
       return maker(id, params, argCount);
   }
   switch (index) {
-    case 255: return std::make_unique<TUserDefinedToken>(argCount, id, params);
-    case 612: return std::make_unique<TLambdaToken>(argCount, id, params);
-    case 613: return std::make_unique<TLetToken>(argCount, id, params);
-    case 617: return std::make_unique<TIsOmittedToken>(argCount, id, params);
+    case TXlsFunction::UserDefinedIndex: return std::make_unique<TUserDefinedToken>(argCount, id, params);
+    case static_cast<int32_t>(TFutureFunctions::Lambda): return std::make_unique<TLambdaToken>(argCount, id, params);
+    case static_cast<int32_t>(TFutureFunctions::Let): return std::make_unique<TLetToken>(argCount, id, params);
+    case static_cast<int32_t>(TFutureFunctions::IsOmitted):
+      return std::make_unique<TIsOmittedToken>(argCount, id, params);
     default: break;
   }
   return std::make_unique<TUnsupportedFunction>(argCount, id, params);

@@ -72,6 +72,11 @@ namespace FunctionTokenFactory {
 void Register(int32_t functionIndex, TFunctionTokenMaker maker);
 // The maker registered for the index; none when there is none.
 TFunctionTokenMaker Maker(int32_t functionIndex);
+// Whether a call of the index is calculated: by a registered maker, or by
+// the formula layer's own tokens (user-defined calls, LAMBDA, LET,
+// ISOMITTED). The calls of the other indexes keep the results they were
+// read with.
+bool Calculated(int32_t functionIndex);
 
 // A new token for a call of Params.FuncData with that token id and argument
 // count, chosen by the function's index alone.

@@ -11,8 +11,10 @@ namespace dedodiv {
 
 namespace {
 
-// Whether a bound was met on this thread since the formula under way began.
+// Whether a bound was met on this thread since the formula under way began,
+// and whether its calls passed the nesting limit.
 thread_local bool tLimitMet = false;
+thread_local bool tNestingTraced = false;
 
 void TraceWorkLimit(const UString& message) {
   tLimitMet = true;
@@ -74,19 +76,31 @@ void TakePending(TWorkTab& tab) {
 
 }  // namespace
 
-TWorkLimitWatch::TWorkLimitWatch() : FOuter(tLimitMet) { tLimitMet = false; }
+TWorkLimitWatch::TWorkLimitWatch() : FOuter(tLimitMet), FOuterNesting(tNestingTraced) {
+  tLimitMet = false;
+  tNestingTraced = false;
+}
 
-TWorkLimitWatch::~TWorkLimitWatch() { tLimitMet = FOuter; }
+TWorkLimitWatch::~TWorkLimitWatch() {
+  tLimitMet = FOuter;
+  tNestingTraced = FOuterNesting;
+}
 
 bool TWorkLimitWatch::Met() const { return tLimitMet; }
 
 // Some seconds of a core in a plain build for the heaviest work charged:
 // an element of an array built by the general evaluation costs some tens of
 // nanoseconds, a value the flat road makes a few; a formula's evaluation
-// and a LAMBDA call a microsecond or more beside the arrays they build.
+// a microsecond or more beside the arrays it builds. A LAMBDA call costs
+// what its body's tokens cost, about a hundred nanoseconds each to evaluate
+// and as much again to copy when a name's LAMBDA is made anew for each
+// call, beside a few hundred for the call itself: REDUCE over a whole
+// column with a body of a few tokens takes half a second, a function
+// calling itself through its name three or four microseconds a call.
 const int64_t TRecalcWork::DefaultBudget = int64_t{1} << 28;
 const int64_t TRecalcWork::FormulaWork = 64;
-const int64_t TRecalcWork::CallWork = 256;
+const int64_t TRecalcWork::CallWork = 16;
+const int64_t TRecalcWork::TokenWork = 4;
 // A data table calculates its formula once a cell under values put in for
 // its input cells, where neither the flat road nor the recalculation's
 // caches go: every array of that formula is built by the general
@@ -152,6 +166,25 @@ void TraceRecalcWorkSpent(const UString& cell) {
   TraceWorkLimit(u"The recalculation did the work it may do (" + WorkLimitNumber(work->Budget()) +
                  u" units) before it calculated " + cell +
                  u": that formula and every formula calculated after it give #NUM!.");
+}
+
+void TraceNestedTooDeeply(const UString& cell) {
+  if (!TDedoDivTrace::Get_HasListeners()) return;
+  TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+      TDedoDivError::CalcWorkLimit, u"The formula at " + cell +
+                                        u" nests more deeply than the stack calculating it allows; its value is #N/A."));
+}
+
+TFormulaValue NestingLimitError(int32_t frames) {
+  // An error value like any other, which IFERROR may catch; told once for
+  // the formula under way.
+  if (!tNestingTraced && TDedoDivTrace::Get_HasListeners()) {
+    tNestingTraced = true;
+    TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+        TDedoDivError::CalcWorkLimit, u"A formula nested LAMBDA calls or LET more than " + WorkLimitNumber(frames) +
+                                          u" deep; that call's value is #NUM!."));
+  }
+  return TFormulaValue(TZozFormulaErrorValue::ErrNum);
 }
 
 void TraceCriteriaWork(int64_t positions) {

@@ -16,6 +16,12 @@
 
 namespace dedodiv {
 
+// The longest text a formula's value may be, a cell's limit: a text function
+// or the & operator whose result would be longer gives #VALUE!, so that a
+// text that keeps growing (an accumulator of REDUCE or SCAN) is an error at
+// the step that passes the limit, not a text copied on at every step after.
+constexpr int64_t MaxFormulaTextLength = 32767;
+
 // Code units of text (two bytes each) the elements of one array built by
 // evaluation may hold together: 256 MB.
 constexpr int64_t MaxArrayTextUnits = int64_t{1} << 27;
@@ -39,6 +45,12 @@ UString WorkLimitNumber(int64_t n);
 // The trace entry of criteria walked past their budget of positions.
 void TraceCriteriaWork(int64_t positions);
 
+// #NUM! of LAMBDA calls and LET nested past their limit of `frames` frames
+// (a function calling itself without end), with a trace entry the first
+// time a formula meets it; unlike the bounds above it is a plain error
+// value of the call.
+TFormulaValue NestingLimitError(int32_t frames);
+
 // Watches one formula's evaluation for the bounds above: a formula that met
 // one gives #NUM! as a whole, whatever it made of the error (IFERROR or
 // ISNUMBER would turn the refusal into a plausible value). A formula
@@ -54,6 +66,7 @@ class TWorkLimitWatch {
 
  private:
   bool FOuter;
+  bool FOuterNesting;
 };
 
 // The work one recalculation may do, whatever the workbook's shape: every
@@ -72,9 +85,11 @@ class TRecalcWork {
   // The budget of a recalculation (work_limits.cpp says what it is worth).
   static const int64_t DefaultBudget;
   // What a formula's evaluation and a LAMBDA call are charged beside the
-  // arrays they build.
+  // arrays they build, a call also TokenWork for each token of the LAMBDA,
+  // and making a LAMBDA TokenWork for each token it copies.
   static const int64_t FormulaWork;
   static const int64_t CallWork;
+  static const int64_t TokenWork;
   // What each unit of work is charged while a data table's formula is
   // calculated for one of its cells (work_limits.cpp says why).
   static const int64_t TableWeight;
@@ -147,6 +162,11 @@ bool WorkSpent();
 // budget was spent (the cell as A1 text with its sheet); the caller writes
 // it once, when TakeNaming lets it.
 void TraceRecalcWorkSpent(const UString& cell);
+// The trace entry of a formula nested more deeply than the stack of the
+// thread calculating it allows (the cell as A1 text with its sheet), whose
+// value is #N/A; the formulas reading it are not taken for ones that met a
+// bound of their own work.
+void TraceNestedTooDeeply(const UString& cell);
 
 // Counts the text an array's elements hold as they are made.
 class TTextBudget {

@@ -61,6 +61,53 @@ bool ReadDouble(TFormulaWorkbook& xls, const std::vector<TFormulaValue>& p, size
   return TUserDefinedFunction::TryGetDouble(xls, p[i], d, err);
 }
 
+// A date argument as the whole serial it names, for the functions that count
+// in the serials' own calendar (TZozDateTime::TrySerialToParts); #VALUE! as
+// ReadDate for one that names no day.
+bool ReadSerial(TFormulaWorkbook& xls, const std::vector<TFormulaValue>& p, size_t i, double& serial, Err& err) {
+  if (!ReadDouble(xls, p, i, serial, err)) return false;
+  serial = ZozMath::Floor(serial, true);
+  err = Err::ErrValue;
+  TZozDateParts parts;
+  return TZozDateTime::TrySerialToParts(serial, xls.Get_OptionsDates1904(), parts);
+}
+
+// Working days are counted on day numbers that follow the serials, the 29
+// February 1900 of the 1900 system included (so serial 1 is a Sunday): the
+// serial itself, or in the 1904 system the serial plus 1462, so that
+// WeekDay reads the day of the week of either.
+double DayNumber(TFormulaWorkbook& xls, double serial) { return xls.Get_OptionsDates1904() ? serial + 1462 : serial; }
+
+bool ReadDayNumber(TFormulaWorkbook& xls, const std::vector<TFormulaValue>& p, size_t i, double& day, Err& err) {
+  if (!ReadSerial(xls, p, i, day, err)) return false;
+  day = DayNumber(xls, day);
+  return true;
+}
+
+// A serial result, #NUM! when it names no day.
+TFormulaValue DaySerial(TFormulaWorkbook& xls, double serial) {
+  if (serial < 0 || serial > TZozDateTime::LastSerial(xls.Get_OptionsDates1904())) return Error(Err::ErrNum);
+  return Number(serial);
+}
+
+TFormulaValue SerialOfDayNumber(TFormulaWorkbook& xls, double day) {
+  return DaySerial(xls, xls.Get_OptionsDates1904() ? day - 1462 : day);
+}
+
+// The serial months after a serial, its day kept (the month's last where
+// it has fewer), counted in the serials' calendar: EDATE(0,1) is 31, day 0
+// of February 1900.
+bool AddSerialMonths(double serial, int64_t months, bool dates1904, bool lastDay, double& result) {
+  TZozDateParts d;
+  if (!TZozDateTime::TrySerialToParts(serial, dates1904, d)) return false;
+  const int64_t total = d.Year * 12 + (d.Month - 1) + months;
+  const int64_t year = total >= 0 ? total / 12 : -((-total + 11) / 12);
+  const int32_t month = static_cast<int32_t>(total - year * 12) + 1;
+  const int32_t days = TZozDateTime::SerialDaysInMonth(year, month, dates1904);
+  if (days == 0) return false;
+  return TZozDateTime::TrySerialFromParts(year, month, lastDay ? days : std::min(d.Day, days), dates1904, result);
+}
+
 // The optional basis at index; empty on success, else the error.
 TFormulaValue TryGetBasis(TFormulaWorkbook& xls, const std::vector<TFormulaValue>& p, size_t index,
                           TDayCountBasis& basis) {
@@ -320,13 +367,14 @@ class TEDateImpl : public TUserDefinedFunction {
     if (!CheckParameters(p, 2, err)) return Error(err);
     TFormulaWorkbook& xls = *args.Xls();
     double start = 0, months = 0;
-    if (!ReadDate(xls, p, 0, start, err) || !ReadDouble(xls, p, 1, months, err)) return Error(err);
+    if (!ReadSerial(xls, p, 0, start, err) || !ReadDouble(xls, p, 1, months, err)) return Error(err);
     // Halves go to the even neighbour.
     const double rounded = std::nearbyint(months);
     if (!(std::fabs(rounded) <= 2147483647.0)) return Error(Err::ErrNum);
     double result = 0;
-    if (!AddinDates::AddMonths(start, static_cast<int64_t>(rounded), result)) return Error(Err::ErrNum);
-    return Serial(xls, result, Err::ErrValue);
+    if (!AddSerialMonths(start, static_cast<int64_t>(rounded), xls.Get_OptionsDates1904(), false, result))
+      return Error(Err::ErrNum);
+    return DaySerial(xls, result);
   }
 };
 
@@ -338,12 +386,13 @@ class TEOMonthImpl : public TUserDefinedFunction {
     if (!CheckParameters(p, 2, err)) return Error(err);
     TFormulaWorkbook& xls = *args.Xls();
     double start = 0, months = 0;
-    if (!ReadDate(xls, p, 0, start, err) || !ReadDouble(xls, p, 1, months, err)) return Error(err);
+    if (!ReadSerial(xls, p, 0, start, err) || !ReadDouble(xls, p, 1, months, err)) return Error(err);
     const double whole = std::trunc(months);
     if (!(std::fabs(whole) <= 2147483647.0)) return Error(Err::ErrNum);
     double result = 0;
-    if (!AddinDates::AddMonths(start, static_cast<int64_t>(whole), result)) return Error(Err::ErrNum);
-    return Serial(xls, AddinDates::LastDayOfMonth(result), Err::ErrNum);
+    if (!AddSerialMonths(start, static_cast<int64_t>(whole), xls.Get_OptionsDates1904(), true, result))
+      return Error(Err::ErrNum);
+    return DaySerial(xls, result);
   }
 };
 
@@ -540,18 +589,20 @@ bool ReadList(TFormulaWorkbook& xls, const std::vector<TFormulaValue>& p, int32_
   return true;
 }
 
-// Holiday values: whole days of the workbook's date system, as date-times.
+// Holiday values: whole days of the workbook's date system, as day numbers
+// (DayNumber).
 class THolidayAgg : public IUserDefinedFunctionAggregator {
  public:
   explicit THolidayAgg(bool dates1904) : FDates1904(dates1904) {}
   bool Process(double value, TZozFormulaErrorValue& error) override {
     error = Err::ErrNA;
-    double date = 0;
-    if (value < 0 || !TZozDateTime::TryFromOADate(ZozMath::Floor(value, false), FDates1904, date)) {
+    const double serial = ZozMath::Floor(value, false);
+    TZozDateParts parts;
+    if (!TZozDateTime::TrySerialToParts(serial, FDates1904, parts)) {
       error = Err::ErrNum;
       return false;
     }
-    Dates.push_back(date);
+    Dates.push_back(FDates1904 ? serial + 1462 : serial);
     return true;
   }
   std::vector<double> Dates;
@@ -591,11 +642,11 @@ class TWorkDaysImpl : public TUserDefinedFunction {
     if (p.size() < 2 || p.size() > 4) return Error(Err::ErrNA);
     TFormulaWorkbook& xls = *args.Xls();
     double start = 0, second = 0;
-    if (!ReadDate(xls, p, 0, start, err)) return Error(err);
+    if (!ReadDayNumber(xls, p, 0, start, err)) return Error(err);
     if (FWorkday) {
       if (!ReadDouble(xls, p, 1, second, err)) return Error(err);
       second = ZozMath::Floor(second, false);
-    } else if (!ReadDate(xls, p, 1, second, err)) {
+    } else if (!ReadDayNumber(xls, p, 1, second, err)) {
       return Error(err);
     }
     bool weekend[7] = {true, false, false, false, false, false, true};
@@ -612,12 +663,10 @@ class TWorkDaysImpl : public TUserDefinedFunction {
       return Number(static_cast<double>(CountWorkDays(start, second, weekend, holidays.Dates)));
     }
     if (all) return Error(Err::ErrValue);
-    if (second == 0) return Serial(xls, start, Err::ErrNum);
+    if (second == 0) return SerialOfDayNumber(xls, start);
     // A day count that leaves the calendar gives #NUM! before any walk.
     const double estimate = std::floor(start) + second;
-    double estimateSerial = 0;
-    if (!(std::fabs(second) <= 2147483647.0) ||
-        !TZozDateTime::TryToOADate(estimate, xls.Get_OptionsDates1904(), estimateSerial))
+    if (!(std::fabs(second) <= 2147483647.0) || SerialOfDayNumber(xls, estimate).IsError())
       return Error(Err::ErrNum);
     if (!TryGetDoubleList(xls, p, holidayIndex, -1, holidays, err)) return Error(err);
     std::unordered_set<int64_t> all_holidays;
@@ -630,10 +679,10 @@ class TWorkDaysImpl : public TUserDefinedFunction {
     int64_t date = est;
     while (remaining > 0) {
       date += step;
-      if (date < 1 || date > static_cast<int64_t>(TZozDateTime::OADateMaxAsDouble)) return Error(Err::ErrNum);
+      if (SerialOfDayNumber(xls, static_cast<double>(date)).IsError()) return Error(Err::ErrNum);
       if (!weekend[WeekDay(date)] && all_holidays.count(date) == 0) --remaining;
     }
-    return Serial(xls, static_cast<double>(date), Err::ErrNum);
+    return SerialOfDayNumber(xls, static_cast<double>(date));
   }
 
  private:

@@ -152,8 +152,7 @@ inline TFormulaValue Error(Err e) { return TFormulaValue(e); }
 
 // An array of rows x cols empty values.
 inline TFormulaValueArrayRef NewArray(int32_t rows, int32_t cols) {
-  return std::make_shared<TFormulaValueArray>(static_cast<size_t>(rows),
-                                              TFormulaValueRow(static_cast<size_t>(cols)));
+  return std::make_shared<TFormulaValueArray>(static_cast<size_t>(rows), static_cast<size_t>(cols));
 }
 
 // A value stored as one element: a one-by-one array gives its element, an

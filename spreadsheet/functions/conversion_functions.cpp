@@ -31,6 +31,33 @@ using Err = TZozFormulaErrorValue;
 
 TFormulaValue Error(Err e) { return TFormulaValue(e); }
 
+// What T and N take of a reference in a plain formula: its first cell (the
+// top left one of the first sheet, the left part of a union), wherever the
+// formula stands; an array stays whole for the caller's first element.
+class TFirstCellAggregate : public TBaseAggregate {
+ public:
+  static TFirstCellAggregate& Instance() {
+    static TFirstCellAggregate instance;
+    return instance;
+  }
+  TFormulaValue Agg(TWorkbookInfo& info, const UString& externBook, int32_t sheet1, int32_t sheet2, int32_t row1,
+                    int32_t col1, int32_t row2, int32_t col2, TCalcState& calcState, TCalcStack calcStack) override {
+    TBaseParsedToken::OrderRange(sheet1, sheet2, row1, col1, row2, col2);
+    return TErr2Aggregate::Instance().Agg(info, externBook, sheet1, sheet1, row1, col1, row1, col1, calcState,
+                                          calcStack);
+  }
+  TFormulaValue AggValues(const TFormulaValue&, const TFormulaValue& left, bool) override { return left; }
+  TFormulaValue AggArray(TFormulaValueArrayRef array) override { return TFormulaValue(std::move(array)); }
+};
+
+// The argument of T or N: a reference gives its first cell outside array
+// evaluation.
+TFormulaValue FirstCellArgument(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
+                                TCalcStack calcStack) {
+  if (info.IsArrayFormula || info.SumProductCount > 0) return list.EvaluateToken(info, calcState, calcStack);
+  return list.EvaluateToken(info, &TFirstCellAggregate::Instance(), calcState, calcStack);
+}
+
 }  // namespace
 
 TFormulaValue TTextToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
@@ -101,7 +128,7 @@ TFormulaValue TValueToken::TestValue(const TFormulaValue& v, bool dates1904) {
 
 TFormulaValue TTToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
                                 TCalcState& calcState, TCalcStack calcStack) {
-  TFormulaValue v = list.EvaluateToken(info, calcState, calcStack);
+  TFormulaValue v = FirstCellArgument(list, info, calcState, calcStack);
   if (v.IsArray()) {
     const TFormulaValueArrayRef a = v.AsArray();
     if (a == nullptr || a->size() != 1 || (*a)[0].size() != 1) return TFormulaValue(UString());
@@ -130,7 +157,7 @@ TFormulaValue TNToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBa
   } scope{calcState, calcState.AllowIndirectArrays};
   calcState.AllowIndirectArrays = true;
   calcState.TAddressResult = false;
-  const TFormulaValue v = list.EvaluateToken(info, calcState, calcStack);
+  const TFormulaValue v = FirstCellArgument(list, info, calcState, calcStack);
   if (v.IsError()) return v;
   if (v.IsArray() && calcState.TAddressResult && IsFullOfAddresses(v)) {
     const TFormulaValueArrayRef refs = v.AsArray();

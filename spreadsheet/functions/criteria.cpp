@@ -148,6 +148,8 @@ IValueCriteriaRef TValueCriteria::CreateNew(const TFormulaValue& value, int32_t 
   if (value.IsString()) {
     UString text = value.AsString();
     CalcCriteria(text, ct);
+    if (text.empty() && !value.AsString().empty() && (ct == TCriteriaType::EQ || ct == TCriteriaType::NE))
+      return std::make_shared<TStringWithWildcardsCriteria>(ct, column, text, true);
     return FindCorrectType(ct, column, TFormulaValue(text), dates1904, cache);
   }
   return FindCorrectType(ct, column, value, dates1904, cache);
@@ -204,8 +206,12 @@ bool TErrCriteria::CompareEqual(const TFormulaValue& value) const {
   return value.IsError() && value.AsError() == Error;
 }
 
-TStringWithWildcardsCriteria::TStringWithWildcardsCriteria(TCriteriaType ct, int32_t column, const UString& value)
-    : TValueCriteria(ct, column), Value(value), ValueHasWildcards(TBaseParsedToken::HasWildcards(value)) {}
+TStringWithWildcardsCriteria::TStringWithWildcardsCriteria(TCriteriaType ct, int32_t column, const UString& value,
+                                                           bool blankOnly)
+    : TValueCriteria(ct, column),
+      Value(value),
+      ValueHasWildcards(TBaseParsedToken::HasWildcards(value)),
+      BlankOnly(blankOnly) {}
 
 bool TStringWithWildcardsCriteria::Compare(const TFormulaValue& value, int32_t& r) const {
   if (Value.empty() && !ValueHasWildcards) return false;
@@ -216,6 +222,7 @@ bool TStringWithWildcardsCriteria::Compare(const TFormulaValue& value, int32_t& 
 
 bool TStringWithWildcardsCriteria::CompareEqual(const TFormulaValue& value) const {
   if (value.IsEmpty()) return Value.empty();
+  if (BlankOnly) return false;
   if (!value.IsString()) return false;
   // A text against a criterion text, as the wildcard comparison takes it,
   // without making a value of the criterion for each cell.
@@ -270,7 +277,7 @@ void TErrCriteria::AppendKey(std::u16string& key) const {
 }
 
 void TStringWithWildcardsCriteria::AppendKey(std::u16string& key) const {
-  AppendHead(key, u's', ct);
+  AppendHead(key, BlankOnly ? u'b' : u's', ct);
   AppendBits(key, static_cast<double>(Value.size()));
   key += Value;
 }

@@ -124,15 +124,18 @@ class TErrCriteria final : public TValueCriteria {
   const TZozFormulaErrorValue Error;
 };
 
+// With BlankOnly (the criteria "=" and "<>", an operator with nothing after
+// it) only a cell with nothing in it is equal: an empty text is not.
 class TStringWithWildcardsCriteria final : public TValueCriteria {
  public:
-  TStringWithWildcardsCriteria(TCriteriaType ct, int32_t column, const UString& value);
+  TStringWithWildcardsCriteria(TCriteriaType ct, int32_t column, const UString& value, bool blankOnly = false);
   bool Compare(const TFormulaValue& value, int32_t& r) const override;
   bool CompareEqual(const TFormulaValue& value) const override;
   void AppendKey(std::u16string& key) const override;
   bool CompareNotEqual(const TFormulaValue& value) const override;
   const UString Value;
   const bool ValueHasWildcards;
+  const bool BlankOnly;
 };
 
 // Met by no record.

@@ -17,6 +17,7 @@
 #include "spreadsheet/formula/work_limits.h"
 #include "spreadsheet/functions/criteria.h"
 #include "spreadsheet/values/cell_value.h"
+#include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/formula_contents.h"
 
 namespace dedodiv {
@@ -79,6 +80,87 @@ class TFormulaCriteria final : public ICriteria {
   int32_t FSheet, FRow, FCol, FFirstRecordRow;
 };
 
+// The condition a criteria cell under a field's header sets. A text without
+// an operator matches the texts that begin with it ("top" is "top*": the
+// empty text matches every text and no empty cell); after an operator a
+// text is compared as a text, so "=TRUE" or FALSE written as text never
+// meets a Boolean. Other values and texts of numbers and dates are the
+// conditional aggregates' criteria.
+ICriteriaRef FieldCriteria(const TFormulaValue& v, int32_t column, bool dates1904) {
+  if (!v.IsString()) return TValueCriteria_Create(v, column, dates1904);
+  UString rest = v.AsString();
+  TCriteriaType ct = TCriteriaType::EQ;
+  TValueCriteria::CalcCriteria(rest, ct);
+  const bool bare = rest.size() == v.AsString().size();
+  IValueCriteriaRef c = TValueCriteria::FindCorrectType(ct, column, TFormulaValue(rest), dates1904);
+  if (dynamic_cast<const TBoolCriteria*>(c.get()) != nullptr)
+    c = std::make_shared<TStringWithWildcardsCriteria>(ct, column, rest);
+  if (bare && dynamic_cast<const TStringWithWildcardsCriteria*>(c.get()) != nullptr)
+    c = std::make_shared<TStringWithWildcardsCriteria>(TCriteriaType::EQ, column, rest + u"*");
+  return c;
+}
+
+bool IsNameStart(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' || c == u'\\'; }
+bool IsNameChar(char16_t c) { return IsNameStart(c) || (c >= u'0' && c <= u'9') || c == u'.'; }
+
+// A condition formula may name a field by its header, as a name the
+// workbook does not define: each such name becomes a reference to the
+// field's cell in the first record, relative, so that the formula reads each
+// record's cell in turn. Texts, quoted sheet names, function names and the
+// parts of references are left as they are.
+UString FieldNamesAsReferences(const UString& text, const TBlock& db, const std::vector<UString>& headers,
+                               const TFormulaWorkbook& book, int32_t criteriaSheet) {
+  UString out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const char16_t c = text[i];
+    if (c == u'"' || c == u'\'') {
+      const size_t end = text.find(c, i + 1);
+      const size_t stop = end == UString::npos ? text.size() : end + 1;
+      out.append(text, i, stop - i);
+      i = stop;
+      continue;
+    }
+    if (!IsNameStart(c) || (i > 0 && (IsNameChar(text[i - 1]) || text[i - 1] == u'!' || text[i - 1] == u'$'))) {
+      out.push_back(c);
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < text.size() && IsNameChar(text[end])) ++end;
+    const UString word = text.substr(i, end - i);
+    const char16_t next = end < text.size() ? text[end] : u'\0';
+    int32_t field = -1;
+    if (next != u'(' && next != u'!' && next != u'[' && next != u':')
+      for (size_t d = 0; d < headers.size() && field < 0; ++d)
+        if (!headers[d].empty() && String_Equals(headers[d], word, StringComparison::CurrentCultureIgnoreCase))
+          field = db.Col1 + static_cast<int32_t>(d);
+    if (field >= 0) {
+      // A name the workbook defines keeps its meaning.
+      for (int32_t local : {criteriaSheet, 0}) {
+        const int32_t index = book.FindNamedRange(word, local);
+        if (index < 1) continue;
+        UString nameText;
+        bool isAddin = false, error = false;
+        const TParsedTokenList* tokens = book.GetNamedRangeData(index, nameText, isAddin, error);
+        if (!error && (isAddin || (tokens != nullptr && !tokens->IsEmpty()))) field = -1;
+      }
+    }
+    if (field < 0) {
+      out += word;
+    } else {
+      if (db.Sheet != criteriaSheet) {
+        UString sheet = book.GetSheetName(db.Sheet);
+        for (size_t q = sheet.find(u'\''); q != UString::npos; q = sheet.find(u'\'', q + 2)) sheet.insert(q, 1, u'\'');
+        out += u"'" + sheet + u"'!";
+      }
+      out += TCellAddress::Create(db.Row1 + 1, field).CellRef();
+    }
+    i = end;
+  }
+  return out;
+}
+
 // The rows of conditions; an empty row selects every record.
 using TCriteriaRows = std::vector<std::vector<ICriteriaRef>>;
 
@@ -91,23 +173,28 @@ constexpr int64_t kCellWork = 4;
 // empty, and one empty row selects every record as any number of them do,
 // so a criteria range over a whole sheet costs what its data does. False
 // once the recalculation's budget is spent.
-bool FillCriteria(const TBlock& db, const TBlock& cr, TCalcState& calcState, TCalcStack calcStack,
-                  TCriteriaRows& rows) {
+Err FillCriteria(const TBlock& db, const TBlock& cr, TCalcState& calcState, TCalcStack calcStack,
+                 TCriteriaRows& rows) {
   const int32_t lastRow = std::min(cr.Row2, std::max(cr.Xls->GetRowCount(cr.Sheet), cr.Row1));
   const int64_t columnCount = int64_t{cr.Col2} - cr.Col1 + 1;
-  if (!ChargeWork(kCellWork * columnCount * (int64_t{lastRow} - cr.Row1 + 1))) return false;
+  if (!ChargeWork(kCellWork * columnCount * (int64_t{lastRow} - cr.Row1 + 1))) return Err::ErrNum;
   // The database column each criteria header names, or -1; the database's
   // headers are read once, and each criteria header's search among them is
   // charged as the comparisons it may make.
   std::vector<UString> dbHeaders;
+  const auto readHeaders = [&] {
+    if (dbHeaders.empty())
+      for (int32_t d = db.Col1; d <= db.Col2; ++d) dbHeaders.push_back(HeaderText(db, d, calcState, calcStack));
+  };
   std::vector<int32_t> columns;
   for (int32_t c = cr.Col1; c <= cr.Col2; ++c) {
+    // A header that is an error names nothing a condition could be about.
+    if (CellValue(cr, cr.Row1, c, calcState, calcStack).IsError()) return Err::ErrValue;
     const UString header = HeaderText(cr, c, calcState, calcStack);
     int32_t found = -1;
     if (!header.empty()) {
-      if (dbHeaders.empty())
-        for (int32_t d = db.Col1; d <= db.Col2; ++d) dbHeaders.push_back(HeaderText(db, d, calcState, calcStack));
-      if (!ChargeWork(static_cast<int64_t>(dbHeaders.size()))) return false;
+      readHeaders();
+      if (!ChargeWork(static_cast<int64_t>(dbHeaders.size()))) return Err::ErrNum;
       for (size_t d = 0; d < dbHeaders.size() && found < 0; ++d)
         if (String_Equals(dbHeaders[d], header, StringComparison::CurrentCultureIgnoreCase))
           found = db.Col1 + static_cast<int32_t>(d);
@@ -120,13 +207,15 @@ bool FillCriteria(const TBlock& db, const TBlock& cr, TCalcState& calcState, TCa
       const int32_t column = columns[static_cast<size_t>(c - cr.Col1)];
       if (column >= 0) {
         const TFormulaValue v = CellValue(cr, r, c, calcState, calcStack);
-        if (!v.IsEmpty()) row.push_back(TValueCriteria_Create(v, column, cr.Xls->Get_OptionsDates1904()));
+        if (!v.IsEmpty()) row.push_back(FieldCriteria(v, column, cr.Xls->Get_OptionsDates1904()));
         continue;
       }
       const TCellValue cell = cr.Xls->GetCellValueNoRecalc(cr.Sheet, r, c, -1, calcState, calcStack);
       if (cell.IsEmpty()) continue;
       if (cell.IsFormula()) {
-        TFormulaConvertTextToInternal parser(cr.Xls, cr.Sheet, false, cell.AsFormula().Text(), true, true);
+        readHeaders();
+        const UString text = FieldNamesAsReferences(cell.AsFormula().Text(), db, dbHeaders, *cr.Xls, cr.Sheet);
+        TFormulaConvertTextToInternal parser(cr.Xls, cr.Sheet, false, text, true, true);
         parser.SetStartForRelativeRefs(r - 1, c - 1);
         parser.Parse();
         row.push_back(std::make_shared<TFormulaCriteria>(parser.GetTokens(), cr.Sheet, r, c, db.Row1 + 1));
@@ -139,7 +228,7 @@ bool FillCriteria(const TBlock& db, const TBlock& cr, TCalcState& calcState, TCa
     }
   }
   if (lastRow < cr.Row2) rows.emplace_back();
-  return true;
+  return NoErrorValue;
 }
 
 bool Passes(const TCriteriaRows& rows, const TBlock& db, int32_t row, TCalcState& calcState, TCalcStack calcStack) {
@@ -176,6 +265,9 @@ TFormulaValue Fold(TDatabaseKind kind, const TFormulaValue& v, TDbState& s) {
       if (!v.IsEmpty()) ++s.Count;
       return TFormulaValue();
     case TDatabaseKind::Get:
+      // A selected record whose field is empty, or an empty text, gives
+      // nothing to get.
+      if (v.IsEmpty() || (v.IsString() && v.AsString().empty())) return TFormulaValue();
       if (s.Count >= 1) return Error(Err::ErrNum);
       ++s.Count;
       s.Value = v;
@@ -245,7 +337,8 @@ TFormulaValue LoopRecords(TDatabaseKind kind, TParsedTokenList& list, TWorkbookI
   const int32_t fieldCol = db.Col1 + fieldNumber - 1;
 
   TCriteriaRows rows;
-  if (!FillCriteria(db, cr, calcState, calcStack, rows)) return Error(Err::ErrNum);
+  const Err criteriaError = FillCriteria(db, cr, calcState, calcStack, rows);
+  if (criteriaError != NoErrorValue) return Error(criteriaError);
   int64_t conditions = 0;
   for (const auto& row : rows) conditions += static_cast<int64_t>(row.size());
   const int64_t recordWork = kCellWork * std::max<int64_t>(1, conditions);
@@ -257,12 +350,8 @@ TFormulaValue LoopRecords(TDatabaseKind kind, TParsedTokenList& list, TWorkbookI
     const TFormulaValue v = Fold(kind, CellValue(db, r, fieldCol, calcState, calcStack), s);
     if (!v.IsEmpty()) return v;
   }
-  // Records below the sheet's last row are empty: they fold nothing, but
-  // DGET and DCOUNTA must still know whether an empty record is selected.
-  if (kind == TDatabaseKind::Get && lastRow < db.Row2 && Passes(rows, db, lastRow + 1, calcState, calcStack)) {
-    const TFormulaValue v = Fold(kind, TFormulaValue(), s);
-    if (!v.IsEmpty()) return v;
-  }
+  // Records below the sheet's last row are empty: they fold nothing, and
+  // an empty field is nothing DGET gets.
   return TFormulaValue();
 }
 
@@ -286,7 +375,7 @@ TFormulaValue TDatabaseToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& in
     case TDatabaseKind::Product: return TFormulaValue(s.First ? 0.0 : s.Sum);
     case TDatabaseKind::Get:
       if (s.Count != 1) return Error(Err::ErrValue);
-      return s.Value.IsEmpty() ? TFormulaValue(0.0) : s.Value;
+      return s.Value;
     case TDatabaseKind::Var:
     case TDatabaseKind::StDev: {
       if (s.Count - P <= 0) return Error(Err::ErrDiv0);

@@ -78,17 +78,18 @@ int IsoWeek(double date) {
   return static_cast<int>((thursday - jan1) / 7) + 1;
 }
 
-// The date-time a DAYS360 or DATEDIF argument names.
-TFormulaValue DateArgument(const TFormulaValue& v, bool dates1904, double& date) {
+// The serial a DAYS360 argument names, and its calendar parts: a text is
+// read as a date; a serial that names no day is #NUM!.
+TFormulaValue DateArgument(const TFormulaValue& v, bool dates1904, TZozDateParts& parts) {
   double serial = 0;
   if (v.IsString()) {
-    if (!ConvertDateToNumber(v.AsString(), dates1904, date)) return Error(Err::ErrValue);
-    return TFormulaValue();
-  }
-  if (!TBaseParsedToken::ExtToDouble(v, serial, dates1904)) {
+    double date = 0;
+    if (!ConvertDateToNumber(v.AsString(), dates1904, date) || !TZozDateTime::TryToOADate(date, dates1904, serial))
+      return Error(Err::ErrValue);
+  } else if (!TBaseParsedToken::ExtToDouble(v, serial, dates1904)) {
     return Error(Err::ErrValue);
   }
-  if (!std::isfinite(serial) || !TZozDateTime::TryFromOADate(serial, dates1904, date)) return Error(Err::ErrNA);
+  if (!TZozDateTime::TrySerialToParts(serial, dates1904, parts)) return Error(Err::ErrNum);
   return TFormulaValue();
 }
 
@@ -112,19 +113,33 @@ double WorksheetClockNow() {
 
 namespace {
 
-// The calendar parts of a serial, for the day, month and year.
+// The calendar parts of a serial, for the day, month and year: serial 0
+// is day 0 of January 1900 and serial 60 the 29 February 1900 of the 1900
+// system.
 bool DayPartsOf(double serial, bool dates1904, TZozDateParts& parts) {
-  double date = 0;
-  return PartsOf(serial, dates1904, parts, date);
+  return TZozDateTime::TrySerialToParts(serial, dates1904, parts);
 }
 
 // The parts of the time, read from the serial rounded to the nearest whole
 // second, as a time is shown: 10:46:33.6 is second 34, and 23:59:59.6 is
 // midnight of the next day, minute and hour 0.
 bool TimePartsOf(double serial, bool dates1904, TZozDateParts& parts) {
-  double date = 0;
-  if (!PartsOf(serial, dates1904, parts, date)) return false;
-  parts = TZozDateTime::DecodeDateTime(std::round(date * 86400.0) / 86400.0);
+  if (!TZozDateTime::TrySerialToParts(serial, dates1904, parts)) return false;
+  const double seconds = std::fmod(std::round(serial * 86400.0), 86400.0);
+  const int64_t s = static_cast<int64_t>(seconds);
+  parts.Hour = static_cast<int>(s / 3600);
+  parts.Minute = static_cast<int>(s / 60 % 60);
+  parts.Second = static_cast<int>(s % 60);
+  parts.Millisecond = 0;
+  return true;
+}
+
+// The whole day a serial falls on (the serial rounded to the millisecond);
+// false when it names no day.
+bool SerialDay(double serial, bool dates1904, int64_t& day) {
+  TZozDateParts parts;
+  if (!TZozDateTime::TrySerialToParts(serial, dates1904, parts)) return false;
+  day = static_cast<int64_t>(std::floor(std::round(serial * 86400000.0) / 86400000.0));
   return true;
 }
 
@@ -133,7 +148,7 @@ bool TimePartsOf(double serial, bool dates1904, TZozDateParts& parts) {
 #define DEDODIV_DATE_PART(ClassName, Expression, PartsOfSerial)    \
   TFormulaValue ClassName::Calc(double x, bool dates1904) {       \
     TZozDateParts p;                                              \
-    if (!PartsOfSerial(x, dates1904, p)) return Error(Err::ErrNA); \
+    if (!PartsOfSerial(x, dates1904, p)) return Error(Err::ErrNum); \
     return Number(static_cast<double>(Expression));               \
   }
 DEDODIV_DATE_PART(TDayToken, p.Day, DayPartsOf)
@@ -148,7 +163,7 @@ TFormulaValue TIsoWeekNumToken::Calc(double x, bool dates1904) {
   if (x < 0) return Error(Err::ErrNum);
   TZozDateParts p;
   double date = 0;
-  if (!PartsOf(x, dates1904, p, date)) return Error(Err::ErrNA);
+  if (!PartsOf(x, dates1904, p, date)) return Error(Err::ErrNum);
   return Number(IsoWeek(date));
 }
 
@@ -159,13 +174,13 @@ TFormulaValue TDateToken::Calc(std::vector<double>& values, bool dates1904) {
     return Error(Err::ErrNum);
   if (year < 1900) year += 1900;
   if (year > 9999) return Error(Err::ErrNum);
-  int64_t months = year * 12 + (month - 1);
-  const int64_t y = months >= 0 ? months / 12 : -((-months + 11) / 12);
-  const int64_t m = months - y * 12 + 1;
-  if (y < 1 || y > 9999) return Error(Err::ErrNum);
-  double date = 0;
-  if (!TZozDateTime::TryEncodeDate(static_cast<int>(y), static_cast<int>(m), 1, date)) return Error(Err::ErrNum);
-  return SerialOf(date + static_cast<double>(day - 1), dates1904);
+  // Counted in the serials' own calendar, where February 1900 has 29 days
+  // (DATE(1900,2,29) is 60) and day 0 of January 1900 is serial 0.
+  double serial = 0;
+  if (!TZozDateTime::TrySerialFromParts(year, month, day, dates1904, serial) || serial < 0 ||
+      serial > TZozDateTime::LastSerial(dates1904))
+    return Error(Err::ErrNum);
+  return Number(serial);
 }
 
 // values: second, minute, hour.
@@ -186,10 +201,11 @@ TFormulaValue TWeekDayToken::Calc(std::vector<double>& values, bool dates1904) {
     serial = values[1];
   }
   if (type < 1 || type > 3) return Error(Err::ErrNum);
-  TZozDateParts p;
-  double date = 0;
-  if (!PartsOf(serial, dates1904, p, date)) return Error(Err::ErrNA);
-  const int dow = TZozDateTime::DayOfWeek(std::floor(date));  // Sunday 0
+  // The day of the week goes with the serial, 29 February 1900 included:
+  // serial 1 is a Sunday.
+  int64_t day = 0;
+  if (!SerialDay(serial, dates1904, day)) return Error(Err::ErrNum);
+  const int dow = TZozDateTime::DayOfWeek(static_cast<double>(dates1904 ? day + 1462 : day));  // Sunday 0
   if (type == 1) return Number(dow + 1);
   if (type == 2) return Number(dow == 0 ? 7 : dow);
   return Number(dow == 0 ? 6 : dow - 1);
@@ -227,13 +243,9 @@ TFormulaValue TTodayToken::Evaluate(TParsedTokenList&, TWorkbookInfo& info, TBas
 
 // ------------------------------------------------------------ DAYS360
 
-int64_t TDays360Token::Days360(double startDate, double endDate, bool european) {
-  const TZozDateParts a = TZozDateTime::DecodeDateTime(startDate);
-  const TZozDateParts b = TZozDateTime::DecodeDateTime(endDate);
+int64_t TDays360Token::Days360(const TZozDateParts& a, const TZozDateParts& b, bool european, bool dates1904) {
   int64_t s = std::min(a.Day, 30);
-  if (!european && a.Month == 2 &&
-      (a.Day == 29 || (a.Day == 28 && !TZozDateTime::IsLeapYear(static_cast<int>(a.Year)))))
-    s = 30;
+  if (!european && a.Month == 2 && a.Day == TZozDateTime::SerialDaysInMonth(a.Year, 2, dates1904)) s = 30;
   int64_t e = b.Day;
   if (b.Day == 31 && (european || s == 30)) e = 30;
   return ((b.Year - a.Year) * 12 + (b.Month - a.Month)) * 30 + e - s;
@@ -246,12 +258,12 @@ TFormulaValue TDays360Token::Evaluate(TParsedTokenList& list, TWorkbookInfo& inf
     if (FArgCount > 2 && !values[2].IsEmpty() && !values[2].IsMissingArg() &&
         !ExtToBool(values[2], european))
       return Error(Err::ErrValue);
-    double end = 0, start = 0;
+    TZozDateParts end, start;
     TFormulaValue failure = DateArgument(values[1], info.Dates1904, end);
     if (!failure.IsEmpty()) return failure;
     failure = DateArgument(values[0], info.Dates1904, start);
     if (!failure.IsEmpty()) return failure;
-    return Number(static_cast<double>(Days360(start, end, european)));
+    return Number(static_cast<double>(Days360(start, end, european, info.Dates1904)));
   });
 }
 
@@ -325,8 +337,8 @@ TFormulaValue TDateDifToken::Calculate(const UString& unitText, double start, do
   end = std::trunc(end);
   if (end < start) return Error(Err::ErrNum);
   TZozDateParts a, b;
-  double startDate = 0, endDate = 0;
-  if (!PartsOf(start, dates1904, a, startDate) || !PartsOf(end, dates1904, b, endDate)) return Error(Err::ErrNA);
+  if (!TZozDateTime::TrySerialToParts(start, dates1904, a) || !TZozDateTime::TrySerialToParts(end, dates1904, b))
+    return Error(Err::ErrNum);
   const UString unit = String_ToLowerInvariant(unitText);
   const int64_t months = (b.Year - a.Year) * 12 + (b.Month - a.Month) - (b.Day < a.Day ? 1 : 0);
   if (unit == u"d") return Number(end - start);
@@ -336,25 +348,26 @@ TFormulaValue TDateDifToken::Calculate(const UString& unitText, double start, do
     return Number(static_cast<double>(b.Year - a.Year - (before ? 1 : 0)));
   }
   if (unit == u"ym") return Number(static_cast<double>(months % 12));
-  if (unit == u"md") {
-    int64_t year = a.Year;
-    int month = a.Month;
-    if (b.Day < a.Day) {
-      if (++month > 12) {
-        month = 1;
-        ++year;
-      }
-    }
+  // The day of the end in another month and year, in the serials' calendar;
+  // #NUM! where that month lacks it.
+  const auto since = [&](int64_t year, int64_t month, int day) {
     double target = 0;
-    if (!TZozDateTime::TryEncodeDate(static_cast<int>(year), month, b.Day, target)) return Error(Err::ErrNum);
-    return Number(target - std::floor(startDate));
+    if (day > TZozDateTime::SerialDaysInMonth(year, static_cast<int>(month), dates1904) ||
+        !TZozDateTime::TrySerialFromParts(year, month, day, dates1904, target))
+      return Error(Err::ErrNum);
+    return Number(target - start);
+  };
+  if (unit == u"md") {
+    int64_t year = a.Year, month = a.Month;
+    if (b.Day < a.Day && ++month > 12) {
+      month = 1;
+      ++year;
+    }
+    return since(year, month, b.Day);
   }
   if (unit == u"yd") {
     const bool before = b.Month < a.Month || (b.Month == a.Month && b.Day < a.Day);
-    double target = 0;
-    if (!TZozDateTime::TryEncodeDate(static_cast<int>(a.Year + (before ? 1 : 0)), b.Month, b.Day, target))
-      return Error(Err::ErrNum);
-    return Number(target - std::floor(startDate));
+    return since(a.Year + (before ? 1 : 0), b.Month, b.Day);
   }
   return Error(Err::ErrNum);
 }

@@ -3,6 +3,12 @@
 // MINUTE, SECOND, NOW, TODAY, DATEVALUE, TIMEVALUE, DAYS, DAYS360, DATEDIF
 // and ISOWEEKNUM, in the date system of the workbook being calculated.
 //
+// The calendar parts of a serial are those of the serials' own calendar
+// (TZozDateTime::TrySerialToParts): in the 1900 system serial 0 is day 0 of
+// January 1900 (YEAR 1900, MONTH 1, DAY 0) and serial 60 is 29 February
+// 1900, which DATE(1900,2,29) gives; WEEKDAY follows the serial (serial 1 a
+// Sunday). A negative serial, or one past 31 December 9999, is #NUM!.
+//
 // DAYS360's United States rule moves a start on the last day of February
 // (the 29th, or the 28th in a year without one) to the 30th; a 28th of any
 // other month stays.
@@ -15,6 +21,8 @@
 #include "spreadsheet/formula/function_tokens.h"
 
 namespace dedodiv {
+
+struct TZozDateParts;
 
 // The local date and time NOW and TODAY read, as a date-time value (days
 // from 1899-12-30). An empty function restores the machine's clock; tests
@@ -87,7 +95,8 @@ class TDays360Token : public TBaseFunctionToken {
   DEDODIV_TOKEN_CLONE(TDays360Token)
   TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
                          TCalcState& calcState, TCalcStack calcStack) override;
-  static int64_t Days360(double startDate, double endDate, bool european);
+  // The 30-day months between the calendar parts of two serials.
+  static int64_t Days360(const TZozDateParts& start, const TZozDateParts& end, bool european, bool dates1904);
 };
 
 class TDateDifToken : public TBaseFunctionToken {

@@ -106,7 +106,7 @@ TFormulaValue Stack(const TBaseParsedToken& token, int32_t argCount, TParsedToke
     if (across) std::swap(rows, cols);
     total += rows;
     width = std::max(width, cols);
-    if (total > MaxArrayCells) return Error(Err::ErrNum);
+    if (total > MaxArrayCells) return across ? ArrayLimitError(width, total) : ArrayLimitError(total, width);
   }
   if (width < 1 || total < 1) return Error(Err::ErrNA);
   if (TooLarge(total, width)) return Error(Err::ErrNum);
@@ -197,11 +197,25 @@ TFormulaValue TToRowColToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& in
     if (s.IsOmitted()) return Error(Err::ErrValue);
     const int32_t rows = s.ArrayRows(), cols = s.ArrayCols();
     const int32_t outer = byColumn ? cols : rows, inner = byColumn ? rows : cols;
+    auto at = [&](int32_t a, int32_t b) -> const TSingleFormulaValue& {
+      return byColumn ? (*s.Array)[b][a] : (*s.Array)[a][b];
+    };
+    // The values kept are counted first, so that the line is built at its
+    // size in one go: an array growing by TOCOL at every step of a REDUCE
+    // is copied once a step, and charged for it.
+    int64_t n = 0;
+    for (int32_t a = 0; a < outer; ++a)
+      for (int32_t b = 0; b < inner; ++b) n += IgnoreCell(ignore, at(a, b)) ? 0 : 1;
+    if (n == 0) return Error(Err::ErrCalc);
+    if (FToCol ? TooLarge(n, 1) : TooLarge(1, n)) return Error(Err::ErrNum);
+    TFormulaValueArrayRef r = FToCol ? NewArray(static_cast<int32_t>(n), 1) : NewArray(1, static_cast<int32_t>(n));
+    TSingleFormulaValue* out = r->Data();
     for (int32_t a = 0; a < outer; ++a)
       for (int32_t b = 0; b < inner; ++b) {
-        const TSingleFormulaValue& v = byColumn ? (*s.Array)[b][a] : (*s.Array)[a][b];
-        if (!IgnoreCell(ignore, v)) kept.push_back(v);
+        const TSingleFormulaValue& v = at(a, b);
+        if (!IgnoreCell(ignore, v)) *out++ = v;
       }
+    return ArrayValue(r);
   } else if (s.IsRange()) {
     if (!s.SameBook()) return Error(Err::ErrRef);
     const int64_t rows = s.Row2() - s.Row1() + 1, cols = s.Col2() - s.Col1() + 1;
@@ -259,7 +273,7 @@ TFormulaValue TWrapRowsColsToken::Evaluate(TParsedTokenList& list, TWorkbookInfo
   }
   const int64_t count = int64_t{rows} * cols;
   if (count == 0) return Error(Err::ErrCalc);
-  if (count > MaxArrayCells) return Error(Err::ErrNum);
+  if (TooLarge(count, 1)) return Error(Err::ErrNum);
   if (wrap >= count) return ArrayValue(ReadWhole(s, rows, cols, calcState, calcStack));
   const auto lines = static_cast<int32_t>((count - 1) / wrap + 1);
   TFormulaValueArrayRef r = FWrapCols ? NewArray(wrap, lines) : NewArray(lines, wrap);
@@ -410,6 +424,7 @@ TFormulaValue TExpandToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info
   if (!colsSet) cols = C;
   if (rows < R || cols < C) return Error(Err::ErrValue);
   if (!FitsResult(rows, cols)) return Error(Err::ErrValue);
+  if (!ChargeWork(int64_t{rows} * cols)) return Error(Err::ErrNum);
   TFormulaValueArrayRef r = NewArray(rows, cols);
   bool padded = false;
   TSingleFormulaValue padding;
@@ -598,6 +613,7 @@ TFormulaValue TRandArrayToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& i
     if (!e.IsEmpty()) return e;
   }
   if (!FitsResult(rows, cols)) return Error(Err::ErrValue);
+  if (!ChargeWork(int64_t{rows} * cols)) return Error(Err::ErrNum);
   TFormulaValueArrayRef r = NewArray(rows, cols);
   for (int32_t i = 0; i < rows; ++i)
     for (int32_t j = 0; j < cols; ++j) {

@@ -333,6 +333,12 @@ struct TLogicalFold {
   }
 };
 
+// What a reference gave: the fold of its truth values, and how many it held
+// (none: every cell empty or a text, and the reference takes no part).
+TFormulaValue Partial(const TLogicalFold& fold, int64_t found) {
+  return TFormulaValue(TAverageValue::Create(fold.Result ? 1 : 0, found));
+}
+
 }  // namespace
 
 TFormulaValue TLogicalAggregate::Agg(TWorkbookInfo& info, const UString&, int32_t sheet1, int32_t sheet2,
@@ -340,68 +346,79 @@ TFormulaValue TLogicalAggregate::Agg(TWorkbookInfo& info, const UString&, int32_
                                      TCalcStack calcStack) {
   IFormulaCells* xls = info.Xls;
   if (xls == nullptr) return Error(Err::ErrValue);
-  if (sheet1 == sheet2 && row1 == row2 && col1 == col2)
-    return TExcelTypes::ConvertToAllowedObject(
-        xls->GetCellValueAndRecalc(sheet1, row1, col1, -1, calcState, calcStack).ToFormulaValue(), info.Dates1904);
   TBaseParsedToken::OrderRange(sheet1, sheet2, row1, col1, row2, col2);
   TLogicalFold fold(Op);
-  bool found = false;
+  int64_t found = 0;
   TFormulaValue stop;
-  WalkStoredCells(xls, sheet1, sheet2, row1, col1, row2, col2, calcState.IgnoreHidden,
-                  [&](int32_t sheet, int32_t row, int32_t col, int32_t index) {
-                    const TFormulaValue v = TExcelTypes::ConvertToAllowedObject(
-                        xls->GetCellValueAndRecalc(sheet, row, col, index, calcState, calcStack).ToFormulaValue(),
-                        info.Dates1904);
-                    if (v.IsError()) {
-                      if (calcState.IgnoreErrors) return true;
-                      stop = v;
-                      return false;
-                    }
-                    if (calcState.Aborted) {
-                      stop = Error(Err::ErrNA);
-                      return false;
-                    }
-                    bool b = false;
-                    if (v.IsEmpty() || !TBaseParsedToken::ExtToBool(v, b)) return true;
-                    found = true;
-                    return !fold.Add(b);
-                  });
+  const auto visit = [&](const TFormulaValue& v) {
+    if (v.IsError()) {
+      if (calcState.IgnoreErrors) return true;
+      stop = v;
+      return false;
+    }
+    if (calcState.Aborted) {
+      stop = Error(Err::ErrNA);
+      return false;
+    }
+    bool b = false;
+    if (v.IsEmpty() || !TBaseParsedToken::ExtToBool(v, b)) return true;
+    ++found;
+    return !fold.Add(b);
+  };
+  if (sheet1 == sheet2 && row1 == row2 && col1 == col2) {
+    visit(TExcelTypes::ConvertToAllowedObject(
+        xls->GetCellValueAndRecalc(sheet1, row1, col1, -1, calcState, calcStack).ToFormulaValue(), info.Dates1904));
+  } else {
+    WalkStoredCells(xls, sheet1, sheet2, row1, col1, row2, col2, RowsLeftOut(calcState),
+                    [&](int32_t sheet, int32_t row, int32_t col, int32_t index) {
+                      return visit(TExcelTypes::ConvertToAllowedObject(
+                          xls->GetCellValueAndRecalc(sheet, row, col, index, calcState, calcStack).ToFormulaValue(),
+                          info.Dates1904));
+                    });
+  }
   if (!stop.IsEmpty()) return stop;
-  return found ? TFormulaValue(fold.Result) : Error(Err::ErrValue);
+  return Partial(fold, found);
 }
 
 TFormulaValue TLogicalAggregate::AggValues(const TFormulaValue& a, const TFormulaValue& b, bool) {
   if (a.IsError()) return a;
   if (b.IsError()) return b;
-  if (a.IsEmpty()) return b;
-  if (b.IsEmpty()) return a;
-  bool x = false, y = false;
-  if (!TBaseParsedToken::ExtToBool(a, x) || !TBaseParsedToken::ExtToBool(b, y)) return Error(Err::ErrValue);
-  switch (Op) {
-    case TLogicalOp::And: return TFormulaValue(x && y);
-    case TLogicalOp::Or: return TFormulaValue(x || y);
-    case TLogicalOp::Xor: break;
+  TLogicalFold fold(Op);
+  int64_t found = 0;
+  for (const TFormulaValue* side : {&a, &b}) {
+    bool x = false;
+    if (side->IsAverage()) {
+      if (side->AsAverage().ValueCount == 0) continue;
+      x = side->AsAverage().Sum != 0;
+    } else if (side->IsEmpty()) {
+      continue;
+    } else if (!TBaseParsedToken::ExtToBool(*side, x)) {
+      return Error(Err::ErrValue);
+    }
+    ++found;
+    fold.Add(x);
   }
-  return TFormulaValue(x != y);
+  return Partial(fold, found);
 }
 
 TFormulaValue TLogicalAggregate::AggArray(TFormulaValueArrayRef array) {
   TLogicalFold fold(Op);
-  bool found = false;
+  int64_t found = 0;
   if (array != nullptr)
     for (const auto& row : *array)
       for (const TSingleFormulaValue& item : row) {
         if (!item.IsBoolean()) continue;
-        found = true;
-        if (fold.Add(item.AsBoolean())) return TFormulaValue(fold.Result);
+        ++found;
+        if (fold.Add(item.AsBoolean())) return Partial(fold, found);
       }
-  return found ? TFormulaValue(fold.Result) : Error(Err::ErrValue);
+  return Partial(fold, found);
 }
 
 TFormulaValue TBaseLogicalToken::EvaluateLogical(TParsedTokenList& list, TWorkbookInfo& info,
                                                  TLogicalAggregate& aggregate, TCalcState& calcState,
                                                  TCalcStack calcStack) {
   TLogicalFold fold(aggregate.Op);
+  bool found = false;
   for (int32_t i = 0; i < FArgCount; ++i) {
     const TFormulaValue v = list.EvaluateToken(info, &aggregate, calcState, calcStack);
     const auto fail = [&](const TFormulaValue& e) {
@@ -409,21 +426,31 @@ TFormulaValue TBaseLogicalToken::EvaluateLogical(TParsedTokenList& list, TWorkbo
       return e;
     };
     if (v.IsError()) return fail(v);
+    if (v.IsAverage()) {
+      if (v.AsAverage().ValueCount == 0) continue;
+      found = true;
+      fold.Add(v.AsAverage().Sum != 0);
+      continue;
+    }
     if (v.IsArray()) {
       for (const auto& row : *v.AsArray())
         for (const TSingleFormulaValue& item : row) {
           if (item.IsError()) return fail(TFormulaValue(item));
           bool b = false;
           if (!ExtToBool(TFormulaValue(item), b) || item.IsEmpty()) return fail(Error(Err::ErrValue));
+          found = true;
           fold.Add(b);
         }
       continue;
     }
+    // A value: the empty value a formula gives (a lookup of an empty cell)
+    // is FALSE, as an omitted argument is.
     bool b = false;
-    if (v.IsEmpty() || !ExtToBool(v, b)) return fail(Error(Err::ErrValue));
+    if (!v.IsEmpty() && !ExtToBool(v, b)) return fail(Error(Err::ErrValue));
+    found = true;
     fold.Add(b);
   }
-  return TFormulaValue(fold.Result);
+  return found ? TFormulaValue(fold.Result) : Error(Err::ErrValue);
 }
 
 // ------------------------------------------------------------------- NOT

@@ -98,8 +98,11 @@ class TFalseToken : public TBaseFunctionToken {
 
 enum class TLogicalOp : int32_t { And = 0, Or = 1, Xor = 2 };
 
-// The aggregator of AND, OR or XOR: a single cell gives its value, a range
-// the deciding Boolean, an error, or #VALUE! when nothing converts.
+// The aggregator of AND, OR or XOR: a reference (a single cell too) gives
+// an error, or an accumulator of the fold of its truth values (Sum 1 or 0)
+// and their count; its empty cells and texts are left out, so AND(A1,C2) is
+// TRUE with A1 TRUE and C2 "abc". The function is #VALUE! when no argument
+// held a truth value.
 class TLogicalAggregate : public TRangeAggregate {
  public:
   explicit TLogicalAggregate(TLogicalOp op) : Op(op) {}

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -186,13 +187,22 @@ TFormulaValue BinaryStep(const TProbeLine& line, const TFormulaValue& lookup, in
   settled = false;
   int32_t lo = 0, hi = p2 - p1 + 1;
   while (lo < hi) {
-    const int32_t mid = lo + (hi - lo) / 2;
+    // VLOOKUP and HLOOKUP probe the lower middle of the positions left, as
+    // the spreadsheet program does: over values out of order that decides
+    // which of them is found.
+    const int32_t mid = isPlainLookup ? lo + (hi - 1 - lo) / 2 : lo + (hi - lo) / 2;
     const int32_t probe = p1 + mid;
     TFormulaValue v = line.Read(probe);
     bool usable = !(line.EmptyUnusable && v.IsEmpty());
     int32_t o = 0;
     if (usable) {
       if (line.ConvertProbe) v = LookupValue(v, line.Dates1904);
+      // A value of another kind than the lookup value's (a text among
+      // numbers) takes no part, as an empty cell does, so the last number
+      // of a column is found past the texts between.
+      usable = v.IsEmpty() || TBaseParsedToken::SameType(v, lookup);
+    }
+    if (usable) {
       Err err = NoErrorValue;
       o = TBaseParsedToken::CompareValues(v, lookup, err);
       usable = err == NoErrorValue;
@@ -391,6 +401,8 @@ TFormulaValue EachLookupValue(const TFormulaValue& lookups, F one) {
 
 TFormulaValue TBaseLookupToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
                                          TCalcState& calcState, TCalcStack calcStack) {
+  // range_lookup: a number or a Boolean; an empty cell or an omitted
+  // argument is FALSE, and a text (even "TRUE") #VALUE!.
   bool approximate = true;
   if (FArgCount > 3) {
     const TFormulaValue v = list.EvaluateToken(info, calcState, calcStack);
@@ -398,27 +410,35 @@ TFormulaValue TBaseLookupToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& 
       list.FlushOperands(3);
       return v;
     }
-    if (!ExtToBool(v, approximate)) {
+    // An empty cell or an omitted argument asks for an exact match; a text
+    // is no truth value here, whatever it says.
+    if (v.IsEmpty() || v.IsMissingArg()) {
+      approximate = false;
+    } else if (v.IsString() || !ExtToBool(v, approximate)) {
       list.FlushOperands(3);
       return Error(Err::ErrValue);
     }
   }
+  // A column (row) number that is an error, or a text that is no whole
+  // number, gives #REF!; one below 1 #VALUE!. Either only after the table
+  // and the lookup value, whose errors come first.
   int32_t index = 0;
+  TFormulaValue indexFailure;
   {
     const TFormulaValue v = list.EvaluateToken(info, calcState, calcStack);
     Err err = NoErrorValue;
-    TFormulaValue failure;
+    double d = 0;
     if (v.IsError()) {
-      failure = v;
+      indexFailure = Error(Err::ErrRef);
+    } else if (v.IsString()) {
+      if (!ExtToDouble(v, d, info.Dates1904) || d != std::trunc(d) || std::fabs(d) > 2147483647.0)
+        indexFailure = Error(Err::ErrRef);
+      else
+        index = static_cast<int32_t>(d);
     } else if (!GetInt(v, index, err)) {
-      failure = Error(err == NoErrorValue ? Err::ErrValue : err);
-    } else if (index < 1) {
-      failure = Error(Err::ErrValue);
+      indexFailure = Error(err == NoErrorValue ? Err::ErrValue : err);
     }
-    if (!failure.IsEmpty()) {
-      list.FlushOperands(2);
-      return failure;
-    }
+    if (indexFailure.IsEmpty() && index < 1) indexFailure = Error(Err::ErrValue);
   }
   TAddress first = NullAddress(), last = NullAddress();
   TFormulaValueArrayRef array;
@@ -443,6 +463,7 @@ TFormulaValue TBaseLookupToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& 
   }
   const TFormulaValue lookup = list.EvaluateToken(info, calcState, calcStack);
   if (lookup.IsError()) return lookup;
+  if (!indexFailure.IsEmpty()) return indexFailure;
   // Many exact lookups in an array find their row (column) in one index of
   // its first column (row); the values no index answers are scanned within
   // a budget of values read, past which each gives #NUM!.
@@ -822,6 +843,10 @@ TFormulaValue TMatchToken::Match(const TLookupSheetRange& range, const TFormulaV
     const TFormulaValue v = LookupValue(raw, d1904);
     if (cache != nullptr && i > lastRecorded)
       cache->AddVal(r.Sheet, r.Row1, r.Col1, r.Row2, r.Col2, false, TLookupTexts::Folded, i, v, i, matchType != 0);
+    // A nearest-value search passes over the values of another kind than
+    // the lookup value's, as over an array's: a text among numbers does not
+    // end the search for a number.
+    if (matchType != 0 && !SameType(v, key)) continue;
     Err err = NoErrorValue;
     const int32_t o = MatchOrder(v, key, text, patternHasWildcards, matchType, err);
     if (err != NoErrorValue) continue;

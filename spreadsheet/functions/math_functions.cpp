@@ -168,6 +168,20 @@ TFormulaValue TRoundToken::Calc(std::vector<double>& values, bool) {
   return Number(UpRound(values[1], values[0]));
 }
 
+namespace {
+
+// 10^k, exact up to 10^22; beyond, the nearest the library gives.
+double PowerOfTen(int32_t k) {
+  double p = 1;
+  if (k <= 22) {
+    for (int32_t i = 0; i < k; ++i) p *= 10;
+    return p;
+  }
+  return std::pow(10.0, k);
+}
+
+}  // namespace
+
 TFormulaValue TBaseRoundToken::Calc(std::vector<double>& values, bool) {
   const double x = values[1];
   const double digits = values[0];
@@ -175,22 +189,33 @@ TFormulaValue TBaseRoundToken::Calc(std::vector<double>& values, bool) {
   const double floored = ZozMath::Floor(digits, true);
   // More than 400 steps leave no digit to keep or drop of a double.
   const int32_t n = static_cast<int32_t>(std::clamp(floored, -400.0, 400.0));
-  double s = x, m = 1.0;
-  if (n >= 0) {
-    double r = DoRound(s);
-    for (int32_t k = 0; k < n; ++k) {
-      if (r == s) return Number(x);
-      s *= 10;
-      m /= 10;
+  if (n < 0) {
+    const double p = PowerOfTen(-n);
+    return Number(DoRound(x / p) * p);
+  }
+  // The value is scaled by an exact power of ten and the result divided by
+  // it, so it is the double nearest the decimal rounded to. The snap
+  // tolerance of DoRound is eight units in the last place of the scaled
+  // value: from 2^43 on (about 13 digits kept) that is a sizeable part of
+  // the unit rounded to, and it would take away the digit the value has
+  // (ROUNDUP(1/3,15) gave 0.333333333333333, ROUNDDOWN(2/3,15)
+  // 0.666666666666667), so there the scaled value is rounded plainly; from
+  // 2^52 on it holds no fraction, and the value is kept.
+  for (int32_t k = 0;; ++k) {
+    const double p = PowerOfTen(k);
+    const double s = x * p;
+    const double a = std::fabs(s);
+    if (!(a < 0x1p52)) return Number(x);
+    double r = 0;
+    if (a >= 0x1p43) {
+      const bool up = FUp ? s > 0 : s < 0;
+      r = up ? std::ceil(s) : std::floor(s);
+    } else {
       r = DoRound(s);
     }
-    return Number(r * m);
+    if (r == s) return Number(x);
+    if (k == n) return Number(r / p);
   }
-  for (int32_t k = 0; k < -n; ++k) {
-    s /= 10;
-    m *= 10;
-  }
-  return Number(DoRound(s) * m);
 }
 
 double TBaseRoundToken::DoRound(double a) const {
@@ -232,7 +257,8 @@ TFormulaValue TCeilingToken::Calc(std::vector<double>& values, bool) {
 TFormulaValue TFloorToken::Calc(std::vector<double>& values, bool) {
   const double x = values[1], g = values[0];
   if (x > 0 && g < 0) return Error(Err::ErrNum);
-  if (g == 0) return Number(0);
+  // A step of 0 divides a number other than 0 by it.
+  if (g == 0) return x == 0 ? Number(0) : Error(Err::ErrDiv0);
   return Number(CalcFloor(g, x, g <= 0));
 }
 

@@ -53,7 +53,7 @@ template <class Visit>
 int64_t WalkRange(TWorkbookInfo& info, const TBlock& b, TCalcState& calcState, TCalcStack calcStack,
                   Visit&& visit) {
   IFormulaCells* xls = info.Xls;
-  return WalkStoredCells(xls, b.Sheet1, b.Sheet2, b.Row1, b.Col1, b.Row2, b.Col2, calcState.IgnoreHidden,
+  return WalkStoredCells(xls, b.Sheet1, b.Sheet2, b.Row1, b.Col1, b.Row2, b.Col2, RowsLeftOut(calcState),
                          [&](int32_t sheet, int32_t row, int32_t col, int32_t index) {
                            TWalkCell cell;
                            cell.Value = xls->GetCellValueNumericAndRecalc(sheet, row, col, index, calcState,
@@ -113,6 +113,24 @@ void ForEachItem(const TFormulaValueArrayRef& array, F&& f) {
 
 bool IsNumeric(const TSingleFormulaValue& v) { return v.IsNumber(); }
 double NumberOf(const TSingleFormulaValue& v) { return v.AsNumber(); }
+
+}  // namespace
+
+bool CountedElement(const TSingleFormulaValue& v, bool countAnything, double& d) {
+  d = 0;
+  if (v.IsNumber()) {
+    d = v.AsNumber();
+    return true;
+  }
+  if (!countAnything) return false;
+  if (v.IsBoolean()) {
+    d = v.AsBoolean() ? 1 : 0;
+    return true;
+  }
+  return v.IsString();
+}
+
+namespace {
 
 // An argument of an array formula that is array arithmetic (flat_array_eval.h,
 // IF(key=...,amount*quantity,0) say) read flat: true with its value, the
@@ -381,7 +399,8 @@ TFormulaValue TAverageAggregate::AggArray(TFormulaValueArrayRef array) {
       error = TFormulaValue(v);
       return false;
     }
-    if (IsNumeric(v)) sum += NumberOf(v), ++count;
+    double d = 0;
+    if (CountedElement(v, CountAnything, d)) sum += d, ++count;
     return true;
   });
   return error.IsError() ? error : Accumulator(sum, count);
@@ -467,8 +486,8 @@ TFormulaValue TMinMaxAggregate::AggArray(TFormulaValueArrayRef array) {
       error = TFormulaValue(v);
       return false;
     }
-    if (!IsNumeric(v)) return true;
-    const double d = NumberOf(v);
+    double d = 0;
+    if (!CountedElement(v, CountAnything, d)) return true;
     if (!found || (IsMax ? d > extreme : d < extreme)) extreme = d;
     found = true;
     return true;
@@ -687,6 +706,24 @@ void THarMeanAggregate::AggAverages(TAverageValue& accumulator, const TFormulaVa
 
 // ------------------------------------------------------------------ Frame
 
+TZozFormulaErrorValue TypedArgumentNumber(const TFormulaValue& value, bool dates1904, bool& counts, double& d) {
+  counts = false;
+  d = 0;
+  const TFormulaValue v = value.IsNumber() ? value : TBaseParsedToken::ConvertToAllowedObject(value, dates1904);
+  if (v.IsError()) return v.AsError();
+  if (v.IsNumber()) {
+    d = v.AsNumber();
+    counts = true;
+  } else if (v.IsBoolean()) {
+    d = v.AsBoolean() ? 1 : 0;
+    counts = true;
+  } else if (v.IsString()) {
+    if (!TBaseParsedToken::GetDouble(v, d, dates1904)) return Err::ErrValue;
+    counts = true;
+  }
+  return NoErrorValue;
+}
+
 void TRangeParsedToken::EvalOne(double, double&, bool) const {}
 
 void TRangeParsedToken::EvalPartial(const TAverageValue& partial, double& result, bool first) const {
@@ -850,18 +887,14 @@ TFormulaValue TRangeParsedToken::EvaluateAvg2St(TParsedTokenList& list, TWorkboo
     if (v.IsMissingArg()) {
       if (ignoreMissingArg) continue;
       counts = true;
-    } else if (v.IsNumber()) {
-      d = v.AsNumber();
-      counts = true;
-    } else if (v.IsBoolean()) {
-      if (countAnything) d = v.AsBoolean() ? 1 : 0, counts = true;
-    } else if (v.IsString()) {
-      counts = GetDouble(v, d, info.Dates1904);
-      if (!counts && countAnything) d = 0, counts = true;
-    } else if (v.IsDateTime()) {
-      counts = ExtToDouble(v, d, info.Dates1904);
-    } else if (!v.IsEmpty() && countAnything) {
-      counts = true;
+    } else if (countOnly && countAnything) {
+      counts = !v.IsEmpty();
+    } else {
+      const Err err = TypedArgumentNumber(v, info.Dates1904, counts, d);
+      if (err != NoErrorValue) {
+        if (!countOnly) return fail(Error(err));
+        counts = false;
+      }
     }
     if (!counts) continue;
     if (productMode && d <= 0) return fail(Error(Err::ErrNum));
@@ -999,12 +1032,16 @@ TFormulaValue THarMeanToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& inf
       count = TAverageValueOps::Add(TAverageValue::Create(0, count), v.AsAverage()).ValueCount;
       continue;
     }
-    v = ConvertToAllowedObject(v, info.Dates1904);
     double d = 0;
-    if (v.IsNumber())
-      d = v.AsNumber();
-    else if (!v.IsString() || !ExtToDouble(v, d, info.Dates1904))
-      continue;
+    bool counts = v.IsMissingArg();
+    if (!counts) {
+      const Err err = TypedArgumentNumber(v, info.Dates1904, counts, d);
+      if (err != NoErrorValue) {
+        list.FlushOperands(FArgCount - i - 1);
+        return Error(err);
+      }
+      if (!counts) continue;
+    }
     if (d <= 0) {
       list.FlushOperands(FArgCount - i - 1);
       return Error(Err::ErrNum);

@@ -10,6 +10,14 @@
 // and remembers its result in the workbook's aggregate cache for the pass.
 // The aggregators hold no state and exist once per process.
 //
+// Arguments typed into the call (a number, a Boolean, a text, or what an
+// expression gives) count otherwise than the cells of references and the
+// elements of arrays: TRUE is 1, FALSE 0 and a text that reads as a number
+// or a date is that number, while a text that does not is #VALUE!; in
+// references and arrays only numbers count (the A forms also take Booleans
+// as 1 or 0 and texts as 0). So AVERAGE(TRUE,FALSE) is 0.5 and
+// STDEV("1","2") 0.707..., as in SUM(TRUE,"2").
+//
 // Decision: SUMSQ carries the sum of squares of a range or an array as an
 // accumulator, never its square root, so SUMSQ(1,2,3) is exactly 14.
 
@@ -135,6 +143,16 @@ class THarMeanAggregate : public TRangeAggregate {
 };
 
 // --- The frame ---
+
+// Whether an array element counts, and as what: a number; with
+// countAnything (the A forms) also a Boolean as 1 or 0 and a text as 0.
+bool CountedElement(const TSingleFormulaValue& v, bool countAnything, double& d);
+
+// The number a typed argument counts as (see above): NoErrorValue with
+// counts set when it counts; #VALUE! for a text that is no number, the
+// value's own error, or NoErrorValue without counts for the empty value.
+// A missing argument is left to the caller.
+TZozFormulaErrorValue TypedArgumentNumber(const TFormulaValue& value, bool dates1904, bool& counts, double& d);
 
 // The base of the range-aggregating tokens. FStartArg leading arguments are
 // left to the subclass; CountAnything marks the A forms; with

@@ -106,7 +106,7 @@ TFormulaValue TRankToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, 
       OrderRange(s1, s2, r1, c1, r2, c2);
       const bool dates1904 = info.Dates1904;
       TFormulaValue error;
-      WalkStoredCells(xls, s1, s2, r1, c1, r2, c2, false,
+      WalkStoredCells(xls, s1, s2, r1, c1, r2, c2, TRowsLeftOut::None,
                       [&](int32_t sheet, int32_t row, int32_t col, int32_t index) {
                         const TFormulaValue v = ConvertToAllowedObject(
                             xls->GetCellValueAndRecalc(sheet, row, col, index, calcState, calcStack).ToFormulaValue(),
@@ -217,7 +217,7 @@ TFormulaValue TPercentRankToken::Evaluate(TParsedTokenList& list, TWorkbookInfo&
     IFormulaCells* xls = info.Xls;
     int32_t s1 = first.Sheet, s2 = last.Sheet, r1 = first.Row, c1 = first.Col, r2 = last.Row, c2 = last.Col;
     OrderRange(s1, s2, r1, c1, r2, c2);
-    WalkStoredCells(xls, s1, s2, r1, c1, r2, c2, calcState.IgnoreHidden,
+    WalkStoredCells(xls, s1, s2, r1, c1, r2, c2, RowsLeftOut(calcState),
                     [&](int32_t sheet, int32_t row, int32_t col, int32_t index) {
                       TCellValueType kind = TCellValueType::Empty;
                       Err err = NoErrorValue;
@@ -280,7 +280,7 @@ class TFrequencyAggregate : public TBaseAggregate {
     TBaseParsedToken::OrderRange(sheet1, sheet2, row1, col1, row2, col2);
     IFormulaCells* xls = info.Xls;
     Err error = NoErrorValue;
-    WalkStoredCells(xls, sheet1, sheet2, row1, col1, row2, col2, calcState.IgnoreHidden,
+    WalkStoredCells(xls, sheet1, sheet2, row1, col1, row2, col2, RowsLeftOut(calcState),
                     [&](int32_t sheet, int32_t row, int32_t col, int32_t index) {
                       TCellValueType kind = TCellValueType::Empty;
                       Err err = NoErrorValue;

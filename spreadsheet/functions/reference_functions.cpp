@@ -110,6 +110,7 @@ TFormulaValue TChooseToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info
 }
 
 TFormulaValue TChooseToken::DoOneArg(TWorkbookInfo&, std::vector<TFormulaValue>& values) {
+  if (values[0].IsError()) return values[0];
   if (!values[0].IsNumber()) return TFormulaValue(Err::ErrValue);
   const double k = std::trunc(values[0].AsNumber());
   if (k < 1 || k > FArgCount - 1) return TFormulaValue(Err::ErrValue);

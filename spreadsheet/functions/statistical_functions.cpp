@@ -40,16 +40,17 @@ TFormulaValue AddAccumulators(const TFormulaValue& a, const TFormulaValue& b) {
   return TFormulaValue(TAverageValueOps::Add(a.AsAverage(), b.AsAverage()));
 }
 
-// The stored cells of a block read as numbers: visit(kind, value) for each
-// cell that is not an error; an error cell ends the walk with its code
-// unless errors are ignored. Aborting the recalculation gives #N/A.
+// The stored cells of a block read as numbers: visit(sheet, row, col, kind,
+// value) for each cell that is not an error (WalkNumbers: visit(kind,
+// value)); an error cell ends the walk with its code unless errors are
+// ignored. Aborting the recalculation gives #N/A.
 template <class Visit>
-Err WalkNumbers(TWorkbookInfo& info, int32_t sheet1, int32_t sheet2, int32_t row1, int32_t col1, int32_t row2,
-                int32_t col2, TCalcState& calcState, TCalcStack calcStack, Visit&& visit) {
+Err WalkCells(TWorkbookInfo& info, int32_t sheet1, int32_t sheet2, int32_t row1, int32_t col1, int32_t row2,
+              int32_t col2, TCalcState& calcState, TCalcStack calcStack, Visit&& visit) {
   TBaseParsedToken::OrderRange(sheet1, sheet2, row1, col1, row2, col2);
   IFormulaCells* xls = info.Xls;
   Err error = NoErrorValue;
-  WalkStoredCells(xls, sheet1, sheet2, row1, col1, row2, col2, calcState.IgnoreHidden,
+  WalkStoredCells(xls, sheet1, sheet2, row1, col1, row2, col2, RowsLeftOut(calcState),
                   [&](int32_t sheet, int32_t row, int32_t col, int32_t index) {
                     if (calcState.Aborted) {
                       error = Err::ErrNA;
@@ -65,10 +66,17 @@ Err WalkNumbers(TWorkbookInfo& info, int32_t sheet1, int32_t sheet2, int32_t row
                       return false;
                     }
                     if (kind == TCellValueType::DateTime) kind = TCellValueType::Number;
-                    visit(kind, value);
+                    visit(sheet, row, col, kind, value);
                     return true;
                   });
   return error;
+}
+
+template <class Visit>
+Err WalkNumbers(TWorkbookInfo& info, int32_t sheet1, int32_t sheet2, int32_t row1, int32_t col1, int32_t row2,
+                int32_t col2, TCalcState& calcState, TCalcStack calcStack, Visit&& visit) {
+  return WalkCells(info, sheet1, sheet2, row1, col1, row2, col2, calcState, calcStack,
+                   [&](int32_t, int32_t, int32_t, TCellValueType kind, double value) { visit(kind, value); });
 }
 
 // Whether a cell counts for a measure, and as what.
@@ -144,8 +152,10 @@ class TDeviationAggregate : public TRangeAggregate {
     int64_t count = 0;
     if (array != nullptr)
       for (const auto& row : *array)
-        for (const TSingleFormulaValue& item : row)
-          if (item.IsNumber()) sum += Fold(item.AsNumber()), ++count;
+        for (const TSingleFormulaValue& item : row) {
+          double x = 0;
+          if (CountedElement(item, FCountAnything, x)) sum += Fold(x), ++count;
+        }
     return Accumulator(sum, count);
   }
 
@@ -304,26 +314,6 @@ TFormulaValue DeviationPass(int32_t argCount, TParsedTokenList& list, int32_t po
   return Error(Err::ErrNA);
 }
 
-// How a direct argument of the variances counts (as the average walk
-// counts it): false when it is skipped.
-bool DirectVarValue(const TFormulaValue& v, bool countAnything, bool dates1904, double& d) {
-  d = 0;
-  if (v.IsMissingArg() || v.IsEmpty()) return v.IsMissingArg();
-  if (v.IsNumber()) return d = v.AsNumber(), true;
-  if (v.IsBoolean()) {
-    if (!countAnything) return false;
-    d = v.AsBoolean() ? 1 : 0;
-    return true;
-  }
-  if (v.IsString()) {
-    if (TBaseParsedToken::GetDouble(v, d, dates1904)) return true;
-    d = 0;
-    return countAnything;
-  }
-  if (v.IsDateTime()) return TBaseParsedToken::ExtToDouble(v, d, dates1904);
-  return countAnything;
-}
-
 }  // namespace
 
 // ------------------------------------------------------- statistics walk
@@ -346,10 +336,11 @@ TFormulaValue TStatToken::ProcessRange(int32_t argCount, TParsedTokenList& list,
       total = TAverageValueOps::Add(total, v.AsAverage());
       continue;
     }
-    v = ConvertToAllowedObject(v, info.Dates1904);
-    if (v.IsBoolean()) v = TFormulaValue(v.AsBoolean() ? 1.0 : 0.0);
-    if (!v.IsNumber()) return fail(Error(Err::ErrValue));
-    aggregate.AggAverages(total, v);
+    bool counts = false;
+    double d = 0;
+    const Err err = TypedArgumentNumber(v, info.Dates1904, counts, d);
+    if (err != NoErrorValue) return fail(Error(err));
+    if (counts) aggregate.AggAverages(total, TFormulaValue(d));
   }
   return TFormulaValue(total);
 }
@@ -420,8 +411,9 @@ TFormulaValue TVarToken::CalcVar(int32_t argCount, bool countAnything, int32_t p
       continue;
     }
     double d = 0;
-    if (DirectVarValue(v, countAnything, info.Dates1904, d))
-      total = TAverageValueOps::Add(total, TAverageValue::Create((d - mean) * (d - mean), 1));
+    bool counts = v.IsMissingArg();
+    if (!counts && TypedArgumentNumber(v, info.Dates1904, counts, d) != NoErrorValue) counts = false;
+    if (counts) total = TAverageValueOps::Add(total, TAverageValue::Create((d - mean) * (d - mean), 1));
   }
   if (total.ValueCount - p <= 0) return Error(Err::ErrDiv0);
   return TFormulaValue(total.Sum / static_cast<double>(total.ValueCount - p));
@@ -523,20 +515,39 @@ TFormulaValue TPairedArrayToken::Evaluate(TParsedTokenList& list, TWorkbookInfo&
 namespace {
 
 // Collects the numbers of ranges and arrays into a list the caller owns;
-// a range answers with an accumulator of its count so unions add up.
+// a range answers with an accumulator of its count so unions add up. With
+// readingOrder a range hands its numbers row by row, each row from the left
+// (the walk meets a row's cells from the right); with typedCell a reference
+// to one cell reads a text there as a typed text (a number, else #VALUE!).
 class TCollectAggregate : public TRangeAggregate {
  public:
-  explicit TCollectAggregate(std::function<void(double)> add) : FAdd(std::move(add)) {}
+  explicit TCollectAggregate(std::function<void(double)> add, bool readingOrder = false, bool typedCell = false)
+      : FAdd(std::move(add)), FReadingOrder(readingOrder), FTypedCell(typedCell) {}
   TFormulaValue Agg(TWorkbookInfo& info, const UString&, int32_t sheet1, int32_t sheet2, int32_t row1, int32_t col1,
                     int32_t row2, int32_t col2, TCalcState& calcState, TCalcStack calcStack) override {
+    if (FTypedCell && sheet1 == sheet2 && row1 == row2 && col1 == col2)
+      return TypedCell(info, sheet1, row1, col1, calcState, calcStack);
+    struct TMet {
+      int32_t Sheet, Row, Col;
+      double Value;
+    };
+    std::vector<TMet> met;
     int64_t count = 0;
-    const Err error = WalkNumbers(info, sheet1, sheet2, row1, col1, row2, col2, calcState, calcStack,
-                                  [&](TCellValueType kind, double value) {
-                                    if (kind != TCellValueType::Number) return;
+    const Err error = WalkCells(info, sheet1, sheet2, row1, col1, row2, col2, calcState, calcStack,
+                                [&](int32_t sheet, int32_t row, int32_t col, TCellValueType kind, double value) {
+                                  if (kind != TCellValueType::Number) return;
+                                  ++count;
+                                  if (FReadingOrder)
+                                    met.push_back({sheet, row, col, value});
+                                  else
                                     FAdd(value);
-                                    ++count;
-                                  });
-    return error != NoErrorValue ? Error(error) : Accumulator(0, count);
+                                });
+    if (error != NoErrorValue) return Error(error);
+    std::stable_sort(met.begin(), met.end(), [](const TMet& a, const TMet& b) {
+      return a.Sheet != b.Sheet ? a.Sheet < b.Sheet : a.Row != b.Row ? a.Row < b.Row : a.Col < b.Col;
+    });
+    for (const TMet& m : met) FAdd(m.Value);
+    return Accumulator(0, count);
   }
   TFormulaValue AggValues(const TFormulaValue& a, const TFormulaValue& b, bool) override {
     return AddAccumulators(a, b);
@@ -545,23 +556,54 @@ class TCollectAggregate : public TRangeAggregate {
   TFormulaValue AggArray(TFormulaValueArrayRef array) override { return TFormulaValue(std::move(array)); }
 
  private:
+  TFormulaValue TypedCell(TWorkbookInfo& info, int32_t sheet, int32_t row, int32_t col, TCalcState& calcState,
+                          TCalcStack calcStack) {
+    int64_t count = 0;
+    Err error = NoErrorValue;
+    WalkStoredCells(info.Xls, sheet, sheet, row, col, row, col, RowsLeftOut(calcState),
+                    [&](int32_t, int32_t, int32_t, int32_t index) {
+                      const TFormulaValue v =
+                          info.Xls->GetCellValueAndRecalc(sheet, row, col, index, calcState, calcStack)
+                              .ToFormulaValue();
+                      if (v.IsError()) {
+                        if (!calcState.IgnoreErrors) error = v.AsError();
+                        return false;
+                      }
+                      if (v.IsBoolean() || v.IsEmpty()) return false;
+                      bool counts = false;
+                      double d = 0;
+                      error = TypedArgumentNumber(v, info.Dates1904, counts, d);
+                      if (counts) FAdd(d), ++count;
+                      return false;
+                    });
+    return error != NoErrorValue ? Error(error) : Accumulator(0, count);
+  }
+
   std::function<void(double)> FAdd;
+  bool FReadingOrder, FTypedCell;
 };
 
 // The value of one evaluated data argument: an accumulator is already
-// collected; array elements and single values are converted and added,
-// error elements of an array left out with skipErrors. Returns the error
-// that ends the gathering, or empty.
+// collected; the numbers of an array are added, and a typed value counts
+// as TypedArgumentNumber says; errors are left out with skipErrors. Returns
+// the error that ends the gathering, or empty.
 TFormulaValue CollectValue(const TFormulaValue& v, bool dates1904, const std::function<void(double)>& add,
                            bool skipErrors) {
   if (v.IsAverage()) return TFormulaValue();
+  if (!v.IsArray()) {
+    bool counts = false;
+    double d = 0;
+    const Err err = TypedArgumentNumber(v, dates1904, counts, d);
+    if (err != NoErrorValue) return skipErrors && v.IsError() ? TFormulaValue() : Error(err);
+    if (counts) add(d);
+    return TFormulaValue();
+  }
   const auto one = [&](const TFormulaValue& item) {
     const TFormulaValue c = TBaseParsedToken::ConvertToAllowedObject(item, dates1904);
     if (c.IsError()) return skipErrors ? TFormulaValue() : c;
     if (c.IsNumber()) add(c.AsNumber());
     return TFormulaValue();
   };
-  if (!v.IsArray()) return one(v);
   for (int32_t r = 0; r < v.GetLength(0); ++r)
     for (int32_t c = 0; c < v.GetLength(1); ++c) {
       const TFormulaValue e = one(TFormulaValue(v.GetItems(r, c)));
@@ -621,20 +663,38 @@ TFormulaValue TMedianToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info
 
 TFormulaValue TModeToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
                                    TCalcState& calcState, TCalcStack calcStack) {
+  // The numbers in reading order: the arguments from the first (they are
+  // met last first), each range row by row from the left.
+  std::vector<std::vector<double>> byArgument(static_cast<size_t>(std::max(FArgCount, 0)));
+  std::vector<double>* current = nullptr;
+  const std::function<void(double)> add = [&](double d) { current->push_back(d); };
+  TCollectAggregate aggregate(add, true, true);
+  for (int32_t i = 0; i < FArgCount; ++i) {
+    current = &byArgument[static_cast<size_t>(FArgCount - 1 - i)];
+    const TFormulaValue v = EvaluateData(list, info, aggregate, calcState, calcStack, false);
+    const TFormulaValue e = v.IsError() ? v : CollectValue(v, info.Dates1904, add, false);
+    if (e.IsError()) {
+      list.FlushOperands(FArgCount - i - 1);
+      return e;
+    }
+  }
   std::vector<double> values;
-  const TFormulaValue e = TMedianToken::GetArray(list, info, calcState, calcStack, FArgCount, values);
-  if (e.IsError()) return e;
+  for (const std::vector<double>& part : byArgument) values.insert(values.end(), part.begin(), part.end());
+  if (values.empty()) return Error(Err::ErrNum);
   if (values.size() < 2) return Error(Err::ErrNA);
-  size_t best = 1;
-  double mode = 0;
-  for (size_t i = 0; i < values.size();) {
+  // The value met most often; of several, the one met first.
+  std::vector<size_t> order(values.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return values[a] < values[b]; });
+  size_t best = 1, bestFirst = 0;
+  for (size_t i = 0; i < order.size();) {
     size_t j = i + 1;
-    while (j < values.size() && values[j] == values[i]) ++j;
-    if (j - i > best) best = j - i, mode = values[i];
+    while (j < order.size() && values[order[j]] == values[order[i]]) ++j;
+    if (j - i > best || (j - i == best && best > 1 && order[i] < bestFirst)) best = j - i, bestFirst = order[i];
     i = j;
   }
   if (best == 1) return Error(Err::ErrNA);
-  return TFormulaValue(mode);
+  return TFormulaValue(values[bestFirst]);
 }
 
 TFormulaValue TSmallLargeToken::CollectData(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,

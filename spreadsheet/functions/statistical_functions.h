@@ -14,9 +14,13 @@
 // as values arrive, fed by every part of a union, so LARGE((A1:A3,B1:B3),2)
 // ranks the six cells together and a k far above the data allocates nothing.
 //
-// Decision: the variances count the direct arguments of their deviation pass
-// by the rules of their mean pass, so a direct Boolean or non-numeric text
-// that the mean skipped is skipped again instead of failing or counting.
+// Arguments typed into the call count in every pass as the basic aggregates
+// count them (range_aggregates.h): VAR(TRUE,FALSE,TRUE) is 1/3,
+// MEDIAN(TRUE,2) 1.5, and a text that is no number is #VALUE!.
+//
+// MODE takes, of the values met equally often, the one met first in reading
+// order (the arguments from the first, a range row by row from the left),
+// and reads a text in a single cell given to it as a typed text.
 
 #include <cstdint>
 #include <functional>

@@ -118,6 +118,9 @@ TFormulaValue TSubTotalToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& in
     if (e.IsError()) return e;
     std::unique_ptr<TCalcState> state = calcState.Clone();
     state->InSubTotal = true;
+    // Rows a filter hides are left out whatever the number; rows hidden by
+    // hand only from 101 on.
+    state->IgnoreFiltered = true;
     state->IgnoreHidden = false;
     if (number > 100) {
       number -= 100;

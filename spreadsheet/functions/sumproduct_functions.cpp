@@ -105,7 +105,7 @@ struct TArgument {
 TFormulaValue TBaseSumProductToken::CalcResult(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
                                                TCalcStack calcStack, std::vector<double>& x, std::vector<bool>& skip,
                                                int32_t& rows, int32_t& cols, std::vector<double>* y,
-                                               int32_t* repeated) const {
+                                               int32_t* repeated, std::vector<Err>* errors) const {
   std::vector<TArgument> args;
   args.reserve(static_cast<size_t>(FArgCount));
   for (int32_t a = 0; a < FArgCount; ++a) {
@@ -183,6 +183,7 @@ TFormulaValue TBaseSumProductToken::CalcResult(TParsedTokenList& list, TWorkbook
       x.assign(static_cast<size_t>(r) * static_cast<size_t>(c), 0);
       skip.assign(x.size(), false);
       if (y != nullptr) y->assign(x.size(), 0);
+      if (errors != nullptr) errors->assign(x.size(), NoErrorValue);
     } else if (arg.Rows() != rows || c != cols) {
       if (!AllowTransposed) return Error(Err::ErrValue);
       if (int64_t{r} * c != int64_t{rows} * cols) return Error(Err::ErrNA);
@@ -202,7 +203,8 @@ TFormulaValue TBaseSumProductToken::CalcResult(TParsedTokenList& list, TWorkbook
           v = cell.IsNumber() ? TFormulaValue(cell.AsNumber()) : cell.ToFormulaValue();
         }
         if (v.Get_ValType() != TFormulaValueType::Number) v = ConvertToAllowedObject(v, dates1904);
-        if (v.IsError()) return v;
+        if (v.IsError() && errors == nullptr) return v;
+        if (v.IsError()) (*errors)[position] = v.AsError();
         if (!v.IsNumber()) {
           skip[position] = true;
           x[position] = 0;
@@ -225,8 +227,16 @@ TFormulaValue TBaseSumProductToken::Evaluate(TParsedTokenList& list, TWorkbookIn
   std::vector<double>& x = products.Values();
   std::vector<bool> skip;
   int32_t rows = 0, cols = 0, repeated = 1;
-  const TFormulaValue e = CalcResult(list, info, calcState, calcStack, x, skip, rows, cols, nullptr, &repeated);
+  std::vector<Err> errors;
+  const bool pairs = PairsTwoRanges();
+  const TFormulaValue e =
+      CalcResult(list, info, calcState, calcStack, x, skip, rows, cols, nullptr, &repeated, pairs ? &errors : nullptr);
   if (!e.IsEmpty()) return e;
+  if (pairs) {
+    for (const Err error : errors)
+      if (error != NoErrorValue) return Error(error);
+    if (std::all_of(skip.begin(), skip.end(), [](bool s) { return s; })) return Error(Err::ErrDiv0);
+  }
   const size_t last = repeated > 1 ? x.size() - static_cast<size_t>(cols) : x.size();
   double sum = 0;
   for (size_t i = 0; i < last; ++i)

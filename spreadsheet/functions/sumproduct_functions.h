@@ -5,12 +5,18 @@
 // position where any argument holds something other than a number is left
 // out of the sum.
 //
+// SUMXMY2, SUMX2MY2 and SUMX2PY2 pair two ranges: an error in either is the
+// result, the first by position (row by row, at one position the first
+// range's before the second's), and a pair of ranges without a position
+// where both hold numbers is #DIV/0!.
+//
 // Decision: every argument is read before any is walked, and references
 // are cut to one common bound (one row past the last used row of every
 // sheet they lie on), so SUMPRODUCT(Sheet1!A:A,Sheet2!B:B) pairs the two
 // columns instead of finding their trimmed heights different.
 
 #include <cstdint>
+#include <vector>
 
 #include "spreadsheet/formula/function_tokens.h"
 
@@ -33,14 +39,20 @@ class TBaseSumProductToken : public TBaseFunctionToken {
   // rows under a whole column's data) are folded once: x and skip then end
   // with that row, which stands for *repeated rows (1 where none are
   // folded); rows and cols stay the arguments' size.
+  // Given errors, an error element does not end the walk: it is kept at
+  // its position (an earlier argument's over a later one's) and the
+  // position is left out.
   TFormulaValue CalcResult(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
                            TCalcStack calcStack, std::vector<double>& x, std::vector<bool>& skip, int32_t& rows,
-                           int32_t& cols, std::vector<double>* y = nullptr, int32_t* repeated = nullptr) const;
+                           int32_t& cols, std::vector<double>* y = nullptr, int32_t* repeated = nullptr,
+                           std::vector<TZozFormulaErrorValue>* errors = nullptr) const;
+  // SUMXMY2, SUMX2MY2 and SUMX2PY2: the errors and the empty pairing above.
+  virtual bool PairsTwoRanges() const { return false; }
 
   const bool AllowTransposed;
 };
 
-#define DEDODIV_SUMPRODUCT_TOKEN(ClassName)                                                         \
+#define DEDODIV_SUMPRODUCT_TOKEN(ClassName, Pairs)                                                  \
   class ClassName final : public TBaseSumProductToken {                                             \
    public:                                                                                          \
     ClassName(int32_t argCount, int32_t id, const TFunctionParams& params, bool allowTransposed)    \
@@ -48,12 +60,13 @@ class TBaseSumProductToken : public TBaseFunctionToken {
     DEDODIV_TOKEN_CLONE(ClassName)                                                                  \
     double DoY(double v) const override;                                                            \
     double DoX(double accumulated, double v) const override;                                        \
+    bool PairsTwoRanges() const override { return Pairs; }                                          \
   };
 
-DEDODIV_SUMPRODUCT_TOKEN(TSumProductToken)
-DEDODIV_SUMPRODUCT_TOKEN(TSumXmY2Token)
-DEDODIV_SUMPRODUCT_TOKEN(TSumX2mY2Token)
-DEDODIV_SUMPRODUCT_TOKEN(TSumX2pY2Token)
+DEDODIV_SUMPRODUCT_TOKEN(TSumProductToken, false)
+DEDODIV_SUMPRODUCT_TOKEN(TSumXmY2Token, true)
+DEDODIV_SUMPRODUCT_TOKEN(TSumX2mY2Token, true)
+DEDODIV_SUMPRODUCT_TOKEN(TSumX2pY2Token, true)
 #undef DEDODIV_SUMPRODUCT_TOKEN
 
 // CHITEST and CHISQ.TEST (actual, expected): the chi-squared sum of the

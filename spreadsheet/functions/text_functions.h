@@ -17,9 +17,6 @@
 
 namespace dedodiv {
 
-// The longest text a formula result may be.
-constexpr int64_t MaxFormulaTextLength = 32767;
-
 #define DEDODIV_ONE_STRING_TOKEN(ClassName)                      \
   class ClassName : public TOneStringArgToken {                  \
    public:                                                       \

@@ -6,6 +6,7 @@
 #include "spreadsheet/model/waiting_validations.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
 
 #include "spreadsheet/core/dedodiv_exception.h"
@@ -426,6 +427,128 @@ void TDataValidationList::AddRule(std::unique_ptr<TDataValidation> validation,
     validation->FRanges.push_back(TXlsCellRange::Create(range.Top, range.Left, range.Bottom, range.Right));
   if (!base.IsNull()) validation->RebaseFormulas(names, base, validation->BaseCell());
   FList.push_back(std::move(validation));
+}
+
+// --- TDataValidationReading ---
+
+// The rules holding each tile of 32 rows by 8 columns, for the rectangles
+// that cover at most 16 tiles; the rules of larger rectangles are listed
+// apart. A rule stays listed where its rectangles were when it was added:
+// the cells taken from it later only make it hold less, so a rule listed is
+// a rule that may hold the cell, and is looked at.
+class TDataValidationReading::TIndex {
+ public:
+  static constexpr int32_t RowShift = 5, ColShift = 3, MaxTiles = 16;
+
+  void Add(int32_t rule, const TXlsCellRange& r) {
+    if (Tiles(r) > MaxTiles) {
+      if (FLarge.empty() || FLarge.back() != rule) FLarge.push_back(rule);
+      return;
+    }
+    for (int32_t tr = r.Top >> RowShift; tr <= r.Bottom >> RowShift; ++tr)
+      for (int32_t tc = r.Left >> ColShift; tc <= r.Right >> ColShift; ++tc) {
+        std::vector<int32_t>& rules = FTiles[Key(tr, tc)];
+        if (rules.empty() || rules.back() != rule) rules.push_back(rule);
+      }
+  }
+
+  // The rules before `count` that may hold cells of the rectangles, each
+  // once, in list order.
+  std::vector<int32_t> Candidates(const std::vector<TXlsCellRange>& ranges, int32_t count) {
+    FSeen.resize(size_t(count), 0);
+    ++FStamp;
+    std::vector<int32_t> found;
+    const auto take = [&](int32_t rule) {
+      if (rule >= count || FSeen[size_t(rule)] == FStamp) return;
+      FSeen[size_t(rule)] = FStamp;
+      found.push_back(rule);
+    };
+    for (const TXlsCellRange& r : ranges) {
+      if (Tiles(r) > MaxTiles) {
+        // A large rectangle looks at every rule.
+        found.clear();
+        for (int32_t rule = 0; rule < count; ++rule) found.push_back(rule);
+        return found;
+      }
+      for (int32_t tr = r.Top >> RowShift; tr <= r.Bottom >> RowShift; ++tr)
+        for (int32_t tc = r.Left >> ColShift; tc <= r.Right >> ColShift; ++tc) {
+          const auto it = FTiles.find(Key(tr, tc));
+          if (it != FTiles.end())
+            for (const int32_t rule : it->second) take(rule);
+        }
+      for (const int32_t rule : FLarge) take(rule);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+
+ private:
+  static int64_t Tiles(const TXlsCellRange& r) {
+    if (r.Bottom < r.Top || r.Right < r.Left) return 0;
+    return (int64_t(r.Bottom >> RowShift) - (r.Top >> RowShift) + 1) *
+           (int64_t(r.Right >> ColShift) - (r.Left >> ColShift) + 1);
+  }
+  static uint64_t Key(int32_t tileRow, int32_t tileCol) { return uint64_t(uint32_t(tileRow)) << 32 | uint32_t(tileCol); }
+
+  std::unordered_map<uint64_t, std::vector<int32_t>> FTiles;
+  std::vector<int32_t> FLarge;
+  std::vector<uint32_t> FSeen;
+  uint32_t FStamp = 0;
+};
+
+TDataValidationReading::TDataValidationReading(TDataValidationList& list)
+    : FList(list), FIndex(std::make_unique<TIndex>()) {
+  for (int32_t i = 0; i < list.Count(); ++i)
+    for (const TXlsCellRange& r : list.FList[size_t(i)]->Ranges()) FIndex->Add(i, r);
+}
+
+TDataValidationReading::~TDataValidationReading() = default;
+
+TDataValidationReading::TTaken TDataValidationReading::Add(std::unique_ptr<TDataValidation> validation,
+                                                           const std::vector<TXlsCellRange>& ranges,
+                                                           const TNameRecordList* names, const TCellAddress& base) {
+  TTaken taken;
+  if (ranges.empty()) return taken;
+  const auto overlaps = [&](const TDataValidation& dv) {
+    TXlsCellRange cut;
+    for (const TXlsCellRange& a : dv.Ranges())
+      for (const TXlsCellRange& b : ranges)
+        if (Intersect(a, b, cut)) return true;
+    return false;
+  };
+  for (const int32_t i : FIndex->Candidates(ranges, FList.Count())) {
+    TDataValidation& dv = *FList.FList[size_t(i)];
+    if (dv.IsEmpty() || !overlaps(dv)) continue;
+    ++taken.Rules;
+    // Each rectangle in turn, the rule's formulas following its base cell,
+    // as ClearRange of the list does.
+    for (const TXlsCellRange& range : ranges) {
+      const TCellAddress before = dv.BaseCell();
+      if (dv.ClearRange(range) && !dv.IsEmpty()) dv.RebaseFormulas(names, before, dv.BaseCell());
+    }
+    if (dv.IsEmpty()) {
+      ++taken.Emptied;
+      FEmptied.push_back(&dv);
+    }
+  }
+  FList.EnsureHeader();
+  validation->FRanges.clear();
+  for (const TXlsCellRange& range : ranges)
+    validation->FRanges.push_back(TXlsCellRange::Create(range.Top, range.Left, range.Bottom, range.Right));
+  if (!base.IsNull()) validation->RebaseFormulas(names, base, validation->BaseCell());
+  const int32_t index = FList.Count();
+  for (const TXlsCellRange& r : validation->FRanges) FIndex->Add(index, r);
+  FList.FList.push_back(std::move(validation));
+  return taken;
+}
+
+void TDataValidationReading::Finish() {
+  if (FEmptied.empty()) return;
+  std::sort(FEmptied.begin(), FEmptied.end());
+  std::erase_if(FList.FList, [&](const std::unique_ptr<TDataValidation>& dv) {
+    return std::binary_search(FEmptied.begin(), FEmptied.end(), dv.get());
+  });
+  FEmptied.clear();
 }
 
 void TDataValidationList::ClearRange(const TXlsCellRange& range, bool clearHeaderWhenEmpty,

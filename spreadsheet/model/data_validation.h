@@ -125,6 +125,7 @@ class TDataValidation {
 
  private:
   friend class TDataValidationList;
+  friend class TDataValidationReading;
   std::vector<TXlsCellRange> FRanges;
 
   std::vector<TXlsCellRange> SavedRanges(const TXlsCellRange& range) const;
@@ -134,6 +135,7 @@ class TDataValidation {
 
 class TDataValidationList {
  public:
+  friend class TDataValidationReading;
   static constexpr int32_t HeaderLength = 14;
 
   int32_t Count() const { return int32_t(FList.size()); }
@@ -234,6 +236,41 @@ class TDataValidationList {
   // sheet is saved.
   bool WritesEmptyHeader(const TXlsCellRange& range) const;
   void SetWindow(int32_t pos, int32_t value);
+};
+
+// The rules of a sheet as a file lists them, added one at a time: each takes
+// its cells from the earlier rules that hold them, as AddRule does (a cell has
+// one rule, the later one), and the earlier rules it touches are found
+// through an index of the cells the rules hold instead of by looking at every
+// rule, so that reading a sheet of many rules takes time about linear in
+// them. A rule the reading leaves with no cells stays in the list until
+// Finish, which drops such rules; nothing else may change the list meanwhile.
+class TDataValidationReading {
+ public:
+  explicit TDataValidationReading(TDataValidationList& list);
+  ~TDataValidationReading();
+  TDataValidationReading(const TDataValidationReading&) = delete;
+  TDataValidationReading& operator=(const TDataValidationReading&) = delete;
+
+  TDataValidationList& List() const { return FList; }
+  // What a rule added took: the earlier rules it took cells from, and how
+  // many of them were left with none.
+  struct TTaken {
+    int32_t Rules = 0;
+    int32_t Emptied = 0;
+  };
+  // Appends the rule over the rectangles (0-based), its formulas written at
+  // base (the rectangles' base cell when null), as AddRule does.
+  TTaken Add(std::unique_ptr<TDataValidation> validation, const std::vector<TXlsCellRange>& ranges,
+             const TNameRecordList* names = nullptr, const TCellAddress& base = TCellAddress());
+  // Drops the rules left with no cells.
+  void Finish();
+
+ private:
+  class TIndex;
+  TDataValidationList& FList;
+  std::unique_ptr<TIndex> FIndex;
+  std::vector<const TDataValidation*> FEmptied;
 };
 
 // The validations of an xlsx sheet as read, until they are applied to the

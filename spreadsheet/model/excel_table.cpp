@@ -521,12 +521,13 @@ std::unique_ptr<TXlsxTable> TXlsxTable::FromTableDefinition(const TTableDefiniti
   return t;
 }
 
-void TXlsxTable::NoteHeadersAsRead(const TCellList& cells) {
+void TXlsxTable::NoteHeadersAsRead(const TCellList& cells, bool otherTexts) {
   if (HeaderRowCount <= 0) return;
   for (int32_t c = C1; c <= C2 && c - C1 < Columns.Count(); ++c) {
     TXlsxTableColumn& column = *Columns.Item(c - C1);
     const TCellValue header = cells.GetValue(R1, c);
     if (column.Name.empty() || header.IsEmpty() || header.IsFormula()) continue;
+    if (header.IsString() && !otherTexts) continue;
     // A text that names the column (in any case) is its name already.
     if (header.IsString() &&
         platform::SimpleFoldCase(header.ToSimpleString()) == platform::SimpleFoldCase(column.Name))

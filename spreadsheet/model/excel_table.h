@@ -289,10 +289,12 @@ class TXlsxTable {
   // Everything but the name, id and sheet taken from the definition.
   void SetFromTableDefinition(const TTableDefinition& definition, const TCellList* cells);
   // Header cells that hold a value but no text where the file named the
-  // column (some writers leave a table's first row as data), or a text other
-  // than the column's name (which the file's formulas call it by): the save
-  // keeps the names while the cells keep those values.
-  void NoteHeadersAsRead(const TCellList& cells);
+  // column (some writers leave a table's first row as data), or with
+  // otherTexts a text other than the column's name (which the file's
+  // formulas call it by): the save keeps the names while the cells keep
+  // those values. Without otherTexts a text names its column, as in a
+  // format whose formulas call no column by name.
+  void NoteHeadersAsRead(const TCellList& cells, bool otherTexts);
 
   // The format the table's style gives the cell over its own format, or
   // the null format when the style changes nothing. Custom styles of the

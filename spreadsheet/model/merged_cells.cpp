@@ -142,13 +142,31 @@ void TMergedCellList::CalcUsedMerged(TXlsCellRange& used) const {
   }
 }
 
-void TMergedCellList::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol,
-                                         int32_t rowCount, int32_t colCount, TRangeCopyMode copyMode,
-                                         TZozInsertMode insertMode, const TSheetInfo& sheetInfo) {
+std::vector<TXlsCellRange> TMergedCellList::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRow,
+                                                               int32_t destCol, int32_t rowCount, int32_t colCount,
+                                                               TRangeCopyMode copyMode, TZozInsertMode insertMode,
+                                                               const TSheetInfo& sheetInfo) {
   NeedsToRebuildIndex = true;
   if (insertMode != TZozInsertMode::NoneDown && insertMode != TZozInsertMode::NoneRight)
     FList.ArrangeInsertRange(sourceRange.OffsetForIns(destRow, destCol, insertMode), rowCount, colCount, sheetInfo);
-  if (copyMode != TRangeCopyMode::None) FList.CopyRangeExclusive(sourceRange, destRow, destCol, rowCount, colCount);
+  if (copyMode == TRangeCopyMode::None) return {};
+  const int32_t before = FList.Count();
+  FList.CopyRangeExclusive(sourceRange, destRow, destCol, rowCount, colCount);
+  // The copies are laid over what the destination held: a merged range
+  // there that a copied one overlaps (one the insertion widened across the
+  // copied block) is unmerged, as pasting over it unmerges it, so that no
+  // cell lies in two merged ranges.
+  std::vector<int32_t> overlapped;
+  std::vector<TXlsCellRange> unmerged;
+  for (int32_t i = 0; i < before; ++i)
+    for (int32_t k = before; k < FList.Count(); ++k)
+      if (At(i).Intersects(At(k))) {
+        overlapped.push_back(i);
+        unmerged.push_back(At(i).ToXlsCellRange(false));
+        break;
+      }
+  if (!overlapped.empty()) RemoveToRemove(overlapped);
+  return unmerged;
 }
 
 void TMergedCellList::DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,

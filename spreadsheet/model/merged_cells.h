@@ -59,9 +59,11 @@ class TMergedCellList {
   // Widens a used range (Left -1 when no column yet; Right one past the last column).
   void CalcUsedMerged(TXlsCellRange& used) const;
 
-  void InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol, int32_t rowCount,
-                          int32_t colCount, TRangeCopyMode copyMode, TZozInsertMode insertMode,
-                          const TSheetInfo& sheetInfo);
+  // The merged ranges that copied ones overlap once the room is made are
+  // unmerged: the answer, 0-based, in list order.
+  std::vector<TXlsCellRange> InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol,
+                                                int32_t rowCount, int32_t colCount, TRangeCopyMode copyMode,
+                                                TZozInsertMode insertMode, const TSheetInfo& sheetInfo);
   void DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, const TSheetInfo& sheetInfo);
   void MoveRange(const TXlsCellRange& range, int32_t destRow, int32_t destCol, const TSheetInfo& sheetInfo);
 

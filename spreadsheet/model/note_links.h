@@ -32,7 +32,8 @@ void FixNoteDwgOfs(TNoteList& notes, const IRecordSheet* sheet, TDrawingWorkbook
 void AddMissingNoteShapes(TNoteList& notes, const IRecordSheet* sheet, TDrawingWorkbook* workbook);
 // The box of a note linked to its shape, at the note's cell (row, col),
 // 0-based, as the shape's records describe it, anchor counting from 0;
-// none for a note without a shape.
+// none for a note without a shape, or whose shape stands for the standard
+// box (TNoteRecord::StandardBoxShape): it is still a note without a box.
 std::shared_ptr<TCommentProperties> GetCommentProperties(const TNoteRecord& note, int32_t row, int32_t col,
                                                          const IRecordSheet* sheet, const TDrawingWorkbook* workbook);
 

@@ -230,6 +230,7 @@ void AddNoteShape(TNoteRecord& note, int32_t row, int32_t col, TDrawing& drawing
   constexpr uint16_t Shown = 0x0002;
   note.OptionFlags = box->FHidden ? uint16_t(note.OptionFlags & ~Shown) : uint16_t(note.OptionFlags | Shown);
   note.Dwg = dataRecord;
+  note.StandardBoxShape = !(note.Box && note.BoxAnchor.HasValue());
   note.ObjId = dataRecord->ObjId();
   note.NoteTextBox = anchorRecord->SaveCommentCoords(sizes.get(), row, col);
   anchorRecord->Linked = true;
@@ -249,7 +250,7 @@ void AddMissingNoteShapes(TNoteList& notes, const IRecordSheet* sheet, TDrawingW
 
 std::shared_ptr<TCommentProperties> GetCommentProperties(const TNoteRecord& note, int32_t row, int32_t col,
                                                          const IRecordSheet* sheet, const TDrawingWorkbook* workbook) {
-  if (!note.Dwg) return nullptr;
+  if (!note.Dwg || note.StandardBoxShape) return nullptr;
   auto* obj = dynamic_cast<ZUzObj*>(note.Dwg->ClientData.get());
   TEscherOPTRecord* opt = OptOf(note);
   TEscherClientDataRecord* textBox = ClientTextBoxOf(note);
@@ -362,6 +363,7 @@ std::unique_ptr<TBaseRecord> TNoteRecord::DoCopyTo(TSheetInfo*) const {
   copy->ObjId = 0;
   copy->Author = Author;
   copy->Dwg = Dwg;
+  copy->StandardBoxShape = StandardBoxShape;
   if (NoteTextBox) copy->NoteTextBox = std::make_unique<TAbsoluteAnchorRect>(*NoteTextBox);
   copy->Text = Text;
   // The copy's box is its own: changing one never changes the other.

@@ -60,6 +60,11 @@ class TNoteRecord : public TBaseRowColRecord, public IArrangeCopyRange {
   // The box's corners with rows and columns counted from the note's cell
   // (offsets as in any client anchor); no value without a box.
   TClientAnchor BoxAnchor = TClientAnchor::Null();
+  // Whether the shape linked stands for the standard box of a note that has
+  // none: an .xls save gives such a note a shape, since the format holds a
+  // note's box only as one, and the other formats still write the note as
+  // one without a box, so that the save changes nothing a later one writes.
+  bool StandardBoxShape = false;
   // The comment's own id in an xlsx package, which links it to the threaded
   // comment it stands beside (TNoteList::ThreadedComments); empty for none.
   // A copy is a comment of its own and goes without it.

@@ -16,8 +16,12 @@ void ShiftLines(int32_t& first, int32_t& last, int32_t top, int32_t lines, int32
     return int32_t(v);
   };
   const int64_t d = int64_t(count) * lines;
+  // A last line at the sheet's last line stays there: inserted lines push
+  // only empty lines off the sheet, and deleted ones above it bring empty
+  // lines in at its end (unless the deletion takes that line itself).
+  const bool toEnd = last == max && (d > 0 || int64_t(top) - d - 1 < max);
   if (first >= top) first = check(first + d < top ? top : first + d);
-  if (last >= top) last = check(last + d < top - 1 ? top - 1 : last + d);
+  if (last >= top && !toEnd) last = check(last + d < top - 1 ? top - 1 : last + d);
 }
 }  // namespace
 

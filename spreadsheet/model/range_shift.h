@@ -3,7 +3,8 @@
 // from a block: a rectangle at or below the block's top moves; one that
 // spans the top grows or shrinks. A deletion clamps the first line to the
 // block's top and the last line to the line above it, so a rectangle wholly
-// inside the deleted lines ends with its last line before its first.
+// inside the deleted lines ends with its last line before its first. A
+// rectangle that runs to the sheet's last line keeps running to it.
 
 #include <cstdint>
 

@@ -8,6 +8,8 @@
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/string_ops.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formats/dxf_record.h"
 #include "spreadsheet/drawing/excel_metrics.h"
@@ -309,8 +311,20 @@ void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRo
                                                  sheetInfo, FWorkbookGlobals->TableCache.get())
                  : 0;
   Cells->InsertAndCopyRange(sourceRange, insertMode, destRow, destCol, rowCount, colCount, copyMode, sheetInfo);
-  MergedCells->InsertAndCopyRange(sourceRange, destRow, destCol, rowCount, colCount, copyMode, insertMode,
-                                  OrEmpty(sheetInfo));
+  const std::vector<TXlsCellRange> unmerged = MergedCells->InsertAndCopyRange(
+      sourceRange, destRow, destCol, rowCount, colCount, copyMode, insertMode, OrEmpty(sheetInfo));
+  if (!unmerged.empty() && TDedoDivTrace::Get_HasListeners()) {
+    const size_t n = unmerged.size();
+    const UString name = sheetInfo && sheetInfo->InsSheet >= 0 && sheetInfo->InsSheet < FWorkbookGlobals->Get_SheetCount()
+                             ? FWorkbookGlobals->GetSheetName(sheetInfo->InsSheet)
+                             : UString();
+    TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+        TDedoDivError::RecoveryInvalidCell,
+        IntToString(int32_t(n)) + (n == 1 ? u" merged range of sheet \"" : u" merged ranges of sheet \"") + name +
+            (n == 1 ? u"\" (" : u"\" (the first ") + unmerged.front().Inc().Get_CellRef() + u")" +
+            u" that merged cells copied into the inserted cells overlap " + (n == 1 ? u"was" : u"were") +
+            u" unmerged; their cells keep what they hold."));
+  }
   if (XlsxConditionalFormats)
     XlsxConditionalFormats->InsertAndCopyRange(sourceRange, destRow, destCol, rowCount, colCount, copyMode,
                                                insertMode, sheetInfo);

@@ -36,6 +36,17 @@ bool DatesOf(const IRecordCells* cells, const TFormulaWorkbook* xls) {
   return xls && xls->Get_OptionsDates1904();
 }
 
+// How many array formulas the calling thread is calculating: a cycle met
+// meanwhile passes through one of them.
+thread_local int32_t gArraysInProgress = 0;
+
+struct TArrayInProgress {
+  TArrayInProgress() { ++gArraysInProgress; }
+  ~TArrayInProgress() { --gArraysInProgress; }
+  TArrayInProgress(const TArrayInProgress&) = delete;
+  TArrayInProgress& operator=(const TArrayInProgress&) = delete;
+};
+
 // Clears the record's under-way mark however its evaluation ends, so that a
 // formula abandoned by an unwinding stop is not taken for a cycle later.
 class TRecalculatingMark {
@@ -44,12 +55,16 @@ class TRecalculatingMark {
     FRecord.SetIsRecalculating(idx);
   }
   ~TRecalculatingMark() {
-    if (FRecord.IsRecalculating(FIdx)) FRecord.SetIsRecalculating(0);
+    if (!FKept && FRecord.IsRecalculating(FIdx)) FRecord.SetIsRecalculating(0);
   }
+  // The record stays under way: its calculation was left to be taken up
+  // again (TDeepChains).
+  void Keep() { FKept = true; }
 
  private:
   TFormulaRecord& FRecord;
   uint16_t FIdx;
+  bool FKept = false;
 };
 
 // Whether an array result of rows x cols spilled from (row, col) meets a
@@ -95,18 +110,23 @@ void ArraySize(const TFormulaValue& value, size_t& rows, size_t& cols) {
   cols = (*array)[0].size();
 }
 
-// Names the first formula left when the recalculation's budget of work
-// was spent (once per recalculation).
-void LeftPastWorkBudget(const TFormulaRecord& record, TFormulaWorkbook* xls, int32_t sheet) {
-  TRecalcWork* work = TRecalcWork::Current();
-  if (work == nullptr || !work->Spent() || !work->TakeNaming()) return;
+// The name of a record's cell with its sheet, for a trace entry.
+UString CellName(const TFormulaRecord& record, TFormulaWorkbook* xls, int32_t sheet) {
   UString sheetName;
   try {
     if (xls != nullptr && sheet >= 1) sheetName = xls->GetSheetName(sheet);
   } catch (const Exception&) {
     sheetName.clear();  // a workbook without sheets: the cell alone
   }
-  TraceRecalcWorkSpent(TCellAddress::Create(sheetName, record.Row() + 1, record.Col() + 1, false, false).CellRef());
+  return TCellAddress::Create(sheetName, record.Row() + 1, record.Col() + 1, false, false).CellRef();
+}
+
+// Names the first formula left when the recalculation's budget of work
+// was spent (once per recalculation).
+void LeftPastWorkBudget(const TFormulaRecord& record, TFormulaWorkbook* xls, int32_t sheet) {
+  TRecalcWork* work = TRecalcWork::Current();
+  if (work == nullptr || !work->Spent() || !work->TakeNaming()) return;
+  TraceRecalcWorkSpent(CellName(record, xls, sheet));
 }
 
 // A data table the recalculation's budget cut gives #NUM! in every cell:
@@ -125,6 +145,41 @@ void CutTableAtWorkBudget(const TFormulaRecord& record, IRecordCells* cells, uin
       cell->SetIsRecalculated(idx);
     }
 }
+
+// A record whose calculation the stack's end cut short, left under way
+// for the outermost evaluation to calculate from its own stack.
+class TLeftRecord : public TLeftCalculation {
+ public:
+  TLeftRecord(TFormulaRecord& record, IRecordCells* cells, TFormulaWorkbook* xls, int32_t sheet, uint16_t idx,
+              std::unique_ptr<TCalcState> state)
+      : FRecord(record), FCells(cells), FXls(xls), FSheet(sheet), FIdx(idx), FState(std::move(state)) {}
+
+  const void* Key() const override { return &FRecord; }
+  bool Done() const override { return FRecord.IsRecalculated(FIdx); }
+  void Calculate() override {
+    FRecord.SetIsRecalculating(0);
+    FRecord.Recalc(FCells, FXls, FSheet, *FState, TCalcStack::Create(), FIdx);
+  }
+  void GiveUp() override {
+    if (FXls != nullptr) FXls->AddUnsupported(TUnsupportedFormulaErrorType::FormulaTooComplex, UString());
+    TraceNestedTooDeeply(CellName(FRecord, FXls, FSheet));
+    FRecord.SetWhatIfFormulaResult(TZozFormulaErrorValue::ErrNA, DatesOf(FCells, FXls), FXls, FSheet);
+    FRecord.SetIsRecalculating(0);
+    FRecord.SetIsRecalculated(FIdx);
+  }
+  void Abandon() override {
+    if (FRecord.IsRecalculating(FIdx)) FRecord.SetIsRecalculating(0);
+  }
+  const TCalcState& State() const override { return *FState; }
+
+ private:
+  TFormulaRecord& FRecord;
+  IRecordCells* FCells;
+  TFormulaWorkbook* FXls;
+  int32_t FSheet;
+  uint16_t FIdx;
+  std::unique_ptr<TCalcState> FState;
+};
 
 }  // namespace
 
@@ -173,6 +228,16 @@ void TFormulaRecord::Recalc(IRecordCells* cells, TFormulaWorkbook* xls, int32_t 
   const bool iterate = xls && xls->Get_OptionsRecalcCircularReferences();
   if (IsRecalculating(idx)) {
     if (TRecalcCaches* caches = TRecalcCaches::For(xls)) caches->CycleMet();
+    if (!iterate && gArraysInProgress > 0) {
+      // A chain that comes back through an array formula being calculated:
+      // the read that closes it gives #VALUE! and the calculation goes on
+      // through it, as the spreadsheet program's does; this formula's own
+      // evaluation, under way, stores its result when it ends.
+      SetWhatIfFormulaResult(TZozFormulaErrorValue::ErrValue, dates1904, xls, sheet);
+      if (xls) xls->AddUnsupported(TUnsupportedFormulaErrorType::CircularReference, UString());
+      calcState.HasCircularRefs = xls && xls->Get_DoingRecalcVerify();
+      return;
+    }
     if (!iterate) {
       SetWhatIfFormulaResult(TZozFormulaErrorValue::ErrRef, dates1904, xls, sheet);
       if (xls) xls->AddUnsupported(TUnsupportedFormulaErrorType::CircularReference, UString());
@@ -196,9 +261,19 @@ void TFormulaRecord::Recalc(IRecordCells* cells, TFormulaWorkbook* xls, int32_t 
       TArrayRecord* array = nullptr;
       int32_t firstRow = 0, firstCol = 0, rowCount = 0, colCount = 0;
       if (HasArrayFormula(cells, array, firstRow, firstCol, rowCount, colCount)) {
+        if (!iterate && array->Recalculating == idx) {
+          // A cell of the array read while the array itself is calculated:
+          // the chain came back to it. The read gives #VALUE!; the cell takes
+          // its element once the array is done.
+          restore();
+          SetWhatIfFormulaResult(TZozFormulaErrorValue::ErrValue, dates1904, xls, sheet);
+          if (xls) xls->AddUnsupported(TUnsupportedFormulaErrorType::CircularReference, UString());
+          return;
+        }
         // The array's formula is the anchor's: its relative references count
         // from the anchor, whichever cell of the array is calculated first.
         TWorkbookInfo info(xls, sheet, firstRow, firstCol, rowCount, colCount, 0, 0, Get_IsArrayFormula());
+        const TArrayInProgress inProgress;
         const auto& values = array->GetValueAndRecalc(info, calcState, calcStack, idx);
         TSingleFormulaValue item = GetItem(values, FRow - firstRow, FCol - firstCol);
         // A dynamic array whose result outgrew its cells spills no further
@@ -224,6 +299,17 @@ void TFormulaRecord::Recalc(IRecordCells* cells, TFormulaWorkbook* xls, int32_t 
         restore();
         if (!IsRecalculated(idx)) SetWhatIfFormulaResult(value, dates1904, xls, sheet);
       }
+    } catch (const TFormulaTooDeep&) {
+      // The stack ran out below this formula: it stays under way, and the
+      // outermost evaluation calculates it again once the cells below are.
+      // Under a data table's substitution it is not left: the evaluation
+      // that left it gives up instead.
+      restore();
+      if (WhatIf() == nullptr && calcState.WhatIfRow == 0 && calcState.WhatIfCol == 0 && calcState.WhatIfSheet == 0) {
+        mark.Keep();
+        TDeepChains::Leave(std::make_unique<TLeftRecord>(*this, cells, xls, sheet, idx, calcState.Clone()));
+      }
+      throw;
     } catch (const EMathError&) {
       restore();
       SetWhatIfFormulaResult(TZozFormulaErrorValue::ErrNum, dates1904, xls, sheet);

@@ -243,17 +243,29 @@ int32_t TRangeValuesList::CountRangeRecords(const TXlsCellRange& range) const {
 
 bool TRangeValuesList::AddRows(TExcelRange& r, const TXlsCellRange& range, int32_t n) const {
   const int64_t d = Times(n, range.RowCount());
+  const bool toLast = KeepsLastLine(r.R2, range.Bottom, n, TZozConsts::Max_Rows());
   if (r.R1 >= range.Top) r.R1 = IncMaxMin(r.R1, d, TZozConsts::Max_Rows(), range.Top);
   // A last row inside deleted rows ends up on the row before them.
-  if (r.R2 >= range.Top) r.R2 = IncMaxMin(r.R2, d, TZozConsts::Max_Rows(), std::max(r.R1, range.Top) - 1);
+  if (r.R2 >= range.Top && !toLast)
+    r.R2 = IncMaxMin(r.R2, d, TZozConsts::Max_Rows(), std::max(r.R1, range.Top) - 1);
   return r.R2 >= r.R1;
 }
 
 bool TRangeValuesList::AddCols(TExcelRange& r, const TXlsCellRange& range, int32_t n) const {
   const int64_t d = Times(n, range.ColCount());
+  const bool toLast = KeepsLastLine(r.C2, range.Right, n, TZozConsts::Max_Columns());
   if (r.C1 >= range.Left) r.C1 = IncMaxMin(r.C1, d, TZozConsts::Max_Columns(), range.Left);
-  if (r.C2 >= range.Left) r.C2 = IncMaxMin(r.C2, d, TZozConsts::Max_Columns(), std::max(r.C1, range.Left) - 1);
+  if (r.C2 >= range.Left && !toLast)
+    r.C2 = IncMaxMin(r.C2, d, TZozConsts::Max_Columns(), std::max(r.C1, range.Left) - 1);
   return r.C2 >= r.C1;
+}
+
+// Rectangles whose ends stand for "to the sheet's end" (the widened BIFF8
+// ends) keep a last line at the sheet's last line while lines above it are
+// deleted: the sheet gains empty lines at its end, and the rectangle runs
+// on to its end, where an .xls copy writes the format's last line.
+bool TRangeValuesList::KeepsLastLine(int32_t last, int32_t deletedLast, int32_t n, int32_t max) const {
+  return ExpandRanges && n < 0 && last == max && deletedLast < max;
 }
 
 void TRangeValuesList::SplitRangesH(TExcelRange& r, int32_t col) {

@@ -5,7 +5,9 @@
 // copied or cleared. Coordinates are 0-based and inclusive.
 //
 // Deleting lines shortens a rectangle that ends inside the deleted block to
-// the line before the block, so its surviving lines are kept. Strips cut off
+// the line before the block, so its surviving lines are kept. In a list
+// that widens BIFF8 ends, a rectangle that runs to the sheet's last line
+// keeps running to it while lines above it are deleted. Strips cut off
 // a rectangle while it moves are treated like rectangles that stayed, so
 // the destination block never ends up holding two copies of one part.
 // Operations that can fail check everything before changing anything.
@@ -149,6 +151,7 @@ class TRangeValuesList {
  private:
   bool AddRows(TExcelRange& r, const TXlsCellRange& range, int32_t n) const;
   bool AddCols(TExcelRange& r, const TXlsCellRange& range, int32_t n) const;
+  bool KeepsLastLine(int32_t last, int32_t deletedLast, int32_t n, int32_t max) const;
   void SplitRangesH(TExcelRange& r, int32_t col);
   void SplitRangesH2(TExcelRange& r, int32_t col);
   void SplitRangesV(TExcelRange& r, int32_t row);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <utility>
 
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/exceptions.h"
@@ -265,6 +266,11 @@ bool TFormulaValue::IsDirectKind(TFormulaValueType type) {
 TFormulaValue::TFormulaValue(const UString& value)
     : FValType(TFormulaValueType::CellAddress),
       FValue(std::make_shared<TFormulaValueArray>(TFormulaValueArray::TOneElement(), TSingleFormulaValue(value))) {}
+
+TFormulaValue::TFormulaValue(UString&& value)
+    : FValType(TFormulaValueType::CellAddress),
+      FValue(std::make_shared<TFormulaValueArray>(TFormulaValueArray::TOneElement(),
+                                                  TSingleFormulaValue(std::move(value)))) {}
 
 TFormulaValue::TFormulaValue(const char16_t* value) : TFormulaValue(UString(value)) {}
 

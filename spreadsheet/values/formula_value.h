@@ -60,6 +60,24 @@ class TSingleFormulaValue {
       : FValueType(TFormulaValueType::Error), FNumber(static_cast<double>(value)) {}
   TSingleFormulaValue(const TAddress& address);     // NOLINT
   TSingleFormulaValue(const TAverageValue& value);  // NOLINT
+  // A copy touches the text and the addresses only where a value holds
+  // them: arrays of numbers are copied element by element as they grow.
+  TSingleFormulaValue(const TSingleFormulaValue& other)
+      : FValueType(other.FValueType), FNumber(other.FNumber), FCount(other.FCount) {
+    if (!other.FString.empty()) FString = other.FString;
+    if (!other.FCellAddress.empty()) FCellAddress = other.FCellAddress;
+  }
+  TSingleFormulaValue& operator=(const TSingleFormulaValue& other) {
+    if (this == &other) return *this;
+    FValueType = other.FValueType;
+    FNumber = other.FNumber;
+    FCount = other.FCount;
+    if (!other.FString.empty() || !FString.empty()) FString = other.FString;
+    if (!other.FCellAddress.empty() || !FCellAddress.empty()) FCellAddress = other.FCellAddress;
+    return *this;
+  }
+  TSingleFormulaValue(TSingleFormulaValue&&) noexcept = default;
+  TSingleFormulaValue& operator=(TSingleFormulaValue&&) noexcept = default;
 
   static TSingleFormulaValue Create(double value) { return TSingleFormulaValue(value); }
   static TSingleFormulaValue Create(int64_t value) { return TSingleFormulaValue(value); }
@@ -314,6 +332,7 @@ class TFormulaValue {
   TFormulaValue(TZozFormulaErrorValue value)                                                  // NOLINT
       : FValType(TFormulaValueType::Error), FDirectValue(static_cast<double>(value)) {}
   TFormulaValue(const UString& value);                // NOLINT
+  TFormulaValue(UString&& value);                     // NOLINT
   TFormulaValue(const char16_t* value);               // NOLINT
   TFormulaValue(const TSingleFormulaValue& value);    // NOLINT
   TFormulaValue(const TAddress& address);             // NOLINT

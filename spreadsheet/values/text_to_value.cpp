@@ -187,9 +187,22 @@ bool IsNumber(const UString& s) {
   return true;
 }
 
+// A year and a month alone, "2019/01": the spreadsheet program reads no
+// date in them.
+bool IsYearThenMonth(const UString& s, char16_t dateSeparator) {
+  const UString t = Trim(s);
+  size_t p = 0;
+  while (p < t.size() && IsAsciiDigit(t[p])) ++p;
+  if (p < 3 || p >= t.size() || (t[p] != u'/' && t[p] != dateSeparator)) return false;
+  size_t q = p + 1;
+  while (q < t.size() && IsAsciiDigit(t[q])) ++q;
+  return q > p + 1 && q == t.size();
+}
+
 bool TryParseDate(const UString& s, double& value) {
   value = 0;
   if (IsNumber(s)) return false;
+  if (IsYearThenMonth(s, TDedoDivFormatSettings::Current().Get_Format().DateSeparator)) return false;
   return TDateTimeParser::TryParse(s, TDedoDivFormatSettings::Current(),
                                    TDateTimeStyles{DateTimeStyles::NoCurrentDateDefault}, value);
 }

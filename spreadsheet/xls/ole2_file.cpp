@@ -321,16 +321,55 @@ void TOle2File::WalkDirectory(F&& f) {
 }
 
 std::unique_ptr<TOle2Directory> TOle2File::FindDir(const UString& name) {
-  std::unique_ptr<TOle2Directory> found;
-  WalkDirectory([&](std::span<const uint8_t> sector) {
-    for (int32_t pos = 0; pos < int32_t(sector.size()); pos += Ole2::DirEntrySize) {
-      if (SameName(TOle2Directory::GetName(sector, pos), name)) {
-        found = std::make_unique<TOle2Directory>(sector.subspan(size_t(pos), Ole2::DirEntrySize));
-        return false;
-      }
-    }
-    return true;
-  });
+  TDirEntryList dirs = ListDirs(true);
+  if (dirs.empty()) return nullptr;
+  const int32_t sid = FindChild(dirs, dirs[0].ChildSid, name);
+  if (sid < 0) return nullptr;
+  return std::move(dirs[size_t(sid)].Ole2Dir);
+}
+
+int32_t TOle2File::FindChild(const TDirEntryList& dirs, int32_t first, const UString& name) {
+  // The siblings are a binary search tree in the order of CompareEntryNames.
+  std::vector<bool> seen(dirs.size(), false);
+  for (int32_t sid = first; sid >= 0;) {
+    if (size_t(sid) >= dirs.size() || seen[size_t(sid)]) Invalid();
+    seen[size_t(sid)] = true;
+    const int32_t c = CompareEntryNames(name, dirs[size_t(sid)].Name);
+    if (c == 0) return sid;
+    sid = c < 0 ? dirs[size_t(sid)].LeftSid : dirs[size_t(sid)].RightSid;
+  }
+  // A tree out of order (some writers link siblings as a list) is searched
+  // whole, right before left.
+  std::fill(seen.begin(), seen.end(), false);
+  std::vector<int32_t> pending{first};
+  while (!pending.empty()) {
+    const int32_t at = pending.back();
+    pending.pop_back();
+    if (at < 0) continue;
+    if (size_t(at) >= dirs.size() || seen[size_t(at)]) Invalid();
+    seen[size_t(at)] = true;
+    if (CompareEntryNames(name, dirs[size_t(at)].Name) == 0) return at;
+    pending.push_back(dirs[size_t(at)].LeftSid);
+    pending.push_back(dirs[size_t(at)].RightSid);
+  }
+  return -1;
+}
+
+std::vector<int32_t> TOle2File::SiblingsNamedLike(const TDirEntryList& dirs, int32_t first, int32_t sid) {
+  std::vector<int32_t> found;
+  std::vector<bool> seen(dirs.size(), false);
+  std::vector<int32_t> pending{first};
+  while (!pending.empty()) {
+    const int32_t at = pending.back();
+    pending.pop_back();
+    if (at < 0) continue;
+    if (size_t(at) >= dirs.size() || seen[size_t(at)]) Invalid();
+    seen[size_t(at)] = true;
+    if (at != sid && CompareEntryNames(dirs[size_t(sid)].Name, dirs[size_t(at)].Name) == 0) found.push_back(at);
+    pending.push_back(dirs[size_t(at)].RightSid);
+    pending.push_back(dirs[size_t(at)].LeftSid);
+  }
+  std::sort(found.begin(), found.end());
   return found;
 }
 
@@ -355,28 +394,14 @@ TDirEntryList TOle2File::ListDirs(bool withData) {
   return list;
 }
 
-int32_t TOle2File::FindPath(const TDirEntryList& dirs, int32_t root, const std::vector<UString>& parts,
-                            size_t index, std::vector<bool>& seen) const {
-  // Siblings are walked with a stack (a tree may be a long list); only the
-  // path's components nest.
-  std::vector<int32_t> pending{root};
-  while (!pending.empty()) {
-    const int32_t sid = pending.back();
-    pending.pop_back();
-    if (sid < 0) continue;
-    if (size_t(sid) >= dirs.size() || seen[size_t(sid)]) Invalid();
-    seen[size_t(sid)] = true;
-    const TOneDirEntry& entry = dirs[size_t(sid)];
-    if (SameName(entry.Name, parts[index])) {
-      if (index + 1 == parts.size()) return sid;
-      const int32_t found = FindPath(dirs, entry.ChildSid, parts, index + 1, seen);
-      if (found >= 0) return found;
-      continue;
-    }
-    pending.push_back(entry.RightSid);
-    pending.push_back(entry.LeftSid);
-  }
-  return -1;
+int32_t TOle2File::FindPath(const TDirEntryList& dirs, int32_t root, const std::vector<UString>& parts) {
+  if (root < 0 || size_t(root) >= dirs.size() || !SameName(dirs[size_t(root)].Name, parts[0])) return -1;
+  // Each name below the root is looked up among the children of the storage
+  // before it, as a plain name is among the root's.
+  int32_t sid = root;
+  for (size_t index = 1; index < parts.size() && sid >= 0; ++index)
+    sid = FindChild(dirs, dirs[size_t(sid)].ChildSid, parts[index]);
+  return sid;
 }
 
 std::vector<UString> TOle2File::PathParts(const UString& path) {
@@ -399,8 +424,7 @@ std::unique_ptr<TOle2Directory> TOle2File::FindDirWithPath(const UString& path) 
   const std::vector<UString> parts = PathParts(path);
   TDirEntryList dirs = ListDirs(true);
   if (dirs.empty()) return nullptr;
-  std::vector<bool> seen(dirs.size(), false);
-  const int32_t sid = FindPath(dirs, 0, parts, 0, seen);
+  const int32_t sid = FindPath(dirs, 0, parts);
   if (sid < 0) return nullptr;
   return std::move(dirs[size_t(sid)].Ole2Dir);
 }

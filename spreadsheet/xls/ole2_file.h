@@ -227,8 +227,13 @@ class TOle2File : public TRecordInput, public IDataStream {
 
   bool NotOleDoc() const { return FNotOleDoc; }
 
-  // Selects a stream by plain name (compared ignoring case) or by full path
+  // Selects a stream by plain name, a child of the root, or by full path
   // (each component preceded by U+0000, the first being the root's name).
+  // Names compare as the directory orders them (ignoring case), and each is
+  // looked up in the tree of its storage's children as that order leads
+  // (a tree out of order is searched whole): the entry the directory names,
+  // the one the writer replaces, also when a damaged directory gives two
+  // siblings one name or holds the name in another storage too.
   bool SelectStream(const UString& name) { return SelectStream(name, false); }
   bool SelectStream(const UString& name, bool allowMissing);
 
@@ -250,6 +255,7 @@ class TOle2File : public TRecordInput, public IDataStream {
   std::vector<UString> ListStreams();
   // The whole directory, indexed by entry number.
   TDirEntryList ListDirs(bool withData);
+  // The root's child of that name, as SelectStream finds it.
   std::unique_ptr<TOle2Directory> FindDir(const UString& name);
   std::unique_ptr<TOle2Directory> FindDirWithPath(const UString& path);
 
@@ -279,6 +285,10 @@ class TOle2File : public TRecordInput, public IDataStream {
     int64_t CopiedSize = 0;
   };
   const std::vector<TCutStream>& CutStreams() const { return FCutStreams; }
+  // The streams of the root the last PrepareForWrite left out because they
+  // bear the replaced stream's name beside it (a damaged directory): a copy
+  // holding them would give readers the old stream for the new one.
+  int32_t DroppedNamesakes() const { return FDroppedNamesakes; }
   // Writes to `output` (from its position) a new compound file whose root
   // holds what the storage at `path` (a full path, as SelectStream takes
   // it) holds: an .xls's macro project "\0Root Entry\0_VBA_PROJECT_CUR"
@@ -333,10 +343,16 @@ class TOle2File : public TRecordInput, public IDataStream {
   // The names of a path: the first unit is dropped and the others split at
   // each NUL.
   static std::vector<UString> PathParts(const UString& path);
-  // The entry in the sibling tree under `root` that matches the path from
-  // component `index` on, or -1.
-  int32_t FindPath(const TDirEntryList& dirs, int32_t root, const std::vector<UString>& parts, size_t index,
-                   std::vector<bool>& seen) const;
+  // The entry named by the path whose first part is the name of entry
+  // `root`, or -1.
+  static int32_t FindPath(const TDirEntryList& dirs, int32_t root, const std::vector<UString>& parts);
+  // The entry of that name in the sibling tree from `first` (a storage's
+  // child link), or -1. A link out of the directory or back to an entry
+  // already met raises ErrExcelInvalid.
+  static int32_t FindChild(const TDirEntryList& dirs, int32_t first, const UString& name);
+  // The other entries of the sibling tree from `first` whose name is the
+  // name of entry `sid`, in directory order.
+  static std::vector<int32_t> SiblingsNamedLike(const TDirEntryList& dirs, int32_t first, int32_t sid);
 
   std::unique_ptr<TBufferedReadStream> FStream;
   std::unique_ptr<TOle2Header> FHeader;
@@ -359,6 +375,7 @@ class TOle2File : public TRecordInput, public IDataStream {
   std::array<uint8_t, Ole2::HeaderDataSize> FNewHeader{};
   int64_t FDirEntryPos = -1;  // the replaced entry's offset in FImage
   std::vector<TCutStream> FCutStreams;
+  int32_t FDroppedNamesakes = 0;
 };
 
 }  // namespace dedodiv

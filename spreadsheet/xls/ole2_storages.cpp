@@ -63,8 +63,7 @@ void TOle2File::GetStorages(const UString& path, TStream& output) {
   const std::vector<UString> parts = PathParts(path);
   TDirEntryList dirs = ListDirs(true);
   if (dirs.empty()) return;
-  std::vector<bool> seen(dirs.size(), false);
-  const int32_t storage = FindPath(dirs, 0, parts, 0, seen);
+  const int32_t storage = FindPath(dirs, 0, parts);
   if (storage < 0) return;
   if (dirs[size_t(storage)].DirType != STGTY::STORAGE)
     throw EDedoDivException(u"This method must be called only for a directory");

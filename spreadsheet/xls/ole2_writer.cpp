@@ -145,6 +145,7 @@ void TOle2File::PrepareForWrite(TStream& output, const UString& streamName, cons
   FNewFAT.clear();
   FNewStream.clear();
   FCutStreams.clear();
+  FDroppedNamesakes = 0;
   FDirEntryPos = -1;
   DIR.reset();
 
@@ -163,38 +164,25 @@ void TOle2File::PrepareForWrite(TStream& output, const UString& streamName, cons
     FixTree(dirs);
   }
 
-  // The replaced stream: a child of the root, found by the tree's order.
-  int32_t target = -1;
-  {
-    std::vector<bool> seen(dirs.size(), false);
-    int32_t sid = dirs[0].ChildSid;
-    while (sid >= 0) {
-      if (size_t(sid) >= dirs.size() || seen[size_t(sid)]) InvalidCopy();
-      seen[size_t(sid)] = true;
-      const int32_t c = CompareEntryNames(streamName, dirs[size_t(sid)].Name);
-      if (c == 0) {
-        target = sid;
-        break;
-      }
-      sid = c < 0 ? dirs[size_t(sid)].LeftSid : dirs[size_t(sid)].RightSid;
-    }
-    // A tree out of order (some writers link siblings as a list) is
-    // searched whole.
-    std::vector<int32_t> pending{dirs[0].ChildSid};
-    std::fill(seen.begin(), seen.end(), false);
-    while (target < 0 && !pending.empty()) {
-      const int32_t at = pending.back();
-      pending.pop_back();
-      if (at < 0) continue;
-      if (size_t(at) >= dirs.size() || seen[size_t(at)]) InvalidCopy();
-      seen[size_t(at)] = true;
-      if (CompareEntryNames(streamName, dirs[size_t(at)].Name) == 0) target = at;
-      pending.push_back(dirs[size_t(at)].LeftSid);
-      pending.push_back(dirs[size_t(at)].RightSid);
-    }
-  }
+  // The replaced stream: a child of the root, found as the reader finds it.
+  // Other streams of the root by that name (a damaged directory) are not
+  // copied: the copy's readers would meet the source's stream beside the
+  // new one.
+  const int32_t target = FindChild(dirs, dirs[0].ChildSid, streamName);
   if (target < 0 || dirs[size_t(target)].DirType != STGTY::STREAM || dirs[size_t(target)].Deleted)
     InvalidStream();
+  std::vector<int32_t> namesakes = SiblingsNamedLike(dirs, dirs[0].ChildSid, target);
+  std::erase_if(namesakes, [&](int32_t sid) { return dirs[size_t(sid)].DirType != STGTY::STREAM; });
+  if (!namesakes.empty()) {
+    const std::vector<bool> inTree = TreeEntries(dirs);
+    for (const int32_t sid : namesakes) {
+      if (dirs[size_t(sid)].Color == DECOLOR::BLACK) recolour = true;
+      MarkDeleted(sid, dirs, 0, inTree);
+    }
+    FixTree(dirs);
+    FDroppedNamesakes = int32_t(namesakes.size());
+  }
+  const bool relink = dropping || !namesakes.empty();
 
   const int64_t fileBytes = FHeader->FileSectors * SectorSize;
   std::array<uint8_t, SectorSize> sectorBytes{};
@@ -263,7 +251,7 @@ void TOle2File::PrepareForWrite(TStream& output, const UString& streamName, cons
         PutCardinal(e + 76, 0xFFFFFFFF);
         continue;
       }
-      if (dropping) {
+      if (relink) {
         PutCardinal(e + 68, uint32_t(entry.LeftSid));
         PutCardinal(e + 72, uint32_t(entry.RightSid));
         PutCardinal(e + 76, uint32_t(entry.ChildSid));

@@ -168,19 +168,16 @@ void TraceLoad(const UString& what) {
 // reader does with its rules, and an earlier rule left with no cells goes,
 // both named in the trace: kept overlapping, the rules read back from an
 // .xlsx copy were fewer than the workbook's, earlier rules with no trace.
-void AddLoadedValidation(TDataValidationList& list, std::unique_ptr<TDataValidation> validation, int32_t sheet) {
-  const auto overlap = [](const TXlsCellRange& a, const TXlsCellRange& b) {
-    return a.Left <= b.Right && b.Left <= a.Right && a.Top <= b.Bottom && b.Top <= a.Bottom;
-  };
-  bool overlaps = false;
-  for (int32_t i = 0; i < list.Count() && !overlaps; ++i)
-    for (const TXlsCellRange& a : list.Item(i)->Ranges())
-      for (const TXlsCellRange& b : validation->Ranges()) overlaps = overlaps || overlap(a, b);
-  if (overlaps) {
-    const int32_t before = list.Count();
-    for (const TXlsCellRange& range : validation->Ranges()) list.ClearRange(range, false, nullptr);
-    const TXlsCellRange& first = validation->Ranges().front();
-    const int32_t gone = before - list.Count();
+void AddLoadedValidation(TDataValidationReading& reading, std::unique_ptr<TDataValidation> validation, int32_t sheet) {
+  const std::vector<TXlsCellRange> ranges = validation->Ranges();
+  if (ranges.empty()) {
+    reading.List().Add(std::move(validation));
+    return;
+  }
+  const TDataValidationReading::TTaken taken = reading.Add(std::move(validation), ranges);
+  if (taken.Rules > 0) {
+    const TXlsCellRange& first = ranges.front();
+    const int32_t gone = taken.Emptied;
     TraceLoad(u"A data validation of sheet " + IntToString(sheet) + u" at " +
               TCellAddress::Create(first.Top + 1, first.Left + 1).CellRef() +
               u" covers cells an earlier one holds: those cells take the later rule" +
@@ -188,7 +185,6 @@ void AddLoadedValidation(TDataValidationList& list, std::unique_ptr<TDataValidat
                               u" left with no cells went."
                         : UString(u".")));
   }
-  list.Add(std::move(validation));
 }
 
 // Formula cells whose only token points at an array formula, shared
@@ -1077,6 +1073,10 @@ void RecordDispatcher::LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::u
   switch (id) {
     case Xlr::EOF_:
       s.sEOF = std::make_unique<TEOFRecord>(id, std::move(data), chain);
+      if (Loader.Validations) {
+        Loader.Validations->Finish();
+        Loader.Validations.reset();
+      }
       CheckExternSheetsOfFormulas();
       KeepValuesOfCellsOutsideTheirBlocks();
       if (Cells && !(RecordLoader && TVirtualReader::Of(RecordLoader->VirtualReader)))
@@ -1191,7 +1191,9 @@ void RecordDispatcher::LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::u
     case Xlr::DV: {
       auto validation = std::make_unique<TDataValidation>();
       validation->LoadFromStream(TxBaseRecord(id, std::move(data), chain));
-      AddLoadedValidation(*s.DataValidation, std::move(validation), RecordLoader ? RecordLoader->ActiveSheet + 1 : 1);
+      if (!Loader.Validations || &Loader.Validations->List() != s.DataValidation.get())
+        Loader.Validations = std::make_unique<TDataValidationReading>(*s.DataValidation);
+      AddLoadedValidation(*Loader.Validations, std::move(validation), RecordLoader ? RecordLoader->ActiveSheet + 1 : 1);
       return;
     }
     case Xlr::HLINK: {

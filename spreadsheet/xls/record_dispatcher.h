@@ -28,6 +28,7 @@ class TCellList;
 struct TCell;
 class TCellRecord;
 class TCustomView;
+class TDataValidationReading;
 class TFormulaRecord;
 class THLinkRecord;
 class TShrFmlaRecordList;
@@ -67,6 +68,8 @@ struct TLoaderInfo {
   bool DrawingDamaged = false;
   // From the sheet's first conditional-format record to its end.
   std::unique_ptr<TXlsConditionalFormatLoader> CondFmt;
+  // From the sheet's first DV record to its end.
+  std::unique_ptr<TDataValidationReading> Validations;
 };
 
 class RecordDispatcher {

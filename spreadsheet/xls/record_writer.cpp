@@ -11,6 +11,8 @@
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/formats/font_record.h"
+#include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/formula/table_ref_areas.h"
 #include "spreadsheet/model/data_validation.h"
 #include "spreadsheet/model/note_links.h"
@@ -286,6 +288,14 @@ void TXlsRecordWriter::SavePxl(TPxlStream& pxlStream) {
     throw EDedoDivException(
         u"The workbook has no worksheet, and a Pocket Excel file holds worksheets only: none of its sheets (chart sheets, "
         u"macro sheets or sheets of other kinds) can be saved in one.");
+  // A cell names its format, and a format its font, by a word: past what a
+  // word holds the copy would name other formats, and our reader refuses it.
+  const int32_t formats = FGlobals->CellXF->Count(), fonts = FGlobals->Fonts->Count();
+  if (formats > 0xFFFF || fonts > 0xFFFF)
+    throw EDedoDivException(StringFormatInvariant(
+        u"The workbook has {0} cell formats and {1} fonts, and a Pocket Excel file holds at most 65535 of each: it "
+        u"cannot be saved as one.",
+        {IntToString(formats), IntToString(fonts)}));
   SavePxlGlobals(*FGlobals, pxlStream, saveData);
   for (int32_t i = 0; i < FSheets->Count(); ++i) SavePxlSheet(FSheets->Item(i), pxlStream, saveData);
 }

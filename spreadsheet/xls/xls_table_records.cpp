@@ -1349,8 +1349,14 @@ std::unique_ptr<TXlsxTable> ReadFeature(const std::vector<uint8_t>& data, TWorkb
     const uint32_t columnFlags = r.U32();
     const uint32_t insertFormatSize = r.U32();
     r.Skip(4);
+    // The field name, then the caption: the program writes "0" for every
+    // field name and the header's text as the caption, so the caption
+    // names the column wherever it has one.
     c->Name = r.Text();
-    if ((flags & TableSingleCellFlag) == 0) r.Text();  // the caption
+    if ((flags & TableSingleCellFlag) == 0) {
+      UString caption = r.Text();
+      if (!caption.empty()) c->Name = std::move(caption);
+    }
     c->TotalsRowDxfId = ReadTableDxf(r, aggFormatSize, globals);
     c->DataDxfId = ReadTableDxf(r, insertFormatSize, globals);
     if (columnFlags & (ColumnAutoFilter | ColumnAutoFilterHidden)) {
@@ -1487,7 +1493,9 @@ void ReadSheetTables(TSheet& sheet, const UString& sheetName, TXlsxTableCache& c
           try {
             TXlsxTable::ValidateTableName(t->Name);
             if (sheet.Cells) {
-              t->NoteHeadersAsRead(*sheet.Cells);
+              // No .xls formula calls a column by its name: the header
+              // texts name the columns, as the program names them.
+              t->NoteHeadersAsRead(*sheet.Cells, false);
               t->Columns.UpdateColumns(*t, sheet.Cells.get());
             }
           } catch (const EDedoDivException& e) {

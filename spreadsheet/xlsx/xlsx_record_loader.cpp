@@ -509,6 +509,7 @@ void ApplyValidations(TWorkbook& workbook, TLoaderWorkbook* xls) {
               u" has a formula the sheet's rule list cannot take; it is kept as the file has it and written back to "
               u"packages, but is not among the sheet's rules."));
     };
+    TDataValidationReading reading(*sheet.DataValidation);
     for (TXlsxDataValidation& v : sheet.XlsxValidations->Validations) {
       if (tooLong(v.Info.FFirstFormula) || tooLong(v.Info.FSecondFormula)) {
         waits(v);
@@ -535,11 +536,11 @@ void ApplyValidations(TWorkbook& workbook, TLoaderWorkbook* xls) {
         continue;
       }
       const UString firstText = v.Info.FFirstFormula;
-      TXlsxValidationReader::ApplyValidations({v}, *sheet.DataValidation,
-                                              [&](const UString& text, const TCellAddress&) {
-                                                return text == firstText ? *first : *second;
-                                              });
+      TXlsxValidationReader::ApplyValidations({v}, reading, [&](const UString& text, const TCellAddress&) {
+        return text == firstText ? *first : *second;
+      });
     }
+    reading.Finish();
     sheet.XlsxValidations->Validations = std::move(pending);
   }
 }

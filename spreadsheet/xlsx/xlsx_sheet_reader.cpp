@@ -311,7 +311,7 @@ TXlsxSettingReader TXlsxSheetReader::SettingsReader(TOpenXmlReader& r, TXlsxShee
             // range that formulas name.
             if (table.Columns.Count() > 0 && table.Columns.Count() != table.C2 - table.C1 + 1)
               XlsMessages::ThrowException(TXlsErr::TableColumnsDontMatchRange, {table.Name});
-            if (sheet.Cells) table.NoteHeadersAsRead(*sheet.Cells);
+            if (sheet.Cells) table.NoteHeadersAsRead(*sheet.Cells, true);
           }
         }
         return true;

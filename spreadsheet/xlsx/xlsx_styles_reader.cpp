@@ -68,7 +68,12 @@ void ReadList(TOpenXmlReader& r, std::u16string_view child, F&& read) {
 std::unique_ptr<TFormatRecord> ReadNumFmt(TOpenXmlReader& r, bool recoveryMode, const UString& fileName) {
   const int32_t id = r.GetAttributeAsInt(u"numFmtId", -1);
   if (id > TXlsxStylesReader::MaxNumFmtId) XlsMessages::ThrowException(TXlsErr::ErrInvalidFormatId, {});
-  auto record = std::make_unique<TFormatRecord>(r.GetAttribute(u"formatCode"), id, recoveryMode, fileName);
+  const UString code = r.GetAttribute(u"formatCode");
+  // A format longer than a format may be keeps the file (other programs open
+  // it) with a trace entry; recovery mode traces it as before.
+  auto record = recoveryMode || code.size() <= 255 || id < 0
+                    ? std::make_unique<TFormatRecord>(code, id, recoveryMode, fileName)
+                    : TFormatRecord::AsRead(code, id);
   DropStyle(r);
   return record;
 }

@@ -429,10 +429,14 @@ void TXlsxRecordWriter::WriteColors() {
 
 void TXlsxRecordWriter::WriteIndexedColors(const TPaletteRecord& palette) {
   DataStream.WriteStartElement(u"indexedColors", false);
-  // Indexes 0 to 7 of the indexed colours are fixed, whatever the palette holds.
-  for (int32_t fixed = 0; fixed < 8; ++fixed) WriteIndexedColor(FixedIndexedColor(fixed));
+  // Indexes 0 to 7 of the indexed colours are fixed, whatever the palette
+  // holds. Each entry has 00 in its first byte, as the spreadsheet program
+  // writes them: LibreOffice reads that byte as transparency and shows an
+  // entry with FF there as no colour at all, while the program and our
+  // reader take every entry as opaque.
+  for (int32_t fixed = 0; fixed < 8; ++fixed) WriteIndexedColor(FixedIndexedColor(fixed) & 0x00FFFFFFu);
   for (int32_t i = 0; i < TPaletteRecord::Count; ++i)
-    WriteIndexedColor(uint32_t(palette.GetRgbColor(i).ToArgb()) | 0xFF000000u);
+    WriteIndexedColor(uint32_t(palette.GetRgbColor(i).ToArgb()) & 0x00FFFFFFu);
   DataStream.WriteEndElement();
 }
 

@@ -161,6 +161,13 @@ void TXlsxValidationReader::ReadDataValidations2010(TOpenXmlReader& r, TXlsxVali
 
 void TXlsxValidationReader::ApplyValidations(const std::vector<TXlsxDataValidation>& Validations,
                                              TDataValidationList& List, const TDvFormulaConverter& Convert) {
+  TDataValidationReading reading(List);
+  ApplyValidations(Validations, reading, Convert);
+  reading.Finish();
+}
+
+void TXlsxValidationReader::ApplyValidations(const std::vector<TXlsxDataValidation>& Validations,
+                                             TDataValidationReading& reading, const TDvFormulaConverter& Convert) {
   for (const TXlsxDataValidation& v : Validations) {
     const TDataValidationInfo& info = v.Info;
     TDataValidation dv;
@@ -181,7 +188,7 @@ void TXlsxValidationReader::ApplyValidations(const std::vector<TXlsxDataValidati
     dv.FImeMode = info.FImeMode;
     // One rule per element, even beside an equal one: the file keeps them
     // apart. The formulas are written at the base cell of its cells.
-    List.AddRule(dv.Clone(), v.Ranges, nullptr, v.Base);
+    reading.Add(dv.Clone(), v.Ranges, nullptr, v.Base);
   }
 }
 

@@ -52,6 +52,10 @@ TCellAddress GetMinCellBase0(const std::vector<TXlsCellRange>& ranges);
 // Adds every validation read to the list, one rule an element.
 void ApplyValidations(const std::vector<TXlsxDataValidation>& Validations, TDataValidationList& List,
                       const TDvFormulaConverter& Convert);
+// The same through a reading of the list that later rules may go on with
+// (TDataValidationReading::Finish is the caller's).
+void ApplyValidations(const std::vector<TXlsxDataValidation>& Validations, TDataValidationReading& Reading,
+                      const TDvFormulaConverter& Convert);
 
 }  // namespace TXlsxValidationReader
 

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,6 +31,7 @@
 #include "spreadsheet/values/html_entities.h"
 #include "spreadsheet/values/rich_string.h"
 #include "spreadsheet/values/zoz_format.h"
+#include "spreadsheet/objects/anchor_records.h"
 #include "spreadsheet/objects/client_data.h"
 #include "spreadsheet/objects/drawing_shape_walk.h"
 #include "spreadsheet/objects/sheet_drawing.h"
@@ -427,6 +430,11 @@ void TXlsxRecordWriter::WriteLegacyDrawingObjects(TSheet& sheet, std::vector<int
 
 void TXlsxRecordWriter::WriteLegacyComments(TSheet& sheet, const std::vector<int32_t>& noteIds) {
   size_t next = 0;
+  // The sheet's row and column sizes, made once at the first note drawn by a
+  // shape for every box it places (one table a note made such a sheet of many
+  // notes and rows slow to save).
+  std::unique_ptr<TAnchorSheetSizes> sizes;
+  std::optional<TAnchorSizesScope> scope;
   for (int32_t row = 0; row < sheet.Notes->Count(); ++row) {
     const TBaseRowColRecordList* r = sheet.Notes->RowAt(row);
     for (int32_t i = 0; r && i < r->Count() && next < noteIds.size(); ++i)
@@ -434,6 +442,10 @@ void TXlsxRecordWriter::WriteLegacyComments(TSheet& sheet, const std::vector<int
         // A note read with a shape of the sheet's drawing (from an xls file)
         // has the look and place its shape's records give.
         const int32_t col = r->Item(i).Get_Col();
+        if (!note->Box && note->Dwg && !note->StandardBoxShape && !scope) {
+          sizes = AnchorSheetSizesOf(&sheet);
+          scope.emplace(&sheet, sizes.get());
+        }
         if (!note->Box && note->Dwg)
           if (const auto drawn = GetCommentProperties(*note, row, col, &sheet, xls)) {
             WriteLegacyObject(row, col, TObjectType::Comment, drawn.get(), drawn->FAnchor, noteIds[next++]);

@@ -98,6 +98,11 @@ def feature(sheet, rid, body):
     c.at += fixed - 32
     name = c.text()
     count = c.take("H")
+    # The SharePoint list's name and the entry id, when the flags say they follow.
+    if flags & 1 << 14:
+        c.text()
+    if flags & 1 << 20:
+        c.text()
     extra = []
     if isf != 5:
         extra.append("isf=%d" % isf)
@@ -115,7 +120,8 @@ def feature(sheet, rid, body):
         if cflags & 1:
             size = c.take("I")
             c.at += 2
-            formulas += " filter=" + autofilter(body[c.at:c.at + size])
+            # An empty block: a button that filters nothing.
+            formulas += " filter=" + (autofilter(body[c.at:c.at + size]) if size else "-")
             c.at += size
         if cflags & 2:
             formulas += " hidden-button"

@@ -374,8 +374,9 @@ TEST(DamagedFileCopies, ASheetOfAKindAnXlsFileCannotHoldGoesIntoItAsAnEmptySheet
 // A chart sheet whose one series, named by the text "Squares", reads
 // B1:EA32773 of a data sheet (4.26 million cells, from a package of 8 KB;
 // the fuzz input behind its selector byte): the series keeps its reference
-// but no values are made from it, and the .xls copy keeps the chart, its
-// reference and, as the automatic title, the name's text.
+// and its values reach only as far as the sheet's used range, and the .xls
+// copy keeps the chart, its reference and, as the automatic title, the
+// name's text.
 TEST(DamagedFileCopies, AChartSeriesOverMillionsOfCellsKeepsItsReferenceWithoutValues) {
   std::vector<uint8_t> bytes =
       api_test::ReadBytes(api_test::Fixture("../../fuzz/crashes/workbook_open/bomb_chart_series_area_4m.bin"));
@@ -389,7 +390,7 @@ TEST(DamagedFileCopies, AChartSeriesOverMillionsOfCellsKeepsItsReferenceWithoutV
     ASSERT_EQ(chart->Get_SeriesCount(), 1);
     IChartSeries s = chart->GetSeries(1, true, true, false);
     EXPECT_EQ(s->Get_DataDefinition(), u"=Data!$B$1:$EA$32773");
-    EXPECT_TRUE(s->Get_DataValues().empty());
+    EXPECT_LT(s->Get_DataValues().size(), size_t(1) << 16);
   };
   DAziZada xls;
   OpenBytes(xls, bytes, TFileFormats::Xlsx);

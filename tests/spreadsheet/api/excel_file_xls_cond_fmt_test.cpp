@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -39,6 +40,7 @@
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/model/workbook_print_globals.h"
 #include "spreadsheet/core/streams.h"
+#include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/xls/cfb_builder.h"
 #include "spreadsheet/xls/ole2_file.h"
 #include "support/peer_script.h"
@@ -294,6 +296,36 @@ TEST(ExcelFileXlsCondFmt, EveryRuleReadFromACFRecordIsWrittenAsOne) {
   EXPECT_GT(CountCondFmtRecords(ReadBytes(Fixture("xls_cond_fmt_gnumeric.xls"))).MostPerCondFmt, 3);
 }
 
+// The fixture copied into the folder under the name given, for
+// LibreOffice to convert beside the copies: its path.
+std::string FixtureCopy(const TTempFolder& folder, const std::string& fixture, const std::string& name) {
+  const std::string path = (folder.Path / name).string();
+  std::filesystem::copy_file(Fixture(fixture), path);
+  return path;
+}
+
+// LibreOffice's xlsx conversions of the files (a space before each) into
+// the folder's "lo".
+void ConvertWithLibreOffice(const TTempFolder& folder, const std::string& files) {
+  const std::string profile = "-env:UserInstallation=file://" + (folder.Path / "profile").string();
+  Shell("/usr/bin/soffice " + profile + " --headless --convert-to xlsx --outdir " + (folder.Path / "lo").string() +
+        files);
+}
+
+// Each rule's sheet, cells and format as LibreOffice read them from the
+// file of that name (ConvertWithLibreOffice), sorted.
+std::vector<std::string> LibreOfficeRuleLooks(const TTempFolder& folder, const std::string& name) {
+  std::vector<std::string> out;
+  for (const std::string& line : Lines(Dump((folder.Path / "lo" / (name + ".xlsx")).string()))) {
+    std::vector<std::string> f;
+    std::stringstream ls(line);
+    for (std::string field; std::getline(ls, field, '|');) f.push_back(field);
+    if (f.size() > 7) out.push_back(f[0] + "|" + f[1] + "|" + f[7]);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 // The palette entries the CF records of a file name for the fonts,
 // borders and fills their rules set (a flag set leaves a part as the cell
 // has it), one line a record, sorted: what a reader of the CF record alone
@@ -360,27 +392,93 @@ TEST(ExcelFileXlsCondFmt, RuleColoursGoBackWithThePaletteEntriesTheyWereReadWith
   }
   if (access("/usr/bin/soffice", X_OK) != 0) GTEST_SKIP() << "LibreOffice missing";
   if (!::testing_support::PythonHasModule(kPython, "openpyxl")) GTEST_SKIP() << "python3-openpyxl missing";
-  const std::string profile = "-env:UserInstallation=file://" + (folder.Path / "profile").string();
-  Shell("/usr/bin/soffice " + profile + " --headless --convert-to xlsx --outdir " + (folder.Path / "lo").string() +
-        files);
-  // Each rule's sheet, cells and format as LibreOffice read them.
-  const auto looks = [&](const std::string& name) {
-    std::vector<std::string> out;
-    for (const std::string& line : Lines(Dump((folder.Path / "lo" / (name + ".xlsx")).string()))) {
-      std::vector<std::string> f;
-      std::stringstream ls(line);
-      for (std::string field; std::getline(ls, field, '|');) f.push_back(field);
-      if (f.size() > 7) out.push_back(f[0] + "|" + f[1] + "|" + f[7]);
-    }
+  ConvertWithLibreOffice(folder, files);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::vector<std::string> original = LibreOfficeRuleLooks(folder, name);
+    EXPECT_FALSE(original.empty());
+    EXPECT_EQ(LibreOfficeRuleLooks(folder, name + "_copy"), original);
+  }
+}
+
+// Two LibreOffice rules over one range whose fills share their foreground
+// entry and differ in the background entry they are drawn in
+// (copies_two_rule_fills_libreoffice.xls, green and blue): each keeps its
+// own format in the model, so a plain open and save names the entries the
+// file named, and LibreOffice draws the copy's rules as the original's.
+TEST(ExcelFileXlsCondFmt, RulesWhoseFillsDifferOnlyInTheirBackgroundKeepTheirOwnColours) {
+  TTempFolder folder;
+  const std::string original = FixtureCopy(folder, "copies_two_rule_fills_libreoffice.xls", "fills.xls");
+  DAziZada xls;
+  xls.Open(U16(original));
+  const TConditionalFormatDXFList& rules = Store(xls);
+  ASSERT_EQ(rules.Count(), 1);
+  ASSERT_EQ(rules.Item(0).Rules().size(), 2u);
+  EXPECT_NE(rules.Item(0).Rules()[0]->DxfId, rules.Item(0).Rules()[1]->DxfId);
+  const std::string copy = (folder.Path / "fills_copy.xls").string();
+  xls.Save(U16(copy));
+  const std::vector<std::string> entries = CFColourEntries(ReadBytes(original));
+  EXPECT_EQ(entries, (std::vector<std::string>{" fg=21 bg=30", " fg=21 bg=57"}));
+  EXPECT_EQ(CFColourEntries(ReadBytes(copy)), entries);
+  if (access("/usr/bin/soffice", X_OK) != 0) GTEST_SKIP() << "LibreOffice missing";
+  if (!::testing_support::PythonHasModule(kPython, "openpyxl")) GTEST_SKIP() << "python3-openpyxl missing";
+  ConvertWithLibreOffice(folder, " " + original + " " + copy);
+  const std::vector<std::string> looks = LibreOfficeRuleLooks(folder, "fills");
+  ASSERT_EQ(looks.size(), 2u);
+  EXPECT_NE(looks[0].substr(looks[0].find("fill:")), looks[1].substr(looks[1].find("fill:")));
+  EXPECT_EQ(LibreOfficeRuleLooks(folder, "fills_copy"), looks);
+}
+
+// Rules to the last row of an .xls (copies_rules_to_last_row_libreoffice.xls:
+// A20:A65536 and the whole column B) still run to it after rows above are
+// deleted, so the .xls copy saves them over the format's last row, and so
+// do the rules read back from it.
+TEST(ExcelFileXlsCondFmt, RulesToTheLastRowStayThereWhenRowsAreDeleted) {
+  DAziZada xls;
+  xls.Open(U16(Fixture("copies_rules_to_last_row_libreoffice.xls")));
+  xls.DeleteRange(TXlsCellRange::Create(2, 1, 3, 1), TZozInsertMode::ShiftRowDown);
+  const auto ranges = [](DAziZada& book) {
+    std::vector<std::array<int32_t, 4>> out;
+    const TConditionalFormatDXFList& store = Store(book);
+    for (int32_t i = 0; i < store.Count(); ++i)
+      for (int32_t k = 0; k < store.Item(i).Ranges().Count(); ++k) {
+        const TExcelRange& r = store.Item(i).Ranges().Item(k);
+        out.push_back({r.R1, r.C1, r.R2, r.C2});
+      }
     std::sort(out.begin(), out.end());
     return out;
   };
-  for (const std::string& name : names) {
-    SCOPED_TRACE(name);
-    const std::vector<std::string> original = looks(name);
-    EXPECT_FALSE(original.empty());
-    EXPECT_EQ(looks(name + "_copy"), original);
-  }
+  const int32_t last = TZozConsts::Max_Rows();
+  const std::vector<std::array<int32_t, 4>> expected = {{0, 1, last, 1}, {17, 0, last, 0}};
+  EXPECT_EQ(ranges(xls), expected);
+  TMemoryStream copy;
+  ASSERT_NO_THROW(xls.Save(copy, TFileFormats::Xls));
+  DAziZada back;
+  copy.Seek(0, TSeekOrigin::soBeginning);
+  back.Open(copy, TFileFormats::Xls);
+  EXPECT_EQ(ranges(back), expected);
+}
+
+// A LibreOffice-made .xls with a palette of its own (56482.xls, the rules
+// filling cells in colours of that palette): in our xlsx copy LibreOffice
+// draws every rule's fill and font as in the .xls, which it does only when
+// the copy's palette entries read as opaque colours.
+TEST(ExcelFileXlsCondFmt, RuleColoursOfTheFilesPaletteReachLibreOfficeThroughTheXlsxCopy) {
+  TTempFolder folder;
+  const std::string original = FixtureCopy(folder, "palette_rules_libreoffice.xls", "palette.xls");
+  DAziZada xls;
+  xls.Open(U16(original));
+  const std::string copy = (folder.Path / "palette_copy.xlsx").string();
+  xls.Save(U16(copy));
+  const std::string styles = ZipMember(copy, "xl/styles.xml");
+  ASSERT_NE(styles.find("<indexedColors>"), std::string::npos);
+  EXPECT_EQ(styles.find("<rgbColor rgb=\"FF"), std::string::npos);
+  if (access("/usr/bin/soffice", X_OK) != 0) GTEST_SKIP() << "LibreOffice missing";
+  if (!::testing_support::PythonHasModule(kPython, "openpyxl")) GTEST_SKIP() << "python3-openpyxl missing";
+  ConvertWithLibreOffice(folder, " " + original + " " + copy);
+  const std::vector<std::string> looks = LibreOfficeRuleLooks(folder, "palette");
+  EXPECT_EQ(looks.size(), 25u);
+  EXPECT_EQ(LibreOfficeRuleLooks(folder, "palette_copy"), looks);
 }
 
 // A CF record with no CONDFMT before it in its sheet refuses the file.

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -19,6 +20,7 @@
 
 #include "platform/utf.h"
 #include "spreadsheet/api/excel_file_test_support.h"
+#include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/model/workbook.h"
@@ -882,6 +884,141 @@ TEST(ExcelFileXlsSave, PeersReadTheSavedCopyWithItsCellsShifted) {
           << text;
     }
   }
+}
+
+// The cells an insertion pushes off an .xls sheet, whose last column is IV
+// and last row 65,536 (the workbook read from an .xls the library wrote,
+// with blank cells filled out to IV on three rows and at A65536, as the
+// program writes a sheet formatted to its edge): blank ones are dropped
+// with their formats, in one trace entry, the rest moves, and the copy
+// saves as .xls, which xlrd reads; a cell with content there refuses the
+// insertion, with the line it would reach, before anything moves. A new
+// workbook keeps to the model's grid: the same insertion drops nothing.
+TEST(ExcelFileXlsSave, InsertsPushingBlankCellsOffAnXlsSheetDropThemAndRefuseForContent) {
+  DAziZada made;
+  made.NewFile(1);
+  TZozFormat filled = made.GetFormat(0);
+  filled.FillPattern.Pattern = TZozPatternStyle::Solid;
+  filled.FillPattern.FgColor = TExcelColor::FromArgb(0xFF, 0xFF, 0, 0);
+  const int32_t xf = made.AddFormat(filled);
+  for (int32_t row = 1; row <= 3; ++row) {
+    for (int32_t col = 1; col <= 5; ++col) made.SetCellValue(1, row, col, row * 10 + col, -1);
+    made.SetCellFormat(row, 6, row, 256, xf);
+  }
+  made.SetCellFormat(65536, 1, xf);
+  TMemoryStream file;
+  made.Save(file, TFileFormats::Xls);
+  const auto open = [&](DAziZada& xls) {
+    file.Seek(0, TSeekOrigin::soBeginning);
+    xls.Open(file, TFileFormats::Xls);
+  };
+  const auto errorOf = [](const std::function<void()>& edit) {
+    try {
+      edit();
+    } catch (const EDedoDivZizAduzuviException& e) {
+      return std::make_pair(e.ErrorCode(), std::string(e.what()));
+    }
+    return std::make_pair(TXlsErr::ErrInternal, std::string());
+  };
+  int32_t cellXf = -1;
+  // The write-back's column at D, and rows inserted at 2.
+  const auto column = [](DAziZada& xls) {
+    xls.InsertAndCopyRange(TXlsCellRange::Create(1, 4, 1, 4), 1, 4, 1, TZozInsertMode::ShiftColRight,
+                           TRangeCopyMode::None);
+  };
+  const auto row = [](DAziZada& xls) {
+    xls.InsertAndCopyRange(TXlsCellRange::Create(2, 1, 2, 1), 2, 1, 1, TZozInsertMode::ShiftRowDown,
+                           TRangeCopyMode::None);
+  };
+
+  // The column: the three blank cells at IV go.
+  DAziZada columns;
+  open(columns);
+  auto traced = ::testing_support::TracedMessages([&] { column(columns); });
+  ASSERT_EQ(traced.size(), 1u);
+  EXPECT_EQ(traced[0], u"3 blank cells of sheet \"Sheet1\" were pushed past column IV, the last column of the sheet, "
+                       u"and dropped with their formats.");
+  EXPECT_EQ(columns.GetCellValue(1, 2, 5, cellXf).ToSimpleString(), u"24");
+  EXPECT_EQ(columns.GetCellFormat(1, 2, 256), xf);
+  EXPECT_FALSE(columns.Workbook().Sheets().Item(0).Cells->GetCell(1, 256).Get_HasValue());
+  TMemoryStream copy;
+  ASSERT_NO_THROW(columns.Save(copy, TFileFormats::Xls));
+
+  // The rows: the blank cell at A65536 goes.
+  DAziZada rows;
+  open(rows);
+  traced = ::testing_support::TracedMessages([&] { row(rows); });
+  ASSERT_EQ(traced.size(), 1u);
+  EXPECT_EQ(traced[0], u"1 blank cell of sheet \"Sheet1\" was pushed past row 65536, the last row of the sheet, and "
+                       u"dropped with its format.");
+  EXPECT_EQ(rows.GetCellValue(1, 4, 1, cellXf).ToSimpleString(), u"31");
+  TMemoryStream rowsCopy;
+  ASSERT_NO_THROW(rows.Save(rowsCopy, TFileFormats::Xls));
+
+  // A value at IV2, and one at B65536: nothing moves.
+  DAziZada full;
+  open(full);
+  full.SetCellValue(1, 2, 256, UString(u"last"), -1);
+  full.SetCellValue(1, 65536, 2, 7, -1);
+  const auto columnRefused = errorOf([&] { column(full); });
+  EXPECT_EQ(columnRefused.first, TXlsErr::ErrTooManyColumns);
+  EXPECT_NE(columnRefused.second.find("Too many columns (257)"), std::string::npos) << columnRefused.second;
+  const auto rowRefused = errorOf([&] { row(full); });
+  EXPECT_EQ(rowRefused.first, TXlsErr::ErrTooManyRows);
+  EXPECT_NE(rowRefused.second.find("Too many rows (65537)"), std::string::npos) << rowRefused.second;
+  EXPECT_EQ(full.GetCellValue(1, 2, 4, cellXf).ToSimpleString(), u"24");
+  EXPECT_EQ(full.GetCellFormat(1, 1, 256), xf);
+  EXPECT_EQ(full.GetCellFormat(1, 65536, 1), xf);
+
+  traced = ::testing_support::TracedMessages([&] { column(made); });
+  EXPECT_TRUE(traced.empty());
+  EXPECT_EQ(made.GetCellFormat(1, 1, 257), xf);
+
+  const std::string python = "/usr/bin/python3";
+  if (!::testing_support::PythonHasModule(python, "xlrd")) GTEST_SKIP() << "python3-xlrd not available";
+  // D2 (24) where each insertion moved it.
+  for (const auto& [saved, moved] : {std::make_pair(&copy, "cell 1 4 2 0000000000003840\n"),
+                                     std::make_pair(&rowsCopy, "cell 2 3 2 0000000000003840\n")}) {
+    std::string text;
+    ASSERT_TRUE(::testing_support::RunPeerScript(python, "xlrd_load", saved->Data(), text));
+    EXPECT_NE(text.find(moved), std::string::npos) << text.substr(0, 400);
+  }
+}
+
+// Columns A:D inserted as copies before K, formulas only, where J2:K2 is
+// merged and B2:B3 too (as the sheet "Formulated" of 59858.xls has them):
+// the insertion widens J2:K2 across the copies, the copy of B2:B3 lands in
+// it, and the widened range is unmerged, with a trace entry, so that no
+// cell lies in two merged ranges of the model or of the .xls copy, which
+// xlrd reads.
+TEST(ExcelFileXlsSave, MergedCellsCopiedIntoAWidenedMergedRangeUnmergeIt) {
+  DAziZada xls;
+  xls.NewFile(1);
+  xls.MergeCells(2, 2, 3, 2);
+  xls.MergeCells(2, 10, 2, 11);
+  xls.SetCellValue(1, 2, 2, Formula(u"=ROW()"), -1);
+  const auto traced = ::testing_support::TracedMessages([&] {
+    xls.InsertAndCopyRange(TXlsCellRange::Create(25, 1, 27, 4), 47, 11, 1, TZozInsertMode::ShiftColRight,
+                           TRangeCopyMode::OnlyFormulas);
+  });
+  ASSERT_EQ(traced.size(), 1u);
+  EXPECT_EQ(traced[0], u"1 merged range of sheet \"Sheet1\" (J2:O2) that merged cells copied into the inserted "
+                       u"cells overlap was unmerged; their cells keep what they hold.");
+  ASSERT_EQ(xls.Get_CellMergedListCount(), 2);
+  EXPECT_EQ(xls.CellMergedList(1), TXlsCellRange::Create(2, 2, 3, 2));
+  EXPECT_EQ(xls.CellMergedList(2), TXlsCellRange::Create(2, 12, 3, 12));
+  EXPECT_EQ(FormulaText(xls, 1, 2, 12), u"=ROW()");
+  TMemoryStream copy;
+  xls.Save(copy, TFileFormats::Xls);
+  const std::string python = "/usr/bin/python3";
+  if (!::testing_support::PythonHasModule(python, "xlrd")) GTEST_SKIP() << "python3-xlrd not available";
+  std::string text;
+  ASSERT_TRUE(::testing_support::RunPeerScript(python, "xlrd_load", copy.Data(), text));
+  std::vector<std::string> merges;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("merge ", 0) == 0) merges.push_back(line);
+  EXPECT_EQ(merges, (std::vector<std::string>{"merge 1 3 1 2", "merge 1 3 11 12"})) << text;
 }
 
 // A new workbook's compound file is the empty workbook's: its workbook

@@ -245,6 +245,40 @@ TEST_F(FinancialFunctions, DatesAndDayCounts) {
   });
 }
 
+// The months and working days of the serials' own calendar: serial 0 is day
+// 0 of January 1900 (EDATE(0,1) is day 0 of February, 31 January), February
+// 1900 has a 29th (serial 60), and the day of the week follows the serial
+// (serial 1 a Sunday).
+TEST_F(FinancialFunctions, DatesOfJanuaryAndFebruary1900) {
+  Check({
+      {u"=EDATE(0,0)", 0},
+      {u"=EDATE(0,1)", 31},
+      {u"=EDATE(31,1)", 60},
+      {u"=EDATE(60,12)", 425},
+      {u"=EDATE(61,-1)", 32},
+      {u"=EDATE(45351,12)", 45716},
+      {u"=EOMONTH(0,0)", 31},
+      {u"=EOMONTH(32,0)", 60},
+      {u"=EOMONTH(59,1)", 91},
+      {u"=EOMONTH(61,-1)", 60},
+      {u"=EDATE(-1,1)", Err, "#VALUE!"},
+      {u"=NETWORKDAYS(1,7)", 5},
+      {u"=NETWORKDAYS(55,65)", 7},
+      {u"=NETWORKDAYS(55,65,60)", 6},
+      {u"=WORKDAY(0,1)", 2},
+      {u"=WORKDAY(59,1)", 60},
+      {u"=WORKDAY(63,-3)", 60},
+      {u"=WORKDAY(3,-2)", Err, "#NUM!"},
+  });
+  Xls.Set_OptionsDates1904(true);
+  Check({
+      {u"=EDATE(0,1)", 31},
+      {u"=EOMONTH(0,1)", 59},
+      {u"=NETWORKDAYS(0,3)", 2},
+      {u"=WORKDAY(0,1)", 3},
+  });
+}
+
 TEST_F(FinancialFunctions, BondCoupons) {
   const char16_t* s = u"DATE(2011,1,25),DATE(2011,11,15),2,1";
   const auto f = [s](const char16_t* name) { return std::u16string(u"=") + name + u"(" + s + u")"; };

@@ -260,6 +260,67 @@ TEST(RecalcWorkBudget, AFormulaThatMetABoundGivesNumWhateverItMadeOfTheError) {
   EXPECT_EQ(Result(xls, 4, 1), "277750");
 }
 
+// An array that grows by a line at every step of a REDUCE is copied once a
+// step, whichever function grows it, and each copy is charged by the values
+// it copies: 512 steps copy about 130,000 values, past a budget of 65,536,
+// and within the default budget give their rows.
+TEST(RecalcWorkBudget, ArraysGrownAtEveryStepOfAReduceAreChargedByTheValuesTheyCopy) {
+  const TThreadSettings serial(1, 1);
+  for (const char16_t* body :
+       {u"VSTACK(a,x)", u"TRANSPOSE(HSTACK(TRANSPOSE(a),x))", u"EXPAND(a,ROWS(a)+1,,x)", u"TOCOL(VSTACK(a,x))",
+        u"LET(b,VSTACK(a,x),b)", u"WRAPROWS(VSTACK(a,x),1)"}) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(body));
+    DAziZada xls;
+    xls.NewFile(1);
+    const std::u16string text = u"=ROWS(REDUCE(0,SEQUENCE(512),LAMBDA(a,x," + std::u16string(body) + u")))";
+    xls.SetCellValue(1, 1, Formula(text.c_str()), -1);
+    const std::vector<std::string> traced = RecalcWithin(xls, int64_t{1} << 16);
+    EXPECT_EQ(Result(xls, 1, 1), "#NUM!");
+    ASSERT_EQ(traced.size(), 1u);
+    EXPECT_NE(traced[0].find("before it calculated Sheet1!A1"), std::string::npos) << traced[0];
+    xls.Recalc(true);
+    EXPECT_EQ(Result(xls, 1, 1), "513");
+  }
+}
+
+// A LAMBDA call is charged by the tokens it evaluates: ten thousand calls
+// of a body of a few tokens fit a budget that as many calls of a body of a
+// few hundred do not.
+TEST(RecalcWorkBudget, ALambdaCallIsChargedByTheSizeOfItsBody) {
+  const TThreadSettings serial(1, 1);
+  std::u16string large = u"a+x";
+  for (int32_t i = 0; i < 100; ++i) large += u"+0";
+  for (const auto& [body, expected] :
+       {std::pair<std::u16string, std::string>{u"a+x", "50005000"}, {large, "#NUM!"}}) {
+    DAziZada xls;
+    xls.NewFile(1);
+    const std::u16string text = u"=REDUCE(0,SEQUENCE(10000),LAMBDA(a,x," + body + u"))";
+    xls.SetCellValue(1, 1, Formula(text.c_str()), -1);
+    RecalcWithin(xls, int64_t{1} << 20);
+    EXPECT_EQ(Result(xls, 1, 1), expected) << platform::Utf16ToUtf8(body);
+  }
+}
+
+// A function calling itself past the nesting limit gives #NUM! for that
+// call, which IFERROR may catch as any error value, and one trace entry
+// tells of it for the formula.
+TEST(RecalcWorkBudget, CallsNestedPastTheLimitAreNumWithATraceEntry) {
+  const TThreadSettings serial(1, 1);
+  DAziZada xls;
+  xls.NewFile(1);
+  xls.SetNamedRange(TXlsNamedRange::Create(u"GROW", 0, 0, u"=0"));
+  xls.SetNamedRange(TXlsNamedRange::Create(u"GROW", 0, 0, u"=LAMBDA(s,n,IF(n=0,s,GROW(s&\"xy\",n-1)))"));
+  xls.SetCellValue(1, 1, Formula(u"=LEN(GROW(\"\",2000))"), -1);
+  xls.SetCellValue(2, 1, Formula(u"=IFERROR(GROW(\"\",2000),7)"), -1);
+  xls.SetCellValue(3, 1, Formula(u"=LEN(GROW(\"\",100))"), -1);
+  const std::vector<std::string> traced = RecalcWithin(xls, TRecalcWork::DefaultBudget);
+  EXPECT_EQ(Result(xls, 1, 1), "#NUM!");
+  EXPECT_EQ(Result(xls, 2, 1), "7");
+  EXPECT_EQ(Result(xls, 3, 1), "200");
+  ASSERT_EQ(traced.size(), 2u);
+  EXPECT_NE(traced[0].find("nested LAMBDA calls or LET more than 509 deep"), std::string::npos) << traced[0];
+}
+
 }  // namespace MARKVANE_UNITY_ID
 }  // namespace
 }  // namespace dedodiv

@@ -464,17 +464,28 @@ TEST(XlsTables, TableRecordsThatCannotBeReadStayCarriedWithATraceEntry) {
 // sorts, one of two conditions, are read without a trace entry and reach
 // the .xlsx copy, as openpyxl reads it; the .xls copy keeps the records as
 // read. Once a table changes, the .xls copy writes the sorts in the
-// program's layout, and they come back from it.
+// program's layout, and they come back from it. The program names every
+// field "0" and gives each column's name as its caption
+// (xls_tables/table_field_names.xls): the columns are named as their
+// header cells, also where a caption says otherwise, and the tables reach
+// the .xlsx copy with their sorts as before.
 TEST(XlsTables, TheSortStatesOfTheSpreadsheetProgramsTablesReachTheXlsxCopy) {
   const std::string python = "/usr/bin/python3";
   const bool peers = PeersAvailable(python);
-  for (const char* file : {"xls_tables/table_sorts_continued.xls", "xls_tables/table_sorts.xls"}) {
+  for (const char* file : {"xls_tables/table_sorts_continued.xls", "xls_tables/table_sorts.xls",
+                           "xls_tables/table_field_names.xls"}) {
     SCOPED_TRACE(file);
     const std::vector<uint8_t> original = ReadBytes(Fixture(file));
     DAziZada xls;
     const auto opened = ::testing_support::TracedMessages([&] { OpenBytes(xls, original, TFileFormats::Xls); });
     EXPECT_TRUE(opened.empty()) << platform::Utf16ToUtf8(opened.empty() ? u"" : opened[0]);
     ASSERT_EQ(xls.Get_TableCountInSheet(), 2);
+    std::u16string names;
+    for (int32_t t = 1; t <= 2; ++t) {
+      const TTableDefinition table = xls.GetTable(t);
+      for (int32_t c = 0; c < table.Get_ColumnCount(); ++c) names += table.ColumnFromPos(c).Name + u",";
+    }
+    EXPECT_EQ(names, u"Name,Mark,Grade,Item,Cost,");
     EXPECT_EQ(TableRecords(SaveAs(xls, TFileFormats::Xls)), TableRecords(original));
     std::vector<uint8_t> xlsx;
     auto saved = ::testing_support::TracedMessages([&] { xlsx = SaveAs(xls, TFileFormats::Xlsx); });
@@ -493,6 +504,9 @@ TEST(XlsTables, TheSortStatesOfTheSpreadsheetProgramsTablesReachTheXlsxCopy) {
 
     if (!peers) continue;
     std::string text;
+    ASSERT_TRUE(::testing_support::RunPeerScript(python, "openpyxl_tables", xlsx, text));
+    EXPECT_NE(text.find("\tName||Total\tMark|sum|\tGrade||\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\tItem||Sum\tCost|sum|\n"), std::string::npos) << text;
     ASSERT_TRUE(::testing_support::RunPeerScript(python, "openpyxl_table_filters", xlsx, text));
     const std::string scores =
         "Scores autofilter=A1:C4 sort=A2:C4 case=0 method=- by=B2:B4 desc by=C2:C4 list=C,B,A\n";

@@ -403,8 +403,10 @@ TEST(DXFRecord, EqualityComparesOnlyWhatApplies) {
       {"unflagged names differ", FontColorDxf(true, u"Arial"), FontColorDxf(true, u"Calibri"), true},
       {"None patterns ignore colours", FillDxf(TZozPatternStyle::None, red, red, all),
        FillDxf(TZozPatternStyle::None, blue, blue, all), true},
-      {"solid fills ignore background", FillDxf(TZozPatternStyle::Solid, red, red, all),
-       FillDxf(TZozPatternStyle::Solid, red, blue, all), true},
+      // A rule's solid fill shows its background: two rules that share only
+      // the foreground are two formats.
+      {"solid fills compare background", FillDxf(TZozPatternStyle::Solid, red, red, all),
+       FillDxf(TZozPatternStyle::Solid, red, blue, all), false},
       {"solid fills compare foreground", FillDxf(TZozPatternStyle::Solid, red, red, all),
        FillDxf(TZozPatternStyle::Solid, blue, red, all), false},
       {"a fill naming no pattern compares background",

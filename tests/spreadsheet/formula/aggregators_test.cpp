@@ -66,12 +66,15 @@ TEST_F(AggregatorsTest, WholeSheetUnderTheArrayAggregatorIsRefused) {
   EXPECT_EQ(Array(1, 1, 1, 1, 1025, 16384), TFormulaValue(TZozFormulaErrorValue::ErrNum));
 }
 
-TEST_F(AggregatorsTest, ImplicitIntersectionUsesTheFormulasRowOrColumn) {
+TEST_F(AggregatorsTest, ImplicitIntersectionUsesTheFormulasRowAndColumn) {
   H.Info.Row = 4;  // C5
   H.Info.Col = 2;
   EXPECT_EQ(Intersect(1, 1, 10, 1), TFormulaValue(501.0));
   EXPECT_EQ(Intersect(3, 1, 3, 6), TFormulaValue(303.0));
   EXPECT_EQ(Intersect(1, 1, 2, 2), ValueErr);
+  // A block of rows and columns gives the cell at the formula's row and column.
+  EXPECT_EQ(Intersect(4, 2, 6, 4), TFormulaValue(503.0));
+  EXPECT_EQ(Intersect(4, 4, 6, 6), ValueErr);
   EXPECT_EQ(Intersect(7, 1, 10, 1), ValueErr);
   EXPECT_EQ(Intersect(0, 1, 2, 1), ValueErr);
   // The evaluation offset of a shared formula moves the formula's row.

@@ -139,6 +139,13 @@ TEST_F(OperatorTokensTest, Concatenation) {
   EXPECT_EQ(Eval({S(u""), CellRef(0, 0), cat}), TFormulaValue(u""));
   EXPECT_EQ(Eval({S(u"x"), Err(E::ErrRef), cat}), TFormulaValue(E::ErrRef));
   EXPECT_EQ(Eval({Arr({{u"a", u"b"}}), N(1.5), cat}), ArrayValue({{u"a1.5", u"b1.5"}}));
+  // A text longer than a cell holds is #VALUE!, for each element alone.
+  const UString most(32766, u'a'), full = most + u"b";
+  auto text = [](const UString& s) { return new TValueToken(TFormulaValue(s)); };
+  EXPECT_EQ(Eval({text(most), S(u"b"), cat}), TFormulaValue(full));
+  EXPECT_EQ(Eval({text(most), S(u"bc"), cat}), TFormulaValue(E::ErrValue));
+  EXPECT_EQ(Eval({text(full), B(true), cat}), TFormulaValue(E::ErrValue));
+  EXPECT_EQ(Eval({text(most), Arr({{u"b", u"bc", 7}}), cat}), ArrayValue({{full, E::ErrValue, most + u"7"}}));
 }
 
 TEST_F(OperatorTokensTest, ComparisonsAcrossTypes) {

@@ -34,12 +34,14 @@ TEST(Criteria, WhichValuesMeetWhichCriterion) {
       {Text(u""), Text(u""), true},
       {Text(u""), Num(0), false},
       {Text(u""), TFormulaValue(false), false},
+      // An operator alone asks for a cell with nothing in it.
       {Text(u"="), empty, true},
+      {Text(u"="), Text(u""), false},
       {Text(u"="), Num(0), false},
       {Text(u"<>"), Num(0), true},
       {Text(u"<>"), Text(u"a"), true},
       {Text(u"<>"), empty, false},
-      {Text(u"<>"), Text(u""), false},
+      {Text(u"<>"), Text(u""), true},
       {empty, Num(0), true},
       {empty, empty, false},
       {empty, Text(u""), false},
@@ -215,7 +217,7 @@ TEST_F(RangeIfFunctions, SumCountAndAverage) {
       {u"=AVERAGEIF(F1:F3,\"a*\")", "#DIV/0!"},
       {u"=COUNTIF(F1:F3,\"a*\")", "2"},
       {u"=COUNTIF(A1:A10,\"\")", "6"},
-      {u"=COUNTIF(A1:A10,\"<>\")", "4"},
+      {u"=COUNTIF(A1:A10,\"<>\")", "5"},
       {u"=COUNTIF(A:A,\"\")", "1048572"},
       {u"=COUNTIF(A1:A5,1/0)", "1"},
       {u"=COUNTIF(A1:A5,\"#DIV/0!\")", "1"},
@@ -230,6 +232,25 @@ TEST_F(RangeIfFunctions, SumCountAndAverage) {
       {u"=AVERAGEIF(G1:G10,\">=50\")", "73.125"},
       {u"=SUMIF(G1:G10,\"<50\")", "70"},
       {u"=SUMIF(A1:A5,#N/A,B1:B5)", "0"},
+  });
+}
+
+// "=" with nothing after it is met only by a cell with nothing in it, and
+// "<>" by every other cell: an empty text (A5) is not blank to them, while
+// the empty criterion takes both.
+TEST_F(RangeIfFunctions, AnOperatorAloneAsksForABlankCell) {
+  Check({
+      {u"=COUNTIF(A5,\"=\")", "0"},
+      {u"=COUNTIF(A5,\"\")", "1"},
+      {u"=COUNTIF(A5,\"<>\")", "1"},
+      {u"=COUNTIF(D1,\"=\")", "1"},
+      {u"=COUNTIF(A1:A10,\"=\")", "5"},
+      {u"=COUNTIF(A1:A10,\"<>\")", "5"},
+      {u"=COUNTIF(A:A,\"=\")", "1048571"},
+      {u"=COUNTIFS(A1:A10,\"=\",B1:B10,\"\")", "5"},
+      {u"=SUMIF(A1:A6,\"=\",B1:B6)", "0"},
+      {u"=SUMIF(A1:A5,\"<>\",B1:B5)", "15"},
+      {u"=COUNTIF(A1:A10,\"=5\")", "3"},
   });
 }
 

@@ -127,5 +127,59 @@ TEST_F(DatabaseFunctions, CriteriaPastTheSheetsDataReadAsOneEmptyRow) {
   });
 }
 
+// How the spreadsheet program reads criteria and what DGET gets
+// (DGet.xls of the corpus holds each): a bare text matches the texts that
+// begin with it, a text after an operator is never a Boolean, a criteria
+// header that is an error is #VALUE!, a formula condition may name a field
+// by its header, and DGET passes over the empty fields of selected records.
+TEST_F(DatabaseFunctions, CriteriaAndDGetAsTheSpreadsheetProgramReadsThem) {
+  auto& x = Book.Xls;
+  const auto pair = [&x](int32_t col, const char16_t* header, const TCellValue& value) {
+    x.SetCell(1, 1, col, UString(header));
+    x.SetCell(1, 2, col, value);
+  };
+  pair(12, u"Name", UString(u"c"));     // L
+  pair(13, u"Name", UString(u"=c"));    // M
+  pair(14, u"Group", UString(u""));     // N
+  pair(18, u"Flag", UString(u"=TRUE"));  // R
+  pair(19, u"Flag", TCellValue(true));   // S
+  pair(20, u"Flag", UString(u"FALSE"));  // T
+  x.SetCell(1, 1, 21, TCellValue(E::ErrNA));  // U1:U2: an error header
+  x.SetCell(1, 2, 21, UString(u"a"));
+  // P1:Q3 Key and Flag: k1 TRUE, k2 FALSE.
+  pair(16, u"Key", UString(u"k1"));
+  pair(17, u"Flag", TCellValue(true));
+  x.SetCell(1, 3, 16, UString(u"k2"));
+  x.SetCell(1, 3, 17, TCellValue(false));
+  // AA1:AB4 Id and Val: p (empty), p "Text", q (empty); AC and AD select p and q.
+  const char16_t* ids[] = {u"Id", u"p", u"p", u"q"};
+  for (int32_t r = 1; r <= 4; ++r) x.SetCell(1, r, 27, UString(ids[r - 1]));
+  x.SetCell(1, 1, 28, UString(u"Val"));
+  x.SetCell(1, 3, 28, UString(u"Text"));
+  pair(29, u"Id", UString(u"=p"));
+  pair(30, u"Id", UString(u"=q"));
+  // AE1:AE2 a condition naming the field Amount by its header.
+  x.SetCell(1, 1, 31, UString(u"calc"));
+  Book.Row = 2;
+  Book.Col = 31;
+  // The cell shows #NAME? (amount is no defined name); the condition reads its text.
+  Book.SetFormula(1, 2, 31, u"=#NAME?");
+  x.FormulaTexts[{1, 2, 31}] = u"=amount>100";
+  Book.Row = 100;
+  Book.Col = 26;
+  Check({
+      {u"=DGET(A1:C7,3,L1:L2)", "200"},
+      {u"=DGET(A1:C7,3,M1:M2)", "#VALUE!"},
+      {u"=DCOUNTA(A1:C7,1,N1:N2)", "6"},
+      {u"=DGET(P1:Q3,1,R1:R2)", "#VALUE!"},
+      {u"=DGET(P1:Q3,1,S1:S2)", "\"k1\""},
+      {u"=DGET(P1:Q3,1,T1:T2)", "#VALUE!"},
+      {u"=DSUM(A1:C7,3,U1:U2)", "#VALUE!"},
+      {u"=DGET(AA1:AB4,2,AC1:AC2)", "\"Text\""},
+      {u"=DGET(AA1:AB4,2,AD1:AD2)", "#VALUE!"},
+      {u"=DSUM(A1:C7,3,AE1:AE2)", "470"},
+  });
+}
+
 } }  // namespace
 }  // namespace dedodiv

@@ -425,5 +425,26 @@ TEST_F(DynamicArrays, LambdaHelpersCallTheirLambdaPerItem) {
   });
 }
 
+TEST_F(DynamicArrays, TextAccumulatorsFailAtTheStepPastTheCellLimit) {
+  // A text that outgrows a cell is #VALUE! at the step that passes 32,767
+  // characters, whichever function grows it, and stays an error after. The
+  // accumulators start a few steps short of the limit.
+  Set(1, 1, 1, TCellValue(UString(32760, u'a')));
+  Check({
+      {u"=LEN(REDUCE(A1,SEQUENCE(3),LAMBDA(a,x,a&\"xy\")))", "32766"},
+      {u"=LEN(REDUCE(A1,SEQUENCE(4),LAMBDA(a,x,a&\"xy\")))", "#VALUE!"},
+      {u"=LEN(REDUCE(A1,SEQUENCE(100),LAMBDA(a,x,a&\"xy\")))", "#VALUE!"},
+      {u"=LEN(REDUCE(A1,SEQUENCE(4),LAMBDA(a,x,CONCAT(a,\"xy\"))))", "#VALUE!"},
+      {u"=LEN(REDUCE(A1,SEQUENCE(4),LAMBDA(a,x,CONCATENATE(a,\"xy\"))))", "#VALUE!"},
+      {u"=LEN(REDUCE(A1,SEQUENCE(4),LAMBDA(a,x,TEXTJOIN(\"\",,a,\"xy\"))))", "#VALUE!"},
+      {u"=LEN(REDUCE(A1,SEQUENCE(4),LAMBDA(a,x,LET(t,a&\"xy\",t))))", "#VALUE!"},
+      {u"=LEN(REDUCE(\"x\",SEQUENCE(15),LAMBDA(a,x,REPT(a,2))))", "#VALUE!"},
+      {u"=LEN(REDUCE(\"x\",SEQUENCE(14),LAMBDA(a,x,SUBSTITUTE(a,\"x\",\"xx\"))))", "16384"},
+      {u"=LEN(REDUCE(\"x\",SEQUENCE(15),LAMBDA(a,x,SUBSTITUTE(a,\"x\",\"xx\"))))", "#VALUE!"},
+      {u"=LEN(SCAN(A1,SEQUENCE(5),LAMBDA(a,x,a&\"xy\")))", "{32762;32764;32766;#VALUE!;#VALUE!}"},
+      {u"=LEN(MAP({3;4},LAMBDA(n,REDUCE(A1,SEQUENCE(n),LAMBDA(a,x,\"xy\"&a)))))", "{32766;#VALUE!}"},
+  });
+}
+
 } }  // namespace
 }  // namespace dedodiv

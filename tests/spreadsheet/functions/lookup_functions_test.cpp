@@ -59,6 +59,11 @@ class LookupFunctions : public ::testing::Test {
       x.SetCell(1, r + 1, 11, k[r]);
       x.SetCell(1, r + 1, 12, static_cast<double>(100 + r + 1));
     }
+    // M1:N10: 33 but for the 100 of M5, out of order; 201 to 210 beside.
+    for (int r = 0; r < 10; ++r) {
+      x.SetCell(1, r + 1, 13, r == 4 ? 100.0 : 33.0);
+      x.SetCell(1, r + 1, 14, static_cast<double>(200 + r + 1));
+    }
     // Row 20, sparse: A20=1, C20=5, F20=9; row 21 below them 10, 50, 90.
     x.SetCell(1, 20, 1, 1.0);
     x.SetCell(1, 20, 3, 5.0);
@@ -113,8 +118,25 @@ TEST_F(LookupFunctions, VLookupExactApproximateAndWildcards) {
       {u"=VLOOKUP(7,A1:B5,3,FALSE)", "#REF!"},
       {u"=VLOOKUP(7,A1:B5,0)", "#VALUE!"},
       {u"=VLOOKUP(7,A1:B5,2.9,FALSE)", "70"},
-      {u"=VLOOKUP(7,A1:B5,\"x\")", "#VALUE!"},
+      // A column number that is an error or a text of no whole number is
+      // #REF!, after the errors of the other arguments; an empty or omitted
+      // range_lookup asks for an exact match, a text for it is #VALUE!.
+      {u"=VLOOKUP(7,A1:B5,\"x\")", "#REF!"},
+      {u"=VLOOKUP(7,A1:B5,1/0,FALSE)", "#REF!"},
+      {u"=VLOOKUP(7,A1:B5,\"2\",FALSE)", "70"},
+      {u"=VLOOKUP(7,A1:B5,\"1.5\",FALSE)", "#REF!"},
+      {u"=VLOOKUP(7,A1:B5,\"0\",FALSE)", "#VALUE!"},
+      {u"=VLOOKUP(1/0,A1:B5,\"x\")", "#DIV/0!"},
+      {u"=VLOOKUP(7,A1:B5,\"x\",#N/A)", "#N/A"},
+      {u"=VLOOKUP(3,A1:B5,2,Z1)", "30"},
+      {u"=VLOOKUP(3,A1:B5,2,)", "30"},
+      {u"=VLOOKUP(3,A1:B5,2,\"TRUE\")", "#VALUE!"},
       {u"=VLOOKUP(7,A1:B5,2,\"maybe\")", "#VALUE!"},
+      {u"=HLOOKUP(5,A20:F22,\"#DIV/0\",FALSE)", "#REF!"},
+      // Over values out of order the bisection's first probe is the lower
+      // middle: the 100 of M5, so the 33 found is the one of M4.
+      {u"=VLOOKUP(33,M1:N10,2)", "204"},
+      {u"=VLOOKUP(33,M1:N10,2,TRUE)", "204"},
       {u"=VLOOKUP(7,A1:B5,2,1/0)", "#DIV/0!"},
       {u"=VLOOKUP(Z1,A1:B5,2,FALSE)", "#N/A"},
       {u"=VLOOKUP(2,{1,10;2,20},2)", "20"},
@@ -195,6 +217,88 @@ TEST_F(LookupFunctions, MatchAndLookup) {
       {u"=LOOKUP({2;6},G1:G8,H1:H8)", "{10;50}"},
       {u"=SUM(LOOKUP({3,4},A1:B5))", "64"},
       {u"=LOOKUP({2,0},{1,2,3},{10,20,30})", "{20,#N/A}"},
+  });
+}
+
+// An approximate VLOOKUP bisects from the lower middle of the rows left (of
+// ten rows the fifth), so over unsorted data it lands where saved workbooks
+// say; a value of another kind than the key's takes no part in a search
+// for the nearest value, so texts between numbers do not hide the number
+// sought, nor numbers between texts the last text.
+TEST_F(LookupFunctions, NearestSearchesOverUnsortedDataAndMixedKinds) {
+  auto& x = Book.Xls;
+  // Sheet2 D1:E10: 33 in every row but 100 in the fifth; F1:G10 the same
+  // with 5 in the seventh and 100 in the ninth.
+  for (int32_t r = 1; r <= 10; ++r) {
+    x.SetCell(2, r, 4, r == 5 ? 100.0 : 33.0);
+    x.SetCell(2, r, 5, static_cast<double>(r));
+    x.SetCell(2, r, 6, r == 7 ? 5.0 : r == 9 ? 100.0 : 33.0);
+    x.SetCell(2, r, 7, static_cast<double>(r));
+  }
+  // Sheet2 H1:I10: numbers in order with texts between, and J1:J6 texts in
+  // order with numbers between.
+  const char16_t* texts[] = {nullptr, u"n/a", nullptr, nullptr, u"x", nullptr, u"-", nullptr, nullptr, u"y"};
+  const double numbers[] = {100, 0, 200, 300, 0, 534, 0, 600, 700, 0};
+  for (int32_t r = 1; r <= 10; ++r) {
+    if (texts[r - 1] != nullptr)
+      x.SetCell(2, r, 8, UString(texts[r - 1]));
+    else
+      x.SetCell(2, r, 8, numbers[r - 1]);
+    x.SetCell(2, r, 9, static_cast<double>(10 * r));
+  }
+  const char16_t* sorted[] = {u"apple", nullptr, u"kiwi", nullptr, u"pear", nullptr};
+  for (int32_t r = 1; r <= 6; ++r) {
+    if (sorted[r - 1] != nullptr)
+      x.SetCell(2, r, 10, UString(sorted[r - 1]));
+    else
+      x.SetCell(2, r, 10, static_cast<double>(r));
+  }
+  Check({
+      {u"=VLOOKUP(33,Sheet2!D1:E10,2,TRUE)", "4"},
+      {u"=VLOOKUP(33,Sheet2!F1:G10,2,TRUE)", "6"},
+      {u"=VLOOKUP(33,Sheet2!D1:E9,2,TRUE)", "4"},
+      {u"=HLOOKUP(3,{1,2,3,4,5,6},1,TRUE)", "3"},
+      {u"=LOOKUP(534,Sheet2!H1:H10,Sheet2!I1:I10)", "60"},
+      {u"=LOOKUP(650,Sheet2!H1:H10,Sheet2!I1:I10)", "80"},
+      {u"=VLOOKUP(534,Sheet2!H1:I10,2,TRUE)", "60"},
+      {u"=MATCH(534,Sheet2!H1:H10,1)", "6"},
+      {u"=MATCH(9.99E+307,Sheet2!H1:H10)", "9"},
+      {u"=MATCH(\"zzz\",Sheet2!H1:H10)", "10"},
+      {u"=VLOOKUP(\"zzz\",Sheet2!J1:J6,1,TRUE)", "\"pear\""},
+      {u"=LOOKUP(\"m\",Sheet2!J1:J6)", "\"kiwi\""},
+      {u"=LOOKUP(99,Sheet2!J1:J6)", "6"},
+  });
+}
+
+// VLOOKUP's and HLOOKUP's number of the column or row: a text reading as a
+// whole number counts, any other text or an error is #REF! (but an error of
+// the lookup value or of range_lookup is told first), below 1 #VALUE!;
+// range_lookup takes numbers and Booleans, an empty cell is FALSE and a
+// text #VALUE!. Sheet3 A20:A25 hold "2", "0.9", "29.9e-1", "TRUE", #N/A
+// and "false"; A26 is empty.
+TEST_F(LookupFunctions, ColumnNumbersAndRangeLookupsOfOtherKinds) {
+  auto& x = Book.Xls;
+  const char16_t* texts[] = {u"2", u"0.9", u"29.9e-1", u"TRUE"};
+  for (int32_t r = 0; r < 4; ++r) x.SetCell(3, 20 + r, 1, UString(texts[r]));
+  x.SetCell(3, 24, 1, TCellValue(E::ErrNA));
+  x.SetCell(3, 25, 1, UString(u"false"));
+  Check({
+      {u"=VLOOKUP(3,A1:B5,Sheet3!A20,FALSE)", "30"},
+      {u"=VLOOKUP(3,A1:B5,Sheet3!A21,FALSE)", "#REF!"},
+      {u"=VLOOKUP(3,A1:B5,Sheet3!A22,FALSE)", "#REF!"},
+      {u"=VLOOKUP(3,A1:B5,Sheet3!A23,FALSE)", "#REF!"},
+      {u"=VLOOKUP(3,A1:B5,#DIV/0!,TRUE)", "#REF!"},
+      {u"=VLOOKUP(3,A1:B5,TRUE,FALSE)", "3"},
+      {u"=VLOOKUP(3,A1:B5,FALSE,FALSE)", "#VALUE!"},
+      {u"=VLOOKUP(3,A1:B5,Sheet3!A26,FALSE)", "#VALUE!"},
+      {u"=VLOOKUP(#N/A,A1:B5,\"x\",TRUE)", "#N/A"},
+      {u"=VLOOKUP(3,A1:B5,\"x\",#N/A)", "#N/A"},
+      {u"=VLOOKUP(3,A1:B5,2,Sheet3!A26)", "30"},
+      {u"=VLOOKUP(3,A1:B5,2,)", "30"},
+      {u"=VLOOKUP(3,A1:B5,2,Sheet3!A25)", "#VALUE!"},
+      {u"=VLOOKUP(3,A1:B5,2,Sheet3!A23)", "#VALUE!"},
+      {u"=VLOOKUP(3,A1:B5,2,-0.01)", "32"},
+      {u"=HLOOKUP(5,A20:F21,Sheet3!A24,FALSE)", "#REF!"},
   });
 }
 
@@ -333,9 +437,10 @@ TEST_F(LookupFunctions, NearestMatchesInAPassAnswerAsAScan) {
         const UString f = u"=MATCH(" + key + u"," + line + u"," + type + u")";
         scanned.emplace_back(f, Book.Text(f));
       }
-  // The scan stops at the first value beyond the key: for 100 the text in
-  // the third row; TRUE is beyond nothing and the last value is TRUE.
-  EXPECT_EQ(Book.Text(u"=MATCH(100,Sheet2!D3:D62,1)"), "2");
+  // The scan passes over the values of other kinds and stops at the first
+  // value beyond the key: 100 is beyond no number and the last number is in
+  // the 59th row; TRUE is beyond nothing and the last value is TRUE.
+  EXPECT_EQ(Book.Text(u"=MATCH(100,Sheet2!D3:D62,1)"), "59");
   EXPECT_EQ(Book.Text(u"=MATCH(TRUE,Sheet2!D3:D62,1)"), "60");
   TRecalcCachePass pass(&Book.Xls);
   for (int round = 0; round < 2; ++round)

@@ -135,6 +135,26 @@ TEST_F(RangeIfsAndSumProduct, SumProductFamily) {
   });
 }
 
+// The pair functions: no position where both hold numbers is #DIV/0!; an
+// error anywhere is the result, the first by position (row by row, the
+// first range's before the second's at one position).
+TEST_F(RangeIfsAndSumProduct, PairFunctionsWithoutPairsOrWithErrors) {
+  Check({
+      {u"=SUMX2MY2(H1:H3,I1:I3)", "-42"},
+      {u"=SUMX2MY2(A1:A3,H1:H3)", "#DIV/0!"},
+      {u"=SUMX2PY2(I2,H2)", "#DIV/0!"},
+      {u"=SUMXMY2({\"a\",\"b\"},{1,2})", "#DIV/0!"},
+      {u"=SUMXMY2(E3:E4,E5:E6)", "#DIV/0!"},
+      {u"=SUMXMY2(C3:C5,B3:B5)", "#N/A"},
+      {u"=SUMXMY2({\"a\",#N/A},{1,2})", "#N/A"},
+      {u"=SUMX2MY2({1,#N/A},{#DIV/0!,2})", "#DIV/0!"},
+      {u"=SUMX2MY2({#DIV/0!,2},{1,#N/A})", "#DIV/0!"},
+      {u"=SUMX2PY2({#N/A,1},{#DIV/0!,1})", "#N/A"},
+      {u"=SUMX2PY2({1;#NUM!},{2,#N/A})", "#NUM!"},
+      {u"=1+SUMXMY2(A1:A2,B1:B2)", "#DIV/0!"},
+  });
+}
+
 TEST_F(RangeIfsAndSumProduct, FullColumnsOnSheetsOfDifferentHeightsPair) {
   for (int32_t r = 1; r <= 20; ++r) Book.Xls.SetCell(2, r, 2, 1.0);
   EXPECT_EQ(Book.Text(u"=SUMPRODUCT(Sheet1!H:H,Sheet2!B:B)"), "6");

@@ -42,6 +42,11 @@ class StatisticalFunctions : public ::testing::Test {
     x.SetCell(1, 1, 6, 7.0);
     x.SetCell(1, 2, 6, 5.0);
     x.SetCell(1, 3, 6, 9.0);
+    // N1:O2 5, 7 over 7, 5: a tie the walk meets in another order.
+    x.SetCell(1, 1, 14, 5.0);
+    x.SetCell(1, 1, 15, 7.0);
+    x.SetCell(1, 2, 14, 7.0);
+    x.SetCell(1, 2, 15, 5.0);
     // G1:K1 a row and L1:L5 a column for the paired measures.
     const double gx[] = {3, 2, 4, 5, 6}, ly[] = {9, 7, 12, 15, 17};
     for (int32_t i = 0; i < 5; ++i) {
@@ -79,7 +84,7 @@ TEST_F(StatisticalFunctions, VariancesAndStandardDeviations) {
       {u"=VAR(5)", "#DIV/0!"},
       {u"=STDEVP(5)", "0"},
       {u"=VARP(5)", "0"},
-      {u"=STDEV(\"3\",4)", "#VALUE!"},
+      {u"=STDEV(\"3\",4)", "0.7071067811865476"},
       {u"=STDEV(D1:D5)", "#DIV/0!"},
       {u"=STDEV(B1:B3,4)", "1.4142135623730951"},
       // TRUE, "x" and 2 count as 1, 0 and 2.
@@ -88,11 +93,77 @@ TEST_F(StatisticalFunctions, VariancesAndStandardDeviations) {
       {u"=STDEVPA(B1:B3)", "0.816496580927726"},
       {u"=VARPA(B1:B3)", "0.6666666666666666"},
       {u"=VAR({1,2,3})", "1"},
-      {u"=VAR(1,2,TRUE,\"x\",3)", "1"},
+      {u"=VAR(1,2,TRUE,\"x\",3)", "#VALUE!"},
       {u"=STDEV(C1:C3)", "#DIV/0!"},
       {u"=VAR(A1:A2,#N/A)", "#N/A"},
       {u"=STDEV((A1:A2,A4))", "1.5275252316519465"},
       {u"=1+VAR(#REF!,1,2)", "#REF!"},
+  });
+}
+
+// Values typed into the call count as numbers (TRUE 1, a text that reads as
+// a number that number, any other text #VALUE!); the cells of references
+// and the elements of arrays count only when they are numbers (the A forms
+// also take Booleans as 1 or 0 and texts as 0). B1:B3 holds TRUE, "x" and
+// 2.
+TEST_F(StatisticalFunctions, TypedArgumentsCountWhereCellsAndElementsDoNot) {
+  Check({
+      {u"=AVERAGE(TRUE,FALSE)", "0.5"},
+      {u"=AVERAGE(\"1\",\"2\")", "1.5"},
+      {u"=AVERAGE(B1:B3)", "2"},
+      {u"=AVERAGE(B1,B3)", "2"},
+      {u"=AVERAGE({TRUE,FALSE,2})", "2"},
+      {u"=AVERAGE(\"x\",1)", "#VALUE!"},
+      {u"=AVERAGEA(\"TRUE\",1)", "#VALUE!"},
+      {u"=AVERAGEA(TRUE,\"3\")", "2"},
+      {u"=AVERAGEA(B1:B3)", "1"},
+      {u"=AVERAGEA({1,TRUE,\"a\"})", "0.6666666666666666"},
+      {u"=AVERAGE({1,TRUE,\"a\"})", "1"},
+      {u"=MAXA({-1,TRUE,\"a\"})", "1"},
+      {u"=MINA({1,\"a\"})", "0"},
+      {u"=VARA({1,TRUE,\"a\"})", "0.33333333333333337"},
+      {u"=STDEVPA({TRUE,FALSE})", "0.5"},
+      {u"=COUNT(TRUE,\"1\",\"x\",#N/A,B1:B3)", "3"},
+      {u"=COUNTA(TRUE,\"x\",B1:B3)", "5"},
+      {u"=SUM(TRUE,\"2\",B1:B3,{TRUE,4})", "9"},
+      {u"=MAX(TRUE,B1)", "1"},
+      {u"=MIN(\"3\",B1:B3)", "2"},
+      {u"=PRODUCT(\"2\",TRUE,{TRUE,3})", "6"},
+      {u"=GEOMEAN(TRUE,\"4\")", "2"},
+      {u"=HARMEAN(TRUE,\"1\")", "1"},
+      {u"=HARMEAN(\"x\",1)", "#VALUE!"},
+      {u"=VAR(TRUE,FALSE,TRUE)", "0.33333333333333337"},
+      {u"=VAR.S(B1:B3,TRUE)", "0.5"},
+      {u"=VARP(TRUE,\"3\")", "1"},
+      {u"=STDEV(\"1\",\"2\")", "0.7071067811865476"},
+      {u"=STDEVA(\"x\",1)", "#VALUE!"},
+      {u"=DEVSQ(TRUE,\"3\")", "2"},
+      {u"=AVEDEV(TRUE,\"3\")", "1"},
+      {u"=KURT(TRUE,2,3,\"4\")", "-1.1999999999999993"},
+      {u"=SKEW(TRUE,2,\"6\")", "1.4578629673213048"},
+      {u"=SKEW(\"x\",1,2)", "#VALUE!"},
+      {u"=MEDIAN(TRUE,2)", "1.5"},
+      {u"=MEDIAN(B1:B3,TRUE)", "1.5"},
+      {u"=MEDIAN(\"x\",1)", "#VALUE!"},
+      {u"=PERCENTILE({TRUE,1,3},0.5)", "2"},
+  });
+}
+
+// MODE takes, of the values met equally often, the first in reading order:
+// the arguments from the first, a range row by row from the left. A single
+// cell holding a text that is no number is #VALUE!.
+TEST_F(StatisticalFunctions, ModeTakesTheFirstOfATieInReadingOrder) {
+  Check({
+      {u"=MODE(1,2,2,1)", "1"},
+      {u"=MODE(7,5,5,7)", "7"},
+      {u"=MODE(N1:O2)", "5"},
+      {u"=MODE(O1:O2,N1:N2)", "7"},
+      {u"=MODE.SNGL(4,N1:O2)", "5"},
+      {u"=MODE(1,2,2,3,3,3)", "3"},
+      {u"=MODE(TRUE,TRUE,2)", "1"},
+      {u"=MODE(B2,2,D1)", "#VALUE!"},
+      {u"=MODE(B1,B1,2)", "#N/A"},
+      {u"=MODE(B1:B3,2)", "2"},
   });
 }
 
@@ -131,12 +202,12 @@ TEST_F(StatisticalFunctions, OrderStatistics) {
       {u"=MEDIAN(3,1,2)", "2"},
       {u"=MEDIAN(1,2,3,4)", "2.5"},
       {u"=MEDIAN(1,,3)", "1"},
-      {u"=MEDIAN(\"3\")", "#NUM!"},
+      {u"=MEDIAN(\"3\")", "3"},
       {u"=MEDIAN(D1:D5)", "#NUM!"},
       {u"=MEDIAN(C1:C3)", "#DIV/0!"},
       {u"=MEDIAN(B1:B3,E1:E3)", "2.5"},
       {u"=MODE(1,2,2,3,3)", "2"},
-      {u"=MODE(3,3,1,1)", "1"},
+      {u"=MODE(3,3,1,1)", "3"},
       {u"=MODE(1,2,3)", "#N/A"},
       {u"=MODE(5)", "#N/A"},
       {u"=MODE(D1:D5)", "#NUM!"},

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/utf.h"
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/values/formula_contents.h"
 #include "tests/spreadsheet/functions/function_test_support.h"
@@ -181,6 +182,41 @@ TEST_F(SubTotalWorkbook, NestedSubtotalsCountOnceAndHiddenRowsFollowTheNumber) {
   EXPECT_EQ(At(4, 2), "29");
   EXPECT_EQ(At(5, 2), "26");
   EXPECT_EQ(At(6, 2), "4");
+}
+
+// tests/fixtures/functions/make_subtotal_filters.py: rows a table's or the
+// sheet's filter hides are left out by every function number, rows hidden by
+// hand only by 101 to 111, and a filter without criteria filters nothing.
+// Each formula must give the result the file saved (LibreOffice gives them
+// too, but for the hidden row of the filter without criteria).
+TEST(SubTotalFilters, FilteredRowsAreLeftOutByEveryNumberAndRowsHiddenByHandFrom101On) {
+  DAziZada xls;
+  xls.Open(platform::Utf8ToUtf16(std::string(MARKVANE_FIXTURES) + "/functions/subtotal_filters.xlsx"));
+  struct TSaved {
+    int32_t Sheet, Row;
+    double Value;
+  };
+  std::vector<TSaved> saved;
+  for (int32_t sheet = 1; sheet <= xls.Get_SheetCount(); ++sheet)
+    for (int32_t row = 1; row <= xls.GetRowCount(sheet); ++row) {
+      int32_t xf = -1;
+      const TCellValue v = xls.GetCellValue(sheet, row, 4, xf);
+      if (v.IsFormula()) saved.push_back({sheet, row, v.AsFormula().FormulaResult().AsNumber()});
+    }
+  ASSERT_EQ(saved.size(), 13u);
+  xls.Recalc(true);
+  for (const TSaved& s : saved) {
+    int32_t xf = -1;
+    const TCellValue v = xls.GetCellValue(s.Sheet, s.Row, 4, xf);
+    SCOPED_TRACE(platform::Utf16ToUtf8(v.AsFormula().Text()));
+    EXPECT_EQ(v.AsFormula().FormulaResult().AsNumber(), s.Value);
+  }
+  // A row hidden by hand inside the filtered table is a filtered row too.
+  xls.Set_ActiveSheet(1);
+  xls.SetRowHidden(2, true);
+  xls.Recalc(true);
+  EXPECT_EQ(testing_support::Render(xls.GetCellValue(1, 4).AsFormula().FormulaResult()), "140");
+  EXPECT_EQ(testing_support::Render(xls.GetCellValue(3, 4).AsFormula().FormulaResult()), "1140");
 }
 
 } }  // namespace

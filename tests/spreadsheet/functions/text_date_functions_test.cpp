@@ -150,8 +150,8 @@ TEST_F(TextAndDateFunctions, DatesInThe1900System) {
       {u"=DATE(1900,3,1)", "61"},
       {u"=DATE(-1,1,1)", "#NUM!"},
       {u"=DATE(10000,1,1)", "#NUM!"},
-      {u"=DAY(59)&\"/\"&DAY(60)&\"/\"&MONTH(61)", "\"28/28/3\""},
-      {u"=DAY(2958466)", "#N/A"},
+      {u"=DAY(59)&\"/\"&DAY(60)&\"/\"&MONTH(61)", "\"28/29/3\""},
+      {u"=DAY(2958466)", "#NUM!"},
       {u"=TIME(25,0,0)*24", "1"},
       {u"=TIME(0,59,60)*24", "1"},
       {u"=TIME(0,0,-1)", "#NUM!"},
@@ -187,6 +187,50 @@ TEST_F(TextAndDateFunctions, DatesInThe1900System) {
   });
 }
 
+// The serials' own calendar in the 1900 system: serial 0 is day 0 of
+// January 1900 and serial 60 is 29 February 1900, so DATE and the date parts
+// meet there, the day of the week follows the serial (serial 1 a Sunday),
+// and DATEDIF and DAYS360 count those days (EDATE and the working days in
+// the add-in tests); negative serials and those past 9999 are #NUM!.
+TEST_F(TextAndDateFunctions, SerialZeroAndTheLeapDayOf1900) {
+  Check({
+      {u"=DATE(1900,2,29)", "60"},
+      {u"=DATE(1900,3,0)", "60"},
+      {u"=DATE(1900,2,30)", "61"},
+      {u"=DATE(1900,1,22222)", "22222"},
+      {u"=DATE(1900,1,0)", "0"},
+      {u"=DATE(1900,1,-1)", "#NUM!"},
+      {u"=DATE(1899,12,31)", "693962"},
+      {u"=DATE(9999,12,31)", "2958465"},
+      {u"=DATE(9999,12,32)", "#NUM!"},
+      {u"=YEAR(0)&\"/\"&MONTH(0)&\"/\"&DAY(0)", "\"1900/1/0\""},
+      {u"=DAY(0.75)&\"/\"&HOUR(0.75)", "\"0/18\""},
+      {u"=MONTH(60)&\"/\"&DAY(60)&\"/\"&DAY(61)&\"/\"&DAY(1)", "\"2/29/1/1\""},
+      {u"=DAY(DATE(2024,3,3))", "3"},
+      {u"=MONTH(-10)", "#NUM!"},
+      {u"=DAY(-1)", "#NUM!"},
+      {u"=HOUR(-0.5)", "#NUM!"},
+      {u"=YEAR(2958465.5)", "9999"},
+      {u"=YEAR(2958466)", "#NUM!"},
+      {u"=WEEKDAY(0)&WEEKDAY(1)&WEEKDAY(60)&WEEKDAY(61)", "\"7145\""},
+      {u"=WEEKDAY(-1)", "#NUM!"},
+      {u"=DATEDIF(0,31,\"d\")", "31"},
+      {u"=DATEDIF(31,60,\"md\")", "29"},
+      {u"=DATEDIF(60,425,\"m\")", "11"},
+      {u"=DATEDIF(-1,5,\"d\")", "#NUM!"},
+      {u"=DAYS360(59,61)", "3"},
+      {u"=DAYS360(60,61)", "1"},
+  });
+  Book.Xls.Dates1904 = true;
+  Check({
+      {u"=YEAR(0)&\"/\"&MONTH(0)&\"/\"&DAY(0)", "\"1904/1/1\""},
+      {u"=DATE(1903,12,31)", "#NUM!"},
+      {u"=DAY(-1)", "#NUM!"},
+      {u"=WEEKDAY(0)", "6"},
+  });
+  Book.Xls.Dates1904 = false;
+}
+
 // A time counts to the nearest whole second: 10:46:33.6 is second 34, and
 // where the rounding carries, the minute and the hour follow it (LibreOffice
 // leaves them: MINUTE(10+59.5/86400) 0, HOUR(0.99999999) 23). The date parts
@@ -202,7 +246,7 @@ TEST_F(TextAndDateFunctions, TimePartsCountToTheNearestSecond) {
       {u"=SECOND(0.999994)&\"/\"&MINUTE(0.999994)&\"/\"&HOUR(0.999994)", "\"59/59/23\""},
       {u"=SECOND(0.99999999)&\"/\"&MINUTE(0.99999999)&\"/\"&HOUR(0.99999999)", "\"0/0/0\""},
       {u"=DAY(45000.99999999)", "15"},
-      {u"=SECOND(-0.5/86400)", "0"},
+      {u"=SECOND(-0.5/86400)", "#NUM!"},
       {u"=SECOND(0.5/86400)&SECOND(1.5/86400)&SECOND(2.5/86400)", "\"123\""},
       {u"=SUMPRODUCT(SECOND(ROW(1:5)/7))", "163"},
       {u"=SUMPRODUCT(MINUTE(ROW(1:5)/7)+HOUR(ROW(1:5)/7))", "192"},
@@ -267,6 +311,19 @@ TEST_F(TextAndDateFunctions, ConversionFunctions) {
       {u"=N(A2)", "45354"},
       {u"=N({5,6})", "5"},
   });
+  // A range given to T or N is read at its first cell, also from a row the
+  // range crosses (row 2 here, whose cell A2 holds a number).
+  Book.Row = 2;
+  Check({
+      {u"=T(A1:A2)", "\"abc\""},
+      {u"=T(A2:A3)", "\"\""},
+      {u"=T((A1,A2))", "\"abc\""},
+      {u"=T(IF(TRUE,A1:A2))", "\"abc\""},
+      {u"=N(A1:A2)", "0"},
+      {u"=N(A2:B9)", "45354"},
+      {u"=N(Sheet2!A1:A3)", "0"},
+  });
+  Book.Row = 100;
   Book.Xls.Dates1904 = true;
   Check({{u"=DATEVALUE(\"2024-03-05\")", "43894"}, {u"=DAYS360(\"2024-01-31\",\"2024-03-01\")", "31"}});
 }

@@ -93,8 +93,8 @@ TEST_F(WorksheetFunctions, AggregatesSkipWhatTheyShouldAndStopAtTheFirstError) {
       {u"=COUNT(1,,2)", "3"},
       {u"=SUM(\"3\",TRUE)", "4"},
       {u"=SUM(\"abc\")", "#VALUE!"},
-      {u"=AVERAGE(\"abc\",2)", "2"},
-      {u"=COUNT(TRUE,\"1\")", "1"},
+      {u"=AVERAGE(\"abc\",2)", "#VALUE!"},
+      {u"=COUNT(TRUE,\"1\")", "2"},
       {u"=SUM(A1:A3)", "#DIV/0!"},
       {u"=SUM(#N/A,#DIV/0!)", "#DIV/0!"},
       {u"=COUNT(A1:A3)", "2"},
@@ -187,6 +187,47 @@ TEST_F(WorksheetFunctions, LogicalFunctionsOverValuesRangesAndArrays) {
       {u"=NOT({1,0,\"x\"})", "{FALSE,TRUE,#VALUE!}"},
       {u"=NOT(\"false\")", "TRUE"},
       {u"=AND((L1,K1))", "TRUE"},
+  });
+}
+
+// The empty cells and texts of a reference, a single cell too, take no
+// part; the function is #VALUE! only when no argument holds a truth value.
+// An omitted argument and the empty value a lookup gives are FALSE. K1:K3
+// holds TRUE, nothing and "abc"; C1:C2 "a" and "b" (D1 beside them empty).
+TEST_F(WorksheetFunctions, LogicalFunctionsLeaveOutTheTextsAndEmptyCellsOfReferences) {
+  Check({
+      {u"=AND(K1,K3)", "TRUE"},
+      {u"=AND(TRUE,D1)", "TRUE"},
+      {u"=OR(FALSE,D1)", "FALSE"},
+      {u"=AND(K1,C1:C2)", "TRUE"},
+      {u"=OR(C1:C2,K2:K3)", "#VALUE!"},
+      {u"=XOR(TRUE,K3,K2)", "TRUE"},
+      {u"=AND((K1,K3),C1)", "TRUE"},
+      {u"=AND((C1,K3))", "#VALUE!"},
+      {u"=AND(D1,)", "FALSE"},
+      {u"=OR(D1,)", "FALSE"},
+      {u"=AND(,TRUE)", "FALSE"},
+      {u"=AND(TRUE,VLOOKUP(\"a\",C1:D2,2,FALSE))", "FALSE"},
+      {u"=OR(FALSE,VLOOKUP(\"a\",C1:D2,2,FALSE))", "FALSE"},
+      {u"=OR(C1:C2,1/0)", "#DIV/0!"},
+      {u"=AND(K1,\"abc\")", "#VALUE!"},
+  });
+}
+
+// A function of several numbers reads every argument, and of several that
+// fail the first written decides.
+TEST_F(WorksheetFunctions, TheFirstFailingArgumentOfSeveralNumbersDecides) {
+  Check({
+      {u"=ATAN2(#N/A,#NAME?)", "#N/A"},
+      {u"=ATAN2(1/0,\"x\")", "#DIV/0!"},
+      {u"=ATAN2(\"x\",1/0)", "#VALUE!"},
+      {u"=ATAN2(1,#NUM!)", "#NUM!"},
+      {u"=POWER(#N/A,1/0)", "#N/A"},
+      {u"=MOD(1/0,#N/A)", "#DIV/0!"},
+      {u"=DATE(#N/A,1,1/0)", "#N/A"},
+      {u"=ROUND(\"x\",#REF!)", "#VALUE!"},
+      {u"=1+ATAN2(#REF!,#N/A)", "#REF!"},
+      {u"=ATAN2({1,#N/A},#DIV/0!)", "#DIV/0!"},
   });
 }
 
@@ -295,7 +336,19 @@ TEST_F(WorksheetFunctions, RoundingFunctions) {
       {u"=ROUNDUP(5.01,-0.9)", "10"},
       {u"=ROUNDUP(3.14159,2)", "3.15"},
       {u"=ROUNDDOWN(-3.14159,2)", "-3.14"},
-      {u"=ROUNDUP(0.1+0.2,1)", "0.30000000000000004"},
+      {u"=ROUNDUP(0.1+0.2,1)", "0.3"},
+      // Many digits: the result is the decimal rounded to, where the snap
+      // tolerance would take away the digit the value has.
+      {u"=ROUNDUP(1/3,15)", "0.333333333333334"},
+      {u"=ROUNDDOWN(2/3,15)", "0.666666666666666"},
+      {u"=ROUNDUP(1.0000000000000002,15)", "1.000000000000001"},
+      {u"=ROUNDDOWN(1.0000000000000002,15)", "1"},
+      {u"=ROUNDUP(-1/3,14)", "-0.33333333333334"},
+      {u"=ROUNDDOWN(-2/3,14)", "-0.66666666666666"},
+      {u"=ROUNDUP(1/3,10)", "0.3333333334"},
+      {u"=ROUNDDOWN(2/3,12)", "0.666666666666"},
+      {u"=ROUNDUP(123456.7890123,7)", "123456.7890123"},
+      {u"=ROUNDDOWN(0.1,16)", "0.1"},
       {u"=ROUNDUP(2,5)", "2"},
       {u"=ROUNDDOWN(12345,-2)", "12300"},
       {u"=ROUNDUP(1,3E9)", "#NUM!"},
@@ -327,7 +380,9 @@ TEST_F(WorksheetFunctions, RoundingFunctions) {
       {u"=FLOOR(2.5,1)", "2"},
       {u"=FLOOR(-2.5,2)", "-4"},
       {u"=FLOOR(-2.5,-2)", "-2"},
-      {u"=FLOOR(5,0)", "0"},
+      {u"=FLOOR(5,0)", "#DIV/0!"},
+      {u"=FLOOR(-1,0)", "#DIV/0!"},
+      {u"=FLOOR(0,0)", "0"},
       {u"=CEILING.PRECISE(-4.3,-2)", "-4"},
       {u"=FLOOR.PRECISE(-3.2)", "-4"},
       {u"=ISO.CEILING(4.3)", "5"},

@@ -1,12 +1,16 @@
 // Data validations: DV and DVAL records written and read back, the text
-// rules, the split of long rectangle lists, malformed records, and the
-// rules following inserted, deleted, copied and moved cells.
+// rules, the split of long rectangle lists, malformed records, the rules
+// following inserted, deleted, copied and moved cells, and the rules of a
+// file read through the index of their cells.
 
 #include "spreadsheet/model/data_validation.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "spreadsheet/core/exceptions.h"
+#include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formula/ref_tokens.h"
 #include "spreadsheet/formula/test_biff8_converter.h"
@@ -194,6 +198,27 @@ TEST(DataValidation, FollowsInsertedColumnsAndDeletedRows) {
   EXPECT_EQ(list.Count(), 0);
 }
 
+// A rule to the sheet's last row (or column) keeps running to it: rows and
+// columns inserted push only empty lines off the sheet instead of being
+// refused, and deleted ones above it leave it at the end.
+TEST(DataValidation, RulesToTheSheetsLastLineStayThere) {
+  const int32_t lastRow = TZozConsts::Max_Rows(), lastCol = TZozConsts::Max_Columns();
+  TDataValidationList list;
+  list.AddRange(R(4, 0, lastRow, 0), WholeBetween(), true);
+  list.AddRange(R(2, 3, 2, lastCol), std::make_unique<TDataValidation>(), true);
+  list.InsertAndCopyRange(R(1, 0, 1, lastCol), 1, 0, 2, 0, TRangeCopyMode::None, TZozInsertMode::ShiftRowDown);
+  EXPECT_TRUE(Same(list.Item(0)->Ranges()[0], R(6, 0, lastRow, 0)));
+  list.InsertAndCopyRange(R(0, 1, lastRow, 1), 0, 1, 0, 1, TRangeCopyMode::None, TZozInsertMode::ShiftColRight);
+  EXPECT_TRUE(Same(list.Item(1)->Ranges()[0], R(4, 4, 4, lastCol)));
+  list.DeleteRange(R(0, 0, 2, lastCol), 1, 0);
+  EXPECT_TRUE(Same(list.Item(0)->Ranges()[0], R(3, 0, lastRow, 0)));
+  list.DeleteRange(R(0, 2, lastRow, 2), 0, 1);
+  EXPECT_TRUE(Same(list.Item(1)->Ranges()[0], R(1, 3, 1, lastCol)));
+  // Rows deleted down to the last one take the end with them.
+  list.DeleteRange(R(lastRow - 9, 0, lastRow, lastCol), 1, 0);
+  EXPECT_TRUE(Same(list.Item(0)->Ranges()[0], R(3, 0, lastRow - 10, 0)));
+}
+
 TEST(DataValidation, CopiedRowsExtendTheRuleAndMovesCarryIt) {
   TDataValidationList list;
   list.AddRange(R(0, 0, 0, 1), WholeBetween(), true);
@@ -266,6 +291,48 @@ std::unique_ptr<TDataValidation> ListFrom(TBytes source, const TXlsCellRange& ce
   dv->FirstFormula = TDvFormula{std::move(source)};
   dv->AddRange(cells);
   return dv;
+}
+
+// Rules read through the index of their cells end as rules added one by one
+// over the whole list do (AddRule): rectangles of one cell, of a few rows
+// and columns, beside and over each other, and whole rows and columns that
+// take cells from many, with rules left with no cells gone after Finish.
+TEST(DataValidationReading, EndsAsRulesAddedOverTheWholeListDo) {
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rnd(seed);
+    const auto pick = [&](int32_t n) { return int32_t(rnd() % uint32_t(n)); };
+    TDataValidationList added, read;
+    TDataValidationReading reading(read);
+    for (int32_t k = 0; k < 300; ++k) {
+      std::vector<TXlsCellRange> ranges;
+      for (int32_t n = 1 + pick(3); n > 0; --n) {
+        const int32_t kind = pick(20);
+        const int32_t top = pick(200), left = pick(40);
+        if (kind == 0)
+          ranges.push_back(R(0, left, TZozConsts::Max_Rows(), left));
+        else if (kind == 1)
+          ranges.push_back(R(top, 0, top, TZozConsts::Max_Columns()));
+        else if (kind < 8)
+          ranges.push_back(R(top, left, top + pick(40), left + pick(12)));
+        else
+          ranges.push_back(R(top, left, top, left));
+      }
+      auto dv = WholeBetween();
+      dv->FErrorBoxText = IntToString(k);
+      added.AddRule(dv->Clone(), ranges);
+      reading.Add(std::move(dv), ranges);
+    }
+    reading.Finish();
+    ASSERT_EQ(read.Count(), added.Count());
+    for (int32_t i = 0; i < added.Count(); ++i) {
+      EXPECT_EQ(read.Item(i)->FErrorBoxText, added.Item(i)->FErrorBoxText);
+      const std::vector<TXlsCellRange>& a = added.Item(i)->Ranges();
+      const std::vector<TXlsCellRange>& b = read.Item(i)->Ranges();
+      ASSERT_EQ(a.size(), b.size());
+      for (size_t j = 0; j < a.size(); ++j) EXPECT_TRUE(Same(a[j], b[j]));
+    }
+  }
 }
 
 TEST(DataValidationFormulas, ListsFromOtherSheetsAreOfTheLaterKind) {

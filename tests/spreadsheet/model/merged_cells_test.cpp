@@ -194,6 +194,34 @@ TEST(MergedCellsTest, InsertDeleteAndMoveThroughTheList) {
   EXPECT_EQ(moved.CellMergedBounds(0, 3), TXlsCellRange::Create(0, 2, 0, 3));
 }
 
+// Whole columns inserted as a copy of others (A:D copied before K): a
+// merged range the insertion widens across the copies (J2:K2, then J2:O2)
+// is unmerged where a copied one (B2:B3, copied to L2:L3) overlaps it, and
+// named in the answer; one that no copy overlaps (J6:K6) stays widened.
+TEST(MergedCellsTest, CopiesInsertedOverAWidenedRangeUnmergeIt) {
+  const int32_t lastRow = TZozConsts::Max_Rows();
+  TMergedCellList list;
+  Merge(list, {{1, 1, 2, 1}, {1, 9, 1, 10}, {5, 9, 5, 10}});
+  const std::vector<TXlsCellRange> unmerged = list.InsertAndCopyRange(
+      TXlsCellRange::Create(0, 0, lastRow, 3), 0, 10, 0, 1, TRangeCopyMode::OnlyFormulas, TZozInsertMode::ShiftColRight,
+      SameSheet());
+  EXPECT_EQ(Rects(list), (std::vector<Rect>{{1, 1, 2, 1}, {5, 9, 5, 14}, {1, 11, 2, 11}}));
+  ASSERT_EQ(unmerged.size(), 1u);
+  EXPECT_EQ(unmerged[0], TXlsCellRange::Create(1, 9, 1, 14));
+  for (int32_t i = 0; i < list.CellMergedListCount(); ++i)
+    for (int32_t k = i + 1; k < list.CellMergedListCount(); ++k) {
+      const TXlsCellRange a = list.CellMergedList(i), b = list.CellMergedList(k);
+      EXPECT_TRUE(a.Bottom < b.Top || b.Bottom < a.Top || a.Right < b.Left || b.Right < a.Left);
+    }
+  // Without copies the insertion widens both.
+  TMergedCellList plain;
+  Merge(plain, {{1, 9, 1, 10}});
+  EXPECT_TRUE(plain.InsertAndCopyRange(TXlsCellRange::Create(0, 0, lastRow, 3), 0, 10, 0, 1, TRangeCopyMode::None,
+                                       TZozInsertMode::ShiftColRight, SameSheet())
+                  .empty());
+  EXPECT_EQ(Rects(plain), (std::vector<Rect>{{1, 9, 1, 14}}));
+}
+
 TEST(MergedCellsTest, CopyingMergedRanges) {
   TMergedCellList list;
   Merge(list, {{0, 0, 1, 1}, {0, 3, 1, 5}});

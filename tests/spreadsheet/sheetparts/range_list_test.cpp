@@ -142,6 +142,48 @@ TEST(RangeListTest, InsertAndDeleteRows) {
   }
 }
 
+// In a list whose ends at the sheet's last line stand for "to the end" (as
+// conditional formats read from BIFF8), deleting lines above that end keeps
+// it; a merged-cell list moves it up like any other line.
+TEST(RangeListTest, DeletingLinesKeepsAnEndAtTheSheetsLastLine) {
+  const int32_t lastRow = TZozConsts::Max_Rows(), lastCol = TZozConsts::Max_Columns();
+  struct Case {
+    const char* what;
+    TXlsCellRange block;
+    int32_t rowCount, colCount;
+    Rect before;
+    std::vector<Rect> toEnd, merged;
+  };
+  const Case cases[] = {
+      {"row above the start", TXlsCellRange::Create(1, 0, 1, lastCol), -1, 0, {19, 0, lastRow, 0},
+       {{18, 0, lastRow, 0}}, {{18, 0, lastRow - 1, 0}}},
+      {"rows inside", TXlsCellRange::Create(20, 0, 29, lastCol), -1, 0, {19, 0, lastRow, 0},
+       {{19, 0, lastRow, 0}}, {{19, 0, lastRow - 10, 0}}},
+      {"a whole column", TXlsCellRange::Create(4, 0, 5, lastCol), -1, 0, {0, 2, lastRow, 2},
+       {{0, 2, lastRow, 2}}, {{0, 2, lastRow - 2, 2}}},
+      // Rows deleted down to the last one take the end with them.
+      {"rows to the end", TXlsCellRange::Create(lastRow - 9, 0, lastRow, lastCol), -1, 0, {19, 0, lastRow, 0},
+       {{19, 0, lastRow - 10, 0}}, {{19, 0, lastRow - 10, 0}}},
+      {"every row of it", TXlsCellRange::Create(lastRow - 9, 0, lastRow, lastCol), -1, 0,
+       {lastRow - 5, 0, lastRow, 1}, {}, {}},
+      {"column before the start", TXlsCellRange::Create(0, 1, lastRow, 1), 0, -1, {0, 3, 0, lastCol},
+       {{0, 2, 0, lastCol}}, {{0, 2, 0, lastCol - 1}}},
+      // Inserted lines push nothing past the last one.
+      {"rows inserted", TXlsCellRange::Create(1, 0, 1, lastCol), 1, 0, {19, 0, lastRow, 0},
+       {{20, 0, lastRow, 0}}, {{20, 0, lastRow, 0}}},
+  };
+  for (const Case& c : cases) {
+    auto toEnd = ValidationLike();
+    Add(toEnd, {c.before});
+    toEnd.ArrangeInsertRange(c.block, c.rowCount, c.colCount, SameSheet());
+    EXPECT_EQ(Rects(toEnd), c.toEnd) << c.what;
+    auto merged = MergedLike();
+    Add(merged, {c.before});
+    merged.ArrangeInsertRange(c.block, c.rowCount, c.colCount, SameSheet());
+    EXPECT_EQ(Rects(merged), c.merged) << c.what;
+  }
+}
+
 TEST(RangeListTest, DeleteColumnsKeepsSurvivingColumns) {
   auto list = MergedLike();
   Add(list, {{0, 1, 0, 4}, {2, 3, 3, 5}});

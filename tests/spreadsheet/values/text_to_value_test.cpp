@@ -152,6 +152,10 @@ TEST(TextToValueTest, DatesAndElapsedTimes) {
   EXPECT_DOUBLE_EQ(value, Date(2024, 3, 4, 13, 5));
   // A year without a serial number is no date.
   EXPECT_FALSE(ConvertDateToNumber(u"4/3/0024", false, value));
+  // A year and a month alone are none either; with the day they are one.
+  EXPECT_FALSE(ConvertDateToNumber(u"2019/01", false, value));
+  ASSERT_TRUE(ConvertDateToNumber(u"2019/01/18", false, value));
+  EXPECT_DOUBLE_EQ(value, Date(2019, 1, 18));
 
   ASSERT_TRUE(ConvertDateToNumber(u"25:30", false, value));
   EXPECT_DOUBLE_EQ(TZozDateTime::ToOADate(value, false), 1.0625);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 
 #include "spreadsheet/core/dedodiv_exception.h"
@@ -140,7 +142,7 @@ TEST(Ole2File, FindsEntriesByNameAndByPath) {
                          .Write();
   auto stream = TMemoryStream_Create(file);
   TOle2File f(*stream);
-  // Plain names ignore case; the first entry in directory order wins.
+  // Plain names ignore case and name a child of the root.
   ASSERT_TRUE(f.SelectStream(u"workbook"));
   EXPECT_EQ(f.Length(), 50);
   const std::u16string root = std::u16string(1, u'\0') + u"Root Entry";
@@ -164,6 +166,67 @@ TEST(Ole2File, FindsEntriesByNameAndByPath) {
   EXPECT_EQ(f.ListStreams(),
             (std::vector<std::u16string>{path({u"Workbook"}), path({u"\u0005SummaryInformation"}), path({u"A", u"B"}),
                                          path({u"A", u"Workbook"})}));
+}
+
+// The links of entry `sid` of a built file's directory.
+void Link(TImage& image, size_t sid, int32_t left, int32_t right, int32_t child) {
+  Bytes& sector = image.Sectors[image.DirStart + sid / 4];
+  Put32(sector, (sid % 4) * 128 + 68, uint32_t(left));
+  Put32(sector, (sid % 4) * 128 + 72, uint32_t(right));
+  Put32(sector, (sid % 4) * 128 + 76, uint32_t(child));
+}
+
+// A plain name is looked up as the directory's tree orders the root's
+// children: a storage's entry of that name listed first in the directory is
+// not the root's, and of two siblings of one name (a damaged directory) the
+// one the tree's order reaches is read, whatever their order in the
+// directory. The writer replaces that one and leaves the other out, so the
+// copy's readers cannot meet the old stream for the new one.
+TEST(Ole2File, APlainNameIsTheRootsChildTheTreeNames) {
+  struct {
+    const char* What;
+    std::vector<std::array<int32_t, 4>> Links;  // sid, left, right, child
+    size_t Read;  // the pattern seed of the stream read
+  } cases[] = {
+      {"a storage's namesake first in the directory", {{0, -1, -1, 3}, {1, -1, -1, 2}, {3, 1, -1, -1}}, 3},
+      {"the tree's root is the later namesake", {{0, -1, -1, 4}, {1, -1, -1, 2}, {3, -1, -1, -1}, {4, 3, 1, -1}}, 4},
+      {"the later namesake on the right", {{0, -1, -1, 3}, {1, -1, -1, 2}, {3, 1, 4, -1}, {4, -1, -1, -1}}, 3},
+      {"siblings out of order", {{0, -1, -1, 1}, {1, 4, -1, 2}, {4, -1, 3, -1}, {3, -1, -1, -1}}, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    // 1: storage "S" holding 2: "Workbook"; 3 and 4: two "Workbook" streams
+    // of the root (one of them in the first case).
+    TImage image = Build({{u"S", 1, 0, {}},
+                          {u"Workbook", 2, 1, Pattern(5000, 2)},
+                          {u"Workbook", 2, 0, Pattern(5000, 3)},
+                          {u"WORKBOOK", 2, 0, Pattern(5000, 4)}});
+    for (const auto& l : c.Links) Link(image, size_t(l[0]), l[1], l[2], l[3]);
+    const Bytes file = image.Write();
+    auto stream = TMemoryStream_Create(file);
+    TOle2File f(*stream);
+    ASSERT_TRUE(f.SelectStream(u"Workbook"));
+    EXPECT_EQ(ReadAllOf(f), Pattern(5000, uint32_t(c.Read)));
+    const std::u16string root = std::u16string(1, u'\0') + u"Root Entry" + std::u16string(1, u'\0');
+    ASSERT_TRUE(f.SelectStream(root + u"Workbook"));
+    EXPECT_EQ(ReadAllOf(f), Pattern(5000, uint32_t(c.Read)));
+
+    TMemoryStream out;
+    f.PrepareForWrite(out, u"Workbook", {});
+    f.Write(Pattern(6000, 9).data(), 6000);
+    f.FinishStream();
+    EXPECT_EQ(f.DroppedNamesakes(), c.Links.size() == 3 ? 0 : 1);
+    out.SetPosition(0);
+    TOle2File copy(out);
+    ASSERT_TRUE(copy.SelectStream(u"Workbook"));
+    EXPECT_EQ(ReadAllOf(copy), Pattern(6000, 9));
+    const std::vector<std::u16string> paths = copy.ListStreams();
+    EXPECT_EQ(std::count_if(paths.begin(), paths.end(),
+                            [&](const std::u16string& p) { return p == root + u"Workbook" || p == root + u"WORKBOOK"; }),
+              1);
+    ASSERT_TRUE(copy.SelectStream(root + u"S" + std::u16string(1, u'\0') + u"Workbook"));
+    EXPECT_EQ(ReadAllOf(copy), Pattern(5000, 2));
+  }
 }
 
 TEST(Ole2File, MalformedTablesAreRefused) {

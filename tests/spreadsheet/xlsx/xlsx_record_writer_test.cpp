@@ -188,11 +188,12 @@ TEST(XlsxStylesWriter, PaletteWritesTheFixedColoursAsThemselves) {
   const std::string xml = Styles(b.W);
   EXPECT_EQ(Occurrences(xml, "<rgbColor "), 64);
   const std::string first = xml.substr(xml.find("<indexedColors>"));
-  EXPECT_EQ(first.find("<indexedColors><rgbColor rgb=\"FF000000\"/><rgbColor rgb=\"FFFFFFFF\"/>"
-                       "<rgbColor rgb=\"FFFF0000\"/>"),
+  // No entry carries an alpha, as the spreadsheet program writes them.
+  EXPECT_EQ(first.find("<indexedColors><rgbColor rgb=\"00000000\"/><rgbColor rgb=\"00FFFFFF\"/>"
+                       "<rgbColor rgb=\"00FF0000\"/>"),
             0u)
       << first.substr(0, 200);
-  EXPECT_EQ(Element(xml, "rgbColor", 8), "<rgbColor rgb=\"FF123456\"/>");
+  EXPECT_EQ(Element(xml, "rgbColor", 8), "<rgbColor rgb=\"00123456\"/>");
 }
 
 TEST(XlsxStylesWriter, WhatIsWrittenReadsBackIntoTheSameLists) {

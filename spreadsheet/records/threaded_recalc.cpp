@@ -578,9 +578,20 @@ class TLevelGraph {
   };
   TOrder Levels() const {
     const size_t n = FNodes.size();
-    // Successors from the precedents (compressed rows).
     // A precedent the held check took for calculated is read as a value.
     const auto counts = [&](uint32_t e) { return FNodes[FEdges[e]].Kind != TLevelKind::Done; };
+    // Formulas mostly read cells above them or to their left, which stand
+    // before them in the lists: when every formula reads only formulas
+    // before it, one walk in that order finds every level.
+    bool backwards = true;
+    for (uint32_t m = 0; m < n && backwards; ++m)
+      for (uint32_t e = FFirstEdge[m]; e < FFirstEdge[m + 1]; ++e)
+        if (FEdges[e] >= m && counts(e)) {
+          backwards = false;
+          break;
+        }
+    if (backwards) return LevelsInOrder();
+    // Successors from the precedents (compressed rows).
     std::vector<uint32_t> count(n + 1, 0);
     for (uint32_t e = 0; e < FEdges.size(); ++e)
       if (counts(e)) ++count[FEdges[e] + 1];
@@ -629,6 +640,44 @@ class TLevelGraph {
   }
 
   const TLevelNode& Node(uint32_t n) const { return FNodes[n]; }
+
+ private:
+  // Levels when every formula reads only formulas before it: a formula's
+  // level is one more than the highest of its precedents', known when its
+  // turn comes; each level's nodes in node order.
+  TOrder LevelsInOrder() const {
+    const size_t n = FNodes.size();
+    std::vector<int32_t> level(n, -1);  // -1: in no level
+    std::vector<uint8_t> blocked(n, 0);
+    std::vector<size_t> sizes;
+    for (uint32_t m = 0; m < n; ++m) {
+      const TLevelKind kind = FNodes[m].Kind;
+      if (kind == TLevelKind::Done) continue;
+      bool reads = kind == TLevelKind::Blocked;
+      int32_t l = 0;
+      for (uint32_t e = FFirstEdge[m]; e < FFirstEdge[m + 1]; ++e) {
+        const uint32_t p = FEdges[e];
+        if (FNodes[p].Kind == TLevelKind::Done) continue;
+        reads = reads || blocked[p] != 0;
+        l = std::max(l, level[p] + 1);
+      }
+      blocked[m] = reads ? 1 : 0;
+      level[m] = l;
+      if (reads) continue;
+      if (sizes.size() <= size_t(l)) sizes.resize(size_t(l) + 1, 0);
+      ++sizes[size_t(l)];
+    }
+    TOrder order;
+    order.Starts.assign(sizes.size() + 1, 0);
+    for (size_t l = 0; l < sizes.size(); ++l) order.Starts[l + 1] = order.Starts[l] + sizes[l];
+    order.Nodes.resize(order.Starts.back());
+    std::vector<size_t> at(order.Starts.begin(), order.Starts.end() - 1);
+    for (uint32_t m = 0; m < n; ++m)
+      if (FNodes[m].Kind != TLevelKind::Done && !blocked[m]) order.Nodes[at[size_t(level[m])]++] = m;
+    return order;
+  }
+
+ public:
 
   // False when a formula reads what-if values or owns a data table: their
   // marks change from pass to pass, so these levels hold for this run only.

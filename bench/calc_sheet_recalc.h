@@ -5,11 +5,15 @@
 // column from each side (the sum of a column's numbers, a hash of a text
 // column's texts) so that a fast wrong answer shows.
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -119,6 +123,47 @@ inline void TimeCalcSheet(const std::string& book, const bench_peer::RecalcOptio
     for (size_t t = 0; t < options.Threads.size(); ++t)
       std::printf("%sthreads %d ratio libreoffice/ours first %.2f later %.2f\n", indent, options.Threads[t],
                   theirFirst / firsts[t], theirs / laters[t]);
+}
+
+// The main of a bench of shape books: the workbook named on the command
+// line, or one workbook per shape of --shapes (`shapes` unless it says
+// otherwise; shape names one letter each, or separated by commas when
+// `commas`) written by `script` into a scratch folder named after `name`,
+// each timed by TimeCalcSheet.
+inline int ShapeBooksMain(int argc, char** argv, std::string shapes, bool commas, const std::string& name,
+                          const std::string& script) {
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--shapes") == 0 && i + 1 < argc)
+      shapes = argv[++i];
+    else
+      rest.push_back(argv[i]);
+  }
+  const bench_peer::RecalcOptions options = bench_peer::ReadRecalcOptions(int(rest.size()), rest.data());
+  const std::string benchDir = MARKVANE_BENCH_DIR;
+  try {
+    std::printf("load average %s, %ld cores online\n", bench_peer::LoadAverage().c_str(),
+                sysconf(_SC_NPROCESSORS_ONLN));
+    if (!options.Book.empty()) {
+      TimeCalcSheet(options.Book, options, benchDir, "  ");
+    } else {
+      bench_peer::TBenchBook made(std::string(), name, benchDir, script);
+      for (size_t at = 0; at < shapes.size();) {
+        const size_t end = commas ? std::min(shapes.find(',', at), shapes.size()) : at + 1;
+        const std::string shape = shapes.substr(at, end - at);
+        at = commas ? end + 1 : end;
+        if (shape.empty()) continue;
+        const std::string book = made.Write("shape_" + shape + ".xlsx", "--shape " + shape);
+        std::printf("shape %s\n", shape.c_str());
+        TimeCalcSheet(book, options, benchDir, "  ");
+      }
+    }
+    std::printf("load average after %s\n", bench_peer::LoadAverage().c_str());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace bench_calc_sheet

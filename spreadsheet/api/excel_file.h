@@ -358,6 +358,12 @@ class DAziZada : public TExcelFile, public IChartCopyWorkbook {
   const TUserDefinedFunctionContainer* GetUserDefinedFunctionFromDisplayName(
       const std::u16string& displayFunctionName) const override;
   bool IsDefinedFunction(const std::u16string& name) const override;
+  bool BuiltInFunctionReadsOnlyItsParameters(const std::u16string& name) const override;
+  std::shared_ptr<TUserDefinedFunctionContainer> FindUserDefinedFunction(const std::u16string& name) const override {
+    return GetUserDefinedFunction(name);
+  }
+  // Whether one of the library's own add-in functions has that name.
+  bool IsBuiltInUserDefinedFunction(const std::u16string& name) const;
   bool IsDefinedFunction(const std::u16string& name, TUserDefinedFunctionLocation& location) const;
   TFormulaValue EvaluateUserDefinedFunction(const std::u16string& name, const TUdfEventArgs& args,
                                             const std::vector<TFormulaValue>& values) override;
@@ -1731,7 +1737,8 @@ class DAziZada : public TExcelFile, public IChartCopyWorkbook {
   // range at (row0, col0) on the active sheet: refuses it when cells with
   // content would be pushed past the grid's last column (row), and drops,
   // with a trace entry, the blank cells that would be, which hold only
-  // their format.
+  // their format. On an .xls grid a hyperlink or a note pushed off whole
+  // refuses it too.
   void DropBlanksPushedOffTheGrid(const TXlsCellRange& cells, int32_t row0, int32_t col0, int32_t count,
                                   TZozInsertMode insertMode, TRangeCopyMode copyMode);
   bool OpenXlsx(TStream& stream, bool avoidExceptions);

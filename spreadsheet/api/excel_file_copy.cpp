@@ -16,6 +16,8 @@
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/condfmt/cond_fmt_store.h"
+#include "spreadsheet/core/string_ops.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/records/formula_records.h"
@@ -253,10 +255,31 @@ void DAziZada::CopyObjects(const TXlsCellRange& sourceRange, int32_t destRow, in
   for (int32_t i = 0; i < source.MergedCells->CellMergedListCount(); ++i)
     merged.push_back(source.MergedCells->CellMergedList(i).Dec());
   if (!fullRange) {
+    // A copied merged range wins over those of the destination it overlaps
+    // (one the insertion widened across the block, or one the block is laid
+    // over): they are unmerged and their cells keep what they hold, as
+    // pasting over them unmerges them, so that no cell the copy does not
+    // bring is hidden under a merge grown over both.
+    std::vector<TXlsCellRange> unmerged;
     for (const TXlsCellRange& m : merged) {
       if (m.Top < range0.Top || m.Bottom > range0.Bottom || m.Left < range0.Left || m.Right > range0.Right) continue;
-      dest.MergedCells->MergeCells(m.Top + rowOffset, m.Left + colOffset, m.Bottom + rowOffset, m.Right + colOffset,
-                                   true);
+      const TXlsCellRange to = m.Offset(m.Top + rowOffset, m.Left + colOffset);
+      for (int32_t i = 0; i < dest.MergedCells->CellMergedListCount(); ++i) {
+        const TXlsCellRange there = dest.MergedCells->CellMergedList(i).Dec();
+        if (there.Top <= to.Bottom && there.Bottom >= to.Top && there.Left <= to.Right && there.Right >= to.Left)
+          unmerged.push_back(there);
+      }
+      dest.MergedCells->UnmergeAllInRange(to.Top, to.Left, to.Bottom, to.Right, false);
+      dest.MergedCells->MergeCells(to.Top, to.Left, to.Bottom, to.Right, false);
+    }
+    if (!unmerged.empty() && TDedoDivTrace::Get_HasListeners()) {
+      const size_t n = unmerged.size();
+      TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+          TDedoDivError::RecoveryInvalidCell,
+          IntToString(int32_t(n)) + (n == 1 ? u" merged range of sheet \"" : u" merged ranges of sheet \"") +
+              FWorkbook->Globals().GetSheetName(FActiveSheet - 1) + (n == 1 ? u"\" (" : u"\" (the first ") +
+              unmerged.front().Inc().Get_CellRef() + u") that copied merged cells overlap " +
+              (n == 1 ? u"was" : u"were") + u" unmerged; their cells keep what they hold."));
     }
     // Within one sheet the validations and conditional formats of the block
     // come along (its tables came before the cells): a plain format takes the

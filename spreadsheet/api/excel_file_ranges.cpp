@@ -18,6 +18,7 @@
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/model/cell_list.h"
+#include "spreadsheet/model/grid_edge.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/sheet_blocks.h"
 #include "spreadsheet/model/workbook.h"
@@ -184,6 +185,9 @@ void DAziZada::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t dest
     } else {
       FWorkbook->InsertAndCopyRange(FActiveSheet - 1, cells, row0, col0, down ? count : 0, down ? 0 : count,
                                     modelCopyMode, insertMode, FSemiAbsoluteReferences);
+      if (FXlsGrid)
+        CutAtTheGrid(ActiveSheetObject(), FWorkbook->Globals().GetSheetName(FActiveSheet - 1), kXlsLastRow,
+                     kXlsLastCol, down);
     }
     if (placeCopies) {
       // Whole rows or columns are copied whole, as the model copies them.
@@ -209,6 +213,9 @@ void DAziZada::DropBlanksPushedOffTheGrid(const TXlsCellRange& cells, int32_t ro
   const int32_t last = down ? (FXlsGrid ? std::min(TZozConsts::Max_Rows(), kXlsLastRow) : TZozConsts::Max_Rows())
                             : (FXlsGrid ? std::min(TZozConsts::Max_Columns(), kXlsLastCol) : TZozConsts::Max_Columns());
   const int64_t shift = int64_t(count) * (down ? cells.RowCount() : cells.ColCount());
+  if (FXlsGrid)
+    RefuseContentPushedOffTheGrid(ActiveSheetObject(), cells.OffsetForIns(row0, col0, insertMode), down ? count : 0,
+                                  down ? 0 : count, kXlsLastRow, kXlsLastCol);
   TCellList& list = *ActiveSheetObject().Cells;
   // The lines that shift are those of the block inserted.
   const TXlsCellRange inserted = cells.Offset(row0, col0);

@@ -130,8 +130,10 @@ void DAziZada::CleanFlags() {
 class DAziZada::THeldCheck final : public IHeldFormulas {
  public:
   // What is held is kept in the plan, when there is one, unless it met an
-  // add-in name or a link to another workbook: an add-in can be registered,
-  // and a workspace joined, without a change to the formulas.
+  // add-in name that none of the library's own add-in functions answers, or
+  // a link to another workbook: an add-in can be registered or removed, and
+  // a workspace joined, without a change to the formulas. The library's own
+  // are always there.
   THeldCheck(DAziZada& xls, TRecalcPlan* plan)
       : FXls(xls),
         FPlan(plan),
@@ -201,25 +203,37 @@ class DAziZada::THeldCheck final : public IHeldFormulas {
   // the words of the trace.
 
   // An add-in function called through a name that no registration answers.
+  // Each name is looked up once.
   UString UnregisteredAddIn(const TBaseParsedToken* token, bool& isAddin) {
+    isAddin = false;
+    const auto* x = dynamic_cast<const TNameXToken*>(token);
+    const auto* n = x != nullptr ? x : dynamic_cast<const TNameToken*>(token);
+    if (n == nullptr) return UString();
+    const int64_t key = (int64_t{x != nullptr ? x->ExternSheet() : -1} << 32) ^ uint32_t(n->NameIndex);
+    const auto known = FAddins.find(key);
+    if (known != FAddins.end()) {
+      isAddin = known->second.IsAddin;
+      return known->second.Why;
+    }
+    const auto answer = [&](UString why) {
+      FAddins[key] = TAddinAnswer{isAddin, why};
+      return why;
+    };
     UString text, fileName;
     bool error = false;
-    isAddin = false;
     int32_t sheetIndex = -1;
     try {
-      if (const auto* x = dynamic_cast<const TNameXToken*>(token))
+      if (x != nullptr)
         FXls.GetNamedRangeData(x->ExternSheet(), x->NameIndex, fileName, text, sheetIndex, isAddin, error);
-      else if (const auto* n = dynamic_cast<const TNameToken*>(token))
-        FXls.GetNamedRangeData(n->NameIndex, text, isAddin, error);
       else
-        return UString();
+        FXls.GetNamedRangeData(n->NameIndex, text, isAddin, error);
     } catch (const EDedoDivException&) {
       FKeepable = false;
-      return UString();  // evaluation answers a name it cannot read with an error of its own
+      return answer(UString());  // evaluation answers a name it cannot read with an error of its own
     }
-    if (isAddin) FKeepable = false;
-    if (error || !isAddin || text.empty() || FXls.IsDefinedFunction(text)) return UString();
-    return u"call the add-in function " + text + u", which no registration answers";
+    if (isAddin && !FXls.IsBuiltInUserDefinedFunction(text)) FKeepable = false;
+    if (error || !isAddin || text.empty() || FXls.IsDefinedFunction(text)) return answer(UString());
+    return answer(u"call the add-in function " + text + u", which no registration answers");
   }
 
   // A reference into another workbook while no workspace is there to open it:
@@ -335,6 +349,11 @@ class DAziZada::THeldCheck final : public IHeldFormulas {
   const bool FSumCalculable;
   const bool FNoLinkedBooks;
   const bool FTracing;
+  struct TAddinAnswer {
+    bool IsAddin;
+    UString Why;
+  };
+  std::unordered_map<int64_t, TAddinAnswer> FAddins;
   std::unordered_map<int32_t, UString> FExternalEntries;
   std::unordered_map<int32_t, UString> FNames;
   bool FHeld = false;

@@ -176,12 +176,16 @@ TCellValue DAziZada::ConvertString(const TRichString& value, int32_t& xf, std::s
   double dateTime = 0;
   const bool isDate = dateFormats.empty() ? ConvertDateToNumber(s, Get_OptionsDates1904(), dateTime)
                                           : ConvertDateToNumber(s, dateFormats, Get_OptionsDates1904(), dateTime);
-  if (isDate) {
-    const double serial = TZozDateTime::ToOADate(dateTime, Get_OptionsDates1904());
+  // 29 February 1900, the day the 1900 system counts, has no date-time: it
+  // is kept as its serial, 60, under the date format.
+  double serial = 0;
+  const bool isLeapDay = !isDate && !Get_OptionsDates1904() && ConvertLeapDayOf1900(s, dateFormats, serial);
+  if (isDate || isLeapDay) {
+    if (isDate) serial = TZozDateTime::ToOADate(dateTime, Get_OptionsDates1904());
     UString format = TryGetExactDate(serial, s, NumberFormatOfXF(xf));
     if (format.empty()) format = TFormatRecordList::XlsBuiltInFormats(CalcInternalFormatId(s));
     xf = ChangeCellFormat(xf, format, false);
-    return TCellValue::CreateDateTime(dateTime);
+    return isDate ? TCellValue::CreateDateTime(dateTime) : TCellValue(serial);
   }
 
   // A line break (a carriage return alone is none) shows only in a wrapping cell.

@@ -122,6 +122,16 @@ const TUserDefinedFunctionContainer* DAziZada::GetUserDefinedFunctionFromDisplay
 
 bool DAziZada::IsDefinedFunction(const std::u16string& name) const { return GetUserDefinedFunction(name) != nullptr; }
 
+bool DAziZada::BuiltInFunctionReadsOnlyItsParameters(const std::u16string& name) const {
+  // The built-in list is looked up first: a call of its name always calls it.
+  const auto found = BuiltInFunctions().GetValue(name);
+  return found != nullptr && found->UserFunction->ReadsOnlyItsParameters();
+}
+
+bool DAziZada::IsBuiltInUserDefinedFunction(const std::u16string& name) const {
+  return BuiltInFunctions().GetValue(name) != nullptr;
+}
+
 bool DAziZada::IsDefinedFunction(const std::u16string& name, TUserDefinedFunctionLocation& location) const {
   const auto found = GetUserDefinedFunction(name);
   location = found ? found->Location : TUserDefinedFunctionLocation::External;

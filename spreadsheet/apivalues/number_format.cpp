@@ -347,17 +347,20 @@ bool IsLongDateOrTime(const UString& section, TLocalDateTime& kind) {
   return kind != TLocalDateTime::None;
 }
 
-// The long date or long time of the current culture for a serial.
+// The long date or long time of the current culture for a serial, in the
+// serials' own calendar as the date tokens show it (serial 0 day 0 of
+// January 1900, serial 1 a Sunday).
 UString GetLocalDateTime(TRenderContext& ctx, double serial, TLocalDateTime kind) {
   double date = 0;
   if (!TZozDateTime::TryFromOADate(serial, ctx.Dates1904, date)) return *ctx.NegativeDates;
   const TFormatSettingsRecord& fmt = TDedoDivFormatSettings::Current().Get_Format();
-  if (kind == TLocalDateTime::LongDate) {
-    ctx.Outputs->HasDate = true;
-    return FormatDateTimePattern(fmt.LongDateFormat, date, fmt);
-  }
-  ctx.Outputs->HasTime = true;
-  return FormatDateTimePattern(fmt.LongTimeFormat, date, fmt);
+  const bool longDate = kind == TLocalDateTime::LongDate;
+  (longDate ? ctx.Outputs->HasDate : ctx.Outputs->HasTime) = true;
+  const UString& pattern = longDate ? fmt.LongDateFormat : fmt.LongTimeFormat;
+  TZozDateParts parts;
+  if (!TZozDateTime::TrySerialToParts(serial, ctx.Dates1904, parts)) return FormatDateTimePattern(pattern, date, fmt);
+  const double day = std::floor(std::round(serial * 86400000.0) / 86400000.0);
+  return FormatDateTimePattern(pattern, parts, TZozDateTime::DayOfWeek(ctx.Dates1904 ? day + 1462 : day), fmt);
 }
 
 UString FormatWithFormat(TRenderContext& ctx, const TFormatInput& value, const UString& format) {

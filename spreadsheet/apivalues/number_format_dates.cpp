@@ -1,7 +1,7 @@
 // Date, time and elapsed-time tokens of number formats. A run of tokens is
-// read first and written once the value's date-time is known; a negative or
-// invalid serial (outside the 1904 system, where the driver writes the sign)
-// replaces the whole section by the negative-dates text.
+// read first and written once the value's calendar parts are known; a
+// negative or invalid serial (outside the 1904 system, where the driver
+// writes the sign) replaces the whole section by the negative-dates text.
 //
 // The driver hands these readers the value rounded to the second, or to the
 // fraction of a second the section shows, so a time a hair below a whole
@@ -96,6 +96,38 @@ UString AmPmCase(const UString& written, const UString& cultureString, char16_t 
     else if (lower && c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
   }
   return out;
+}
+
+// The calendar parts a serial shows, its time of day to the second and the
+// fraction of the second in the digits shown (0 to 3), with the day of the
+// week (Sunday 0). The days are those of the serials' own calendar, which
+// the date functions count in: in the 1900 system serial 0 is day 0 of
+// January 1900 and serial 60 the 29 February 1900 of that system, and the
+// day of the week follows the serial as WEEKDAY's does, serial 1 a Sunday.
+// The serial is valid and not negative.
+TZozDateParts SerialParts(double serial, bool dates1904, int32_t fractionDigits, int64_t& fraction,
+                          int32_t& dayOfWeek) {
+  int64_t scale = 1;
+  for (int32_t i = 0; i < fractionDigits; ++i) scale *= 10;
+  double days = std::floor(serial);
+  int64_t units = std::llround((serial - days) * 86400.0 * static_cast<double>(scale));
+  if (units >= 86400 * scale) {
+    days += 1;
+    units -= 86400 * scale;
+  }
+  TZozDateParts parts;
+  // A time a hair below midnight of the last day carries past the calendar,
+  // to a day that only the date-times name.
+  if (!TZozDateTime::TrySerialToParts(days, dates1904, parts))
+    parts = TZozDateTime::DecodeDateTime(dates1904 ? days + 1462 : days);
+  dayOfWeek = TZozDateTime::DayOfWeek(dates1904 ? days + 1462 : days);
+  fraction = units % scale;
+  const int64_t seconds = units / scale;
+  parts.Hour = static_cast<int>(seconds / 3600);
+  parts.Minute = static_cast<int>(seconds / 60 % 60);
+  parts.Second = static_cast<int>(seconds % 60);
+  parts.Millisecond = 0;
+  return parts;
 }
 
 }  // namespace
@@ -259,39 +291,18 @@ void CheckDate(TRenderContext& ctx, TSectionCulture& culture, double value, cons
   culture = runCulture;
   pos = p;
 
-  // The date-time of the value.
+  // The calendar parts of the value.
   double serial = value;
   if (ctx.Dates1904 && serial < 0) serial = -serial;
-  double date = 0;
-  if (serial < 0 || !TZozDateTime::TryFromOADate(serial, ctx.Dates1904, date)) {
+  if (serial < 0 || !TZozDateTime::IsValidDate(serial, ctx.Dates1904)) {
     out = *ctx.NegativeDates;
     o.AdaptativeFormats = TAdaptativeFormats();
     ctx.SectionFinished = true;
     return;
   }
-  TZozDateParts parts;
   int64_t fraction = 0;
-  if (fractionDigits > 0) {
-    const int64_t scale = fractionDigits == 1 ? 10 : fractionDigits == 2 ? 100 : 1000;
-    double days = std::floor(date);
-    int64_t units = std::llround((date - days) * 86400.0 * static_cast<double>(scale));
-    if (units >= 86400 * scale) {
-      days += 1;
-      units -= 86400 * scale;
-    }
-    parts = TZozDateTime::DecodeDateTime(days);
-    fraction = units % scale;
-    const int64_t seconds = units / scale;
-    parts.Hour = static_cast<int>(seconds / 3600);
-    parts.Minute = static_cast<int>(seconds / 60 % 60);
-    parts.Second = static_cast<int>(seconds % 60);
-  } else {
-    parts = TZozDateTime::DecodeDateTime(date);
-  }
-  // Serial 60 of the 1900 system is the 29 February 1900 the system counts
-  // (no date-time holds it; it converts to the 28th, the day before).
-  if (!ctx.Dates1904 && serial >= 60 && serial < 61) parts.Day = 29;
-
+  int32_t dayOfWeek = 0;
+  const TZozDateParts parts = SerialParts(serial, ctx.Dates1904, fractionDigits, fraction, dayOfWeek);
   const TFormatSettingsRecord& fmt = runCulture.Get();
   const bool upperAmPm = fmt.TimeAMString.empty() || fmt.TimePMString.empty();
   UString text;
@@ -303,8 +314,7 @@ void CheckDate(TRenderContext& ctx, TSectionCulture& culture, double value, cons
         if (t.Count <= 2) {
           text += IntText(parts.Day, t.Count);
         } else {
-          const size_t dow = static_cast<size_t>(TZozDateTime::DayOfWeek(date));
-          text += (t.Count == 3 ? fmt.ShortDayNames : fmt.LongDayNames)[dow];
+          text += (t.Count == 3 ? fmt.ShortDayNames : fmt.LongDayNames)[static_cast<size_t>(dayOfWeek)];
         }
         break;
       case TokenKind::Month: {

@@ -1,7 +1,11 @@
 #include "spreadsheet/core/comparers.h"
 
+#include <iterator>
+#include <string_view>
+
 #include "platform/unicode.h"
 #include "spreadsheet/core/byte_ops.h"
+#include "spreadsheet/core/hash_coder.h"
 #include "spreadsheet/core/string_ops.h"
 
 namespace dedodiv {
@@ -22,7 +26,19 @@ bool TCaseInsensitiveStringComparer::Equals(const UString& a, const UString& b) 
 }
 
 int32_t TCaseInsensitiveStringComparer::GetHashCode(const UString& s) const {
-  // The folded form, so that every pair Equals accepts hashes alike.
+  // The folded form, so that every pair Equals accepts hashes alike. A short
+  // ASCII text (names of functions and ranges) is folded in place: A to Z
+  // is all simple case folding changes there.
+  char16_t folded[64];
+  if (s.size() <= std::size(folded)) {
+    bool ascii = true;
+    for (size_t i = 0; i < s.size() && ascii; ++i) {
+      const char16_t c = s[i];
+      ascii = c < 0x80;
+      folded[i] = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
+    }
+    if (ascii) return HashCoder::Hash(std::u16string_view(folded, s.size()));
+  }
   return HashCoder::Hash(platform::SimpleFoldCase(s));
 }
 

@@ -544,7 +544,11 @@ double Convert::ToISODateTime(const UString& s) {
 }
 
 UString FormatDateTimePattern(const UString& pattern, double dt, const TFormatSettingsRecord& settings) {
-  const TZozDateParts p = TZozDateTime::DecodeDateTime(dt);
+  return FormatDateTimePattern(pattern, TZozDateTime::DecodeDateTime(dt), TZozDateTime::DayOfWeek(dt), settings);
+}
+
+UString FormatDateTimePattern(const UString& pattern, const TZozDateParts& p, int32_t dayOfWeek,
+                              const TFormatSettingsRecord& settings) {
   const bool twelveHour = [&] {
     for (size_t i = 0; i < pattern.size(); ++i)
       if (StartsWithIgnoringCase(pattern, i, u"AMPM") || StartsWithIgnoringCase(pattern, i, u"AM/PM") ||
@@ -588,7 +592,7 @@ UString FormatDateTimePattern(const UString& pattern, double dt, const TFormatSe
       case u'd':
         if (n <= 2) AppendNumber(out, p.Day, static_cast<int>(n));
         else {
-          const int dow = TZozDateTime::DayOfWeek(dt);
+          const size_t dow = static_cast<size_t>(dayOfWeek);
           out += n == 3 ? settings.ShortDayNames[dow] : settings.LongDayNames[dow];
         }
         afterHour = false;

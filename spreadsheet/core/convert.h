@@ -16,6 +16,8 @@
 
 namespace dedodiv {
 
+struct TZozDateParts;
+
 
 enum class NumberStyles : uint8_t { Integer = 0, Any = 1 };
 
@@ -87,6 +89,10 @@ UString ToShortTimeString(double dt, const TFormatSettingsRecord& settings);
 // M MM MMM MMMM (m for month), yy yyyy, h hh H HH, n nn, s ss, z zzz, AMPM,
 // "/" and ":" for the separators, quoted literals.
 UString FormatDateTimePattern(const UString& pattern, double dt, const TFormatSettingsRecord& settings);
+// The same pattern over calendar parts and their day of the week (Sunday 0),
+// for days that no date-time names (the serials' own calendar).
+UString FormatDateTimePattern(const UString& pattern, const TZozDateParts& parts, int32_t dayOfWeek,
+                              const TFormatSettingsRecord& settings);
 
 // One copy of a format settings record, owned by value.
 struct TRegionalSettings {

@@ -543,7 +543,13 @@ bool DoParse(const UString& text, const UString& firstPart, const UString& secon
   }
 
   double date = 0;
-  if (!TZozDateTime::TryEncodeDate(year, month, day, date)) return false;
+  if (style.Contains(DateTimeStyles::Serial1900) && year == 1900 && month == 2 && day == 29) {
+    date = 60;
+  } else {
+    if (!TZozDateTime::TryEncodeDate(year, month, day, date)) return false;
+    // The serial is computed in any case; its range is the caller's to check.
+    if (style.Contains(DateTimeStyles::Serial1900)) TZozDateTime::TryToOADate(date, false, date);
+  }
   if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second_ < 0 || second_ > 59) return false;
 
   // Milliseconds of the fraction: rounded above 0.999 s, else truncated,

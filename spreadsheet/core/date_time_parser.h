@@ -24,6 +24,11 @@ enum class DateTimeStyles : uint8_t {
   NoCurrentDateDefault = 3,
   AdjustToUniversal = 4,
   AssumeUniversal = 5,
+  // The value is a serial of the 1900 date system instead of a date-time:
+  // a date is the serial of its day, 29 February 1900 (the day that system
+  // counts) included as serial 60, and a day name must be the serial's, as
+  // its day of the week follows the serial (serial 1 a Sunday).
+  Serial1900 = 6,
 };
 using TDateTimeStyles = TEnumSet<DateTimeStyles>;
 

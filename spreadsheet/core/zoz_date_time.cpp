@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 #include "platform/civil_calendar.h"
 #include "spreadsheet/core/convert.h"
@@ -100,6 +101,11 @@ double TZozDateTime::Today() {
 
 double TZozDateTime::FromISO8601Local(const UString& text, bool dates1904) {
   if (text.empty()) return 0;
+  // 29 February 1900, which the 1900 system counts as serial 60 and no
+  // date-time names, is read as the day before with one day more.
+  static constexpr std::u16string_view LeapDay1900 = u"1900-02-29";
+  if (!dates1904 && std::u16string_view(text).substr(0, LeapDay1900.size()) == LeapDay1900)
+    return FromISO8601Local(u"1900-02-28" + text.substr(LeapDay1900.size()), false) + 1;
   const double serial = ToOADate(Convert::ToDateTime(text, CultureInfo::InvariantCulture), dates1904);
   if (text.find(u'-') == UString::npos) return serial - std::floor(serial);  // the time of day, in [0, 1) in both systems
   return serial;
@@ -197,7 +203,9 @@ UString TZozDateTime::ToISO8601(double date) {
 }
 
 UString TZozDateTime::ToISO8601Local(double serial, bool dates1904) {
-  const DateParts p = Decode(FromOADate(serial, dates1904));
+  DateParts p = Decode(FromOADate(serial, dates1904));
+  // Serial 60 of the 1900 system is 29 February 1900, as the reader takes it.
+  if (!dates1904) TrySerialToParts(serial, false, p);
   char buf[64];
   if (serial >= 0 && serial < 1) {
     std::snprintf(buf, sizeof buf, "%02d:%02d:%02d.%03d", p.Hour, p.Minute, p.Second, p.Millisecond);

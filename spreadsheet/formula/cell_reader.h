@@ -12,6 +12,9 @@
 // calculated (and cycles found) as one cell read at a time finds them.
 
 #include <cstdint>
+#include <vector>
+
+#include "spreadsheet/core/messages.h"
 
 namespace dedodiv {
 
@@ -20,6 +23,27 @@ class TCalcState;
 struct TCalcStack;
 class TFormulaValue;
 class IFormulaCells;
+enum class TCellValueType : int32_t;
+
+// One stored cell as a number, as IFormulaCells::GetCellValueNumericAndRecalc
+// reads it: the value, the kind of what the cell holds (its result's for a
+// formula) and the error code of an error cell. In a column read whole a
+// place without a stored cell is not Stored (and Empty).
+struct TNumberCell {
+  double Value = 0;
+  TCellValueType Kind{};
+  TZozFormulaErrorValue Error = static_cast<TZozFormulaErrorValue>(NoFormulaError);
+  bool Stored = true;
+};
+
+// What a walk of stored cells hands each cell to; false stops the walk.
+class INumberVisitor {
+ public:
+  virtual bool Visit(const TNumberCell& cell) = 0;
+
+ protected:
+  ~INumberVisitor() = default;
+};
 
 class ICellReader {
  public:
@@ -40,6 +64,23 @@ class ICellReader {
   // after row, each row from right to left.
   virtual void ReadBlock(int32_t sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool dates1904,
                          TCalcState& calcState, TCalcStack calcStack, TFormulaValue* out) = 0;
+  // The stored cells of the block sheet1..sheet2 x row1..row2 x col1..col2
+  // (ordered) as numbers, in the order and with the reads of a walk that
+  // finds each one and reads it through GetCellValueNumericAndRecalc: sheets
+  // and rows ascending, each sheet up to its last stored row, a row's cells
+  // from the rightmost in the block leftwards (no row left out); a formula
+  // is calculated when the walk reaches it. visited counts the cells handed to visit, the one that stopped the
+  // walk included. False, with nothing read, when the cells must be read
+  // through the workbook (a what-if table under evaluation, a verifying
+  // recalculation, a sheet without a cell store): the caller then walks them.
+  virtual bool WalkNumbers(int32_t sheet1, int32_t sheet2, int32_t row1, int32_t col1, int32_t row2, int32_t col2,
+                           TCalcState& calcState, TCalcStack calcStack, INumberVisitor& visit, int64_t& visited) = 0;
+  // The cells of one column of the sheet, rows 1 to LastRow, as WalkNumbers
+  // reads them, into out (one place a row); false, with out unspecified,
+  // when a cell of the column holds a formula (none is calculated) or the
+  // cells must be read through the workbook.
+  virtual bool ReadColumnNumbers(int32_t sheet, int32_t col, const TCalcState& calcState,
+                                 std::vector<TNumberCell>& out) = 0;
 };
 
 // One cell's value as ReadBlock puts it in its place: a number as it is,

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "spreadsheet/formula/cell_reader.h"
 #include "spreadsheet/formula/formula_roles.h"
 #include "spreadsheet/formula/parsed_token.h"
 #include "spreadsheet/formula/work_limits.h"
@@ -57,6 +58,7 @@ void TCriteriaCache::Break() {
   FResults.clear();
   FExtremes.clear();
   FBlocks.clear();
+  FColumns.clear();
 }
 
 template <class T>
@@ -201,6 +203,47 @@ std::shared_ptr<const TCriteriaCache::TBlockValues> TCriteriaCache::Block(
   slot->Value = values;
   slot->Ready.store(true, std::memory_order_release);
   return values;
+}
+
+std::shared_ptr<const TCriteriaCache::TColumnNumbers> TCriteriaCache::ColumnNumbers(
+    IFormulaCells* xls, ICellReader& reader, int32_t sheet, int32_t col, int64_t cells, const TCalcState& calcState,
+    bool& settled) {
+  settled = true;
+  if (Broken() || xls == nullptr) return nullptr;
+  const int64_t rows = reader.LastRow(sheet);
+  if (rows < MinCells || rows > MaxCells) return nullptr;
+  std::u16string key;
+  KeyOf(TCriteriaRange{xls, sheet, 1, col, static_cast<int32_t>(rows), 1}, key);
+  std::shared_ptr<TColumnSlot> slot;
+  {
+    const std::lock_guard<std::mutex> lock(FLock);
+    if (Broken()) return nullptr;
+    std::shared_ptr<TColumnSlot>& known = FColumns[std::move(key)];
+    if (known == nullptr) known = std::make_shared<TColumnSlot>();
+    slot = known;
+  }
+  if (slot->Ready.load(std::memory_order_acquire)) return slot->Value;
+  if ((slot->Asked.fetch_add(cells, std::memory_order_relaxed) + cells) * 2 < rows) {
+    settled = false;
+    return nullptr;
+  }
+  // No formula is calculated by the read (a column holding one is refused),
+  // so the lock is never asked for again while it is held.
+  const std::lock_guard<std::mutex> lock(slot->Fill);
+  if (slot->Ready.load(std::memory_order_acquire)) return slot->Value;
+  auto column = std::make_shared<TColumnNumbers>();
+  bool kept = false;
+  {
+    const std::lock_guard<std::mutex> count(FLock);
+    kept = FColumnCells + rows <= MaxTotalCells;
+    if (kept) FColumnCells += rows;
+  }
+  if (!kept || !reader.ReadColumnNumbers(sheet, col, calcState, *column) ||
+      static_cast<int64_t>(column->size()) != rows)
+    column.reset();
+  slot->Value = std::move(column);
+  slot->Ready.store(true, std::memory_order_release);
+  return slot->Value;
 }
 
 std::shared_ptr<const TCriteriaMatches> TCriteriaCache::Matches(

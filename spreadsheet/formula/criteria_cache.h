@@ -16,7 +16,11 @@
 //   finds where its scan would stop by bisection;
 // - rectangles as the array operands read them (a number as it is, else the
 //   value a cell may hand a formula), so that the SUMPRODUCTs over the same
-//   columns read their cells once.
+//   columns read their cells once;
+// - whole columns of values as the range aggregates read them (each cell as
+//   a number, its kind and error), rows 1 to the sheet's last, for columns
+//   that hold no formula, so that many sums of parts of a column (at a
+//   start each formula computes) read its cells once.
 //
 // Decisions a reader needs:
 // - The cache is only valid within one pass and reached through
@@ -54,6 +58,8 @@
 namespace dedodiv {
 
 class IFormulaCells;
+class ICellReader;
+struct TNumberCell;
 
 // One block of one sheet: its 1-based top-left cell and its extent.
 struct TCriteriaRange {
@@ -160,6 +166,19 @@ class TCriteriaCache {
                                             const std::function<void(TFormulaValue*)>& fill,
                                             const TCalcState& calcState);
 
+  // The cells of column col of the sheet, rows 1 to the sheet's last, as
+  // reader.ReadColumnNumbers reads them, once the walks of all threads have
+  // asked for half as many of its cells as it has rows (`cells` the ones
+  // asked now): reading a column whole costs about a walk of it. Read by
+  // the thread whose walk passes that mark, and kept for the pass. Null
+  // before (settled false), and (settled true) when the column holds a
+  // formula, cannot be read so, is longer than MaxCells or would pass
+  // MaxTotalCells for all columns, or the cache broke.
+  using TColumnNumbers = std::vector<TNumberCell>;
+  std::shared_ptr<const TColumnNumbers> ColumnNumbers(IFormulaCells* xls, ICellReader& reader, int32_t sheet,
+                                                      int32_t col, int64_t cells, const TCalcState& calcState,
+                                                      bool& settled);
+
   bool TryGetResult(const std::u16string& key, TFormulaValue& value) const;
   void AddResult(const std::u16string& key, const TFormulaValue& value);
 
@@ -194,12 +213,21 @@ class TCriteriaCache {
   int64_t FTotalCells = 0;
   // The blocks' cells, counted apart: blocks never crowd out the criteria's ranges.
   int64_t FBlockCells = 0;
+  int64_t FColumnCells = 0;
   int64_t FMatchPositions = 0;
   std::unordered_map<std::u16string, std::shared_ptr<TCriteriaRangeData>> FRanges;
   TMadeMap<const TCriteriaMatches> FMatches;
   std::unordered_map<std::u16string, TFormulaValue> FResults;
   TMadeMap<const TRunningExtremes> FExtremes;
   TMadeMap<const TBlockValues> FBlocks;
+  // A column asked for: its cells asked so far, and once read its numbers.
+  struct TColumnSlot {
+    std::mutex Fill;
+    std::atomic<int64_t> Asked{0};
+    std::atomic<bool> Ready{false};
+    std::shared_ptr<const TColumnNumbers> Value;
+  };
+  std::unordered_map<std::u16string, std::shared_ptr<TColumnSlot>> FColumns;
 };
 
 }  // namespace dedodiv

@@ -12,6 +12,7 @@
 // the narrowest role it calls. Sheet, row and column numbers are 1-based.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -232,6 +233,14 @@ class IFormulaCalc {
 
   // True when a user-defined function of that name is registered.
   virtual bool IsDefinedFunction(const std::u16string& name) const = 0;
+  // The registration a call of that name calls (held while it is used);
+  // none when no function has it.
+  virtual std::shared_ptr<TUserDefinedFunctionContainer> FindUserDefinedFunction(
+      const std::u16string& name) const = 0;
+  // True when a call of that name calls one of the library's own add-in
+  // functions (which no registration replaces or removes) and it reads
+  // nothing but its parameters (TUserDefinedFunction::ReadsOnlyItsParameters).
+  virtual bool BuiltInFunctionReadsOnlyItsParameters(const std::u16string& name) const = 0;
   // Calls the registered function of that (internal) name; #NAME? when none.
   virtual TFormulaValue EvaluateUserDefinedFunction(const std::u16string& name, const TUdfEventArgs& args,
                                                     const std::vector<TFormulaValue>& values) = 0;

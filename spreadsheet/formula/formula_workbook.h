@@ -120,6 +120,10 @@ class TFormulaWorkbook : public IFormulaCells,
   void SetUnsupportedFormulaCellAddress(const TCellAddress&) override {}
   bool Get_DoingRecalcVerify() const override { return false; }
   bool IsDefinedFunction(const std::u16string& name) const override;
+  bool BuiltInFunctionReadsOnlyItsParameters(const std::u16string&) const override { return false; }
+  std::shared_ptr<TUserDefinedFunctionContainer> FindUserDefinedFunction(const std::u16string&) const override {
+    return nullptr;
+  }
   TFormulaValue EvaluateUserDefinedFunction(const std::u16string& name, const TUdfEventArgs& args,
                                             const std::vector<TFormulaValue>& values) override;
   void Set_ActiveSheet(int32_t) override {}

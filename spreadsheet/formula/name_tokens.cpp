@@ -12,6 +12,7 @@
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/values/formula_address.h"
 #include "spreadsheet/formula/lambda_let.h"
+#include "spreadsheet/formula/recalc_caches.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/formula/work_limits.h"
 #include "spreadsheet/values/cell_value.h"
@@ -35,6 +36,16 @@ class TRecalcGuard {
 TFormulaValue DoError(const TWorkbookInfo& info, TUnsupportedFormulaErrorType kind, const UString& text) {
   info.AddUnsupported(kind, text);
   return TFormulaValue(TZozFormulaErrorValue::ErrName);
+}
+
+// Calls the registered function of an add-in name, and keeps what the name
+// called for the rest of the pass.
+TFormulaValue CallAddin(TWorkbookInfo& info, TRecalcCaches* caches, int32_t externSheet, int32_t nameIndex,
+                        int32_t sheet, const UString& text, TCalcState& calcState, TCalcStack calcStack) {
+  std::shared_ptr<TUserDefinedFunctionContainer> function = info.Xls->FindUserDefinedFunction(text);
+  if (function != nullptr && caches != nullptr)
+    caches->KeepAddinCall(info.Xls, externSheet, nameIndex, sheet, TRecalcCaches::TAddinCall{text, function});
+  return NameTokens::CalcUDF(text, info, calcState, calcStack, function.get());
 }
 
 // Evaluates one name token: the guard, then its own list or its value.
@@ -64,7 +75,7 @@ TFormulaValue EvaluateNameToken(TNameToken& token, TWorkbookInfo& info, TBaseAgg
 // ---------------------------------------------------------------- user-defined functions
 
 TFormulaValue NameTokens::CalcUDF(const UString& name, TWorkbookInfo& info, TCalcState& calcState,
-                                  TCalcStack calcStack) {
+                                  TCalcStack calcStack, const TUserDefinedFunctionContainer* function) {
   const TLambdaFrame* frame = TLambdaFrames::Of(calcState).Top();
   if (frame == nullptr || info.Xls == nullptr) return TFormulaValue(TZozFormulaErrorValue::ErrName);
   std::vector<TFormulaValue> values;
@@ -74,9 +85,23 @@ TFormulaValue NameTokens::CalcUDF(const UString& name, TWorkbookInfo& info, TCal
     else values.push_back(TBaseParsedToken::ConvertToAllowedParam(p.ParameterValue, false, info.Dates1904));
   }
 
+  TFormulaWorkbook* xls = info.Xls;
+  const TUdfEventArgs args(xls, info.SheetIndexBase1, info.Row + 1 + info.RowOfs, info.Col + 1 + info.ColOfs,
+                           info.EnteredAsArray);
+  const auto call = [&] {
+    return function != nullptr ? function->UserFunction->Evaluate(args, values)
+                               : xls->EvaluateUserDefinedFunction(name, args, values);
+  };
+  if (TRecalcCaches::ThreadHasOwn()) {
+    // Beside other threads only functions that read nothing but their
+    // parameters are calculated (the level graph admits no other): the
+    // workbook's active sheet and its record of the running call stay as
+    // they are, and the readers take this calculation's state from the thread.
+    const TUdfCallState state(calcState);
+    return ConvertToAllowedResult(xls, calcState, calcStack, call(), info.Dates1904);
+  }
   // The function may change the active sheet and read cells under this
   // calculation's state; both are put back whatever happens.
-  TFormulaWorkbook* xls = info.Xls;
   struct TRestore {
     TFormulaWorkbook* Xls;
     int32_t ActiveSheet;
@@ -88,9 +113,7 @@ TFormulaValue NameTokens::CalcUDF(const UString& name, TWorkbookInfo& info, TCal
   const int32_t activeSheet = xls->Get_ActiveSheet();
   xls->PushCalcState(calcState, calcStack);
   TRestore restore{xls, activeSheet};
-  const TUdfEventArgs args(xls, info.SheetIndexBase1, info.Row + 1 + info.RowOfs, info.Col + 1 + info.ColOfs,
-                           info.EnteredAsArray);
-  const TFormulaValue result = xls->EvaluateUserDefinedFunction(name, args, values);
+  const TFormulaValue result = call();
   return ConvertToAllowedResult(xls, calcState, calcStack, result, info.Dates1904);
 }
 
@@ -118,6 +141,12 @@ bool TNameToken::DoEvaluate(TWorkbookInfo& info, TBaseAggregate&, TFormulaValue&
     value = TFormulaValue(TZozFormulaErrorValue::ErrNA);
     return false;
   }
+  TRecalcCaches* caches = TRecalcCaches::For(info.Xls);
+  if (const TRecalcCaches::TAddinCall* known =
+          caches != nullptr ? caches->FindAddinCall(info.Xls, -1, NameIndex, -1) : nullptr) {
+    value = NameTokens::CalcUDF(known->Name, info, calcState, calcStack, known->Function.get());
+    return false;
+  }
   UString functionName;
   bool isAddin = false, error = false;
   const TParsedTokenList* data = info.Xls->GetNamedRangeData(NameIndex, functionName, isAddin, error);
@@ -126,10 +155,13 @@ bool TNameToken::DoEvaluate(TWorkbookInfo& info, TBaseAggregate&, TFormulaValue&
     return false;
   }
   if (!functionName.empty()) {
-    if (!isAddin) value = DoError(info, TUnsupportedFormulaErrorType::ExternalReference, functionName);
-    else if (!info.Xls->IsDefinedFunction(functionName))
+    if (!isAddin) {
+      value = DoError(info, TUnsupportedFormulaErrorType::ExternalReference, functionName);
+    } else if (!info.Xls->IsDefinedFunction(functionName)) {
       value = DoError(info, TUnsupportedFormulaErrorType::MissingFunction, functionName);
-    else value = NameTokens::CalcUDF(functionName, info, calcState, calcStack);
+    } else {
+      value = CallAddin(info, caches, -1, NameIndex, -1, functionName, calcState, calcStack);
+    }
     return false;
   }
   if (data == nullptr || data->IsEmpty()) {
@@ -152,6 +184,8 @@ TFormulaValue TNameToken::EvaluateRef(TParsedTokenList&, TWorkbookInfo& info, TC
 
 bool TNameToken::IsUDF(TWorkbookInfo& info) const {
   if (!info.Xls) return false;
+  if (const TRecalcCaches* caches = TRecalcCaches::For(info.Xls))
+    if (caches->FindAddinCall(info.Xls, -1, NameIndex, -1) != nullptr) return true;
   UString nameText;
   bool isAddin = false, error = false;
   info.Xls->GetNamedRangeData(NameIndex, nameText, isAddin, error);
@@ -169,6 +203,13 @@ bool TNameXToken::DoEvaluate(TWorkbookInfo& info, TBaseAggregate& aggregate, TFo
   tokens = nullptr;
   if (info.Xls == nullptr) {
     value = TFormulaValue(TZozFormulaErrorValue::ErrNA);
+    return false;
+  }
+  TRecalcCaches* caches = TRecalcCaches::For(info.Xls);
+  if (const TRecalcCaches::TAddinCall* known =
+          caches != nullptr ? caches->FindAddinCall(info.Xls, FExternSheet, NameIndex, info.SheetIndexBase1)
+                            : nullptr) {
+    value = NameTokens::CalcUDF(known->Name, info, calcState, calcStack, known->Function.get());
     return false;
   }
   UString fileName, text;
@@ -194,7 +235,7 @@ bool TNameXToken::DoEvaluate(TWorkbookInfo& info, TBaseAggregate& aggregate, TFo
       info.AddUnsupported(TUnsupportedFormulaErrorType::MissingFunction, text);
       value = TFormulaValue(TZozFormulaErrorValue::ErrRef);
     } else if (info.Xls->IsDefinedFunction(text)) {
-      value = NameTokens::CalcUDF(text, info, calcState, calcStack);
+      value = CallAddin(info, caches, FExternSheet, NameIndex, info.SheetIndexBase1, text, calcState, calcStack);
     } else {
       value = DoError(info, TUnsupportedFormulaErrorType::MissingFunction, text);
     }
@@ -217,6 +258,8 @@ bool TNameXToken::DoEvaluate(TWorkbookInfo& info, TBaseAggregate& aggregate, TFo
 
 bool TNameXToken::IsUDF(TWorkbookInfo& info) const {
   if (!info.Xls) return false;
+  if (const TRecalcCaches* caches = TRecalcCaches::For(info.Xls))
+    if (caches->FindAddinCall(info.Xls, FExternSheet, NameIndex, info.SheetIndexBase1) != nullptr) return true;
   UString fileName, text;
   int32_t sheetIndex = -1;
   bool isAddin = false, error = false;

@@ -20,14 +20,19 @@
 
 namespace dedodiv {
 
+struct TUserDefinedFunctionContainer;
+
 // Nested evaluations of one name token allowed before #NAME?.
 constexpr int32_t MaxNameRecursion = 509;
 
 namespace NameTokens {
 
-// Calls the user-defined function of that name with the arguments of the
-// parameter frame on top of the stack; #NAME? without a frame.
-TFormulaValue CalcUDF(const UString& name, TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack);
+// Calls the user-defined function of that name (its registration when the
+// caller found it, else the one the workbook finds by the name) with the
+// arguments of the parameter frame on top of the stack; #NAME? without a
+// frame.
+TFormulaValue CalcUDF(const UString& name, TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack,
+                      const TUserDefinedFunctionContainer* function = nullptr);
 
 // A function result as a formula may hold it: a reference to one cell of
 // this workbook becomes the cell's (recalculated) value, any other

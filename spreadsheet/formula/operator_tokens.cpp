@@ -14,6 +14,7 @@
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/formula/work_limits.h"
 #include "spreadsheet/values/cell_value.h"
+#include "spreadsheet/values/value_text.h"
 
 namespace dedodiv {
 
@@ -201,12 +202,59 @@ class TConcatArguments : public TStaticToken {
 
 }  // namespace
 
+namespace {
+
+// An operand's text as a text argument takes it: a text as it is, a number
+// in a formula's number text, a missing operand empty.
+void AppendOperandText(const TFormulaValue& v, UString& out) {
+  if (v.IsString()) {
+    out += v.ItemRef(0, 0).AsString();
+  } else if (v.IsNumber()) {
+    out += FormulaNumberText(v.AsNumber());
+  } else if (!v.IsMissingArg()) {
+    out += FormulaText(TCellValue(v));
+  }
+}
+
+}  // namespace
+
 TFormulaValue TOperators::EvaluateConcat(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
                                          TCalcStack calcStack) {
+  // The right operand comes off the list first; an error there is the
+  // result, and the left one is passed over.
+  const TFormulaValue right = list.EvaluateToken(info, calcState, calcStack);
+  if (right.IsError()) {
+    list.Flush();
+    return right;
+  }
+  const TFormulaValue left = list.EvaluateToken(info, calcState, calcStack);
+  if (left.IsError()) return left;
+  if (!left.IsArray() && !right.IsArray()) {
+    UString joined;
+    AppendOperandText(left, joined);
+    AppendOperandText(right, joined);
+    // A text longer than a cell holds is #VALUE!.
+    if (static_cast<int64_t>(joined.size()) > MaxFormulaTextLength)
+      return TFormulaValue(TZozFormulaErrorValue::ErrValue);
+    return TFormulaValue(std::move(joined));
+  }
+  // An array operand: one text a position, as a function's text arguments.
   static TConcatArguments arguments;
   static const std::vector<TArgType> types{TArgType::String, TArgType::String};
-  std::vector<TFormulaValue> values{TFormulaValue(UString()), TFormulaValue(UString())};
-  return arguments.DoArguments(list, info, calcState, calcStack, 2, values, types, false);
+  static const std::vector<TFormulaValue> defaults{TFormulaValue(UString()), TFormulaValue(UString())};
+  std::vector<TFormulaValue> values = defaults;
+  std::vector<TFormulaValueArrayRef> arrays(2);
+  const TFormulaValue* operands[2] = {&left, &right};
+  for (size_t i = 0; i < 2; ++i) {
+    if (operands[i]->IsArray()) {
+      arrays[i] = operands[i]->AsArray();
+    } else {
+      UString text;
+      AppendOperandText(*operands[i], text);
+      values[i] = TFormulaValue(std::move(text));
+    }
+  }
+  return arguments.ApplyArguments(info, 2, values, arrays, defaults, types);
 }
 
 TFormulaValue TOperators::ConcatOneArg(const std::vector<TFormulaValue>& values) {

@@ -272,6 +272,13 @@ class TBaseParsedToken {
   TFormulaValue DoArguments(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
                             TCalcStack calcStack, int32_t argCount, std::vector<TFormulaValue>& values,
                             const std::vector<TArgType>& argTypes, bool keepErrors);
+  // What DoArguments makes of the arguments once GetArgList has read them:
+  // DoOneArg of the values, or where an argument is an array one call a
+  // position of the largest array, each element converted as argTypes says
+  // (a position outside an array takes the argument's default).
+  TFormulaValue ApplyArguments(TWorkbookInfo& info, int32_t argCount, std::vector<TFormulaValue>& values,
+                               const std::vector<TFormulaValueArrayRef>& arrays,
+                               const std::vector<TFormulaValue>& defaults, const std::vector<TArgType>& argTypes);
   // The end position of each argument, entry 0 for the last; the read
   // position ends before the first argument.
   std::vector<int32_t> CalcArgumentsPositions(TParsedTokenList& list, bool& failed) const;

@@ -2,7 +2,9 @@
 
 #include "spreadsheet/formula/recalc_caches.h"
 
+#include "spreadsheet/formula/cell_reader.h"
 #include "spreadsheet/formula/formula_roles.h"
+#include "spreadsheet/formula/user_defined_function.h"
 #include "spreadsheet/formula/criteria_cache.h"
 #include "spreadsheet/formula/eval_context.h"
 
@@ -18,6 +20,8 @@ TRecalcCaches* TRecalcCaches::For(IFormulaCalc* xls) {
   if (tThreadCaches != nullptr) return tThreadCaches;
   return xls != nullptr ? xls->Get_RecalcCaches() : nullptr;
 }
+
+bool TRecalcCaches::ThreadHasOwn() { return tThreadCaches != nullptr; }
 
 TRecalcCaches::TThreadScope::TThreadScope(TRecalcCaches* caches) : FSaved(tThreadCaches) { tThreadCaches = caches; }
 
@@ -40,6 +44,7 @@ TCriteriaCache* TRecalcCaches::CriteriaFor(const TCalcState& s, const IFormulaCa
 
 void TRecalcCaches::CycleMet() {
   FCycleMet = true;
+  FRangeValues.clear();
   // The other threads' reads of a shared cache are sound; this thread stops using it.
   if (FCriteria && !FCriteriaShared) FCriteria->Break();
 }
@@ -60,8 +65,48 @@ void TRecalcCaches::KeepExternSheets(const IFormulaCalc* xls, int32_t externShee
   FExternSheets[externSheet] = TExternSheets{xls, sheet1, sheet2};
 }
 
+const TRecalcCaches::TAddinCall* TRecalcCaches::FindAddinCall(const IFormulaCalc* xls, int32_t externSheet,
+                                                              int32_t nameIndex, int32_t sheet) const {
+  if (FDepth <= 0) return nullptr;
+  const auto known = FAddinCalls.find(TAddinKey{xls, externSheet, nameIndex, sheet});
+  return known != FAddinCalls.end() ? &known->second : nullptr;
+}
+
+void TRecalcCaches::KeepAddinCall(const IFormulaCalc* xls, int32_t externSheet, int32_t nameIndex, int32_t sheet,
+                                  TAddinCall call) {
+  if (FDepth <= 0) return;
+  FAddinCalls[TAddinKey{xls, externSheet, nameIndex, sheet}] = std::move(call);
+}
+
+const std::vector<TSingleFormulaValue>* TRecalcCaches::FindRangeValues(const IFormulaCalc* xls, int32_t sheet,
+                                                                       int32_t top, int32_t left, int32_t bottom,
+                                                                       int32_t right) const {
+  if (FDepth <= 0) return nullptr;
+  const auto known = FRangeValues.find(TRangeKey{xls, sheet, top, left, bottom, right});
+  return known != FRangeValues.end() ? &known->second : nullptr;
+}
+
+void TRecalcCaches::KeepRangeValues(const IFormulaCalc* xls, int32_t sheet, int32_t top, int32_t left,
+                                    int32_t bottom, int32_t right, std::vector<TSingleFormulaValue> values) {
+  if (FDepth <= 0 || FCycleMet) return;
+  FRangeValues[TRangeKey{xls, sheet, top, left, bottom, right}] = std::move(values);
+}
+
+std::shared_ptr<const std::vector<TNumberCell>> TRecalcCaches::KeptColumn(TCriteriaCache& criteria,
+                                                                          IFormulaCells* xls, ICellReader& reader,
+                                                                          int32_t sheet, int32_t col, int64_t cells,
+                                                                          const TCalcState& calcState) {
+  if (FDepth <= 0) return nullptr;
+  TColumnDemand& demand = FColumns[TColumnKey{xls, sheet, col}];
+  if (demand.Settled) return demand.Column;
+  demand.Column = criteria.ColumnNumbers(xls, reader, sheet, col, cells, calcState, demand.Settled);
+  return demand.Column;
+}
+
 void TRecalcCaches::Reset() {
   if (FDepth <= 0) return;
+  FColumns.clear();
+  FRangeValues.clear();
   Aggregate.Stop();
   Aggregate.Start();
   FLookup = std::make_unique<TLookupCache>();
@@ -82,6 +127,7 @@ void TRecalcCaches::Share(std::shared_ptr<TCriteriaCache> criteria, std::shared_
   }
   FSharedLookups = std::move(lookups);
   if (FLookup) FLookup->Share(FSharedLookups);
+  FColumns.clear();
 }
 
 void TRecalcCaches::BeginPass() {
@@ -94,6 +140,9 @@ void TRecalcCaches::BeginPass() {
   FSharedLookups.reset();
   FCycleMet = false;
   FExternSheets.clear();
+  FColumns.clear();
+  FAddinCalls.clear();
+  FRangeValues.clear();
 }
 
 void TRecalcCaches::EndPass() {
@@ -105,6 +154,9 @@ void TRecalcCaches::EndPass() {
   FCriteriaShared = false;
   FSharedLookups.reset();
   FExternSheets.clear();
+  FColumns.clear();
+  FAddinCalls.clear();
+  FRangeValues.clear();
 }
 
 TRecalcCachePass::TRecalcCachePass(IFormulaCalc* xls) : TRecalcCachePass(TRecalcCaches::For(xls)) {}

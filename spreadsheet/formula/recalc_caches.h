@@ -21,16 +21,23 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "spreadsheet/formula/aggregate_cache.h"
 #include "spreadsheet/formula/lookup_cache.h"
+#include "spreadsheet/values/formula_value.h"
 
 namespace dedodiv {
 
 class TCalcState;
 class IFormulaCalc;
 class TCriteriaCache;
+class ICellReader;
+class IFormulaCells;
+struct TNumberCell;
+struct TUserDefinedFunctionContainer;
 
 class TRecalcCaches {
  public:
@@ -57,6 +64,40 @@ class TRecalcCaches {
   bool FindExternSheets(const IFormulaCalc* xls, int32_t externSheet, int32_t& sheet1, int32_t& sheet2) const;
   void KeepExternSheets(const IFormulaCalc* xls, int32_t externSheet, int32_t sheet1, int32_t sheet2);
 
+  // The registered function a call through an add-in name (externSheet -1
+  // for an internal name) of a formula on the 1-based sheet calls, with the
+  // function's name, as found once in this pass: the names, the external-name
+  // table and the registrations do not change while formulas are calculated.
+  // Only calls that reach a function are kept. False when not found yet, or
+  // outside a pass.
+  struct TAddinCall {
+    std::u16string Name;
+    std::shared_ptr<TUserDefinedFunctionContainer> Function;
+  };
+  const TAddinCall* FindAddinCall(const IFormulaCalc* xls, int32_t externSheet, int32_t nameIndex,
+                                  int32_t sheet) const;
+  void KeepAddinCall(const IFormulaCalc* xls, int32_t externSheet, int32_t nameIndex, int32_t sheet,
+                     TAddinCall call);
+
+  // The values a user-defined function's reader took from a range of one
+  // sheet of xls, in its order (TUserDefinedFunction::ProcessRange: numbers,
+  // and last the error it stopped at, if any), once read whole on this thread
+  // in this pass. Their users ask CriteriaFor first: what a read sees changes
+  // with the same states, and a circular reference drops them.
+  const std::vector<TSingleFormulaValue>* FindRangeValues(const IFormulaCalc* xls, int32_t sheet, int32_t top,
+                                                          int32_t left, int32_t bottom, int32_t right) const;
+  void KeepRangeValues(const IFormulaCalc* xls, int32_t sheet, int32_t top, int32_t left, int32_t bottom,
+                       int32_t right, std::vector<TSingleFormulaValue> values);
+
+  // The cells of a column of xls as the pass keeps them
+  // (TCriteriaCache::ColumnNumbers of criteria, the cache CriteriaFor gave),
+  // `cells` of them asked for now; null before the walks have asked for
+  // enough of them, and for a column the pass cannot keep. Once the answer
+  // is settled this thread has it without asking the shared cache again.
+  std::shared_ptr<const std::vector<TNumberCell>> KeptColumn(TCriteriaCache& criteria, IFormulaCells* xls,
+                                                             ICellReader& reader, int32_t sheet, int32_t col,
+                                                             int64_t cells, const TCalcState& calcState);
+
   // Empties the caches and keeps them open (a new pass number). A shared
   // criteria cache is kept: what it holds was read whole, never stale.
   void Reset();
@@ -70,6 +111,9 @@ class TRecalcCaches {
   // The caches evaluation on this thread uses for xls: the thread's own
   // while a scope is open on it, else the workbook's (none without one).
   static TRecalcCaches* For(IFormulaCalc* xls);
+  // Whether a scope is open on this thread: it calculates formulas beside
+  // other threads.
+  static bool ThreadHasOwn();
   // Installs a recalculation thread's own caches for its lifetime.
   class TThreadScope {
    public:
@@ -95,6 +139,48 @@ class TRecalcCaches {
     int32_t Sheet1, Sheet2;
   };
   std::unordered_map<int32_t, TExternSheets> FExternSheets;
+  // Each column this thread's walks asked for, and its answer once settled.
+  struct TColumnKey {
+    const IFormulaCells* Xls;
+    int32_t Sheet, Col;
+    bool operator==(const TColumnKey&) const = default;
+  };
+  struct TColumnKeyHash {
+    size_t operator()(const TColumnKey& k) const {
+      return std::hash<const void*>()(k.Xls) ^ (size_t(uint32_t(k.Sheet)) << 20) ^
+             size_t(uint32_t(k.Col)) * 0x9E3779B1u;
+    }
+  };
+  struct TColumnDemand {
+    bool Settled = false;
+    std::shared_ptr<const std::vector<TNumberCell>> Column;
+  };
+  std::unordered_map<TColumnKey, TColumnDemand, TColumnKeyHash> FColumns;
+  struct TAddinKey {
+    const IFormulaCalc* Xls;
+    int32_t ExternSheet, Name, Sheet;
+    bool operator==(const TAddinKey&) const = default;
+  };
+  struct TAddinKeyHash {
+    size_t operator()(const TAddinKey& k) const {
+      return std::hash<const void*>()(k.Xls) ^ (size_t(uint32_t(k.ExternSheet)) * 0x9E3779B1u) ^
+             (size_t(uint32_t(k.Name)) << 12) ^ size_t(uint32_t(k.Sheet));
+    }
+  };
+  std::unordered_map<TAddinKey, TAddinCall, TAddinKeyHash> FAddinCalls;
+  struct TRangeKey {
+    const IFormulaCalc* Xls;
+    int32_t Sheet, Top, Left, Bottom, Right;
+    bool operator==(const TRangeKey&) const = default;
+  };
+  struct TRangeKeyHash {
+    size_t operator()(const TRangeKey& k) const {
+      size_t h = std::hash<const void*>()(k.Xls);
+      for (const int32_t v : {k.Sheet, k.Top, k.Left, k.Bottom, k.Right}) h = h * 0x100000001B3ull ^ uint32_t(v);
+      return h;
+    }
+  };
+  std::unordered_map<TRangeKey, std::vector<TSingleFormulaValue>, TRangeKeyHash> FRangeValues;
   bool FCriteriaShared = false;
   bool FCycleMet = false;
   int32_t FDepth = 0;

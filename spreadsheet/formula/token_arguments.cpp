@@ -763,7 +763,14 @@ TFormulaValue TBaseParsedToken::DoArguments(TParsedTokenList& list, TWorkbookInf
   std::vector<TFormulaValueArrayRef> arrays(values.size());
   TFormulaValue e = GetArgList(list, info, calcState, calcStack, argCount, values, arrays, argTypes, keepErrors);
   if (!e.IsEmpty()) return e;
+  return ApplyArguments(info, argCount, values, arrays, defaults, argTypes);
+}
 
+TFormulaValue TBaseParsedToken::ApplyArguments(TWorkbookInfo& info, int32_t argCount,
+                                               std::vector<TFormulaValue>& values,
+                                               const std::vector<TFormulaValueArrayRef>& arrays,
+                                               const std::vector<TFormulaValue>& defaults,
+                                               const std::vector<TArgType>& argTypes) {
   const auto n = static_cast<size_t>(argCount);
   bool anyArray = false;
   for (size_t j = 0; j < n; ++j) anyArray = anyArray || arrays[j] != nullptr;

@@ -12,7 +12,6 @@
 
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_consts.h"
-#include "spreadsheet/core/zoz_date_time.h"
 #include "spreadsheet/core/zoz_math.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/parsed_token.h"
@@ -59,8 +58,7 @@ bool TBaseParsedToken::GetDoubleSlow(const TFormulaValue& v, double& d, bool dat
       d = number;
       return true;
     }
-    double date = 0;
-    if (ConvertDateToNumber(text, dates1904, date) && TZozDateTime::TryToOADate(date, dates1904, number)) {
+    if (ConvertDateToSerial(text, dates1904, number)) {
       d = number;
       return true;
     }

@@ -16,6 +16,7 @@
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/parsed_token.h"
+#include "spreadsheet/formula/recalc_caches.h"
 
 namespace dedodiv {
 
@@ -80,11 +81,14 @@ bool ParameterError(const TFormulaValue& value, TZozFormulaErrorValue& error) {
   return true;
 }
 
+thread_local TCalcState* tCallState = nullptr;
+
 // Reads cells under the calculation state of the running formula, or under
 // one of its own outside a calculation.
 class TCellReader {
  public:
-  explicit TCellReader(TFormulaWorkbook& xls) : FXls(xls), FState(xls.CurrentCalcState()) {
+  explicit TCellReader(TFormulaWorkbook& xls)
+      : FXls(xls), FState(tCallState != nullptr ? tCallState : xls.CurrentCalcState()) {
     if (!FState) {
       FOwn = std::make_unique<TCalcState>();
       FState = FOwn.get();
@@ -93,6 +97,7 @@ class TCellReader {
   TCellValue Read(int32_t sheet, int32_t row, int32_t col) {
     return FXls.GetCellValueAndRecalc(sheet, row, col, -1, *FState, TCalcStack::Create());
   }
+  const TCalcState& State() const { return *FState; }
 
  private:
   TFormulaWorkbook& FXls;
@@ -101,6 +106,12 @@ class TCellReader {
 };
 
 }  // namespace
+
+TUdfCallState::TUdfCallState(TCalcState& state) : FSaved(tCallState) { tCallState = &state; }
+
+TUdfCallState::~TUdfCallState() { tCallState = FSaved; }
+
+TCalcState* TUdfCallState::Current() { return tCallState; }
 
 bool TUserDefinedFunction::CheckParameters(const std::vector<TFormulaValue>& parameters, int32_t expectedCount,
                                            TZozFormulaErrorValue& error) {
@@ -179,9 +190,52 @@ bool TUserDefinedFunction::TryGetArray(const TFormulaValue& parameter, TFormulaV
   return true;
 }
 
+namespace {
+
+// The caches of the pass where what a read of the range gives may be kept:
+// a range of one sheet of this workbook, under a state that CriteriaFor
+// takes.
+TRecalcCaches* RangeValuesCache(TFormulaWorkbook& xls, const TXls3DRange& range, const TCalcState& state) {
+  if (range.Sheet1 != range.Sheet2 || !range.FileName.empty()) return nullptr;
+  TRecalcCaches* caches = TRecalcCaches::For(&xls);
+  return caches != nullptr && caches->CriteriaFor(state, &xls) != nullptr ? caches : nullptr;
+}
+
+// The values of a range as a read kept them, fed to the aggregator as the
+// read fed them: an error item is where the read stopped.
+bool ProcessKept(const std::vector<TSingleFormulaValue>& kept, IUserDefinedFunctionAggregator& aggregator,
+                 TZozFormulaErrorValue& error) {
+  for (const TSingleFormulaValue& item : kept) {
+    if (item.IsError()) {
+      error = item.AsError();
+      return false;
+    }
+    if (!aggregator.Process(item.AsNumber(), error)) return false;
+  }
+  error = TZozFormulaErrorValue::ErrNA;
+  return true;
+}
+
+}  // namespace
+
 bool TUserDefinedFunction::ProcessRange(TFormulaWorkbook& xls, const TXls3DRange& range,
                                         IUserDefinedFunctionAggregator& aggregator, TZozFormulaErrorValue& error) {
   TCellReader reader(xls);
+  // Many formulas read one list (the holidays of the working-day functions):
+  // what a whole read of it gives is kept for the pass. Its formulas are
+  // calculated by then, so another read would calculate none and meet the
+  // same values.
+  TRecalcCaches* caches = RangeValuesCache(xls, range, reader.State());
+  if (caches != nullptr)
+    if (const auto* kept = caches->FindRangeValues(&xls, range.Sheet1, range.Top, range.Left, range.Bottom,
+                                                   range.Right))
+      return ProcessKept(*kept, aggregator, error);
+  std::vector<TSingleFormulaValue> read;
+  const auto keep = [&] {
+    if (caches != nullptr && !reader.State().Aborted)
+      caches->KeepRangeValues(&xls, range.Sheet1, range.Top, range.Left, range.Bottom, range.Right,
+                              std::move(read));
+  };
   for (int32_t sheet = range.Sheet1; sheet <= range.Sheet2; ++sheet) {
     const int32_t lastRow = std::min(range.Bottom, xls.GetRowCount(sheet));
     for (int32_t row = range.Top; row <= lastRow; ++row)
@@ -191,17 +245,24 @@ bool TUserDefinedFunction::ProcessRange(TFormulaWorkbook& xls, const TXls3DRange
         double number = 0;
         if (value.IsError()) {
           error = value.AsError();
+          read.emplace_back(error);
+          keep();
           return false;
         }
         if (value.IsNumber()) number = value.AsNumber();
         else if (value.IsDateTime()) number = value.AsDateTime();
         else if (!value.IsEmpty()) {
           error = TZozFormulaErrorValue::ErrValue;
+          read.emplace_back(error);
+          keep();
           return false;
         }
+        // A walk the aggregator stops is not whole: nothing is kept.
         if (!aggregator.Process(number, error)) return false;
+        if (caches != nullptr) read.emplace_back(number);
       }
   }
+  keep();
   error = TZozFormulaErrorValue::ErrNA;
   return true;
 }

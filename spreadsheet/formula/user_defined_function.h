@@ -21,6 +21,7 @@ namespace dedodiv {
 
 class TFormulaWorkbook;
 class IUserDefinedFunctionAggregator;
+class TCalcState;
 
 // The call of one user-defined function: the workbook and the 1-based sheet,
 // row and column of the cell being calculated (inside an array formula the
@@ -54,6 +55,10 @@ class TUserDefinedFunction : public TDedoDivObject {
       : Name(std::move(name)), InternalName(std::move(internalName)) {}
   // Arguments in call order, ranges still unread.
   virtual TFormulaValue Evaluate(const TUdfEventArgs& args, const std::vector<TFormulaValue>& values) = 0;
+  // True for a function whose result depends on its parameters alone, which
+  // reads cells only through the readers below and changes nothing of the
+  // workbook: its calls may be calculated on threads beside other formulas.
+  virtual bool ReadsOnlyItsParameters() const { return false; }
 
   // --- Argument readers for Evaluate. They never raise on a bad argument:
   // false and the error value to return instead (meaningful only on false).
@@ -92,6 +97,22 @@ class TUserDefinedFunction : public TDedoDivObject {
 
   std::u16string Name;
   std::u16string InternalName;
+};
+
+// The calculation state the parameter readers read cells under during one
+// call on a thread that calculates formulas beside others, where the
+// workbook's own record of the running call (IFormulaCalc::PushCalcState) is
+// left alone; the workbook's record elsewhere.
+class TUdfCallState {
+ public:
+  explicit TUdfCallState(TCalcState& state);
+  TUdfCallState(const TUdfCallState&) = delete;
+  TUdfCallState& operator=(const TUdfCallState&) = delete;
+  ~TUdfCallState();
+  static TCalcState* Current();
+
+ private:
+  TCalcState* FSaved;
 };
 
 // Takes the numbers of TryGetDoubleList one at a time; false stops the walk

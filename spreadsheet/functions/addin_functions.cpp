@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "spreadsheet/core/zoz_date_time.h"
 #include "spreadsheet/core/zoz_math.h"
@@ -23,7 +25,7 @@ using Err = TZozFormulaErrorValue;
 TFormulaValue Error(Err e) { return TFormulaValue(e); }
 TFormulaValue Number(double d) { return TFormulaValue(d); }
 
-// Weekday of a whole-day date-time: 0 Sunday ... 6 Saturday (day 0 is a
+// Weekday of a whole day number: 0 Sunday ... 6 Saturday (day 0 is a
 // Saturday).
 int32_t WeekDay(int64_t day) { return static_cast<int32_t>(((day + 6) % 7 + 7) % 7); }
 
@@ -32,38 +34,33 @@ struct TYmd {
   int32_t Month = 0, Day = 0;
 };
 
-TYmd Decode(double date) {
-  const TZozDateParts p = TZozDateTime::DecodeDateTime(date);
+// The calendar of day numbers: serial 0 is day 0 of January 1900, serial 60
+// 29 February 1900; the days before day 0 are those of the date-times, one
+// on (day -1 is 30 December 1899).
+TYmd Decode(double day) {
+  TZozDateParts p;
+  if (!TZozDateTime::TrySerialToParts(day, false, p)) p = TZozDateTime::DecodeDateTime(day < 0 ? day + 1 : day);
   return TYmd{p.Year, p.Month, p.Day};
 }
 
-bool Encode(int64_t year, int32_t month, int32_t day, double& date) {
-  if (year < 1 || year > 9999) return false;
-  return TZozDateTime::TryEncodeDate(static_cast<int>(year), month, day, date);
+int32_t DaysInMonth(int64_t year, int32_t month) { return TZozDateTime::SerialDaysInMonth(year, month, false); }
+
+// Day 0 of a month is the last day of the month before.
+bool Encode(int64_t year, int32_t month, int32_t day, double& result) {
+  const int32_t days = DaysInMonth(year, month);
+  if (days == 0 || day < 0 || day > days) return false;
+  return TZozDateTime::TrySerialFromParts(year, month, day, false, result);
 }
 
-bool IsLeap(int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-// A serial of the workbook's date system for a date-time result.
-TFormulaValue Serial(TFormulaWorkbook& xls, double date, Err failure) {
-  double serial = 0;
-  if (!TZozDateTime::TryToOADate(date, xls.Get_OptionsDates1904(), serial)) return Error(failure);
-  // A date before the workbook's first day is no date of the workbook.
-  if (serial < 0) return Error(Err::ErrNum);
-  return Number(serial);
-}
-
-bool ReadDate(TFormulaWorkbook& xls, const std::vector<TFormulaValue>& p, size_t i, double& date, Err& err) {
-  return TUserDefinedFunction::TryGetDate(xls, p[i], true, date, err);
-}
+// 1900 is a leap year of day numbers, as of the serials.
+bool IsLeap(int64_t year) { return DaysInMonth(year, 2) == 29; }
 
 bool ReadDouble(TFormulaWorkbook& xls, const std::vector<TFormulaValue>& p, size_t i, double& d, Err& err) {
   return TUserDefinedFunction::TryGetDouble(xls, p[i], d, err);
 }
 
-// A date argument as the whole serial it names, for the functions that count
-// in the serials' own calendar (TZozDateTime::TrySerialToParts); #VALUE! as
-// ReadDate for one that names no day.
+// A date argument as the whole serial it names; #VALUE! for one that names
+// no day (negative, or past 31 December 9999).
 bool ReadSerial(TFormulaWorkbook& xls, const std::vector<TFormulaValue>& p, size_t i, double& serial, Err& err) {
   if (!ReadDouble(xls, p, i, serial, err)) return false;
   serial = ZozMath::Floor(serial, true);
@@ -72,10 +69,10 @@ bool ReadSerial(TFormulaWorkbook& xls, const std::vector<TFormulaValue>& p, size
   return TZozDateTime::TrySerialToParts(serial, xls.Get_OptionsDates1904(), parts);
 }
 
-// Working days are counted on day numbers that follow the serials, the 29
-// February 1900 of the 1900 system included (so serial 1 is a Sunday): the
-// serial itself, or in the 1904 system the serial plus 1462, so that
-// WeekDay reads the day of the week of either.
+// The date functions of the pack count on day numbers that follow the
+// serials, the 29 February 1900 of the 1900 system included (so serial 1 is
+// a Sunday): the serial itself, or in the 1904 system the serial plus 1462,
+// so that one calendar (Decode) and WeekDay read the days of either.
 double DayNumber(TFormulaWorkbook& xls, double serial) { return xls.Get_OptionsDates1904() ? serial + 1462 : serial; }
 
 bool ReadDayNumber(TFormulaWorkbook& xls, const std::vector<TFormulaValue>& p, size_t i, double& day, Err& err) {
@@ -92,20 +89,6 @@ TFormulaValue DaySerial(TFormulaWorkbook& xls, double serial) {
 
 TFormulaValue SerialOfDayNumber(TFormulaWorkbook& xls, double day) {
   return DaySerial(xls, xls.Get_OptionsDates1904() ? day - 1462 : day);
-}
-
-// The serial months after a serial, its day kept (the month's last where
-// it has fewer), counted in the serials' calendar: EDATE(0,1) is 31, day 0
-// of February 1900.
-bool AddSerialMonths(double serial, int64_t months, bool dates1904, bool lastDay, double& result) {
-  TZozDateParts d;
-  if (!TZozDateTime::TrySerialToParts(serial, dates1904, d)) return false;
-  const int64_t total = d.Year * 12 + (d.Month - 1) + months;
-  const int64_t year = total >= 0 ? total / 12 : -((-total + 11) / 12);
-  const int32_t month = static_cast<int32_t>(total - year * 12) + 1;
-  const int32_t days = TZozDateTime::SerialDaysInMonth(year, month, dates1904);
-  if (days == 0) return false;
-  return TZozDateTime::TrySerialFromParts(year, month, lastDay ? days : std::min(d.Day, days), dates1904, result);
 }
 
 // The optional basis at index; empty on success, else the error.
@@ -168,7 +151,7 @@ bool AddMonths(double date, int64_t months, double& result) {
   const int64_t year = total >= 0 ? total / 12 : -((-total + 11) / 12);
   const int32_t month = static_cast<int32_t>(total - year * 12) + 1;
   if (year < 1 || year > 9999) return false;
-  const int32_t day = std::min(d.Day, TZozDateTime::DaysInMonth(static_cast<int>(year), month));
+  const int32_t day = std::min(d.Day, DaysInMonth(year, month));
   if (!Encode(year, month, day, result)) return false;
   result += date - std::floor(date);
   return true;
@@ -176,21 +159,31 @@ bool AddMonths(double date, int64_t months, double& result) {
 
 bool IsEOM(double date) {
   const TYmd d = Decode(date);
-  return d.Day == TZozDateTime::DaysInMonth(static_cast<int>(d.Year), d.Month);
+  return d.Day == DaysInMonth(d.Year, d.Month);
 }
 
 double LastDayOfMonth(double date) {
   const TYmd d = Decode(date);
   double r = date;
-  Encode(d.Year, d.Month, TZozDateTime::DaysInMonth(static_cast<int>(d.Year), d.Month), r);
+  Encode(d.Year, d.Month, DaysInMonth(d.Year, d.Month), r);
   return r;
 }
 
 double LevelDayOfMonth(double date, double reference) {
   const TYmd d = Decode(date), ref = Decode(reference);
   double r = date;
-  Encode(d.Year, d.Month, std::min(ref.Day, TZozDateTime::DaysInMonth(static_cast<int>(d.Year), d.Month)), r);
+  Encode(d.Year, d.Month, std::min(ref.Day, DaysInMonth(d.Year, d.Month)), r);
   return r;
+}
+
+int IsoWeek(double date) {
+  const int64_t day = static_cast<int64_t>(std::floor(date));
+  const int32_t isoDay = (WeekDay(day) + 6) % 7;  // Monday 0
+  const int64_t thursday = day - isoDay + 3;
+  const TYmd t = Decode(static_cast<double>(thursday));
+  double jan1 = 0;
+  Encode(t.Year, 1, 1, jan1);
+  return static_cast<int>((thursday - static_cast<int64_t>(jan1)) / 7 + 1);
 }
 
 double DiffDate(double a, double b, TDayCountBasis basis, bool febFlag) {
@@ -347,12 +340,23 @@ int64_t CountWorkDays(double a, double b, const bool (&weekend)[7], const std::v
     const int64_t firstD = first + (d + 7 - WeekDay(first)) % 7;
     nonWorking += (lastD - firstD) / 7 + 1;
   }
-  std::unordered_set<int64_t> inside;
+  // The working days among the holidays, each day once: a list is short, so
+  // sorted in place rather than hashed.
+  int64_t few[32];
+  std::vector<int64_t> more;
+  int64_t* inside = few;
+  size_t count = 0;
+  if (holidays.size() > std::size(few)) {
+    more.resize(holidays.size());
+    inside = more.data();
+  }
   for (double h : holidays) {
     const int64_t day = static_cast<int64_t>(std::floor(h));
-    if (day >= first && day <= last && !weekend[WeekDay(day)]) inside.insert(day);
+    if (day >= first && day <= last && !weekend[WeekDay(day)]) inside[count++] = day;
   }
-  return sign * (last - first + 1 - nonWorking - static_cast<int64_t>(inside.size()));
+  std::sort(inside, inside + count);
+  const int64_t distinct = std::unique(inside, inside + count) - inside;
+  return sign * (last - first + 1 - nonWorking - distinct);
 }
 
 namespace {
@@ -367,14 +371,13 @@ class TEDateImpl : public TUserDefinedFunction {
     if (!CheckParameters(p, 2, err)) return Error(err);
     TFormulaWorkbook& xls = *args.Xls();
     double start = 0, months = 0;
-    if (!ReadSerial(xls, p, 0, start, err) || !ReadDouble(xls, p, 1, months, err)) return Error(err);
+    if (!ReadDayNumber(xls, p, 0, start, err) || !ReadDouble(xls, p, 1, months, err)) return Error(err);
     // Halves go to the even neighbour.
     const double rounded = std::nearbyint(months);
     if (!(std::fabs(rounded) <= 2147483647.0)) return Error(Err::ErrNum);
     double result = 0;
-    if (!AddSerialMonths(start, static_cast<int64_t>(rounded), xls.Get_OptionsDates1904(), false, result))
-      return Error(Err::ErrNum);
-    return DaySerial(xls, result);
+    if (!AddinDates::AddMonths(start, static_cast<int64_t>(rounded), result)) return Error(Err::ErrNum);
+    return SerialOfDayNumber(xls, result);
   }
 };
 
@@ -386,25 +389,14 @@ class TEOMonthImpl : public TUserDefinedFunction {
     if (!CheckParameters(p, 2, err)) return Error(err);
     TFormulaWorkbook& xls = *args.Xls();
     double start = 0, months = 0;
-    if (!ReadSerial(xls, p, 0, start, err) || !ReadDouble(xls, p, 1, months, err)) return Error(err);
+    if (!ReadDayNumber(xls, p, 0, start, err) || !ReadDouble(xls, p, 1, months, err)) return Error(err);
     const double whole = std::trunc(months);
     if (!(std::fabs(whole) <= 2147483647.0)) return Error(Err::ErrNum);
     double result = 0;
-    if (!AddSerialMonths(start, static_cast<int64_t>(whole), xls.Get_OptionsDates1904(), true, result))
-      return Error(Err::ErrNum);
-    return DaySerial(xls, result);
+    if (!AddinDates::AddMonths(start, static_cast<int64_t>(whole), result)) return Error(Err::ErrNum);
+    return SerialOfDayNumber(xls, AddinDates::LastDayOfMonth(result));
   }
 };
-
-int IsoWeekOf(double date) {
-  const int64_t day = static_cast<int64_t>(std::floor(date));
-  const int32_t isoDay = (WeekDay(day) + 6) % 7;  // Monday 0
-  const int64_t thursday = day - isoDay + 3;
-  const TYmd t = Decode(static_cast<double>(thursday));
-  double jan1 = 0;
-  Encode(t.Year, 1, 1, jan1);
-  return static_cast<int>((thursday - static_cast<int64_t>(jan1)) / 7 + 1);
-}
 
 class TWeekNumImpl : public TUserDefinedFunction {
  public:
@@ -415,7 +407,7 @@ class TWeekNumImpl : public TUserDefinedFunction {
     if (p.empty() || p.size() > 2) return Error(Err::ErrValue);
     TFormulaWorkbook& xls = *args.Xls();
     double date = 0, type = 1;
-    if (!ReadDate(xls, p, 0, date, err)) return Error(err);
+    if (!ReadDayNumber(xls, p, 0, date, err)) return Error(err);
     if (p.size() > 1 && !ReadDouble(xls, p, 1, type, err)) return Error(err);
     if (type <= 0 || type > 21) return Error(Err::ErrNum);
     const int32_t t = static_cast<int32_t>(type);
@@ -428,7 +420,7 @@ class TWeekNumImpl : public TUserDefinedFunction {
       case 14: first = 4; break;
       case 15: first = 5; break;
       case 16: first = 6; break;
-      case 21: return Number(IsoWeekOf(date));
+      case 21: return Number(AddinDates::IsoWeek(date));
       default: return Error(Err::ErrNum);
     }
     double jan1 = 0;
@@ -437,14 +429,16 @@ class TWeekNumImpl : public TUserDefinedFunction {
     int32_t k = WeekDay(j) - first;
     if (k < 0) k += 7;
     const int64_t weekStart = j - k;
-    return Number(static_cast<double>((static_cast<int64_t>(std::floor(date)) - weekStart) / 7 + 1));
+    // Day 0 of January 1900 lies before the week of 1 January: week 0.
+    const int64_t days = static_cast<int64_t>(std::floor(date)) - weekStart;
+    return Number(static_cast<double>((days < 0 ? days - 6 : days) / 7 + 1));
   }
 };
 
 // Settlement, maturity and frequency of the bond functions.
 TFormulaValue ReadBond(TFormulaWorkbook& xls, const std::vector<TFormulaValue>& p, double& s, double& m) {
   Err err = Err::ErrNA;
-  if (!ReadDate(xls, p, 0, s, err) || !ReadDate(xls, p, 1, m, err)) return Error(err);
+  if (!ReadDayNumber(xls, p, 0, s, err) || !ReadDayNumber(xls, p, 1, m, err)) return Error(err);
   if (s >= m) return Error(Err::ErrNum);
   return TFormulaValue();
 }
@@ -484,11 +478,11 @@ class TCouponImpl : public TUserDefinedFunction {
       case TCouponKind::Num: ok = Coupons::Num(s, m, f, r); break;
       case TCouponKind::NCD:
         if (!AddinDates::NextCoupon(s, m, f, ncd)) return Error(Err::ErrNum);
-        return Serial(xls, ncd, Err::ErrNum);
+        return SerialOfDayNumber(xls, ncd);
       case TCouponKind::PCD:
         if (!AddinDates::NextCoupon(s, m, f, ncd) || !AddinDates::PrevCoupon(ncd, m, f, pcd))
           return Error(Err::ErrNum);
-        return Serial(xls, pcd, Err::ErrNum);
+        return SerialOfDayNumber(xls, pcd);
     }
     return ok ? Number(r) : Error(Err::ErrNum);
   }
@@ -506,7 +500,7 @@ class TYearFracImpl : public TUserDefinedFunction {
     if (p.size() < 2) return Error(Err::ErrNA);
     TFormulaWorkbook& xls = *args.Xls();
     double s = 0, e = 0;
-    if (!ReadDate(xls, p, 0, s, err) || !ReadDate(xls, p, 1, e, err)) return Error(err);
+    if (!ReadDayNumber(xls, p, 0, s, err) || !ReadDayNumber(xls, p, 1, e, err)) return Error(err);
     if (s == e) return Number(0);
     if (s > e) std::swap(s, e);
     TDayCountBasis basis = TDayCountBasis::UsPsa30_360;
@@ -596,9 +590,10 @@ class THolidayAgg : public IUserDefinedFunctionAggregator {
   explicit THolidayAgg(bool dates1904) : FDates1904(dates1904) {}
   bool Process(double value, TZozFormulaErrorValue& error) override {
     error = Err::ErrNA;
+    // A whole day has a date when it lies in the calendar (what
+    // TZozDateTime::TrySerialToParts accepts), so no date is made for it.
     const double serial = ZozMath::Floor(value, false);
-    TZozDateParts parts;
-    if (!TZozDateTime::TrySerialToParts(serial, FDates1904, parts)) {
+    if (!(std::isfinite(serial) && serial >= 0 && serial <= TZozDateTime::LastSerial(FDates1904))) {
       error = Err::ErrNum;
       return false;
     }
@@ -635,6 +630,8 @@ class TWorkDaysImpl : public TUserDefinedFunction {
                                  (intl ? u".INTL" : u"")),
         FWorkday(workday),
         FIntl(intl) {}
+
+  bool ReadsOnlyItsParameters() const override { return true; }
 
   TFormulaValue Evaluate(const TUdfEventArgs& args, const std::vector<TFormulaValue>& p) override {
     Err err = Err::ErrNA;
@@ -796,6 +793,8 @@ class TElementwiseAddin : public TUserDefinedFunction {
  public:
   TElementwiseAddin(std::unique_ptr<TUserDefinedFunction> inner, size_t values)
       : TUserDefinedFunction(inner->Name, inner->InternalName), FInner(std::move(inner)), FValues(values) {}
+
+  bool ReadsOnlyItsParameters() const override { return FInner->ReadsOnlyItsParameters(); }
 
   TFormulaValue Evaluate(const TUdfEventArgs& args, const std::vector<TFormulaValue>& parameters) override {
     const size_t n = std::min(FValues, parameters.size());

@@ -5,10 +5,13 @@
 // DURATION, MDURATION), working days (NETWORKDAYS, WORKDAY and their .INTL
 // forms) and the dated cash flows (XIRR, XNPV).
 //
-// Dates inside these functions are date-times (days since 1899-12-30) of
-// whole days; results are serials of the workbook's date system. A date or
-// day count that leaves the calendar (years 1 to 9999) gives #NUM!: these
-// functions never raise on worksheet input.
+// Dates inside these functions are day numbers: the serial in the 1900 date
+// system, the serial plus 1462 in the 1904 system, counted in the serials'
+// own calendar (1900 a leap year, serial 0 day 0 of January 1900, serial 1 a
+// Sunday; the days before serial 0 those of the proleptic calendar); results
+// are serials of the workbook's date system. A date or day count that leaves
+// the calendar (years 1 to 9999) gives #NUM!: these functions never raise on
+// worksheet input.
 
 #include <cstdint>
 #include <memory>
@@ -27,7 +30,7 @@ enum class TDayCountBasis : int32_t {
   Europ30_360 = 4
 };
 
-// Calendar operations over whole-day date-times.
+// Calendar operations over whole day numbers.
 namespace AddinDates {
 // The date n months after date (before for negative n), the day clamped to
 // the month's length; false outside years 1 to 9999.
@@ -36,6 +39,9 @@ bool IsEOM(double date);
 double LastDayOfMonth(double date);
 // The year and month of date with the day of reference, clamped.
 double LevelDayOfMonth(double date, double reference);
+// The week of the year of ISO 8601 (weeks from Monday, week 1 the one that
+// holds the year's first Thursday).
+int IsoWeek(double date);
 // Day count from b to a under the basis (flag: the end-of-February rule
 // of the US 30/360 count applies to the earlier date too).
 double DiffDate(double a, double b, TDayCountBasis basis, bool febFlag = true);
@@ -58,7 +64,7 @@ bool Num(double s, double m, int32_t f, double& r);
 
 // The whole-day working-day count from a to b, both included (negative when
 // b lies before a), under the weekend mask (index 0 Sunday ... 6 Saturday)
-// and the holiday serials given as date-times.
+// and the holidays given as day numbers.
 int64_t CountWorkDays(double a, double b, const bool (&weekend)[7], const std::vector<double>& holidays);
 
 // The functions of the pack in registration order, each with its location

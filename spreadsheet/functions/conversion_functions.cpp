@@ -13,7 +13,6 @@
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/format_settings.h"
 #include "spreadsheet/core/zoz_consts.h"
-#include "spreadsheet/core/zoz_date_time.h"
 #include "spreadsheet/formula/aggregate.h"
 #include "spreadsheet/formula/literal_tokens.h"
 #include "spreadsheet/formula/token_list.h"
@@ -443,9 +442,8 @@ TFormulaValue TNumberValueToken::CalcValue(const TFormulaValue& value, char16_t 
     for (int32_t k = 0; k < percents; ++k) d /= 100;
     return TFormulaValue(d);
   }
-  double date = 0, serial = 0;
-  if (ConvertDateToNumber(text, dates1904, date) && TZozDateTime::TryToOADate(date, dates1904, serial))
-    return TFormulaValue(serial);
+  double serial = 0;
+  if (ConvertDateToSerial(text, dates1904, serial)) return TFormulaValue(serial);
   return Error(Err::ErrValue);
 }
 

@@ -8,7 +8,6 @@
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
-#include "spreadsheet/core/zoz_date_time.h"
 #include "spreadsheet/core/zoz_math.h"
 #include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/criteria_cache.h"
@@ -108,8 +107,7 @@ bool SerialOfDateText(const UString& trimmed, bool dates1904, TCriteriaCache* ca
       return true;
     }
   }
-  double date = 0;
-  const bool ok = ConvertDateToNumber(trimmed, dates1904, date) && TZozDateTime::TryToOADate(date, dates1904, serial);
+  const bool ok = ConvertDateToSerial(trimmed, dates1904, serial);
   if (cache != nullptr) cache->AddResult(key, ok ? TFormulaValue(serial) : TFormulaValue());
   return ok;
 }

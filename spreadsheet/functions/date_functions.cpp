@@ -11,6 +11,7 @@
 #include "spreadsheet/core/zoz_date_time.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/formula/work_limits.h"
+#include "spreadsheet/functions/addin_functions.h"
 #include "spreadsheet/functions/text_functions.h"
 #include "spreadsheet/values/text_to_value.h"
 
@@ -45,13 +46,6 @@ double MachineNow() {
   return date + (local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + ms / 1000.0) / 86400.0;
 }
 
-// The calendar parts of a serial; false when it names no date.
-bool PartsOf(double serial, bool dates1904, TZozDateParts& parts, double& date) {
-  if (!std::isfinite(serial) || !TZozDateTime::TryFromOADate(serial, dates1904, date)) return false;
-  parts = TZozDateTime::DecodeDateTime(date);
-  return true;
-}
-
 // A serial of the workbook's system, or #N/A when the date has none.
 TFormulaValue SerialOf(double date, bool dates1904) {
   double serial = 0;
@@ -67,25 +61,12 @@ bool Whole(double x, int64_t& n) {
   return true;
 }
 
-int IsoWeek(double date) {
-  const double day = std::floor(date);
-  const int dow = TZozDateTime::DayOfWeek(day);
-  const int iso = dow == 0 ? 7 : dow;
-  const double thursday = day - iso + 4;
-  const TZozDateParts p = TZozDateTime::DecodeDateTime(thursday);
-  double jan1 = 0;
-  TZozDateTime::TryEncodeDate(static_cast<int>(p.Year), 1, 1, jan1);
-  return static_cast<int>((thursday - jan1) / 7) + 1;
-}
-
 // The serial a DAYS360 argument names, and its calendar parts: a text is
 // read as a date; a serial that names no day is #NUM!.
 TFormulaValue DateArgument(const TFormulaValue& v, bool dates1904, TZozDateParts& parts) {
   double serial = 0;
   if (v.IsString()) {
-    double date = 0;
-    if (!ConvertDateToNumber(v.AsString(), dates1904, date) || !TZozDateTime::TryToOADate(date, dates1904, serial))
-      return Error(Err::ErrValue);
+    if (!ConvertDateToSerial(v.AsString(), dates1904, serial)) return Error(Err::ErrValue);
   } else if (!TBaseParsedToken::ExtToDouble(v, serial, dates1904)) {
     return Error(Err::ErrValue);
   }
@@ -159,12 +140,12 @@ DEDODIV_DATE_PART(TMinuteToken, p.Minute, TimePartsOf)
 DEDODIV_DATE_PART(TSecondToken, p.Second, TimePartsOf)
 #undef DEDODIV_DATE_PART
 
+// The ISO week of the day the serial falls on, counted in the serials' own
+// calendar as WEEKNUM's type 21: serial 1, a Sunday, lies in week 52 of 1899.
 TFormulaValue TIsoWeekNumToken::Calc(double x, bool dates1904) {
-  if (x < 0) return Error(Err::ErrNum);
-  TZozDateParts p;
-  double date = 0;
-  if (!PartsOf(x, dates1904, p, date)) return Error(Err::ErrNum);
-  return Number(IsoWeek(date));
+  int64_t day = 0;
+  if (!SerialDay(x, dates1904, day)) return Error(Err::ErrNum);
+  return Number(AddinDates::IsoWeek(static_cast<double>(dates1904 ? day + 1462 : day)));
 }
 
 // values: day, month, year.
@@ -218,16 +199,14 @@ TFormulaValue TDaysToken::Calc(std::vector<double>& values, bool) {
 }
 
 TFormulaValue TDateValueToken::Calc(const UString& s, bool dates1904) {
-  double date = 0, serial = 0;
-  if (s.empty() || !ConvertDateToNumber(s, dates1904, date)) return Error(Err::ErrValue);
-  if (!TZozDateTime::TryToOADate(date, dates1904, serial)) return Error(Err::ErrValue);
+  double serial = 0;
+  if (s.empty() || !ConvertDateToSerial(s, dates1904, serial)) return Error(Err::ErrValue);
   return Number(std::floor(serial));
 }
 
 TFormulaValue TTimeValueToken::Calc(const UString& s, bool dates1904) {
-  double date = 0, serial = 0;
-  if (s.empty() || !ConvertDateToNumber(s, dates1904, date)) return Error(Err::ErrValue);
-  if (!TZozDateTime::TryToOADate(date, dates1904, serial)) return Error(Err::ErrValue);
+  double serial = 0;
+  if (s.empty() || !ConvertDateToSerial(s, dates1904, serial)) return Error(Err::ErrValue);
   return Number(serial - std::floor(serial));
 }
 

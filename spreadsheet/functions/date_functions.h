@@ -6,8 +6,9 @@
 // The calendar parts of a serial are those of the serials' own calendar
 // (TZozDateTime::TrySerialToParts): in the 1900 system serial 0 is day 0 of
 // January 1900 (YEAR 1900, MONTH 1, DAY 0) and serial 60 is 29 February
-// 1900, which DATE(1900,2,29) gives; WEEKDAY follows the serial (serial 1 a
-// Sunday). A negative serial, or one past 31 December 9999, is #NUM!.
+// 1900, which DATE(1900,2,29) gives and DATEVALUE reads; WEEKDAY and
+// ISOWEEKNUM follow the serial (serial 1 a Sunday). A negative serial, or
+// one past 31 December 9999, is #NUM!.
 //
 // DAYS360's United States rule moves a start on the last day of February
 // (the 29th, or the 28th in a year without one) to the 30th; a 28th of any

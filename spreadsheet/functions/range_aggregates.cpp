@@ -10,6 +10,8 @@
 #include "spreadsheet/formula/formula_roles.h"
 #include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/aggregate_cache.h"
+#include "spreadsheet/formula/cell_reader.h"
+#include "spreadsheet/formula/criteria_cache.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/flat_array_eval.h"
 #include "spreadsheet/formula/recalc_caches.h"
@@ -46,25 +48,82 @@ struct TBlock {
   }
 };
 
-// Reads the stored cells of the block as numbers (range_walk.h), error
-// cells skipped under IgnoreErrors. visit returns false to stop. The number
-// of cell records visited, skipped errors included.
+// The cell as the aggregators see it: an error cell as an error (skipped
+// under IgnoreErrors), a date as a number.
 template <class Visit>
+bool VisitCell(TWalkCell cell, const TCalcState& calcState, Visit& visit) {
+  if (cell.Error != NoErrorValue) {
+    cell.Kind = TCellValueType::Error;
+    if (calcState.IgnoreErrors) return true;
+  } else if (cell.Kind == TCellValueType::DateTime) {
+    cell.Kind = TCellValueType::Number;
+  }
+  return visit(cell);
+}
+
+// The fewest rows of a one-column block read from the column the pass
+// keeps: a shorter walk costs less than finding the column.
+constexpr int64_t kKeptColumnRows = 16;
+
+// The block of one column read from the column as the pass keeps it
+// (TRecalcCaches::KeptColumn), in the walk's order: false when the pass
+// keeps no such column, or not yet.
+template <class TFn>
+bool WalkKeptColumn(TWorkbookInfo& info, ICellReader& reader, const TBlock& b, TCalcState& calcState, TFn& visit,
+                    int64_t& visited) {
+  if (b.Sheet1 != b.Sheet2 || b.Col1 != b.Col2) return false;
+  const int64_t last = std::min(b.Row2, reader.LastRow(b.Sheet1));
+  if (last - b.Row1 + 1 < kKeptColumnRows) return false;
+  TRecalcCaches* caches = TRecalcCaches::For(info.Xls);
+  TCriteriaCache* criteria = caches != nullptr ? caches->CriteriaFor(calcState, info.Xls) : nullptr;
+  if (criteria == nullptr) return false;
+  const std::shared_ptr<const std::vector<TNumberCell>> column =
+      caches->KeptColumn(*criteria, info.Xls, reader, b.Sheet1, b.Col1, last - b.Row1 + 1, calcState);
+  if (column == nullptr) return false;
+  visited = 0;
+  for (int64_t r = b.Row1; r <= last; ++r) {
+    const TNumberCell& cell = (*column)[size_t(r - 1)];
+    if (!cell.Stored) continue;
+    ++visited;
+    if (!VisitCell(TWalkCell{cell.Kind, cell.Value, cell.Error}, calcState, visit)) break;
+  }
+  return true;
+}
+
+// Reads the stored cells of the block as numbers, error cells skipped under
+// IgnoreErrors: from a column the pass keeps, through the sheets' own walk
+// (cell_reader.h), which finds each sheet's store once and reads each cell
+// in place, or one cell at a time through the workbook (range_walk.h).
+// visit returns false to stop. The number of cell records visited, skipped
+// errors included.
+template <class TFn>
 int64_t WalkRange(TWorkbookInfo& info, const TBlock& b, TCalcState& calcState, TCalcStack calcStack,
-                  Visit&& visit) {
+                  TFn&& visit) {
   IFormulaCells* xls = info.Xls;
+  if (xls == nullptr) return 0;
+  // Rows left out (hidden or filtered) are walked one cell at a time.
+  ICellReader* reader = RowsLeftOut(calcState) == TRowsLeftOut::None ? xls->CellReader() : nullptr;
+  if (reader != nullptr) {
+    int64_t visited = 0;
+    if (WalkKeptColumn(info, *reader, b, calcState, visit, visited)) return visited;
+    struct TVisitor final : INumberVisitor {
+      TVisitor(TFn& f, const TCalcState& state) : F(f), State(state) {}
+      bool Visit(const TNumberCell& number) override {
+        return VisitCell(TWalkCell{number.Kind, number.Value, number.Error}, State, F);
+      }
+      TFn& F;
+      const TCalcState& State;
+    } visitor(visit, calcState);
+    if (reader->WalkNumbers(b.Sheet1, b.Sheet2, b.Row1, b.Col1, b.Row2, b.Col2, calcState, calcStack, visitor,
+                            visited))
+      return visited;
+  }
   return WalkStoredCells(xls, b.Sheet1, b.Sheet2, b.Row1, b.Col1, b.Row2, b.Col2, RowsLeftOut(calcState),
                          [&](int32_t sheet, int32_t row, int32_t col, int32_t index) {
                            TWalkCell cell;
                            cell.Value = xls->GetCellValueNumericAndRecalc(sheet, row, col, index, calcState,
                                                                           calcStack, cell.Kind, cell.Error);
-                           if (cell.Error != NoErrorValue) {
-                             cell.Kind = TCellValueType::Error;
-                             if (calcState.IgnoreErrors) return true;
-                           } else if (cell.Kind == TCellValueType::DateTime) {
-                             cell.Kind = TCellValueType::Number;
-                           }
-                           return visit(cell);
+                           return VisitCell(cell, calcState, visit);
                          });
 }
 

@@ -127,6 +127,17 @@ bool WhatIfInput(const TCalcState& state, int32_t sheet, int32_t row, int32_t co
 
 namespace {
 
+// How many rows ahead of the one it reads a walk of many rows asks for a
+// row, and for the cells of a row it asked for before: each row and its
+// cells lie apart in memory, so a walk waits on two loads a row otherwise.
+constexpr int32_t kRowsAhead = 8;
+constexpr int32_t kCellsAhead = 4;
+
+void PrefetchRows(const TCellList& cells, int32_t row) {
+  if (const TCellAndRowRecordList* ahead = cells.CellsAt(row + kRowsAhead)) __builtin_prefetch(ahead);
+  if (const TCellAndRowRecordList* ahead = cells.CellsAt(row + kCellsAhead)) __builtin_prefetch(ahead->Items().data());
+}
+
 // The cell at (row, col), the 1-based hint tried first; none when missing.
 const TCell* FindCell(const TCellList& list, int32_t row, int32_t col, int32_t colIndexHint) {
   const TCellAndRowRecordList* cells = list.CellsAt(row);
@@ -395,6 +406,76 @@ void TSheetCellReader::ReadBlock(int32_t sheet, int32_t row1, int32_t col1, int3
       }
     }
   }
+}
+
+bool TSheetCellReader::WalkNumbers(int32_t sheet1, int32_t sheet2, int32_t row1, int32_t col1, int32_t row2,
+                                   int32_t col2, TCalcState& calcState, TCalcStack calcStack, INumberVisitor& visit,
+                                   int64_t& visited) {
+  visited = 0;
+  if (ReadsThroughWorkbook(calcState)) return false;
+  for (int32_t sheet = sheet1; sheet <= sheet2; ++sheet)
+    if (FWorkbook.Sheets().Item(sheet - 1).Cells == nullptr) return false;
+  const int32_t left = col1 - 1, right = col2 - 1;
+  for (int32_t sheet = sheet1; sheet <= sheet2; ++sheet) {
+    TCellList& cells = *FWorkbook.Sheets().Item(sheet - 1).Cells;
+    const int32_t lastRow = std::min(row2, cells.Count());
+    // Rows of a table keep their columns at the same places: the place of
+    // the right column in one row is tried first in the next.
+    int32_t rightAt = -1;
+    for (int32_t r = row1; r <= lastRow; ++r) {
+      PrefetchRows(cells, r - 1);
+      const TCellAndRowRecordList* row = cells.CellsAt(r - 1);
+      if (row == nullptr) continue;
+      int32_t k = rightAt;
+      if (k < 0 || k >= row->Count() || row->Items()[size_t(k)].Get_Col() != right) {
+        if (row->Find(right, k)) rightAt = k;
+        else --k;
+      }
+      for (; k >= 0; --k) {
+        // A formula calculated on the way leaves the row's entries in place.
+        const TCell& cell = row->Items()[size_t(k)];
+        const int32_t c = cell.Get_Col();
+        if (c < left) break;
+        TNumberCell number;
+        if (AsFormulaOrNull(cell) != nullptr)
+          number.Value = cells.GetNumericValueAndRecalc(sheet - 1, r - 1, c, k + 1, &FXls, calcState, calcStack,
+                                                        number.Kind, number.Error);
+        else
+          number.Value = cell.GetNumericValue(number.Kind, number.Error);
+        ++visited;
+        if (!visit.Visit(number)) return true;
+      }
+    }
+  }
+  return true;
+}
+
+bool TSheetCellReader::ReadColumnNumbers(int32_t sheet, int32_t col, const TCalcState& calcState,
+                                         std::vector<TNumberCell>& out) {
+  if (ReadsThroughWorkbook(calcState)) return false;
+  const TCellList* cells = FWorkbook.Sheets().Item(sheet - 1).Cells.get();
+  if (cells == nullptr) return false;
+  const int32_t c = col - 1;
+  TNumberCell absent;
+  absent.Stored = false;
+  out.assign(static_cast<size_t>(cells->Count()), absent);
+  int32_t at = -1;  // the column's place in the row before, tried first
+  for (int32_t r = 0; r < cells->Count(); ++r) {
+    PrefetchRows(*cells, r);
+    const TCellAndRowRecordList* row = cells->CellsAt(r);
+    if (row == nullptr) continue;
+    if (at < 0 || at >= row->Count() || row->Items()[size_t(at)].Get_Col() != c) {
+      int32_t k = 0;
+      if (!row->Find(c, k)) continue;
+      at = k;
+    }
+    const TCell& cell = row->Items()[size_t(at)];
+    if (AsFormulaOrNull(cell) != nullptr) return false;
+    TNumberCell& place = out[size_t(r)];
+    place.Value = cell.GetNumericValue(place.Kind, place.Error);
+    place.Stored = true;
+  }
+  return true;
 }
 
 }  // namespace dedodiv

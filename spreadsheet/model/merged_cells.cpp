@@ -78,6 +78,24 @@ void TMergedCellList::MergeCells(int32_t r1, int32_t c1, int32_t r2, int32_t c2,
   else SpatialIndex.Add(added);
 }
 
+int32_t TMergedCellList::CutAt(int32_t lastRow, int32_t lastCol) {
+  std::vector<int32_t> toRemove;
+  int32_t cut = 0;
+  for (int32_t i = 0; i < FList.Count(); ++i) {
+    TMergedCell& m = At(i);
+    if (m.R2 <= lastRow && m.C2 <= lastCol) continue;
+    ++cut;
+    m.R2 = std::min(m.R2, lastRow);
+    m.C2 = std::min(m.C2, lastCol);
+    if (m.R1 > m.R2 || m.C1 > m.C2 || (m.R1 == m.R2 && m.C1 == m.C2)) toRemove.push_back(i);
+  }
+  if (cut == 0) return 0;
+  if (!toRemove.empty()) RemoveToRemove(toRemove);
+  SpatialIndex.Clear();
+  NeedsToRebuildIndex = true;
+  return cut;
+}
+
 void TMergedCellList::UnmergeCells(int32_t r1, int32_t c1, int32_t r2, int32_t c2) {
   for (int32_t i = FList.Count() - 1; i >= 0; --i) {
     const TMergedCell& m = At(i);

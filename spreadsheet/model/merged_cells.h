@@ -56,6 +56,10 @@ class TMergedCellList {
   // Copies the merged ranges of source touching range (clipped to it) to the
   // same place relative to (destRow, destCol).
   void MergeRange(TMergedCellList& source, const TXlsCellRange& range, int32_t destRow, int32_t destCol);
+  // Cuts the ranges that cross the 0-based last row or column there: one
+  // left a single cell is unmerged, one wholly past dropped. The count of
+  // ranges cut or dropped.
+  int32_t CutAt(int32_t lastRow, int32_t lastCol);
   // Widens a used range (Left -1 when no column yet; Right one past the last column).
   void CalcUsedMerged(TXlsCellRange& used) const;
 

@@ -3,7 +3,8 @@
 // (formula/cell_reader.h). A cell is found in its row by one search; a
 // rectangle walks each of its rows once, from the last cell at or left of
 // its right column leftwards, and takes plain values (numbers, texts,
-// booleans, errors) straight from the entries. A formula cell is calculated
+// booleans, errors) straight from the entries; a walk of a block's numbers
+// does the same with each sheet's store found once. A formula cell is calculated
 // through its sheet's cell store as a single read would calculate it.
 //
 // Decision: a verifying recalculation (which traces each cell it calculates)
@@ -31,6 +32,10 @@ class TSheetCellReader final : public ICellReader {
                    TCalcStack calcStack) override;
   void ReadBlock(int32_t sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool dates1904,
                  TCalcState& calcState, TCalcStack calcStack, TFormulaValue* out) override;
+  bool WalkNumbers(int32_t sheet1, int32_t sheet2, int32_t row1, int32_t col1, int32_t row2, int32_t col2,
+                   TCalcState& calcState, TCalcStack calcStack, INumberVisitor& visit, int64_t& visited) override;
+  bool ReadColumnNumbers(int32_t sheet, int32_t col, const TCalcState& calcState,
+                         std::vector<TNumberCell>& out) override;
 
  private:
   // Whether every read must go through the workbook's own cell read.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -24,6 +25,8 @@
 #include "spreadsheet/core/format_settings.h"
 #include "spreadsheet/formula/attr_tokens.h"
 #include "spreadsheet/formula/formula_workbook.h"
+#include "spreadsheet/formula/token_classes.h"
+#include "spreadsheet/formula/xls_function.h"
 #include "spreadsheet/formula/criteria_cache.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/records/formula_cache.h"
@@ -80,9 +83,14 @@ bool PlainFunction(const UString& name) {
       u"ISODD", u"ERROR.TYPE",
       // dates
       u"DATE", u"YEAR", u"MONTH", u"DAY", u"HOUR", u"MINUTE", u"SECOND", u"TIME", u"WEEKDAY", u"EDATE", u"EOMONTH",
-      u"DAYS", u"DATEVALUE", u"TIMEVALUE", u"WEEKNUM"};
+      u"DAYS", u"DATEVALUE", u"TIMEVALUE", u"WEEKNUM", u"DATEDIF"};
   return names.count(name) != 0;
 }
+
+// The functions that read cells of a reference they compute from their
+// arguments, on the sheets of the reference they are given: a formula
+// calling one may read any cell of the sheets its references name.
+bool MovingReferenceFunction(const UString& name) { return name == u"OFFSET"; }
 
 // What a formula is to the run.
 enum class TLevelKind : uint8_t {
@@ -116,7 +124,9 @@ bool SheetsOfEntry(TFormulaWorkbook* xls, int32_t externSheet, int32_t sheetCoun
 
 // Whether a token leaves a formula plain, where the answer is the token's
 // alone (operators, literals and attributes but the ones the held check
-// looks at, and functions); kUnknown for references and those literals.
+// looks at, and functions); kUnknown for references, those literals, names,
+// volatile marks and the calls whose answer rests on the rest of the
+// formula (OFFSET, and add-in functions through their names).
 enum class TTokenVerdict : uint8_t { kUnknown, kPlain, kNotPlain };
 
 // What the tokens of every formula ask, worked out once per run: whether a
@@ -125,11 +135,55 @@ enum class TTokenVerdict : uint8_t { kUnknown, kPlain, kNotPlain };
 // external-sheet entry.
 class TTokenFacts {
  public:
-  bool Plain(const TCellFunctionData& function) {
+  // The names of add-in functions are found under `names`, which every
+  // thread reading tokens shares: a look-up may renumber the workbook's names.
+  explicit TTokenFacts(std::mutex& names) : FNames(names) {}
+
+  enum class TFunctionKind : uint8_t { Plain, MovingReference, Other };
+  TFunctionKind Kind(const TCellFunctionData& function) {
     const auto known = FFunctions.find(&function);
     if (known != FFunctions.end()) return known->second;
-    const bool plain = PlainFunction(function.Get_Name());
-    FFunctions.emplace(&function, plain);
+    const UString& name = function.Get_Name();
+    const TFunctionKind kind = PlainFunction(name)            ? TFunctionKind::Plain
+                               : MovingReferenceFunction(name) ? TFunctionKind::MovingReference
+                                                               : TFunctionKind::Other;
+    FFunctions.emplace(&function, kind);
+    return kind;
+  }
+
+  // Whether a name token of a formula on the 0-based sheet names an add-in
+  // function that reads nothing but its parameters, as its evaluation finds
+  // the function: an external name of the add-in book that no defined name
+  // of the same text hides, or an internal add-in name.
+  bool PlainAddin(TFormulaWorkbook* xls, const TBaseParsedToken& token, int32_t sheet) {
+    const auto* name = dynamic_cast<const TNameToken*>(&token);
+    if (xls == nullptr || name == nullptr) return false;
+    const auto* external = dynamic_cast<const TNameXToken*>(&token);
+    const TAddinKey key{external != nullptr ? external->ExternSheet() : -1, name->NameIndex,
+                        external != nullptr ? sheet : -1};
+    const auto known = FAddins.find(key);
+    if (known != FAddins.end()) return known->second;
+    bool plain = false;
+    {
+      const std::lock_guard<std::mutex> lock(FNames);
+      try {
+        UString text, file;
+        bool isAddin = false, error = false;
+        if (external != nullptr) {
+          int32_t sheetIndex = -1;
+          xls->GetNamedRangeData(key.ExternSheet, key.Name, file, text, sheetIndex, isAddin, error);
+          plain = !error && isAddin && !text.empty() && xls->FindNamedRange(text, 0) < 1 &&
+                  xls->FindNamedRange(text, sheet + 1) < 1;
+        } else {
+          xls->GetNamedRangeData(key.Name, text, isAddin, error);
+          plain = !error && isAddin && !text.empty();
+        }
+        plain = plain && xls->BuiltInFunctionReadsOnlyItsParameters(text);
+      } catch (const EDedoDivException&) {
+        plain = false;
+      }
+    }
+    FAddins.emplace(key, plain);
     return plain;
   }
 
@@ -178,13 +232,13 @@ class TTokenFacts {
       case Ptg::Array: case Ptg::RefErr: case Ptg::AreaErr:
         return TTokenVerdict::kPlain;
       case Ptg::Attr: {
-        if (&token == &TAttrVolatileToken::Instance()) return TTokenVerdict::kNotPlain;
+        if (&token == &TAttrVolatileToken::Instance()) return TTokenVerdict::kUnknown;
         // Whitespace, the volatile mark and the SUM attribute are tokens
         // the lists share; the jumps of IF and CHOOSE are each list's own.
         if (!token.IsStatic()) return TTokenVerdict::kPlain;
-        if (const auto* space = dynamic_cast<const TAttrSpaceToken*>(&token); space != nullptr && space->Volatile)
-          return TTokenVerdict::kNotPlain;
         if (&token == &TAttrSumToken::Instance() && !TAttrSumToken::Calculable()) return TTokenVerdict::kNotPlain;
+        if (const auto* space = dynamic_cast<const TAttrSpaceToken*>(&token); space != nullptr && space->Volatile)
+          return TTokenVerdict::kUnknown;
         return TTokenVerdict::kPlain;
       }
       case Ptg::Func:
@@ -192,14 +246,22 @@ class TTokenFacts {
         if (token.IsUnsupportedFunction()) return TTokenVerdict::kNotPlain;
         const auto* function = dynamic_cast<const TBaseFunctionToken*>(&token);
         const TCellFunctionData* functionData = function != nullptr ? function->GetFunctionData() : nullptr;
-        return functionData != nullptr && Plain(*functionData) ? TTokenVerdict::kPlain : TTokenVerdict::kNotPlain;
+        if (functionData == nullptr) return TTokenVerdict::kNotPlain;
+        if (functionData->Get_Index() == TXlsFunction::UserDefinedIndex) return TTokenVerdict::kUnknown;
+        switch (Kind(*functionData)) {
+          case TFunctionKind::Plain: return TTokenVerdict::kPlain;
+          case TFunctionKind::MovingReference: return TTokenVerdict::kUnknown;
+          case TFunctionKind::Other: break;
+        }
+        return TTokenVerdict::kNotPlain;
       }
+      case Ptg::Name: case Ptg::NameX:
       case Ptg::Err: case Ptg::Ref3dErr: case Ptg::Area3dErr:
       case Ptg::Ref: case Ptg::RefN: case Ptg::Ref3d: case Ptg::Area: case Ptg::AreaN: case Ptg::Area3d:
         return TTokenVerdict::kUnknown;
       default:
-        // Names, pointers to arrays and tables, structured references, the
-        // range operator...
+        // Pointers to arrays and tables, structured references, the range
+        // operator...
         return TTokenVerdict::kNotPlain;
     }
   }
@@ -213,7 +275,19 @@ class TTokenFacts {
     TTokenVerdict Verdict = TTokenVerdict::kUnknown;
   };
   static constexpr size_t kSharedSlots = 64;
-  std::unordered_map<const TCellFunctionData*, bool> FFunctions;
+  struct TAddinKey {
+    int32_t ExternSheet, Name, Sheet;
+    bool operator==(const TAddinKey&) const = default;
+  };
+  struct TAddinKeyHash {
+    size_t operator()(const TAddinKey& k) const {
+      return (size_t(uint32_t(k.ExternSheet)) * 0x9E3779B1u) ^ (size_t(uint32_t(k.Name)) << 16) ^
+             size_t(uint32_t(k.Sheet));
+    }
+  };
+  std::mutex& FNames;
+  std::unordered_map<const TCellFunctionData*, TFunctionKind> FFunctions;
+  std::unordered_map<TAddinKey, bool, TAddinKeyHash> FAddins;
   std::unordered_map<int32_t, TEntry> FEntries;
   int32_t FLastExternSheet = -1;
   TEntry FLast;
@@ -221,15 +295,24 @@ class TTokenFacts {
 };
 
 // The references of a plain formula on the (0-based) sheet, or false when it
-// is not plain. `asked` tells whether the check for the formulas the engine
-// holds at their results must look at the formula: always for one that is
-// not plain; for a plain one, when it is a lone error literal or holds an
-// erroneous 3-D reference (which may name a closed workbook); the check
-// looks at nothing else a plain formula can hold.
+// is not plain. moving says the formula calls a function that reads cells
+// of a reference it computes (OFFSET): it may read any cell of the sheets
+// its references name. A volatile mark is taken only for such a call (the
+// other volatile functions are not plain). `asked` tells whether the check
+// for the formulas the engine holds at their results must look at the
+// formula: always for one that is not plain; for a plain one, when it is a
+// lone error literal or holds an erroneous 3-D reference (which may name a
+// closed workbook). The check looks at nothing else a plain formula can
+// hold: the add-in functions a plain formula calls are the library's own,
+// which are always registered and never stop the held formulas from being
+// kept.
 bool PlainReferences(TFormulaWorkbook* xls, const TFormulaRecord& record, int32_t sheet, int32_t sheetCount,
-                     TTokenFacts& facts, std::vector<TLevelArea>& areas, bool& asked) {
+                     TTokenFacts& facts, std::vector<TLevelArea>& areas, bool& moving, bool& asked) {
   areas.clear();
+  moving = false;
   asked = true;
+  bool marked = false;  // volatile
+  int32_t addins = 0, calls = 0;  // names of add-in functions, and calls of them
   const TParsedTokenList* data = record.GetData();
   if (data == nullptr || data->Count() == 0 || data->Count() > TThreadedRecalc::MaxTokens) return false;
   if (record.Get_IsArrayFormula() || record.ArrayRecord() != nullptr || record.TableRecord() != nullptr ||
@@ -252,6 +335,22 @@ bool PlainReferences(TFormulaWorkbook* xls, const TFormulaRecord& record, int32_
       case Ptg::Ref3dErr: case Ptg::Area3dErr:
         looked = true;
         continue;
+      case Ptg::Attr:
+        // Only the volatile marks are left to look at here.
+        marked = true;
+        continue;
+      case Ptg::Func:
+      case Ptg::FuncVar: {
+        // A call of a user-defined function takes an add-in name as its
+        // first operand; the other functions left here are the moving ones.
+        const auto* function = static_cast<const TBaseFunctionToken*>(token);
+        if (function->GetFunctionData()->Get_Index() == TXlsFunction::UserDefinedIndex) {
+          if (++calls > addins) return false;
+          continue;
+        }
+        moving = true;
+        continue;
+      }
       case Ptg::Ref:
       case Ptg::RefN:
       case Ptg::Ref3d: {
@@ -283,10 +382,16 @@ bool PlainReferences(TFormulaWorkbook* xls, const TFormulaRecord& record, int32_
         areas.push_back(a);
         continue;
       }
+      case Ptg::Name:
+      case Ptg::NameX:
+        if (!facts.PlainAddin(xls, *token, sheet)) return false;
+        ++addins;
+        continue;
       default:
-        return false;  // names, pointers to arrays and tables, structured references, the range operator...
+        return false;  // defined names, pointers to arrays and tables, structured references, the range operator...
     }
   }
+  if (calls != addins || (marked && !moving)) return false;
   asked = looked;
   return true;
 }
@@ -745,6 +850,7 @@ class TLevelGraph {
     std::atomic<bool> failed{false};
     std::exception_ptr failure;
     std::mutex failureLock;
+    std::mutex names;
     const size_t pool = std::min<size_t>(size_t(std::max(1, threads)), chunks / kChunksPerReader);
     // Formulas are calculated as read only where the reading is shared
     // among threads.
@@ -752,7 +858,7 @@ class TLevelGraph {
     // Reader w takes the run's slot w.
     const auto read = [&](size_t w) {
       try {
-        TTokenFacts facts;
+        TTokenFacts facts(names);
         std::vector<TLevelArea> areas;
         std::optional<TOnLevel> onLevel;
         TCalcState calcState;
@@ -765,15 +871,15 @@ class TLevelGraph {
           for (size_t i = c * TNodeReferences::Chunk; i < end; ++i) {
             if (calculate) AskAhead(i, end);
             const TLevelNode& node = FNodes[i];
-            bool asked = true;
+            bool moving = false, asked = true;
             if (node.Kind != TLevelKind::Plain ||
-                !PlainReferences(FXls, *node.Record, node.Sheet, sheetCount, facts, areas, asked))
+                !PlainReferences(FXls, *node.Record, node.Sheet, sheetCount, facts, areas, moving, asked))
               continue;
             refs.Asked[i] = asked ? 1 : 0;
             refs.Plain[i] = 1;
             refs.Weight[i] = WeightOf(areas);
             refs.First[i] = static_cast<uint32_t>(edges.size());
-            refs.Blocked[i] = Precedents(static_cast<uint32_t>(i), areas, edges) ? 0 : 1;
+            refs.Blocked[i] = Precedents(static_cast<uint32_t>(i), areas, moving, edges) ? 0 : 1;
             if (refs.Blocked[i]) edges.resize(refs.First[i]);
             refs.Count[i] = static_cast<uint32_t>(edges.size() - refs.First[i]);
             if (edges.size() + edgeTotal.load(std::memory_order_relaxed) > budget) {
@@ -835,10 +941,20 @@ class TLevelGraph {
 
   // Appends the formulas node n reads through its areas to `edges` (none
   // calculated before the run); false when it reads itself or a formula
-  // left serial before the run. Reads the nodes' kinds, which nothing
+  // left serial before the run. A formula with a moving reference reads
+  // the whole sheets its areas name. Reads the nodes' kinds, which nothing
   // writes while the threads read the references.
-  bool Precedents(uint32_t n, std::span<const TLevelArea> areas, std::vector<uint32_t>& edges) const {
-    for (const TLevelArea& a : areas)
+  bool Precedents(uint32_t n, std::span<const TLevelArea> areas, bool moving, std::vector<uint32_t>& edges) const {
+    size_t met = 0;  // formulas of the sheets a moving reference may read
+    for (size_t i = 0; i < areas.size(); ++i) {
+      TLevelArea a = areas[i];
+      if (moving) {
+        // Whole sheets, each once.
+        const auto same = [&a](const TLevelArea& b) { return b.Sheet1 == a.Sheet1 && b.Sheet2 == a.Sheet2; };
+        if (std::any_of(areas.begin(), areas.begin() + std::ptrdiff_t(i), same)) continue;
+        a.Row1 = a.Col1 = 0;
+        a.Row2 = a.Col2 = std::numeric_limits<int32_t>::max();
+      }
       for (int32_t s = a.Sheet1; s <= a.Sheet2; ++s) {
         const std::vector<TLevelColumn>& columns = FColumns[size_t(s)];
         auto column = std::lower_bound(columns.begin(), columns.end(), a.Col1,
@@ -846,6 +962,10 @@ class TLevelGraph {
         for (; column != columns.end() && column->Col <= a.Col2; ++column) {
           auto row = std::lower_bound(column->Rows.begin(), column->Rows.end(), a.Row1);
           for (; row != column->Rows.end() && *row <= a.Row2; ++row) {
+            // A moving reference over sheets of many formulas is left
+            // serial: the walk of them all for each such formula, and its
+            // edges, would cost more than the graph saves.
+            if (moving && ++met > kMaxEdgesPerNode) return false;
             const uint32_t p = column->Nodes[size_t(row - column->Rows.begin())];
             const TLevelKind kind = FNodes[p].Kind;
             if (kind == TLevelKind::Done) continue;
@@ -854,6 +974,7 @@ class TLevelGraph {
           }
         }
       }
+    }
     return true;
   }
 

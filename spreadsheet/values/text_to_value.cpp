@@ -294,4 +294,25 @@ bool ConvertDateToNumber(const UString& s, bool dates1904, double& value) {
   return ok && AcceptSerial(value, dates1904);
 }
 
+bool ConvertLeapDayOf1900(const UString& s, std::span<const UString> dateFormats, double& serial) {
+  // Every way of writing it holds the day and the year in digits.
+  if (s.find(u"29") == UString::npos || s.find(u"1900") == UString::npos) return false;
+  const TDateTimeStyles styles{DateTimeStyles::NoCurrentDateDefault, DateTimeStyles::Serial1900};
+  double value = 0;
+  const bool read = dateFormats.empty()
+                        ? !IsNumber(s) && TDateTimeParser::TryParse(s, TDedoDivFormatSettings::Current(), styles, value)
+                        : TDateTimeParser::TryParseExact(s, dateFormats, TDedoDivFormatSettings::Current(), styles, value);
+  // Any other day was read as a date-time already.
+  if (!read || value < 60 || value >= 61) return false;
+  serial = value;
+  return true;
+}
+
+bool ConvertDateToSerial(const UString& s, bool dates1904, double& serial) {
+  serial = 0;
+  double date = 0;
+  if (ConvertDateToNumber(s, dates1904, date)) return TZozDateTime::TryToOADate(date, dates1904, serial);
+  return !dates1904 && ConvertLeapDayOf1900(s, {}, serial);
+}
+
 }  // namespace dedodiv

@@ -64,5 +64,13 @@ bool CalcWithDecimals(const UString& s, double& value);
 // only those patterns are tried.
 bool ConvertDateToNumber(const UString& s, std::span<const UString> dateFormats, bool dates1904, double& value);
 bool ConvertDateToNumber(const UString& s, bool dates1904, double& value);
+// The serial of a date or elapsed-time text of ConvertDateToNumber in the
+// workbook's date system; in the 1900 system a text of 29 February 1900 (the
+// day that system counts, which no date-time names) is serial 60.
+bool ConvertDateToSerial(const UString& s, bool dates1904, double& serial);
+// Serial 60 with the time of day of a text that names 29 February 1900 under
+// the current settings (with a pattern list only those patterns are tried);
+// false for any other text.
+bool ConvertLeapDayOf1900(const UString& s, std::span<const UString> dateFormats, double& serial);
 
 }  // namespace dedodiv

@@ -140,6 +140,13 @@ size_t ShortGeneralNumberText(double x, char16_t decimalSeparator, std::span<cha
 }
 
 UString FormulaNumberText(double value) {
+  // A whole number of at most 15 digits is written as its digits, whatever
+  // the settings: no separator, no exponent.
+  if (value != 0 && std::fabs(value) < 1e15 && value == std::trunc(value)) {
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, static_cast<int64_t>(value));
+    return UString(digits, written.ptr);
+  }
   UString s = GeneralNumberText(value);
   const size_t e = s.find(u'E');
   if (e == UString::npos || e + 1 >= s.size()) return s;

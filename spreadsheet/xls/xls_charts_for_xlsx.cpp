@@ -512,7 +512,7 @@ void MakeGroupsSolid(TXlsxChartSpace& space, const TChartContent& content, std::
 }
 
 // A whole number as the XML of a text body states it.
-UString DecimalText(int64_t value) {
+UString TextBodyNumber(int64_t value) {
   const std::string digits = std::to_string(value);
   return UString(digits.begin(), digits.end());
 }
@@ -527,7 +527,7 @@ UString DecimalText(int64_t value) {
 UString FontPropertiesXml(IChartCopyWorkbook& workbook, const TZozFont& font, std::u16string_view element,
                           std::vector<UString>* leftOut = nullptr) {
   UString xml = u"<" + UString(element);
-  if (font.FSize20 >= 20) xml += u" sz=\"" + DecimalText(std::clamp(font.FSize20, 20, 80000) * 5) + u"\"";
+  if (font.FSize20 >= 20) xml += u" sz=\"" + TextBodyNumber(std::clamp(font.FSize20, 20, 80000) * 5) + u"\"";
   xml += font.FStyle.Contains(TZozFontStyles::Bold) ? u" b=\"1\"" : u" b=\"0\"";
   xml += font.FStyle.Contains(TZozFontStyles::Italic) ? u" i=\"1\"" : u" i=\"0\"";
   if (font.FUnderline == TZozUnderline::Double || font.FUnderline == TZozUnderline::DoubleAccounting)
@@ -595,7 +595,7 @@ TBodyPr TextBodyProperties(std::optional<int32_t> rotation, std::vector<UString>
   else if (!stacked) leftOut.push_back(u"a text rotation of no angle");
   body.Rotation = degrees;
   body.VerticalType = stacked ? TTextVerticalType::WordArtVert : TTextVerticalType::Horz;
-  body.xml = u"<a:bodyPr rot=\"" + DecimalText(int64_t(degrees) * 60000) + u"\" vert=\"" +
+  body.xml = u"<a:bodyPr rot=\"" + TextBodyNumber(int64_t(degrees) * 60000) + u"\" vert=\"" +
              (stacked ? u"wordArtVert" : u"horz") + u"\"/>";
   return body;
 }

@@ -25,6 +25,14 @@ void IXlsxValueWriter::WriteString(const UString&) { TZozMessages::ThrowExceptio
 
 namespace {
 
+// Whether a number of a date format is written as the ISO text of its date:
+// not past the last date, and not the 1900 system's 29 February (serial 60),
+// which no other reader takes for a date and which its number keeps.
+bool WritesIsoDate(double serial, const TXlsxSaveData& saveData) {
+  if (!saveData.SaveNumbersAsDates || !(serial >= 0 && serial < TZozDateTime::OADateMaxAsDouble)) return false;
+  return saveData.Dates1904 || !(serial >= 60 && serial < 61);
+}
+
 // xlsx value of a number: an error for what no number can hold, a date
 // text when asked for one, else the number.
 void NumberToXlsx(IXlsxValueWriter& writer, double value, const TXlsxSaveData& saveData, bool fromNumberRecord) {
@@ -38,7 +46,7 @@ void NumberToXlsx(IXlsxValueWriter& writer, double value, const TXlsxSaveData& s
     writer.WriteElement(u"v", int64_t(0));
     return;
   }
-  if (saveData.SaveNumbersAsDates && value >= 0 && value < TZozDateTime::OADateMaxAsDouble) {
+  if (WritesIsoDate(value, saveData)) {
     writer.WriteAtt(u"t", u"d");
     writer.WriteElement(u"v", TZozDateTime::ToISO8601Local(value, saveData.Dates1904));
     return;
@@ -95,7 +103,15 @@ void WriteTableDef(IXlsxValueWriter& writer, const TTableRecord& table) {
 
 void WriteFormulaRecord(IXlsxValueWriter& writer, const TFormulaRecord& record, const TCellList* cells,
                         const TXlsxSaveData& saveData) {
-  const UString type = TFormulaResults::XlsxType(record.FormulaValue(), saveData.SaveNumbersAsDates);
+  // The serial a date text of the cached result would name.
+  const TSingleFormulaValue& result = record.FormulaValue();
+  const bool number = result.IsNumber() || result.IsDateTime();
+  const double serial = !number                                  ? 0
+                        : result.IsNumber()                      ? result.AsNumber()
+                        : saveData.Dates1904                     ? result.AsDateTime() - 1462
+                                                                 : result.AsDateTime();
+  const bool asDate = number && WritesIsoDate(serial, saveData);
+  const UString type = TFormulaResults::XlsxType(result, asDate);
   if (!type.empty()) writer.WriteAtt(u"t", type);
 
   const bool arrayCell = record.Get_IsArrayFormula();
@@ -124,14 +140,9 @@ void WriteFormulaRecord(IXlsxValueWriter& writer, const TFormulaRecord& record, 
     writer.WriteEndElement();
   }
 
-  if (record.FormulaValue().IsNumber() || record.FormulaValue().IsDateTime()) {
-    const double d =
-        record.FormulaValue().IsNumber() ? record.FormulaValue().AsNumber() : record.FormulaValue().AsDateTime();
-    if (saveData.SaveNumbersAsDates && std::isfinite(d)) {
-      const double serial = record.FormulaValue().IsDateTime() && saveData.Dates1904 ? d - 1462 : d;
-      writer.WriteElement(u"v", TZozDateTime::ToISO8601Local(serial, saveData.Dates1904));
-      return;
-    }
+  if (asDate) {
+    writer.WriteElement(u"v", TZozDateTime::ToISO8601Local(serial, saveData.Dates1904));
+    return;
   }
   bool hasValue = false;
   const UString v = TFormulaResults::XlsxValueText(record.FormulaValue(), saveData.Dates1904, hasValue);

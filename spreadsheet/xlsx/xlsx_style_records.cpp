@@ -139,13 +139,16 @@ bool IsAutomaticNone(const TExcelColor& c) {
   return c.IsAutomatic() && c.Get_AutomaticFillType() == TAutomaticColor::None;
 }
 
-// A pattern's colour: an automatic one other than the kind "auto" reads back
-// as (a system colour written by its index, as indexed="65") keeps its index.
+// A pattern's colour: a system colour goes out by its palette index
+// (indexed="65" for the window's background, "64" for its text), as the
+// spreadsheet program writes them. "auto" would read back as the same
+// colour here, but LibreOffice draws an automatic pattern colour black, so
+// a solid fill of the window's background showed black there.
 void WriteFillColorElement(const TDrawingWorkbook* xls, TOpenXmlWriter& w, std::u16string_view name,
-                           const TExcelColor& color, TAutomaticColor readAs, bool convertIndexed) {
+                           const TExcelColor& color, bool convertIndexed) {
   const TAutomaticColor kind = color.IsAutomatic() ? color.Get_AutomaticFillType() : TAutomaticColor::None;
   const int32_t index = AutomaticColorBiff8Index(kind);
-  if (kind != TAutomaticColor::None && kind != readAs && index < 0x7FFF) {
+  if (kind != TAutomaticColor::None && index < 0x7FFF) {
     w.WriteStartElement(name);
     w.WriteAtt(u"indexed", index);
     w.WriteEndElement();
@@ -484,11 +487,9 @@ void TXlsxFillReaderWriter::SaveToXml(const TDrawingWorkbook* Xls, TOpenXmlWrite
   w.WriteStartElement(u"patternFill");
   if (ApplyFill.FPattern) w.WriteAtt(u"patternType", GetStyleString(Pattern.Pattern));
   if (dxf ? ApplyFill.FFgColor : !IsAutomaticNone(Pattern.FgColor))
-    WriteFillColorElement(Xls, w, u"fgColor", Pattern.FgColor, TXFRecord::GetDefaultFgAutoColor(Pattern.Pattern),
-                          ConvertIndexedColorsToRGB);
+    WriteFillColorElement(Xls, w, u"fgColor", Pattern.FgColor, ConvertIndexedColorsToRGB);
   if (dxf ? ApplyFill.FBgColor : !IsAutomaticNone(Pattern.BgColor))
-    WriteFillColorElement(Xls, w, u"bgColor", Pattern.BgColor, TXFRecord::GetDefaultBgAutoColor(Pattern.Pattern),
-                          ConvertIndexedColorsToRGB);
+    WriteFillColorElement(Xls, w, u"bgColor", Pattern.BgColor, ConvertIndexedColorsToRGB);
   w.WriteEndElement();
 }
 
@@ -526,8 +527,9 @@ void WriteBorder(const TDrawingWorkbook* xls, TOpenXmlWriter& w, std::u16string_
   if (side.FStyle != TZozBorderStyle::None) {
     w.WriteAtt(u"style", TXlsxBorderReaderWriter::GetBorderString(side.FStyle));
     // An automatic colour goes out as it reads back: a side read without a
-    // colour stays without one, "auto" reads as the default foreground, and
-    // the other system colours keep their palette index.
+    // colour stays without one, and a system colour keeps its palette index
+    // (indexed="64" for the window's text), as the spreadsheet program
+    // writes them.
     const TExcelColor& color = side.FColor;
     const TAutomaticColor kind = color.IsAutomatic() ? color.Get_AutomaticFillType() : TAutomaticColor::None;
     if (!color.IsAutomatic()) {
@@ -535,7 +537,7 @@ void WriteBorder(const TDrawingWorkbook* xls, TOpenXmlWriter& w, std::u16string_
     } else if (kind != TAutomaticColor::None) {
       w.WriteStartElement(u"color");
       const int32_t index = AutomaticColorBiff8Index(kind);
-      if (kind == TAutomaticColor::DefaultForeground || index >= 0x7FFF)
+      if (index >= 0x7FFF)
         w.WriteAtt(u"auto", u"1");
       else
         w.WriteAtt(u"indexed", index);

@@ -13,7 +13,18 @@
 //
 // With MARKVANE_CORPUS_RECALC_DUMP set to a path, the test writes there every
 // formula that differs (listed or not), with the figures and the count of
-// differences by function at its top.
+// differences by function at its top. With MARKVANE_CORPUS_RECALC_CELLS set
+// to a path, it writes there every compared formula of the workbooks the
+// program saved, one line each, for tests/peers/peers_corpus_recalc.py to
+// recalculate in the peers: the fields are parted by tabs and a tab, a line
+// break or a backslash inside one is written \t, \n, \r or \\:
+//   file (under tests/corpus), sheet number, sheet name, cell, formula text,
+//   saved result, our result, the functions it reads (through names too)
+//   that the library does not calculate, all the functions it reads, both
+//   parted by commas
+// where a result is "n:" and the number to 17 digits, "s:" and the text,
+// "b:TRUE" or "b:FALSE", "e:" and the error's name, or "empty". The peers'
+// figures on these cells are in tests/fixtures/functions/corpus_recalc_peers.md.
 
 #include <gtest/gtest.h>
 
@@ -342,6 +353,41 @@ std::string Percent(int64_t part, int64_t whole) {
   return buf;
 }
 
+// The functions read, or those of them not calculated, parted by commas.
+std::string FunctionList(const TReads& reads, bool uncalculatedOnly = false) {
+  std::string list;
+  for (const std::string& f : reads.Functions)
+    if (!uncalculatedOnly || UncalculatedFunction(f)) list += (list.empty() ? "" : ",") + f;
+  return list;
+}
+
+std::string Escaped(const std::string& s) {
+  std::string out;
+  for (const char c : s) {
+    switch (c) {
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\\': out += "\\\\"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// A result as a line of MARKVANE_CORPUS_RECALC_CELLS gives it.
+std::string Encoded(const TSingleFormulaValue& v) {
+  if (v.IsEmpty()) return "empty";
+  if (v.IsNumber() || v.IsDateTime()) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "n:%.17g", v.IsNumber() ? v.AsNumber() : v.AsDateTime());
+    return buf;
+  }
+  if (v.IsString()) return "s:" + Escaped(platform::Utf16ToUtf8(v.AsString()));
+  if (v.IsBoolean()) return v.AsBoolean() ? "b:TRUE" : "b:FALSE";
+  return (v.IsError() ? "e:" : "?:") + Escaped(platform::Utf16ToUtf8(v.ToString()));
+}
+
 std::string Show(const TSingleFormulaValue& v) {
   std::string s = platform::Utf16ToUtf8(v.ToString());
   if (v.IsString()) return "\"" + s + "\"";
@@ -371,7 +417,13 @@ TEST(CorpusRecalc, FormulasGiveTheResultsTheirFilesCarry) {
   ASSERT_FALSE(files.empty());
   const std::set<std::string> known = KnownDifferences();
   const char* dumpPath = std::getenv("MARKVANE_CORPUS_RECALC_DUMP");
+  const char* cellsPath = std::getenv("MARKVANE_CORPUS_RECALC_CELLS");
   std::ostringstream dump;
+  std::ofstream cells;
+  if (cellsPath != nullptr) {
+    cells.open(cellsPath);
+    ASSERT_TRUE(cells) << cellsPath;
+  }
   std::map<std::string, int64_t> byFunction;
   TFigures saved, others;
   int64_t unlisted = 0, listedFound = 0;
@@ -418,6 +470,12 @@ TEST(CorpusRecalc, FormulasGiveTheResultsTheirFilesCarry) {
       ++figures.Compared;
       if (s.Reads.Uncalculated) ++figures.Held;
       const TSingleFormulaValue now = v.IsFormula() ? v.AsFormula().FormulaResult() : TSingleFormulaValue();
+      if (cells.is_open() && isSaved)
+        cells << Escaped(file.lexically_relative(root).generic_string()) << '\t' << s.Sheet << '\t'
+              << Escaped(platform::Utf16ToUtf8(xls.GetSheetName(s.Sheet))) << '\t' << ColumnLetters(s.Col) << s.Row
+              << '\t' << Escaped(platform::Utf16ToUtf8(s.Text)) << '\t' << Encoded(s.Result) << '\t'
+              << (v.IsFormula() ? Encoded(now) : "?:(no formula)") << '\t' << FunctionList(s.Reads, true) << '\t'
+              << FunctionList(s.Reads) << '\n';
       if (v.IsFormula() && SameResult(now, s.Result)) {
         ++figures.Equal;
         continue;
@@ -435,14 +493,11 @@ TEST(CorpusRecalc, FormulasGiveTheResultsTheirFilesCarry) {
         ADD_FAILURE() << line;
       }
       if (dumpPath != nullptr) {
-        std::string functions;
-        for (const std::string& f : s.Reads.Functions) {
-          functions += (functions.empty() ? "" : ",") + f;
-          if (isSaved) ++byFunction[f];
-        }
+        if (isSaved)
+          for (const std::string& f : s.Reads.Functions) ++byFunction[f];
         if (s.Reads.Functions.empty() && isSaved) ++byFunction["(no function)"];
         dump << (isSaved ? "saved " : "other ") << (listed ? "listed " : "NEW ") << line << " ["
-             << functions << "]\n";
+             << FunctionList(s.Reads) << "]\n";
       }
     }
   }

@@ -740,6 +740,45 @@ TEST(ExcelFile, SavesThatCannotBeWrittenOrWouldReplaceAFileAreRefused) {
   EXPECT_EQ(xls.Get_ActiveFileName(), U16(Fixture("workbook_api_xlsxwriter.xlsx")));
 }
 
+// A strict package writes the numbers of date cells as dates where a date
+// names them: each reopens with the number it was saved with, the 1900
+// system's 29 February (serial 60) as its number, and a formula's result
+// past the last date or before the first no longer fails the save.
+TEST(ExcelFile, StrictPackagesKeepTheNumbersOfDateCells) {
+  DAziZada xls;
+  xls.NewFile(1);
+  xls.SetCellFromString(1, 1, TRichString(u"1900-02-28"));
+  const int32_t dateXf = xls.GetCellFormat(1, 1);
+  const struct {
+    const char16_t* Typed;
+    double Number;
+  } cells[] = {
+      {u"1900-02-28", 59}, {u"1900-02-29", 60},          {u"1900-03-01", 61},        {u"=A2+0.5", 60.5},
+      {u"=A1+0.75", 59.75}, {u"=A1*0+3000000", 3000000}, {u"=A1-65", -6},            {u"2024-02-29", 45351},
+  };
+  for (int32_t i = 0; i < int32_t(std::size(cells)); ++i)
+    xls.SetCellFromString(i + 1, 1, TRichString(cells[i].Typed), dateXf);
+  xls.Recalc(true);
+  xls.Set_StrictOpenXml(true);
+  TMemoryStream saved;
+  xls.Save(saved, TFileFormats::Xlsx);
+  saved.SetPosition(0);
+  DAziZada copy;
+  copy.Open(saved, TFileFormats::Automatic);
+  for (int32_t i = 0; i < int32_t(std::size(cells)); ++i) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(cells[i].Typed));
+    const TCellValue v = copy.GetCellValue(i + 1, 1);
+    const TSingleFormulaValue result = v.IsFormula() ? v.AsFormula().FormulaResult() : TSingleFormulaValue();
+    if (v.IsFormula()) {
+      ASSERT_TRUE(result.IsNumber()) << platform::Utf16ToUtf8(result.ToString());
+      EXPECT_NEAR(result.AsNumber(), cells[i].Number, 1e-9);
+    } else {
+      ASSERT_TRUE(v.IsNumber()) << platform::Utf16ToUtf8(v.ToString().Value());
+      EXPECT_NEAR(v.AsNumber(), cells[i].Number, 1e-9);
+    }
+  }
+}
+
 TEST(ExcelFile, ColourQueriesAnswerFromTheGlobals) {
   DAziZada xls;
   xls.NewFile(1);

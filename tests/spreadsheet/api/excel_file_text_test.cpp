@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/utf.h"
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/api/typed_text_shortcut.h"
@@ -198,6 +199,48 @@ TEST_F(ExcelFileText, ADateKeepsAFormatThatShowsItAsTyped) {
   EXPECT_EQ(Xls.GetCellValue(1, 1, xf).AsNumber(), 45383);
   EXPECT_EQ(xf, dateXf);
   EXPECT_EQ(Xls.GetStringFromCell(1, 1).Value(), u"4/1/2024");
+}
+
+// 29 February 1900, the day the 1900 system counts, typed in any way the
+// culture reads a date is serial 60 and shows as typed; in the 1904 system
+// it is no date. A serial below 61 shows the days of that calendar.
+TEST_F(ExcelFileText, TheLeapDayOf1900TypedIsSerial60) {
+  for (const char16_t* typed : {u"2/29/1900", u"1900-02-29", u"29-Feb-1900"}) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(typed));
+    Xls.SetCellFromString(1, 1, TRichString(typed));
+    ASSERT_TRUE(Xls.GetCellValue(1, 1).IsNumber());
+    EXPECT_EQ(Xls.GetCellValue(1, 1).AsNumber(), 60);
+  }
+  Xls.SetCellFromString(1, 1, TRichString(u"2/29/1900 18:00"));
+  EXPECT_EQ(Xls.GetCellValue(1, 1).AsNumber(), 60.75);
+  Xls.SetCellFromString(1, 1, TRichString(u"2/29/1900"));
+  EXPECT_EQ(Xls.GetStringFromCell(1, 1).Value(), u"2/29/1900");
+  Xls.SetCellFromString(1, 2, TRichString(u"2/30/1900"));
+  EXPECT_EQ(Xls.GetCellValue(1, 2).ValueType(), TCellValueType::StringValue);
+  const std::u16string patterns[] = {u"d.M.yyyy"};
+  Xls.SetCellFromString(1, 1, 3, TRichString(u"29.2.1900"), -1, patterns);
+  EXPECT_EQ(Xls.GetCellValue(1, 3).AsNumber(), 60);
+
+  TZozFormat dayFormat = Xls.GetFormat(0);
+  dayFormat.Format = u"yyyy-mm-dd dddd";
+  Xls.SetCellValue(2, 1, 0.0, Xls.AddFormat(dayFormat));
+  EXPECT_EQ(Xls.GetStringFromCell(2, 1).Value(), u"1900-01-00 Saturday");
+
+  Xls.Set_OptionsDates1904(true);
+  Xls.SetCellFromString(1, 4, TRichString(u"2/29/1900"));
+  EXPECT_EQ(Xls.GetCellValue(1, 4).ValueType(), TCellValueType::StringValue);
+}
+
+// 48968.xls, which the spreadsheet program saved, notes beside each date in
+// column A the text the program showed for it in column D: serial 0.26 is
+// "00/01/1900 06:14:24", day 0 of January 1900.
+TEST(ProgramSavedDates, CellsShowTheTextsTheirFileNotesBesideThem) {
+  DAziZada xls;
+  xls.Open(U16(Fixture("../corpus/poi/48968.xls")));
+  for (const int32_t row : {1, 12, 22}) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(xls.GetStringFromCell(row, 1).Value(), xls.GetCellValue(row, 4).ToString().Value());
+  }
 }
 
 // A whole number and a fraction read as LibreOffice reads them

@@ -985,6 +985,102 @@ TEST(ExcelFileXlsSave, InsertsPushingBlankCellsOffAnXlsSheetDropThemAndRefuseFor
   }
 }
 
+// What is not a cell at the edge of an .xls sheet (the workbook read from
+// an .xls the library wrote): merged ranges and a hyperlink reaching IV
+// are cut there by a column inserted at D (IU3:IV3, left one cell, is
+// unmerged), a merged range at the last row is cut and the row record and
+// the page break pushed past it dropped by a row inserted at 2, one trace
+// entry each, and both copies save as .xls, which xlrd reads; a hyperlink
+// or a note that would leave the sheet whole refuses the insertion, naming
+// the line it would reach, before anything moves.
+TEST(ExcelFileXlsSave, InsertsCutMergesAndHyperlinksAtTheXlsEdgeAndDropEmptyRows) {
+  DAziZada made;
+  made.NewFile(1);
+  made.SetCellValue(1, 1, 1, 11, -1);
+  made.MergeCells(2, 253, 2, 256);
+  made.MergeCells(3, 255, 3, 256);
+  THyperLink link = THyperLink::Create();
+  link.FText = u"https://example.org/marks";
+  made.AddHyperLink(TXlsCellRange::Create(4, 252, 4, 256), link);
+  made.MergeCells(65535, 1, 65536, 2);
+  made.SetRowHeight(65536, 600);
+  made.InsertHPageBreak(65535);
+  TMemoryStream file;
+  made.Save(file, TFileFormats::Xls);
+  const auto open = [&](DAziZada& xls) {
+    file.Seek(0, TSeekOrigin::soBeginning);
+    xls.Open(file, TFileFormats::Xls);
+  };
+  const auto merges = [](const DAziZada& xls) {
+    std::vector<TXlsCellRange> found;
+    for (int32_t i = 1; i <= xls.Get_CellMergedListCount(); ++i) found.push_back(xls.CellMergedList(i));
+    return found;
+  };
+  const std::string python = "/usr/bin/python3";
+  const bool xlrd = ::testing_support::PythonHasModule(python, "xlrd");
+  const auto peerMerges = [&](TMemoryStream& saved) {
+    std::string text;
+    EXPECT_TRUE(::testing_support::RunPeerScript(python, "xlrd_load", saved.Data(), text));
+    std::vector<std::string> found;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("merge ", 0) == 0) found.push_back(line);
+    return found;
+  };
+
+  DAziZada columns;
+  open(columns);
+  auto traced = ::testing_support::TracedMessages([&] {
+    columns.InsertAndCopyRange(TXlsCellRange::Create(1, 4, 1, 4), 1, 4, 1, TZozInsertMode::ShiftColRight,
+                               TRangeCopyMode::None);
+  });
+  ASSERT_EQ(traced.size(), 1u);
+  EXPECT_EQ(traced[0], u"2 merged ranges and 1 hyperlink of sheet \"Sheet1\" were pushed past column IV, the last "
+                       u"column of the sheet, and cut there.");
+  EXPECT_EQ(merges(columns), (std::vector<TXlsCellRange>{TXlsCellRange::Create(2, 254, 2, 256),
+                                                         TXlsCellRange::Create(65535, 1, 65536, 2)}));
+  ASSERT_EQ(columns.Get_HyperLinkCount(), 1);
+  EXPECT_EQ(columns.GetHyperLinkCellRange(1), TXlsCellRange::Create(4, 253, 4, 256));
+  TMemoryStream columnsCopy;
+  ASSERT_NO_THROW(columns.Save(columnsCopy, TFileFormats::Xls));
+  if (xlrd)
+    EXPECT_EQ(peerMerges(columnsCopy), (std::vector<std::string>{"merge 1 2 253 256", "merge 65534 65536 0 2"}));
+
+  DAziZada rows;
+  open(rows);
+  traced = ::testing_support::TracedMessages([&] {
+    rows.InsertAndCopyRange(TXlsCellRange::Create(2, 1, 2, 1), 2, 1, 1, TZozInsertMode::ShiftRowDown,
+                            TRangeCopyMode::None);
+  });
+  ASSERT_EQ(traced.size(), 1u);
+  EXPECT_EQ(traced[0], u"1 merged range, 1 row without cells and 1 page break of sheet \"Sheet1\" were pushed past "
+                       u"row 65536, the last row of the sheet, and cut there or dropped.");
+  EXPECT_EQ(merges(rows).back(), TXlsCellRange::Create(65536, 1, 65536, 2));
+  TMemoryStream rowsCopy;
+  ASSERT_NO_THROW(rows.Save(rowsCopy, TFileFormats::Xls));
+  if (xlrd)
+    EXPECT_EQ(peerMerges(rowsCopy),
+              (std::vector<std::string>{"merge 2 3 252 256", "merge 3 4 254 256", "merge 65535 65536 0 2"}));
+
+  const std::vector<std::function<void(DAziZada&)>> content = {
+      [&](DAziZada& xls) { xls.AddHyperLink(TXlsCellRange::Create(5, 256, 5, 256), link); },
+      [](DAziZada& xls) { xls.SetComment(5, 256, u"see the key", u"Teacher", nullptr); }};
+  for (const auto& add : content) {
+    DAziZada held;
+    open(held);
+    add(held);
+    const std::string refused = MessageOf([&] {
+      held.InsertAndCopyRange(TXlsCellRange::Create(1, 4, 1, 4), 1, 4, 1, TZozInsertMode::ShiftColRight,
+                              TRangeCopyMode::None);
+    });
+    EXPECT_NE(refused.find("Too many columns (257)"), std::string::npos) << refused;
+    EXPECT_EQ(merges(held), merges(made));
+    EXPECT_EQ(held.GetHyperLinkCellRange(1), TXlsCellRange::Create(4, 252, 4, 256));
+    int32_t xf = -1;
+    EXPECT_EQ(held.GetCellValue(1, 1, 1, xf).ToSimpleString(), u"11");
+  }
+}
+
 // Columns A:D inserted as copies before K, formulas only, where J2:K2 is
 // merged and B2:B3 too (as the sheet "Formulated" of 59858.xls has them):
 // the insertion widens J2:K2 across the copies, the copy of B2:B3 lands in
@@ -1019,6 +1115,42 @@ TEST(ExcelFileXlsSave, MergedCellsCopiedIntoAWidenedMergedRangeUnmergeIt) {
   for (std::string line; std::getline(lines, line);)
     if (line.rfind("merge ", 0) == 0) merges.push_back(line);
   EXPECT_EQ(merges, (std::vector<std::string>{"merge 1 3 1 2", "merge 1 3 11 12"})) << text;
+}
+
+// A merged answer C7:D7 beside a note in C8, and D7:D8 of another sheet,
+// merged, copied in at D7: inserted (the insertion widens C7:E7 across the
+// copy) or laid over the cells. The copy wins: the range it overlaps is
+// unmerged, with a trace entry, so that C8 and what the insertion moved on
+// stay in sight, and no cell lies in two merged ranges.
+TEST(ExcelFileXlsSave, MergedCellsCopiedFromAnotherSheetUnmergeTheRangesTheyOverlap) {
+  struct Case {
+    TZozInsertMode mode;
+    UString unmerged;
+  };
+  for (const Case& c : {Case{TZozInsertMode::ShiftRangeRight, u"C7:E7"}, Case{TZozInsertMode::NoneRight, u"C7:D7"}}) {
+    SCOPED_TRACE(int(c.mode));
+    DAziZada xls;
+    xls.NewFile(2);
+    xls.Set_ActiveSheet(2);
+    xls.SetCellValue(1, 1, UString(u"copied"), -1);
+    xls.MergeCells(1, 1, 2, 1);
+    xls.Set_ActiveSheet(1);
+    xls.SetCellValue(7, 3, UString(u"answer"), -1);
+    xls.SetCellValue(8, 3, UString(u"note"), -1);
+    xls.MergeCells(7, 3, 7, 4);
+    const auto traced = ::testing_support::TracedMessages([&] {
+      xls.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 2, 1), 7, 4, 1, c.mode, TRangeCopyMode::All, &xls, 2);
+    });
+    ASSERT_EQ(traced.size(), 1u);
+    EXPECT_EQ(traced[0], u"1 merged range of sheet \"Sheet1\" (" + c.unmerged +
+                             u") that copied merged cells overlap was unmerged; their cells keep what they hold.");
+    ASSERT_EQ(xls.Get_CellMergedListCount(), 1);
+    EXPECT_EQ(xls.CellMergedList(1), TXlsCellRange::Create(7, 4, 8, 4));
+    EXPECT_EQ(xls.CellMergedBounds(8, 3), TXlsCellRange::Create(8, 3, 8, 3));
+    int32_t xf = -1;
+    EXPECT_EQ(xls.GetCellValue(1, 8, 3, xf).ToSimpleString(), u"note");
+    EXPECT_EQ(xls.GetCellValue(1, 7, 4, xf).ToSimpleString(), u"copied");
+  }
 }
 
 // A new workbook's compound file is the empty workbook's: its workbook

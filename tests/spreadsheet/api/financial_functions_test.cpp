@@ -245,10 +245,10 @@ TEST_F(FinancialFunctions, DatesAndDayCounts) {
   });
 }
 
-// The months and working days of the serials' own calendar: serial 0 is day
-// 0 of January 1900 (EDATE(0,1) is day 0 of February, 31 January), February
-// 1900 has a 29th (serial 60), and the day of the week follows the serial
-// (serial 1 a Sunday).
+// The months, weeks, working days, year fractions and coupons of the serials'
+// own calendar: serial 0 is day 0 of January 1900 (EDATE(0,1) is day 0 of
+// February, 31 January), February 1900 has a 29th (serial 60), and the day
+// of the week follows the serial (serial 1 a Sunday).
 TEST_F(FinancialFunctions, DatesOfJanuaryAndFebruary1900) {
   Check({
       {u"=EDATE(0,0)", 0},
@@ -269,6 +269,25 @@ TEST_F(FinancialFunctions, DatesOfJanuaryAndFebruary1900) {
       {u"=WORKDAY(59,1)", 60},
       {u"=WORKDAY(63,-3)", 60},
       {u"=WORKDAY(3,-2)", Err, "#NUM!"},
+      // Weeks from Sunday (from Monday for type 2): day 0 lies before week 1.
+      {u"=WEEKNUM(0)", 0},
+      {u"=WEEKNUM(7)", 1},
+      {u"=WEEKNUM(8)", 2},
+      {u"=WEEKNUM(2,2)", 2},
+      {u"=WEEKNUM(60)", 9},
+      {u"=WEEKNUM(1,21)", 52},
+      // Year fractions count the leap day, in a year of 366 days.
+      {u"=YEARFRAC(1,61,3)", 60.0 / 365},
+      {u"=YEARFRAC(1,61,1)", 60.0 / 366},
+      {u"=YEARFRAC(60,61,1)", 1.0 / 366},
+      {u"=YEARFRAC(1,60)", 58.0 / 360},
+      {u"=YEARFRAC(1,367,1)", 1},
+      // A coupon at the end of February 1900 falls on its 29th.
+      {u"=COUPPCD(61,425,1)", 60},
+      {u"=COUPDAYS(61,425,1,1)", 365},
+      {u"=COUPDAYBS(61,425,1,1)", 1},
+      {u"=COUPNCD(10,400,1)", 34},
+      {u"=COUPPCD(10,400,1)", Err, "#NUM!"},
   });
   Xls.Set_OptionsDates1904(true);
   Check({
@@ -276,6 +295,10 @@ TEST_F(FinancialFunctions, DatesOfJanuaryAndFebruary1900) {
       {u"=EOMONTH(0,1)", 59},
       {u"=NETWORKDAYS(0,3)", 2},
       {u"=WORKDAY(0,1)", 3},
+      {u"=WEEKNUM(0)", 1},
+      {u"=WEEKNUM(2)", 2},
+      {u"=YEARFRAC(0,60,1)", 60.0 / 366},
+      {u"=COUPPCD(60,424,1)", 59},
   });
 }
 
@@ -312,7 +335,21 @@ TEST_F(FinancialFunctions, BondCoupons) {
 }
 
 TEST_F(FinancialFunctions, WorkingDays) {
+  // 1 to 20 January 2024, each day listed twice: a list longer than the
+  // days kept on the stack, fifteen working days.
+  std::u16string twice = u"=NETWORKDAYS(DATE(2024,1,1),DATE(2024,3,29),{";
+  for (int day = 45292; day <= 45311; ++day)
+    for (int k = 0; k < 2; ++k) {
+      const std::string text = std::to_string(day);
+      twice += std::u16string(text.begin(), text.end()) + (day == 45311 && k == 1 ? u"})" : u",");
+    }
   Check({
+      {twice.c_str(), 50},
+      // The last day of the calendar, a Friday, as a holiday; a day past it
+      // is no date.
+      {u"=NETWORKDAYS(2958460,2958465,2958465)", 4},
+      {u"=NETWORKDAYS(2958460,2958465,2958466)", Err, "#NUM!"},
+      {u"=NETWORKDAYS(2958460,2958465,{2958465.9,2958462})", 3},
       {u"=NETWORKDAYS(DATE(2024,1,1),DATE(2024,1,12))", 10},
       {u"=NETWORKDAYS(DATE(2024,1,12),DATE(2024,1,1))", -10},
       {u"=NETWORKDAYS(DATE(2024,1,6),DATE(2024,1,7))", 0},

@@ -2,15 +2,17 @@
 // formula: books made like the bench books (at small sizes), a book of
 // formulas that must stay serial beside plain ones (names, INDIRECT, OFFSET,
 // other sheets, a cycle, SUMIF with a short sum range), lookups and
-// conditional aggregates over columns of formulas (their indexes shared), and
-// the function and corpus workbooks. Grain 1 puts every level on the
-// threads, so the small books take the threaded path throughout.
+// conditional aggregates over columns of formulas (their indexes shared),
+// held formulas beside add-in functions, and the function and corpus
+// workbooks. Grain 1 puts every level on the threads, so the small books
+// take the threaded path throughout.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,10 +21,13 @@
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/streams.h"
+#include "spreadsheet/core/trace.h"
+#include "spreadsheet/formula/user_defined_function.h"
 #include "spreadsheet/records/threaded_recalc.h"
 #include "spreadsheet/values/cell_value.h"
 #include "spreadsheet/values/formula_contents.h"
 #include "tests/spreadsheet/api/excel_file_test_support.h"
+#include "support/trace_capture.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -408,6 +413,153 @@ TEST(RecalcThreads, HeldFormulasAreFoundOnTheThreadsAsOnOne) {
   xls.Recalc(true);
   EXPECT_DOUBLE_EQ(api_test::FormulaNumber(xls, 1, 1, 2), 10.75);
   EXPECT_NEAR(api_test::FormulaNumber(xls, 1, 4, 2), 0.520499877813047, 1e-12);
+}
+
+// Functions that move their reference (OFFSET: the formula may read any
+// cell of the sheets its references name, so it follows every formula there,
+// and a sheet of its own formulas leaves it serial), the working-day
+// functions called through add-in names (holidays that are formulas of
+// another sheet), DATEDIF, joins, and INDIRECT beside them give what one
+// thread gives, with no formula meeting another one not yet calculated.
+TEST(RecalcThreads, MovingReferencesAndWorkingDaysGiveTheSameResultsOnThreads) {
+  DAziZada xls;
+  xls.NewFile(3);
+  const int32_t rows = 400;
+  xls.Set_ActiveSheet(1);
+  xls.Set_SheetName(u"Data");
+  const char* words[] = {"north", "South", "", "West"};
+  for (int32_t r = 1; r <= rows; ++r) {
+    xls.SetCellValue(r, 1, 40000.0 + (r * 37) % 700, -1);
+    xls.SetCellValue(r, 2, 40000.0 + (r * 53) % 900, -1);
+    xls.SetCellValue(r, 3, r % 23 == 0 ? TCellValue(U("text")) : TCellValue(double((r * 37) % 1000) / 4), -1);
+    if (r > 10) xls.SetCellValue(r, 5, double(r % 7), -1);
+    xls.SetCellValue(r, 6, TCellValue(U(words[r % 4])), -1);
+    if (r % 3 != 0) xls.SetCellValue(r, 7, double(r % 50) / 8, -1);
+  }
+  // A few formulas among the data: what reads them waits for them.
+  for (int32_t r = 1; r <= 10; ++r)
+    xls.SetCellValue(r, 5, Formula(U("=C" + std::to_string(r) + "*2+ROW()").c_str()), -1);
+  xls.Set_ActiveSheet(3);
+  xls.Set_SheetName(u"Hol");
+  for (int32_t r = 1; r <= 8; ++r)
+    xls.SetCellValue(r, 1, Formula(U("=Data!A" + std::to_string(r * 40) + "+3").c_str()), -1);
+  xls.Set_ActiveSheet(2);
+  for (int32_t r = 1; r <= rows; ++r) {
+    const std::string n = std::to_string(r), start = "MOD(ROW()*7," + std::to_string(rows) + ")";
+    const std::string a = "Data!A" + n, b = "Data!B" + n;
+    const std::vector<std::string> formulas = {
+        "=SUM(OFFSET(Data!$C$1," + start + ",0,20,1))",
+        "=SUM(OFFSET(Data!$E$1," + start + ",0,20,1))+AVERAGE(OFFSET(Data!E1,0,0,3,1))",
+        "=OFFSET(C1,1,0)+1",  // its own sheet: serial
+        "=NETWORKDAYS(" + a + "," + b + ",Hol!$A$1:$A$8)",
+        "=NETWORKDAYS(" + a + "," + b + ")",
+        "=WORKDAY(" + a + ",MOD(ROW(),30)-15,Hol!$A$1:$A$8)",
+        "=DATEDIF(MIN(" + a + "," + b + "),MAX(" + a + "," + b + "),\"m\")+DATEDIF(" + a + "," + b + ",\"yd\")",
+        "=NETWORKDAYS.INTL(" + a + "," + b + ",11,Hol!$A$1:$A$8)",
+        "=Data!F" + n + "&\" \"&Data!G" + n + "&ROW()",
+        "=TEXTJOIN(\", \",TRUE,Data!F" + n + ":G" + n + ",Data!C" + n + ")",
+        "=SUM(INDIRECT(\"Data!C\"&(" + start + "+1)&\":C\"&(" + start + "+20)))",
+        "=A" + n + "+D" + n + "+B" + n,
+    };
+    for (size_t c = 0; c < formulas.size(); ++c)
+      xls.SetCellValue(r, int32_t(c) + 1, Formula(U(formulas[c]).c_str()), -1);
+  }
+  AsFromAFile(xls);
+  EXPECT_EQ(ExpectSameOnThreads(xls, "moving references and working days", 4, 1), size_t(rows) * 12 + 18);
+  EXPECT_EQ(ExpectSameOnThreads(xls, "again, the levels kept", 4, 1), size_t(rows) * 12 + 18);
+  // Checked values after a change: Monday 2024-01-01 to Friday 2024-01-05
+  // are five working days (no holiday near them), and one month apart from
+  // 2023-12-01 by DATEDIF.
+  xls.Set_ActiveSheet(1);
+  xls.SetCellValue(1, 1, 45292.0, -1);
+  xls.SetCellValue(1, 2, 45296.0, -1);
+  ExpectSameOnThreads(xls, "after a change", 4, 1);
+  EXPECT_DOUBLE_EQ(api_test::FormulaNumber(xls, 2, 1, 5), 5);
+  EXPECT_DOUBLE_EQ(api_test::FormulaNumber(xls, 2, 1, 4), 5);
+  EXPECT_DOUBLE_EQ(api_test::FormulaNumber(xls, 2, 1, 7), 4);  // 0 months and 4 days by "yd"
+}
+
+// An add-in function of the user can be removed or registered again without
+// a change to the formulas: a workbook calling one keeps nothing of what a
+// recalculation found out about the formulas the engine holds (here one
+// calling VDB, which the trace names each time it is found), and the calls
+// follow the registration. A workbook calling only the library's own add-in
+// functions keeps it: a later recalculation finds nothing again. Either
+// way several threads give what one thread gives, first and later.
+TEST(RecalcThreads, HeldFormulasAreKeptBesideTheLibrarysOwnAddinsAlone) {
+  class TTimes final : public TUserDefinedFunction {
+   public:
+    explicit TTimes(double factor) : TUserDefinedFunction(u"TIMES", u"TIMES"), FFactor(factor) {}
+    TFormulaValue Evaluate(const TUdfEventArgs&, const std::vector<TFormulaValue>& values) override {
+      if (values.size() != 1 || !values[0].IsNumber()) return TFormulaValue(TZozFormulaErrorValue::ErrValue);
+      return TFormulaValue(values[0].AsNumber() * FFactor);
+    }
+
+   private:
+    double FFactor;
+  };
+  const auto registerTimes = [](DAziZada& xls, double factor) {
+    xls.AddUserDefinedFunction(TUserDefinedFunctionScope::Local, TUserDefinedFunctionLocation::External,
+                               std::make_unique<TTimes>(factor));
+  };
+  const int32_t rows = 300;
+  for (const bool userAddin : {false, true}) {
+    const std::string book = userAddin ? "a user's add-in" : "the library's own add-ins";
+    // The results of each step on one thread, then compared on four.
+    std::vector<std::vector<TResult>> serial;
+    for (const int32_t threads : {1, 4}) {
+      const std::string what = book + ", " + std::to_string(threads) + " threads";
+      DAziZada xls;
+      xls.NewFile(1);
+      if (userAddin) registerTimes(xls, 3);
+      for (int32_t r = 1; r <= rows; ++r) {
+        const std::string n = std::to_string(r);
+        xls.SetCellValue(r, 1, 45000.0 + (r * 37) % 200, -1);
+        xls.SetCellValue(r, 2, Formula(U("=A" + n + "+MOD(ROW(),40)").c_str()), -1);
+        xls.SetCellValue(r, 3, Formula(U("=NETWORKDAYS(A" + n + ",B" + n + ")").c_str()), -1);
+        xls.SetCellValue(r, 4, Formula(U(userAddin ? "=TIMES(A" + n + "*1)+1" : "=C" + n + "*2").c_str()), -1);
+        xls.SetCellValue(r, 5, Formula(U("=D" + n + "+C" + n).c_str()), -1);
+      }
+      xls.SetCellValue(rows + 1, 1, Formula(u"=VDB(2400,300,10,0,1)"), -1);
+      AsFromAFile(xls);
+      const TThreadSettings settings(threads, 1);
+      size_t step = 0;
+      // Recalculates, compares with one thread and answers whether the held
+      // formula was found again and whether the workbook still owes a
+      // recalculation.
+      const auto recalc = [&](const std::string& when, bool& found) {
+        found = false;
+        {
+          testing_support::TTraceCapture trace([&](TDedoDivErrorInfo& e) {
+            if (e.Get_Message().find(u"they call VDB") != std::u16string::npos) found = true;
+          });
+          xls.Recalc(true);
+        }
+        if (threads > 1) EXPECT_EQ(TThreadedRecalc::LastStops(), 0) << what << ", " << when;
+        if (threads == 1) serial.push_back(Results(xls));
+        else if (step < serial.size()) ExpectSameResults(serial[step], Results(xls), what + ", " + when, threads);
+        ++step;
+        return xls.Get_NeedsRecalc();
+      };
+      bool found = false;
+      EXPECT_TRUE(recalc("first", found)) << what;
+      EXPECT_TRUE(found) << what << ", first";
+      EXPECT_DOUBLE_EQ(api_test::FormulaNumber(xls, 1, 2, 3), 2) << what;  // 45074 to 45076, Sunday to Tuesday
+      EXPECT_TRUE(recalc("later", found)) << what;
+      EXPECT_EQ(found, userAddin) << what << ", later";
+      if (!userAddin) continue;
+      EXPECT_DOUBLE_EQ(api_test::FormulaNumber(xls, 1, 2, 4), 45074.0 * 3 + 1) << what;
+      // Without the function its calls keep their results; with another
+      // one of its name they call that one.
+      EXPECT_TRUE(xls.RemoveUserDefinedFunction(TUserDefinedFunctionScope::Local, u"TIMES"));
+      EXPECT_TRUE(recalc("the add-in removed", found)) << what;
+      EXPECT_DOUBLE_EQ(api_test::FormulaNumber(xls, 1, 2, 4), 45074.0 * 3 + 1) << what;
+      registerTimes(xls, 4);
+      EXPECT_TRUE(recalc("the add-in registered again", found)) << what;
+      EXPECT_TRUE(found) << what;
+      EXPECT_DOUBLE_EQ(api_test::FormulaNumber(xls, 1, 2, 4), 45074.0 * 4 + 1) << what;
+    }
+  }
 }
 
 // A suite of its own: the corpus alone takes minutes in the sanitizer build, and

@@ -247,6 +247,43 @@ TEST(NumberFormatTest, DatesAndTimes) {
   CheckCases(std::begin(cases), std::end(cases));
 }
 
+// Serials 0 to 60 of the 1900 system show the days the date functions count:
+// serial 0 is day 0 of January 1900, serial 60 the 29 February 1900 of that
+// system, and the day names follow the serial as WEEKDAY does (serial 1 a
+// Sunday), where the date-times would show 31 December 1899 and a Monday;
+// from serial 61 on both calendars agree. The 1904 system keeps its own.
+TEST(NumberFormatTest, SerialsUpToTheLeapDayShowTheSerialsOwnCalendar) {
+  CurrentLocale us(u"en-US");
+  const Case cases[] = {
+      {0, u"yyyy-mm-dd", u"1900-01-00"},
+      {0, u"dddd", u"Saturday"},
+      {0.5, u"d mmm yyyy h:mm", u"0 Jan 1900 12:00"},
+      {0.75, u"ddd h:mm AM/PM", u"Sat 6:00 PM"},
+      {1, u"dddd d mmmm yyyy", u"Sunday 1 January 1900"},
+      {59, u"ddd d/m", u"Tue 28/2"},
+      {60, u"dddd", u"Wednesday"},
+      {61, u"dddd d mmmm", u"Thursday 1 March"},
+      // A time that rounds up to midnight moves to the next day and its name.
+      {59 + 86399.6 / 86400, u"dddd d/m", u"Wednesday 29/2"},
+      {86399.9996 / 86400, u"ddd d/m/yyyy hh:mm:ss.000", u"Sun 1/1/1900 00:00:00.000"},
+      {0.5, u"[h]:mm", u"12:00"},
+  };
+  CheckCases(std::begin(cases), std::end(cases));
+
+  TNumberFormatWorkbook book1904;
+  book1904.OptionsDates1904 = true;
+  EXPECT_EQ(U8(Render(0, u"dddd d/m/yyyy", &book1904)), "Friday 1/1/1904");
+  EXPECT_EQ(U8(Render(60, u"ddd d mmmm yyyy", &book1904)), "Tue 1 March 1904");
+
+  const UString longDate = Render(0, u"[$-F800]dddd, mmmm dd, yyyy");
+  EXPECT_NE(longDate.find(u"Saturday"), UString::npos) << U8(longDate);
+  EXPECT_NE(longDate.find(u"January 0"), UString::npos) << U8(longDate);
+  EXPECT_NE(longDate.find(u"1900"), UString::npos) << U8(longDate);
+  const UString leapDay = Render(60, u"[$-F800]dddd, mmmm dd, yyyy");
+  EXPECT_NE(leapDay.find(u"Wednesday"), UString::npos) << U8(leapDay);
+  EXPECT_NE(leapDay.find(u"February 29"), UString::npos) << U8(leapDay);
+}
+
 // Fractions of a second that round up to a whole second carry into the
 // seconds, minutes and on, as the clock would.
 TEST(NumberFormatTest, RoundedFractionsOfASecondCarry) {

@@ -222,6 +222,11 @@ TEST(Comparers, CaseInsensitiveStringComparer) {
   // differ (the Kelvin sign folds to k).
   EXPECT_TRUE(c.Equals(u"\u212A", u"k"));
   EXPECT_EQ(c.GetHashCode(u"\u212A"), c.GetHashCode(u"K"));
+  EXPECT_EQ(c.GetHashCode(u"_xlfn.NETWORKDAYS.INTL"), c.GetHashCode(u"_XLFN.networkdays.intl"));
+  // Texts longer than a name are folded whole.
+  const UString longer(70, u'Q');
+  EXPECT_EQ(c.GetHashCode(longer), c.GetHashCode(UString(70, u'q')));
+  EXPECT_EQ(c.GetHashCode(longer + u"\u212A"), c.GetHashCode(UString(70, u'q') + u"k"));
 }
 
 } }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <tuple>
 
 #include "platform/utf.h"
@@ -134,6 +135,37 @@ TEST(ZozDateTimeTest, FromIso8601Local) {
   // Round trip with the writer.
   EXPECT_DOUBLE_EQ(TZozDateTime::FromISO8601Local(TZozDateTime::ToISO8601Local(45293.5, false), false), 45293.5);
   EXPECT_THROW(TZozDateTime::FromISO8601Local(u"not a date", false), EConvertError);
+}
+
+// The serials around the 1900 system's leap day keep their own texts, so a
+// date cell of a strict package reopens with the serial it was saved with:
+// 60 is 29 February 1900, not the 28th that 59 is.
+TEST(ZozDateTimeTest, IsoTextsOfTheFirstSerialsOf1900RoundTrip) {
+  testing_support::CurrentLocale de(u"de-DE");
+  const struct {
+    double Serial;
+    const char* Text;
+  } cases[] = {
+      {1, "1900-01-01"},
+      {59, "1900-02-28"},
+      {59.5, "1900-02-28T12:00:00.000"},
+      {60, "1900-02-29"},
+      {60.25, "1900-02-29T06:00:00.000"},
+      {59.9999999999, "1900-02-29T00:00:00.000"},  // rounded to the millisecond: the next day
+      {60.9999999999, "1900-03-01T00:00:00.000"},
+      {61, "1900-03-01"},
+      {61.75, "1900-03-01T18:00:00.000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    const std::string text = U8(TZozDateTime::ToISO8601Local(c.Serial, false));
+    EXPECT_EQ(text, c.Text);
+    EXPECT_NEAR(TZozDateTime::FromISO8601Local(TZozDateTime::ToISO8601Local(c.Serial, false), false), c.Serial,
+                1e-8);
+  }
+  EXPECT_DOUBLE_EQ(TZozDateTime::FromISO8601Local(u"1900-02-29T12:00:00", false), 60.5);
+  // The 1904 system has no serial for it.
+  EXPECT_THROW(TZozDateTime::FromISO8601Local(u"1900-02-29", true), EConvertError);
 }
 
 TEST(ZozDateTimeTest, CalendarHelpers) {

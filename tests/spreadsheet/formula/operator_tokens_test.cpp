@@ -146,6 +146,15 @@ TEST_F(OperatorTokensTest, Concatenation) {
   EXPECT_EQ(Eval({text(most), S(u"bc"), cat}), TFormulaValue(E::ErrValue));
   EXPECT_EQ(Eval({text(full), B(true), cat}), TFormulaValue(E::ErrValue));
   EXPECT_EQ(Eval({text(most), Arr({{u"b", u"bc", 7}}), cat}), ArrayValue({{full, E::ErrValue, most + u"7"}}));
+  // Numbers as a formula writes them, Booleans and errors of either side
+  // (the right operand is read first).
+  EXPECT_EQ(Eval({N(1E20), N(0.1 + 0.2), cat, B(false), cat}), TFormulaValue(u"1E+200.3FALSE"));
+  EXPECT_EQ(Eval({Err(E::ErrDiv0), S(u"x"), cat}), TFormulaValue(E::ErrDiv0));
+  EXPECT_EQ(Eval({Err(E::ErrDiv0), Err(E::ErrNA), cat}), TFormulaValue(E::ErrNA));
+  EXPECT_EQ(Eval({Err(E::ErrDiv0), Arr({{u"a"}, {u"b"}}), cat}), TFormulaValue(E::ErrDiv0));
+  // Two arrays, one of them holding an error: element by element.
+  EXPECT_EQ(Eval({Arr({{u"a", 1}}), Arr({{u"x", E::ErrRef}}), cat}), ArrayValue({{u"ax", E::ErrRef}}));
+  EXPECT_EQ(Eval({Arr({{true}, {2}}), S(u"-"), cat}), ArrayValue({{u"TRUE-"}, {u"2-"}}));
 }
 
 TEST_F(OperatorTokensTest, ComparisonsAcrossTypes) {

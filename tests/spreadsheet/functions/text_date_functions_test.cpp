@@ -15,6 +15,7 @@
 #include "spreadsheet/functions/date_functions.h"
 #include "spreadsheet/functions/reference_functions.h"
 #include "spreadsheet/functions/text_functions.h"
+#include "tests/spreadsheet/core/format_settings_test_support.h"
 #include "tests/spreadsheet/functions/function_test_support.h"
 
 namespace dedodiv {
@@ -190,8 +191,10 @@ TEST_F(TextAndDateFunctions, DatesInThe1900System) {
 // The serials' own calendar in the 1900 system: serial 0 is day 0 of
 // January 1900 and serial 60 is 29 February 1900, so DATE and the date parts
 // meet there, the day of the week follows the serial (serial 1 a Sunday),
-// and DATEDIF and DAYS360 count those days (EDATE and the working days in
-// the add-in tests); negative serials and those past 9999 are #NUM!.
+// DATEDIF, DAYS360 and ISOWEEKNUM count those days (EDATE, WEEKNUM, the
+// working days, year fractions and coupons in the add-in tests), a text of
+// 29 February 1900 reads as serial 60 and TEXT shows the same days; negative
+// serials and those past 9999 are #NUM!.
 TEST_F(TextAndDateFunctions, SerialZeroAndTheLeapDayOf1900) {
   Check({
       {u"=DATE(1900,2,29)", "60"},
@@ -220,13 +223,41 @@ TEST_F(TextAndDateFunctions, SerialZeroAndTheLeapDayOf1900) {
       {u"=DATEDIF(-1,5,\"d\")", "#NUM!"},
       {u"=DAYS360(59,61)", "3"},
       {u"=DAYS360(60,61)", "1"},
+      // ISO weeks from Monday: serial 1, a Sunday, ends week 52 of 1899.
+      {u"=ISOWEEKNUM(0)&\"/\"&ISOWEEKNUM(1)&\"/\"&ISOWEEKNUM(2)&\"/\"&ISOWEEKNUM(8)&\"/\"&ISOWEEKNUM(9)",
+       "\"52/52/1/1/2\""},
+      {u"=ISOWEEKNUM(60)&\"/\"&ISOWEEKNUM(61)", "\"9/9\""},
+      {u"=ISOWEEKNUM(-1)", "#NUM!"},
+      // Texts of the leap day read as serial 60, wherever a text is a date.
+      {u"=DATEVALUE(\"1900-02-29\")", "60"},
+      {u"=TIMEVALUE(\"1900-02-29 18:00\")", "0.75"},
+      {u"=\"1900-02-29 6:00\"+0", "60.25"},
+      {u"=DAYS(\"1900-03-01\",\"1900-02-28\")", "2"},
+      {u"=DAYS360(\"1900-02-29\",\"1900-03-01\")", "1"},
+      {u"=DATEVALUE(\"1900-02-28\")&\"/\"&DATEVALUE(\"1900-03-01\")", "\"59/61\""},
+      {u"=DATEVALUE(\"1900-02-30\")", "#VALUE!"},
+      {u"=DATEVALUE(\"1901-02-29\")", "#VALUE!"},
+      {u"=DATEVALUE(\"2029-1900\")", "#VALUE!"},
+      // Number formats show the same days.
+      {u"=TEXT(0,\"yyyy-mm-dd\")&\"/\"&TEXT(1,\"dddd\")&\"/\"&TEXT(60,\"ddd d mmm\")",
+       "\"1900-01-00/Sunday/Wed 29 Feb\""},
   });
+  Book.Xls.SetCell(1, 3, 1, 60.0);
+  Check({{u"=COUNTIF(A3,\"1900-02-29\")&COUNTIF(A3,\"<1900-03-01\")", "\"11\""}});
+  {
+    // As the culture reads a date: day first in en-GB.
+    testing_support::CurrentLocale gb(u"en-GB");
+    Check({{u"=DATEVALUE(\"29/2/1900\")", "60"}, {u"=DATEVALUE(\"2/29/1900\")", "#VALUE!"}});
+  }
   Book.Xls.Dates1904 = true;
   Check({
       {u"=YEAR(0)&\"/\"&MONTH(0)&\"/\"&DAY(0)", "\"1904/1/1\""},
       {u"=DATE(1903,12,31)", "#NUM!"},
       {u"=DAY(-1)", "#NUM!"},
       {u"=WEEKDAY(0)", "6"},
+      {u"=ISOWEEKNUM(0)&\"/\"&ISOWEEKNUM(3)", "\"53/1\""},
+      {u"=DATEVALUE(\"1900-02-29\")", "#VALUE!"},
+      {u"=TEXT(0,\"dddd d/m/yyyy\")", "\"Friday 1/1/1904\""},
   });
   Book.Xls.Dates1904 = false;
 }

@@ -330,6 +330,9 @@ TEST(CellValueTest, FormulaTextOfNumbers) {
       {1e100, "1E+100"},     {1e-100, "1E-100"},   {0.00001, "0.00001"},     {0.000001, "1E-06"},
       {123456789012345.0, "123456789012345"},      {1.23456789012345678e17, "1.23456789012346E+17"},
       {1234.5, "1234.5"},    {0, "0"},             {0.1 + 0.2, "0.3"},
+      // Whole numbers: their digits up to fifteen, then the exponent.
+      {-42, "-42"},          {999999999999999.0, "999999999999999"},  {-123456789012345.0, "-123456789012345"},
+      {1e15, "1E+15"},       {-1e15, "-1E+15"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(U8(FormulaText(TCellValue(c.Value))), c.Text) << c.Value;

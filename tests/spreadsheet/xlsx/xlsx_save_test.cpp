@@ -487,6 +487,9 @@ TEST(XlsxSave, StrictPackagesWriteDateCellsAsDates) {
         0, 0, false, TLinkedStyle::Create()));
     b.Sheet(0).Cells->SetValue(0, 0, 45351.5, dateXf);
     b.Sheet(0).Cells->SetValue(0, 1, 45351.5, 0);
+    // Serial 60, the 1900 system's 29 February, which other readers take for
+    // no date, stays a number.
+    b.Sheet(0).Cells->SetValue(0, 2, 60.0, dateXf);
     const Saved s = Save(b, true, nullptr, [strict](TXlsxWorkbookSaveSettings& settings) {
       settings.StrictOpenXml = strict;
     });
@@ -495,6 +498,8 @@ TEST(XlsxSave, StrictPackagesWriteDateCellsAsDates) {
     const std::string a1 = sheet.substr(at, sheet.find("<c r=\"B1\"") - at);
     EXPECT_EQ(a1.find("t=\"d\"><v>2024-02-29T12:00:00") != std::string::npos, strict) << a1;
     EXPECT_NE(sheet.find("<c r=\"B1\"><v>45351.5</v></c>"), std::string::npos) << sheet;
+    EXPECT_NE(sheet.find("<c r=\"C1\" s=\"" + std::to_string(dateXf) + "\"><v>60</v></c>"), std::string::npos)
+        << sheet;
   }
 }
 

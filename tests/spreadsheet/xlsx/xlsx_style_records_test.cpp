@@ -218,8 +218,19 @@ TEST(XlsxFill, PatternFillsOfCellsAndOfDifferentialFormats) {
   EXPECT_EQ(fill.BgColor.Get_AutomaticFillType(), TAutomaticColor::DefaultForeground);
   EXPECT_EQ(apply, TCondFmtApplyFill::Create(true));
   EXPECT_EQ(WriteFill(fill, false, TCondFmtApplyFill::Create(true)),
-            "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FF00FF00\" /><bgColor auto=\"1\" />"
+            "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FF00FF00\" /><bgColor indexed=\"64\" />"
             "</patternFill></fill>");
+  // A solid fill of the window's background, read as "auto" or by its index,
+  // goes out by its index, as the spreadsheet program writes it: LibreOffice
+  // draws an automatic pattern colour black.
+  for (const char* fg : {"<fgColor auto=\"1\"/>", "<fgColor indexed=\"65\"/>"}) {
+    fill = ReadFill(std::string("<fill><patternFill patternType=\"solid\">") + fg + "</patternFill></fill>", false,
+                    apply);
+    EXPECT_EQ(fill.FgColor.Get_AutomaticFillType(), TAutomaticColor::DefaultBackground) << fg;
+    EXPECT_EQ(WriteFill(fill, false, TCondFmtApplyFill::Create(true)),
+              "<fill><patternFill patternType=\"solid\"><fgColor indexed=\"65\" /></patternFill></fill>")
+        << fg;
+  }
 
   // A differential fill without patternType is solid, and its pattern is not in the mask.
   fill = ReadFill("<fill><patternFill><bgColor rgb=\"FFFF0000\"/></patternFill></fill>", true, apply);
@@ -307,15 +318,15 @@ TEST(XlsxBorder, CellBordersReadAndWritten) {
             "<border diagonalDown=\"1\" diagonalUp=\"1\"><left style=\"thin\"><color rgb=\"FF123456\" /></left>"
             "<right style=\"mediumDashDot\" /><top /><bottom />"
             "<diagonal style=\"hair\" /></border>");
-  // A side keeps the automatic colour it was read with: the default
-  // foreground as "auto", another system colour by its index.
+  // A side keeps the automatic colour it was read with, by its index as the
+  // spreadsheet program writes it: the default foreground as 64.
   TZozBorders automatic = TZozBorders::Create();
   automatic.Left =
       TZozOneBorder::Create(TZozBorderStyle::Thin, TExcelColor::FromAutomatic(TAutomaticColor::DefaultForeground));
   automatic.Right =
       TZozOneBorder::Create(TZozBorderStyle::Thin, TExcelColor::FromAutomatic(TAutomaticColor::DefaultBackground));
   EXPECT_EQ(WriteBorder(automatic, none, nullptr, false),
-            "<border><left style=\"thin\"><color auto=\"1\" /></left><right style=\"thin\">"
+            "<border><left style=\"thin\"><color indexed=\"64\" /></left><right style=\"thin\">"
             "<color indexed=\"65\" /></right><top /><bottom /><diagonal /></border>");
   const TZozBorders back = ReadBorder(WriteBorder(automatic, none, nullptr, false), none);
   EXPECT_EQ(back.Left.FColor.Get_AutomaticFillType(), TAutomaticColor::DefaultForeground);

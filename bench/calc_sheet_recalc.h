@@ -1,9 +1,11 @@
 #pragma once
 // The recalculation benches of workbooks with a calculation sheet (sheet 2,
-// formulas in columns A to Z): one workbook opened and recalculated on each
+// formulas in its columns): one workbook opened and recalculated on each
 // thread count, timed beside LibreOffice, with a checksum of every formula
 // column from each side (the sum of a column's numbers, a hash of a text
 // column's texts) so that a fast wrong answer shows.
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,43 +25,49 @@
 
 namespace bench_calc_sheet {
 
-constexpr char kColumns[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-constexpr size_t kCount = sizeof kColumns - 1;
 constexpr int32_t kCalcSheet = 2;
 
 inline std::u16string Widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
+// A column's letters (1 A, 27 AA), as the peer names its checksums.
+inline std::string ColumnName(int32_t column) {
+  std::string name;
+  for (; column > 0; column = (column - 1) / 26) name.insert(name.begin(), char('A' + (column - 1) % 26));
+  return name;
+}
+
 struct TChecksums {
-  double Columns[kCount] = {};
-  bool Held[kCount] = {};  // the column holds a formula
+  std::vector<double> Columns;
+  std::vector<bool> Held;  // the column holds a formula
   int64_t Formulas = 0;
-  bool operator==(const TChecksums& other) const {
-    return Formulas == other.Formulas && std::equal(Columns, Columns + kCount, other.Columns);
-  }
+  bool operator==(const TChecksums& other) const { return Formulas == other.Formulas && Columns == other.Columns; }
 };
 
 // A column's numbers summed, or its texts hashed when it holds a text.
 inline TChecksums Sum(dedodiv::DAziZada& workbook) {
-  TChecksums sums;
-  int64_t hashes[kCount] = {};
-  bool texts[kCount] = {};
-  int32_t xf = 0;
   const int32_t rows = workbook.GetRowCount(kCalcSheet);
+  const auto count = size_t(std::max(0, workbook.GetColCount(kCalcSheet, false)));
+  TChecksums sums;
+  sums.Columns.assign(count, 0);
+  sums.Held.assign(count, false);
+  std::vector<int64_t> hashes(count, 0);
+  std::vector<bool> texts(count, false);
+  int32_t xf = 0;
   for (int32_t r = 1; r <= rows; ++r)
-    for (int32_t c = 1; c <= int32_t(kCount); ++c) {
+    for (int32_t c = 1; c <= int32_t(count); ++c) {
       const dedodiv::TCellValue v = workbook.GetCellValue(kCalcSheet, r, c, xf);
       if (!v.IsFormula()) continue;
       ++sums.Formulas;
-      sums.Held[c - 1] = true;
+      sums.Held[size_t(c - 1)] = true;
       const dedodiv::TSingleFormulaValue result = v.AsFormula().FormulaResult();
       if (result.IsString()) {
-        texts[c - 1] = true;
-        hashes[c - 1] = bench_peer::FoldText(hashes[c - 1], result.AsString());
+        texts[size_t(c - 1)] = true;
+        hashes[size_t(c - 1)] = bench_peer::FoldText(hashes[size_t(c - 1)], result.AsString());
       } else if (result.IsNumber()) {
-        sums.Columns[c - 1] += result.AsNumber();
+        sums.Columns[size_t(c - 1)] += result.AsNumber();
       }
     }
-  for (size_t i = 0; i < kCount; ++i)
+  for (size_t i = 0; i < count; ++i)
     if (texts[i]) sums.Columns[i] = double(hashes[i]);
   return sums;
 }
@@ -92,8 +100,9 @@ inline void TimeCalcSheet(const std::string& book, const bench_peer::RecalcOptio
     std::printf("%sthreads %d open_ms %.1f first_ms %.1f ours_ms %.1f\n", indent, options.Threads[t], openMs,
                 firsts[t], laters[t]);
   }
-  for (size_t i = 0; i < kCount; ++i)
-    if (first.Held[i]) std::printf("%sours_checksum_%c %.6f\n", indent, kColumns[i], first.Columns[i]);
+  for (size_t i = 0; i < first.Columns.size(); ++i)
+    if (first.Held[i])
+      std::printf("%sours_checksum_%s %.6f\n", indent, ColumnName(int32_t(i) + 1).c_str(), first.Columns[i]);
   std::printf("%sformulas %lld\n", indent, static_cast<long long>(first.Formulas));
   std::printf("%schecksums of every thread count and round %s\n", indent, agree ? "agree" : "DIFFER");
   if (!options.Peer) return;
@@ -103,9 +112,10 @@ inline void TimeCalcSheet(const std::string& book, const bench_peer::RecalcOptio
   const double theirs = bench_peer::Field(out, "libreoffice_ms");
   std::printf("%slibreoffice_first_ms %.1f libreoffice_ms %.1f\n", indent, theirFirst, theirs);
   bool same = true;
-  for (size_t i = 0; i < kCount; ++i) {
-    const double their = bench_peer::Field(out, std::string("libreoffice_checksum_") + kColumns[i]);
-    if (first.Held[i]) std::printf("%slibreoffice_checksum_%c %.6f\n", indent, kColumns[i], their);
+  for (size_t i = 0; i < first.Columns.size(); ++i) {
+    const std::string name = ColumnName(int32_t(i) + 1);
+    const double their = bench_peer::Field(out, "libreoffice_checksum_" + name);
+    if (first.Held[i]) std::printf("%slibreoffice_checksum_%s %.6f\n", indent, name.c_str(), their);
     same = same && std::abs(their - first.Columns[i]) <= 1e-6 * std::max(1.0, std::abs(their));
   }
   std::printf("%schecksums %s\n", indent, same ? "agree" : "DIFFER");
@@ -115,11 +125,13 @@ inline void TimeCalcSheet(const std::string& book, const bench_peer::RecalcOptio
                   theirFirst / firsts[t], theirs / laters[t]);
 }
 
-// The main of a bench of shape workbooks: the workbook named on the command
-// line, or else one per letter of --shapes (`shapes` unless it says
-// otherwise) written by the book maker `maker` (`maker --shape X`) into a
-// scratch folder named after `scratch`, each timed by TimeCalcSheet.
-inline int RunShapeBooks(int argc, char** argv, std::string shapes, const char* scratch, const char* maker) {
+// The main of a bench of shape books: the workbook named on the command
+// line, or one workbook per shape of --shapes (`shapes` unless it says
+// otherwise; shape names one letter each, or separated by commas when
+// `commas`) written by `script` into a scratch folder named after `name`,
+// each timed by TimeCalcSheet.
+inline int ShapeBooksMain(int argc, char** argv, std::string shapes, bool commas, const std::string& name,
+                          const std::string& script) {
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
     if (std::strcmp(argv[i], "--shapes") == 0 && i + 1 < argc)
@@ -135,11 +147,14 @@ inline int RunShapeBooks(int argc, char** argv, std::string shapes, const char* 
     if (!options.Book.empty()) {
       TimeCalcSheet(options.Book, options, benchDir, "  ");
     } else {
-      bench_peer::TBenchBook made(std::string(), scratch, benchDir, maker);
-      for (const char shape : shapes) {
-        const std::string letter(1, shape);
-        const std::string book = made.Write("shape_" + letter + ".xlsx", "--shape " + letter);
-        std::printf("shape %s\n", letter.c_str());
+      bench_peer::TBenchBook made(std::string(), name, benchDir, script);
+      for (size_t at = 0; at < shapes.size();) {
+        const size_t end = commas ? std::min(shapes.find(',', at), shapes.size()) : at + 1;
+        const std::string shape = shapes.substr(at, end - at);
+        at = commas ? end + 1 : end;
+        if (shape.empty()) continue;
+        const std::string book = made.Write("shape_" + shape + ".xlsx", "--shape " + shape);
+        std::printf("shape %s\n", shape.c_str());
         TimeCalcSheet(book, options, benchDir, "  ");
       }
     }

@@ -18,5 +18,6 @@
 #include "bench/calc_sheet_recalc.h"
 
 int main(int argc, char** argv) {
-  return bench_calc_sheet::RunShapeBooks(argc, argv, "ORNMDJT", "function_shape_recalc", "make_function_shape_book.py");
+  return bench_calc_sheet::ShapeBooksMain(argc, argv, "ORNMDJT", false, "function_shape_recalc",
+                                          "make_function_shape_book.py");
 }

@@ -22,6 +22,6 @@
 #include "bench/calc_sheet_recalc.h"
 
 int main(int argc, char** argv) {
-  return bench_calc_sheet::RunShapeBooks(argc, argv, "ABCDEFGHIJKSTUVWXYZ", "shape_recalc",
-                                         "make_shape_recalc_book.py");
+  return bench_calc_sheet::ShapeBooksMain(argc, argv, "ABCDEFGHIJKSTUVWXYZ", false, "shape_recalc",
+                                          "make_shape_recalc_book.py");
 }

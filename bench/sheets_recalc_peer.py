@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """LibreOffice's side of sheets_recalc_bench: loads the workbook headless (not timed), runs calculateAll
 (timed) once and then ROUNDS times more, and prints "libreoffice_first_ms <milliseconds>" (the first),
-"libreoffice_ms <milliseconds>" (the best of the later runs) and one checksum of each formula column A to Z
-of the sheet Calc: the sum of its numbers, or for a column of texts a hash of its texts (text_hash of
-mixed_recalc_peer.py, as the bench computes it).
+"libreoffice_ms <milliseconds>" (the best of the later runs) and one checksum of each column of the sheet
+Calc's used area (named by its letters, A to Z, AA...): the sum of its numbers, or for a column of texts a
+hash of its texts (text_hash of mixed_recalc_peer.py, as the bench computes it).
 
 Usage: bench/sheets_recalc_peer.py BOOK.xlsx [ROUNDS]"""
 import os
@@ -14,7 +14,14 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from libreoffice_uno import prop, with_libreoffice  # noqa: E402
 from mixed_recalc_peer import text_hash  # noqa: E402
 
-COLUMNS = "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+
+def column_name(column):
+    """The letters of a 1-based column: 1 A, 27 AA."""
+    name = ""
+    while column > 0:
+        column, rest = divmod(column - 1, 26)
+        name = chr(ord("A") + rest) + name
+    return name
 
 
 def main():
@@ -32,10 +39,12 @@ def main():
         used = sheet.createCursor()
         used.gotoEndOfUsedArea(False)
         rows = used.RangeAddress.EndRow + 1
-        data = sheet.getCellRangeByPosition(0, 0, len(COLUMNS) - 1, rows - 1).getDataArray()
+        columns = max(26, used.RangeAddress.EndColumn + 1)
+        data = sheet.getCellRangeByPosition(0, 0, columns - 1, rows - 1).getDataArray()
         print("libreoffice_first_ms %.1f" % times[0])
         print("libreoffice_ms %.1f" % min(times[1:]))
-        for i, name in enumerate(COLUMNS):
+        for i in range(columns):
+            name = column_name(i + 1)
             column = [row[i] for row in data]
             if any(isinstance(v, str) and v for v in column):
                 total = text_hash(v for v in column if isinstance(v, str) and v)

@@ -1777,6 +1777,8 @@ class DAziZada : public TExcelFile, public IChartCopyWorkbook {
   // With a plan, marks the ones it knows, or works them out and keeps them
   // in it when nothing they depend on can change unseen.
   bool HoldFormulasTheEngineCannotCalculate(TRecalcPlan* plan = nullptr);
+  // That check told of the records one at a time (records/threaded_recalc.h).
+  class THeldCheck;
   // The active sheet's view record in the active window (the sheet's
   // windows first brought to one per workbook window).
   TWindow2Record& CurrentWindow2() const;

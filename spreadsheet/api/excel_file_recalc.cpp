@@ -31,7 +31,6 @@
 // RecalcAndVerify holds nothing and lists what is missing.
 
 #include <algorithm>
-#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -124,40 +123,100 @@ void DAziZada::CleanFlags() {
   }
 }
 
-bool DAziZada::HoldFormulasTheEngineCannotCalculate(TRecalcPlan* plan) {
-  if (plan != nullptr && plan->HeldKnown()) {
-    for (const TRecalcPlan::THeldRecord& h : plan->HeldRecords())
-      h.Record->SetIsRecalculated(FWorkbook->Sheets().Item(h.Sheet).Cells->FormulaCache().Get_CalcVer().Idx);
-    return plan->Held();
+// What HoldFormulasTheEngineCannotCalculate holds, told of a sheet's records
+// in list order: by that function's walk of the lists, or by the threaded
+// recalculation's graph, which reads every formula's tokens once and tells
+// only the records whose tokens may hold what is looked for here.
+class DAziZada::THeldCheck final : public IHeldFormulas {
+ public:
+  // What is held is kept in the plan, when there is one, unless it met an
+  // add-in name that none of the library's own add-in functions answers, or
+  // a link to another workbook: an add-in can be registered or removed, and
+  // a workspace joined, without a change to the formulas. The library's own
+  // are always there.
+  THeldCheck(DAziZada& xls, TRecalcPlan* plan)
+      : FXls(xls),
+        FPlan(plan),
+        FKeepable(plan != nullptr),
+        FSumCalculable(TAttrSumToken::Calculable()),
+        FNoLinkedBooks(xls.Get_Workspace() == nullptr),
+        FTracing(TDedoDivTrace::Get_HasListeners()) {}
+
+  void Check(int32_t sheet, TFormulaRecord& f) override {
+    TSheet& s = FXls.FWorkbook->Sheets().Item(sheet);
+    const uint16_t pass = s.Cells->FormulaCache().Get_CalcVer().Idx;
+    const TArrayRecord* array = f.ArrayRecord();
+    // The other cells of an array formula show the anchor's array.
+    const TParsedTokenList* data = f.GetData();
+    if (array == nullptr && data != nullptr && data->Count() == 1)
+      if (const auto* exp = dynamic_cast<const TExp_Token*>(data->GetToken(0))) {
+        FArrayCells.push_back(&f);
+        if (const TFormulaRecord* anchor = s.Cells->FormulaAt(exp->Row, exp->Col)) array = anchor->ArrayRecord();
+      }
+    UString why = Lacks(f.GetData());
+    if (why.empty() && Unreadable(f.GetData())) why = u"could not be read";
+    if (why.empty() && array != nullptr) {
+      why = Lacks(array->Data.get());
+      if (why.empty() && Unreadable(array->Data.get())) why = u"belong to an array formula that could not be read";
+    }
+    if (why.empty()) return;
+    FHeld = true;
+    // A formula without a result has nothing to keep: it is calculated,
+    // and what it cannot calculate shows as the error it gives.
+    if (!f.HasResult()) return;
+    if (FTracing) CountHeld(FKept, std::move(why), f.Row(), f.Col());
+    f.SetIsRecalculated(pass);
+    if (FKeepable) FMarked.push_back(TRecalcPlan::THeldRecord{&f, sheet});
+    if (f.ArrayRecord() != nullptr)
+      FHeldArrays.push_back(TXlsCellRange::Create(f.Row(), f.Col(), f.Row() + array->RowCount() - 1,
+                                                  f.Col() + array->ColCount() - 1));
   }
-  // What is held here is kept in the plan unless it met an add-in name that
-  // none of the library's own add-in functions answers, or a link to another
-  // workbook: an add-in can be registered or removed, and a workspace joined,
-  // without a change to the formulas. The library's own are always there.
-  bool keepable = plan != nullptr;
-  std::vector<TRecalcPlan::THeldRecord> marked;
+
+  // The ranges of the held array formulas: their other cells keep their
+  // values too, since they would take them from the array.
+  void EndSheet(int32_t sheet) override {
+    if (FTracing) TraceHeld(FKept, FXls.GetSheetName(sheet + 1));
+    FKept.clear();
+    if (!FHeldArrays.empty()) {
+      const uint16_t pass = FXls.FWorkbook->Sheets().Item(sheet).Cells->FormulaCache().Get_CalcVer().Idx;
+      for (TFormulaRecord* f : FArrayCells)
+        for (const TXlsCellRange& r : FHeldArrays)
+          if (f->Row() >= r.Top && f->Row() <= r.Bottom && f->Col() >= r.Left && f->Col() <= r.Right) {
+            f->SetIsRecalculated(pass);
+            if (FKeepable) FMarked.push_back(TRecalcPlan::THeldRecord{f, sheet});
+            break;
+          }
+    }
+    FHeldArrays.clear();
+    FArrayCells.clear();
+  }
+
+  void EndChecks() override {
+    if (FPlan != nullptr && FKeepable) FPlan->KeepHeld(FHeld, std::move(FMarked));
+  }
+
+  // Whether a formula was held.
+  bool Held() const { return FHeld; }
+
+ private:
   // Each check below answers why a formula is held ("" when it is not), in
   // the words of the trace.
+
   // An add-in function called through a name that no registration answers.
   // Each name is looked up once.
-  struct TAddinAnswer {
-    bool IsAddin;
-    UString Why;
-  };
-  std::unordered_map<int64_t, TAddinAnswer> addins;
-  const auto unregisteredAddIn = [this, &keepable, &addins](const TBaseParsedToken* token, bool& isAddin) -> UString {
+  UString UnregisteredAddIn(const TBaseParsedToken* token, bool& isAddin) {
     isAddin = false;
     const auto* x = dynamic_cast<const TNameXToken*>(token);
     const auto* n = x != nullptr ? x : dynamic_cast<const TNameToken*>(token);
     if (n == nullptr) return UString();
     const int64_t key = (int64_t{x != nullptr ? x->ExternSheet() : -1} << 32) ^ uint32_t(n->NameIndex);
-    const auto known = addins.find(key);
-    if (known != addins.end()) {
+    const auto known = FAddins.find(key);
+    if (known != FAddins.end()) {
       isAddin = known->second.IsAddin;
       return known->second.Why;
     }
     const auto answer = [&](UString why) {
-      addins[key] = TAddinAnswer{isAddin, why};
+      FAddins[key] = TAddinAnswer{isAddin, why};
       return why;
     };
     UString text, fileName;
@@ -165,19 +224,18 @@ bool DAziZada::HoldFormulasTheEngineCannotCalculate(TRecalcPlan* plan) {
     int32_t sheetIndex = -1;
     try {
       if (x != nullptr)
-        GetNamedRangeData(x->ExternSheet(), x->NameIndex, fileName, text, sheetIndex, isAddin, error);
+        FXls.GetNamedRangeData(x->ExternSheet(), x->NameIndex, fileName, text, sheetIndex, isAddin, error);
       else
-        GetNamedRangeData(n->NameIndex, text, isAddin, error);
+        FXls.GetNamedRangeData(n->NameIndex, text, isAddin, error);
     } catch (const EDedoDivException&) {
-      keepable = false;
+      FKeepable = false;
       return answer(UString());  // evaluation answers a name it cannot read with an error of its own
     }
-    if (isAddin && !IsBuiltInUserDefinedFunction(text)) keepable = false;
-    if (error || !isAddin || text.empty() || IsDefinedFunction(text)) return answer(UString());
+    if (isAddin && !FXls.IsBuiltInUserDefinedFunction(text)) FKeepable = false;
+    if (error || !isAddin || text.empty() || FXls.IsDefinedFunction(text)) return answer(UString());
     return answer(u"call the add-in function " + text + u", which no registration answers");
-  };
-  // The SUM attribute of binary formulas calls SUM too.
-  const bool sumCalculable = TAttrSumToken::Calculable();
+  }
+
   // A reference into another workbook while no workspace is there to open it:
   // its cells cannot be read, and the result the file carries is the best
   // there is (a recalculation would only turn it into #N/A). In a workspace
@@ -186,17 +244,15 @@ bool DAziZada::HoldFormulasTheEngineCannotCalculate(TRecalcPlan* plan) {
   // server and the topic) is never read, workspace or not. The references
   // and the names of such books are held alike. Each entry of the
   // external-sheet table is looked up once.
-  const bool noLinkedBooks = Get_Workspace() == nullptr;
-  std::unordered_map<int32_t, UString> externalEntries;
-  const auto closedBook = [this, noLinkedBooks, &externalEntries, &keepable](const TBaseParsedToken* token) {
+  UString ClosedBook(const TBaseParsedToken* token) {
     const int32_t externSheet = token->ExternSheet();
     if (externSheet < 0 || externSheet == 0xFFFF) return UString();
-    const auto known = externalEntries.find(externSheet);
-    if (known != externalEntries.end()) return known->second;
+    const auto known = FExternalEntries.find(externSheet);
+    if (known != FExternalEntries.end()) return known->second;
     bool isExternal = false;
     UString book, firstSheet, lastSheet, why;
     try {
-      GetSheetsFromExternSheet(externSheet, isExternal, book, firstSheet, lastSheet);
+      FXls.GetSheetsFromExternSheet(externSheet, isExternal, book, firstSheet, lastSheet);
     } catch (const EDedoDivException&) {
       isExternal = false;  // evaluation answers an entry it cannot read with an error of its own
     }
@@ -207,39 +263,40 @@ bool DAziZada::HoldFormulasTheEngineCannotCalculate(TRecalcPlan* plan) {
         UString topic = book.substr(link + 1);
         if (!topic.empty() && topic[0] == u'\x01') topic = TSupBookRecord::DecodeFileName(topic.substr(1));
         why = u"read the DDE or OLE link " + book.substr(0, link) + u"|" + topic;
-      } else if (noLinkedBooks) {
+      } else if (FNoLinkedBooks) {
         why = u"read the workbook " + book + u", which is not open";
-        keepable = false;
+        FKeepable = false;
       }
     }
-    externalEntries.emplace(externSheet, why);
+    FExternalEntries.emplace(externSheet, why);
     return why;
-  };
-  // Only function, name, attribute and 3-D reference tokens can need what is
-  // missing; the id says which a token is before any cast is tried. A name
-  // of this workbook needs what its definition needs; each is looked at
-  // once, and a name met again inside its own definition needs nothing more.
-  std::unordered_map<int32_t, UString> names;
-  std::function<UString(const TParsedTokenList*)> lacks;
-  const auto nameLacks = [this, &names, &lacks](const TBaseParsedToken* token) {
+  }
+
+  // A name of this workbook needs what its definition needs; each is looked
+  // at once, and a name met again inside its own definition needs nothing
+  // more.
+  UString NameLacks(const TBaseParsedToken* token) {
     const auto* n = dynamic_cast<const TNameToken*>(token);
     if (n == nullptr) return UString();
-    const auto known = names.find(n->NameIndex);
-    if (known != names.end()) return known->second;
-    names.emplace(n->NameIndex, UString());
+    const auto known = FNames.find(n->NameIndex);
+    if (known != FNames.end()) return known->second;
+    FNames.emplace(n->NameIndex, UString());
     UString text;
     bool isAddin = false, error = false;
     const TParsedTokenList* definition = nullptr;
     try {
-      definition = GetNamedRangeData(n->NameIndex, text, isAddin, error);
+      definition = FXls.GetNamedRangeData(n->NameIndex, text, isAddin, error);
     } catch (const EDedoDivException&) {
       definition = nullptr;
     }
-    UString why = error || isAddin ? UString() : lacks(definition);
-    names[n->NameIndex] = why;
+    UString why = error || isAddin ? UString() : Lacks(definition);
+    FNames[n->NameIndex] = why;
     return why;
-  };
-  lacks = [&unregisteredAddIn, &closedBook, &nameLacks, sumCalculable](const TParsedTokenList* tokens) -> UString {
+  }
+
+  // Only function, name, attribute and 3-D reference tokens can need what is
+  // missing; the id says which a token is before any cast is tried.
+  UString Lacks(const TParsedTokenList* tokens) {
     if (tokens == nullptr) return UString();
     for (int32_t i = 0; i < tokens->Count(); ++i) {
       const TBaseParsedToken* token = tokens->GetToken(i);
@@ -254,100 +311,86 @@ bool DAziZada::HoldFormulasTheEngineCannotCalculate(TRecalcPlan* plan) {
           }
           break;
         case Ptg::Attr:
-          if (token == &TAttrSumToken::Instance() && !sumCalculable) why = u"call SUM, which is not registered";
+          // The SUM attribute of binary formulas calls SUM too.
+          if (token == &TAttrSumToken::Instance() && !FSumCalculable) why = u"call SUM, which is not registered";
           break;
         case Ptg::Name:
         case Ptg::NameX: {
           // An add-in's name needs its registration; any other name what
           // its definition needs, or, in another book, that book.
           bool isAddin = false;
-          why = unregisteredAddIn(token, isAddin);
-          if (!isAddin) why = CalcBaseToken(token->GetId()) == Ptg::Name ? nameLacks(token) : closedBook(token);
+          why = UnregisteredAddIn(token, isAddin);
+          if (!isAddin) why = CalcBaseToken(token->GetId()) == Ptg::Name ? NameLacks(token) : ClosedBook(token);
           break;
         }
         case Ptg::Ref3d:
         case Ptg::Area3d:
         case Ptg::Ref3dErr:
-        case Ptg::Area3dErr: why = closedBook(token); break;
+        case Ptg::Area3dErr: why = ClosedBook(token); break;
         default: break;
       }
       if (!why.empty()) return why;
     }
     return UString();
-  };
+  }
+
   // A formula that was read as a lone #REF! because its text did not parse
   // (or a formula that is #REF! itself): its result as read is the best
   // there is, and a recalculation would only turn it into #REF!.
-  const auto unreadable = [](const TParsedTokenList* tokens) {
+  static bool Unreadable(const TParsedTokenList* tokens) {
     if (tokens == nullptr || tokens->Count() != 1) return false;
     const auto* error = dynamic_cast<const TErrDataToken*>(tokens->GetToken(0));
     return error != nullptr && error->GetData() == TZozFormulaErrorValue::ErrRef;
+  }
+
+  DAziZada& FXls;
+  TRecalcPlan* FPlan;
+  bool FKeepable;
+  const bool FSumCalculable;
+  const bool FNoLinkedBooks;
+  const bool FTracing;
+  struct TAddinAnswer {
+    bool IsAddin;
+    UString Why;
   };
-  bool held = false;
-  const bool tracing = TDedoDivTrace::Get_HasListeners();
-  // The records as this walk meets them, for the graph of the threads to
-  // read without following the lists again.
-  std::vector<TRecalcPlan::TListedRecords> listed;
-  if (plan != nullptr) listed.resize(size_t(std::max(0, FWorkbook->Sheets().Count())));
+  std::unordered_map<int64_t, TAddinAnswer> FAddins;
+  std::unordered_map<int32_t, UString> FExternalEntries;
+  std::unordered_map<int32_t, UString> FNames;
+  bool FHeld = false;
+  std::vector<TRecalcPlan::THeldRecord> FMarked;
+  // The sheet's held arrays, and its cells of array formulas other than the
+  // anchors, so far.
+  std::vector<TXlsCellRange> FHeldArrays;
+  std::vector<TFormulaRecord*> FArrayCells;
+  // For the trace: each reason of the sheet with its first cell and count.
+  std::vector<THeldEntry> FKept;
+};
+
+namespace {
+// How many records ahead of the one it checks the walk asks for a record.
+constexpr size_t kRecordsAhead = 8;
+}  // namespace
+
+bool DAziZada::HoldFormulasTheEngineCannotCalculate(TRecalcPlan* plan) {
+  if (plan != nullptr && plan->HeldKnown()) {
+    for (const TRecalcPlan::THeldRecord& h : plan->HeldRecords())
+      h.Record->SetIsRecalculated(FWorkbook->Sheets().Item(h.Sheet).Cells->FormulaCache().Get_CalcVer().Idx);
+    return plan->Held();
+  }
+  THeldCheck check(*this, plan);
   for (int32_t i = 0; i < FWorkbook->Sheets().Count(); ++i) {
     TSheet& sheet = FWorkbook->Sheets().Item(i);
     if (!sheet.Cells) continue;
-    TFormulaCache& formulas = sheet.Cells->FormulaCache();
-    const uint16_t pass = formulas.Get_CalcVer().Idx;
-    std::vector<TFormulaRecord*>* records = nullptr;
-    if (plan != nullptr) {
-      listed[size_t(i)].Formulas = &formulas;
-      listed[size_t(i)].Changes = formulas.Changes();
-      records = &listed[size_t(i)].Records;
-      records->reserve(formulas.Count());
+    // The list's vector, so that the records ahead can be asked for.
+    const std::vector<TFormulaRecord*>& records = sheet.Cells->FormulaCache().Records();
+    for (size_t k = 0; k < records.size(); ++k) {
+      if (k + kRecordsAhead < records.size()) __builtin_prefetch(records[k + kRecordsAhead]);
+      check.Check(i, *records[k]);
     }
-    // The ranges of the held array formulas: their other cells keep their
-    // values too, since they would take them from the array.
-    std::vector<TXlsCellRange> heldArrays;
-    // For the trace: each reason of the sheet with its first cell and count.
-    std::vector<THeldEntry> kept;
-    for (TFormulaRecord* f = formulas.FirstFormula(); f != nullptr; f = f->Next) {
-      if (records != nullptr) records->push_back(f);
-      const TArrayRecord* array = f->ArrayRecord();
-      // The other cells of an array formula show the anchor's array.
-      const TParsedTokenList* data = f->GetData();
-      if (array == nullptr && data != nullptr && data->Count() == 1)
-        if (const auto* exp = dynamic_cast<const TExp_Token*>(data->GetToken(0)))
-          if (const TFormulaRecord* anchor = sheet.Cells->FormulaAt(exp->Row, exp->Col)) array = anchor->ArrayRecord();
-      UString why = lacks(f->GetData());
-      if (why.empty() && unreadable(f->GetData())) why = u"could not be read";
-      if (why.empty() && array != nullptr) {
-        why = lacks(array->Data.get());
-        if (why.empty() && unreadable(array->Data.get())) why = u"belong to an array formula that could not be read";
-      }
-      if (!why.empty()) {
-        held = true;
-        // A formula without a result has nothing to keep: it is calculated,
-        // and what it cannot calculate shows as the error it gives.
-        if (!f->HasResult()) continue;
-        if (tracing) CountHeld(kept, std::move(why), f->Row(), f->Col());
-        f->SetIsRecalculated(pass);
-        if (keepable) marked.push_back(TRecalcPlan::THeldRecord{f, i});
-        if (f->ArrayRecord() != nullptr)
-          heldArrays.push_back(TXlsCellRange::Create(f->Row(), f->Col(), f->Row() + array->RowCount() - 1,
-                                                     f->Col() + array->ColCount() - 1));
-      }
-    }
-    if (tracing) TraceHeld(kept, GetSheetName(i + 1));
-    if (heldArrays.empty()) continue;
-    for (TFormulaRecord* f = formulas.FirstFormula(); f != nullptr; f = f->Next) {
-      if (f->ArrayRecord() != nullptr || !f->Get_IsArrayFormula()) continue;
-      for (const TXlsCellRange& r : heldArrays)
-        if (f->Row() >= r.Top && f->Row() <= r.Bottom && f->Col() >= r.Left && f->Col() <= r.Right) {
-          f->SetIsRecalculated(pass);
-          if (keepable) marked.push_back(TRecalcPlan::THeldRecord{f, i});
-          break;
-        }
-    }
+    check.EndSheet(i);
   }
-  if (keepable) plan->KeepHeld(held, std::move(marked));
-  if (plan != nullptr) plan->KeepRecords(std::move(listed));
-  return held;
+  check.EndChecks();
+  return check.Held();
 }
 
 void DAziZada::RecalcWorkbook(const TRecalcPlan* plan) {
@@ -369,17 +412,17 @@ std::vector<TRecalcSheet> RecalcSheetsOf(TWorkbook& workbook) {
   return sheets;
 }
 
-// The formulas whose references name all they read, on the threads the
-// setting allows, before the sheets' passes calculate the rest. Circular
-// iteration recalculates formulas again and again, and rounding as
+// The threads the formulas whose references name all they read are
+// calculated on, before the sheets' passes calculate the rest; 1 for none.
+// Circular iteration recalculates formulas again and again, and rounding as
 // displayed asks the cell formats while a result is stored: both stay on
 // the serial path, as does a verifying recalculation, which traces its reads.
-void RecalcPlainFormulasOnThreads(DAziZada& xls, const std::vector<TRecalcSheet>& sheets, TRecalcPlan& plan) {
+int32_t PlainFormulaThreads(DAziZada& xls) {
   const int32_t threads = TThreadedRecalc::EffectiveThreads();
   if (threads <= 1 || xls.Get_DoingRecalcVerify() || xls.Get_OptionsRecalcCircularReferences() ||
       xls.Get_OptionsPrecisionAsDisplayed())
-    return;
-  TThreadedRecalc::Run(&xls, sheets, threads, TThreadedRecalc::Grain(), &plan);
+    return 1;
+  return threads;
 }
 
 }  // namespace
@@ -402,11 +445,20 @@ void DAziZada::Recalc(bool forced) {
   if (!FRecalcPlan) FRecalcPlan = std::make_shared<TRecalcPlan>();
   const std::vector<TRecalcSheet> sheets = RecalcSheetsOf(*FWorkbook);
   FRecalcPlan->Check(sheets, (uint64_t(TThreadedRecalc::Grain()) << 1) | (TAttrSumToken::Calculable() ? 1 : 0));
-  const bool held = HoldFormulasTheEngineCannotCalculate(FRecalcPlan.get());
+  const int32_t threads = PlainFormulaThreads(*this);
+  bool held = false;
   // One budget of work for the whole recalculation, its threads included.
   TRecalcWork::TScope work;
-  RecalcPlainFormulasOnThreads(*this, sheets, *FRecalcPlan);
-  FRecalcPlan->ForgetRecords();
+  if (threads > 1 && !FRecalcPlan->HeldKnown()) {
+    // The threads read every formula's tokens for their graph: the held
+    // formulas are found on the way, instead of by a walk of their own.
+    THeldCheck check(*this, FRecalcPlan.get());
+    TThreadedRecalc::Run(this, sheets, threads, TThreadedRecalc::Grain(), FRecalcPlan.get(), &check);
+    held = check.Held();
+  } else {
+    held = HoldFormulasTheEngineCannotCalculate(FRecalcPlan.get());
+    if (threads > 1) TThreadedRecalc::Run(this, sheets, threads, TThreadedRecalc::Grain(), FRecalcPlan.get());
+  }
   RecalcWorkbook(FRecalcPlan.get());
   FNeedsRecalc = held;
 }

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "spreadsheet/formula/parsed_token.h"
@@ -39,6 +40,8 @@ class TParsedTokenList {
   ~TParsedTokenList();
 
   int32_t Count() const { return static_cast<int32_t>(FList.size()); }
+  // The tokens in list order.
+  std::span<const TBaseParsedToken* const> Tokens() const { return {FList.data(), FList.size()}; }
   bool IsEmpty() const { return FList.empty(); }
   // Drops the tokens without freeing any (they went to another owner).
   void ClearAndNotDestroy() { FList.clear(); }
@@ -105,6 +108,15 @@ class TParsedTokenList {
   void ConvertTokenToErrRef();
   bool IsArrayFormula() const;
   void ArrangeRenameTable(const UString& oldName, const UString& newName);
+
+  // --- Memory ahead of a read ---
+  // A caller about to walk many lists, each a few tokens apart in memory,
+  // asks for the next ones' memory while it works on the one before: the
+  // list's array of tokens, and then the tokens themselves.
+  void PrefetchArray() const { __builtin_prefetch(FList.data()); }
+  void PrefetchTokens() const {
+    for (const TBaseParsedToken* token : FList) __builtin_prefetch(token);
+  }
 
  private:
   TBaseParsedToken*& At(int32_t index);

@@ -35,6 +35,42 @@ class TSumProductScope {
   TWorkbookInfo& FInfo;
 };
 
+// The products of a SUMPRODUCT, in a buffer an earlier one on the thread
+// left: a formula over columns of 10^4 rows would otherwise take and free
+// 80 KB of them, which the allocator answers by merging its free chunks and
+// handing the top of its heap back to the system, so that the texts and
+// values of the next formula land on fresh pages, each a page fault. A few
+// buffers a thread, of up to a million numbers each.
+class TSpareProducts {
+ public:
+  TSpareProducts() {
+    std::vector<std::vector<double>>& spares = Spares();
+    if (!spares.empty()) {
+      FValues.swap(spares.back());
+      spares.pop_back();
+    }
+  }
+  ~TSpareProducts() {
+    std::vector<std::vector<double>>& spares = Spares();
+    if (FValues.capacity() == 0 || FValues.capacity() > kMaxValues || spares.size() >= kMaxSpares) return;
+    FValues.clear();
+    spares.push_back(std::move(FValues));
+  }
+  TSpareProducts(const TSpareProducts&) = delete;
+  TSpareProducts& operator=(const TSpareProducts&) = delete;
+
+  std::vector<double>& Values() { return FValues; }
+
+ private:
+  static constexpr size_t kMaxSpares = 4;
+  static constexpr size_t kMaxValues = size_t{1} << 20;
+  static std::vector<std::vector<double>>& Spares() {
+    thread_local std::vector<std::vector<double>> spares;
+    return spares;
+  }
+  std::vector<double> FValues;
+};
+
 // One argument as read: an array (an operand of references and operators
 // kept flat), or a block on one sheet.
 struct TArgument {
@@ -187,7 +223,8 @@ TFormulaValue TBaseSumProductToken::CalcResult(TParsedTokenList& list, TWorkbook
 TFormulaValue TBaseSumProductToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
                                              TCalcState& calcState, TCalcStack calcStack) {
   TSumProductScope scope(info);
-  std::vector<double> x;
+  TSpareProducts products;
+  std::vector<double>& x = products.Values();
   std::vector<bool> skip;
   int32_t rows = 0, cols = 0, repeated = 1;
   std::vector<Err> errors;

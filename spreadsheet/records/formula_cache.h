@@ -69,6 +69,12 @@ class TFormulaCache {
   uint64_t Changes() const { return FChanges; }
   // How many records the list holds.
   size_t Count() const { return FCount; }
+  // The records in list order, in one vector: a walk of the list waits on
+  // every record for the next one's address, a walk of this vector can ask
+  // for the records ahead. Kept while records are only added; made again by
+  // a walk of the list after a record is removed. Valid until the list
+  // changes.
+  const std::vector<TFormulaRecord*>& Records() const;
   TRecalcIndex Get_CalcVer() const { return FRecalcVer; }
 
   // A new pass number; when it wraps to 1 every mark is cleared.
@@ -96,6 +102,9 @@ class TFormulaCache {
   TRecalcIndex FRecalcVer{1};
   uint64_t FChanges = 0;
   size_t FCount = 0;
+  // The records in list order while FOrdered holds (Records).
+  mutable std::vector<TFormulaRecord*> FOrder;
+  mutable bool FOrdered = true;
 };
 
 }  // namespace dedodiv

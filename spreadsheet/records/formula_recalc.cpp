@@ -341,6 +341,10 @@ void TFormulaRecord::Recalc(IRecordCells* cells, TFormulaWorkbook* xls, int32_t 
 
 namespace {
 
+// How many records ahead of the one it reads a walk of a list's vector asks
+// for a record.
+constexpr size_t kRecordsAhead = 8;
+
 // Calculates a record's precedents on its own sheet before the record, from
 // an explicit stack. The state of each record lives for one pass number.
 class TRecalcOrder {
@@ -458,7 +462,12 @@ class TRecalcOrder {
       TFormulaRecord* Record;
     };
     std::vector<TEntry> all;
-    for (TFormulaRecord* r = FList.FirstFormula(); r != nullptr; r = r->Next) {
+    const std::vector<TFormulaRecord*>& records = FList.Records();
+    all.reserve(records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+      // The records ahead are asked for while this one is read.
+      if (i + kRecordsAhead < records.size()) __builtin_prefetch(records[i + kRecordsAhead]);
+      TFormulaRecord* r = records[i];
       r->SetOrderMark(0);
       all.push_back(TEntry{r->Col(), r->Row(), static_cast<uint32_t>(all.size()), r});
     }
@@ -594,6 +603,7 @@ void TFormulaCache::Add(TCellRecord* formula) {
   if (FLastFormula) FLastFormula->Next = record;
   else FFirstFormula = record;
   FLastFormula = record;
+  if (FOrdered) FOrder.push_back(record);
 }
 
 void TFormulaCache::Remove(TCellRecord* formula) {
@@ -605,6 +615,8 @@ void TFormulaCache::Remove(TCellRecord* formula) {
   if (record->Next == nullptr && FLastFormula != record)
     throw EDedoDivException(u"The formula list of the sheet is inconsistent: the record has no successor");
   --FCount;
+  FOrdered = false;
+  FOrder.clear();
   if (record->Prev) record->Prev->Next = record->Next;
   else FFirstFormula = record->Next;
   if (record->Next) record->Next->Prev = record->Prev;
@@ -616,6 +628,18 @@ void TFormulaCache::Clear() {
   Touch();
   FCount = 0;
   FFirstFormula = FLastFormula = nullptr;
+  FOrder.clear();
+  FOrdered = true;
+}
+
+const std::vector<TFormulaRecord*>& TFormulaCache::Records() const {
+  if (!FOrdered) {
+    FOrder.clear();
+    FOrder.reserve(FCount);
+    for (TFormulaRecord* r = FFirstFormula; r != nullptr; r = r->Next) FOrder.push_back(r);
+    FOrdered = true;
+  }
+  return FOrder;
 }
 
 void TFormulaCache::CleanFlags() {

@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <system_error>
@@ -121,8 +122,17 @@ bool SheetsOfEntry(TFormulaWorkbook* xls, int32_t externSheet, int32_t sheetCoun
   return first >= 0 && last < sheetCount;
 }
 
+// Whether a token leaves a formula plain, where the answer is the token's
+// alone (operators, literals and attributes but the ones the held check
+// looks at, and functions); kUnknown for references, those literals, names,
+// volatile marks and the calls whose answer rests on the rest of the
+// formula (OFFSET, and add-in functions through their names).
+enum class TTokenVerdict : uint8_t { kUnknown, kPlain, kNotPlain };
+
 // What the tokens of every formula ask, worked out once per run: whether a
-// function is plain, and the sheets of an external-sheet entry.
+// function is plain, the verdict of each token the lists share (operators,
+// functions and whitespace, kept by address), and the sheets of an
+// external-sheet entry.
 class TTokenFacts {
  public:
   // The names of add-in functions are found under `names`, which every
@@ -177,6 +187,15 @@ class TTokenFacts {
     return plain;
   }
 
+  // The verdict of a token of base identifier id; a token the lists share
+  // (IsStatic) has it worked out once.
+  TTokenVerdict Verdict(const TBaseParsedToken& token, int32_t id) {
+    if (!token.IsStatic()) return VerdictOf(token, id);
+    TShared& slot = FShared[(reinterpret_cast<uintptr_t>(&token) >> 4) % kSharedSlots];
+    if (slot.Token != &token) slot = TShared{&token, VerdictOf(token, id)};
+    return slot.Verdict;
+  }
+
   // The sheets (0-based) a 3-D token points at in this workbook; false for
   // another workbook or a sheet that is not there.
   bool SheetsOf(TFormulaWorkbook* xls, const TBaseParsedToken& token, int32_t ownSheet, int32_t sheetCount,
@@ -186,22 +205,76 @@ class TTokenFacts {
       first = last = ownSheet;
       return true;
     }
-    auto known = FEntries.find(externSheet);
-    if (known == FEntries.end()) {
-      TEntry entry;
-      entry.Local = SheetsOfEntry(xls, externSheet, sheetCount, entry.First, entry.Last);
-      known = FEntries.emplace(externSheet, entry).first;
+    // Most references of a sheet's formulas name the sheet the one before
+    // named.
+    if (externSheet != FLastExternSheet) {
+      auto known = FEntries.find(externSheet);
+      if (known == FEntries.end()) {
+        TEntry entry;
+        entry.Local = SheetsOfEntry(xls, externSheet, sheetCount, entry.First, entry.Last);
+        known = FEntries.emplace(externSheet, entry).first;
+      }
+      FLastExternSheet = externSheet;
+      FLast = known->second;
     }
-    first = known->second.First;
-    last = known->second.Last;
-    return known->second.Local;
+    first = FLast.First;
+    last = FLast.Last;
+    return FLast.Local;
   }
 
  private:
+  TTokenVerdict VerdictOf(const TBaseParsedToken& token, int32_t id) {
+    switch (id) {
+      case Ptg::Add: case Ptg::Sub: case Ptg::Mul: case Ptg::Div: case Ptg::Power: case Ptg::Concat:
+      case Ptg::LT: case Ptg::LE: case Ptg::EQ: case Ptg::GE: case Ptg::GT: case Ptg::NE: case Ptg::Isect:
+      case Ptg::Union: case Ptg::Uplus: case Ptg::Uminus: case Ptg::Percent: case Ptg::Paren:
+      case Ptg::MissArg: case Ptg::Str: case Ptg::Bool: case Ptg::Int: case Ptg::Num:
+      case Ptg::Array: case Ptg::RefErr: case Ptg::AreaErr:
+        return TTokenVerdict::kPlain;
+      case Ptg::Attr: {
+        if (&token == &TAttrVolatileToken::Instance()) return TTokenVerdict::kUnknown;
+        // Whitespace, the volatile mark and the SUM attribute are tokens
+        // the lists share; the jumps of IF and CHOOSE are each list's own.
+        if (!token.IsStatic()) return TTokenVerdict::kPlain;
+        if (&token == &TAttrSumToken::Instance() && !TAttrSumToken::Calculable()) return TTokenVerdict::kNotPlain;
+        if (const auto* space = dynamic_cast<const TAttrSpaceToken*>(&token); space != nullptr && space->Volatile)
+          return TTokenVerdict::kUnknown;
+        return TTokenVerdict::kPlain;
+      }
+      case Ptg::Func:
+      case Ptg::FuncVar: {
+        if (token.IsUnsupportedFunction()) return TTokenVerdict::kNotPlain;
+        const auto* function = dynamic_cast<const TBaseFunctionToken*>(&token);
+        const TCellFunctionData* functionData = function != nullptr ? function->GetFunctionData() : nullptr;
+        if (functionData == nullptr) return TTokenVerdict::kNotPlain;
+        if (functionData->Get_Index() == TXlsFunction::UserDefinedIndex) return TTokenVerdict::kUnknown;
+        switch (Kind(*functionData)) {
+          case TFunctionKind::Plain: return TTokenVerdict::kPlain;
+          case TFunctionKind::MovingReference: return TTokenVerdict::kUnknown;
+          case TFunctionKind::Other: break;
+        }
+        return TTokenVerdict::kNotPlain;
+      }
+      case Ptg::Name: case Ptg::NameX:
+      case Ptg::Err: case Ptg::Ref3dErr: case Ptg::Area3dErr:
+      case Ptg::Ref: case Ptg::RefN: case Ptg::Ref3d: case Ptg::Area: case Ptg::AreaN: case Ptg::Area3d:
+        return TTokenVerdict::kUnknown;
+      default:
+        // Pointers to arrays and tables, structured references, the range
+        // operator...
+        return TTokenVerdict::kNotPlain;
+    }
+  }
+
   struct TEntry {
     bool Local = false;
     int32_t First = -1, Last = -1;
   };
+  struct TShared {
+    const TBaseParsedToken* Token = nullptr;
+    TTokenVerdict Verdict = TTokenVerdict::kUnknown;
+  };
+  static constexpr size_t kSharedSlots = 64;
   struct TAddinKey {
     int32_t ExternSheet, Name, Sheet;
     bool operator==(const TAddinKey&) const = default;
@@ -216,17 +289,28 @@ class TTokenFacts {
   std::unordered_map<const TCellFunctionData*, TFunctionKind> FFunctions;
   std::unordered_map<TAddinKey, bool, TAddinKeyHash> FAddins;
   std::unordered_map<int32_t, TEntry> FEntries;
+  int32_t FLastExternSheet = -1;
+  TEntry FLast;
+  TShared FShared[kSharedSlots];
 };
 
 // The references of a plain formula on the (0-based) sheet, or false when it
 // is not plain. moving says the formula calls a function that reads cells
 // of a reference it computes (OFFSET): it may read any cell of the sheets
 // its references name. A volatile mark is taken only for such a call (the
-// other volatile functions are not plain).
+// other volatile functions are not plain). `asked` tells whether the check
+// for the formulas the engine holds at their results must look at the
+// formula: always for one that is not plain; for a plain one, when it is a
+// lone error literal or holds an erroneous 3-D reference (which may name a
+// closed workbook). The check looks at nothing else a plain formula can
+// hold: the add-in functions a plain formula calls are the library's own,
+// which are always registered and never stop the held formulas from being
+// kept.
 bool PlainReferences(TFormulaWorkbook* xls, const TFormulaRecord& record, int32_t sheet, int32_t sheetCount,
-                     TTokenFacts& facts, std::vector<TLevelArea>& areas, bool& moving) {
+                     TTokenFacts& facts, std::vector<TLevelArea>& areas, bool& moving, bool& asked) {
   areas.clear();
   moving = false;
+  asked = true;
   bool marked = false;  // volatile
   int32_t addins = 0, calls = 0;  // names of add-in functions, and calls of them
   const TParsedTokenList* data = record.GetData();
@@ -234,46 +318,37 @@ bool PlainReferences(TFormulaWorkbook* xls, const TFormulaRecord& record, int32_
   if (record.Get_IsArrayFormula() || record.ArrayRecord() != nullptr || record.TableRecord() != nullptr ||
       record.IsDynamicArray() || record.WhatIf() != nullptr)
     return false;
-  for (int32_t i = 0; i < data->Count(); ++i) {
-    const TBaseParsedToken* token = data->GetToken(i);
-    const int32_t id = CalcBaseToken(token->GetId());
+  bool looked = false;  // a token the held check looks at
+  for (const TBaseParsedToken* token : data->Tokens()) {
+    const int32_t raw = token->GetId();
+    const int32_t id = CalcBaseToken(raw);
     // Tokens that stand in for another kind (a structured reference shows
     // as an error literal) say what they are through their base identifier.
-    if (token->Get_GetBaseId() != id || token->Get_GetIdEx() != token->GetId()) return false;
+    if (token->Get_GetBaseId() != id || token->Get_GetIdEx() != raw) return false;
+    const TTokenVerdict verdict = facts.Verdict(*token, id);
+    if (verdict == TTokenVerdict::kPlain) continue;
+    if (verdict == TTokenVerdict::kNotPlain) return false;
     switch (id) {
-      case Ptg::Add: case Ptg::Sub: case Ptg::Mul: case Ptg::Div: case Ptg::Power: case Ptg::Concat:
-      case Ptg::LT: case Ptg::LE: case Ptg::EQ: case Ptg::GE: case Ptg::GT: case Ptg::NE: case Ptg::Isect:
-      case Ptg::Union: case Ptg::Uplus: case Ptg::Uminus: case Ptg::Percent: case Ptg::Paren:
-      case Ptg::MissArg: case Ptg::Str: case Ptg::Err: case Ptg::Bool: case Ptg::Int: case Ptg::Num:
-      case Ptg::Array: case Ptg::RefErr: case Ptg::AreaErr: case Ptg::Ref3dErr: case Ptg::Area3dErr:
+      case Ptg::Err:
+        looked = looked || data->Count() == 1;
         continue;
-      case Ptg::Attr: {
-        if (token == &TAttrVolatileToken::Instance()) {
-          marked = true;
-          continue;
-        }
-        if (const auto* space = dynamic_cast<const TAttrSpaceToken*>(token); space != nullptr && space->Volatile)
-          marked = true;
-        if (token == &TAttrSumToken::Instance() && !TAttrSumToken::Calculable()) return false;
+      case Ptg::Ref3dErr: case Ptg::Area3dErr:
+        looked = true;
         continue;
-      }
+      case Ptg::Attr:
+        // Only the volatile marks are left to look at here.
+        marked = true;
+        continue;
       case Ptg::Func:
       case Ptg::FuncVar: {
-        if (token->IsUnsupportedFunction()) return false;
-        const auto* function = dynamic_cast<const TBaseFunctionToken*>(token);
-        const TCellFunctionData* functionData = function != nullptr ? function->GetFunctionData() : nullptr;
-        if (functionData == nullptr) return false;
         // A call of a user-defined function takes an add-in name as its
-        // first operand.
-        if (functionData->Get_Index() == TXlsFunction::UserDefinedIndex) {
+        // first operand; the other functions left here are the moving ones.
+        const auto* function = static_cast<const TBaseFunctionToken*>(token);
+        if (function->GetFunctionData()->Get_Index() == TXlsFunction::UserDefinedIndex) {
           if (++calls > addins) return false;
           continue;
         }
-        switch (facts.Kind(*functionData)) {
-          case TTokenFacts::TFunctionKind::Plain: break;
-          case TTokenFacts::TFunctionKind::MovingReference: moving = true; break;
-          case TTokenFacts::TFunctionKind::Other: return false;
-        }
+        moving = true;
         continue;
       }
       case Ptg::Ref:
@@ -316,7 +391,9 @@ bool PlainReferences(TFormulaWorkbook* xls, const TFormulaRecord& record, int32_
         return false;  // defined names, pointers to arrays and tables, structured references, the range operator...
     }
   }
-  return calls == addins && (moving || !marked);
+  if (calls != addins || (marked && !moving)) return false;
+  asked = looked;
+  return true;
 }
 
 // The formulas of one column of a sheet, by row.
@@ -328,6 +405,7 @@ struct TLevelColumn {
 
 struct TLevelNode {
   TFormulaRecord* Record;
+  const TParsedTokenList* Data;  // the record's tokens as the graph read them
   int32_t Sheet;
   TLevelKind Kind;
   // The work of the formula against one reading a few cells: 1, and 1 more
@@ -395,282 +473,49 @@ constexpr size_t kMinEdgeBudget = size_t(1) << 20;
 // The fewest chunks of formulas for each thread that reads references: a
 // graph of fewer formulas has them read on the calling thread alone.
 constexpr size_t kChunksPerReader = 2;
-// How many records ahead of the one it reads the graph asks for a record
-// collected in a vector.
-constexpr size_t kListedAhead = 8;
+// The heaviest formula the graph's readers calculate as they read it: one
+// reading 1,024 cells or fewer.
+constexpr uint32_t kMaxCalculatedWeight = 16;
+// How many records ahead of the one it reads a walk of a formula list's
+// vector asks for a record; the records a thread of the walk takes at once.
+constexpr size_t kListedAhead = 16;
+constexpr size_t kWalkChunk = 8192;
 
-class TLevelGraph {
- public:
-  // `listed`, when not null, holds the records of the sheets' lists as a
-  // walk of this recalculation collected them (TRecalcPlan::KeepRecords).
-  TLevelGraph(TFormulaWorkbook* xls, const std::vector<TRecalcSheet>& sheets,
-              const std::vector<TRecalcPlan::TListedRecords>* listed)
-      : FXls(xls), FSheets(sheets), FListed(listed) {}
-
-  // False when the graph would be too big to pay. The formulas' references
-  // are read on up to `threads` threads.
-  bool Build(int32_t threads) {
-    const auto sheetCount = static_cast<int32_t>(FSheets.size());
-    FColumns.resize(FSheets.size());
-    size_t total = 0;
-    for (const TRecalcSheet& sheet : FSheets)
-      if (sheet.Formulas != nullptr) total += sheet.Formulas->Count();
-    FNodes.reserve(total);
-    for (int32_t s = 0; s < sheetCount; ++s) {
-      const TFormulaCache* formulas = FSheets[size_t(s)].Formulas;
-      if (formulas == nullptr) continue;
-      const uint16_t idx = formulas->Get_CalcVer().Idx;
-      std::vector<TLevelEntry> entries;
-      entries.reserve(formulas->Count());
-      const auto add = [&](TFormulaRecord* r) {
-        TLevelKind kind = TLevelKind::Plain;
-        if (r->IsRecalculated(idx)) kind = r->WhatIf() == nullptr ? TLevelKind::Done : TLevelKind::Blocked;
-        if (r->WhatIf() != nullptr || r->TableRecord() != nullptr) FKeepable = false;
-        entries.push_back(TLevelEntry{r->Col(), r->Row(), static_cast<uint32_t>(FNodes.size())});
-        FNodes.push_back(TLevelNode{r, s, kind});
-      };
-      // The records collected by this recalculation's first walk are read
-      // from their vector, their loads not waiting on one another as the
-      // list's links make them; otherwise the list is followed.
-      const TRecalcPlan::TListedRecords* listed =
-          FListed != nullptr && size_t(s) < FListed->size() ? &(*FListed)[size_t(s)] : nullptr;
-      if (listed != nullptr && listed->Formulas == formulas && listed->Changes == formulas->Changes() &&
-          listed->Records.size() == formulas->Count()) {
-        const std::vector<TFormulaRecord*>& records = listed->Records;
-        for (size_t i = 0; i < records.size(); ++i) {
-          if (i + kListedAhead < records.size()) __builtin_prefetch(records[i + kListedAhead]);
-          add(records[i]);
-        }
-      } else {
-        for (TFormulaRecord* r = formulas->FirstFormula(); r != nullptr; r = r->Next) add(r);
-      }
-      SortByColumn(entries);
-      std::vector<TLevelColumn>& columns = FColumns[size_t(s)];
-      for (const TLevelEntry& e : entries) {
-        if (columns.empty() || columns.back().Col != e.Col) {
-          columns.emplace_back();
-          columns.back().Col = e.Col;
-        }
-        TLevelColumn& column = columns.back();
-        if (!column.Rows.empty() && column.Rows.back() == e.Row) {
-          // Two records of one cell: which one a read finds is the list's
-          // business; both stay serial.
-          FNodes[column.Nodes.back()].Kind = TLevelKind::Blocked;
-          FNodes[e.Node].Kind = TLevelKind::Blocked;
-          continue;
-        }
-        column.Rows.push_back(e.Row);
-        column.Nodes.push_back(e.Node);
-      }
-    }
-    const size_t budget = std::max(kMinEdgeBudget, FNodes.size() * kMaxEdgesPerNode);
-    const TNodeReferences references = ReadReferences(threads);
-    // Precedents of each plain formula; one that reads a blocked formula is blocked.
-    FFirstEdge.assign(FNodes.size() + 1, 0);
-    for (uint32_t n = 0; n < FNodes.size(); ++n) {
-      FFirstEdge[n] = static_cast<uint32_t>(FEdges.size());
-      TLevelNode& node = FNodes[n];
-      if (node.Kind != TLevelKind::Plain) continue;
-      if (!references.Plain[n]) {
-        node.Kind = TLevelKind::Blocked;
-        continue;
-      }
-      const std::span<const TLevelArea> areas = references.Of(n);
-      node.Weight = WeightOf(areas);
-      const bool moving = references.Plain[n] == 2;
-      const size_t first = FEdges.size();
-      size_t met = 0;  // formulas of the sheets a moving reference may read
-      bool blocked = false;
-      for (size_t i = 0; i < areas.size(); ++i) {
-        TLevelArea a = areas[i];
-        if (moving) {
-          // Whole sheets, each once.
-          const auto same = [&a](const TLevelArea& b) { return b.Sheet1 == a.Sheet1 && b.Sheet2 == a.Sheet2; };
-          if (std::any_of(areas.begin(), areas.begin() + std::ptrdiff_t(i), same)) continue;
-          a.Row1 = a.Col1 = 0;
-          a.Row2 = a.Col2 = std::numeric_limits<int32_t>::max();
-        }
-        for (int32_t s = a.Sheet1; s <= a.Sheet2 && !blocked; ++s) {
-          const std::vector<TLevelColumn>& columns = FColumns[size_t(s)];
-          auto column = std::lower_bound(columns.begin(), columns.end(), a.Col1,
-                                         [](const TLevelColumn& c, int32_t value) { return c.Col < value; });
-          for (; column != columns.end() && column->Col <= a.Col2 && !blocked; ++column) {
-            auto row = std::lower_bound(column->Rows.begin(), column->Rows.end(), a.Row1);
-            for (; row != column->Rows.end() && *row <= a.Row2; ++row) {
-              // A moving reference over sheets of many formulas is left
-              // serial: the walk of them all for each such formula, and
-              // its edges, would cost more than the graph saves.
-              if (moving && ++met > kMaxEdgesPerNode) {
-                blocked = true;
-                break;
-              }
-              const uint32_t p = column->Nodes[size_t(row - column->Rows.begin())];
-              const TLevelKind kind = FNodes[p].Kind;
-              if (kind == TLevelKind::Done) continue;
-              if (kind == TLevelKind::Blocked || p == n) {
-                blocked = true;  // reads a serial formula, or itself
-                break;
-              }
-              FEdges.push_back(p);
-            }
-          }
-        }
-        if (blocked) break;
-      }
-      if (blocked) {
-        FEdges.resize(first);
-        node.Kind = TLevelKind::Blocked;
-      }
-      if (FEdges.size() > budget) return false;
-    }
-    FFirstEdge[FNodes.size()] = static_cast<uint32_t>(FEdges.size());
-    return true;
-  }
-
-  // The plain formulas by level, each formula after everything it reads;
-  // formulas on a cycle, or reading a blocked one, are in no level.
-  std::vector<std::vector<uint32_t>> Levels() const {
-    const size_t n = FNodes.size();
-    // Successors from the precedents (compressed rows).
-    std::vector<uint32_t> count(n + 1, 0);
-    for (uint32_t e = 0; e < FEdges.size(); ++e) ++count[FEdges[e] + 1];
-    for (size_t i = 0; i < n; ++i) count[i + 1] += count[i];
-    std::vector<uint32_t> succ(FEdges.size());
-    std::vector<uint32_t> fill(count.begin(), count.end() - 1);
-    std::vector<uint32_t> pending(n, 0);
-    for (uint32_t m = 0; m < n; ++m)
-      for (uint32_t e = FFirstEdge[m]; e < FFirstEdge[m + 1]; ++e) {
-        succ[fill[FEdges[e]]++] = m;
-        ++pending[m];
-      }
-    std::vector<int32_t> level(n, 0);
-    std::vector<bool> blocked(n, false);
-    std::vector<uint32_t> queue;
-    for (uint32_t m = 0; m < n; ++m) {
-      if (FNodes[m].Kind == TLevelKind::Blocked) blocked[m] = true;
-      if (FNodes[m].Kind != TLevelKind::Done && pending[m] == 0) queue.push_back(m);
-    }
-    std::vector<std::vector<uint32_t>> levels;
-    for (size_t head = 0; head < queue.size(); ++head) {
-      const uint32_t m = queue[head];
-      if (!blocked[m]) {
-        if (levels.size() <= size_t(level[m])) levels.resize(size_t(level[m]) + 1);
-        levels[size_t(level[m])].push_back(m);
-      }
-      for (uint32_t e = count[m]; e < count[m + 1]; ++e) {
-        const uint32_t s = succ[e];
-        level[s] = std::max(level[s], level[m] + 1);
-        if (blocked[m]) blocked[s] = true;
-        if (--pending[s] == 0) queue.push_back(s);
-      }
-    }
-    return levels;
-  }
-
-  const TLevelNode& Node(uint32_t n) const { return FNodes[n]; }
-
-  // False when a formula reads what-if values or owns a data table: their
-  // marks change from pass to pass, so these levels hold for this run only.
-  bool Keepable() const { return FKeepable; }
-
-  // The sheets whose every formula is current before the levels run or in
-  // one of these levels.
-  std::vector<bool> Covered(const std::vector<std::vector<uint32_t>>& levels) const {
-    std::vector<bool> leveled(FNodes.size(), false);
-    for (const std::vector<uint32_t>& level : levels)
-      for (const uint32_t n : level) leveled[n] = true;
-    std::vector<bool> covered(FSheets.size(), true);
-    for (uint32_t n = 0; n < FNodes.size(); ++n)
-      if (!leveled[n] && FNodes[n].Kind != TLevelKind::Done) covered[size_t(FNodes[n].Sheet)] = false;
-    return covered;
-  }
-
- private:
-  // The references of the plain formulas by node (Plain false for a
-  // formula that is not plain); each chunk of nodes keeps its areas in a
-  // vector of its own.
-  struct TNodeReferences {
-    static constexpr size_t Chunk = 1024;
-    // 0 not plain, 1 plain, 2 plain but reading any cell of the sheets its
-    // references name (a moving reference).
-    std::vector<uint8_t> Plain;
-    std::vector<uint32_t> First, Count;
-    std::vector<std::vector<TLevelArea>> Areas;
-    std::span<const TLevelArea> Of(size_t node) const {
-      return std::span<const TLevelArea>(Areas[node / Chunk]).subspan(First[node], Count[node]);
+// Calls work(first, end) for the chunks of `count` items, `chunk` at a time,
+// on up to `threads` threads (the calling one included; one for fewer than
+// two chunks a thread). A failure on any thread stops the others and is
+// raised here.
+template <class TWork>
+void ForChunks(size_t count, size_t chunk, int32_t threads, TWork work) {
+  const size_t chunks = (count + chunk - 1) / chunk;
+  std::atomic<size_t> next{0};
+  std::atomic<bool> failed{false};
+  std::exception_ptr failure;
+  std::mutex failureLock;
+  const auto run = [&] {
+    try {
+      for (size_t c = next.fetch_add(1); c < chunks && !failed.load(std::memory_order_relaxed); c = next.fetch_add(1))
+        work(c * chunk, std::min(count, (c + 1) * chunk));
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(failureLock);
+      if (!failure) failure = std::current_exception();
+      failed.store(true);
     }
   };
-
-  // Reads the tokens of the plain formulas, a chunk at a time, on up to
-  // `threads` threads, each with facts of its own: the walk of every
-  // formula's tokens would otherwise hold the first recalculation on one
-  // core, and on cores shared with other work on a small share of one. The
-  // references read are the same on any count.
-  TNodeReferences ReadReferences(int32_t threads) const {
-    TNodeReferences refs;
-    const size_t n = FNodes.size();
-    const size_t chunks = (n + TNodeReferences::Chunk - 1) / TNodeReferences::Chunk;
-    refs.Plain.assign(n, 0);
-    refs.First.assign(n, 0);
-    refs.Count.assign(n, 0);
-    refs.Areas.resize(chunks);
-    const auto sheetCount = static_cast<int32_t>(FSheets.size());
-    std::atomic<size_t> next{0};
-    std::atomic<bool> failed{false};
-    std::exception_ptr failure;
-    std::mutex failureLock;
-    std::mutex names;
-    const auto read = [&] {
+  const size_t pool = std::min<size_t>(size_t(std::max(1, threads)), chunks / 2);
+  {
+    std::vector<std::jthread> helpers;
+    for (size_t w = 1; w < pool; ++w) {
       try {
-        TTokenFacts facts(names);
-        std::vector<TLevelArea> areas;
-        for (size_t c = next.fetch_add(1); c < chunks && !failed.load(std::memory_order_relaxed);
-             c = next.fetch_add(1)) {
-          std::vector<TLevelArea>& kept = refs.Areas[c];
-          const size_t end = std::min(n, (c + 1) * TNodeReferences::Chunk);
-          for (size_t i = c * TNodeReferences::Chunk; i < end; ++i) {
-            const TLevelNode& node = FNodes[i];
-            bool moving = false;
-            if (node.Kind != TLevelKind::Plain ||
-                !PlainReferences(FXls, *node.Record, node.Sheet, sheetCount, facts, areas, moving))
-              continue;
-            refs.Plain[i] = moving ? 2 : 1;
-            refs.First[i] = static_cast<uint32_t>(kept.size());
-            refs.Count[i] = static_cast<uint32_t>(areas.size());
-            kept.insert(kept.end(), areas.begin(), areas.end());
-          }
-        }
-      } catch (...) {
-        std::lock_guard<std::mutex> lock(failureLock);
-        if (!failure) failure = std::current_exception();
-        failed.store(true);
+        helpers.emplace_back(run);
+      } catch (const std::system_error&) {
+        break;  // no more threads to be had: the ones started share the chunks
       }
-    };
-    const size_t pool = std::min<size_t>(size_t(std::max(1, threads)), chunks / kChunksPerReader);
-    {
-      std::vector<std::jthread> readers;
-      for (size_t w = 1; w < pool; ++w) {
-        try {
-          readers.emplace_back(read);
-        } catch (const std::system_error&) {
-          break;  // no more threads to be had: the ones started share the walk
-        }
-      }
-      read();
     }
-    if (failure) std::rethrow_exception(failure);
-    return refs;
+    run();
   }
-
-  TFormulaWorkbook* FXls;
-  const std::vector<TRecalcSheet>& FSheets;
-  const std::vector<TRecalcPlan::TListedRecords>* FListed;
-  std::vector<TLevelNode> FNodes;
-  std::vector<std::vector<TLevelColumn>> FColumns;
-  std::vector<uint32_t> FFirstEdge;
-  std::vector<uint32_t> FEdges;
-  bool FKeepable = true;
-};
+  if (failure) std::rethrow_exception(failure);
+}
 
 // One thread's share of the run: its caches, opened for the whole run.
 struct TWorkerSlot {
@@ -698,6 +543,473 @@ class TOnLevel {
   // The recalculation's budget of work, which every thread charges.
   TRecalcWork::TShare FWork;
   std::shared_ptr<const TDedoDivFormatSettings> FFormat;
+};
+
+// The threads of a run and what they share: a slot for each, the caller's
+// format settings, the recalculation's budget, and the count of formulas
+// calculated and left to the serial passes.
+struct TRunThreads {
+  TFormulaWorkbook* Xls = nullptr;
+  const std::vector<TRecalcSheet>* Sheets = nullptr;
+  std::vector<std::unique_ptr<TWorkerSlot>> Slots;
+  std::shared_ptr<const TDedoDivFormatSettings> Format;
+  TRecalcWork* Charged = nullptr;
+  std::atomic<int64_t> Done{0};
+  std::atomic<int64_t> Stops{0};
+};
+
+// Calculates the record of the (0-based) sheet on a thread put on the
+// level; false when it read a formula not calculated yet and was left to
+// the serial passes.
+bool CalculateHere(TRunThreads& run, TFormulaRecord& record, int32_t sheet, TWorkerSlot& slot, TCalcState& calcState) {
+  const TRecalcSheet& s = (*run.Sheets)[size_t(sheet)];
+  calcState.Clear();
+  tOwnRecord = &record;
+  try {
+    record.Recalc(s.Cells, run.Xls, sheet + 1, calcState, TCalcStack::Create(), s.Formulas->Get_CalcVer().Idx);
+    return true;
+  } catch (const TLeftForSerial&) {
+    // What the thread's own caches read up to the stop may be half made; a
+    // shared index is only kept once whole.
+    slot.Caches.Reset();
+    return false;
+  }
+}
+
+class TLevelGraph {
+ public:
+  TLevelGraph(TFormulaWorkbook* xls, const std::vector<TRecalcSheet>& sheets) : FXls(xls), FSheets(sheets) {}
+
+  // The check for the formulas the engine holds, when they are not marked
+  // yet: Build tells it of the records whose tokens ask for it, before it
+  // links the formulas (a held formula is one already calculated).
+  void CheckHeldFormulas(IHeldFormulas* held) { FHeld = held; }
+  // The run's threads, when the formulas that read no formula are to be
+  // calculated as their tokens are read: their tokens are fresh in the
+  // reading thread's cache then, where a level of their own would read
+  // them from memory again.
+  void CalculateFreeFormulas(TRunThreads* run) { FRun = run; }
+  // Whether node n was calculated as its tokens were read.
+  bool Calculated(uint32_t n) const { return n < FCalculated.size() && FCalculated[n] != 0; }
+
+  // False when the graph would be too big to pay. The formulas' references
+  // are read on up to `threads` threads.
+  bool Build(int32_t threads) {
+    const auto sheetCount = static_cast<int32_t>(FSheets.size());
+    FColumns.resize(FSheets.size());
+    size_t total = 0;
+    for (const TRecalcSheet& sheet : FSheets)
+      if (sheet.Formulas != nullptr) total += sheet.Formulas->Count();
+    FNodes.reserve(total);
+    for (int32_t s = 0; s < sheetCount; ++s) {
+      const TFormulaCache* formulas = FSheets[size_t(s)].Formulas;
+      if (formulas == nullptr) continue;
+      const uint16_t idx = formulas->Get_CalcVer().Idx;
+      // The records are read from the list's vector, their loads not
+      // waiting on one another as the list's links make them, a share of
+      // them on each thread.
+      const std::vector<TFormulaRecord*>& records = formulas->Records();
+      const size_t base = FNodes.size();
+      FNodes.resize(base + records.size(), TLevelNode{nullptr, nullptr, s, TLevelKind::Plain});
+      std::vector<TLevelEntry> entries(records.size());
+      std::atomic<bool> keepable{true};
+      ForChunks(records.size(), kWalkChunk, threads, [&](size_t first, size_t end) {
+        for (size_t i = first; i < end; ++i) {
+          if (i + kListedAhead < end) __builtin_prefetch(records[i + kListedAhead]);
+          TFormulaRecord* r = records[i];
+          TLevelNode& node = FNodes[base + i];
+          node.Record = r;
+          node.Data = r->GetData();
+          if (r->IsRecalculated(idx)) node.Kind = r->WhatIf() == nullptr ? TLevelKind::Done : TLevelKind::Blocked;
+          if (r->WhatIf() != nullptr || r->TableRecord() != nullptr) keepable.store(false, std::memory_order_relaxed);
+          entries[i] = TLevelEntry{r->Col(), r->Row(), static_cast<uint32_t>(base + i)};
+        }
+      });
+      if (!keepable.load()) FKeepable = false;
+      SortByColumn(entries);
+      std::vector<TLevelColumn>& columns = FColumns[size_t(s)];
+      for (const TLevelEntry& e : entries) {
+        if (columns.empty() || columns.back().Col != e.Col) {
+          columns.emplace_back();
+          columns.back().Col = e.Col;
+        }
+        TLevelColumn& column = columns.back();
+        if (!column.Rows.empty() && column.Rows.back() == e.Row) {
+          // Two records of one cell: which one a read finds is the list's
+          // business; both stay serial.
+          FNodes[column.Nodes.back()].Kind = TLevelKind::Blocked;
+          FNodes[e.Node].Kind = TLevelKind::Blocked;
+          continue;
+        }
+        column.Rows.push_back(e.Row);
+        column.Nodes.push_back(e.Node);
+      }
+    }
+    const size_t budget = std::max(kMinEdgeBudget, FNodes.size() * kMaxEdgesPerNode);
+    const TNodeReferences references = ReadReferences(threads, budget);
+    if (FHeld != nullptr) CheckHeld(references.Asked);
+    if (references.TooMany) return false;
+    // The precedents of each plain formula, as the threads found them; one
+    // that reads itself or a formula left serial is left serial, and so is
+    // one that is not plain (Levels leaves out what reads them).
+    FFirstEdge.assign(FNodes.size() + 1, 0);
+    FEdges.reserve(references.EdgeTotal);
+    for (uint32_t n = 0; n < FNodes.size(); ++n) {
+      FFirstEdge[n] = static_cast<uint32_t>(FEdges.size());
+      TLevelNode& node = FNodes[n];
+      if (node.Kind != TLevelKind::Plain) continue;
+      // A formula calculated as read that read a formula not calculated
+      // yet after all is left to the serial passes, with what reads it.
+      if (!references.Plain[n] || references.Blocked[n] || references.Calculated[n] == kStopped) {
+        node.Kind = TLevelKind::Blocked;
+        continue;
+      }
+      node.Weight = references.Weight[n];
+      const std::span<const uint32_t> edges = references.EdgesOf(n);
+      FEdges.insert(FEdges.end(), edges.begin(), edges.end());
+    }
+    FFirstEdge[FNodes.size()] = static_cast<uint32_t>(FEdges.size());
+    FCalculated.assign(references.Calculated.begin(), references.Calculated.end());
+    for (uint8_t& c : FCalculated) c = c == kCalculated ? 1 : 0;
+    return true;
+  }
+
+  // The plain formulas level after level, each formula after everything it
+  // reads: the nodes, and where each level starts in them (and, last, their
+  // end); formulas on a cycle, or reading a blocked one, are in no level.
+  struct TOrder {
+    std::vector<uint32_t> Nodes;
+    std::vector<size_t> Starts;
+  };
+  TOrder Levels() const {
+    const size_t n = FNodes.size();
+    // A precedent the held check took for calculated is read as a value.
+    const auto counts = [&](uint32_t e) { return FNodes[FEdges[e]].Kind != TLevelKind::Done; };
+    // Formulas mostly read cells above them or to their left, which stand
+    // before them in the lists: when every formula reads only formulas
+    // before it, one walk in that order finds every level.
+    bool backwards = true;
+    for (uint32_t m = 0; m < n && backwards; ++m)
+      for (uint32_t e = FFirstEdge[m]; e < FFirstEdge[m + 1]; ++e)
+        if (FEdges[e] >= m && counts(e)) {
+          backwards = false;
+          break;
+        }
+    if (backwards) return LevelsInOrder();
+    // Successors from the precedents (compressed rows).
+    std::vector<uint32_t> count(n + 1, 0);
+    for (uint32_t e = 0; e < FEdges.size(); ++e)
+      if (counts(e)) ++count[FEdges[e] + 1];
+    for (size_t i = 0; i < n; ++i) count[i + 1] += count[i];
+    std::vector<uint32_t> succ(count[n]);
+    std::vector<uint32_t> fill(count.begin(), count.end() - 1);
+    std::vector<uint32_t> pending(n, 0);
+    for (uint32_t m = 0; m < n; ++m)
+      for (uint32_t e = FFirstEdge[m]; e < FFirstEdge[m + 1]; ++e)
+        if (counts(e)) {
+          succ[fill[FEdges[e]]++] = m;
+          ++pending[m];
+        }
+    std::vector<int32_t> level(n, 0);
+    std::vector<bool> blocked(n, false);
+    std::vector<uint32_t> queue;
+    for (uint32_t m = 0; m < n; ++m) {
+      if (FNodes[m].Kind == TLevelKind::Blocked) blocked[m] = true;
+      if (FNodes[m].Kind != TLevelKind::Done && pending[m] == 0) queue.push_back(m);
+    }
+    // The nodes in the order they became ready, and the size of each level.
+    std::vector<uint32_t> ready;
+    std::vector<size_t> sizes;
+    for (size_t head = 0; head < queue.size(); ++head) {
+      const uint32_t m = queue[head];
+      if (!blocked[m]) {
+        if (sizes.size() <= size_t(level[m])) sizes.resize(size_t(level[m]) + 1, 0);
+        ++sizes[size_t(level[m])];
+        ready.push_back(m);
+      }
+      for (uint32_t e = count[m]; e < count[m + 1]; ++e) {
+        const uint32_t s = succ[e];
+        level[s] = std::max(level[s], level[m] + 1);
+        if (blocked[m]) blocked[s] = true;
+        if (--pending[s] == 0) queue.push_back(s);
+      }
+    }
+    // Each level's nodes in the order they became ready, level by level.
+    TOrder order;
+    order.Starts.assign(sizes.size() + 1, 0);
+    for (size_t l = 0; l < sizes.size(); ++l) order.Starts[l + 1] = order.Starts[l] + sizes[l];
+    order.Nodes.resize(ready.size());
+    std::vector<size_t> at(order.Starts.begin(), order.Starts.end() - 1);
+    for (const uint32_t m : ready) order.Nodes[at[size_t(level[m])]++] = m;
+    return order;
+  }
+
+  const TLevelNode& Node(uint32_t n) const { return FNodes[n]; }
+
+ private:
+  // Levels when every formula reads only formulas before it: a formula's
+  // level is one more than the highest of its precedents', known when its
+  // turn comes; each level's nodes in node order.
+  TOrder LevelsInOrder() const {
+    const size_t n = FNodes.size();
+    std::vector<int32_t> level(n, -1);  // -1: in no level
+    std::vector<uint8_t> blocked(n, 0);
+    std::vector<size_t> sizes;
+    for (uint32_t m = 0; m < n; ++m) {
+      const TLevelKind kind = FNodes[m].Kind;
+      if (kind == TLevelKind::Done) continue;
+      bool reads = kind == TLevelKind::Blocked;
+      int32_t l = 0;
+      for (uint32_t e = FFirstEdge[m]; e < FFirstEdge[m + 1]; ++e) {
+        const uint32_t p = FEdges[e];
+        if (FNodes[p].Kind == TLevelKind::Done) continue;
+        reads = reads || blocked[p] != 0;
+        l = std::max(l, level[p] + 1);
+      }
+      blocked[m] = reads ? 1 : 0;
+      level[m] = l;
+      if (reads) continue;
+      if (sizes.size() <= size_t(l)) sizes.resize(size_t(l) + 1, 0);
+      ++sizes[size_t(l)];
+    }
+    TOrder order;
+    order.Starts.assign(sizes.size() + 1, 0);
+    for (size_t l = 0; l < sizes.size(); ++l) order.Starts[l + 1] = order.Starts[l] + sizes[l];
+    order.Nodes.resize(order.Starts.back());
+    std::vector<size_t> at(order.Starts.begin(), order.Starts.end() - 1);
+    for (uint32_t m = 0; m < n; ++m)
+      if (FNodes[m].Kind != TLevelKind::Done && !blocked[m]) order.Nodes[at[size_t(level[m])]++] = m;
+    return order;
+  }
+
+ public:
+
+  // False when a formula reads what-if values or owns a data table: their
+  // marks change from pass to pass, so these levels hold for this run only.
+  bool Keepable() const { return FKeepable; }
+
+  // The sheets whose every formula is current before the levels run or in
+  // one of these levels.
+  std::vector<bool> Covered(const TOrder& levels) const {
+    std::vector<bool> leveled(FNodes.size(), false);
+    for (const uint32_t n : levels.Nodes) leveled[n] = true;
+    std::vector<bool> covered(FSheets.size(), true);
+    for (uint32_t n = 0; n < FNodes.size(); ++n)
+      if (!leveled[n] && FNodes[n].Kind != TLevelKind::Done) covered[size_t(FNodes[n].Sheet)] = false;
+    return covered;
+  }
+
+ private:
+  // What the tokens of each node's formula say (Plain false for a formula
+  // that is not plain): its weight, the formulas it reads, whether the held
+  // check must look at it.
+  struct TNodeReferences {
+    static constexpr size_t Chunk = 1024;
+    std::vector<uint8_t> Plain;
+    // Whether the held check must look at the node's formula.
+    std::vector<uint8_t> Asked;
+    // A plain formula that reads itself or a formula left serial.
+    std::vector<uint8_t> Blocked;
+    // kCalculated or kStopped for a formula calculated as read.
+    std::vector<uint8_t> Calculated;
+    std::vector<uint32_t> Weight;
+    // The formulas a plain formula reads (none that were calculated before
+    // the run), each chunk's in a vector of its own.
+    std::vector<uint32_t> First, Count;
+    std::vector<std::vector<uint32_t>> Edges;
+    size_t EdgeTotal = 0;
+    // More edges than the graph's budget.
+    bool TooMany = false;
+    std::span<const uint32_t> EdgesOf(size_t node) const {
+      return std::span<const uint32_t>(Edges[node / Chunk]).subspan(First[node], Count[node]);
+    }
+  };
+
+  // Reads the tokens of the plain formulas, a chunk at a time, on up to
+  // `threads` threads, each with facts of its own, and finds the formulas
+  // each reads: the walk of every formula's tokens would otherwise hold the
+  // first recalculation on one core, and on cores shared with other work on
+  // a small share of one. What is read is the same on any count; past
+  // `budget` edges the walk stops (TooMany).
+  TNodeReferences ReadReferences(int32_t threads, size_t budget) const {
+    TNodeReferences refs;
+    const size_t n = FNodes.size();
+    const size_t chunks = (n + TNodeReferences::Chunk - 1) / TNodeReferences::Chunk;
+    refs.Plain.assign(n, 0);
+    refs.Asked.assign(n, 1);
+    refs.Blocked.assign(n, 0);
+    refs.Calculated.assign(n, 0);
+    refs.Weight.assign(n, 1);
+    refs.First.assign(n, 0);
+    refs.Count.assign(n, 0);
+    refs.Edges.resize(chunks);
+    const auto sheetCount = static_cast<int32_t>(FSheets.size());
+    std::atomic<size_t> next{0};
+    std::atomic<size_t> edgeTotal{0};
+    std::atomic<bool> tooMany{false};
+    std::atomic<bool> failed{false};
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    std::mutex names;
+    const size_t pool = std::min<size_t>(size_t(std::max(1, threads)), chunks / kChunksPerReader);
+    // Formulas are calculated as read only where the reading is shared
+    // among threads.
+    const bool calculate = FRun != nullptr && pool > 1;
+    // Reader w takes the run's slot w.
+    const auto read = [&](size_t w) {
+      try {
+        TTokenFacts facts(names);
+        std::vector<TLevelArea> areas;
+        std::optional<TOnLevel> onLevel;
+        TCalcState calcState;
+        if (calculate) onLevel.emplace(*FRun->Slots[w], FRun->Format, FRun->Charged);
+        int64_t calculated = 0, stopped = 0;
+        for (size_t c = next.fetch_add(1); c < chunks && !failed.load(std::memory_order_relaxed);
+             c = next.fetch_add(1)) {
+          std::vector<uint32_t>& edges = refs.Edges[c];
+          const size_t end = std::min(n, (c + 1) * TNodeReferences::Chunk);
+          for (size_t i = c * TNodeReferences::Chunk; i < end; ++i) {
+            if (calculate) AskAhead(i, end);
+            const TLevelNode& node = FNodes[i];
+            bool moving = false, asked = true;
+            if (node.Kind != TLevelKind::Plain ||
+                !PlainReferences(FXls, *node.Record, node.Sheet, sheetCount, facts, areas, moving, asked))
+              continue;
+            refs.Asked[i] = asked ? 1 : 0;
+            refs.Plain[i] = 1;
+            refs.Weight[i] = WeightOf(areas);
+            refs.First[i] = static_cast<uint32_t>(edges.size());
+            refs.Blocked[i] = Precedents(static_cast<uint32_t>(i), areas, moving, edges) ? 0 : 1;
+            if (refs.Blocked[i]) edges.resize(refs.First[i]);
+            refs.Count[i] = static_cast<uint32_t>(edges.size() - refs.First[i]);
+            if (edges.size() + edgeTotal.load(std::memory_order_relaxed) > budget) {
+              tooMany.store(true);
+              failed.store(true);
+              break;
+            }
+            // Reads no formula, and the held check has nothing to say of it;
+            // a formula over long ranges is left to its level, which shares
+            // it among the threads as finely as it shares the rest.
+            if (calculate && !asked && !refs.Blocked[i] && refs.Count[i] == 0 &&
+                refs.Weight[i] <= kMaxCalculatedWeight) {
+              const bool done = CalculateHere(*FRun, *node.Record, node.Sheet, *FRun->Slots[w], calcState);
+              refs.Calculated[i] = done ? kCalculated : kStopped;
+              ++(done ? calculated : stopped);
+            }
+          }
+          edgeTotal.fetch_add(edges.size());
+        }
+        if (calculate) {
+          FRun->Done.fetch_add(calculated, std::memory_order_relaxed);
+          FRun->Stops.fetch_add(stopped, std::memory_order_relaxed);
+        }
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(failureLock);
+        if (!failure) failure = std::current_exception();
+        failed.store(true);
+      }
+    };
+    {
+      std::vector<std::jthread> readers;
+      for (size_t w = 1; w < pool; ++w) {
+        try {
+          readers.emplace_back(read, w);
+        } catch (const std::system_error&) {
+          break;  // no more threads to be had: the ones started share the walk
+        }
+      }
+      read(0);
+    }
+    if (failure) std::rethrow_exception(failure);
+    refs.EdgeTotal = edgeTotal.load();
+    refs.TooMany = tooMany.load();
+    return refs;
+  }
+
+  // Where formulas are calculated as they are read, a node takes a formula's
+  // time: the records and tokens of the next ones are asked for in steps, a
+  // node apart, each once the step before has brought what it reads.
+  void AskAhead(size_t i, size_t end) const {
+    if (i + 4 < end) __builtin_prefetch(FNodes[i + 4].Record);
+    if (i + 3 < end)
+      if (const TParsedTokenList* data = FNodes[i + 3].Record->GetData()) __builtin_prefetch(data);
+    if (i + 2 < end)
+      if (const TParsedTokenList* data = FNodes[i + 2].Record->GetData()) data->PrefetchArray();
+    if (i + 1 < end)
+      if (const TParsedTokenList* data = FNodes[i + 1].Record->GetData()) data->PrefetchTokens();
+  }
+
+  // Appends the formulas node n reads through its areas to `edges` (none
+  // calculated before the run); false when it reads itself or a formula
+  // left serial before the run. A formula with a moving reference reads
+  // the whole sheets its areas name. Reads the nodes' kinds, which nothing
+  // writes while the threads read the references.
+  bool Precedents(uint32_t n, std::span<const TLevelArea> areas, bool moving, std::vector<uint32_t>& edges) const {
+    size_t met = 0;  // formulas of the sheets a moving reference may read
+    for (size_t i = 0; i < areas.size(); ++i) {
+      TLevelArea a = areas[i];
+      if (moving) {
+        // Whole sheets, each once.
+        const auto same = [&a](const TLevelArea& b) { return b.Sheet1 == a.Sheet1 && b.Sheet2 == a.Sheet2; };
+        if (std::any_of(areas.begin(), areas.begin() + std::ptrdiff_t(i), same)) continue;
+        a.Row1 = a.Col1 = 0;
+        a.Row2 = a.Col2 = std::numeric_limits<int32_t>::max();
+      }
+      for (int32_t s = a.Sheet1; s <= a.Sheet2; ++s) {
+        const std::vector<TLevelColumn>& columns = FColumns[size_t(s)];
+        auto column = std::lower_bound(columns.begin(), columns.end(), a.Col1,
+                                       [](const TLevelColumn& c, int32_t value) { return c.Col < value; });
+        for (; column != columns.end() && column->Col <= a.Col2; ++column) {
+          auto row = std::lower_bound(column->Rows.begin(), column->Rows.end(), a.Row1);
+          for (; row != column->Rows.end() && *row <= a.Row2; ++row) {
+            // A moving reference over sheets of many formulas is left
+            // serial: the walk of them all for each such formula, and its
+            // edges, would cost more than the graph saves.
+            if (moving && ++met > kMaxEdgesPerNode) return false;
+            const uint32_t p = column->Nodes[size_t(row - column->Rows.begin())];
+            const TLevelKind kind = FNodes[p].Kind;
+            if (kind == TLevelKind::Done) continue;
+            if (kind == TLevelKind::Blocked || p == n) return false;
+            edges.push_back(p);
+          }
+        }
+      }
+    }
+    return true;
+  }
+
+  // Tells the held check of the records `asked` names, sheet by sheet in
+  // list order, and takes the ones it held for calculated.
+  void CheckHeld(const std::vector<uint8_t>& asked) {
+    size_t n = 0;
+    for (int32_t s = 0; s < static_cast<int32_t>(FSheets.size()); ++s) {
+      const size_t first = n;
+      for (; n < FNodes.size() && FNodes[n].Sheet == s; ++n)
+        if (asked[n]) FHeld->Check(s, *FNodes[n].Record);
+      FHeld->EndSheet(s);
+      const TFormulaCache* formulas = FSheets[size_t(s)].Formulas;
+      if (formulas == nullptr) continue;
+      const uint16_t idx = formulas->Get_CalcVer().Idx;
+      for (size_t m = first; m < n; ++m) {
+        TLevelNode& node = FNodes[m];
+        if (asked[m] && node.Kind == TLevelKind::Plain && node.Record->IsRecalculated(idx))
+          node.Kind = node.Record->WhatIf() == nullptr ? TLevelKind::Done : TLevelKind::Blocked;
+      }
+    }
+    FHeld->EndChecks();
+  }
+
+  TFormulaWorkbook* FXls;
+  const std::vector<TRecalcSheet>& FSheets;
+  IHeldFormulas* FHeld = nullptr;
+  TRunThreads* FRun = nullptr;
+  std::vector<uint8_t> FCalculated;
+  static constexpr uint8_t kCalculated = 1, kStopped = 2;
+  std::vector<TLevelNode> FNodes;
+  std::vector<std::vector<TLevelColumn>> FColumns;
+  std::vector<uint32_t> FFirstEdge;
+  std::vector<uint32_t> FEdges;
+  bool FKeepable = true;
 };
 
 }  // namespace
@@ -733,7 +1045,7 @@ namespace {
 
 // How many formulas ahead of the one it calculates a worker asks for a
 // record.
-constexpr size_t kPrefetchAhead = 4;
+constexpr size_t kPrefetchAhead = 6;
 
 // The fewest formulas a run makes its graph for when the grain is larger: a
 // few formulas over whole columns can weigh a grain.
@@ -765,10 +1077,12 @@ struct TRecalcPlan::TLevels {
     const TParsedTokenList* Data;
     int32_t Sheet;
   };
-  // False when no level is worth sharing among threads: the sheets' passes
-  // calculate everything.
+  // False when there is no level: the sheets' passes calculate everything.
   bool Shared = false;
-  std::vector<std::vector<TFormula>> Levels;
+  // The formulas level after level; level l is Formulas from Starts[l] to
+  // Starts[l + 1], and weighs Weights[l].
+  std::vector<TFormula> Formulas;
+  std::vector<size_t> Starts;
   std::vector<int64_t> Weights;
   // The sheets whose every formula a run without stops calculates.
   std::vector<bool> Covered;
@@ -786,14 +1100,12 @@ void TRecalcPlan::Forget() {
   FSetting = 0;
   FHeldKnown = FHeld = false;
   FHeldRecords.clear();
-  FRecords.clear();
   FLevels.reset();
   FDone.clear();
 }
 
 void TRecalcPlan::Check(const std::vector<TRecalcSheet>& sheets, uint64_t setting) {
   FDone.clear();
-  FRecords.clear();
   bool same = setting == FSetting && sheets.size() == FSheets.size();
   for (size_t i = 0; same && i < sheets.size(); ++i)
     same = sheets[i].Formulas == FSheets[i] &&
@@ -815,56 +1127,101 @@ void TRecalcPlan::KeepHeld(bool held, std::vector<THeldRecord> records) {
 
 namespace {
 
-// The levels of the plain formulas not yet current, from their graph.
+// Tells the held check of every record of every sheet.
+void CheckHeldEverywhere(const std::vector<TRecalcSheet>& sheets, IHeldFormulas& held) {
+  for (int32_t s = 0; s < static_cast<int32_t>(sheets.size()); ++s) {
+    if (const TFormulaCache* formulas = sheets[size_t(s)].Formulas)
+      for (TFormulaRecord* r : formulas->Records()) held.Check(s, *r);
+    held.EndSheet(s);
+  }
+  held.EndChecks();
+}
+
+// The levels of the plain formulas not yet current, from their graph; the
+// held check, when given, is told of the records before. With the run's
+// threads, the formulas that read no formula are calculated as the graph
+// reads them: they stand first in the first level, `calculated` of them.
 TRecalcPlan::TLevels MakeLevels(TFormulaWorkbook* xls, const std::vector<TRecalcSheet>& sheets, int32_t grain,
-                                int32_t threads, const std::vector<TRecalcPlan::TListedRecords>* listed) {
+                                int32_t threads, IHeldFormulas* held, TRunThreads* run, size_t& calculated) {
+  calculated = 0;
   TRecalcPlan::TLevels made;
   made.Keepable = false;
-  if (!EnoughToShare(sheets, grain)) return made;
-  TLevelGraph graph(xls, sheets, listed);
+  if (!EnoughToShare(sheets, grain)) {
+    if (held != nullptr) CheckHeldEverywhere(sheets, *held);
+    return made;
+  }
+  TLevelGraph graph(xls, sheets);
+  graph.CheckHeldFormulas(held);
+  graph.CalculateFreeFormulas(run);
   const bool built = graph.Build(threads);
   made.Keepable = graph.Keepable();
   if (!built) return made;
-  const std::vector<std::vector<uint32_t>> levels = graph.Levels();
-  for (const std::vector<uint32_t>& level : levels) {
+  const TLevelGraph::TOrder levels = graph.Levels();
+  made.Starts = levels.Starts;
+  made.Formulas.reserve(levels.Nodes.size());
+  for (size_t l = 0; l + 1 < levels.Starts.size(); ++l) {
     int64_t weight = 0;
-    made.Levels.emplace_back();
-    made.Levels.back().reserve(level.size());
-    for (const uint32_t n : level) {
-      const TLevelNode& node = graph.Node(n);
-      weight += node.Weight;
-      made.Levels.back().push_back(TRecalcPlan::TLevels::TFormula{node.Record, node.Record->GetData(), node.Sheet});
+    // The first level's formulas calculated as read, then the rest of it.
+    for (const bool first : {true, false}) {
+      if (first && l != 0) continue;
+      for (size_t i = levels.Starts[l]; i < levels.Starts[l + 1]; ++i) {
+        const uint32_t n = levels.Nodes[i];
+        if (l == 0 && graph.Calculated(n) != first) continue;
+        const TLevelNode& node = graph.Node(n);
+        weight += node.Weight;
+        made.Formulas.push_back(TRecalcPlan::TLevels::TFormula{node.Record, node.Data, node.Sheet});
+        if (l == 0 && first) ++calculated;
+      }
     }
     made.Weights.push_back(weight);
   }
-  // Levels too light to share would only be calculated here in another
-  // order than the serial passes take; they are left to those.
-  made.Shared = std::any_of(made.Weights.begin(), made.Weights.end(), [&](int64_t weight) { return weight >= grain; });
-  if (made.Shared) {
-    made.Covered = graph.Covered(levels);
-  } else {
-    made.Levels.clear();
-    made.Weights.clear();
-  }
+  // Levels too light to share run on the calling thread, in their order: a
+  // formula's precedents are calculated before it as in the serial passes,
+  // without their walk of each formula's precedents.
+  made.Shared = !made.Formulas.empty();
+  if (made.Shared) made.Covered = graph.Covered(levels);
   return made;
 }
 
 }  // namespace
 
 int64_t TThreadedRecalc::Run(TFormulaWorkbook* xls, const std::vector<TRecalcSheet>& sheets, int32_t threads,
-                             int32_t grain, TRecalcPlan* plan) {
+                             int32_t grain, TRecalcPlan* plan, IHeldFormulas* held) {
   tLastStops = 0;
   TRecalcWork::TScope budget;
   TRecalcWork* const charged = TRecalcWork::Current();
   threads = std::max(1, threads);
   grain = std::max(1, grain);
   if (plan != nullptr) plan->FDone.assign(sheets.size(), false);
-  if (threads == 1) return 0;
   TRecalcPlan::TLevels made;
   const TRecalcPlan::TLevels* planned = plan != nullptr ? plan->FLevels.get() : nullptr;
   const bool fresh = planned == nullptr;
-  if (fresh) {
-    made = MakeLevels(xls, sheets, grain, threads, plan != nullptr ? &plan->FRecords : nullptr);
+  if (threads == 1) {
+    if (held != nullptr) CheckHeldEverywhere(sheets, *held);
+    return 0;
+  }
+  // The threads' shares: one criteria cache and one index of whole lookup
+  // entries for all of them (every cell a level reads is final before the
+  // level starts, so an index made by one thread holds for the others and
+  // the later levels), caches of its own for each.
+  TRunThreads run;
+  run.Xls = xls;
+  run.Sheets = &sheets;
+  run.Format = TDedoDivFormatSettings::ThreadFormat();
+  run.Charged = charged;
+  const auto criteria = std::make_shared<TCriteriaCache>();
+  const auto lookups = std::make_shared<TSharedLookupIndex>();
+  for (int32_t i = 0; i < threads; ++i) {
+    run.Slots.push_back(std::make_unique<TWorkerSlot>());
+    run.Slots.back()->Pass = std::make_unique<TRecalcCachePass>(&run.Slots.back()->Caches);
+    run.Slots.back()->Caches.Share(criteria, lookups);
+  }
+  // The first formulas of the first level that the graph calculated.
+  size_t calculated = 0;
+  if (!fresh) {
+    if (held != nullptr) CheckHeldEverywhere(sheets, *held);
+  } else {
+    made = MakeLevels(xls, sheets, grain, threads, held, &run, calculated);
     planned = &made;
   }
   // Levels made here are kept in the plan for the next run.
@@ -874,34 +1231,25 @@ int64_t TThreadedRecalc::Run(TFormulaWorkbook* xls, const std::vector<TRecalcShe
     plan->FLevels = std::make_unique<TRecalcPlan::TLevels>(std::move(made));
     planned = plan->FLevels.get();
   };
+  const auto stopped = [&] {
+    tLastStops = run.Stops.load();
+    return tLastStops != 0;
+  };
   if (!planned->Shared) {
     keep();
-    return 0;
+    stopped();
+    return run.Done.load();
   }
-  const std::vector<std::vector<TRecalcPlan::TLevels::TFormula>>& levels = planned->Levels;
+  const std::vector<TRecalcPlan::TLevels::TFormula>& formulas = planned->Formulas;
+  const std::vector<size_t>& starts = planned->Starts;
   const std::vector<int64_t>& weights = planned->Weights;
-
-  // One criteria cache and one index of whole lookup entries for all the
-  // threads: every cell a level reads is final before the level starts, so
-  // an index made by one thread holds for the others and the later levels.
-  const auto criteria = std::make_shared<TCriteriaCache>();
-  const auto lookups = std::make_shared<TSharedLookupIndex>();
-  std::vector<std::unique_ptr<TWorkerSlot>> slots;
-  for (int32_t i = 0; i < threads; ++i) {
-    slots.push_back(std::make_unique<TWorkerSlot>());
-    slots.back()->Pass = std::make_unique<TRecalcCachePass>(&slots.back()->Caches);
-    slots.back()->Caches.Share(criteria, lookups);
-  }
-  const std::shared_ptr<const TDedoDivFormatSettings> format = TDedoDivFormatSettings::ThreadFormat();
-  std::atomic<int64_t> done{0};
-  std::atomic<int64_t> stops{0};
   std::atomic<bool> failed{false};
   std::exception_ptr failure;
   std::mutex failureLock;
 
   // Calculates the formulas of `level` taken from `next` in chunks, on a
   // thread put on the level.
-  const auto work = [&](const std::vector<TRecalcPlan::TLevels::TFormula>& level, std::atomic<size_t>& next,
+  const auto work = [&](std::span<const TRecalcPlan::TLevels::TFormula> level, std::atomic<size_t>& next,
                         size_t chunk, TWorkerSlot& slot, TCalcState& calcState) {
     try {
       for (;;) {
@@ -910,12 +1258,18 @@ int64_t TThreadedRecalc::Run(TFormulaWorkbook* xls, const std::vector<TRecalcShe
         const size_t end = std::min(level.size(), start + chunk);
         // Counted for the chunk and added once: a counter all the threads
         // write for every formula moves its cache line between them.
-        int64_t calculated = 0, left = 0;
+        int64_t done = 0, left = 0;
         for (size_t i = start; i < end; ++i) {
-          // The records of a level lie apart in memory: the one a few
-          // places ahead is asked for now, so that its fetch overlaps the
-          // formulas before it.
-          if (i + kPrefetchAhead < end) __builtin_prefetch(level[i + kPrefetchAhead].Record);
+          // The records of a level and their tokens lie apart in memory:
+          // the ones a few places ahead are asked for now, so that their
+          // fetch overlaps the formulas before them. A list's tokens are
+          // asked for once its array has come, and that once the list has.
+          if (i + kPrefetchAhead < end) {
+            __builtin_prefetch(level[i + kPrefetchAhead].Record);
+            __builtin_prefetch(level[i + kPrefetchAhead].Data);
+          }
+          if (i + kPrefetchAhead / 2 < end) level[i + kPrefetchAhead / 2].Data->PrefetchArray();
+          if (i + 1 < end) level[i + 1].Data->PrefetchTokens();
           const TRecalcPlan::TLevels::TFormula& formula = level[i];
           // Tokens given to the record since the levels were made: what it
           // reads is not known here, so it is left to the serial passes.
@@ -923,22 +1277,10 @@ int64_t TThreadedRecalc::Run(TFormulaWorkbook* xls, const std::vector<TRecalcShe
             ++left;
             continue;
           }
-          const TRecalcSheet& sheet = sheets[size_t(formula.Sheet)];
-          calcState.Clear();
-          tOwnRecord = formula.Record;
-          try {
-            formula.Record->Recalc(sheet.Cells, xls, formula.Sheet + 1, calcState, TCalcStack::Create(),
-                                   sheet.Formulas->Get_CalcVer().Idx);
-            ++calculated;
-          } catch (const TLeftForSerial&) {
-            // What the thread's own caches read up to the stop may be half
-            // made; a shared index is only kept once whole.
-            slot.Caches.Reset();
-            ++left;
-          }
+          ++(CalculateHere(run, *formula.Record, formula.Sheet, slot, calcState) ? done : left);
         }
-        if (calculated != 0) done.fetch_add(calculated, std::memory_order_relaxed);
-        if (left != 0) stops.fetch_add(left, std::memory_order_relaxed);
+        if (done != 0) run.Done.fetch_add(done, std::memory_order_relaxed);
+        if (left != 0) run.Stops.fetch_add(left, std::memory_order_relaxed);
       }
     } catch (...) {
       std::lock_guard<std::mutex> lock(failureLock);
@@ -950,27 +1292,37 @@ int64_t TThreadedRecalc::Run(TFormulaWorkbook* xls, const std::vector<TRecalcShe
   {
     // The calling thread stays on the levels throughout; a worker joins one
     // level and ends with it.
-    TOnLevel onLevel(*slots[0], format, charged);
+    const std::vector<std::unique_ptr<TWorkerSlot>>& slots = run.Slots;
+    TOnLevel onLevel(*slots[0], run.Format, charged);
     TCalcState calcState;
-    for (size_t l = 0; l < levels.size(); ++l) {
-      const std::vector<TRecalcPlan::TLevels::TFormula>& level = levels[l];
+    // The threads a level is shared among.
+    const auto poolOf = [&](size_t l) {
+      const size_t size = starts[l + 1] - starts[l];
+      return weights[l] >= grain && threads > 1 && size > 1
+                 ? static_cast<int32_t>(std::min<int64_t>({int64_t{threads}, weights[l] / grain + 1, int64_t(size)}))
+                 : 1;
+    };
+    // Level l's formulas to calculate, up to the start of level last: the
+    // ones the graph calculated are passed over.
+    const auto formulasOf = [&](size_t l, size_t last) {
+      const size_t first = starts[l] + (l == 0 ? calculated : 0);
+      return std::span<const TRecalcPlan::TLevels::TFormula>(formulas.data() + first, starts[last] - first);
+    };
+    const size_t levelCount = weights.size();
+    for (size_t l = 0; l < levelCount;) {
+      const int32_t pool = poolOf(l);
       std::atomic<size_t> next{0};
-      const size_t size = level.size();
-      const int64_t weight = weights[l];
-      const int32_t pool =
-          weight >= grain && threads > 1 && size > 1
-              ? static_cast<int32_t>(std::min<int64_t>({int64_t{threads}, weight / grain + 1, int64_t(size)}))
-              : 1;
       if (pool > 1) {
+        const std::span<const TRecalcPlan::TLevels::TFormula> level = formulasOf(l, l + 1);
         // Chunks small enough to share the level out evenly, large enough
         // to keep the counter cold.
-        const size_t chunk = std::clamp<size_t>(size / (size_t(pool) * 8), 1, 256);
+        const size_t chunk = std::clamp<size_t>(level.size() / (size_t(pool) * 8), 1, 256);
         std::vector<std::jthread> workers;
-        workers.reserve(size_t(pool - 1));
-        for (int32_t w = 1; w < pool; ++w) {
+        if (!level.empty()) workers.reserve(size_t(pool - 1));
+        for (int32_t w = 1; w < pool && !level.empty(); ++w) {
           try {
             workers.emplace_back([&, w] {
-              TOnLevel workerOnLevel(*slots[size_t(w)], format, charged);
+              TOnLevel workerOnLevel(*slots[size_t(w)], run.Format, charged);
               TCalcState workerState;
               work(level, next, chunk, *slots[size_t(w)], workerState);
             });
@@ -979,19 +1331,24 @@ int64_t TThreadedRecalc::Run(TFormulaWorkbook* xls, const std::vector<TRecalcShe
           }
         }
         work(level, next, chunk, *slots[0], calcState);
+        ++l;
       } else {
-        work(level, next, size, *slots[0], calcState);
+        // This level and the light ones after it, one after the other here.
+        size_t last = l + 1;
+        while (last < levelCount && poolOf(last) == 1) ++last;
+        const std::span<const TRecalcPlan::TLevels::TFormula> formulasHere = formulasOf(l, last);
+        work(formulasHere, next, std::max<size_t>(1, formulasHere.size()), *slots[0], calcState);
+        l = last;
       }
       if (failed.load()) break;
     }
   }
-  tLastStops = stops.load();
   if (failure) std::rethrow_exception(failure);
   keep();
   // A run without stops calculated every formula of its levels.
-  if (plan != nullptr && tLastStops == 0)
+  if (plan != nullptr && !stopped())
     for (size_t s = 0; s < sheets.size() && s < planned->Covered.size(); ++s) plan->FDone[s] = planned->Covered[s];
-  return done.load();
+  return run.Done.load();
 }
 
 }  // namespace dedodiv

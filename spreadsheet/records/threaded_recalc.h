@@ -14,7 +14,10 @@
 // more than the highest level it reads), and each level is calculated at
 // once: by a small pool of threads when it holds enough formulas to pay for
 // them, else on the calling thread. A level starts when the one before has
-// ended, so a formula only ever reads results that are final.
+// ended, so a formula only ever reads results that are final. The threads
+// that read the formulas' tokens for the levels calculate the formulas that
+// read no formula as they go, while the tokens are at hand; the first level
+// then holds only the rest.
 //
 // Nothing shared is written while a level runs but the shared indexes: each
 // thread has its own pass caches (lookup, aggregate; dropped at the end),
@@ -38,6 +41,21 @@ class IRecordCells;
 class TFormulaWorkbook;
 class TFormulaCache;
 class TFormulaRecord;
+
+// The workbook's check for the formulas the engine holds at their results
+// as read, told of a sheet's records one at a time in list order: it marks
+// the ones it holds calculated in their sheet's pass.
+class IHeldFormulas {
+ public:
+  virtual ~IHeldFormulas() = default;
+  // A record of the (0-based) sheet, after the ones before it in its list.
+  virtual void Check(int32_t sheet, TFormulaRecord& record) = 0;
+  // The sheet's records have all been told.
+  virtual void EndSheet(int32_t sheet) = 0;
+  // Every sheet's records have been told, before any formula is calculated
+  // but those the check was not told of.
+  virtual void EndChecks() = 0;
+};
 
 // One sheet of the workbook, in sheet order.
 struct TRecalcSheet {
@@ -80,20 +98,6 @@ class TRecalcPlan {
   const std::vector<THeldRecord>& HeldRecords() const { return FHeldRecords; }
   void KeepHeld(bool held, std::vector<THeldRecord> records);
 
-  // The records of one sheet's formula list in list order, collected by a
-  // walk of the list (the one that finds the held formulas) for the graph
-  // of the same recalculation, which then reads this vector instead of
-  // following the list's links again. A sheet's records are read only while
-  // its list holds the changes stamp they were collected at; Check, Forget
-  // and ForgetRecords drop them all.
-  struct TListedRecords {
-    const TFormulaCache* Formulas = nullptr;
-    uint64_t Changes = 0;
-    std::vector<TFormulaRecord*> Records;
-  };
-  void KeepRecords(std::vector<TListedRecords> records) { FRecords = std::move(records); }
-  void ForgetRecords() { FRecords.clear(); }
-
   // Whether the last run calculated every formula of the (0-based) sheet,
   // so that the sheet's own pass would find nothing left to do.
   bool SheetDone(size_t sheet) const { return sheet < FDone.size() && FDone[sheet]; }
@@ -109,7 +113,6 @@ class TRecalcPlan {
   bool FHeldKnown = false;
   bool FHeld = false;
   std::vector<THeldRecord> FHeldRecords;
-  std::vector<TListedRecords> FRecords;
   std::unique_ptr<TLevels> FLevels;
   std::vector<bool> FDone;
 };
@@ -144,16 +147,22 @@ class TThreadedRecalc {
 
   // Calculates the plain formulas of every sheet not yet current in its
   // sheet's pass, on up to `threads` threads (the calling one included).
-  // Nothing is done on one thread, or when no level weighs `grain` (no
-  // graph is made for fewer than `grain` formulas, or 16 where the grain is
-  // larger): the serial passes calculate them all.
+  // With `held`, the formulas the engine holds are not marked yet: the run
+  // tells the check of every record whose tokens can hold what it looks
+  // for (every record, unless the graph of the levels is made: that reads
+  // the tokens of every formula once on the threads and finds the ones whose
+  // tokens cannot), in list order, before any formula is calculated.
+  // Nothing is done on one thread, or when no graph is made (for fewer than
+  // `grain` formulas, or 16 where the grain is larger): the serial passes
+  // calculate them all. A level lighter than `grain` is calculated on the
+  // calling thread.
   // Failures of the formulas become their results, as in the serial pass;
   // allocation failures are raised on the calling thread after the workers
   // have stopped. Returns how many formulas were calculated. With a plan,
   // the levels it holds are calculated (made and kept in it when it holds
   // none), and the plan says afterwards which sheets have nothing left.
   static int64_t Run(TFormulaWorkbook* xls, const std::vector<TRecalcSheet>& sheets, int32_t threads, int32_t grain,
-                     TRecalcPlan* plan = nullptr);
+                     TRecalcPlan* plan = nullptr, IHeldFormulas* held = nullptr);
 
   // Called by a formula record about to be calculated: on a worker thread
   // of a level, any record but the one the worker is calculating raises a

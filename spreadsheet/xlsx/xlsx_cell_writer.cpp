@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <memory>
 
 #include "spreadsheet/core/trace.h"
@@ -14,8 +15,10 @@
 #include "spreadsheet/package/open_xml_writer.h"
 #include "spreadsheet/recordbase/biff_string.h"
 #include "spreadsheet/records/row_records.h"
+#include "spreadsheet/records/sst.h"
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/value_text.h"
+#include "spreadsheet/values/zoz_utils.h"
 #include "spreadsheet/model/cell_metadata.h"
 #include "spreadsheet/xlsx/xlsx_cell_values.h"
 #include "spreadsheet/xlsx/xlsx_style_records.h"
@@ -36,6 +39,83 @@ struct DecimalText {
   }
   std::u16string_view View() const { return {Chars, Length}; }
 };
+
+// The markup of a plain cell built in one buffer, as the part writer would
+// write it element by element: <c r="A1" s="3" t="s"><v>12</v></c>, or
+// <c r="A1" s="3" /> for a cell without a value.
+class TPlainCellMarkup {
+ public:
+  void Append(std::u16string_view text) {
+    std::copy(text.begin(), text.end(), FChars + FLength);
+    FLength += text.size();
+  }
+  std::u16string_view View() const { return {FChars, FLength}; }
+
+ private:
+  // The reference, the style, the type and a number of 24 characters at most.
+  char16_t FChars[128];
+  size_t FLength = 0;
+};
+
+// The text of a number's "v" element, from a buffer on the stack, or
+// nothing when that needs the part writer's own conversion.
+std::u16string_view NumberText(double value, std::array<char16_t, 24>& text) {
+  if (value > -2147483648.0 && value < 2147483647.0 && value == static_cast<int64_t>(value)) {
+    const DecimalText digits(static_cast<int64_t>(value));
+    std::copy(digits.Chars, digits.Chars + digits.Length, text.begin());
+    return {text.data(), digits.Length};
+  }
+  return {text.data(), RoundtripNumberText(value, text)};
+}
+
+// The cell's markup when it is a number, a shared string or a cell without
+// a value, written as it stands, and true; false for any other cell, which
+// the value writers write. The element writers of the part writer cost more
+// than the markup of such a cell, which most cells of a workbook are.
+bool WritePlainCell(TOpenXmlWriter& w, std::u16string_view ref, const TCell& cell, const TXlsxSaveData& saveData) {
+  if (!w.DefaultNamespacePrefix.empty()) return false;
+  std::array<char16_t, 24> number;
+  std::u16string_view value;
+  bool shared = false;
+  if (cell.IsRK() || cell.IsNumber()) {
+    double d = 0;
+    cell.TryGetNumber(d);
+    // Numbers that are not finite or subnormal, and dates, have their own
+    // forms.
+    if (saveData.SaveNumbersAsDates || !std::isfinite(d) || ZozUtils::IsSubnormal(d)) return false;
+    value = NumberText(d, number);
+    if (value.empty()) return false;
+  } else if (const TCellRecord* record = cell.Get_AsCell()) {
+    if (record->Get_GetId() == TSSTEntry::RecordId) {
+      const DecimalText index(int64_t(static_cast<const TSSTEntry*>(record)->PosInTable));
+      std::copy(index.Chars, index.Chars + index.Length, number.begin());
+      value = std::u16string_view(number.data(), index.Length);
+      shared = true;
+    } else if (record->Get_GetId() != TBlankRecord::RecordId) {
+      return false;
+    }
+  } else {
+    return false;
+  }
+  TPlainCellMarkup markup;
+  markup.Append(u"<c r=\"");
+  markup.Append(ref);
+  markup.Append(u"\"");
+  if (const int32_t xf = cell.Get_XF(); xf != 0) {
+    markup.Append(u" s=\"");
+    markup.Append(DecimalText(xf).View());
+    markup.Append(u"\"");
+  }
+  if (value.empty()) {
+    markup.Append(u" />");
+  } else {
+    markup.Append(shared ? u" t=\"s\"><v>" : u"><v>");
+    markup.Append(value);
+    markup.Append(u"</v></c>");
+  }
+  w.WriteRaw(markup.View());
+  return true;
+}
 
 }  // namespace
 
@@ -59,13 +139,9 @@ void TXlsxValueWriter::WriteElement(const UString& name, const UString& text) {
 void TXlsxValueWriter::WriteElement(const UString& name, double value) {
   // Whole numbers and numbers of up to 15 significant digits are written
   // from a buffer on the stack, in the text the part writer would give them.
-  if (value > -2147483648.0 && value < 2147483647.0 && value == static_cast<int64_t>(value)) {
-    FWriter.WriteElement(name, DecimalText(static_cast<int64_t>(value)).View(), false);
-    return;
-  }
   std::array<char16_t, 24> text;
-  if (const size_t length = RoundtripNumberText(value, text)) {
-    FWriter.WriteElement(name, std::u16string_view(text.data(), length), false);
+  if (const std::u16string_view digits = NumberText(value, text); !digits.empty()) {
+    FWriter.WriteElement(name, digits, false);
     return;
   }
   FWriter.WriteElement(name, value);
@@ -119,7 +195,6 @@ void TXlsxCellWriter::WriteCells(TOpenXmlWriter& w, int32_t Row, std::span<const
 void TXlsxCellWriter::WriteCell(TOpenXmlWriter& w, int32_t Row, const TCell& Cell, const TCellList* CellList,
                                 bool Dates1904, std::span<const bool> FormatHasDate, bool ConvertIndexedColorsToRGB,
                                 const TXlsxCellMetadataList* Metadata) {
-  w.WriteStartElement(u"c");
   // The reference: column letters and the 1-based row, built in place.
   static constexpr char16_t Letters[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ";
   char16_t ref[32];
@@ -130,20 +205,22 @@ void TXlsxCellWriter::WriteCell(TOpenXmlWriter& w, int32_t Row, const TCell& Cel
   while (cn > 0) ref[n++] = col[--cn];
   const DecimalText rowText(int64_t(Row) + 1);
   for (size_t i = 0; i < rowText.Length; ++i) ref[n++] = rowText.Chars[i];
-  w.WriteAtt(u"r", std::u16string_view(ref, n));
 
   const int32_t xf = Cell.Get_XF();
-  if (xf != 0) w.WriteAtt(u"s", xf);
-  if (Metadata != nullptr) {
-    if (const TXlsxCellMetadataRef* ref = Metadata->Find(Row, Cell.Get_Col())) {
-      if (ref->Cm != 0) w.WriteAtt(u"cm", DecimalText(ref->Cm).View());
-      if (ref->Vm != 0) w.WriteAtt(u"vm", DecimalText(ref->Vm).View());
-    }
-  }
+  const TXlsxCellMetadataRef* metadata = Metadata != nullptr ? Metadata->Find(Row, Cell.Get_Col()) : nullptr;
   TXlsxSaveData saveData;
   saveData.Dates1904 = Dates1904;
   saveData.ConvertIndexedColorsToRGB = ConvertIndexedColorsToRGB;
   saveData.SaveNumbersAsDates = xf > 0 && size_t(xf) < FormatHasDate.size() && FormatHasDate[size_t(xf)];
+  if (metadata == nullptr && WritePlainCell(w, std::u16string_view(ref, n), Cell, saveData)) return;
+
+  w.WriteStartElement(u"c");
+  w.WriteAtt(u"r", std::u16string_view(ref, n));
+  if (xf != 0) w.WriteAtt(u"s", xf);
+  if (metadata != nullptr) {
+    if (metadata->Cm != 0) w.WriteAtt(u"cm", DecimalText(metadata->Cm).View());
+    if (metadata->Vm != 0) w.WriteAtt(u"vm", DecimalText(metadata->Vm).View());
+  }
   TXlsxValueWriter values(w);
   WriteCellValue(values, Cell, CellList, saveData);
   if (saveData.NotFiniteWritten && TDedoDivTrace::Get_HasListeners())

@@ -2,15 +2,17 @@
 // formula: books made like the bench books (at small sizes), a book of
 // formulas that must stay serial beside plain ones (names, INDIRECT, OFFSET,
 // other sheets, a cycle, SUMIF with a short sum range), lookups and
-// conditional aggregates over columns of formulas (their indexes shared), and
-// the function and corpus workbooks. Grain 1 puts every level on the
-// threads, so the small books take the threaded path throughout.
+// conditional aggregates over columns of formulas (their indexes shared),
+// held formulas beside add-in functions, and the function and corpus
+// workbooks. Grain 1 puts every level on the threads, so the small books
+// take the threaded path throughout.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,10 +21,13 @@
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/streams.h"
+#include "spreadsheet/core/trace.h"
+#include "spreadsheet/formula/user_defined_function.h"
 #include "spreadsheet/records/threaded_recalc.h"
 #include "spreadsheet/values/cell_value.h"
 #include "spreadsheet/values/formula_contents.h"
 #include "tests/spreadsheet/api/excel_file_test_support.h"
+#include "support/trace_capture.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -64,22 +69,8 @@ class TThreadSettings {
   int32_t FThreads, FGrain;
 };
 
-// Recalculates on one thread (unless the caller just did, with this grain)
-// and then on `threads`; every formula must give the same result, and no
-// worker may have met a formula its tokens did not name (which would leave it
-// serial). Returns the number compared.
-size_t ExpectSameOnThreads(DAziZada& xls, const std::string& what, int32_t threads, int32_t grain,
-                           bool expectNoStops = true, bool recalculatedOnOne = false) {
-  std::vector<TResult> serial;
-  {
-    const TThreadSettings one(1, grain);
-    if (!recalculatedOnOne) xls.Recalc(true);
-    serial = Results(xls);
-  }
-  const TThreadSettings several(threads, grain);
-  xls.Recalc(true);
-  if (expectNoStops) EXPECT_EQ(TThreadedRecalc::LastStops(), 0) << what;
-  const std::vector<TResult> threaded = Results(xls);
+void ExpectSameResults(const std::vector<TResult>& serial, const std::vector<TResult>& threaded,
+                       const std::string& what, int32_t threads) {
   EXPECT_EQ(serial.size(), threaded.size()) << what;
   for (size_t i = 0; i < std::min(serial.size(), threaded.size()); ++i) {
     const TResult& a = serial[i];
@@ -88,6 +79,33 @@ size_t ExpectSameOnThreads(DAziZada& xls, const std::string& what, int32_t threa
         << what << " sheet " << a.Sheet << " R" << a.Row << "C" << a.Col << ": one thread "
         << platform::Utf16ToUtf8(a.Value.ToString()) << ", " << threads << " threads "
         << platform::Utf16ToUtf8(b.Value.ToString());
+  }
+}
+
+// Recalculates on one thread (unless the caller just did, with this grain)
+// and then twice on `threads`: first with everything worked out afresh (the
+// formulas the engine holds found by the threads' walk of the tokens), then
+// with what that run kept; every formula must give the same result each
+// time, and no worker may have met a formula its tokens did not name (which
+// would leave it serial). Returns the number compared.
+size_t ExpectSameOnThreads(DAziZada& xls, const std::string& what, int32_t threads, int32_t grain,
+                           bool expectNoStops = true, bool recalculatedOnOne = false) {
+  std::vector<TResult> serial;
+  bool owed = false;
+  {
+    const TThreadSettings one(1, grain);
+    if (!recalculatedOnOne) xls.Recalc(true);
+    serial = Results(xls);
+    owed = xls.Get_NeedsRecalc();
+  }
+  const TThreadSettings several(threads, grain);
+  for (const char* run : {"afresh", "as kept"}) {
+    // Told of a change, the workbook forgets what the last one worked out.
+    if (run[0] == 'a') xls.Set_NeedsRecalc(owed);
+    xls.Recalc(true);
+    if (expectNoStops) EXPECT_EQ(TThreadedRecalc::LastStops(), 0) << what << ", " << run;
+    EXPECT_EQ(xls.Get_NeedsRecalc(), owed) << what << ", " << run;
+    ExpectSameResults(serial, Results(xls), what + ", " + run, threads);
   }
   return serial.size();
 }
@@ -361,6 +379,42 @@ TEST(RecalcThreads, FormulasThatMustStaySerialGiveTheSameResultsBesidePlainOnes)
   EXPECT_DOUBLE_EQ(api_test::FormulaNumber(xls, 1, 2, 2), 10);
 }
 
+// Formulas the engine cannot calculate keep the results their files carry
+// (a function it lacks, a link to a workbook that is not open, a formula
+// that did not parse and reads as #REF!), and the workbook owes the
+// recalculation, when the threads' first run finds them as the walk of the
+// serial path does.
+TEST(RecalcThreads, HeldFormulasAreFoundOnTheThreadsAsOnOne) {
+  const std::filesystem::path fixtures(MARKVANE_FIXTURES);
+  for (const std::filesystem::path& file :
+       {fixtures / "functions" / "unknown_functions_libreoffice.xlsx", fixtures / ".." / "corpus" / "poi" / "bug67784.xlsx",
+        fixtures / "kept_content" / "bad_formulas.xlsx"}) {
+    const std::string what = file.filename().string();
+    std::vector<TResult> serial;
+    {
+      DAziZada xls;
+      xls.Open(platform::Utf8ToUtf16(file.string()));
+      const TThreadSettings one(1, 1);
+      xls.Recalc(true);
+      EXPECT_TRUE(xls.Get_NeedsRecalc()) << what;
+      serial = Results(xls);
+    }
+    DAziZada xls;
+    xls.Open(platform::Utf8ToUtf16(file.string()));
+    const TThreadSettings several(4, 1);
+    xls.Recalc(true);
+    EXPECT_TRUE(xls.Get_NeedsRecalc()) << what;
+    ExpectSameResults(serial, Results(xls), what, 4);
+  }
+  // FORECAST keeps LibreOffice's 10.75; ERF its 0.5205.
+  DAziZada xls;
+  xls.Open(platform::Utf8ToUtf16((fixtures / "functions" / "unknown_functions_libreoffice.xlsx").string()));
+  const TThreadSettings several(4, 1);
+  xls.Recalc(true);
+  EXPECT_DOUBLE_EQ(api_test::FormulaNumber(xls, 1, 1, 2), 10.75);
+  EXPECT_NEAR(api_test::FormulaNumber(xls, 1, 4, 2), 0.520499877813047, 1e-12);
+}
+
 // Functions that move their reference (OFFSET: the formula may read any
 // cell of the sheets its references name, so it follows every formula there,
 // and a sheet of its own formulas leaves it serial), the working-day
@@ -423,6 +477,89 @@ TEST(RecalcThreads, MovingReferencesAndWorkingDaysGiveTheSameResultsOnThreads) {
   EXPECT_DOUBLE_EQ(api_test::FormulaNumber(xls, 2, 1, 5), 5);
   EXPECT_DOUBLE_EQ(api_test::FormulaNumber(xls, 2, 1, 4), 5);
   EXPECT_DOUBLE_EQ(api_test::FormulaNumber(xls, 2, 1, 7), 4);  // 0 months and 4 days by "yd"
+}
+
+// An add-in function of the user can be removed or registered again without
+// a change to the formulas: a workbook calling one keeps nothing of what a
+// recalculation found out about the formulas the engine holds (here one
+// calling VDB, which the trace names each time it is found), and the calls
+// follow the registration. A workbook calling only the library's own add-in
+// functions keeps it: a later recalculation finds nothing again. Either
+// way several threads give what one thread gives, first and later.
+TEST(RecalcThreads, HeldFormulasAreKeptBesideTheLibrarysOwnAddinsAlone) {
+  class TTimes final : public TUserDefinedFunction {
+   public:
+    explicit TTimes(double factor) : TUserDefinedFunction(u"TIMES", u"TIMES"), FFactor(factor) {}
+    TFormulaValue Evaluate(const TUdfEventArgs&, const std::vector<TFormulaValue>& values) override {
+      if (values.size() != 1 || !values[0].IsNumber()) return TFormulaValue(TZozFormulaErrorValue::ErrValue);
+      return TFormulaValue(values[0].AsNumber() * FFactor);
+    }
+
+   private:
+    double FFactor;
+  };
+  const auto registerTimes = [](DAziZada& xls, double factor) {
+    xls.AddUserDefinedFunction(TUserDefinedFunctionScope::Local, TUserDefinedFunctionLocation::External,
+                               std::make_unique<TTimes>(factor));
+  };
+  const int32_t rows = 300;
+  for (const bool userAddin : {false, true}) {
+    const std::string book = userAddin ? "a user's add-in" : "the library's own add-ins";
+    // The results of each step on one thread, then compared on four.
+    std::vector<std::vector<TResult>> serial;
+    for (const int32_t threads : {1, 4}) {
+      const std::string what = book + ", " + std::to_string(threads) + " threads";
+      DAziZada xls;
+      xls.NewFile(1);
+      if (userAddin) registerTimes(xls, 3);
+      for (int32_t r = 1; r <= rows; ++r) {
+        const std::string n = std::to_string(r);
+        xls.SetCellValue(r, 1, 45000.0 + (r * 37) % 200, -1);
+        xls.SetCellValue(r, 2, Formula(U("=A" + n + "+MOD(ROW(),40)").c_str()), -1);
+        xls.SetCellValue(r, 3, Formula(U("=NETWORKDAYS(A" + n + ",B" + n + ")").c_str()), -1);
+        xls.SetCellValue(r, 4, Formula(U(userAddin ? "=TIMES(A" + n + "*1)+1" : "=C" + n + "*2").c_str()), -1);
+        xls.SetCellValue(r, 5, Formula(U("=D" + n + "+C" + n).c_str()), -1);
+      }
+      xls.SetCellValue(rows + 1, 1, Formula(u"=VDB(2400,300,10,0,1)"), -1);
+      AsFromAFile(xls);
+      const TThreadSettings settings(threads, 1);
+      size_t step = 0;
+      // Recalculates, compares with one thread and answers whether the held
+      // formula was found again and whether the workbook still owes a
+      // recalculation.
+      const auto recalc = [&](const std::string& when, bool& found) {
+        found = false;
+        {
+          testing_support::TTraceCapture trace([&](TDedoDivErrorInfo& e) {
+            if (e.Get_Message().find(u"they call VDB") != std::u16string::npos) found = true;
+          });
+          xls.Recalc(true);
+        }
+        if (threads > 1) EXPECT_EQ(TThreadedRecalc::LastStops(), 0) << what << ", " << when;
+        if (threads == 1) serial.push_back(Results(xls));
+        else if (step < serial.size()) ExpectSameResults(serial[step], Results(xls), what + ", " + when, threads);
+        ++step;
+        return xls.Get_NeedsRecalc();
+      };
+      bool found = false;
+      EXPECT_TRUE(recalc("first", found)) << what;
+      EXPECT_TRUE(found) << what << ", first";
+      EXPECT_DOUBLE_EQ(api_test::FormulaNumber(xls, 1, 2, 3), 2) << what;  // 45074 to 45076, Sunday to Tuesday
+      EXPECT_TRUE(recalc("later", found)) << what;
+      EXPECT_EQ(found, userAddin) << what << ", later";
+      if (!userAddin) continue;
+      EXPECT_DOUBLE_EQ(api_test::FormulaNumber(xls, 1, 2, 4), 45074.0 * 3 + 1) << what;
+      // Without the function its calls keep their results; with another
+      // one of its name they call that one.
+      EXPECT_TRUE(xls.RemoveUserDefinedFunction(TUserDefinedFunctionScope::Local, u"TIMES"));
+      EXPECT_TRUE(recalc("the add-in removed", found)) << what;
+      EXPECT_DOUBLE_EQ(api_test::FormulaNumber(xls, 1, 2, 4), 45074.0 * 3 + 1) << what;
+      registerTimes(xls, 4);
+      EXPECT_TRUE(recalc("the add-in registered again", found)) << what;
+      EXPECT_TRUE(found) << what;
+      EXPECT_DOUBLE_EQ(api_test::FormulaNumber(xls, 1, 2, 4), 45074.0 * 4 + 1) << what;
+    }
+  }
 }
 
 // A suite of its own: the corpus alone takes minutes in the sanitizer build, and

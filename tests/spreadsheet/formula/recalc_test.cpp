@@ -307,6 +307,16 @@ TEST(FormulaCacheTest, PassNumbersWrapAndClearEveryMark) {
   EXPECT_EQ(r.Recalculated(), 0);
 }
 
+// The rows of the list's records through its links, and through its vector,
+// which must hold the same records in the same order after every change.
+std::vector<int32_t> ListedRows(const TFormulaCache& cache) {
+  std::vector<int32_t> linked, vector;
+  for (TFormulaRecord* r = cache.FirstFormula(); r; r = r->Next) linked.push_back(r->Row());
+  for (TFormulaRecord* r : cache.Records()) vector.push_back(r->Row());
+  EXPECT_EQ(vector, linked);
+  return linked;
+}
+
 TEST(FormulaCacheTest, TheListKeepsItsEndsAndRefusesStrangers) {
   TRecalcBook book;
   TFormulaRecord& a = book.Formula(0, 0, {Num(1)});
@@ -314,18 +324,20 @@ TEST(FormulaCacheTest, TheListKeepsItsEndsAndRefusesStrangers) {
   book.Cache.Remove(&a);
   EXPECT_EQ(book.Cache.FirstFormula(), nullptr);
   EXPECT_EQ(book.Cache.LastFormula(), nullptr);
+  EXPECT_EQ(ListedRows(book.Cache), std::vector<int32_t>{});
   TFormulaRecord& b = book.Formula(1, 0, {Num(1)});
   TFormulaRecord& c = book.Formula(2, 0, {Num(1)});
   book.Cache.Add(&b);  // already there: ignored
+  EXPECT_EQ(ListedRows(book.Cache), (std::vector<int32_t>{1, 2}));
   book.Cache.Remove(&b);
   EXPECT_EQ(book.Cache.FirstFormula(), &c);
   EXPECT_EQ(c.Prev, nullptr);
   EXPECT_THROW(book.Cache.Remove(&a), EDedoDivException);
   book.Cache.Add(&a);
+  EXPECT_EQ(ListedRows(book.Cache), (std::vector<int32_t>{2, 0}));
+  // Added after the vector was made again from the links.
   book.Cache.Add(&b);
-  std::vector<int32_t> rows;
-  for (TFormulaRecord* r = book.Cache.FirstFormula(); r; r = r->Next) rows.push_back(r->Row());
-  EXPECT_EQ(rows, (std::vector<int32_t>{2, 0, 1}));
+  EXPECT_EQ(ListedRows(book.Cache), (std::vector<int32_t>{2, 0, 1}));
 }
 
 } }  // namespace

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <vector>
 
 #include "spreadsheet/recordbase/biff_string.h"
@@ -96,20 +97,47 @@ TEST(XlsxCellWriter, NumbersTakeThePartWritersTextAtEveryMagnitude) {
       values.insert(values.end(), {v, std::nextafter(v, 0.0), std::nextafter(v, 1e300)});
     }
   for (size_t i = 0, count = values.size(); i < count; ++i) values.push_back(-values[i]);
-  Cells cells;
+  // Held by NUMBER records, and in the cell entries as RK numbers or
+  // doubles, which are written as plain markup.
+  Cells records, entries;
   std::string expected;
   for (size_t i = 0; i < values.size(); ++i) {
-    cells.Add(TCell::Create(int32_t(i), 0, std::make_unique<TNumberRecord>(values[i])));
+    records.Add(TCell::Create(int32_t(i), 0, std::make_unique<TNumberRecord>(values[i])));
+    entries.Add(TCell::CreateNumber(int32_t(i), 0, values[i]));
     Fragment f;
     f.W().WriteElement(u"v", values[i]);
     expected += f.Inner();
   }
   TRowRecord row(255, true);
-  const std::string written = Row(&row, cells.List);
-  std::string texts;
-  for (size_t at = written.find("<v>"); at != std::string::npos; at = written.find("<v>", at + 1))
-    texts += written.substr(at, written.find("</v>", at) + 4 - at);
-  EXPECT_EQ(texts, expected);
+  for (const Cells* cells : {&records, &entries}) {
+    const std::string written = Row(&row, cells->List);
+    std::string texts;
+    for (size_t at = written.find("<v>"); at != std::string::npos; at = written.find("<v>", at + 1))
+      texts += written.substr(at, written.find("</v>", at) + 4 - at);
+    EXPECT_EQ(texts, expected) << (cells == &records ? "records" : "entries");
+  }
+}
+
+// Numbers held in the cell entries, written as plain markup, come out as
+// the same numbers held by NUMBER records, which the value writers write:
+// with and without a format, under a format that shows dates (in the date
+// range and outside it), subnormal, not finite (#NUM!, with its trace).
+TEST(XlsxCellWriter, NumbersInTheCellEntriesAreWrittenAsNumberRecordsAre) {
+  const double subnormal = std::numeric_limits<double>::denorm_min() * 3;
+  const struct {
+    int32_t Xf;
+    double Value;
+  } cases[] = {{0, 1.5},      {3, 45000.25}, {3, -1.5},     {2, 7},         {0, -0.0},     {1, 1e300},
+               {0, 0.1 + 0.2}, {2, subnormal}, {0, -subnormal}, {0, HUGE_VAL}, {3, 3e6},     {65535, 12}};
+  const bool hasDate[] = {false, false, false, true};
+  for (const auto& c : cases) {
+    Cells record, entry;
+    record.Add(TCell::Create(5, c.Xf, std::make_unique<TNumberRecord>(c.Value)));
+    entry.Add(TCell::CreateNumber(5, c.Xf, c.Value));
+    TRowRecord row(255, true);
+    EXPECT_EQ(Row(&row, entry.List, 6, 255, hasDate), Row(&row, record.List, 6, 255, hasDate))
+        << "xf " << c.Xf << ", " << c.Value;
+  }
 }
 
 TEST(XlsxCellWriter, SharedStringCellsWriteTheirIndex) {

@@ -5,12 +5,17 @@
 // A formula is plain when everything it reads is known from its tokens:
 // cell and range references into this workbook (on its own sheet or on
 // others), literals, operators other than the range operator, and functions
-// of a fixed list whose results depend on their arguments alone. Names,
-// INDIRECT, OFFSET, volatile functions, structured references, array and
-// table formulas, dynamic arrays, formulas with what-if data, a formula too
-// long to nest safely on a worker's stack and every formula on a reference
-// cycle are left to the serial passes, and so is every formula that reads
-// one of them. The plain formulas are put in levels (a formula's level is one
+// of a fixed list whose results depend on their arguments alone, the
+// library's own add-in functions that read nothing but their parameters
+// (NETWORKDAYS, WORKDAY and their .INTL forms, called through an add-in name
+// no defined name hides), and OFFSET where it can read no formula left to
+// calculate (it then follows every formula of the sheets its references
+// name; on its own sheet, or where those sheets hold more than 64 formulas,
+// it stays serial). Other names, INDIRECT, the other volatile functions,
+// structured references, array and table formulas, dynamic arrays, formulas
+// with what-if data, a formula too long to nest safely on a worker's stack
+// and every formula on a reference cycle are left to the serial passes, and
+// so is every formula that reads one of them. The plain formulas are put in levels (a formula's level is one
 // more than the highest level it reads), and each level is calculated at
 // once: by a small pool of threads when it holds enough formulas to pay for
 // them, else on the calling thread. A level starts when the one before has

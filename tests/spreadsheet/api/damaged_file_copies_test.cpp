@@ -48,20 +48,12 @@ namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
 
 using api_test::MessageOf;
+using api_test::OpenBytes;
+using api_test::Saved;
 using api_test::Reopened;
 using xlsx_test::MainNsText;
 using xlsx_test::RelNsText;
 using xlsx_test::TMiniPackage;
-
-std::vector<uint8_t> Saved(DAziZada& xls, TFileFormats format) {
-  TMemoryStream out;
-  xls.Save(out, format);
-  return out.Data();
-}
-
-void OpenBytes(DAziZada& xls, const std::vector<uint8_t>& bytes, TFileFormats format) {
-  xls.Open(*TMemoryStream_Create(bytes), format);
-}
 
 TCellValue Cell(DAziZada& xls, int32_t sheet, int32_t row, int32_t col) {
   int32_t xf = -1;

@@ -55,6 +55,18 @@ inline std::unique_ptr<DAziZada> Reopened(DAziZada& xls, TFileFormats format) {
   return copy;
 }
 
+// The bytes of the workbook saved in the format, and a workbook opened from
+// such bytes.
+inline std::vector<uint8_t> Saved(DAziZada& xls, TFileFormats format) {
+  TMemoryStream out;
+  xls.Save(out, format);
+  return out.Data();
+}
+
+inline void OpenBytes(DAziZada& xls, const std::vector<uint8_t>& bytes, TFileFormats format) {
+  xls.Open(*TMemoryStream_Create(bytes), format);
+}
+
 // The message of the library exception f raises; empty when it raises none.
 template <class F>
 std::string MessageOf(F&& f) {

@@ -31,19 +31,11 @@ namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
 
 using api_test::MessageOf;
+using api_test::OpenBytes;
+using api_test::Saved;
 using xlsx_test::MainNsText;
 using xlsx_test::RelNsText;
 using xlsx_test::TMiniPackage;
-
-std::vector<uint8_t> Saved(DAziZada& xls, TFileFormats format) {
-  TMemoryStream out;
-  xls.Save(out, format);
-  return out.Data();
-}
-
-void OpenBytes(DAziZada& xls, const std::vector<uint8_t>& bytes, TFileFormats format) {
-  xls.Open(*TMemoryStream_Create(bytes), format);
-}
 
 size_t CountWith(const std::vector<std::u16string>& messages, std::u16string_view part) {
   size_t n = 0;

@@ -21,6 +21,26 @@ constexpr int32_t kEntriesPerSector = 128;  // 512-byte sectors of 32-bit entrie
 [[noreturn]] void EofReached(int64_t missing) { XlsMessages::ThrowException(TXlsErr::ErrEofReached, {missing}); }
 [[noreturn]] void IndexOutOfBounds() { throw EArgumentOutOfRangeException(u"Index out of bounds"); }
 
+// Visits every entry of the sibling tree from `first`, right before left,
+// until `stop` says so: the entry it stopped at, or -1. A link out of the
+// directory or back to an entry already met is invalid.
+template <class F>
+int32_t WalkSiblings(const TDirEntryList& dirs, int32_t first, F&& stop) {
+  std::vector<bool> seen(dirs.size(), false);
+  std::vector<int32_t> pending{first};
+  while (!pending.empty()) {
+    const int32_t at = pending.back();
+    pending.pop_back();
+    if (at < 0) continue;
+    if (size_t(at) >= dirs.size() || seen[size_t(at)]) Invalid();
+    seen[size_t(at)] = true;
+    if (stop(at)) return at;
+    pending.push_back(dirs[size_t(at)].LeftSid);
+    pending.push_back(dirs[size_t(at)].RightSid);
+  }
+  return -1;
+}
+
 // Reads the 512 bytes of a table sector (FAT, DIFAT, MiniFAT, directory).
 // A sector that starts past the end of the file raises; the missing tail of
 // a cut last sector reads as free entries.
@@ -339,36 +359,16 @@ int32_t TOle2File::FindChild(const TDirEntryList& dirs, int32_t first, const USt
     sid = c < 0 ? dirs[size_t(sid)].LeftSid : dirs[size_t(sid)].RightSid;
   }
   // A tree out of order (some writers link siblings as a list) is searched
-  // whole, right before left.
-  std::fill(seen.begin(), seen.end(), false);
-  std::vector<int32_t> pending{first};
-  while (!pending.empty()) {
-    const int32_t at = pending.back();
-    pending.pop_back();
-    if (at < 0) continue;
-    if (size_t(at) >= dirs.size() || seen[size_t(at)]) Invalid();
-    seen[size_t(at)] = true;
-    if (CompareEntryNames(name, dirs[size_t(at)].Name) == 0) return at;
-    pending.push_back(dirs[size_t(at)].LeftSid);
-    pending.push_back(dirs[size_t(at)].RightSid);
-  }
-  return -1;
+  // whole.
+  return WalkSiblings(dirs, first, [&](int32_t at) { return CompareEntryNames(name, dirs[size_t(at)].Name) == 0; });
 }
 
 std::vector<int32_t> TOle2File::SiblingsNamedLike(const TDirEntryList& dirs, int32_t first, int32_t sid) {
   std::vector<int32_t> found;
-  std::vector<bool> seen(dirs.size(), false);
-  std::vector<int32_t> pending{first};
-  while (!pending.empty()) {
-    const int32_t at = pending.back();
-    pending.pop_back();
-    if (at < 0) continue;
-    if (size_t(at) >= dirs.size() || seen[size_t(at)]) Invalid();
-    seen[size_t(at)] = true;
+  WalkSiblings(dirs, first, [&](int32_t at) {
     if (at != sid && CompareEntryNames(dirs[size_t(sid)].Name, dirs[size_t(at)].Name) == 0) found.push_back(at);
-    pending.push_back(dirs[size_t(at)].RightSid);
-    pending.push_back(dirs[size_t(at)].LeftSid);
-  }
+    return false;
+  });
   std::sort(found.begin(), found.end());
   return found;
 }

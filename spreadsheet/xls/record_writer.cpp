@@ -16,7 +16,11 @@
 #include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/formula/table_ref_areas.h"
 #include "spreadsheet/model/cell_list.h"
+#include "spreadsheet/condfmt/cond_fmt_store.h"
 #include "spreadsheet/model/data_validation.h"
+#include "spreadsheet/model/excel_table.h"
+#include "spreadsheet/model/hyperlinks.h"
+#include "spreadsheet/model/merged_cells.h"
 #include "spreadsheet/model/note_links.h"
 #include "spreadsheet/model/notes.h"
 #include "spreadsheet/model/sheet.h"
@@ -33,6 +37,7 @@
 #include "spreadsheet/drawing/shape_properties.h"
 #include "spreadsheet/objects/client_data.h"
 #include "spreadsheet/objects/drawing_group.h"
+#include "spreadsheet/objects/kept_drawings.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/row_records.h"
@@ -288,6 +293,38 @@ void TXlsRecordWriter::SaveRange(IDataStream& dataStream, TSaveData& saveData, i
   if (areas) areas->TraceUnresolved();
 }
 
+// A worksheet in the Pocket Excel form holds its cells, columns, rows and
+// first window only: what else the sheet holds is named, kind by kind, in
+// one trace entry, so that nothing is left out of the copy untold.
+static void TracePxlLeftOut(const TSheet& sheet, const UString& sheetName) {
+  if (!TDedoDivTrace::Get_HasListeners()) return;
+  std::vector<UString> kinds;
+  const int32_t notes = sheet.Notes ? sheet.Notes->Count() : 0;
+  if (notes > 0) kinds.push_back(u"notes");
+  // An .xls sheet's notes stand in its drawing as objects of their own.
+  const TDrawing* drawing = sheet.Notes ? sheet.Notes->Drawing.get() : nullptr;
+  const bool objects = (drawing && drawing->Get_ObjectCount() > notes) ||
+                       (sheet.KeptDrawings && !sheet.KeptDrawings->Items.empty());
+  if (objects) kinds.push_back(u"drawing objects (pictures, charts, shapes or controls)");
+  if (sheet.XlsxConditionalFormats && sheet.XlsxConditionalFormats->Count() > 0)
+    kinds.push_back(u"conditional formats");
+  if ((sheet.DataValidation && sheet.DataValidation->Count() > 0) || sheet.XlsxValidations)
+    kinds.push_back(u"validations");
+  if (sheet.HLinks && sheet.HLinks->Count() > 0) kinds.push_back(u"hyperlinks");
+  if (sheet.MergedCells && !sheet.MergedCells->IsEmpty()) kinds.push_back(u"merged cells");
+  if (sheet.XlsxTables && sheet.XlsxTables->Count() > 0) kinds.push_back(u"Excel tables");
+  if (sheet.HasAutoFilter()) kinds.push_back(u"an autofilter");
+  if (kinds.empty()) return;
+  UString list;
+  for (size_t i = 0; i < kinds.size(); ++i)
+    list += (i == 0 ? UString() : i + 1 == kinds.size() ? UString(u" and ") : UString(u", ")) + kinds[i];
+  TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+      TDedoDivError::PxlDataDropped,
+      StringFormatInvariant(u"The sheet \"{0}\" holds {1}, which a Pocket Excel file has no place for: they were "
+                            u"left out of it.",
+                            {sheetName, list})));
+}
+
 void TXlsRecordWriter::SavePxl(TPxlStream& pxlStream) {
   FWorkbook.CheckSheetCount();
   FWorkbook.FixSheets();
@@ -320,6 +357,8 @@ void TXlsRecordWriter::SavePxl(TPxlStream& pxlStream) {
         u"The workbook has {0} cell formats and {1} fonts, and a Pocket Excel file holds at most 65535 of each: it "
         u"cannot be saved as one.",
         {IntToString(formats), IntToString(fonts)}));
+  for (int32_t i = 0; i < FSheets->Count(); ++i)
+    if (positions[size_t(i)] >= 0) TracePxlLeftOut(FSheets->Item(i), FGlobals->GetSheetName(i));
   SavePxlGlobals(*FGlobals, pxlStream, saveData);
   for (int32_t i = 0; i < FSheets->Count(); ++i) SavePxlSheet(FSheets->Item(i), pxlStream, saveData);
 }

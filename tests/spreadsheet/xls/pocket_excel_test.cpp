@@ -536,6 +536,48 @@ TEST(PocketExcelSave, NamesAndReferencesPastAChartSheetKeepTheirSheet) {
   EXPECT_EQ(api_test::FormulaNumber(copy, 2, 2, 1), 30.0);
 }
 
+// The format holds a worksheet's cells, columns, rows and first window only:
+// what else a sheet holds is named in one trace entry a sheet, in the copy of
+// the workbook and in the copy of its .xls copy (whose notes stand in the
+// drawing as objects, and are still notes, not drawing objects).
+TEST(PocketExcelSave, WhatASheetHoldsBeyondItsCellsIsNamedInTheTrace) {
+  DAziZada xls;
+  xls.NewFile(2);
+  xls.Set_ActiveSheet(1);
+  xls.SetCellValue(1, 1, TCellValue(1.0), -1);
+  xls.SetComment(1, 1, u"Check the units", u"Reviewer", nullptr);
+  xls.MergeCells(3, 1, 4, 2);
+  xls.AddHyperLink(TXlsCellRange::Create(UString(u"C1")),
+                   THyperLink::Create(THyperLinkType::URL, u"https://example.org/", UString(), UString(), UString(),
+                                      UString()));
+  xls.Set_ActiveSheet(2);
+  xls.SetCellValue(1, 1, TCellValue(2.0), -1);
+  const auto traced = [](DAziZada& book) {
+    std::vector<std::u16string> messages;
+    TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) {
+      if (e.Get_Error() == TDedoDivError::PxlDataDropped) messages.push_back(e.Get_Message());
+    });
+    TMemoryStream out;
+    book.Save(out, TFileFormats::Pxl);
+    TDedoDivTrace::Set_OnError(nullptr);
+    out.SetPosition(0);
+    DAziZada copy;
+    copy.Open(out, TFileFormats::Pxl);
+    EXPECT_EQ(copy.Get_SheetCount(), 2);
+    return messages;
+  };
+  const std::vector<std::u16string> expected{
+      u"The sheet \"Sheet1\" holds notes, hyperlinks and merged cells, which a Pocket Excel file has no place for: "
+      u"they were left out of it."};
+  EXPECT_EQ(traced(xls), expected);
+  TMemoryStream binary;
+  xls.Save(binary, TFileFormats::Xls);
+  binary.SetPosition(0);
+  DAziZada reopened;
+  reopened.Open(binary, TFileFormats::Xls);
+  EXPECT_EQ(traced(reopened), expected);
+}
+
 TEST(PocketExcelSave, LongTextsAreCutWithATraceEntry) {
   DAziZada xls;
   xls.NewFile(1);

@@ -109,6 +109,12 @@ def in_e1(text, array=False, big=False):
     return package(sheet(with_cells(rows, [(1, 5, formula("E1", text, array))])))
 
 
+def rewritten_per_element(elements, body):
+    # Element a of the array starts from a text of a characters and rewrites it 16 times.
+    return ('ROWS(_xlfn.MAKEARRAY(%d,1,_xlfn.LAMBDA(_xlpm.a,_xlpm.x,_xlfn.REDUCE(REPT("x",_xlpm.a),'
+            '_xlfn.SEQUENCE(16),_xlfn.LAMBDA(_xlpm.c,_xlpm.y,%s)))))' % (elements, body))
+
+
 def one_variable_table():
     # G1 the formula, F2:F1001 the values put into H1, G2:G1001 the table.
     cells = [(1, 7, formula("G1", "SUMPRODUCT((ROW(1:1048576)>H1)*1)")), (1, 8, '<c r="H1"><v>0</v></c>')]
@@ -206,6 +212,11 @@ BOMBS = [
         'SUM(IFERROR(LEN(_xlfn.SCAN("",%s,_xlfn.LAMBDA(_xlpm.a,_xlpm.x,_xlpm.a&"xy"))),0))' % SEQ, array=True), False),
     ("reduce_sum_of_a_whole_column", lambda: in_e1(
         "_xlfn.REDUCE(0,%s,_xlfn.LAMBDA(_xlpm.a,_xlpm.x,_xlpm.a+_xlpm.x))" % SEQ), False),
+    # Texts of up to a cell's limit rewritten at every step, element by element.
+    ("makearray_text_doubling_65536", lambda: in_e1(rewritten_per_element(65536, 'SUBSTITUTE(_xlpm.c,"x","xx")')),
+     False),
+    ("makearray_text_upper_1m", lambda: in_e1(rewritten_per_element(BIG, "UPPER(_xlpm.c)")), False),
+    ("makearray_text_trim_65536", lambda: in_e1(rewritten_per_element(65536, "TRIM(_xlpm.c)")), False),
 ]
 
 

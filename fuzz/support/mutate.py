@@ -66,7 +66,10 @@ Families (--families picks some; all by default):
                 a cell formula made an accumulator of REDUCE, SCAN, MAP,
                 MAKEARRAY or BYROW (in LEN, ROWS, SUM or alone) whose LAMBDA
                 grows its value at every step: a text by &, CONCAT,
-                CONCATENATE, TEXTJOIN, REPT, SUBSTITUTE or REPLACE, an
+                CONCATENATE, TEXTJOIN, REPT, SUBSTITUTE or REPLACE, or
+                rewritten whole by UPPER, LOWER, PROPER, TRIM, CLEAN, MID,
+                LEFT, RIGHT, SUBSTITUTE, REPLACE, TEXTBEFORE, TEXTAFTER,
+                TEXT, CONCAT, TEXTJOIN or VALUETOTEXT, an
                 array by VSTACK, HSTACK, EXPAND, TOCOL, TOROW, WRAPROWS,
                 SORT, UNIQUE or MAP, inside LET or another REDUCE, from an
                 empty, long, array or error start, over 1 to 2^20 steps; a
@@ -442,11 +445,20 @@ TEXT_STARTS = ['""', '"x"', '_xlfn.REPT("a",32760)', '#N/A', "", "1"]
 ARRAY_STARTS = ["0", "_xlfn.SEQUENCE(3)", "{1,2;3,4}", '"x"', "#N/A", ""]
 
 
+# Functions that make a text as long as the one they are given, so that a
+# long start is rewritten whole at every step.
+TEXT_REWRITES = ["UPPER(%s)", "LOWER(%s)", "PROPER(%s)", "TRIM(%s)", "CLEAN(%s)", "MID(%s,1,32767)", "LEFT(%s,32767)",
+                 "RIGHT(%s,32767)", 'SUBSTITUTE(%s,"x","y")', 'REPLACE(%s,1,1,"y")', '_xlfn.TEXTBEFORE(%s,"y",1,0,1)',
+                 '_xlfn.TEXTAFTER(%s,"y",-1,0,1)', 'TEXT(%s,"@")', "_xlfn.CONCAT(%s)", '_xlfn.TEXTJOIN("",TRUE,%s)',
+                 "_xlfn.VALUETOTEXT(%s)"]
+
+
 def text_growth(rnd, a, x):
     return rnd.choice([a + '&"xy"', '"xy"&' + a, a + "&" + x, "_xlfn.CONCAT(%s,%s)" % (a, x),
                        'CONCATENATE(%s,"xy")' % a, '_xlfn.TEXTJOIN(",",TRUE,%s,%s)' % (a, x), "REPT(%s,2)" % a,
                        'SUBSTITUTE(%s,"x","xx")' % a, 'REPLACE(%s,1,0,"xy")' % a,
-                       '_xlfn.LET(%s,%s&"xy",%s)' % (P("t"), a, P("t")), "IFERROR(%s&%s,%s)" % (a, x, a)])
+                       '_xlfn.LET(%s,%s&"xy",%s)' % (P("t"), a, P("t")), "IFERROR(%s&%s,%s)" % (a, x, a),
+                       "%s&%s" % (a, a)] + [f % a for f in TEXT_REWRITES])
 
 
 def array_growth(rnd, a, x):

@@ -233,7 +233,9 @@ TFormulaValue TOperators::EvaluateConcat(TParsedTokenList& list, TWorkbookInfo& 
     UString joined;
     AppendOperandText(left, joined);
     AppendOperandText(right, joined);
-    // A text longer than a cell holds is #VALUE!.
+    // What & makes is work of the recalculation; a text longer than a cell
+    // holds is #VALUE!.
+    if (!ChargeTextMade(static_cast<int64_t>(joined.size()))) return TFormulaValue(TZozFormulaErrorValue::ErrNum);
     if (static_cast<int64_t>(joined.size()) > MaxFormulaTextLength)
       return TFormulaValue(TZozFormulaErrorValue::ErrValue);
     return TFormulaValue(std::move(joined));
@@ -262,6 +264,7 @@ TFormulaValue TOperators::ConcatOneArg(const std::vector<TFormulaValue>& values)
   const TFormulaValue& b = values.at(1);
   if (!a.IsString() || !b.IsString()) {
     UString joined = a.AsString() + b.AsString();
+    if (!ChargeTextMade(static_cast<int64_t>(joined.size()))) return TFormulaValue(TZozFormulaErrorValue::ErrNum);
     if (static_cast<int64_t>(joined.size()) > MaxFormulaTextLength)
       return TFormulaValue(TZozFormulaErrorValue::ErrValue);
     return TFormulaValue(std::move(joined));
@@ -271,6 +274,7 @@ TFormulaValue TOperators::ConcatOneArg(const std::vector<TFormulaValue>& values)
   const UString& y = b.ItemRef(0, 0).AsString();
   if (static_cast<int64_t>(x.size() + y.size()) > MaxFormulaTextLength)
     return TFormulaValue(TZozFormulaErrorValue::ErrValue);
+  if (!ChargeTextMade(static_cast<int64_t>(x.size() + y.size()))) return TFormulaValue(TZozFormulaErrorValue::ErrNum);
   UString joined;
   joined.reserve(x.size() + y.size());
   joined += x;

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "spreadsheet/core/trace.h"
 
@@ -106,6 +107,12 @@ const int64_t TRecalcWork::DefaultBudget = int64_t{1} << 28;
 const int64_t TRecalcWork::FormulaWork = 64;
 const int64_t TRecalcWork::CallWork = 16;
 const int64_t TRecalcWork::TokenWork = 4;
+// A text function or & makes a text in one to a few nanoseconds a
+// character, copies and all; SUBSTITUTE of a text that is all occurrences
+// in about seven and a half, a unit being about fifteen there: a LAMBDA
+// rewriting a text of thousands of characters at every call meets the
+// budget within a few seconds, as one growing an array does.
+const int64_t TRecalcWork::TextChars = 2;
 // A data table calculates its formula once a cell under values put in for
 // its input cells, where neither the flat road nor the recalculation's
 // caches go: every array of that formula is built by the general
@@ -158,6 +165,13 @@ bool ChargeWork(int64_t units) {
   tab.Pending += units * tab.Weight;
   if (tab.Pending >= kTakeRun) TakePending(tab);
   return !tab.Work->Spent();
+}
+
+bool ChargeTextMade(int64_t chars) { return ChargeWork(chars / TRecalcWork::TextChars); }
+
+TFormulaValue TextMade(UString text) {
+  if (!ChargeTextMade(static_cast<int64_t>(text.size()))) return TFormulaValue(TZozFormulaErrorValue::ErrNum);
+  return TFormulaValue(std::move(text));
 }
 
 bool WorkSpent() {

@@ -90,6 +90,9 @@ class TRecalcWork {
   static const int64_t FormulaWork;
   static const int64_t CallWork;
   static const int64_t TokenWork;
+  // The characters of a text a text function or & makes charged as one
+  // unit (work_limits.cpp says why).
+  static const int64_t TextChars;
   // What each unit of work is charged while a data table's formula is
   // calculated for one of its cells (work_limits.cpp says why).
   static const int64_t TableWeight;
@@ -162,6 +165,14 @@ bool FormulaMetWorkLimit();
 // Charges units of work to the budget open on this thread: false once the
 // budget is spent, true without one.
 bool ChargeWork(int64_t units);
+// Charges a text of `chars` characters that a text function or the &
+// operator made (or made before it passed MaxFormulaTextLength) to the
+// budget open on this thread, TRecalcWork::TextChars characters a unit:
+// false once the budget is spent, and the function gives #NUM!.
+bool ChargeTextMade(int64_t chars);
+// A text a text function made as the function's value, charged as above:
+// #NUM! once the budget is spent.
+TFormulaValue TextMade(UString text);
 // Whether the budget open on this thread is spent.
 bool WorkSpent();
 // The trace entry naming the first formula left when the recalculation's

@@ -15,6 +15,7 @@
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formula/aggregate.h"
 #include "spreadsheet/formula/literal_tokens.h"
+#include "spreadsheet/formula/work_limits.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/functions/reference_functions.h"
 #include "spreadsheet/functions/text_functions.h"
@@ -91,6 +92,7 @@ TFormulaValue TTextToken::CalcSingleValues(TWorkbookInfo& info, std::vector<TFor
   } scope;
   TDedoDivFormatSettings::SetThreadFormat(invariant);
   UString text = TZozNumberFormat::FormatValue(input, format, &workbook);
+  if (!ChargeTextMade(static_cast<int64_t>(text.size()))) return Error(Err::ErrNum);
   if (static_cast<int64_t>(text.size()) > MaxFormulaTextLength) return Error(Err::ErrValue);
   return TFormulaValue(std::move(text));
 }
@@ -556,7 +558,7 @@ TFormulaValue TValueToTextToken::Evaluate(TParsedTokenList& list, TWorkbookInfo&
   const TFormulaValue e = ReadStrictFormat(list, info, calcState, calcStack, FArgCount, strict);
   if (!e.IsEmpty()) return e;
   const TFormulaValue v = list.EvaluateToken(info, calcState, calcStack);
-  if (!v.IsArray()) return TFormulaValue(GetOneResult(v, strict, info.Dates1904));
+  if (!v.IsArray()) return TextMade(GetOneResult(v, strict, info.Dates1904));
   const TFormulaValueArrayRef a = v.AsArray();
   const auto rows = static_cast<int32_t>(a->size());
   const int32_t cols = rows == 0 ? 0 : static_cast<int32_t>((*a)[0].size());
@@ -592,12 +594,14 @@ TFormulaValue TArrayToTextToken::Evaluate(TParsedTokenList& list, TWorkbookInfo&
             text += decimal == u',' ? u'\\' : u',';
         }
         text += TValueToTextToken::GetOneResult(TFormulaValue((*a)[i][j]), strict, info.Dates1904);
-        if (static_cast<int64_t>(text.size()) > MaxFormulaTextLength) return Error(Err::ErrValue);
+        if (static_cast<int64_t>(text.size()) > MaxFormulaTextLength)
+          return ChargeTextMade(static_cast<int64_t>(text.size())) ? Error(Err::ErrValue) : Error(Err::ErrNum);
       }
   } else {
     text = TValueToTextToken::GetOneResult(v, strict, info.Dates1904);
   }
   if (strict) text = u"{" + text + u"}";
+  if (!ChargeTextMade(static_cast<int64_t>(text.size()))) return Error(Err::ErrNum);
   if (static_cast<int64_t>(text.size()) > MaxFormulaTextLength) return Error(Err::ErrValue);
   return TFormulaValue(std::move(text));
 }

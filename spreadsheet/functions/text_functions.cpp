@@ -22,9 +22,16 @@ using Err = TZozFormulaErrorValue;
 
 TFormulaValue Error(Err e) { return TFormulaValue(e); }
 
+// The error of a text that passed a cell's limit after `made` characters of
+// it were made, which are charged as a text made.
+TFormulaValue TooLong(size_t made) {
+  if (!ChargeTextMade(static_cast<int64_t>(made))) return Error(Err::ErrNum);
+  return Error(Err::ErrValue);
+}
+
 TFormulaValue TextResult(UString s) {
-  if (static_cast<int64_t>(s.size()) > MaxFormulaTextLength) return Error(Err::ErrValue);
-  return TFormulaValue(std::move(s));
+  if (static_cast<int64_t>(s.size()) > MaxFormulaTextLength) return TooLong(s.size());
+  return TextMade(std::move(s));
 }
 
 int64_t IntOf(const TFormulaValue& v) {
@@ -167,11 +174,11 @@ TFormulaValue ReadSingleArguments(TParsedTokenList& list, TWorkbookInfo& info, T
 TFormulaValue TLengthToken::Calc(const UString& s, bool) { return TFormulaValue(static_cast<double>(s.size())); }
 
 TFormulaValue TLowerToken::Calc(const UString& s, bool) {
-  return TFormulaValue(String_ToLower(s, CultureInfo::CurrentCulture));
+  return TextMade(String_ToLower(s, CultureInfo::CurrentCulture));
 }
 
 TFormulaValue TUpperToken::Calc(const UString& s, bool) {
-  return TFormulaValue(String_ToUpper(s, CultureInfo::CurrentCulture));
+  return TextMade(String_ToUpper(s, CultureInfo::CurrentCulture));
 }
 
 TFormulaValue TProperToken::Calc(const UString& s, bool) {
@@ -180,7 +187,10 @@ TFormulaValue TProperToken::Calc(const UString& s, bool) {
     const bool startsWord = i == 0 || !Char_IsLetter(s[i - 1]);
     r[i] = startsWord ? Char_ToUpperInvariant(s[i]) : Char_ToLowerInvariant(s[i]);
   }
-  return TFormulaValue(std::move(r));
+  // Each character is looked up twice in the character tables, which costs
+  // about what making two characters does.
+  if (!ChargeTextMade(static_cast<int64_t>(r.size()))) return Error(Err::ErrNum);
+  return TextMade(std::move(r));
 }
 
 TFormulaValue TTrimToken::Calc(const UString& s, bool) {
@@ -195,7 +205,7 @@ TFormulaValue TTrimToken::Calc(const UString& s, bool) {
     r.push_back(u' ');
   }
   if (!r.empty() && r.back() == u' ') r.pop_back();
-  return TFormulaValue(std::move(r));
+  return TextMade(std::move(r));
 }
 
 TFormulaValue TCleanToken::Calc(const UString& s, bool) {
@@ -203,10 +213,10 @@ TFormulaValue TCleanToken::Calc(const UString& s, bool) {
   r.reserve(s.size());
   for (char16_t c : s)
     if (c >= 0x20) r.push_back(c);
-  return TFormulaValue(std::move(r));
+  return TextMade(std::move(r));
 }
 
-TFormulaValue TAscToken::Calc(const UString& s, bool) { return TFormulaValue(s); }
+TFormulaValue TAscToken::Calc(const UString& s, bool) { return TextMade(s); }
 
 // The code page CODE encodes with is Windows-1252, so CODE undoes CHAR; a
 // unit that code page cannot hold encodes as "?".
@@ -276,14 +286,14 @@ std::unique_ptr<TBaseFunctionToken::TElementCall> TLeftRightToken::PrepareElemen
   return ValuesCall([this](const std::vector<const TFormulaValue*>& values, UString& made) {
     const int64_t count = IntOf(*values[1]);
     if (count < 0) return Error(Err::ErrValue);
-    return TFormulaValue(Calc(TextRef(*values[0], made), static_cast<int32_t>(count)));
+    return TextMade(Calc(TextRef(*values[0], made), static_cast<int32_t>(count)));
   });
 }
 
 TFormulaValue TLeftRightToken::DoOneArg(TWorkbookInfo&, std::vector<TFormulaValue>& values) {
   const int64_t count = IntOf(values[1]);
   if (count < 0) return Error(Err::ErrValue);
-  return TFormulaValue(Calc(TextOf(values[0]), static_cast<int32_t>(count)));
+  return TextMade(Calc(TextOf(values[0]), static_cast<int32_t>(count)));
 }
 
 UString TLeftToken::Calc(const UString& s, int32_t count) const {
@@ -325,7 +335,7 @@ TFormulaValue TMidToken::CalcMid(const UString& s, int64_t start, int64_t count)
   const auto length = static_cast<int64_t>(s.size());
   if (start - 1 >= length) return TFormulaValue(UString());
   if (start - 1 + count > length) count = length - (start - 1);
-  return TFormulaValue(s.substr(static_cast<size_t>(start - 1), static_cast<size_t>(count)));
+  return TextMade(s.substr(static_cast<size_t>(start - 1), static_cast<size_t>(count)));
 }
 
 // ------------------------------------------------- CONCATENATE, REPT, EXACT
@@ -341,9 +351,9 @@ TFormulaValue TConcatenateToken::DoOneArg(TWorkbookInfo&, std::vector<TFormulaVa
   UString r;
   for (int32_t i = 0; i < FArgCount; ++i) {
     r += TextOf(values[static_cast<size_t>(i)]);
-    if (static_cast<int64_t>(r.size()) > MaxFormulaTextLength) return Error(Err::ErrValue);
+    if (static_cast<int64_t>(r.size()) > MaxFormulaTextLength) return TooLong(r.size());
   }
-  return TFormulaValue(std::move(r));
+  return TextMade(std::move(r));
 }
 
 TFormulaValue TReptToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
@@ -359,7 +369,7 @@ TFormulaValue TReptToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, 
     UString r;
     r.reserve(s.size() * static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) r += s;
-    return TFormulaValue(std::move(r));
+    return TextMade(std::move(r));
   });
 }
 
@@ -521,7 +531,7 @@ TFormulaValue TSubstituteToken::CalcSingleValues(TWorkbookInfo&, std::vector<TFo
 TFormulaValue TSubstituteToken::Substitute(const UString& text, const UString& oldText, const UString& newText,
                                            int32_t instance) {
   if (instance <= 0) {
-    if (oldText.empty() || text.empty()) return TFormulaValue(text);
+    if (oldText.empty() || text.empty()) return TextMade(text);
     UString r;
     size_t from = 0;
     for (;;) {
@@ -529,7 +539,7 @@ TFormulaValue TSubstituteToken::Substitute(const UString& text, const UString& o
       if (at == UString::npos) break;
       r.append(text, from, at - from);
       r += newText;
-      if (static_cast<int64_t>(r.size()) > MaxFormulaTextLength) return Error(Err::ErrValue);
+      if (static_cast<int64_t>(r.size()) > MaxFormulaTextLength) return TooLong(r.size());
       from = at + oldText.size();
     }
     r.append(text, from, UString::npos);
@@ -538,12 +548,12 @@ TFormulaValue TSubstituteToken::Substitute(const UString& text, const UString& o
   // An empty old text names no occurrence, whatever the instance: the text
   // stays as it is, as the other programs give it (not new text put in
   // before the instance's unit).
-  if (oldText.empty()) return TFormulaValue(text);
+  if (oldText.empty()) return TextMade(text);
   size_t p = 0;
   size_t from = 0;
   for (int32_t n = 0; n < instance; ++n) {
     const size_t at = text.find(oldText, from);
-    if (at == UString::npos) return TFormulaValue(text);
+    if (at == UString::npos) return TextMade(text);
     p = at;
     from = at + 1;
   }

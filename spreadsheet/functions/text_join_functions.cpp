@@ -8,6 +8,7 @@
 
 #include "spreadsheet/formula/formula_roles.h"
 #include "spreadsheet/formula/formula_workbook.h"
+#include "spreadsheet/formula/work_limits.h"
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/delimiter_trie.h"
 #include "spreadsheet/functions/array_function_support.h"
@@ -27,6 +28,14 @@ UString JoinText(const TFormulaValue& v, bool dates1904) {
   const TFormulaValue a = TBaseParsedToken::ConvertToAllowedObject(v, dates1904);
   if (a.IsString()) return a.AsString();
   return FormulaText(a.AsSingleValue());
+}
+
+// A joined text, charged to the recalculation's work by its length: #NUM!
+// once the budget is spent, #VALUE! past a cell's limit.
+TFormulaValue JoinedText(const UString& text) {
+  if (!ChargeTextMade(static_cast<int64_t>(text.size()))) return Error(Err::ErrNum);
+  if (text.size() > MaxJoined) return Error(Err::ErrValue);
+  return TFormulaValue(text);
 }
 
 UString ElementText(const TSingleFormulaValue& v) {
@@ -86,18 +95,17 @@ TFormulaValue TTextJoinAggregate::Agg(TWorkbookInfo& info, const UString&, int32
         const UString t = JoinText(v, info.Dates1904);
         if (!fill && !text.empty() && !t.empty()) AddSep(text);
         text += t;
-        if (text.size() > MaxJoined) return Error(Err::ErrValue);
+        if (text.size() > MaxJoined) return JoinedText(text);
       }
       if (fill) {
         for (int32_t k = p; k < col2; ++k) AddSep(text);
         if (row != row2) AddSep(text);
       }
-      if (text.size() > MaxJoined) return Error(Err::ErrValue);
+      if (text.size() > MaxJoined) return JoinedText(text);
     }
     if (fill && sheet != sheet2) AddSep(text);
   }
-  if (text.size() > MaxJoined) return Error(Err::ErrValue);
-  return TFormulaValue(text);
+  return JoinedText(text);
 }
 
 TFormulaValue TTextJoinAggregate::AggValues(const TFormulaValue& right, const TFormulaValue& left, bool dates1904) {
@@ -111,8 +119,7 @@ TFormulaValue TTextJoinAggregate::AggValues(const TFormulaValue& right, const TF
     r = a;
   else
     r = a + NextSep() + b;
-  if (r.size() > MaxJoined) return Error(Err::ErrValue);
-  return TFormulaValue(r);
+  return JoinedText(r);
 }
 
 TFormulaValue TTextJoinAggregate::AggArray(TFormulaValueArrayRef array) {
@@ -126,9 +133,9 @@ TFormulaValue TTextJoinAggregate::AggArray(TFormulaValueArrayRef array) {
         if (!first && (!IgnoreEmpty || (!text.empty() && !t.empty()))) AddSep(text);
         first = false;
         text += t;
-        if (text.size() > MaxJoined) return Error(Err::ErrValue);
+        if (text.size() > MaxJoined) return JoinedText(text);
       }
-  return TFormulaValue(text);
+  return JoinedText(text);
 }
 
 // ---------------------------------------------------------- TEXTJOIN, CONCAT
@@ -204,9 +211,9 @@ TFormulaValue TTextJoinAndConcatToken::DoJoin(TParsedTokenList& list, TWorkbookI
     const UString t = v.IsMissingArg() ? UString() : JoinText(v, info.Dates1904);
     if (k != 0 && (!ignoreEmpty || (!joined.empty() && !t.empty()))) joined += delimiter;
     joined += t;
-    if (joined.size() > MaxJoined) return Error(Err::ErrValue);
+    if (joined.size() > MaxJoined) return JoinedText(joined);
   }
-  return TFormulaValue(joined);
+  return JoinedText(joined);
 }
 
 // ---------------------------------------------------- TEXTBEFORE, TEXTAFTER
@@ -275,7 +282,7 @@ TFormulaValue TTextBeforeAfterToken::DoOneArg(TWorkbookInfo&, std::vector<TFormu
   const TFormulaValue ifNotFound = values[5].IsError() ? values[5] : TFormulaValue(TextValue(values[5]));
   if (n == 0) return Error(Err::ErrValue);
   const auto length = static_cast<int64_t>(text.size());
-  if (HasAnyEmpty(delimiters)) return TFormulaValue(StringPart(text, n > 0 ? 0 : static_cast<int32_t>(length), 0));
+  if (HasAnyEmpty(delimiters)) return TextMade(StringPart(text, n > 0 ? 0 : static_cast<int32_t>(length), 0));
   const int64_t wanted = std::llabs(int64_t{n});
   if (instanceGiven) {
     bool fits = false;
@@ -283,6 +290,9 @@ TFormulaValue TTextBeforeAfterToken::DoOneArg(TWorkbookInfo&, std::vector<TFormu
       for (const UString& d : row) fits = fits || static_cast<int64_t>(d.size()) + wanted <= length + 1;
     if (!fits) return Error(Err::ErrValue);
   }
+  // The walk looks every character up in the delimiters' trie, about what
+  // making the text costs.
+  if (!ChargeTextMade(length)) return Error(Err::ErrNum);
   const TTrie trie(delimiters, !matchMode, n < 0);
   int64_t count = 0;
   if (n > 0) {
@@ -292,10 +302,10 @@ TFormulaValue TTextBeforeAfterToken::DoOneArg(TWorkbookInfo&, std::vector<TFormu
         ++p;
         continue;
       }
-      if (++count == wanted) return TFormulaValue(StringPart(text, static_cast<int32_t>(p), l));
+      if (++count == wanted) return TextMade(StringPart(text, static_cast<int32_t>(p), l));
       p += l;
     }
-    if (matchEnd && ++count == wanted) return TFormulaValue(StringPart(text, static_cast<int32_t>(length), 0));
+    if (matchEnd && ++count == wanted) return TextMade(StringPart(text, static_cast<int32_t>(length), 0));
   } else {
     for (int64_t p = length - 1; p >= 0;) {
       const int32_t l = trie.GetLongestString(text, static_cast<int32_t>(p));
@@ -303,10 +313,10 @@ TFormulaValue TTextBeforeAfterToken::DoOneArg(TWorkbookInfo&, std::vector<TFormu
         --p;
         continue;
       }
-      if (++count == wanted) return TFormulaValue(StringPart(text, static_cast<int32_t>(p - l + 1), l));
+      if (++count == wanted) return TextMade(StringPart(text, static_cast<int32_t>(p - l + 1), l));
       p -= l;
     }
-    if (matchEnd && ++count == wanted) return TFormulaValue(StringPart(text, 0, 0));
+    if (matchEnd && ++count == wanted) return TextMade(StringPart(text, 0, 0));
   }
   return ifNotFound;
 }
@@ -326,6 +336,8 @@ TFormulaValue TTextSplitToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& i
 TFormulaValue TTextSplitToken::DoOneArg(TWorkbookInfo&, std::vector<TFormulaValue>& values) {
   const UString text = TextValue(values[0]);
   if (text.empty()) return Error(Err::ErrValue);
+  // The pieces together are as long as the text.
+  if (!ChargeTextMade(static_cast<int64_t>(text.size()))) return Error(Err::ErrNum);
   std::vector<std::vector<UString>> columns, rows;
   const bool hasColumns = DelimiterList(values[1], columns), hasRows = DelimiterList(values[2], rows);
   const auto nullOrMissing = [](bool present, const std::vector<std::vector<UString>>& d) {

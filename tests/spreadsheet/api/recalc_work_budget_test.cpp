@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/utf.h"
@@ -298,6 +299,59 @@ TEST(RecalcWorkBudget, ALambdaCallIsChargedByTheSizeOfItsBody) {
     xls.SetCellValue(1, 1, Formula(text.c_str()), -1);
     RecalcWithin(xls, int64_t{1} << 20);
     EXPECT_EQ(Result(xls, 1, 1), expected) << platform::Utf16ToUtf8(body);
+  }
+}
+
+// A text rewritten at every step of a REDUCE is charged by the characters
+// each text function and & make: 64 rewrites of a text of 8,000 characters
+// are past a budget of 2^16 units, which as many calls of the same bodies
+// over a short text stay far within, and the default budget gives the text.
+TEST(RecalcWorkBudget, TextsRewrittenAtEveryStepAreChargedByTheCharactersMade) {
+  const TThreadSettings serial(1, 1);
+  for (const char16_t* body :
+       {u"SUBSTITUTE(c,\"x\",\"y\")", u"REPLACE(c,1,1,\"y\")", u"c&\"\"", u"REPT(c,1)", u"CONCATENATE(c,\"\")",
+        u"CONCAT(c)", u"TEXTJOIN(\"\",TRUE,c)", u"UPPER(c)", u"LOWER(c)", u"PROPER(c)", u"TRIM(c)", u"CLEAN(c)",
+        u"MID(c,1,32767)", u"LEFT(c,32767)", u"RIGHT(c,32767)", u"TEXTBEFORE(c,\"z\",1,0,1)",
+        u"TEXTAFTER(c,\"z\",-1,0,1)", u"TEXT(c,\"@\")", u"VALUETOTEXT(c)"}) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(body));
+    for (const auto& [length, budget, expected] :
+         {std::tuple<const char16_t*, int64_t, std::string>{u"8000", int64_t{1} << 16, "#NUM!"},
+          {u"8", int64_t{1} << 16, "8"},
+          {u"8000", TRecalcWork::DefaultBudget, "8000"}}) {
+      DAziZada xls;
+      xls.NewFile(1);
+      const std::u16string text = u"=LEN(REDUCE(REPT(\"x\"," + std::u16string(length) +
+                                  u"),SEQUENCE(64),LAMBDA(c,y," + std::u16string(body) + u")))";
+      xls.SetCellValue(1, 1, Formula(text.c_str()), -1);
+      const std::vector<std::string> traced = RecalcWithin(xls, budget);
+      EXPECT_EQ(Result(xls, 1, 1), expected) << platform::Utf16ToUtf8(length);
+      if (expected != "#NUM!") continue;
+      ASSERT_EQ(traced.size(), 1u);
+      EXPECT_NE(traced[0].find("before it calculated Sheet1!A1"), std::string::npos) << traced[0];
+    }
+  }
+}
+
+// What a text function made before its text passed a cell's limit is
+// charged as well, and so are the texts & makes of an array: 64 texts
+// refused after 32,768 characters each are past a budget of 2^20 units,
+// which the 20,000 characters each started from are not.
+TEST(RecalcWorkBudget, TextsRefusedAtTheCellLimitAndJoinedPerElementAreCharged) {
+  const TThreadSettings serial(1, 1);
+  for (const auto& [formula, budget, expected] :
+       {std::tuple<const char16_t*, int64_t, std::string>{
+            u"=SUM(IFERROR(LEN(MAKEARRAY(64,1,LAMBDA(a,x,SUBSTITUTE(REPT(\"x\",20000),\"x\",\"xx\")))),0))",
+            int64_t{1} << 20, "#NUM!"},
+        {u"=SUM(IFERROR(LEN(MAKEARRAY(64,1,LAMBDA(a,x,SUBSTITUTE(REPT(\"x\",20000),\"x\",\"xx\")))),0))",
+         TRecalcWork::DefaultBudget, "0"},
+        {u"=SUMPRODUCT(LEN(REPT(\"x\",8000)&SEQUENCE(64)))", int64_t{1} << 16, "#NUM!"},
+        {u"=SUMPRODUCT(LEN(REPT(\"x\",8000)&SEQUENCE(64)))", TRecalcWork::DefaultBudget, "512119"}}) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(formula));
+    DAziZada xls;
+    xls.NewFile(1);
+    xls.SetCellValue(1, 1, Formula(formula), -1);
+    RecalcWithin(xls, budget);
+    EXPECT_EQ(Result(xls, 1, 1), expected);
   }
 }
 

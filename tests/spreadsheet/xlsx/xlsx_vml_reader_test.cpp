@@ -417,7 +417,7 @@ TEST(XlsxVmlReader, ClientDataEntriesReadAsTheirWordsSay) {
     EXPECT_EQ(objects[0]->FSpinProperties.IsHorizontal, c.Horizontal);
     const auto* bar = dynamic_cast<TShapeProperties*>(objects[0]->FShapeOptions.get());
     ASSERT_TRUE(bar);
-    EXPECT_EQ(bar->LegacyKept.HorizText, c.Kept);
+    EXPECT_EQ(bar->LegacyKept.Control().HorizText, c.Kept);
     EXPECT_FALSE(bar->LegacyKept.StatesSelType);
     const auto* list = dynamic_cast<TShapeProperties*>(objects[1]->FShapeOptions.get());
     ASSERT_TRUE(list && objects[1]->FComboBoxProperties);

@@ -87,9 +87,13 @@ Families (--families picks some; all by default):
                 reversed or cut to nothing; in a compound file a DV
                 record's rectangle moved over another rule's
   comments      a comments part's comments repeated (hundreds to
-                thousands), moved to the last row or column, given a ref
-                of nonsense; its legacy drawing dropped from the sheet's
-                relationships (a comments part without one)
+                thousands), with or without a note shape of the legacy
+                drawing repeated at their cells (drawn alike, some with a
+                fill of their own, one with a style item of 70,000
+                characters, one with its shadow off), moved to the last row
+                or column, given a ref of nonsense; its legacy drawing
+                dropped from the sheet's relationships (a comments part
+                without one)
   chart-series  a chart part's series references made whole columns or
                 rows, ranges past the sheet's edge, another sheet's or
                 nonsense; series repeated up to 255; categories likewise
@@ -1463,6 +1467,7 @@ def mutate_dv_record(rnd, rid, body):
 
 
 COMMENT_RE = re.compile(r"<comment\b.*?</comment>", re.S)
+NOTE_SHAPE_RE = re.compile(r"<v:shape\b(?:(?!</v:shape>).)*?ObjectType=\"Note\".*?</v:shape>", re.S)
 
 
 def part_matching(rnd, parts, names, pattern):
@@ -1498,6 +1503,33 @@ def mutate_comments_package(rnd, parts, names):
         copies = [re.sub(r'ref="[^"]*"', 'ref="%s%d"' % (col_name(k % 50 + 1), k // 50 + 1), one, count=1)
                   for k in range(n)]
         xml = xml[:m.start()] + "".join(copies) + xml[m.end():]
+        # With a note shape of the legacy drawing repeated at the same cells:
+        # boxes drawn alike, every seventh with a fill of its own, one with a
+        # style item longer than a unit counts and one whose shadow is off.
+        vml = [v for v in names if re.search(r"xl/drawings/vmlDrawing[^/]*\.vml$", v)]
+        shape = None
+        for v in vml:
+            text = parts[v].decode("utf-8", "replace")
+            note = NOTE_SHAPE_RE.search(text)
+            if note:
+                shape = (v, text, note)
+                break
+        if shape and rnd.random() < 0.5:
+            v, text, note = shape
+            drawn = []
+            for k in range(n):
+                s = re.sub(r"<x:Row>\s*\d+\s*</x:Row>", "<x:Row>%d</x:Row>" % (k // 50), note.group(0), count=1)
+                s = re.sub(r"<x:Column>\s*\d+\s*</x:Column>", "<x:Column>%d</x:Column>" % (k % 50), s, count=1)
+                s = re.sub(r"\bid=([\"'])[^\"']*\1", 'id="_x0000_s%d"' % (1025 + k), s, count=1)
+                if k % 7 == 3:
+                    s = re.sub(r"fillcolor=([\"'])[^\"']*\1", 'fillcolor="#%06x"' % rnd.randrange(1 << 24), s, count=1)
+                if k == n // 2:
+                    s = re.sub(r"\bstyle=([\"'])", lambda q: "style=%smso-x:%s;" % (q.group(1), "y" * 70000), s,
+                               count=1)
+                if k == n // 3:
+                    s = re.sub(r"<v:shadow on=([\"'])t\1", '<v:shadow on="f"', s, count=1)
+                drawn.append(s)
+            parts[v] = (text[:note.start()] + "".join(drawn) + text[note.end():]).encode("utf-8")
     else:
         ref = rnd.choice(["XFD1048576", "A1048576", "XFD1", "A0", "ZZZZ1", "A1:B2", ""])
         xml = xml[:m.start()] + re.sub(r'ref="[^"]*"', 'ref="%s"' % ref, one, count=1) + xml[m.end():]

@@ -1,5 +1,9 @@
 #include "spreadsheet/apivalues/comment_properties.h"
 
+#include "spreadsheet/drawing/fills.h"
+#include "spreadsheet/drawing/shape_options.h"
+#include "spreadsheet/drawing/shape_properties.h"
+#include "spreadsheet/drawing/shape_styles.h"
 #include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/values/cell_range.h"
 
@@ -62,8 +66,39 @@ ICommentProperties TCommentProperties_CreateStandard(int32_t row, int32_t col, T
   return TCommentProperties::CreateStandard(row, col, workbook);
 }
 
+namespace {
+
+// The box's part takes the last box's when the two are equal; else it is
+// the one the next box is measured against.
+template <class T>
+void ShareWithLast(std::shared_ptr<T>& part, std::shared_ptr<T>& last) {
+  if (!part) return;
+  if (last && part != last && EqualsRef(part, last))
+    part = last;
+  else
+    last = part;
+}
+
+}  // namespace
+
 void TCommentLocator::AddBox(int32_t row, int32_t col, IObjectProperties box) {
   if (row < 0 || col < 0) return;
+  if (box) {
+    ShareWithLast(box->FShapeFill, FLastFill);
+    ShareWithLast(box->FShapeLine, FLastLine);
+    ShareWithLast(box->FEffectStyle, FLastEffects);
+    // The legacy shape's own option list (empty ones only: the order of a
+    // list's options is its own) and effects.
+    if (auto* options = dynamic_cast<TShapeProperties*>(box->FShapeOptions.get())) {
+      if (IShapeOptionList list = options->Get_ShapeOptions(); list && list->Count() == 0) {
+        ShareWithLast(list, FLastOptionList);
+        options->Set_ShapeOptions(std::move(list));
+      }
+      IEffectStylePtr effects = options->Get_ShapeEffects();
+      ShareWithLast(effects, FLastShapeEffects);
+      TShapeProperties::SetEffects(*options, std::move(effects));
+    }
+  }
   FBoxes[{row, col}] = TBox{std::move(box)};
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <utility>
 
+#include "spreadsheet/drawing/shape_options.h"
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/apivalues/object_properties.h"
 #include "spreadsheet/values/rich_string.h"
@@ -85,7 +86,11 @@ class TXlsxCommentInfo : public TDedoDivObject {
 class TCommentLocator : public TDedoDivObject {
  public:
   // Cells with a negative row or column are not kept; a later box for the
-  // same cell replaces the earlier one.
+  // same cell replaces the earlier one. A box whose fill, line or effect
+  // style (or its legacy shape's effects or empty option list) equals that
+  // of the box added before it takes the one already held (a note's box is
+  // never changed in place: an edit or a copy clones it), so that a sheet of
+  // many notes alike holds their look once.
   void AddBox(int32_t row, int32_t col, IObjectProperties box);
   // None when no box was drawn at the cell.
   IObjectProperties FindBox(int32_t row, int32_t col) const;
@@ -117,6 +122,12 @@ class TCommentLocator : public TDedoDivObject {
   };
   std::map<std::pair<int32_t, int32_t>, TBox> FBoxes;
   std::map<int32_t, std::unique_ptr<TXlsxCommentInfo>> ShapesById;
+  // The look of the box added last.
+  IShapeFill FLastFill;
+  IShapeLine FLastLine;
+  IEffectStylePtr FLastEffects;
+  IShapeOptionList FLastOptionList;
+  IEffectStylePtr FLastShapeEffects;
 };
 
 }  // namespace dedodiv

@@ -20,8 +20,7 @@ std::unique_ptr<TShapePropertiesList> TShapePropertiesList::Clone() const {
 }
 
 TShapeProperties::TShapeProperties(TObjectType objectType)
-    : FChildren(std::make_unique<TShapePropertiesList>()),
-      FObjectType(objectType),
+    : FObjectType(objectType),
       FShapeOptions(std::make_shared<TShapeOptionList>()),
       FShapeEffects(TEffectStyle_Create()) {}
 
@@ -45,7 +44,7 @@ std::shared_ptr<TShapeProperties> TShapeProperties::CloneProperties() const {
   copy->FEndShapeConnection = FEndShapeConnection;
   copy->FAnchor = FAnchor;
   copy->FXlsxChartAnchor = FXlsxChartAnchor;
-  copy->FChildren = FChildren->Clone();
+  if (FChildren) copy->FChildren = FChildren->Clone();
   copy->FShapeType = FShapeType;
   copy->FShapeName = FShapeName;
   copy->FObjectPathAbsolute = FObjectPathAbsolute;
@@ -71,6 +70,16 @@ std::shared_ptr<TShapeProperties> TShapeProperties::CloneProperties() const {
   copy->LegacyClipFormat = LegacyClipFormat;
   copy->LegacyKept = LegacyKept;
   return copy;
+}
+
+std::shared_ptr<TShapeProperties> TShapeProperties::Children(int32_t index) const {
+  if (!FChildren) ThrowIndexOutOfBounds();
+  return FChildren->Get_Item(index - 1);
+}
+
+void TShapeProperties::AddChild(std::shared_ptr<TShapeProperties> child) {
+  if (!FChildren) FChildren = std::make_unique<TShapePropertiesList>();
+  FChildren->Add(std::move(child));
 }
 
 TRichString TShapeProperties::TextAsRichString(const TStyleWorkbook* workbook) const {

@@ -132,9 +132,9 @@ class TShapeProperties : public IShapeProperties {
   // The text as a cell rich string, theme fonts resolved through the workbook.
   TRichString TextAsRichString(const TStyleWorkbook* workbook) const;
   // The child at a 1-based index.
-  std::shared_ptr<TShapeProperties> Children(int32_t index) const { return FChildren->Get_Item(index - 1); }
-  void AddChild(std::shared_ptr<TShapeProperties> child) { FChildren->Add(std::move(child)); }
-  int32_t ChildrenCount() const { return FChildren->Get_Count(); }
+  std::shared_ptr<TShapeProperties> Children(int32_t index) const;
+  void AddChild(std::shared_ptr<TShapeProperties> child);
+  int32_t ChildrenCount() const { return FChildren ? FChildren->Get_Count() : 0; }
   // The description, else the text of a word-art shape, else the name.
   UString GetAlternateText() const;
   bool HasShadow() const;
@@ -260,6 +260,7 @@ class TShapeProperties : public IShapeProperties {
   TShapeConnector FStartShapeConnection, FEndShapeConnection;
   TClientAnchor FAnchor = TClientAnchor::Null();
   TChildAnchor FXlsxChartAnchor;
+  // None until a child is added.
   std::unique_ptr<TShapePropertiesList> FChildren;
   TShapeType FShapeType = TShapeType::NotPrimitive;
   TObjectType FObjectType = TObjectType::Undefined;

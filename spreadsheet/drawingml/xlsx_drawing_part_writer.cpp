@@ -332,8 +332,9 @@ TXlsxDrawingWriter::TAnchorValues TXlsxDrawingWriter::AnchorValues(const TClient
       v.Cy = EmuOf(height).Get_Emu();
     }
   }
-  if (obj && obj->LegacyKept.DrawingEditAs && obj->LegacyKept.DrawingEditAs->Made == anchor.Dec())
-    v.EditAs = obj->LegacyKept.DrawingEditAs->Type;
+  if (const auto& editAs = obj ? obj->LegacyKept.Control().DrawingEditAs : std::nullopt;
+      editAs && editAs->Made == anchor.Dec())
+    v.EditAs = editAs->Type;
   // The rectangle from the markers, so that it says what they say.
   if (withRectangle && anchor.CellAnchorType != TCellAnchorType::Absolute && v.Row1 >= 1 && v.Col1 >= 1) {
     int64_t x = 0, y = 0;
@@ -453,7 +454,7 @@ void TXlsxDrawingWriter::WriteActiveXDrawing(const TSheetAndId& sheetAndId, TEsc
   // Its own name and description where the control's entry, written from
   // the same object, gives others.
   if (const ZUzObj* obj = opt.GetObj()) {
-    const TLegacyVmlKept& kept = obj->LegacyKept;
+    const TLegacyVmlControlKept& kept = obj->LegacyKept.Control();
     if (kept.DrawingName && props->FShapeName == kept.DrawingName->Entry) props->FShapeName = kept.DrawingName->Drawing;
     if (kept.DrawingDescr && props->FAltText == kept.DrawingDescr->Entry) props->FAltText = kept.DrawingDescr->Drawing;
   }

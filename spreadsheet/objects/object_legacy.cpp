@@ -96,7 +96,8 @@ void TDrawing::MixShapeWithLegacy(const TObjectProperties& shape, TObjectPropert
     // goes back on the drawing's shape while the object stays there.
     if (TShapeProperties* options = LegacyShapeOptions(legacy);
         options && shape._XlsxAsRead && shape._XlsxAsRead->Anchor && shape._XlsxAsRead->Anchor->StatesEditAs)
-      options->LegacyKept.DrawingEditAs = TLegacyDrawingEditAs{shape.FAnchor.FAnchorType, legacy.FAnchor.Dec()};
+      options->LegacyKept.EnsureControl().DrawingEditAs =
+          TLegacyDrawingEditAs{shape.FAnchor.FAnchorType, legacy.FAnchor.Dec()};
   } else {
     // The legacy shape's anchor text as read stands for the drawing's
     // anchor while they name the same cells: the object keeps it for as
@@ -194,9 +195,9 @@ TEscherRecord* TDrawing::AddObject(TDrawingWorkbook* workbook, const IRecordShee
       definition->MixProps(*described);
       if (TShapeProperties* o = LegacyShapeOptions(*described)) {
         if (!drawingName.empty() && drawingName != described->FShapeName)
-          o->LegacyKept.DrawingName = TLegacyDrawingWords{drawingName, described->FShapeName};
+          o->LegacyKept.EnsureControl().DrawingName = TLegacyDrawingWords{drawingName, described->FShapeName};
         if (!drawingDescr.empty() && drawingDescr != described->FAltText)
-          o->LegacyKept.DrawingDescr = TLegacyDrawingWords{drawingDescr, described->FAltText};
+          o->LegacyKept.EnsureControl().DrawingDescr = TLegacyDrawingWords{drawingDescr, described->FAltText};
       }
       if (TShapeProperties* o = LegacyShapeOptions(*described); o && o->Get_ObjectType() == TObjectType::Picture) {
         o->Set_IsActiveX(definition->IsControl);

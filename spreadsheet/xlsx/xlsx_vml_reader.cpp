@@ -83,7 +83,7 @@ void KeepLegacyAttributes(TOpenXmlReader& r, TLegacyVmlKept& kept, TLegacyVmlEle
   for (const std::u16string_view name : names) {
     const UString& value = office ? r.GetAttribute(name, OfficeNamespace) : r.GetAttribute(name);
     if (value.empty() || kept.Find(element, office, name)) continue;
-    kept.Attributes.push_back({element, office, UString(name), value});
+    kept.Attributes.push_back({element, office, name, value});
   }
 }
 
@@ -756,7 +756,7 @@ struct TLegacyPlace {
   UString Left, Top, MarginLeft, MarginTop, Width, Height;
 };
 
-void AddToPlace(TLegacyPlace& place, const UString& name, const UString& value) {
+void AddToPlace(TLegacyPlace& place, std::u16string_view name, std::u16string_view value) {
   if (name == u"left") place.Left = value;
   else if (name == u"top") place.Top = value;
   else if (name == u"margin-left") place.MarginLeft = value;
@@ -774,7 +774,7 @@ TLegacyPlace LegacyPlaceOf(const UString& style) {
 // The place of a shape's style as the shape keeps it.
 TLegacyPlace LegacyPlaceOf(const TLegacyVmlKept& kept) {
   TLegacyPlace place;
-  for (const TLegacyVmlAttribute& a : kept.Attributes)
+  for (const TLegacyVmlAttribute a : kept.Attributes)
     if (a.Element == TLegacyVmlElement::Style) AddToPlace(place, a.Name, a.Value);
   return place;
 }
@@ -1015,6 +1015,7 @@ std::shared_ptr<TObjectProperties> TXlsxRecordLoader::ReadLegacyShapeElement(
   });
   options->Set_ObjectType(objectType);
   options->LegacyKept.NoStroke = !stroke && objectType == TObjectType::Comment;
+  options->LegacyKept.Attributes.ShrinkToFit();
   return props;
 }
 
@@ -1228,7 +1229,7 @@ void TXlsxRecordLoader::ReadActualClientData(TObjectType objectType, TObjectProp
       const UString text = Trim(r.ReadValueAsString());
       spin().IsHorizontal = !(text == u"false" || text == u"f" || text == u"False");
       if (auto* options = dynamic_cast<TShapeProperties*>(props.FShapeOptions.get()))
-        options->LegacyKept.HorizText = text;
+        options->LegacyKept.EnsureControl().HorizText = text;
     } else r.GetXml();
   });
   std::vector<UString> parts;

@@ -137,7 +137,7 @@ const TLegacyVmlKept* KeptOf(const TObjectProperties* props) {
 void WriteKeptAttributes(TOpenXmlWriter& w, const TLegacyVmlKept* kept, TLegacyVmlElement element,
                          std::initializer_list<std::u16string_view> skip = {}) {
   if (!kept) return;
-  for (const TLegacyVmlAttribute& a : kept->Attributes) {
+  for (const TLegacyVmlAttribute a : kept->Attributes) {
     if (a.Element != element || std::find(skip.begin(), skip.end(), a.Name) != skip.end()) continue;
     if (a.Office)
       w.WriteAtt(u"o", a.Name, OfficeNs, a.Value);
@@ -151,11 +151,16 @@ void WriteKeptAttributes(TOpenXmlWriter& w, const TLegacyVmlKept* kept, TLegacyV
 UString KeptStyle(const TLegacyVmlKept* kept, bool placeHolds) {
   UString style;
   if (!kept) return style;
-  for (const TLegacyVmlAttribute& a : kept->Attributes) {
+  for (const TLegacyVmlAttribute a : kept->Attributes) {
     if (a.Element != TLegacyVmlElement::Style) continue;
     const bool places = a.Name == u"left" || a.Name == u"top" || a.Name == u"margin-left" ||
                         a.Name == u"margin-top" || a.Name == u"width" || a.Name == u"height";
-    if (!places || placeHolds) style += u";" + a.Name + u":" + a.Value;
+    if (!places || placeHolds) {
+      style += u";";
+      style += a.Name;
+      style += u":";
+      style += a.Value;
+    }
   }
   return style;
 }
@@ -166,11 +171,11 @@ UString KeptStyle(const TLegacyVmlKept* kept, bool placeHolds) {
 UString KeptColorText(const TLegacyVmlKept* kept, TLegacyVmlElement element, std::u16string_view name,
                       const TDrawingColor& color, const TDrawingWorkbook* xls) {
   const UString written = TXlsxRecordWriter::GetColorFill(color, xls);
-  const std::u16string* read = kept ? kept->Find(element, false, name) : nullptr;
+  const std::optional<std::u16string_view> read = kept ? kept->Find(element, false, name) : std::nullopt;
   TDrawingColor named;
-  if (read && XlsxVml::LegacyColorOfText(*read, xls, named, TDrawingColor::FromRgb(255, 255, 255)) &&
+  if (read && XlsxVml::LegacyColorOfText(UString(*read), xls, named, TDrawingColor::FromRgb(255, 255, 255)) &&
       TXlsxRecordWriter::GetColorFill(named, xls) == written)
-    return *read;
+    return UString(*read);
   return written;
 }
 
@@ -573,11 +578,13 @@ void TXlsxRecordWriter::WriteLegacyObject(int32_t row, int32_t col, TObjectType 
   const TLegacyVmlKept* kept = KeptOf(props);
   if (shapeType) {
     DataStream.WriteAtt(u"type", u"#" + ShapeTypeId(shapeType));
-  } else if (const std::u16string* type = kept ? kept->Find(TLegacyVmlElement::Shape, false, u"type") : nullptr) {
+  } else if (const std::optional<std::u16string_view> type =
+                 kept ? kept->Find(TLegacyVmlElement::Shape, false, u"type") : std::nullopt) {
     // A type that named no shape type of the part read goes back as read,
     // but for one naming a shape type this part defines: the shape would
     // take that one's outline and switches.
-    if (std::find(LegacyShapeTypesWritten.begin(), LegacyShapeTypesWritten.end(), ShapeTypeNumber(*type)) ==
+    const int32_t number = ShapeTypeNumber(UString(*type));
+    if (std::find(LegacyShapeTypesWritten.begin(), LegacyShapeTypesWritten.end(), number) ==
         LegacyShapeTypesWritten.end())
       DataStream.WriteAtt(u"type", *type);
   }
@@ -904,9 +911,8 @@ void TXlsxRecordWriter::WriteClientData(int32_t row, int32_t col, TObjectType ob
       if (s.IsHorizontal) {
         // In the words it was read with, when they say so.
         const TLegacyVmlKept* kept = KeptOf(props);
-        if (kept && !kept->HorizText.empty() && kept->HorizText != u"false" && kept->HorizText != u"f" &&
-            kept->HorizText != u"False")
-          element(u"Horiz", kept->HorizText);
+        const std::u16string& horiz = kept ? kept->Control().HorizText : std::u16string();
+        if (!horiz.empty() && horiz != u"false" && horiz != u"f" && horiz != u"False") element(u"Horiz", horiz);
         else
           empty(u"Horiz");
       }

@@ -4,7 +4,8 @@
 // the edits made after the open; the comments of a package without a legacy
 // drawing go into a later package as they would without the saves before it;
 // an .xls copy of notes refuses rows and object ids past what the file holds
-// and casts the standard box's shadow;
+// and casts the standard box's shadow; an edit of one note's box read back
+// from a package copy changes that note alone;
 // a number format longer than a format may be keeps the file; a Pocket Excel
 // save past the formats and fonts its cells can name is refused; a chart's
 // whole-column series reach only as far as the sheet's used rows.
@@ -14,10 +15,12 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/excel_file_test_support.h"
+#include "spreadsheet/apivalues/comment_properties.h"
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/package/zip_reader.h"
@@ -216,6 +219,53 @@ TEST(CommentsWithoutDrawing, TheXlsCopyCastsTheStandardShadow) {
   OpenBytes(back, Saved(xls, TFileFormats::Xls), TFileFormats::Xls);
   EXPECT_EQ(back.GetComment(5, 2).Value(), u"two");
   EXPECT_EQ(ShadowsCast(LegacyDrawingOf(Saved(back, TFileFormats::Xlsx))), 3u);
+}
+
+// The shapes of a legacy drawing, in order.
+std::vector<std::string> ShapesOf(const std::string& legacyDrawing) {
+  std::vector<std::string> shapes;
+  for (size_t at = legacyDrawing.find("<v:shape "); at != std::string::npos;) {
+    const size_t end = legacyDrawing.find("</v:shape>", at);
+    if (end == std::string::npos) break;
+    shapes.push_back(legacyDrawing.substr(at, end - at));
+    at = legacyDrawing.find("<v:shape ", end);
+  }
+  return shapes;
+}
+
+// The package copy's notes read back share the look they were drawn with;
+// an edit of one note's box, made in place on the box the workbook gives,
+// changes that note alone: the other notes are written as before.
+TEST(CommentsWithoutDrawing, AnEditOfOneBoxReadBackChangesThatBoxAlone) {
+  DAziZada first;
+  OpenBytes(first, CommentsWithoutDrawing(false), TFileFormats::Xlsx);
+  const std::vector<uint8_t> copy = Saved(first, TFileFormats::Xlsx);
+  DAziZada back;
+  OpenBytes(back, copy, TFileFormats::Xlsx);
+  const std::vector<std::string> before = ShapesOf(LegacyDrawingOf(copy));
+  ASSERT_EQ(before.size(), 3u);
+  EXPECT_EQ(ShapesOf(LegacyDrawingOf(Saved(back, TFileFormats::Xlsx))), before);
+
+  ICommentProperties box = back.GetCommentProperties(5, 2);
+  ASSERT_TRUE(box && box->FShapeFill && box->FShapeLine && box->FEffectStyle);
+  box->FShapeFill->Set_HasFill(false);
+  box->FShapeLine->Set_HasLine(false);
+  box->FEffectStyle->EnsureEffectLst()->OuterShadow.reset();
+  back.SetCommentProperties(5, 2, box);
+  const std::vector<std::string> after = ShapesOf(LegacyDrawingOf(Saved(back, TFileFormats::Xlsx)));
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_EQ(after[0], before[0]);
+  EXPECT_EQ(after[2], before[2]);
+  EXPECT_NE(after[1].find("filled=\"f\""), std::string::npos) << after[1];
+  EXPECT_NE(after[1].find("stroked=\"f\""), std::string::npos) << after[1];
+  EXPECT_EQ(after[1].find("<v:shadow on=\"t\""), std::string::npos) << after[1];
+  // The boxes the workbook gives of the other notes still show the look read.
+  for (const auto& [row, col] : {std::pair{1, 4}, std::pair{9, 3}}) {
+    const ICommentProperties other = back.GetCommentProperties(row, col);
+    ASSERT_TRUE(other && other->FShapeFill && other->FShapeLine) << row;
+    EXPECT_TRUE(other->FShapeFill->Get_HasFill()) << row;
+    EXPECT_TRUE(other->FShapeLine->Get_HasLine()) << row;
+  }
 }
 
 // A sheet whose cells or notes reach past row 65536 is refused by the .xls

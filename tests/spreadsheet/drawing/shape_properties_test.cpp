@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "spreadsheet/drawing/shape_properties.h"
 
@@ -107,6 +110,58 @@ TEST(ShapeProperties, CopiesAreIndependent) {
   EXPECT_EQ(source->Children(1)->Get_ShapeName(), u"");
   // Identity equality.
   EXPECT_FALSE(copy->Equals(source.get()));
+}
+
+// The attributes a legacy shape kept come back as they were added, in
+// order, whatever their texts hold: empty ones, a U+0000, texts longer than
+// one unit can count.
+TEST(LegacyVmlAttributes, KeepEveryAttributeInOrderAsAdded) {
+  const std::u16string nul(u"a\0b", 3);
+  const std::u16string longText(70000, u'x');
+  const std::vector<TLegacyVmlAttribute> added = {
+      {TLegacyVmlElement::Style, false, u"margin-left", u"59.25pt"},
+      {TLegacyVmlElement::Shape, true, u"insetmode", u"auto"},
+      {TLegacyVmlElement::Shadow, false, u"color", u""},
+      {TLegacyVmlElement::TextBox, true, u"", nul},
+      {TLegacyVmlElement::Lock, false, longText, longText},
+      {TLegacyVmlElement::Style, false, u"margin-left", u"1pt"},
+  };
+  TLegacyVmlKept kept;
+  EXPECT_TRUE(kept.Empty());
+  for (const TLegacyVmlAttribute& a : added) kept.Attributes.push_back(a);
+  kept.Attributes.ShrinkToFit();
+  EXPECT_FALSE(kept.Empty());
+  size_t n = 0;
+  for (const TLegacyVmlAttribute a : kept.Attributes) {
+    ASSERT_LT(n, added.size());
+    EXPECT_EQ(a.Element, added[n].Element) << n;
+    EXPECT_EQ(a.Office, added[n].Office) << n;
+    EXPECT_EQ(std::u16string(a.Name), std::u16string(added[n].Name)) << n;
+    EXPECT_EQ(std::u16string(a.Value), std::u16string(added[n].Value)) << n;
+    ++n;
+  }
+  EXPECT_EQ(n, added.size());
+  // The first of two of the same name, by element and namespace.
+  const auto found = [&](TLegacyVmlElement element, bool office, std::u16string_view name) {
+    const std::optional<std::u16string_view> value = kept.Find(element, office, name);
+    return value ? std::u16string(*value) : std::u16string(u"(none)");
+  };
+  EXPECT_EQ(found(TLegacyVmlElement::Style, false, u"margin-left"), u"59.25pt");
+  EXPECT_EQ(found(TLegacyVmlElement::TextBox, true, u""), nul);
+  EXPECT_EQ(found(TLegacyVmlElement::Lock, false, longText), longText);
+  EXPECT_FALSE(kept.Find(TLegacyVmlElement::Shape, false, u"insetmode"));
+  EXPECT_TRUE(kept.Has(TLegacyVmlElement::Shadow));
+  EXPECT_FALSE(kept.Has(TLegacyVmlElement::Fill));
+
+  // A copy is equal until one attribute differs anywhere.
+  TLegacyVmlKept copy = kept;
+  EXPECT_EQ(copy, kept);
+  TLegacyVmlKept other;
+  for (TLegacyVmlAttribute a : kept.Attributes) {
+    if (a.Name == u"color") a.Value = u"black";
+    other.Attributes.push_back(a);
+  }
+  EXPECT_NE(other, kept);
 }
 
 TEST(ShapeProperties, NestedOptionsAndAnchors) {

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/utf.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/model/model_test_support.h"
@@ -208,6 +211,56 @@ TEST(XlsxVmlReader, FillOpacityAndShapeTypeDefaults) {
   ASSERT_EQ(fill->Get_Color().InternalColorTransform().size(), 1u);
   EXPECT_EQ(fill->Get_Color().InternalColorTransform()[0].FValue, 0.5);
   EXPECT_EQ(fill->Get_Color().Get_RGB() & 0xFFFFFF, 0xFF0000);
+}
+
+// Notes drawn alike hold one fill, one line and one shadow between them; a
+// note drawn otherwise keeps its own, and so does the note after it.
+TEST(XlsxVmlReader, NotesDrawnAlikeShareTheirLook) {
+  const auto shape = [](const std::string& id, int row, const std::string& fill, const std::string& shadow) {
+    return "<v:shape id=\"" + id + "\" type=\"#_x0000_t202\" style=\"position:absolute;margin-left:59.25pt;"
+           "margin-top:" + std::to_string(row * 15 + 2) + "pt;width:96pt;height:55.5pt;z-index:" +
+           std::to_string(row + 1) + ";visibility:hidden\" fillcolor=\"" + fill + "\" o:insetmode=\"auto\">"
+           "<v:fill color2=\"" + fill + "\"/><v:shadow on=\"t\" color=\"" + shadow + "\" obscured=\"t\"/>"
+           "<v:path o:connecttype=\"none\"/><v:textbox style=\"mso-direction-alt:auto\"><div "
+           "style=\"text-align:left\"></div></v:textbox><x:ClientData ObjectType=\"Note\"><x:MoveWithCells/>"
+           "<x:Anchor>2, 15, " + std::to_string(row) + ", 2, 4, 15, " + std::to_string(row + 4) +
+           ", 16</x:Anchor><x:Row>" + std::to_string(row) + "</x:Row><x:Column>1</x:Column></x:ClientData></v:shape>";
+  };
+  const std::string vml = VmlHead + shape("_x0000_s1025", 0, "#ffffe1", "black") +
+                          shape("_x0000_s1026", 1, "#ffffe1", "black") + shape("_x0000_s1027", 2, "#ff0000", "black") +
+                          shape("_x0000_s1028", 3, "#ff0000", "gray") + "</xml>";
+  std::string list;
+  for (int row = 1; row <= 4; ++row)
+    list += "<comment ref=\"B" + std::to_string(row) + "\" authorId=\"0\"><text><t>n</t></text></comment>";
+  TLoaded l(Package(Comments("<author>T</author>", list), vml));
+  std::vector<const TObjectProperties*> boxes;
+  for (int row = 0; row < 4; ++row) {
+    ASSERT_TRUE(l.Note(row, 1) && l.Note(row, 1)->Box) << row;
+    boxes.push_back(l.Note(row, 1)->Box.get());
+    ASSERT_TRUE(boxes.back()->FShapeFill && boxes.back()->FShapeLine && boxes.back()->FEffectStyle) << row;
+  }
+  EXPECT_NE(boxes[0], boxes[1]);
+  EXPECT_EQ(boxes[0]->FShapeFill, boxes[1]->FShapeFill);
+  EXPECT_EQ(boxes[0]->FShapeLine, boxes[1]->FShapeLine);
+  EXPECT_EQ(boxes[0]->FEffectStyle, boxes[1]->FEffectStyle);
+  // Another fill, then another shadow.
+  EXPECT_NE(boxes[2]->FShapeFill, boxes[1]->FShapeFill);
+  EXPECT_EQ(boxes[2]->FShapeLine, boxes[1]->FShapeLine);
+  EXPECT_EQ(boxes[2]->FEffectStyle, boxes[1]->FEffectStyle);
+  EXPECT_EQ(boxes[3]->FShapeFill, boxes[2]->FShapeFill);
+  EXPECT_NE(boxes[3]->FEffectStyle, boxes[2]->FEffectStyle);
+  auto* red = dynamic_cast<TSolidFill*>(boxes[2]->FShapeFill->Get_FillStyle().get());
+  ASSERT_TRUE(red);
+  EXPECT_EQ(red->Get_Color().Get_RGB() & 0xFFFFFF, 0xFF0000);
+  // What each shape kept of its own stays its own.
+  for (int row = 0; row < 4; ++row) {
+    auto* options = dynamic_cast<const TShapeProperties*>(boxes[size_t(row)]->FShapeOptions.get());
+    ASSERT_TRUE(options) << row;
+    const std::optional<std::u16string_view> top =
+        options->LegacyKept.Find(TLegacyVmlElement::Style, false, u"margin-top");
+    ASSERT_TRUE(top) << row;
+    EXPECT_EQ(std::u16string(*top), platform::Utf8ToUtf16(std::to_string(row * 15 + 2) + "pt"));
+  }
 }
 
 TEST(XlsxVmlReader, ALegacyDrawingThePackageLacksCostsNoNote) {
@@ -417,7 +470,7 @@ TEST(XlsxVmlReader, ClientDataEntriesReadAsTheirWordsSay) {
     EXPECT_EQ(objects[0]->FSpinProperties.IsHorizontal, c.Horizontal);
     const auto* bar = dynamic_cast<TShapeProperties*>(objects[0]->FShapeOptions.get());
     ASSERT_TRUE(bar);
-    EXPECT_EQ(bar->LegacyKept.HorizText, c.Kept);
+    EXPECT_EQ(bar->LegacyKept.Control().HorizText, c.Kept);
     EXPECT_FALSE(bar->LegacyKept.StatesSelType);
     const auto* list = dynamic_cast<TShapeProperties*>(objects[1]->FShapeOptions.get());
     ASSERT_TRUE(list && objects[1]->FComboBoxProperties);

@@ -187,12 +187,20 @@ class TTokenFacts {
     return plain;
   }
 
-  // The verdict of a token of base identifier id; a token the lists share
-  // (IsStatic) has it worked out once.
-  TTokenVerdict Verdict(const TBaseParsedToken& token, int32_t id) {
-    if (!token.IsStatic()) return VerdictOf(token, id);
+  // The verdict of a token, and its base identifier where the verdict is
+  // kUnknown; a token the lists share (IsStatic) has it worked out once, so
+  // that the operators, functions and whitespace of 10^5 formulas cost one
+  // call each instead of four. Tokens that stand in for another kind (a
+  // structured reference shows as an error literal) say what they are
+  // through their base identifier: such a token is not plain.
+  TTokenVerdict Verdict(const TBaseParsedToken& token, int32_t& id) {
+    if (!token.IsStatic()) return IdentifiedVerdict(token, id);
     TShared& slot = FShared[(reinterpret_cast<uintptr_t>(&token) >> 4) % kSharedSlots];
-    if (slot.Token != &token) slot = TShared{&token, VerdictOf(token, id)};
+    if (slot.Token != &token) {
+      slot.Token = &token;
+      slot.Verdict = IdentifiedVerdict(token, slot.Id);
+    }
+    id = slot.Id;
     return slot.Verdict;
   }
 
@@ -223,6 +231,13 @@ class TTokenFacts {
   }
 
  private:
+  TTokenVerdict IdentifiedVerdict(const TBaseParsedToken& token, int32_t& id) {
+    const int32_t raw = token.GetId();
+    id = CalcBaseToken(raw);
+    if (token.Get_GetBaseId() != id || token.Get_GetIdEx() != raw) return TTokenVerdict::kNotPlain;
+    return VerdictOf(token, id);
+  }
+
   TTokenVerdict VerdictOf(const TBaseParsedToken& token, int32_t id) {
     switch (id) {
       case Ptg::Add: case Ptg::Sub: case Ptg::Mul: case Ptg::Div: case Ptg::Power: case Ptg::Concat:
@@ -273,6 +288,7 @@ class TTokenFacts {
   struct TShared {
     const TBaseParsedToken* Token = nullptr;
     TTokenVerdict Verdict = TTokenVerdict::kUnknown;
+    int32_t Id = 0;
   };
   static constexpr size_t kSharedSlots = 64;
   struct TAddinKey {
@@ -320,11 +336,7 @@ bool PlainReferences(TFormulaWorkbook* xls, const TFormulaRecord& record, int32_
     return false;
   bool looked = false;  // a token the held check looks at
   for (const TBaseParsedToken* token : data->Tokens()) {
-    const int32_t raw = token->GetId();
-    const int32_t id = CalcBaseToken(raw);
-    // Tokens that stand in for another kind (a structured reference shows
-    // as an error literal) say what they are through their base identifier.
-    if (token->Get_GetBaseId() != id || token->Get_GetIdEx() != raw) return false;
+    int32_t id = 0;
     const TTokenVerdict verdict = facts.Verdict(*token, id);
     if (verdict == TTokenVerdict::kPlain) continue;
     if (verdict == TTokenVerdict::kNotPlain) return false;

@@ -529,6 +529,16 @@ void ForChunks(size_t count, size_t chunk, int32_t threads, TWork work) {
   if (failure) std::rethrow_exception(failure);
 }
 
+// Asks for every cache line of a token list's array of token addresses: a
+// formula of a few conditions holds 20-40 tokens, several lines, and the
+// walk of its tokens would wait on each line after the first in turn.
+void PrefetchTokenArray(const TParsedTokenList& data) {
+  const std::span<const TBaseParsedToken* const> tokens = data.Tokens();
+  const auto* first = reinterpret_cast<const char*>(tokens.data());
+  const auto* end = reinterpret_cast<const char*>(tokens.data() + tokens.size());
+  for (const char* line = first; line < end; line += 64) __builtin_prefetch(line);
+}
+
 // One thread's share of the run: its caches, opened for the whole run.
 struct TWorkerSlot {
   TRecalcCaches Caches;
@@ -946,7 +956,7 @@ class TLevelGraph {
     if (i + 3 < end)
       if (const TParsedTokenList* data = FNodes[i + 3].Record->GetData()) __builtin_prefetch(data);
     if (i + 2 < end)
-      if (const TParsedTokenList* data = FNodes[i + 2].Record->GetData()) data->PrefetchArray();
+      if (const TParsedTokenList* data = FNodes[i + 2].Record->GetData()) PrefetchTokenArray(*data);
     if (i + 1 < end)
       if (const TParsedTokenList* data = FNodes[i + 1].Record->GetData()) data->PrefetchTokens();
   }
@@ -1280,7 +1290,7 @@ int64_t TThreadedRecalc::Run(TFormulaWorkbook* xls, const std::vector<TRecalcShe
             __builtin_prefetch(level[i + kPrefetchAhead].Record);
             __builtin_prefetch(level[i + kPrefetchAhead].Data);
           }
-          if (i + kPrefetchAhead / 2 < end) level[i + kPrefetchAhead / 2].Data->PrefetchArray();
+          if (i + kPrefetchAhead / 2 < end) PrefetchTokenArray(*level[i + kPrefetchAhead / 2].Data);
           if (i + 1 < end) level[i + 1].Data->PrefetchTokens();
           const TRecalcPlan::TLevels::TFormula& formula = level[i];
           // Tokens given to the record since the levels were made: what it

@@ -533,10 +533,13 @@ void ForChunks(size_t count, size_t chunk, int32_t threads, TWork work) {
 // formula of a few conditions holds 20-40 tokens, several lines, and the
 // walk of its tokens would wait on each line after the first in turn.
 void PrefetchTokenArray(const TParsedTokenList& data) {
+  constexpr uintptr_t kLine = 64;
   const std::span<const TBaseParsedToken* const> tokens = data.Tokens();
-  const auto* first = reinterpret_cast<const char*>(tokens.data());
-  const auto* end = reinterpret_cast<const char*>(tokens.data() + tokens.size());
-  for (const char* line = first; line < end; line += 64) __builtin_prefetch(line);
+  if (tokens.empty()) return;
+  // From the line the array starts in to the one its last address ends in.
+  const uintptr_t first = reinterpret_cast<uintptr_t>(tokens.data()) & ~(kLine - 1);
+  const uintptr_t last = reinterpret_cast<uintptr_t>(tokens.data() + tokens.size()) - 1;
+  for (uintptr_t line = first; line <= last; line += kLine) __builtin_prefetch(reinterpret_cast<const void*>(line));
 }
 
 // One thread's share of the run: its caches, opened for the whole run.

@@ -187,12 +187,20 @@ class TTokenFacts {
     return plain;
   }
 
-  // The verdict of a token of base identifier id; a token the lists share
-  // (IsStatic) has it worked out once.
-  TTokenVerdict Verdict(const TBaseParsedToken& token, int32_t id) {
-    if (!token.IsStatic()) return VerdictOf(token, id);
+  // The verdict of a token, and its base identifier where the verdict is
+  // kUnknown; a token the lists share (IsStatic) has it worked out once, so
+  // that the operators, functions and whitespace of 10^5 formulas cost one
+  // call each instead of four. Tokens that stand in for another kind (a
+  // structured reference shows as an error literal) say what they are
+  // through their base identifier: such a token is not plain.
+  TTokenVerdict Verdict(const TBaseParsedToken& token, int32_t& id) {
+    if (!token.IsStatic()) return IdentifiedVerdict(token, id);
     TShared& slot = FShared[(reinterpret_cast<uintptr_t>(&token) >> 4) % kSharedSlots];
-    if (slot.Token != &token) slot = TShared{&token, VerdictOf(token, id)};
+    if (slot.Token != &token) {
+      slot.Token = &token;
+      slot.Verdict = IdentifiedVerdict(token, slot.Id);
+    }
+    id = slot.Id;
     return slot.Verdict;
   }
 
@@ -223,6 +231,13 @@ class TTokenFacts {
   }
 
  private:
+  TTokenVerdict IdentifiedVerdict(const TBaseParsedToken& token, int32_t& id) {
+    const int32_t raw = token.GetId();
+    id = CalcBaseToken(raw);
+    if (token.Get_GetBaseId() != id || token.Get_GetIdEx() != raw) return TTokenVerdict::kNotPlain;
+    return VerdictOf(token, id);
+  }
+
   TTokenVerdict VerdictOf(const TBaseParsedToken& token, int32_t id) {
     switch (id) {
       case Ptg::Add: case Ptg::Sub: case Ptg::Mul: case Ptg::Div: case Ptg::Power: case Ptg::Concat:
@@ -273,6 +288,7 @@ class TTokenFacts {
   struct TShared {
     const TBaseParsedToken* Token = nullptr;
     TTokenVerdict Verdict = TTokenVerdict::kUnknown;
+    int32_t Id = 0;
   };
   static constexpr size_t kSharedSlots = 64;
   struct TAddinKey {
@@ -320,11 +336,7 @@ bool PlainReferences(TFormulaWorkbook* xls, const TFormulaRecord& record, int32_
     return false;
   bool looked = false;  // a token the held check looks at
   for (const TBaseParsedToken* token : data->Tokens()) {
-    const int32_t raw = token->GetId();
-    const int32_t id = CalcBaseToken(raw);
-    // Tokens that stand in for another kind (a structured reference shows
-    // as an error literal) say what they are through their base identifier.
-    if (token->Get_GetBaseId() != id || token->Get_GetIdEx() != raw) return false;
+    int32_t id = 0;
     const TTokenVerdict verdict = facts.Verdict(*token, id);
     if (verdict == TTokenVerdict::kPlain) continue;
     if (verdict == TTokenVerdict::kNotPlain) return false;
@@ -515,6 +527,19 @@ void ForChunks(size_t count, size_t chunk, int32_t threads, TWork work) {
     run();
   }
   if (failure) std::rethrow_exception(failure);
+}
+
+// Asks for every cache line of a token list's array of token addresses: a
+// formula of a few conditions holds 20-40 tokens, several lines, and the
+// walk of its tokens would wait on each line after the first in turn.
+void PrefetchTokenArray(const TParsedTokenList& data) {
+  constexpr uintptr_t kLine = 64;
+  const std::span<const TBaseParsedToken* const> tokens = data.Tokens();
+  if (tokens.empty()) return;
+  // From the line the array starts in to the one its last address ends in.
+  const uintptr_t first = reinterpret_cast<uintptr_t>(tokens.data()) & ~(kLine - 1);
+  const uintptr_t last = reinterpret_cast<uintptr_t>(tokens.data() + tokens.size()) - 1;
+  for (uintptr_t line = first; line <= last; line += kLine) __builtin_prefetch(reinterpret_cast<const void*>(line));
 }
 
 // One thread's share of the run: its caches, opened for the whole run.
@@ -934,7 +959,7 @@ class TLevelGraph {
     if (i + 3 < end)
       if (const TParsedTokenList* data = FNodes[i + 3].Record->GetData()) __builtin_prefetch(data);
     if (i + 2 < end)
-      if (const TParsedTokenList* data = FNodes[i + 2].Record->GetData()) data->PrefetchArray();
+      if (const TParsedTokenList* data = FNodes[i + 2].Record->GetData()) PrefetchTokenArray(*data);
     if (i + 1 < end)
       if (const TParsedTokenList* data = FNodes[i + 1].Record->GetData()) data->PrefetchTokens();
   }
@@ -1268,7 +1293,7 @@ int64_t TThreadedRecalc::Run(TFormulaWorkbook* xls, const std::vector<TRecalcShe
             __builtin_prefetch(level[i + kPrefetchAhead].Record);
             __builtin_prefetch(level[i + kPrefetchAhead].Data);
           }
-          if (i + kPrefetchAhead / 2 < end) level[i + kPrefetchAhead / 2].Data->PrefetchArray();
+          if (i + kPrefetchAhead / 2 < end) PrefetchTokenArray(*level[i + kPrefetchAhead / 2].Data);
           if (i + 1 < end) level[i + 1].Data->PrefetchTokens();
           const TRecalcPlan::TLevels::TFormula& formula = level[i];
           // Tokens given to the record since the levels were made: what it

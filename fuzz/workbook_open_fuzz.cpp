@@ -6,8 +6,9 @@
 // formula asking for unbounded work must give an error value, not let an
 // allocation failure out), bit 6 recalculates it on threads again and
 // again (every level shared, however few its formulas), unchanged, then
-// after a row is inserted and two are deleted under the formulas, so that
-// what one recalculation kept for the next meets the changes it must follow,
+// after a row is inserted and two are deleted under the formulas, and then
+// a column inserted and two deleted, so that what one recalculation kept
+// for the next meets the changes it must follow,
 // bit 1 walks its sheets' cells; a workbook that
 // opens is then saved, and
 // each copy opened again, as .xls and .xlsx (bit 0), as Pocket Excel (bit
@@ -166,6 +167,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                              TRangeCopyMode::All);
       xls.Recalc(true);
       xls.DeleteRange(TXlsCellRange::Create(3, 1, 4, 1), TZozInsertMode::ShiftRowDown);
+      xls.Recalc(true);
+      xls.InsertAndCopyRange(TXlsCellRange::Create(1, 2, 1, 2), 1, 2, 1, TZozInsertMode::ShiftColRight,
+                             TRangeCopyMode::All);
+      xls.Recalc(true);
+      xls.DeleteRange(TXlsCellRange::Create(1, 3, 1, 4), TZozInsertMode::ShiftColRight);
       xls.Recalc(true);
     } catch (const EDedoDivException&) {
     }

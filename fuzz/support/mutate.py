@@ -65,18 +65,24 @@ Families (--families picks some; all by default):
   lambda-accumulators
                 a cell formula made an accumulator of REDUCE, SCAN, MAP,
                 MAKEARRAY or BYROW (in LEN, ROWS, SUM or alone) whose LAMBDA
-                grows its value at every step: a text by &, CONCAT,
+                grows an array at every step: by VSTACK, HSTACK, EXPAND,
+                TOCOL, TOROW, WRAPROWS, SORT, UNIQUE or MAP, inside LET or
+                another REDUCE, from an empty, array or error start, over 1
+                to 2^20 steps
+  text-accumulators
+                the same accumulators growing a text: by &, CONCAT,
                 CONCATENATE, TEXTJOIN, REPT, SUBSTITUTE or REPLACE, or
                 rewritten whole by UPPER, LOWER, PROPER, TRIM, CLEAN, MID,
                 LEFT, RIGHT, SUBSTITUTE, REPLACE, TEXTBEFORE, TEXTAFTER,
-                TEXT, CONCAT, TEXTJOIN or VALUETOTEXT, an
-                array by VSTACK, HSTACK, EXPAND, TOCOL, TOROW, WRAPROWS,
-                SORT, UNIQUE or MAP, inside LET or another REDUCE, from an
-                empty, long, array or error start, over 1 to 2^20 steps; a
-                defined name calling itself with a growing text; or a
-                sheet made a chain whose links are found as it is evaluated
-                (INDIRECT, OFFSET or INDEX of the next cell, 100 to 60,000
-                cells, a ring of them under iterative calculation)
+                TEXT, CONCAT, TEXTJOIN or VALUETOTEXT, from an empty, long
+                or error start; or a defined name calling itself with a
+                growing text
+  runtime-chains
+                a sheet made a chain whose links are found as it is
+                evaluated (INDIRECT, OFFSET, INDEX(INDIRECT()) or
+                INDIRECT(ADDRESS()) of the next cell, in column A, B or C,
+                100 to 60,000 cells, most of them a few thousand), straight
+                or a ring, each with or without iterative calculation
   cfb-directory in a compound file, the directory's entries: a name made
                 another entry's ("Workbook", "Book", another case), a
                 left, right or child link moved to another entry or cut,
@@ -149,7 +155,7 @@ import zipfile
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 FAMILIES = ["xml-number", "xml-ref", "xml-escape", "xml-repeat", "xml-drop", "formula-text", "array-ref",
             "formula-parts", "ref-3d", "table-part", "styles", "xls-records", "xls-tokens", "lambda-accumulators",
-            "cfb-directory", "validations", "comments", "chart-series", "number-formats", "byte-flip"]
+            "text-accumulators", "runtime-chains", "cfb-directory", "validations", "comments", "chart-series", "number-formats", "byte-flip"]
 PACKAGE_FAMILIES = set(FAMILIES) - {"xls-records", "xls-tokens", "cfb-directory"}
 COMPOUND_FAMILIES = {"xls-records", "xls-tokens", "ref-3d", "styles", "cfb-directory", "validations",
                      "number-formats", "byte-flip"}
@@ -158,7 +164,7 @@ OTHER_FAMILIES = {"byte-flip"}
 # round's own families first.
 WEIGHTS = {"formula-text": 4, "array-ref": 4, "formula-parts": 6, "xls-records": 6, "xls-tokens": 6, "ref-3d": 3,
            "table-part": 4, "styles": 2, "lambda-accumulators": 6, "cfb-directory": 6, "validations": 6, "comments": 6,
-           "chart-series": 6, "number-formats": 6}
+           "chart-series": 6, "number-formats": 6, "text-accumulators": 1, "runtime-chains": 1}
 
 NUMBER_LIMITS = ["2147483647", "2147483648", "-1", "-2147483648", "0", "65535", "65536", "4294967295",
                  "1048576", "1048577", "16384", "16385", "1E+308", "-1E+308", "INF", "-INF", "NaN", "1e-400",
@@ -475,17 +481,16 @@ def array_growth(rnd, a, x):
                        "%s+%s" % (a, x)])
 
 
-def accumulator_formula(rnd, depth=0):
-    """A formula whose LAMBDA grows its accumulator at every step."""
+def accumulator_formula(rnd, texts, depth=0):
+    """A formula whose LAMBDA grows its accumulator (a text or an array) at every step."""
     a, x = P("a"), P("x")
     steps = "_xlfn.SEQUENCE(%d)" % rnd.choice(LAMBDA_STEPS)
     if rnd.random() < 0.15:
         steps = rnd.choice(["A1:A200", "A:A", "{1,2,3}", "5"])
-    texts = rnd.random() < 0.5
     body = text_growth(rnd, a, x) if texts else array_growth(rnd, a, x)
     if depth == 0 and rnd.random() < 0.2:
         # The growth inside another accumulator of the first's value.
-        inner = accumulator_formula(rnd, depth + 1).replace(P("a"), P("c")).replace(P("x"), P("y"))
+        inner = accumulator_formula(rnd, texts, depth + 1).replace(P("a"), P("c")).replace(P("x"), P("y"))
         body = rnd.choice([body, "_xlfn.REDUCE(%s,_xlfn.SEQUENCE(%d),_xlfn.LAMBDA(%s,%s,%s))" % (
             a, rnd.choice([2, 16, 256]), P("c"), P("y"), (text_growth if texts else array_growth)(rnd, P("c"), P("y")))
             , inner])
@@ -506,45 +511,65 @@ def accumulator_formula(rnd, depth=0):
     return wrap % f
 
 
-def chain_rows(rnd, cells, ring):
-    """Column A of a chain whose links INDIRECT, OFFSET or INDEX find as it is evaluated."""
-    link = rnd.choice(['INDIRECT("A"&(ROW()+1))', "OFFSET(A{r},1,0)", 'INDEX(INDIRECT("A{n}:A{n}"),1)',
-                       'INDIRECT("R"&(ROW()+1)&"C1",FALSE)', 'INDIRECT("A{n}")'])
+def chain_rows(rnd, cells, ring, col="A"):
+    """A column of a chain whose links INDIRECT, OFFSET or INDEX find as it is evaluated."""
+    c = str(col_number(col))
+    link = rnd.choice(['INDIRECT("{c}"&(ROW()+1))', "OFFSET({c}{r},1,0)", 'INDEX(INDIRECT("{c}{n}:{c}{n}"),1)',
+                       'INDIRECT("R"&(ROW()+1)&"C{k}",FALSE)', 'INDIRECT("{c}{n}")', 'INDIRECT(ADDRESS({n},{k}))',
+                       'OFFSET(INDIRECT("{c}{r}"),1,0)', 'INDEX({c}:{c},{n})'])
     rows = []
     for r in range(1, cells + 1):
         n = r % cells + 1 if ring else r + 1
         if r == cells and not ring:
-            rows.append('<row r="%d"><c r="A%d"><v>1</v></c></row>' % (r, r))
+            rows.append('<row r="%d"><c r="%s%d"><v>1</v></c></row>' % (r, col, r))
             continue
-        text = link.replace("{r}", str(r)).replace("{n}", str(n))
+        if ring and r == cells and ("OFFSET" in link or "ROW()" in link):
+            text = "INDIRECT(\"{c}1\")"  # a link to the next row would not come round
+        else:
+            text = link
+        text = text.replace("{c}", col).replace("{k}", c).replace("{r}", str(r)).replace("{n}", str(n))
         text += "*0.5+1" if ring and r == cells else "" if ring else "+1"
-        rows.append('<row r="%d"><c r="A%d"><f>%s</f></c></row>' % (r, r, escape_text(text)))
+        rows.append('<row r="%d"><c r="%s%d"><f>%s</f></c></row>' % (r, col, r, escape_text(text)))
     return "".join(rows)
 
 
-def mutate_accumulator_package(rnd, parts, names):
+def set_iteration(parts, iterate, rnd):
+    """The workbook's calculation properties made iterative (or not)."""
+    if "xl/workbook.xml" not in parts:
+        return
+    book = re.sub(r"<calcPr\b[^>]*/>", "", parts["xl/workbook.xml"].decode("utf-8"))
+    calc = ('<calcPr iterate="1" iterateCount="%d" iterateDelta="%s"/>' % (rnd.choice([1, 5, 100, 32767]),
+                                                                           rnd.choice(["0.000001", "0.001", "0"]))
+            if iterate else '<calcPr calcId="191029"/>')
+    parts["xl/workbook.xml"] = book.replace("</workbook>", calc + "</workbook>").encode("utf-8")
+
+
+def mutate_chain_package(rnd, parts, names):
     sheets = [n for n in names if re.match(r"xl/worksheets/sheet[^/]*\.xml$", n)]
     if not sheets:
         return False
     name = rnd.choice(sheets)
     xml = parts[name].decode("utf-8")
-    x = rnd.random()
-    if x < 0.3:
-        # The sheet made a chain, or a ring under iterative calculation.
-        ring = rnd.random() < 0.3
-        data = chain_rows(rnd, rnd.choice([100, 3000, 10000, 20000, 60000]), ring)
-        new, count = re.subn(r"<((?:\w+:)?sheetData)\b[^>]*?(/>|>.*?</\1>)", "<sheetData>%s</sheetData>" % data, xml,
-                             count=1, flags=re.S)
-        if count == 0:
-            return False
-        parts[name] = new.encode("utf-8")
-        if ring and "xl/workbook.xml" in parts:
-            book = re.sub(r"<calcPr\b[^>]*/>", "", parts["xl/workbook.xml"].decode("utf-8"))
-            book = book.replace("</workbook>", '<calcPr iterate="1" iterateCount="%d" iterateDelta="0.000001"/>'
-                                "</workbook>" % rnd.choice([1, 100, 32767]))
-            parts["xl/workbook.xml"] = book.encode("utf-8")
-        return True
-    if x < 0.4 and "xl/workbook.xml" in parts:
+    ring = rnd.random() < 0.5
+    cells = rnd.choice([100, 2000, 2500, 3000, 4000, 5000, 5000, 8000, 20000, 60000])
+    data = chain_rows(rnd, cells, ring, rnd.choice(["A", "A", "B", "C"]))
+    new, count = re.subn(r"<((?:\w+:)?sheetData)\b[^>]*?(/>|>.*?</\1>)", "<sheetData>%s</sheetData>" % data, xml,
+                         count=1, flags=re.S)
+    if count == 0:
+        return False
+    parts[name] = new.encode("utf-8")
+    # A ring mostly under iteration, a straight chain mostly without.
+    set_iteration(parts, rnd.random() < (0.7 if ring else 0.3), rnd)
+    return True
+
+
+def mutate_accumulator_package(rnd, parts, names, texts=False):
+    sheets = [n for n in names if re.match(r"xl/worksheets/sheet[^/]*\.xml$", n)]
+    if not sheets:
+        return False
+    name = rnd.choice(sheets)
+    xml = parts[name].decode("utf-8")
+    if texts and rnd.random() < 0.15 and "xl/workbook.xml" in parts:
         # A defined name calling itself with a text that grows.
         book = parts["xl/workbook.xml"].decode("utf-8")
         grow = ('<definedName name="GROW">_xlfn.LAMBDA(%s,%s,IF(%s=0,%s,GROW(%s,%s-1)))</definedName>'
@@ -557,7 +582,7 @@ def mutate_accumulator_package(rnd, parts, names):
         parts["xl/workbook.xml"] = book.encode("utf-8")
         text = 'LEN(GROW("",%d))' % rnd.choice([10, 500, 16384, 100000])
     else:
-        text = accumulator_formula(rnd)
+        text = accumulator_formula(rnd, texts)
     cells = list(C_RE.finditer(xml))
     if not cells:
         return False
@@ -590,6 +615,8 @@ def mutate_package(rnd, data, family):
     xml_parts = [n for n in names if n.endswith(".xml") or n.endswith(".rels")]
     whole = {"ref-3d": mutate_ref_3d_package, "table-part": mutate_table_package, "styles": mutate_styles_package,
              "lambda-accumulators": mutate_accumulator_package, "comments": mutate_comments_package,
+             "text-accumulators": lambda rnd, parts, names: mutate_accumulator_package(rnd, parts, names, True),
+             "runtime-chains": mutate_chain_package,
              "chart-series": mutate_chart_package, "number-formats": mutate_number_formats_package}
     if family in whole:
         try:

@@ -3,6 +3,9 @@
 
 #include "spreadsheet/formula/name_tokens.h"
 
+#include <utility>
+#include <vector>
+
 #include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/user_defined_function.h"
 #include "spreadsheet/core/cell_function_data.h"
@@ -12,6 +15,7 @@
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/values/formula_address.h"
 #include "spreadsheet/formula/lambda_let.h"
+#include "spreadsheet/formula/ptg.h"
 #include "spreadsheet/formula/recalc_caches.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/formula/work_limits.h"
@@ -46,6 +50,27 @@ TFormulaValue CallAddin(TWorkbookInfo& info, TRecalcCaches* caches, int32_t exte
   if (function != nullptr && caches != nullptr)
     caches->KeepAddinCall(info.Xls, externSheet, nameIndex, sheet, TRecalcCaches::TAddinCall{text, function});
   return NameTokens::CalcUDF(text, info, calcState, calcStack, function.get());
+}
+
+// The call the pass keeps for the name token a call through a name starts
+// with, when its function is one of those that read nothing but their
+// parameters (the library's own working-day functions): such a call needs
+// no parameter frame. None for any other callee, or outside a pass.
+const TRecalcCaches::TAddinCall* KnownParameterOnlyCall(const TBaseParsedToken* callee, TWorkbookInfo& info) {
+  if (callee == nullptr || info.Xls == nullptr) return nullptr;
+  // The token's kind first: a cast to the class of the token itself is cheap.
+  const int32_t base = callee->Get_GetBaseId();
+  const bool external = base == Ptg::NameX;
+  const TNameToken* name = external            ? dynamic_cast<const TNameXToken*>(callee)
+                           : base == Ptg::Name ? dynamic_cast<const TNameToken*>(callee)
+                                               : nullptr;
+  const TRecalcCaches* caches = name != nullptr ? TRecalcCaches::For(info.Xls) : nullptr;
+  if (caches == nullptr) return nullptr;
+  const TRecalcCaches::TAddinCall* known =
+      external ? caches->FindAddinCall(info.Xls, name->Get_ExternSheet(), name->NameIndex, info.SheetIndexBase1)
+               : caches->FindAddinCall(info.Xls, -1, name->NameIndex, -1);
+  if (known == nullptr || known->Function == nullptr || known->Function->UserFunction == nullptr) return nullptr;
+  return known->Function->UserFunction->ReadsOnlyItsParameters() ? known : nullptr;
 }
 
 // Evaluates one name token: the guard, then its own list or its value.
@@ -84,7 +109,12 @@ TFormulaValue NameTokens::CalcUDF(const UString& name, TWorkbookInfo& info, TCal
     if (p.ParameterValue.IsLambda()) values.emplace_back(TZozFormulaErrorValue::ErrValue);
     else values.push_back(TBaseParsedToken::ConvertToAllowedParam(p.ParameterValue, false, info.Dates1904));
   }
+  return CallUDF(name, info, calcState, calcStack, function, values);
+}
 
+TFormulaValue NameTokens::CallUDF(const UString& name, TWorkbookInfo& info, TCalcState& calcState,
+                                  TCalcStack calcStack, const TUserDefinedFunctionContainer* function,
+                                  const std::vector<TFormulaValue>& values) {
   TFormulaWorkbook* xls = info.Xls;
   const TUdfEventArgs args(xls, info.SheetIndexBase1, info.Row + 1 + info.RowOfs, info.Col + 1 + info.ColOfs,
                            info.EnteredAsArray);
@@ -284,15 +314,35 @@ TFormulaValue TUserDefinedToken::Evaluate(TParsedTokenList& list, TWorkbookInfo&
   const size_t lambdasBefore = calcState.LambdaFunctions.size();
   // The arguments, last first; each is evaluated, then skipped as a whole so
   // the next one is read from the right place whatever its tokens pulled.
-  auto frame = std::make_shared<TLambdaFrame>(static_cast<size_t>(FArgCount - 1));
+  std::vector<TFormulaValue> arguments(static_cast<size_t>(FArgCount - 1));
   for (int32_t i = FArgCount - 2; i >= 0; --i) {
     const int32_t pos = list.SavePosition();
-    const TFormulaValue v = list.EvaluateToken(info, &TUdfAggregate::Instance(), calcState, calcStack);
-    (*frame)[static_cast<size_t>(i)] =
-        TLambdaParameterDefinition::Create(UString(), ConvertToAllowedParam(v, true, info.Dates1904));
+    TFormulaValue v = list.EvaluateToken(info, &TUdfAggregate::Instance(), calcState, calcStack);
+    // A reference is handed on as it is (the conversion would copy it).
+    TFormulaValue& argument = arguments[static_cast<size_t>(i)];
+    argument = v.IsRange3D() ? std::move(v) : ConvertToAllowedParam(v, true, info.Dates1904);
     list.RestorePosition(pos);
     if (!list.Flush()) return TFormulaValue(TZozFormulaErrorValue::ErrNA);
   }
+
+  // A function the pass already found, which reads only its parameters, is
+  // called with them straight away: the values it is handed are those
+  // CalcUDF would take from the frame.
+  if (const TRecalcCaches::TAddinCall* known = KnownParameterOnlyCall(list.PeekSkipWs(), info)) {
+    if (!list.Flush()) return TFormulaValue(TZozFormulaErrorValue::ErrNA);
+    for (TFormulaValue& a : arguments) {
+      if (a.IsLambda()) a = TFormulaValue(TZozFormulaErrorValue::ErrValue);
+      else if (!a.IsRange3D()) a = ConvertToAllowedParam(a, false, info.Dates1904);
+    }
+    const TFormulaValue result =
+        NameTokens::CallUDF(known->Name, info, calcState, calcStack, known->Function.get(), arguments);
+    TLambdas::ReleaseCreatedSince(calcState, lambdasBefore, result);
+    return result;
+  }
+
+  auto frame = std::make_shared<TLambdaFrame>(arguments.size());
+  for (size_t i = 0; i < arguments.size(); ++i)
+    (*frame)[i] = TLambdaParameterDefinition{UString(), std::move(arguments[i])};
 
   const int32_t framesBefore = frames.Count();
   TFormulaValue result;

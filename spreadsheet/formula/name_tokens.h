@@ -34,6 +34,11 @@ namespace NameTokens {
 TFormulaValue CalcUDF(const UString& name, TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack,
                       const TUserDefinedFunctionContainer* function = nullptr);
 
+// The same call with its arguments given (as CalcUDF hands them from the
+// frame); info.Xls must be set.
+TFormulaValue CallUDF(const UString& name, TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack,
+                      const TUserDefinedFunctionContainer* function, const std::vector<TFormulaValue>& values);
+
 // A function result as a formula may hold it: a reference to one cell of
 // this workbook becomes the cell's (recalculated) value, any other
 // reference #VALUE!.

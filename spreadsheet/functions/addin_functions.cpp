@@ -65,8 +65,9 @@ bool ReadSerial(TFormulaWorkbook& xls, const std::vector<TFormulaValue>& p, size
   if (!ReadDouble(xls, p, i, serial, err)) return false;
   serial = ZozMath::Floor(serial, true);
   err = Err::ErrValue;
-  TZozDateParts parts;
-  return TZozDateTime::TrySerialToParts(serial, xls.Get_OptionsDates1904(), parts);
+  // A whole serial names a day exactly when it lies in the calendar, so its
+  // bounds are checked without making the date.
+  return std::isfinite(serial) && serial >= 0 && serial <= TZozDateTime::LastSerial(xls.Get_OptionsDates1904());
 }
 
 // The date functions of the pack count on day numbers that follow the
@@ -798,6 +799,12 @@ class TElementwiseAddin : public TUserDefinedFunction {
 
   TFormulaValue Evaluate(const TUdfEventArgs& args, const std::vector<TFormulaValue>& parameters) override {
     const size_t n = std::min(FValues, parameters.size());
+    // Most calls hand single values, which go to the function as they are.
+    bool single = true;
+    for (size_t k = 0; k < n && single; ++k)
+      single = parameters[k].IsArray() ? TBaseParsedToken::IsUniDim(parameters[k])
+                                       : !(args.IsArrayFormula() && parameters[k].IsRange3D());
+    if (single) return FInner->Evaluate(args, parameters);
     std::vector<TFormulaValue> p(parameters);
     for (size_t k = 0; k < n; ++k) {
       if (!parameters[k].IsRange3D()) continue;

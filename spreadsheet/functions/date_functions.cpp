@@ -255,7 +255,7 @@ TFormulaValue TDateDifToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& inf
     return Error(Err::ErrNA);
   }
   // values[0] the start, [1] the end, [2] the unit; read last first.
-  std::vector<TFormulaValue> values(3);
+  TFormulaValue values[3];
   for (int32_t i = 2; i >= 0; --i) {
     values[static_cast<size_t>(i)] = list.EvaluateToken(info, calcState, calcStack);
     if (values[static_cast<size_t>(i)].IsError()) {
@@ -277,7 +277,7 @@ TFormulaValue TDateDifToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& inf
     TFormulaValue r = TFormulaValue::Create(rows, cols);
     for (int32_t i = 0; i < rows; ++i)
       for (int32_t j = 0; j < cols; ++j) {
-        std::vector<TFormulaValue> item(3);
+        TFormulaValue item[3];
         for (size_t k = 0; k < 3; ++k)
           item[k] = values[k].IsArray() ? GetItem(values[k].AsArray(), i, j) : values[k];
         const TFormulaValue one = CalculateObj(item, info.Dates1904);
@@ -301,15 +301,43 @@ TFormulaValue TDateDifToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& inf
   return CalculateObj(values, info.Dates1904);
 }
 
-TFormulaValue TDateDifToken::CalculateObj(const std::vector<TFormulaValue>& values, bool dates1904) {
+TFormulaValue TDateDifToken::CalculateObj(const TFormulaValue (&values)[3], bool dates1904) {
   for (const TFormulaValue& v : values)
     if (v.IsError()) return v;
-  const TFormulaValue start = ConvertToAllowedObject(values[0], dates1904);
-  const TFormulaValue end = ConvertToAllowedObject(values[1], dates1904);
   double s = 0, e = 0;
-  if (!GetDouble(start, s, dates1904) || !GetDouble(end, e, dates1904)) return Error(Err::ErrValue);
+  if (!GetDouble(ConvertToAllowedObject(values[0], dates1904), s, dates1904) ||
+      !GetDouble(ConvertToAllowedObject(values[1], dates1904), e, dates1904))
+    return Error(Err::ErrValue);
   return Calculate(FunctionValueText(ConvertToAllowedObject(values[2], dates1904)), s, e, dates1904);
 }
+
+namespace {
+
+enum class TDateDifUnit { Days, Months, Years, MonthsOfYear, DaysOfMonth, DaysOfYear, None };
+
+// The unit in any letter case. The units are Latin letters, and no other
+// character lowers to one of them, so only ASCII letters are folded.
+TDateDifUnit DateDifUnit(const UString& text) {
+  if (text.empty() || text.size() > 2) return TDateDifUnit::None;
+  char16_t c[2] = {0, 0};
+  for (size_t i = 0; i < text.size(); ++i) {
+    char16_t ch = text[i];
+    if (ch >= u'A' && ch <= u'Z') ch = static_cast<char16_t>(ch - u'A' + u'a');
+    c[i] = ch;
+  }
+  if (text.size() == 1) {
+    if (c[0] == u'd') return TDateDifUnit::Days;
+    if (c[0] == u'm') return TDateDifUnit::Months;
+    if (c[0] == u'y') return TDateDifUnit::Years;
+    return TDateDifUnit::None;
+  }
+  if (c[0] == u'y' && c[1] == u'm') return TDateDifUnit::MonthsOfYear;
+  if (c[0] == u'm' && c[1] == u'd') return TDateDifUnit::DaysOfMonth;
+  if (c[0] == u'y' && c[1] == u'd') return TDateDifUnit::DaysOfYear;
+  return TDateDifUnit::None;
+}
+
+}  // namespace
 
 TFormulaValue TDateDifToken::Calculate(const UString& unitText, double start, double end, bool dates1904) {
   start = std::trunc(start);
@@ -318,15 +346,15 @@ TFormulaValue TDateDifToken::Calculate(const UString& unitText, double start, do
   TZozDateParts a, b;
   if (!TZozDateTime::TrySerialToParts(start, dates1904, a) || !TZozDateTime::TrySerialToParts(end, dates1904, b))
     return Error(Err::ErrNum);
-  const UString unit = String_ToLowerInvariant(unitText);
+  const TDateDifUnit unit = DateDifUnit(unitText);
   const int64_t months = (b.Year - a.Year) * 12 + (b.Month - a.Month) - (b.Day < a.Day ? 1 : 0);
-  if (unit == u"d") return Number(end - start);
-  if (unit == u"m") return Number(static_cast<double>(months));
-  if (unit == u"y") {
+  if (unit == TDateDifUnit::Days) return Number(end - start);
+  if (unit == TDateDifUnit::Months) return Number(static_cast<double>(months));
+  if (unit == TDateDifUnit::Years) {
     const bool before = b.Month < a.Month || (b.Month == a.Month && b.Day < a.Day);
     return Number(static_cast<double>(b.Year - a.Year - (before ? 1 : 0)));
   }
-  if (unit == u"ym") return Number(static_cast<double>(months % 12));
+  if (unit == TDateDifUnit::MonthsOfYear) return Number(static_cast<double>(months % 12));
   // The day of the end in another month and year, in the serials' calendar;
   // #NUM! where that month lacks it.
   const auto since = [&](int64_t year, int64_t month, int day) {
@@ -336,7 +364,7 @@ TFormulaValue TDateDifToken::Calculate(const UString& unitText, double start, do
       return Error(Err::ErrNum);
     return Number(target - start);
   };
-  if (unit == u"md") {
+  if (unit == TDateDifUnit::DaysOfMonth) {
     int64_t year = a.Year, month = a.Month;
     if (b.Day < a.Day && ++month > 12) {
       month = 1;
@@ -344,7 +372,7 @@ TFormulaValue TDateDifToken::Calculate(const UString& unitText, double start, do
     }
     return since(year, month, b.Day);
   }
-  if (unit == u"yd") {
+  if (unit == TDateDifUnit::DaysOfYear) {
     const bool before = b.Month < a.Month || (b.Month == a.Month && b.Day < a.Day);
     return since(a.Year + (before ? 1 : 0), b.Month, b.Day);
   }

@@ -108,7 +108,7 @@ class TDateDifToken : public TBaseFunctionToken {
                          TCalcState& calcState, TCalcStack calcStack) override;
   static TFormulaValue Calculate(const UString& unit, double start, double end, bool dates1904);
   // Start, end and unit as the cells or array items give them.
-  static TFormulaValue CalculateObj(const std::vector<TFormulaValue>& values, bool dates1904);
+  static TFormulaValue CalculateObj(const TFormulaValue (&values)[3], bool dates1904);
 };
 
 }  // namespace dedodiv

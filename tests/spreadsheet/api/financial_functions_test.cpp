@@ -9,6 +9,7 @@
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "spreadsheet/api/excel_file.h"
@@ -379,6 +380,55 @@ TEST_F(FinancialFunctions, WorkingDays) {
       {u"=WORKDAY.INTL(DATE(2024,1,1),5,\"1111111\")", Err, "#VALUE!"},
       {u"=WORKDAY.INTL(DATE(2024,1,5),1,11)", 45297},
   });
+}
+
+// Within one recalculation the working-day functions are called without a
+// parameter frame once the pass knows the name: every formula of a sheet
+// full of them gives what it gives calculated alone, with missing, error,
+// array, text and range arguments, and beside another add-in in a formula.
+TEST_F(FinancialFunctions, WorkingDaysOfOnePassAsEachAlone) {
+  const char16_t* formulas[] = {
+      u"=NETWORKDAYS(DATE(2024,1,1),DATE(2024,1,12),D1:D3)",
+      u"=NETWORKDAYS(D1,D3+14)",
+      u"=NETWORKDAYS(DATE(2024,1,1),DATE(2024,1,12),)",
+      u"=NETWORKDAYS(DATE(2024,1,1),1/0)",
+      u"=NETWORKDAYS(DATE(2024,1,1),E1)",
+      u"=NETWORKDAYS(F1,DATE(2024,1,12))",
+      u"=NETWORKDAYS(D1:D2,DATE(2024,1,12))",
+      u"=SUM(NETWORKDAYS({45292,45300},DATE(2024,1,31)))",
+      u"=NETWORKDAYS(\"2024-01-01\",\"2024-01-12\")",
+      u"=NETWORKDAYS(LAMBDA(x,x),5)",
+      u"=NETWORKDAYS.INTL(DATE(2024,1,1),DATE(2024,1,12),7,D1)",
+      u"=WORKDAY(D1,5,D1:D3)",
+      u"=NETWORKDAYS(D1,D1+7)+NETWORKDAYS(D1,D1+14,D1)",
+      u"=EDATE(D1,1)+NETWORKDAYS(D1,EDATE(D1,1))",
+  };
+  const int rows = int(std::size(formulas));
+  const auto result = [&](int r, int c) { return TFormulaValue(Xls.GetCellValue(r, c).AsFormula().FormulaResult()); };
+  // Each alone in its cell, then all at once.
+  std::vector<TFormulaValue> alone;
+  for (int r = 1; r <= rows; ++r)
+    for (int c = 8; c <= 9; ++c) {
+      Xls.SetCellValue(r, c, Formula(formulas[r - 1]), -1);
+      Xls.Recalc(true);
+      alone.push_back(result(r, c));
+      Xls.SetCellValue(r, c, TCellValue(), -1);
+    }
+  for (int r = 1; r <= rows; ++r)
+    for (int c = 8; c <= 9; ++c) Xls.SetCellValue(r, c, Formula(formulas[r - 1]), -1);
+  Xls.Recalc(true);
+  for (int r = 1; r <= rows; ++r)
+    for (int c = 8; c <= 9; ++c) {
+      const std::u16string_view f = formulas[r - 1];
+      SCOPED_TRACE(std::string(f.begin(), f.end()) + " column " + std::to_string(c));
+      const TFormulaValue v = result(r, c), a = alone[size_t((r - 1) * 2 + c - 8)];
+      ASSERT_EQ(v.IsError(), a.IsError());
+      if (v.IsError()) EXPECT_EQ(ErrorName(v.AsError()), ErrorName(a.AsError()));
+      else EXPECT_EQ(v.AsNumber(), a.AsNumber());
+    }
+  EXPECT_EQ(TFormulaValue(Xls.GetCellValue(1, 9).AsFormula().FormulaResult()).AsNumber(), 9);
+  EXPECT_EQ(ErrorName(TFormulaValue(Xls.GetCellValue(4, 9).AsFormula().FormulaResult()).AsError()), "#DIV/0!");
+  EXPECT_EQ(ErrorName(TFormulaValue(Xls.GetCellValue(6, 9).AsFormula().FormulaResult()).AsError()), "#VALUE!");
 }
 
 TEST_F(FinancialFunctions, AddInNamesAreFoundByBothNames) {

@@ -184,6 +184,14 @@ TEST_F(TextAndDateFunctions, DatesInThe1900System) {
       {u"=DATEDIF(DATE(2020,5,3),DATE(2024,3,1),\"md\")", "29"},
       {u"=DATEDIF(DATE(2020,5,3),DATE(2024,3,1),\"yd\")", "302"},
       {u"=DATEDIF(1,5,\"w\")", "#NUM!"},
+      // The unit in any letter case; nothing else around it.
+      {u"=DATEDIF(DATE(2020,5,3),DATE(2024,3,1),\"M\")&DATEDIF(DATE(2020,5,3),DATE(2024,3,1),\"Md\")", "\"4529\""},
+      {u"=DATEDIF(1,5,\"\")", "#NUM!"},
+      {u"=DATEDIF(1,5,\" m\")", "#NUM!"},
+      {u"=DATEDIF(1,5,\"mm\")", "#NUM!"},
+      {u"=DATEDIF(1,5,\"yds\")", "#NUM!"},
+      {u"=DATEDIF(1,5,1)", "#NUM!"},
+      {u"=DATEDIF(\"2024-01-31\",\"2024-03-01\",\"d\")", "30"},
       {u"=DATEVALUE(\"abc\")", "#VALUE!"},
   });
 }

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 
+#include "platform/cpu_cores.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/package/parts_left_in_package.h"
 #include "spreadsheet/package/xml_reader.h"
+#include "spreadsheet/package/zip_read_ahead.h"
 
 namespace dedodiv {
 
@@ -180,7 +182,14 @@ std::unique_ptr<TPackagePartReader> TPackageReader::GetPart(const UString& PartU
   const UString name = Uri2ZipFileName(PartUri);
   ReadContentTypes();
   if (!FZip->FileExists(name)) return nullptr;
-  auto stream = FZip->GetFile(name);
+  const TZipFileInfo& info = FZip->FileList().ItemsByName(name);
+  auto stream = FZip->GetFile(info);
+  // A large part of a package read from a file is inflated on a thread of
+  // its own ahead of its reader, where the process may use a second core.
+  constexpr int64_t ReadAheadSize = int64_t(1) << 20;
+  if (FSource && info.CompressionMode == TCompressionMode::cmDeflated && info.UnCompressedSize >= ReadAheadSize &&
+      platform::UsableCores() >= 2)
+    stream = ReadEntryAhead(std::move(stream), FSource, info);
   UString contentType = FContentTypes.GetContentType(TContentTypes::MakeAbsolute(PartUri));
   const TRelationshipDictionary& relations = GetRelations(PartUri);
   return std::make_unique<TPackagePartReader>(std::move(stream), PartUri, std::move(contentType), relations);

@@ -1,6 +1,7 @@
 // Zip archive reading: the end-record search, the (Zip64) central directory,
-// entry names, DOS dates and the two entry streams. Every size and offset is a
-// signed 64-bit number checked against the archive before it is used.
+// entry names, DOS dates, the two entry streams and the stream of an entry
+// inflated ahead of its reader. Every size and offset is a signed 64-bit
+// number checked against the archive before it is used.
 
 #include "spreadsheet/package/zip_reader.h"
 
@@ -8,9 +9,15 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/utf.h"
@@ -19,6 +26,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_date_time.h"
 #include "spreadsheet/package/parts_left_in_package.h"
+#include "spreadsheet/package/zip_read_ahead.h"
 
 namespace dedodiv {
 
@@ -295,6 +303,10 @@ class TXDecompressStream final : public TStream {
   }
   int64_t Write(const void*, int64_t) override { throw EWriteError(u"Stream write Error"); }
   int64_t Size() override { return FCompressedLength; }
+  // The opening's inflate budget this stream counts against (none: the
+  // entry's own ratio bounds it), and whether it has been read from.
+  const std::shared_ptr<int64_t>& InflateLeft() const noexcept { return FInflateLeft; }
+  bool Untouched() const noexcept { return FPosition == 0 && FInPos == FDataStart && FError.empty(); }
 
   int64_t Seek(int64_t offset, TSeekOrigin origin) override {
     if (origin == TSeekOrigin::soCurrent && offset == 0) return FPosition;
@@ -662,6 +674,192 @@ void TZipEntrySource::CopyTo(TStream& out) const {
     StreamWriteAll(out, block.data(), n);
     left -= n;
   }
+}
+
+// --- Entries inflated ahead of their reader ---
+
+namespace {
+
+// An entry's stream whose data a thread of its own inflates into a few
+// blocks ahead of the reader. The reader waits only when it has caught up;
+// the thread waits when the blocks are full, so no more than Depth blocks
+// are held. The thread's stream reads the archive through a position of its
+// own. The inflate budget of the opening is counted here, on the reader's
+// side, block by block as they are taken. A seek anywhere but to the
+// current position stops the thread and reads the entry on the caller's
+// thread from then on.
+class TReadAheadStream final : public TStream {
+ public:
+  TReadAheadStream(std::shared_ptr<const TReadSource> archive, const TZipFileInfo& info,
+                   std::shared_ptr<int64_t> inflateLeft)
+      : FArchive(std::move(archive)),
+        FInfo(info),
+        FEntry(std::make_unique<TSourceEntryStream>(FArchive, FInfo)),
+        FInflateLeft(std::move(inflateLeft)) {
+    try {
+      FThread = std::thread([this] { Produce(); });
+    } catch (const std::system_error&) {
+      FDirect = true;  // no thread to be had: read on the caller's thread
+    }
+  }
+  ~TReadAheadStream() override { Stop(); }
+  TReadAheadStream(const TReadAheadStream&) = delete;
+  TReadAheadStream& operator=(const TReadAheadStream&) = delete;
+
+  int64_t Read(void* buffer, int64_t count) override {
+    if (FDirect) {
+      const int64_t n = FEntry->Read(buffer, count);
+      Spend(n);
+      FPosition += n;
+      return n;
+    }
+    auto* out = static_cast<uint8_t*>(buffer);
+    int64_t done = 0;
+    while (done < count) {
+      if (FTaken == FCurrent.size() && !NextBlock()) break;
+      const int64_t n = std::min<int64_t>(count - done, int64_t(FCurrent.size() - FTaken));
+      std::memcpy(out + done, FCurrent.data() + FTaken, size_t(n));
+      FTaken += size_t(n);
+      done += n;
+    }
+    FPosition += done;
+    return done;
+  }
+  int64_t Write(const void*, int64_t) override { throw EWriteError(u"Stream write Error"); }
+  int64_t Size() override { return FInfo.UnCompressedSize; }
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override {
+    if (!FDirect && ((origin == TSeekOrigin::soCurrent && offset == 0) ||
+                     (origin == TSeekOrigin::soBeginning && offset == FPosition)))
+      return FPosition;
+    if (!FDirect) {
+      // The thread read past what the reader took: the entry is opened
+      // again on the caller's thread and inflated up to the reader's
+      // position, then sought as asked.
+      Stop();
+      FDirect = true;
+      if (FError) std::rethrow_exception(FError);
+      FEntry = std::make_unique<TSourceEntryStream>(FArchive, FInfo);
+      FEntry->Seek(FPosition, TSeekOrigin::soBeginning);
+    }
+    const int64_t before = FEntry->Position();
+    FPosition = FEntry->Seek(offset, origin);
+    Spend(std::max<int64_t>(FPosition - before, 0));
+    return FPosition;
+  }
+
+ private:
+  static constexpr size_t BlockSize = size_t(1) << 17;
+  static constexpr size_t Depth = 8;
+
+  void Produce() {
+    try {
+      for (;;) {
+        std::vector<uint8_t> block;
+        {
+          std::unique_lock<std::mutex> lock(FMutex);
+          FRoom.wait(lock, [this] { return FStopping || FReady.size() < Depth; });
+          if (FStopping) return;
+          if (!FSpare.empty()) {
+            block = std::move(FSpare.back());
+            FSpare.pop_back();
+          }
+        }
+        block.resize(BlockSize);
+        size_t filled = 0;
+        while (filled < BlockSize) {
+          const int64_t n = FEntry->Read(block.data() + filled, int64_t(BlockSize - filled));
+          if (n <= 0) break;
+          filled += size_t(n);
+        }
+        block.resize(filled);
+        std::lock_guard<std::mutex> lock(FMutex);
+        FReady.push_back(std::move(block));
+        if (filled < BlockSize) FEnded = true;
+        FArrived.notify_one();
+        if (FEnded) return;
+      }
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(FMutex);
+      FThreadError = std::current_exception();
+      FEnded = true;
+      FArrived.notify_one();
+    }
+  }
+
+  // The next block into FCurrent; false at the end of the data. A fault of
+  // the thread's stream is raised once every block before it was taken, and
+  // again at every later read.
+  bool NextBlock() {
+    if (FError) std::rethrow_exception(FError);
+    std::unique_lock<std::mutex> lock(FMutex);
+    FArrived.wait(lock, [this] { return !FReady.empty() || FEnded; });
+    if (FReady.empty()) {
+      FError = FThreadError;
+      if (FError) std::rethrow_exception(FError);
+      return false;
+    }
+    if (FCurrent.capacity() == BlockSize) FSpare.push_back(std::move(FCurrent));
+    FCurrent = std::move(FReady.front());
+    FReady.pop_front();
+    FTaken = 0;
+    FRoom.notify_one();
+    lock.unlock();
+    Spend(int64_t(FCurrent.size()));
+    return !FCurrent.empty();
+  }
+
+  void Spend(int64_t bytes) {
+    if (!FInflateLeft) return;
+    *FInflateLeft -= bytes;
+    if (*FInflateLeft < 0) {
+      FError = std::make_exception_ptr(
+          EZipException(ZipMessages::CorruptEntry(FInfo.FileName, u"inflates the archive past what its size can hold.")));
+      std::rethrow_exception(FError);
+    }
+  }
+
+  void Stop() {
+    if (!FThread.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(FMutex);
+      FStopping = true;
+    }
+    FRoom.notify_one();
+    FThread.join();
+    // A fault the thread met past what the reader took stays the reader's
+    // to meet when it reads on.
+    FReady.clear();
+    FSpare.clear();
+  }
+
+  std::shared_ptr<const TReadSource> FArchive;
+  TZipFileInfo FInfo;
+  std::unique_ptr<TStream> FEntry;  // the thread's until it is stopped
+  std::shared_ptr<int64_t> FInflateLeft;
+  int64_t FPosition = 0;
+  bool FDirect = false;
+  std::exception_ptr FError;
+  std::vector<uint8_t> FCurrent;
+  size_t FTaken = 0;
+
+  std::mutex FMutex;
+  std::condition_variable FArrived;
+  std::condition_variable FRoom;
+  std::deque<std::vector<uint8_t>> FReady;
+  std::vector<std::vector<uint8_t>> FSpare;
+  bool FEnded = false;
+  bool FStopping = false;
+  std::exception_ptr FThreadError;
+  std::thread FThread;
+};
+
+}  // namespace
+
+std::unique_ptr<TStream> ReadEntryAhead(std::unique_ptr<TStream> entry, std::shared_ptr<const TReadSource> source,
+                                        const TZipFileInfo& info) {
+  const auto* inflating = dynamic_cast<const TXDecompressStream*>(entry.get());
+  if (!inflating || !inflating->Untouched() || !source) return entry;
+  return std::make_unique<TReadAheadStream>(std::move(source), info, inflating->InflateLeft());
 }
 
 double TZippyReader::GetDateTime(uint16_t date, uint16_t time) {

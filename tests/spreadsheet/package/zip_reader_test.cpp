@@ -20,6 +20,7 @@
 #include "spreadsheet/core/read_source.h"
 #include "spreadsheet/core/zoz_date_time.h"
 #include "spreadsheet/package/parts_left_in_package.h"
+#include "spreadsheet/package/zip_read_ahead.h"
 #include "spreadsheet/package/zip_test_support.h"
 
 namespace dedodiv {
@@ -431,6 +432,114 @@ TEST(ZipEntrySource, AFileChangedInPlaceIsNoLongerRead) {
   struct timespec later[2] = {{0, UTIME_OMIT}, {time(nullptr) + 10, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
   EXPECT_NE(MessageOf([&] { entry.ReadAll(); }).find("was changed after the workbook was opened"), std::string::npos);
+}
+
+// An entry inflated ahead on a thread of its own gives what the archive
+// stream's entry gives, while other entries are read through the archive
+// stream, whatever the reads' sizes: across the blocks the thread fills and
+// past the few it holds ahead.
+TEST(ZippyReaderReadAhead, GivesTheEntryAsTheArchiveStreamDoes) {
+  std::string big;
+  for (int i = 0; i < 200000; ++i) big += "<c r=\"B" + std::to_string(i * 7919 % 100003) + "\"/>";
+  ASSERT_GT(big.size(), size_t(2) << 20);
+  const std::string other(300000, 'o');
+  TempDir dir;
+  const std::string path = dir.File("ahead.zip");
+  WriteFile(path, BuildRawZip({RawEntry("sheet.xml", big, 8), RawEntry("other.xml", other, 8)}));
+  TReadSourceStream file(OpenFileReadSource(path));
+  TZippyReader reader(true);
+  reader.Open(file);
+  const TZipFileInfo& info = reader.FileList().ItemsByName(u"sheet.xml");
+  for (const int64_t chunk : {int64_t(7), int64_t(4093), int64_t(1) << 17, int64_t(5) << 20}) {
+    SCOPED_TRACE(chunk);
+    auto ahead = ReadEntryAhead(reader.GetFile(info), file.Source(), info);
+    auto plain = reader.GetFile(u"other.xml");
+    EXPECT_EQ(ahead->Size(), int64_t(big.size()));
+    std::string got, got2;
+    std::vector<char> buf(static_cast<size_t>(chunk));
+    for (;;) {
+      const int64_t n = ahead->Read(buf.data(), chunk);
+      got.append(buf.data(), size_t(n));
+      char b[1000];
+      got2.append(b, size_t(plain->Read(b, 1000)));
+      if (n == 0) break;
+    }
+    EXPECT_TRUE(got == big);
+    EXPECT_EQ(ahead->Seek(0, TSeekOrigin::soCurrent), int64_t(big.size()));
+    EXPECT_EQ(ahead->Read(buf.data(), 1), 0);
+    got2 += ReadAll(*plain);
+    EXPECT_TRUE(got2 == other);
+  }
+  // Seeking elsewhere reads on from there; a stream freed unread stops its thread.
+  auto ahead = ReadEntryAhead(reader.GetFile(info), file.Source(), info);
+  char b[16];
+  ASSERT_EQ(ahead->Read(b, 16), 16);
+  EXPECT_EQ(ahead->Seek(16, TSeekOrigin::soBeginning), 16);
+  EXPECT_EQ(ahead->Seek(2000000, TSeekOrigin::soBeginning), 2000000);
+  ASSERT_EQ(ahead->Read(b, 16), 16);
+  EXPECT_EQ(std::string(b, 16), big.substr(2000000, 16));
+  EXPECT_EQ(ahead->Seek(3, TSeekOrigin::soBeginning), 3);
+  ASSERT_EQ(ahead->Read(b, 16), 16);
+  EXPECT_EQ(std::string(b, 16), big.substr(3, 16));
+  auto unread = ReadEntryAhead(reader.GetFile(info), file.Source(), info);
+  unread.reset();
+}
+
+// A fault of the entry's data reaches the reader of a read-ahead stream with
+// the message the archive stream's entry gives, after the bytes before it, and
+// again at every later read; what an opening inflates is counted on it too.
+TEST(ZippyReaderReadAhead, FaultsReachTheReaderAsTheArchiveStreamGivesThem) {
+  std::string plain;
+  for (int i = 0; i < 400000; ++i) plain += std::to_string(i * 31 % 1009) + ",";
+  const std::string deflated = Deflate(plain);
+  std::string damaged = deflated;
+  damaged[damaged.size() * 3 / 4] ^= 0x55;
+  const auto size = static_cast<uint32_t>(plain.size());
+  const std::pair<const char*, RawEntry> cases[] = {
+      {"wrong CRC", RawEntry("e", plain, 8).WithCrc(1)},
+      {"declared longer", RawEntry("e", plain, 8).WithUncompressed(size + 1)},
+      {"declared shorter", RawEntry("e", plain, 8).WithUncompressed(size - 1)},
+      {"damaged deflate data", RawEntry("e", plain, 8).WithStored(damaged)},
+      {"cut deflate data", RawEntry("e", plain, 8).WithStored(deflated.substr(0, deflated.size() / 2))},
+  };
+  TempDir dir;
+  for (const auto& [what, entry] : cases) {
+    SCOPED_TRACE(what);
+    const std::string path = dir.File("bad.zip");
+    WriteFile(path, BuildRawZip({entry, RawEntry("after", "tail")}));
+    TReadSourceStream file(OpenFileReadSource(path));
+    TZippyReader reader(false);
+    reader.Open(file);
+    // The bytes each stream gave before its fault, and the fault's message.
+    const auto readUntilFault = [](TStream& stream, std::string& got) {
+      return MessageOf([&] {
+        char b[5000];
+        for (int64_t n; (n = stream.Read(b, sizeof b)) > 0;) got.append(b, size_t(n));
+      });
+    };
+    std::string direct, got;
+    const std::string expected = readUntilFault(*reader.GetFile(u"e"), direct);
+    ASSERT_EQ(expected.rfind("Invalid zip file.", 0), 0u) << expected;
+    reader.Open(file);
+    const TZipFileInfo& info = reader.FileList().ItemsByName(u"e");
+    auto ahead = ReadEntryAhead(reader.GetFile(info), file.Source(), info);
+    EXPECT_EQ(readUntilFault(*ahead, got), expected);
+    EXPECT_EQ(direct.compare(0, got.size(), got), 0);
+    char b[10];
+    EXPECT_EQ(MessageOf([&] { ahead->Read(b, 10); }), expected);
+    EXPECT_EQ(ReadEntry(reader, u"after"), "tail");
+  }
+
+  const std::string zeros(2 << 20, '\0');
+  const std::string path = dir.File("zeros.zip");
+  WriteFile(path, BuildRawZip({RawEntry("z", zeros, 8)}));
+  TReadSourceStream file(OpenFileReadSource(path));
+  TZippyReader reader(false);
+  reader.Open(file);
+  const TZipFileInfo& info = reader.FileList().ItemsByName(u"z");
+  EXPECT_EQ(ReadAll(*ReadEntryAhead(reader.GetFile(info), file.Source(), info), 1 << 16).size(), zeros.size());
+  EXPECT_EQ(MessageOf([&] { ReadAll(*ReadEntryAhead(reader.GetFile(info), file.Source(), info), 1 << 16); }),
+            "Invalid zip file. The entry \"z\" inflates the archive past what its size can hold.");
 }
 
 } }  // namespace

@@ -205,6 +205,11 @@ std::shared_ptr<const TCriteriaCache::TBlockValues> TCriteriaCache::Block(
   return values;
 }
 
+bool TKeptColumn::NoErrorIn(int64_t row1, int64_t row2) const {
+  const auto at = std::lower_bound(ErrorRows.begin(), ErrorRows.end(), row1);
+  return at == ErrorRows.end() || *at > row2;
+}
+
 std::shared_ptr<const TCriteriaCache::TColumnNumbers> TCriteriaCache::ColumnNumbers(
     IFormulaCells* xls, ICellReader& reader, int32_t sheet, int32_t col, int64_t cells, const TCalcState& calcState,
     bool& settled) {
@@ -238,9 +243,16 @@ std::shared_ptr<const TCriteriaCache::TColumnNumbers> TCriteriaCache::ColumnNumb
     kept = FColumnCells + rows <= MaxTotalCells;
     if (kept) FColumnCells += rows;
   }
-  if (!kept || !reader.ReadColumnNumbers(sheet, col, calcState, *column) ||
-      static_cast<int64_t>(column->size()) != rows)
+  if (!kept || !reader.ReadColumnNumbers(sheet, col, calcState, column->Cells) ||
+      static_cast<int64_t>(column->Cells.size()) != rows) {
     column.reset();
+  } else {
+    for (size_t r = 0; r < column->Cells.size(); ++r) {
+      const TNumberCell& cell = column->Cells[r];
+      if (cell.Stored && (cell.Error != NoErrorValue || cell.Kind == TCellValueType::Error))
+        column->ErrorRows.push_back(static_cast<int32_t>(r + 1));
+    }
+  }
   slot->Value = std::move(column);
   slot->Ready.store(true, std::memory_order_release);
   return slot->Value;

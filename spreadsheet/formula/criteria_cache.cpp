@@ -233,8 +233,14 @@ std::shared_ptr<const TCriteriaCache::TColumnNumbers> TCriteriaCache::ColumnNumb
     return nullptr;
   }
   // No formula is calculated by the read (a column holding one is refused),
-  // so the lock is never asked for again while it is held.
-  const std::lock_guard<std::mutex> lock(slot->Fill);
+  // so the lock is never asked for again while it is held. A thread that
+  // finds another reading the column walks its own cells meanwhile instead
+  // of waiting for the whole column.
+  const std::unique_lock<std::mutex> lock(slot->Fill, std::try_to_lock);
+  if (!lock.owns_lock()) {
+    settled = false;
+    return nullptr;
+  }
   if (slot->Ready.load(std::memory_order_acquire)) return slot->Value;
   auto column = std::make_shared<TColumnNumbers>();
   bool kept = false;

@@ -181,9 +181,10 @@ class TCriteriaCache {
   // asked for half as many of its cells as it has rows (`cells` the ones
   // asked now): reading a column whole costs about a walk of it. Read by
   // the thread whose walk passes that mark, and kept for the pass. Null
-  // before (settled false), and (settled true) when the column holds a
-  // formula, cannot be read so, is longer than MaxCells or would pass
-  // MaxTotalCells for all columns, or the cache broke.
+  // before, and while another thread reads it (settled false), and
+  // (settled true) when the column holds a formula, cannot be read so, is
+  // longer than MaxCells or would pass MaxTotalCells for all columns, or
+  // the cache broke.
   using TColumnNumbers = TKeptColumn;
   std::shared_ptr<const TColumnNumbers> ColumnNumbers(IFormulaCells* xls, ICellReader& reader, int32_t sheet,
                                                       int32_t col, int64_t cells, const TCalcState& calcState,

@@ -205,6 +205,11 @@ std::shared_ptr<const TCriteriaCache::TBlockValues> TCriteriaCache::Block(
   return values;
 }
 
+bool TKeptColumn::NoErrorIn(int64_t row1, int64_t row2) const {
+  const auto at = std::lower_bound(ErrorRows.begin(), ErrorRows.end(), row1);
+  return at == ErrorRows.end() || *at > row2;
+}
+
 std::shared_ptr<const TCriteriaCache::TColumnNumbers> TCriteriaCache::ColumnNumbers(
     IFormulaCells* xls, ICellReader& reader, int32_t sheet, int32_t col, int64_t cells, const TCalcState& calcState,
     bool& settled) {
@@ -228,8 +233,14 @@ std::shared_ptr<const TCriteriaCache::TColumnNumbers> TCriteriaCache::ColumnNumb
     return nullptr;
   }
   // No formula is calculated by the read (a column holding one is refused),
-  // so the lock is never asked for again while it is held.
-  const std::lock_guard<std::mutex> lock(slot->Fill);
+  // so the lock is never asked for again while it is held. A thread that
+  // finds another reading the column walks its own cells meanwhile instead
+  // of waiting for the whole column.
+  const std::unique_lock<std::mutex> lock(slot->Fill, std::try_to_lock);
+  if (!lock.owns_lock()) {
+    settled = false;
+    return nullptr;
+  }
   if (slot->Ready.load(std::memory_order_acquire)) return slot->Value;
   auto column = std::make_shared<TColumnNumbers>();
   bool kept = false;
@@ -238,9 +249,16 @@ std::shared_ptr<const TCriteriaCache::TColumnNumbers> TCriteriaCache::ColumnNumb
     kept = FColumnCells + rows <= MaxTotalCells;
     if (kept) FColumnCells += rows;
   }
-  if (!kept || !reader.ReadColumnNumbers(sheet, col, calcState, *column) ||
-      static_cast<int64_t>(column->size()) != rows)
+  if (!kept || !reader.ReadColumnNumbers(sheet, col, calcState, column->Cells) ||
+      static_cast<int64_t>(column->Cells.size()) != rows) {
     column.reset();
+  } else {
+    for (size_t r = 0; r < column->Cells.size(); ++r) {
+      const TNumberCell& cell = column->Cells[r];
+      if (cell.Stored && (cell.Error != NoErrorValue || cell.Kind == TCellValueType::Error))
+        column->ErrorRows.push_back(static_cast<int32_t>(r + 1));
+    }
+  }
   slot->Value = std::move(column);
   slot->Ready.store(true, std::memory_order_release);
   return slot->Value;

@@ -51,6 +51,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "spreadsheet/formula/cell_reader.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/values/cell_value.h"
 #include "spreadsheet/values/formula_value.h"
@@ -59,7 +60,16 @@ namespace dedodiv {
 
 class IFormulaCells;
 class ICellReader;
-struct TNumberCell;
+// A column of a sheet as a pass keeps it: a place a row (rows 1 to the
+// sheet's last), and the rows whose cells are errors, so that a walk of rows
+// holding none (a sum) can leave out the checks for them.
+struct TKeptColumn {
+  std::vector<TNumberCell> Cells;
+  // 1-based, ascending: the stored cells with an error code or of the error kind.
+  std::vector<int32_t> ErrorRows;
+  // Whether no cell of rows row1..row2 (1-based) is an error.
+  bool NoErrorIn(int64_t row1, int64_t row2) const;
+};
 
 // One block of one sheet: its 1-based top-left cell and its extent.
 struct TCriteriaRange {
@@ -171,10 +181,11 @@ class TCriteriaCache {
   // asked for half as many of its cells as it has rows (`cells` the ones
   // asked now): reading a column whole costs about a walk of it. Read by
   // the thread whose walk passes that mark, and kept for the pass. Null
-  // before (settled false), and (settled true) when the column holds a
-  // formula, cannot be read so, is longer than MaxCells or would pass
-  // MaxTotalCells for all columns, or the cache broke.
-  using TColumnNumbers = std::vector<TNumberCell>;
+  // before, and while another thread reads it (settled false), and
+  // (settled true) when the column holds a formula, cannot be read so, is
+  // longer than MaxCells or would pass MaxTotalCells for all columns, or
+  // the cache broke.
+  using TColumnNumbers = TKeptColumn;
   std::shared_ptr<const TColumnNumbers> ColumnNumbers(IFormulaCells* xls, ICellReader& reader, int32_t sheet,
                                                       int32_t col, int64_t cells, const TCalcState& calcState,
                                                       bool& settled);

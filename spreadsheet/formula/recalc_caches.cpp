@@ -92,7 +92,7 @@ void TRecalcCaches::KeepRangeValues(const IFormulaCalc* xls, int32_t sheet, int3
   FRangeValues[TRangeKey{xls, sheet, top, left, bottom, right}] = std::move(values);
 }
 
-std::shared_ptr<const std::vector<TNumberCell>> TRecalcCaches::KeptColumn(TCriteriaCache& criteria,
+std::shared_ptr<const TKeptColumn> TRecalcCaches::KeptColumn(TCriteriaCache& criteria,
                                                                           IFormulaCells* xls, ICellReader& reader,
                                                                           int32_t sheet, int32_t col, int64_t cells,
                                                                           const TCalcState& calcState) {

@@ -36,7 +36,7 @@ class IFormulaCalc;
 class TCriteriaCache;
 class ICellReader;
 class IFormulaCells;
-struct TNumberCell;
+struct TKeptColumn;
 struct TUserDefinedFunctionContainer;
 
 class TRecalcCaches {
@@ -94,7 +94,7 @@ class TRecalcCaches {
   // `cells` of them asked for now; null before the walks have asked for
   // enough of them, and for a column the pass cannot keep. Once the answer
   // is settled this thread has it without asking the shared cache again.
-  std::shared_ptr<const std::vector<TNumberCell>> KeptColumn(TCriteriaCache& criteria, IFormulaCells* xls,
+  std::shared_ptr<const TKeptColumn> KeptColumn(TCriteriaCache& criteria, IFormulaCells* xls,
                                                              ICellReader& reader, int32_t sheet, int32_t col,
                                                              int64_t cells, const TCalcState& calcState);
 
@@ -153,7 +153,7 @@ class TRecalcCaches {
   };
   struct TColumnDemand {
     bool Settled = false;
-    std::shared_ptr<const std::vector<TNumberCell>> Column;
+    std::shared_ptr<const TKeptColumn> Column;
   };
   std::unordered_map<TColumnKey, TColumnDemand, TColumnKeyHash> FColumns;
   struct TAddinKey {

@@ -62,9 +62,9 @@ TFormulaValue ReadCells(TFormulaWorkbook* xls, int32_t sheet, int32_t r1, int32_
 
 // The context of the formula moved into another workbook (the same one when
 // xls is none or the formula's own).
-std::unique_ptr<TWorkbookInfo> InBook(const TWorkbookInfo& info, TFormulaWorkbook* xls) {
-  std::unique_ptr<TWorkbookInfo> r = info.ShallowClone();
-  if (xls != nullptr && xls != info.Xls) r->SetXls(xls);
+TWorkbookInfo InBook(const TWorkbookInfo& info, TFormulaWorkbook* xls) {
+  TWorkbookInfo r(info);
+  if (xls != nullptr && xls != info.Xls) r.SetXls(xls);
   return r;
 }
 
@@ -154,9 +154,9 @@ TFormulaValue TOffsetToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info
     return ReadCells(BookOf(a), a.Sheet, std::min(a.Row, b.Row), std::min(a.Col, b.Col), std::max(a.Row, b.Row),
                      std::max(a.Col, b.Col), calcState, calcStack);
   }
-  std::unique_ptr<TWorkbookInfo> inBook = InBook(info, BookOf(a));
-  inBook->SheetIndexBase1 = a.Sheet;
-  return aggregate.Agg(*inBook, UString(), a.Sheet, b.Sheet, a.Row, a.Col, b.Row, b.Col, calcState, calcStack);
+  TWorkbookInfo inBook = InBook(info, BookOf(a));
+  inBook.SheetIndexBase1 = a.Sheet;
+  return aggregate.Agg(inBook, UString(), a.Sheet, b.Sheet, a.Row, a.Col, b.Row, b.Col, calcState, calcStack);
 }
 
 // ------------------------------------------------------------------- INDEX
@@ -351,8 +351,8 @@ TFormulaValue TIndexToken::GetOneIndex(TWorkbookInfo& info, TBaseAggregate& aggr
     return TFormulaValue::Create(std::vector<TAddress>{TAddress{a.Xls, a.BookName, a.Sheet, r1, c1},
                                                        TAddress{b.Xls, b.BookName, b.Sheet, r2, c2}},
                                  false);
-  std::unique_ptr<TWorkbookInfo> inBook = InBook(info, BookOf(a));
-  return aggregate.Agg(*inBook, a.BookName, a.Sheet, b.Sheet, r1, c1, r2, c2, calcState, calcStack);
+  TWorkbookInfo inBook = InBook(info, BookOf(a));
+  return aggregate.Agg(inBook, a.BookName, a.Sheet, b.Sheet, r1, c1, r2, c2, calcState, calcStack);
 }
 
 // ----------------------------------------------------------------- ADDRESS

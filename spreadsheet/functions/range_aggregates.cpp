@@ -65,6 +65,12 @@ bool VisitCell(TWalkCell cell, const TCalcState& calcState, Visit& visit) {
 // keeps: a shorter walk costs less than finding the column.
 constexpr int64_t kKeptColumnRows = 16;
 
+// A visit that only adds up numbers: it says so with AddNumber, which a
+// walk of kept rows holding no error calls for each number cell (a date as
+// a number) instead of the visit, and nothing for the other cells.
+template <class TFn>
+concept NumberAdder = requires(TFn& f, double d) { f.AddNumber(d); };
+
 // The block of one column read from the column as the pass keeps it
 // (TRecalcCaches::KeptColumn), in the walk's order: false when the pass
 // keeps no such column, or not yet.
@@ -77,12 +83,24 @@ bool WalkKeptColumn(TWorkbookInfo& info, ICellReader& reader, const TBlock& b, T
   TRecalcCaches* caches = TRecalcCaches::For(info.Xls);
   TCriteriaCache* criteria = caches != nullptr ? caches->CriteriaFor(calcState, info.Xls) : nullptr;
   if (criteria == nullptr) return false;
-  const std::shared_ptr<const std::vector<TNumberCell>> column =
+  const std::shared_ptr<const TKeptColumn> column =
       caches->KeptColumn(*criteria, info.Xls, reader, b.Sheet1, b.Col1, last - b.Row1 + 1, calcState);
   if (column == nullptr) return false;
   visited = 0;
+  const std::vector<TNumberCell>& cells = column->Cells;
+  if constexpr (NumberAdder<TFn>) {
+    if (column->NoErrorIn(b.Row1, last)) {
+      for (int64_t r = b.Row1; r <= last; ++r) {
+        const TNumberCell& cell = cells[size_t(r - 1)];
+        if (!cell.Stored) continue;
+        ++visited;
+        if (cell.Kind == TCellValueType::Number || cell.Kind == TCellValueType::DateTime) visit.AddNumber(cell.Value);
+      }
+      return true;
+    }
+  }
   for (int64_t r = b.Row1; r <= last; ++r) {
-    const TNumberCell& cell = (*column)[size_t(r - 1)];
+    const TNumberCell& cell = cells[size_t(r - 1)];
     if (!cell.Stored) continue;
     ++visited;
     if (!VisitCell(TWalkCell{cell.Kind, cell.Value, cell.Error}, calcState, visit)) break;
@@ -373,14 +391,18 @@ TFormulaValue TSumAggregate::Agg(TWorkbookInfo& info, const UString&, int32_t sh
                                  TCalcStack calcStack) {
   const TBlock b(sheet1, sheet2, row1, col1, row2, col2);
   return CachedDbl(info, b, calcState, TAggregateFunctionDbl::Sum, [&] {
-    double sum = 0;
-    Err error = NoErrorValue;
-    WalkRange(info, b, calcState, calcStack, [&](const TWalkCell& cell) {
-      if (cell.Kind == TCellValueType::Error) return (error = cell.Error) == NoErrorValue;
-      if (cell.Kind == TCellValueType::Number) sum += cell.Value;
-      return true;
-    });
-    return error != NoErrorValue ? Error(error) : TFormulaValue(sum);
+    struct TAdd {
+      double Sum = 0;
+      Err Error = NoErrorValue;
+      void AddNumber(double d) { Sum += d; }
+      bool operator()(const TWalkCell& cell) {
+        if (cell.Kind == TCellValueType::Error) return (Error = cell.Error) == NoErrorValue;
+        if (cell.Kind == TCellValueType::Number) Sum += cell.Value;
+        return true;
+      }
+    } add;
+    WalkRange(info, b, calcState, calcStack, add);
+    return add.Error != NoErrorValue ? Error(add.Error) : TFormulaValue(add.Sum);
   });
 }
 

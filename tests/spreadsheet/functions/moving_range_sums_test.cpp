@@ -107,6 +107,12 @@ TEST(MovingRangeSums, AggregatesOfAColumnReadOnceGiveTheWalksResults) {
   EXPECT_EQ(text(1, 5), "2");   // COUNTBLANK: the empty cell and the blank one
   // Row 14 reads C99:C118, over #DIV/0! (100) and #N/A (104): the first.
   EXPECT_EQ(text(14, 1), "#DIV/0!");
+  // An error at a range's ends: row 147 reads C100:C119, row 100 C81:C100;
+  // rows 192 and 277 read the ranges just beside them (C105:C124, C80:C99).
+  EXPECT_EQ(text(147, 1), "#DIV/0!");
+  EXPECT_EQ(text(100, 1), "#DIV/0!");
+  EXPECT_EQ(text(192, 1).find('#'), std::string::npos);
+  EXPECT_EQ(text(277, 1).find('#'), std::string::npos);
   // Row 43 reads C302:C321, below the data.
   EXPECT_EQ(text(43, 1), "0");
   EXPECT_EQ(text(43, 5), "20");

@@ -1,35 +1,17 @@
 #include "platform/side_stack.h"
 
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <cstring>
-#include <functional>
 #include <stdexcept>
 #include <string>
+
+#include "support/thread_of_stack.h"
 
 namespace platform {
 namespace {
 
 thread_local int tMarker = 0;
-
-// Runs f on a thread of `bytes` of stack and waits for it.
-void OnThreadOf(size_t bytes, const std::function<void()>& f) {
-  pthread_attr_t attr;
-  ASSERT_EQ(pthread_attr_init(&attr), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attr, bytes), 0);
-  struct TRun {
-    const std::function<void()>* F;
-    static void* Go(void* p) {
-      (*static_cast<TRun*>(p)->F)();
-      return nullptr;
-    }
-  } run{&f};
-  pthread_t thread;
-  ASSERT_EQ(pthread_create(&thread, &attr, &TRun::Go, &run), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
-}
 
 // Recursion of about 4 KB of stack a level; throws at the bottom when asked.
 int Dive(int levels, bool fail) {
@@ -86,7 +68,7 @@ TEST(SideStack, RunsOnItsOwnStackOnTheSameThreadAndNestsInPlace) {
 // A thread of 256 KB recurses some 24 MB deep on its side stack; a failure at
 // the bottom comes back to the caller as thrown, and the stack serves again.
 TEST(SideStack, DeepRecursionOfASmallThreadAndFailuresComeBack) {
-  OnThreadOf(256 * 1024, [] {
+  ::testing_support::OnStackOf(256 * 1024, [] {
     TSideStack* stack = TSideStack::OfThisThread();
     ASSERT_NE(stack, nullptr);
     struct TJob {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/side_stack.h"
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/formula/aggregate.h"
 #include "spreadsheet/formula/attr_tokens.h"
@@ -33,10 +34,26 @@ struct TThreadStack {
   bool Initialized = false;
   uintptr_t Low = 0;  // 0 when unknown
   size_t Reserved = MinReservedStack;
+  // What a formula may nest into by itself: the thread's stack less its
+  // reserve.
+  size_t Usable = 0;
 };
 
 thread_local TThreadStack tStack;
 thread_local int32_t tDepth = 0;
+// The lowest frame address an evaluation may reach: the thread's stack's
+// bound, or on the side stack the bound of the formula being evaluated.
+thread_local uintptr_t tFloor = 0;
+// The side stack's own bound while evaluation runs on it, else 0.
+thread_local uintptr_t tSideFloor = 0;
+// The deepest frame address the evaluation on the side stack reached.
+thread_local uintptr_t tDeepest = 0;
+// The last outermost evaluation on the side stack went deeper than the
+// thread's own stack holds: the next one starts there (an iterated ring
+// dives once a pass).
+thread_local bool tSideWanted = false;
+
+uintptr_t FrameAddress() { return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)); }
 
 const TThreadStack& ThreadStack() {
   if (!tStack.Initialized) {
@@ -48,6 +65,8 @@ const TThreadStack& ThreadStack() {
       if (pthread_attr_getstack(&attr, &addr, &size) == 0 && addr != nullptr && size > 0) {
         tStack.Low = reinterpret_cast<uintptr_t>(addr);
         tStack.Reserved = std::max(MinReservedStack, size / 8);
+        tStack.Usable = size > tStack.Reserved ? size - tStack.Reserved : 0;
+        tFloor = tStack.Low + tStack.Reserved;
       }
       pthread_attr_destroy(&attr);
     }
@@ -65,10 +84,69 @@ class TDepthGuard {
   static bool TooDeep() {
     const TThreadStack& stack = ThreadStack();
     if (stack.Low == 0) return tDepth > FallbackMaxDepth;
-    auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-    return here < stack.Low + stack.Reserved;
+    const uintptr_t here = FrameAddress();
+    if (here < tDeepest) tDeepest = here;
+    return here < tFloor;
   }
 };
+
+// On the side stack every formula list evaluated gets the room the
+// thread's own stack gives it, measured from where it starts: a formula
+// nested too deeply by itself is too deep on either stack, while a chain of
+// cells, each its own list, goes as deep as the side stack.
+class TListFloor {
+ public:
+  TListFloor() : FSaved(tFloor), FSet(tSideFloor != 0) {
+    if (!FSet) return;
+    const uintptr_t here = FrameAddress();
+    const size_t usable = tStack.Usable;
+    tFloor = here > tSideFloor + usable ? here - usable : tSideFloor;
+  }
+  ~TListFloor() {
+    if (FSet) tFloor = FSaved;
+  }
+  TListFloor(const TListFloor&) = delete;
+  TListFloor& operator=(const TListFloor&) = delete;
+
+ private:
+  uintptr_t FSaved;
+  bool FSet;
+};
+
+// Runs `work` on the thread's side stack, with the bounds of evaluation
+// set for it and put back after; false when there is no side stack to run
+// on, or it is no deeper than the thread's own. `ranOut`: the work goes on
+// where the thread's own stack ran out.
+template <class F>
+bool OnSideStack(F& work, bool ranOut) {
+  const TThreadStack& stack = ThreadStack();
+  if (stack.Low == 0 || tSideFloor != 0) return false;
+  platform::TSideStack* side = platform::TSideStack::OfThisThread();
+  if (side == nullptr || side->High() - side->Low() <= stack.Usable + stack.Reserved) return false;
+  struct TRun {
+    F* Work;
+    uintptr_t SideFloor;
+    bool RanOut;
+    static void Go(void* p) {
+      auto* run = static_cast<TRun*>(p);
+      struct TOnSide {
+        explicit TOnSide(uintptr_t floor) { tSideFloor = floor; }
+        ~TOnSide() { tSideFloor = 0; }
+        TOnSide(const TOnSide&) = delete;
+        TOnSide& operator=(const TOnSide&) = delete;
+      } onSide(run->SideFloor);
+      const uintptr_t entry = FrameAddress();
+      tDeepest = entry;
+      // Set again however the work ends: a failure leaves the next
+      // evaluation where it starts.
+      tSideWanted = false;
+      const TListFloor floor;
+      (*run->Work)();
+      tSideWanted = run->RanOut || entry - tDeepest > tStack.Usable;
+    }
+  } run{&work, side->Low() + stack.Reserved, ranOut};
+  return side->Run(&TRun::Go, &run);
+}
 
 TFormulaValue TooComplex(const TWorkbookInfo& info) {
   info.AddUnsupported(TUnsupportedFormulaErrorType::FormulaTooComplex, UString());
@@ -232,6 +310,7 @@ TFormulaValue TParsedTokenList::EvaluateAll(TWorkbookInfo& info, TCalcState& cal
 
 TFormulaValue TParsedTokenList::EvaluateAll(TWorkbookInfo& info, TBaseAggregate* aggregate, TCalcState& calcState,
                                             TCalcStack calcStack) {
+  const TListFloor floor;
   ResetPositionToLast();
   const size_t lambdasBefore = calcState.LambdaFunctions.size();
   TFormulaValue result = EvaluateToken(info, aggregate, calcState, calcStack);
@@ -240,6 +319,7 @@ TFormulaValue TParsedTokenList::EvaluateAll(TWorkbookInfo& info, TBaseAggregate*
 }
 
 TFormulaValue TParsedTokenList::EvaluateAllRef(TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack) {
+  const TListFloor floor;
   ResetPositionToLast();
   return EvaluateTokenRef(info, calcState, calcStack);
 }
@@ -267,17 +347,38 @@ TFormulaValue TParsedTokenList::EvaluateGuarded(TWorkbookInfo& info, TBaseAggreg
     return EvaluateStep(info, aggregate, calcState, calcStack, asRef);
   TChainEngine engine;
   const int32_t start = Position;
-  for (;;) {
+  TFormulaValue result;
+  // One evaluation: false when the stop cut it short, leaving cells to
+  // calculate first.
+  auto evaluate = [&] {
     try {
-      return EvaluateStep(info, aggregate, calcState, calcStack, asRef);
+      result = EvaluateStep(info, aggregate, calcState, calcStack, asRef);
     } catch (const TFormulaTooDeep&) {
-      if (!engine.AnyLeft()) return TooComplex(info);
-      // The cells left are calculated now, so that the evaluation again
-      // finds them calculated, as far as it went, and goes further.
+      if (engine.AnyLeft()) return false;
+      result = TooComplex(info);
+    }
+    return true;
+  };
+  // The cells left are calculated now, so that the evaluation again finds
+  // them calculated, as far as it went, and goes further.
+  auto calculateLeft = [&] {
+    do {
       engine.CalculateLeft(calcState);
       Position = start;
-    }
+    } while (!evaluate());
+  };
+  if (tSideWanted) {
+    auto whole = [&] {
+      if (!evaluate()) calculateLeft();
+    };
+    if (OnSideStack(whole, false)) return result;
   }
+  if (evaluate()) return result;
+  // A chain of cells found at run time ran past the end of the thread's
+  // stack: the rest of it goes on on the side stack, in dives as deep as
+  // that one allows, and where there is none, from this one.
+  if (!OnSideStack(calculateLeft, true)) calculateLeft();
+  return result;
 }
 
 TFormulaValue TParsedTokenList::EvaluateStep(TWorkbookInfo& info, TBaseAggregate* aggregate, TCalcState& calcState,

@@ -15,11 +15,15 @@
 // cut short, which leave themselves (TDeepChains::Leave): a chain of cells
 // whose links are found as it is evaluated (INDIRECT or OFFSET of the next
 // cell) is deeper than any stack. The outermost evaluation then calculates
-// those cells from its own shallow stack, the deepest first, each under the
-// marks of the cells above it still under way, as an unbounded stack would
-// have reached them, and evaluates again. A formula nested too deeply by
-// itself evaluates to #N/A, is reported as too complex and named in the
-// trace.
+// those cells, the deepest first, each under the marks of the cells above
+// it still under way, as an unbounded stack would have reached them, and
+// evaluates again. It does so on the thread's side stack
+// (platform/side_stack.h), which holds dives of some 10^5 cells, so that
+// the stop unwinds a chain once where it unwound every cell's frames; where
+// there is none, or a dive outgrows it too, from its own shallow stack. A
+// formula nested too deeply by itself (on the side stack: more deeply than
+// the thread's own stack holds) evaluates to #N/A, is reported as too
+// complex and named in the trace.
 
 #include <cstdint>
 #include <memory>

@@ -9,7 +9,6 @@
 // large stack and with the chains written as plain references.
 
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <functional>
 #include <string>
@@ -21,6 +20,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/records/threaded_recalc.h"
+#include "support/thread_of_stack.h"
 #include "support/trace_capture.h"
 
 namespace dedodiv {
@@ -29,23 +29,7 @@ namespace { namespace MARKVANE_UNITY_ID {
 using api_test::Formula;
 using api_test::U16;
 
-// Runs f on a thread of `bytes` of stack and waits for it.
-void OnStackOf(size_t bytes, const std::function<void()>& f) {
-  pthread_attr_t attr;
-  ASSERT_EQ(pthread_attr_init(&attr), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attr, bytes), 0);
-  struct TRun {
-    const std::function<void()>* F;
-    static void* Go(void* p) {
-      (*static_cast<TRun*>(p)->F)();
-      return nullptr;
-    }
-  } run{&f};
-  pthread_t thread;
-  ASSERT_EQ(pthread_create(&thread, &attr, &TRun::Go, &run), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
-}
+using ::testing_support::OnStackOf;
 
 constexpr size_t kSmallStack = size_t{1} << 19;
 
@@ -173,6 +157,52 @@ TEST_F(DeepChainRecalc, AFormulaTooDeepByItselfIsNaWithATraceEntryAndItsChainFol
   xls.Recalc(true);
   EXPECT_EQ(Shown(xls, 1, 200, 1), "3501");
   EXPECT_EQ(Shown(xls, 1, 1, 1), "3700");
+}
+
+// The evaluations after a chain deeper than the stack start where the chain
+// was calculated: a formula after it, nested too deeply by itself, is as
+// much #N/A as on its own, and formulas of the chain's cells after it keep
+// their values; on threads the chain's values are one thread's (a worker's
+// own stack is no small one, so the deep formula may calculate there).
+TEST_F(DeepChainRecalc, FormulasAfterADeepChainKeepTheirBounds) {
+  constexpr int32_t kCells = 1500;
+  std::string deep = "=1";
+  for (int32_t i = 0; i < 3500; ++i) deep += "+1";
+  auto make = [&](DAziZada& xls) {
+    xls.NewFile(1);
+    Chain(xls, kCells, "INDIRECT(\"A\"&(ROW()+1))+1");
+    xls.SetCellValue(1, 2, Formula(U16(deep).c_str()), -1);
+    xls.SetCellValue(2, 2, Formula(u"=A700+B3"), -1);
+    xls.SetCellValue(3, 2, Formula(u"=OFFSET(A1,2,0)*2"), -1);
+  };
+  DAziZada xls;
+  make(xls);
+  const std::vector<std::string> traced = RecalcOnSmallStack(xls);
+  EXPECT_EQ(Shown(xls, 1, 1, 1), std::to_string(kCells));
+  EXPECT_EQ(Shown(xls, 1, 1, 2), "#N/A");
+  EXPECT_EQ(Shown(xls, 1, 2, 2), std::to_string((kCells - 699) + 2 * (kCells - 2)));
+  ASSERT_EQ(traced.size(), 1u);
+  EXPECT_NE(traced[0].find("Sheet1!B1"), std::string::npos) << traced[0];
+
+  // Twice more on the same thread: the same values and entries.
+  std::vector<std::string> again;
+  ::testing_support::TTraceCapture capture(
+      [&](TDedoDivErrorInfo& e) { again.push_back(platform::Utf16ToUtf8(e.Get_Message())); });
+  OnStackOf(kSmallStack, [&] {
+    xls.Recalc(true);
+    xls.Recalc(true);
+  });
+  EXPECT_EQ(again.size(), 2u);
+  EXPECT_EQ(Shown(xls, 1, 1, 2), "#N/A");
+  EXPECT_EQ(Shown(xls, 1, 2, 2), std::to_string((kCells - 699) + 2 * (kCells - 2)));
+
+  DAziZada threaded;
+  make(threaded);
+  TThreadedRecalc::SetThreads(4);
+  OnStackOf(kSmallStack, [&] { threaded.Recalc(true); });
+  TThreadedRecalc::SetThreads(1);
+  for (const auto& [row, col] : std::vector<std::pair<int32_t, int32_t>>{{1, 1}, {2, 1}, {750, 1}, {2, 2}, {3, 2}})
+    EXPECT_EQ(Shown(threaded, 1, row, col), Shown(xls, 1, row, col)) << row << "," << col;
 }
 
 } }  // namespace

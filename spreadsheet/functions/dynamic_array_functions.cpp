@@ -60,6 +60,30 @@ TFormulaValue ReadFlag(const TFormulaValue& v, bool& flag) {
 
 TFormulaValue ArrayValue(TFormulaValueArrayRef a) { return TFormulaValue(std::move(a)); }
 
+// What the functions that compare the values they read charge beside the
+// values they build, in units of about fifteen nanoseconds, so that an
+// accumulator handing its array to one of them at every step meets the
+// recalculation's budget within seconds as one copying it does. UNIQUE
+// reads each value through a view, hashes it, looks its line up and keeps
+// a node for each line it has not seen: some three hundred nanoseconds a
+// value (one unit of them the array's).
+constexpr int64_t UniqueValueWork = 20;
+// SORT and SORTBY make a key of each line (a list of its key values) and
+// merge-sort the keys, one comparison a line for each halving: 250-280
+// nanoseconds a line of 16,384.
+constexpr int64_t SortLineWork = 4;
+constexpr int64_t SortCompareWork = 1;
+// FILTER reads each include value as a value of its own and takes it for
+// TRUE or FALSE, whether or not its line passes: some sixty nanoseconds.
+constexpr int64_t FilterIncludeWork = 4;
+
+// The comparisons a merge sort of n lines makes at most: n ceil(log2 n).
+int64_t MergeSortComparisons(int64_t n) {
+  int64_t halvings = 0;
+  while ((int64_t{1} << halvings) < n) ++halvings;
+  return n * halvings;
+}
+
 // The source as an array of its own shape (a range read on its first sheet).
 TFormulaValueArrayRef ReadWhole(const TArraySource& s, int32_t rows, int32_t cols, TCalcState& calcState,
                                 TCalcStack calcStack) {
@@ -478,6 +502,9 @@ TFormulaValue TFilterToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info
   } else if (IR != AR) {
     return Error(Err::ErrValue);
   }
+  // The values of the include argument are read whether or not a line
+  // passes: an include of all FALSE is work as well.
+  if (!ChargeWork(int64_t{IR} * IC * FilterIncludeWork)) return Error(Err::ErrNum);
   std::vector<int32_t> passing;
   passing.reserve(static_cast<size_t>(std::max(IR, IC)));
   for (int32_t i = 0; i < IR; ++i)
@@ -748,6 +775,8 @@ TFormulaValue TBaseSortToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& in
   int32_t R = 0, C = 0;
   if (!SourceSize(s, R, C, Err::ErrValue, err)) return Error(err);
   if (TooLarge(R, C)) return Error(Err::ErrNum);
+  const int64_t lines = p.ByCol ? C : R;
+  if (!ChargeWork(lines * SortLineWork + MergeSortComparisons(lines) * SortCompareWork)) return Error(Err::ErrNum);
   const TCellArray view(&info, &calcState, calcStack, s.Array, s.First, s.Last, p.ByCol);
   std::vector<TKeyItem> keys;
   keys.reserve(static_cast<size_t>(p.ByCol ? C : R));
@@ -924,7 +953,7 @@ TFormulaValue TUniqueToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info
   int32_t R = 0, C = 0;
   // A range across sheets is refused as SORT and FILTER refuse it.
   if (!SourceSize(s, R, C, Err::ErrValue, err)) return Error(err);
-  if (TooLarge(R, C)) return Error(Err::ErrNum);
+  if (TooLarge(R, C) || !ChargeWork(int64_t{R} * C * (UniqueValueWork - 1))) return Error(Err::ErrNum);
   const TCellArray view(&info, &calcState, calcStack, s.Array, s.First, s.Last, byCol);
   const int32_t lines = view.GetLength(0), width = view.GetLength(1);
 

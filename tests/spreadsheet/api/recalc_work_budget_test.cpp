@@ -284,6 +284,40 @@ TEST(RecalcWorkBudget, ArraysGrownAtEveryStepOfAReduceAreChargedByTheValuesTheyC
   }
 }
 
+// The functions that compare what they read (UNIQUE's hashing, the sorts'
+// keys and comparisons) charge for it beside the values they build, and
+// FILTER for the include values it reads: 512 steps of each over a growing
+// array are past a budget of 2^20 units that VSTACK alone stays within, and
+// the default budget gives every row. FILTER of a column of zeros, which
+// no line passes, reads it all each time.
+TEST(RecalcWorkBudget, ArraysComparedOrFilteredAtEveryStepAreChargedByTheValuesRead) {
+  const TThreadSettings serial(1, 1);
+  const std::u16string filter = u"=SUM(MAKEARRAY(128,1,LAMBDA(r,c,ROWS(FILTER(A1:A4096,B1:B4096,0)))))";
+  for (const auto& [formula, small, whole] :
+       {std::tuple<std::u16string, std::string, std::string>{u"VSTACK(a,x)", "513", "513"},
+        {u"UNIQUE(VSTACK(a,x))", "#NUM!", "513"},
+        {u"SORT(VSTACK(a,x),1,-1)", "#NUM!", "513"},
+        {u"SORT(VSTACK(a,\"k\"&x))", "#NUM!", "513"},
+        {u"SORTBY(VSTACK(a,x),VSTACK(a,x))", "#NUM!", "513"},
+        {filter, "#NUM!", "128"}}) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(formula));
+    const std::u16string text =
+        formula[0] == u'=' ? formula : u"=ROWS(REDUCE(0,SEQUENCE(512),LAMBDA(a,x," + formula + u")))";
+    DAziZada xls;
+    xls.NewFile(1);
+    for (int32_t row = 1; row <= 4096; ++row) xls.SetCellValue(row, 2, 0, -1);
+    xls.SetCellValue(1, 3, Formula(text.c_str()), -1);
+    const std::vector<std::string> traced = RecalcWithin(xls, int64_t{1} << 20);
+    EXPECT_EQ(Result(xls, 1, 3), small);
+    if (small == "#NUM!") {
+      ASSERT_EQ(traced.size(), 1u);
+      EXPECT_NE(traced[0].find("before it calculated Sheet1!C1"), std::string::npos) << traced[0];
+    }
+    xls.Recalc(true);
+    EXPECT_EQ(Result(xls, 1, 3), whole);
+  }
+}
+
 // A LAMBDA call is charged by the tokens it evaluates: ten thousand calls
 // of a body of a few tokens fit a budget that as many calls of a body of a
 // few hundred do not.

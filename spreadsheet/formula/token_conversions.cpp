@@ -17,6 +17,7 @@
 #include "spreadsheet/formula/parsed_token.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/formula/wildcard_match.h"
+#include "spreadsheet/formula/work_limits.h"
 #include "spreadsheet/values/cell_value.h"
 #include "spreadsheet/values/text_to_value.h"
 #include "spreadsheet/values/value_text.h"
@@ -26,6 +27,9 @@ namespace dedodiv {
 namespace {
 
 bool IsEmptyText(const TFormulaValue& v) { return v.IsString() && v.AsString().empty(); }
+
+// The length of text read as a number without charge to the budget.
+constexpr size_t kPlainNumberText = 255;
 
 // Reads a number for the integer conversions: texts under the current
 // format settings (no dates), booleans 1 or 0, empty values 0.
@@ -53,6 +57,13 @@ bool TBaseParsedToken::GetDoubleSlow(const TFormulaValue& v, double& d, bool dat
     if (!v.IsString()) return v.TryToDouble(d, true);
     UString text = v.AsString();
     if (text.empty()) return false;
+    // Reading a text as a number, a fraction or a date walks it several
+    // times, at some 45 ns a character: past the length of any number or
+    // date a real text holds, its characters are charged to the
+    // recalculation's budget (three units each), so that a long text read
+    // again and again meets the budget as a text built again and again does.
+    if (text.size() > kPlainNumberText && !ChargeWork(3 * static_cast<int64_t>(text.size() - kPlainNumberText)))
+      return false;
     double number = 0;
     if (ConvertToNumber(text, CultureInfo::CurrentCulture, number) || ConvertMixedFraction(text, number)) {
       d = number;

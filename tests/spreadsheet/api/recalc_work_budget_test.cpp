@@ -389,6 +389,30 @@ TEST(RecalcWorkBudget, TextsRefusedAtTheCellLimitAndJoinedPerElementAreCharged) 
   }
 }
 
+// A long text read as a number (by arithmetic or VALUE) is charged by its
+// characters past those of any real number text: formulas reading one cell
+// of 32,767 characters again and again meet the budget, and their results
+// are #NUM! with the trace entry; a short text reads as ever.
+TEST(RecalcWorkBudget, LongTextsReadAsNumbersAreChargedByTheirCharacters) {
+  const TThreadSettings serial(1, 1);
+  for (const auto& [formula, budget, expected] :
+       {std::tuple<const char16_t*, int64_t, std::string>{u"=IF(ISERROR($A$1+1),1,0)", int64_t{1} << 20, "#NUM!"},
+        {u"=IF(ISERROR($A$1+1),1,0)", TRecalcWork::DefaultBudget, "1"},
+        {u"=VALUE($A$1)", int64_t{1} << 20, "#NUM!"},
+        {u"=VALUE($A$1)", TRecalcWork::DefaultBudget, "#VALUE!"},
+        {u"=$A$2+1", int64_t{1} << 16, "13"}}) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(formula));
+    DAziZada xls;
+    xls.NewFile(1);
+    xls.SetCellValue(1, 1, TCellValue(UString(32767, u'x')), -1);
+    xls.SetCellValue(2, 1, TCellValue(UString(u"12")), -1);
+    for (int32_t row = 1; row <= 64; ++row) xls.SetCellValue(row, 2, Formula(formula), -1);
+    const std::vector<std::string> traced = RecalcWithin(xls, budget);
+    EXPECT_EQ(Result(xls, 64, 2), expected);
+    EXPECT_EQ(traced.empty(), expected != "#NUM!");
+  }
+}
+
 // A function calling itself past the nesting limit gives #NUM! for that
 // call, which IFERROR may catch as any error value, and one trace entry
 // tells of it for the formula.

@@ -206,6 +206,12 @@ BOMBS = [
     ("chain_offset_next_cell_100000", lambda: chain(100000, "OFFSET(A{r},1,0)"), False),
     ("chain_indirect_next_cell_50000", lambda: chain(50000, 'INDIRECT("A"&(ROW()+1))'), False),
     ("chain_offset_next_cell_50000", lambda: chain(50000, "OFFSET(A{r},1,0)"), False),
+    # INDEX over one fixed range: every link's range holds the whole chain.
+    ("chain_index_whole_column_3000", lambda: chain(3000, "INDEX(A:A,{n})"), True),
+    ("chain_index_whole_column_100000", lambda: chain(100000, "INDEX(A:A,{n})"), False),
+    ("chain_index_fixed_range_100000", lambda: chain(100000, "INDEX(A1:A100000,{n})"), False),
+    ("ring_index_whole_column_iterated_100000", lambda: chain(100000, "INDEX(A:A,{n})", ring=True), False),
+    ("ring_index_fixed_range_iterated_100000", lambda: chain(100000, "INDEX(A1:A100000,{n})", ring=True), False),
     # Accumulators that grow at every step of a REDUCE or SCAN.
     ("reduce_vstack_65536", lambda: in_e1(
         "ROWS(_xlfn.REDUCE(0,_xlfn.SEQUENCE(65536),_xlfn.LAMBDA(_xlpm.a,_xlpm.x,_xlfn.VSTACK(_xlpm.a,_xlpm.x))))"),

@@ -357,41 +357,48 @@ class TRecalcOrder {
     if (root.IsRecalculated(idx)) return;
     if (idx != FIdx) Reset(idx);
     FStack.clear();
-    FStack.push_back(TFrame{&root, -1, false});
+    FStack.push_back(TFrame{&root, -1});
     while (!FStack.empty()) {
       const size_t top = FStack.size() - 1;
-      TFrame frame = FStack[top];
-      TFormulaRecord& record = *frame.Record;
-      if (frame.Expanded) {
-        FStack.pop_back();
-        SetState(record, Done);
-        if (Tainted(record) && frame.Parent >= 0) Taint(*FStack[size_t(frame.Parent)].Record);
-        if (!Tainted(record) && frame.Record != &root)
-          record.Recalc(FCells, FXls, FSheet, calcState, TCalcStack::Create(), idx);
-        continue;
+      TFormulaRecord& record = *FStack[top].Record;
+      const int32_t parent = FStack[top].Parent;
+      if (!FStack[top].Expanded) {
+        if (State(record) != None || record.IsRecalculated(idx)) {
+          // A second entry of a record already handled.
+          FStack.pop_back();
+          if (Tainted(record) && parent >= 0) Taint(*FStack[size_t(parent)].Record);
+          continue;
+        }
+        FStack[top].Expanded = true;
+        SetState(record, OnStack);
+        ForgetPending(record);
       }
-      if (State(record) != None || record.IsRecalculated(idx)) {
-        // A second entry of a record already handled.
-        FStack.pop_back();
-        if (Tainted(record) && frame.Parent >= 0) Taint(*FStack[size_t(frame.Parent)].Record);
-        continue;
-      }
-      FStack[top].Expanded = true;
-      SetState(record, OnStack);
-      ForgetPending(record);
-      FPrecedents.clear();
-      CollectPrecedents(record);
-      for (TFormulaRecord* p : FPrecedents) {
+      // The precedents are walked one at a time, each taken up before the
+      // next is looked for, so that the stack holds one path through them
+      // and a record met through many areas is found once.
+      TFormulaRecord* next = nullptr;
+      while (next == nullptr) {
+        TFormulaRecord* p = NextPrecedent(FStack[top]);
+        if (p == nullptr) break;
         if (p->IsRecalculated(idx)) continue;
         const TState ps = State(*p);
-        if (p == frame.Record || ps == OnStack) {
+        if (p == &record || ps == OnStack) {
           Taint(record);  // a cycle: ordinary evaluation handles it
         } else if (ps == Done) {
           if (Tainted(*p)) Taint(record);
         } else {
-          FStack.push_back(TFrame{p, static_cast<int32_t>(top), false});
+          next = p;
         }
       }
+      if (next != nullptr) {
+        FStack.push_back(TFrame{next, static_cast<int32_t>(top)});
+        continue;
+      }
+      FStack.pop_back();
+      SetState(record, Done);
+      if (Tainted(record) && parent >= 0) Taint(*FStack[size_t(parent)].Record);
+      if (!Tainted(record) && &record != &root)
+        record.Recalc(FCells, FXls, FSheet, calcState, TCalcStack::Create(), idx);
     }
     root.Recalc(FCells, FXls, FSheet, calcState, TCalcStack::Create(), idx);
   }
@@ -409,10 +416,16 @@ class TRecalcOrder {
   static bool Tainted(const TFormulaRecord& r) { return (r.OrderMark() & kTainted) != 0; }
   static void Taint(TFormulaRecord& r) { r.SetOrderMark(static_cast<uint8_t>(r.OrderMark() | kTainted)); }
 
+  // A record on the walk's stack and where the walk of its precedents is:
+  // the token, and inside an area token the column and the place in it.
   struct TFrame {
     TFormulaRecord* Record;
     int32_t Parent;
-    bool Expanded;
+    bool Expanded = false;
+    bool InArea = false;
+    int32_t Token = 0;
+    size_t Column = 0;
+    uint32_t Place = 0;
   };
 
   // The formulas of one column in row order, with the ones not met yet in
@@ -539,35 +552,55 @@ class TRecalcOrder {
     return here;
   }
 
-  void CollectPrecedents(const TFormulaRecord& record) {
+  // The next precedent of the frame's record on its own sheet not met yet
+  // through an area in this pass (a cell reference gives its record each
+  // time), or null when there is none left.
+  TFormulaRecord* NextPrecedent(TFrame& frame) {
+    const TFormulaRecord& record = *frame.Record;
     const TParsedTokenList* data = record.GetData();
-    if (data == nullptr) return;
-    for (int32_t i = 0; i < data->Count(); ++i) {
-      const TBaseParsedToken* token = data->GetToken(i);
+    if (data == nullptr) return nullptr;
+    for (; frame.Token < data->Count(); ++frame.Token, frame.InArea = false) {
+      const TBaseParsedToken* token = data->GetToken(frame.Token);
       if (const TRefToken* ref = token->AsRefToken()) {
         if (TRefTokens::IsErr(*ref) || !OnThisSheet(*ref)) continue;
         const bool rel = ref->Get_CanHaveRelativeOffsets();
         const int32_t row = TRefTokens::GetRow(rel, ref->Row, ref->RowAbs, true, record.Row(), 0);
         const int32_t col = TRefTokens::GetCol(rel, ref->Col, ref->ColAbs, true, record.Col(), 0);
-        if (TFormulaRecord* found = RecordAt(row, col)) FPrecedents.push_back(found);
+        if (TFormulaRecord* found = RecordAt(row, col)) {
+          ++frame.Token;
+          return found;
+        }
       } else if (const TAreaToken* area = token->AsAreaToken()) {
         if (TRefTokens::IsErr(*area) || !OnThisSheet(*area)) continue;
         int32_t r1 = TRefTokens::GetRow1(*area, record.Row()), r2 = TRefTokens::GetRow2(*area, record.Row());
         int32_t c1 = TRefTokens::GetCol1(*area, record.Col()), c2 = TRefTokens::GetCol2(*area, record.Col());
         if (r1 > r2) std::swap(r1, r2);
         if (c1 > c2) std::swap(c1, c2);
-        // Only records not met yet: each is found through an area once per pass.
-        auto column = std::lower_bound(FColumns.begin(), FColumns.end(), c1,
-                                       [](const TColumn& c, int32_t value) { return c.Col < value; });
-        for (; column != FColumns.end() && column->Col <= c2; ++column) {
-          const auto first = std::lower_bound(column->Rows.begin(), column->Rows.end(), r1);
-          const auto n = static_cast<uint32_t>(column->Rows.size());
-          for (uint32_t k = column->FirstPending(static_cast<uint32_t>(first - column->Rows.begin()));
-               k < n && column->Rows[k] <= r2; k = column->FirstPending(k + 1))
-            FPrecedents.push_back(column->Records[k]);
+        if (!frame.InArea) {
+          frame.InArea = true;
+          frame.Column = static_cast<size_t>(
+              std::lower_bound(FColumns.begin(), FColumns.end(), c1,
+                               [](const TColumn& c, int32_t value) { return c.Col < value; }) -
+              FColumns.begin());
+          frame.Place = UINT32_MAX;
+        }
+        // Only records not met yet: each is found through an area once per
+        // pass, the ones met since the last call skipped.
+        for (; frame.Column < FColumns.size() && FColumns[frame.Column].Col <= c2;
+             ++frame.Column, frame.Place = UINT32_MAX) {
+          TColumn& column = FColumns[frame.Column];
+          if (frame.Place == UINT32_MAX)
+            frame.Place = static_cast<uint32_t>(std::lower_bound(column.Rows.begin(), column.Rows.end(), r1) -
+                                                column.Rows.begin());
+          const uint32_t k = column.FirstPending(frame.Place);
+          if (k < column.Rows.size() && column.Rows[k] <= r2) {
+            frame.Place = k + 1;
+            return column.Records[k];
+          }
         }
       }
     }
+    return nullptr;
   }
 
   TFormulaCache& FList;
@@ -580,7 +613,6 @@ class TRecalcOrder {
   std::vector<TColumn> FColumns;
   size_t FLastColumn = 0;
   std::vector<TFrame> FStack;
-  std::vector<TFormulaRecord*> FPrecedents;
 };
 
 }  // namespace

@@ -95,6 +95,64 @@ TEST_F(DeepChainRecalc, ChainsFoundAtRunTimeComputeAsDeepAsChainsOfPlainReferenc
   }
 }
 
+// Chains of INDEX over one fixed range, each cell reading the next (or the
+// one before) out of the whole column or a block of it: every formula's
+// range holds every other, so the order of calculation walks one path
+// through the column and the values come out as a plain chain's, errors
+// passing up the chain as they stand.
+TEST_F(DeepChainRecalc, IndexChainsOverAFixedRangeComputeAtDepth) {
+  constexpr int32_t kCells = 1500;
+  for (const std::string link : {"INDEX(A:A,{r+1})+1", "INDEX($A$1:$A$1500,{r+1})+1", "INDEX(A:B,{r+1},1)+1"}) {
+    SCOPED_TRACE(link);
+    DAziZada xls;
+    xls.NewFile(1);
+    Chain(xls, kCells, link);
+    EXPECT_TRUE(RecalcOnSmallStack(xls).empty());
+    EXPECT_EQ(Shown(xls, 1, 1, 1), std::to_string(kCells));
+    EXPECT_EQ(Shown(xls, 1, kCells / 2, 1), std::to_string(kCells - kCells / 2 + 1));
+
+    // An error cell in the middle: the cells above give its error, the
+    // ones below keep their numbers; a text is #VALUE! at the +1.
+    for (const auto& [cell, shown] : std::vector<std::pair<std::string, std::string>>{
+             {"=1/0", "#DIV/0!"}, {"=NA()", "#N/A"}, {"=\"x\"", "#VALUE!"}}) {
+      xls.SetCellValue(kCells / 2, 1, Formula(U16(cell).c_str()), -1);
+      EXPECT_TRUE(RecalcOnSmallStack(xls).empty());
+      EXPECT_EQ(Shown(xls, 1, 1, 1), shown) << cell;
+      EXPECT_EQ(Shown(xls, 1, kCells / 2 - 1, 1), shown) << cell;
+      EXPECT_EQ(Shown(xls, 1, kCells / 2 + 1, 1), std::to_string(kCells - kCells / 2)) << cell;
+    }
+  }
+
+  // The other way round: each cell reads the one above, A1 the number 1.
+  DAziZada up;
+  up.NewFile(1);
+  up.SetCellValue(1, 1, 1.0, -1);
+  for (int32_t r = 2; r <= kCells; ++r)
+    up.SetCellValue(r, 1, Formula(U16("=INDEX(A:A," + std::to_string(r - 1) + ")+1").c_str()), -1);
+  EXPECT_TRUE(RecalcOnSmallStack(up).empty());
+  EXPECT_EQ(Shown(up, 1, kCells, 1), std::to_string(kCells));
+  EXPECT_EQ(Shown(up, 1, 2, 1), "2");
+
+  // As a ring under iterative calculation: what the test's large stack gives.
+  auto ring = [](DAziZada& xls) {
+    xls.NewFile(1);
+    xls.Set_OptionsRecalcCircularReferences(true);
+    xls.Set_OptionsRecalcMaxIterations(100);
+    xls.Set_OptionsRecalcMaxChange(1e-6);
+    for (int32_t r = 1; r <= kCells; ++r) {
+      const std::string text = "=INDEX(A:A," + std::to_string(r % kCells + 1) + ")" + (r == kCells ? "*0.5+1" : "");
+      xls.SetCellValue(r, 1, Formula(U16(text).c_str()), -1);
+    }
+  };
+  DAziZada small, large;
+  ring(small);
+  ring(large);
+  EXPECT_TRUE(RecalcOnSmallStack(small).empty());
+  large.Recalc(true);
+  for (int32_t r = 1; r <= kCells; r += 249) EXPECT_EQ(Shown(small, 1, r, 1), Shown(large, 1, r, 1)) << "A" << r;
+  EXPECT_NE(Shown(small, 1, 1, 1), "#N/A");
+}
+
 // A ring of cells read through INDIRECT under iterative calculation, and a
 // grid whose cells read their neighbours through OFFSET in both directions:
 // the cells a deep evaluation meets under way are the ones an unbounded

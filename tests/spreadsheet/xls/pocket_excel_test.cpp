@@ -24,6 +24,7 @@
 #include "spreadsheet/xls/pxl_stream.h"
 #include "spreadsheet/xls/record_writer.h"
 #include "tests/spreadsheet/api/excel_file_test_support.h"
+#include "support/trace_capture.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -554,12 +555,13 @@ TEST(PocketExcelSave, WhatASheetHoldsBeyondItsCellsIsNamedInTheTrace) {
   xls.SetCellValue(1, 1, TCellValue(2.0), -1);
   const auto traced = [](DAziZada& book) {
     std::vector<std::u16string> messages;
-    TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) {
-      if (e.Get_Error() == TDedoDivError::PxlDataDropped) messages.push_back(e.Get_Message());
-    });
     TMemoryStream out;
-    book.Save(out, TFileFormats::Pxl);
-    TDedoDivTrace::Set_OnError(nullptr);
+    {
+      const ::testing_support::TTraceCapture capture([&](TDedoDivErrorInfo& e) {
+        if (e.Get_Error() == TDedoDivError::PxlDataDropped) messages.push_back(e.Get_Message());
+      });
+      book.Save(out, TFileFormats::Pxl);
+    }
     out.SetPosition(0);
     DAziZada copy;
     copy.Open(out, TFileFormats::Pxl);

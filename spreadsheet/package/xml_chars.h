@@ -3,6 +3,9 @@
 // themselves (the pull reader, the kept-XML scanner, the readers of word lists
 // inside attribute values).
 
+#include <cstring>
+#include <string_view>
+
 namespace dedodiv {
 
 // XML white space: space, tab, carriage return and line feed.
@@ -14,6 +17,12 @@ inline bool IsXmlSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r
 inline bool IsXmlNameEnd(char16_t c) {
   return c <= u'>' &&
          (IsXmlSpace(c) || c == u'/' || c == u'=' || c == u'>' || c == u'"' || c == u'\'' || c == u'<');
+}
+
+// Equal texts, compared as bytes: namespace names are long, and the
+// character-wise comparison of UTF-16 text costs several times as much.
+inline bool SameXmlText(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
 }
 
 }  // namespace dedodiv

@@ -2,20 +2,10 @@
 
 #include "spreadsheet/package/xml_namespaces_scope.h"
 
-#include <cstring>
-
+#include "spreadsheet/package/xml_chars.h"
 #include "spreadsheet/package/xml_writer.h"
 
 namespace dedodiv {
-
-namespace {
-
-// Namespace names are long and compared on every element the writer opens.
-inline bool SameText(std::u16string_view a, std::u16string_view b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
-}
-
-}  // namespace
 
 TNamespaceStack::TNamespaceStack() {
   IncLevel();
@@ -58,7 +48,7 @@ void TNamespaceStack::DecLevel() {
 bool TNamespaceStack::TryGetValue(std::u16string_view pref, std::u16string_view& nm) {
   if (FCached >= 0) {
     const TNamespaceAndLevel& b = FNamespaceList[static_cast<size_t>(FCached)];
-    if (SameText(b.Pref, pref)) {
+    if (SameXmlText(b.Pref, pref)) {
       nm = b.Nm;
       return true;
     }
@@ -68,7 +58,7 @@ bool TNamespaceStack::TryGetValue(std::u16string_view pref, std::u16string_view&
 
 bool TNamespaceStack::TryGetValueSlow(std::u16string_view pref, std::u16string_view& nm) {
   for (size_t i = FNamespaceList.size(); i-- > 0;) {
-    if (SameText(FNamespaceList[i].Pref, pref)) {
+    if (SameXmlText(FNamespaceList[i].Pref, pref)) {
       FCached = static_cast<int32_t>(i);
       nm = FNamespaceList[i].Nm;
       return true;
@@ -79,7 +69,7 @@ bool TNamespaceStack::TryGetValueSlow(std::u16string_view pref, std::u16string_v
 
 bool TNamespaceStack::AlreadyExists(std::u16string_view pref, std::u16string_view nm) {
   std::u16string_view found;
-  return TryGetValue(pref, found) && SameText(found, nm);
+  return TryGetValue(pref, found) && SameXmlText(found, nm);
 }
 
 bool TNamespaceStack::EmptyCached() const noexcept {

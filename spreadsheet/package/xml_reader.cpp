@@ -40,10 +40,18 @@ void SplitName(std::u16string_view qname, std::u16string_view& prefix, std::u16s
 }
 
 // Sets a name kept from tag to tag. Most tags of a part repeat the prefix,
-// and an end tag the name, of the tag before: those are left as they stand
-// instead of being copied over themselves.
+// and an end tag the name, of the tag before, or have a name as short.
 void SetName(UString& to, std::u16string_view from) {
-  if (std::u16string_view(to) != from) to.assign(from);
+  const size_t n = from.size();
+  if (n <= to.size()) {
+    // A name no longer than the one before (an end tag's, the "v" after a
+    // "c") is written over it in place, without the general assign.
+    char16_t* out = to.data();
+    for (size_t i = 0; i < n; ++i) out[i] = from[i];
+    to.resize(n);
+    return;
+  }
+  to.assign(from);
 }
 
 // Legacy drawing markup is HTML-like (a text box's line break is often an

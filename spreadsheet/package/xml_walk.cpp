@@ -14,6 +14,7 @@
 // RecordName for elements outside the default namespace, in a reused buffer.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "spreadsheet/core/convert.h"
@@ -250,7 +251,7 @@ UString TOpenXmlReader::AlternateContentNamespace() const {
 const UString& TOpenXmlReader::RecordName() {
   if (!xlReader) return NoText();
   const std::u16string_view ns = xlReader->GetNamespace();
-  if (ns == DefaultNamespace) return xlReader->LocalName();
+  if (SameXmlText(ns, DefaultNamespace)) return xlReader->LocalName();
   FRecordName.assign(ns);
   FRecordName += u':';
   FRecordName += xlReader->LocalName();
@@ -338,11 +339,12 @@ void TOpenXmlReader::GetAttributesByName(std::span<const std::u16string_view> na
     const TXmlAtt& att = xlReader->Attribute(a);
     const size_t length = att.Name.size();
     const char16_t first = length != 0 ? att.Name[0] : char16_t(0);
-    for (size_t i = 0; i < n; ++i) {
+    // Only the names not found yet are looked at.
+    for (uint64_t left = open; left != 0; left &= left - 1) {
+      const auto i = size_t(std::countr_zero(left));
       // Length and first unit first: most names differ in one of them.
       const std::u16string_view name = names[i];
-      if ((open >> i & 1) == 0 || name.size() != length || (length != 0 && name[0] != first) ||
-          std::u16string_view(att.Name) != name)
+      if (name.size() != length || (length != 0 && name[0] != first) || std::u16string_view(att.Name) != name)
         continue;
       values[i] = &att.Value;
       open &= ~(uint64_t(1) << i);

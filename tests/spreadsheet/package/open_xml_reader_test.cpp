@@ -486,7 +486,10 @@ TEST(XmlWalk, APartThatEndsInsideAnElementIsRefused) {
 
 TEST(XmlWalk, RecordNamesInAndOutOfTheDefaultNamespace) {
   Doc d = Xml("<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"" + X14Decl +
-              "><row/><x14:sparkline/><plain xmlns=\"\"/></worksheet>");
+              "><row/><x14:sparkline/><plain xmlns=\"\"/>"
+              // The default namespace but for its last letter, and cut short.
+              "<y:row xmlns:y=\"http://schemas.openxmlformats.org/spreadsheetml/2006/maiN\"/>"
+              "<z:row xmlns:z=\"http://schemas.openxmlformats.org/spreadsheetml/2006/mai\"/></worksheet>");
   d.Reader->DefaultNamespace = u"http://schemas.openxmlformats.org/spreadsheetml/2006/main";
   ASSERT_TRUE(d.Reader->NextTag());
   ASSERT_TRUE(d.Reader->NextTag());
@@ -497,6 +500,10 @@ TEST(XmlWalk, RecordNamesInAndOutOfTheDefaultNamespace) {
   EXPECT_EQ(d.Reader->RecordLocalName(), u"sparkline");
   d.Reader->NextTag();
   EXPECT_EQ(d.Reader->RecordName(), u":plain");
+  d.Reader->NextTag();
+  EXPECT_EQ(d.Reader->RecordName(), u"http://schemas.openxmlformats.org/spreadsheetml/2006/maiN:row");
+  d.Reader->NextTag();
+  EXPECT_EQ(d.Reader->RecordName(), u"http://schemas.openxmlformats.org/spreadsheetml/2006/mai:row");
 }
 
 TEST(XmlWalk, TypedAttributes) {
@@ -569,7 +576,8 @@ TEST(XmlWalk, TextContent) {
 
 // Several attributes read in one walk give what GetAttribute gives for each
 // name: the first of a name whatever its prefix, empty for an absent or empty
-// one, and past the reader's fixed array of attributes too.
+// one, past the reader's fixed array of attributes too, and for each time a
+// name is asked.
 TEST(XmlWalk, AttributesByNameAgreeWithOneByOne) {
   const std::string twelve = "a1=\"1\" a2=\"2\" a3=\"3\" a4=\"4\" a5=\"5\" a6=\"6\" a7=\"7\" a8=\"8\" a9=\"9\" "
                              "a10=\"10\" a11=\"11\" a12=\"12\"";
@@ -581,7 +589,8 @@ TEST(XmlWalk, AttributesByNameAgreeWithOneByOne) {
       "<c " + twelve + " r=\"late\" x:s=\"prefixed\" xmlns:x=\"urn:x\"/>",
       "<c a1=\"\" " + twelve.substr(7) + " a1b=\"x\"/>",
   };
-  const std::u16string_view names[] = {u"r", u"s", u"t", u"a1", u"a12", u"rr", u"", u"missing", u"a11"};
+  // A name asked twice is found for both.
+  const std::u16string_view names[] = {u"r", u"s", u"t", u"a1", u"a12", u"rr", u"", u"missing", u"a11", u"r"};
   for (const std::string& tag : tags) {
     SCOPED_TRACE(tag);
     Doc d = Xml(tag);

@@ -52,8 +52,10 @@ void TCalcState::Clear() {
   WhatIfRow = WhatIfCol = WhatIfSheet = 0;
   TableRowCell.Clear();
   TableColCell.Clear();
-  TableRowValue = TCellValue();
-  TableColValue = TCellValue();
+  // Cleared before every formula a level calculates: the values, seldom
+  // set, are only made again when they hold something.
+  if (!TableRowValue.IsEmpty()) TableRowValue = TCellValue();
+  if (!TableColValue.IsEmpty()) TableColValue = TCellValue();
   HasCircularRefs = AllowIndirectArrays = TAddressResult = false;
   LambdaParameters->Clear();
 }

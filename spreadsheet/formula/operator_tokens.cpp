@@ -326,9 +326,12 @@ namespace {
 
 TFormulaValue CompareOne(int32_t id, const TFormulaValue& right, const TFormulaValue& left, bool dates1904,
                          bool reportMode) {
+  TZozFormulaErrorValue err = NoErrorValue;
+  // Two numbers, a cell against a literal most often, need no conversion.
+  if (right.Get_ValType() == TFormulaValueType::Number && left.Get_ValType() == TFormulaValueType::Number)
+    return TFormulaValue(TOperators::Verdict(id, TBaseParsedToken::CompareValues(right, left, reportMode, err)));
   const TFormulaValue r = TBaseParsedToken::ConvertToAllowedObject(right, dates1904);
   const TFormulaValue l = TBaseParsedToken::ConvertToAllowedObject(left, dates1904);
-  TZozFormulaErrorValue err = NoErrorValue;
   const int32_t cmp = TBaseParsedToken::CompareValues(r, l, reportMode, err);
   if (err != NoErrorValue) return TFormulaValue(err);
   return TFormulaValue(TOperators::Verdict(id, cmp));

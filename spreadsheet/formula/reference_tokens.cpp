@@ -68,7 +68,7 @@ TFormulaValue EvalLocal(const TBaseRefToken& token, const TCorner& a, const TCor
   const int32_t r2 = isArea ? TRefTokens::GetRow(rel, b.Row, b.RowAbs, b.RowAbs, info.Row, info.RowOfs) : r1;
   const int32_t c2 = isArea ? TRefTokens::GetCol(rel, b.Col, b.ColAbs, b.ColAbs, info.Col, info.ColOfs) : c1;
   const int32_t sheet = info.SheetIndexBase1;
-  if (!TRefTokens::CheckRef(info, sheet, r1, c1) || !TRefTokens::CheckRef(info, sheet, r2, c2))
+  if (!TRefTokens::CheckRef(info, sheet, r1, c1) || (isArea && !TRefTokens::CheckRef(info, sheet, r2, c2)))
     return TFormulaValue(TZozFormulaErrorValue::ErrRef);
   if (aggregate != nullptr)
     return aggregate->Agg(info, UString(), sheet, sheet, r1 + 1, c1 + 1, r2 + 1, c2 + 1, calcState, calcStack);
@@ -108,7 +108,9 @@ TFormulaValue Eval3d(const TBaseRefToken& token, int32_t externSheet, const TCor
     external->SetXls(other);
     used = external.get();
   }
-  if (!TRefTokens::CheckRef(*used, sheet1, r1, c1) || !TRefTokens::CheckRef(*used, sheet2, r2, c2))
+  // A cell on one sheet is its own second corner.
+  const bool corner = isArea || sheet2 != sheet1;
+  if (!TRefTokens::CheckRef(*used, sheet1, r1, c1) || (corner && !TRefTokens::CheckRef(*used, sheet2, r2, c2)))
     return TFormulaValue(TZozFormulaErrorValue::ErrRef);
   if (aggregate != nullptr)
     return aggregate->Agg(*used, book, sheet1, sheet2, r1 + 1, c1 + 1, r2 + 1, c2 + 1, calcState, calcStack);
@@ -122,17 +124,27 @@ TCorner CornerOf(const TRefToken& t) { return TCorner{t.Row, t.Col, t.RowAbs, t.
 TCorner Corner1(const TAreaToken& t) { return TCorner{t.Row1, t.Col1, t.RowAbs1, t.ColAbs1}; }
 TCorner Corner2(const TAreaToken& t) { return TCorner{t.Row2, t.Col2, t.RowAbs2, t.ColAbs2}; }
 
+// Whether a token is of the 3-D class or one derived from it: the exact
+// classes, the usual ones, answer without a walk of the class tree.
+template <class T3d, class TLocal, class TToken>
+bool Is3d(const TToken& token) {
+  const std::type_info& type = typeid(token);
+  if (&type == &typeid(T3d)) return true;
+  if (&type == &typeid(TLocal)) return false;
+  return dynamic_cast<const T3d*>(&token) != nullptr;
+}
+
 TFormulaValue DoCell(const TRefToken& token, TWorkbookInfo& info, TBaseAggregate* aggregate,
                      TCalcState& calcState, TCalcStack calcStack) {
   const TCorner c = CornerOf(token);
-  if (dynamic_cast<const TRef3dToken*>(&token) != nullptr)
+  if (Is3d<TRef3dToken, TRefToken>(token))
     return Eval3d(token, token.ExternSheet(), c, c, false, info, aggregate, calcState, calcStack);
   return EvalLocal(token, c, c, false, info, aggregate, calcState, calcStack);
 }
 
 TFormulaValue DoArea(const TAreaToken& token, TWorkbookInfo& info, TBaseAggregate* aggregate,
                      TCalcState& calcState, TCalcStack calcStack) {
-  if (dynamic_cast<const TArea3dToken*>(&token) != nullptr)
+  if (Is3d<TArea3dToken, TAreaToken>(token))
     return Eval3d(token, token.ExternSheet(), Corner1(token), Corner2(token), true, info, aggregate, calcState,
                   calcStack);
   return EvalLocal(token, Corner1(token), Corner2(token), true, info, aggregate, calcState, calcStack);

@@ -818,6 +818,7 @@ TFormulaValue TBaseParsedToken::ApplyArguments(TWorkbookInfo& info, int32_t argC
 
 std::vector<int32_t> TBaseParsedToken::CalcArgumentsPositions(TParsedTokenList& list, bool& failed) const {
   std::vector<int32_t> positions;
+  positions.reserve(static_cast<size_t>(std::max(0, FArgCount)));
   failed = false;
   for (int32_t k = 0; k < FArgCount; ++k) {
     positions.push_back(list.SavePosition());

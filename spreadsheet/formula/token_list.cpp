@@ -20,7 +20,6 @@
 #include "spreadsheet/formula/ref_tokens.h"
 #include "spreadsheet/formula/work_limits.h"
 #include "spreadsheet/values/cell_address.h"
-#include "spreadsheet/values/zoz_utils.h"
 
 namespace dedodiv {
 
@@ -55,8 +54,9 @@ thread_local bool tSideWanted = false;
 
 uintptr_t FrameAddress() { return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)); }
 
-const TThreadStack& ThreadStack() {
-  if (!tStack.Initialized) {
+// Reads the thread's stack bounds, once a thread.
+[[gnu::noinline]] void InitThreadStack() {
+  {
     tStack.Initialized = true;
     pthread_attr_t attr;
     if (pthread_getattr_np(pthread_self(), &attr) == 0) {
@@ -71,6 +71,11 @@ const TThreadStack& ThreadStack() {
       pthread_attr_destroy(&attr);
     }
   }
+}
+
+// Asked at every step of every evaluation: the bounds are read once.
+inline const TThreadStack& ThreadStack() {
+  if (!tStack.Initialized) InitThreadStack();
   return tStack;
 }
 
@@ -276,7 +281,9 @@ bool TParsedTokenList::FlushOperands(int32_t count) {
   int64_t pending = count;
   while (pending > 0) {
     if (Position < 1) return false;
-    TBaseParsedToken* token = LightPop();
+    // IF and the other lazy functions skip their untaken operands here, a
+    // token at a time: inside the list, the tokens are read in place.
+    TBaseParsedToken* token = Position <= Count() ? FList[static_cast<size_t>(--Position)] : LightPop();
     pending += static_cast<int64_t>(token->FlushOperandCount()) - 1;
   }
   return true;
@@ -393,9 +400,11 @@ TFormulaValue TParsedTokenList::EvaluateStep(TWorkbookInfo& info, TBaseAggregate
                             ? static_cast<TBaseAggregate&>(TArrayAggregate::Instance())
                             : static_cast<TBaseAggregate&>(TErr2Aggregate::Instance());
   try {
-    TFormulaValue result = LightPop()->Evaluate(*this, info, agg, calcState, calcStack);
-    double number = 0;
-    if (!result.IsArray() && ZozUtils::IsValType(result, number) && !std::isfinite(number))
+    // Inside the list the token is read in place; past its end LightPop
+    // raises the range failure, #N/A below.
+    TBaseParsedToken* token = Position <= Count() ? FList[static_cast<size_t>(--Position)] : LightPop();
+    TFormulaValue result = token->Evaluate(*this, info, agg, calcState, calcStack);
+    if (result.IsNumber() && !result.IsArray() && !std::isfinite(result.AsNumber()))
       return TFormulaValue(TZozFormulaErrorValue::ErrNum);
     return result;
   } catch (const EMathError&) {

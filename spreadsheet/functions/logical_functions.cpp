@@ -60,6 +60,42 @@ TFormulaValue ByValue(TParsedTokenList& list, int32_t position, TWorkbookInfo& i
 
 TFormulaValue EmptyAsFalse(const TFormulaValue& v) { return v.IsEmpty() ? TFormulaValue(false) : v; }
 
+// Where each argument of the call ends, the last argument first, as
+// CalcArgumentsPositions finds them; a call's few arguments are kept
+// without an allocation.
+class TArgumentEnds {
+ public:
+  // failed: the list ran out before the count's arguments.
+  TArgumentEnds(TParsedTokenList& list, int32_t count, bool& failed) {
+    if (count > kSmall) FLarge.resize(static_cast<size_t>(count));
+    int32_t* ends = count > kSmall ? FLarge.data() : FSmall;
+    failed = false;
+    for (int32_t k = 0; k < count; ++k) {
+      ends[k] = list.SavePosition();
+      if (!list.Flush()) {
+        failed = true;
+        return;
+      }
+    }
+  }
+  int32_t operator[](int32_t k) const { return FLarge.empty() ? FSmall[k] : FLarge[static_cast<size_t>(k)]; }
+
+ private:
+  static constexpr int32_t kSmall = 32;
+  int32_t FSmall[kSmall];
+  std::vector<int32_t> FLarge;
+};
+
+// The truth of a condition that is no error: a comparison's boolean as it
+// is, else as IF converts it; false when it has none (#VALUE!).
+bool TruthOf(const TFormulaValue& condition, bool& truth) {
+  if (condition.Get_ValType() == TFormulaValueType::Boolean) {
+    truth = condition.AsBoolean();
+    return true;
+  }
+  return TBaseParsedToken::ExtToBool(condition, truth);
+}
+
 // The result array of IFS and SWITCH: every element #N/A until a case
 // settles it.
 struct TSettledArray {
@@ -129,9 +165,9 @@ TFormulaValue TIFToken::DoEvaluate(TParsedTokenList& list, TWorkbookInfo& info, 
     return UnPack(result);
   }
 
-  const TFormulaValue b = GetCondition(condition);
-  if (b.IsError()) return b;
-  if (b.AsBoolean()) return EvalAt(list, thenPosition, info, aggregate, calcState, calcStack, isRef);
+  bool truth = false;
+  if (!TruthOf(condition, truth)) return Error(Err::ErrValue);
+  if (truth) return EvalAt(list, thenPosition, info, aggregate, calcState, calcStack, isRef);
   if (FArgCount > 2) return EvalAt(list, elsePosition, info, aggregate, calcState, calcStack, isRef);
   return TFormulaValue(false);
 }
@@ -151,7 +187,7 @@ TFormulaValue TIfsToken::EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info
 TFormulaValue TIfsToken::EvaluareRefOrValue(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
                                             TCalcState& calcState, TCalcStack calcStack, bool isRef) {
   bool failed = false;
-  const std::vector<int32_t> positions = CalcArgumentsPositions(list, failed);
+  const TArgumentEnds positions(list, FArgCount, failed);
   if (failed) return Error(Err::ErrNA);
   TPositionScope end(list);
   int32_t i = FArgCount - 1;
@@ -165,9 +201,9 @@ TFormulaValue TIfsToken::EvaluareRefOrValue(TParsedTokenList& list, TWorkbookInf
         condition = EmptyAsFalse(ByValue(list, positions[i], info, calcState, calcStack));
         if (condition.IsError()) return condition;
       }
-      const TFormulaValue b = TIFToken::GetCondition(condition);
-      if (b.IsError()) return b;
-      if (b.AsBoolean()) return EvalAt(list, positions[i - 1], info, &aggregate, calcState, calcStack, isRef);
+      bool truth = false;
+      if (!TruthOf(condition, truth)) return Error(Err::ErrValue);
+      if (truth) return EvalAt(list, positions[i - 1], info, &aggregate, calcState, calcStack, isRef);
     }
     return Error(Err::ErrNA);
   }
@@ -223,7 +259,7 @@ TFormulaValue TSwitchToken::EvaluareRefOrValue(TParsedTokenList& list, TWorkbook
                                                TBaseAggregate& aggregate, TCalcState& calcState,
                                                TCalcStack calcStack, bool isRef) {
   bool failed = false;
-  const std::vector<int32_t> positions = CalcArgumentsPositions(list, failed);
+  const TArgumentEnds positions(list, FArgCount, failed);
   if (failed) return Error(Err::ErrNA);
   TPositionScope end(list);
   const TFormulaValue expression = EmptyAsFalse(ByValue(list, positions[FArgCount - 1], info, calcState, calcStack));
@@ -234,9 +270,10 @@ TFormulaValue TSwitchToken::EvaluareRefOrValue(TParsedTokenList& list, TWorkbook
       const TFormulaValue caseValue = ByValue(list, positions[i], info, calcState, calcStack);
       if (i == 0) return caseValue;
       if (caseValue.IsError()) return caseValue;
-      const TFormulaValue b = TIFToken::GetCondition(Compare(expression, caseValue));
-      if (b.IsError()) return b;
-      if (b.AsBoolean()) return EvalAt(list, positions[i - 1], info, &aggregate, calcState, calcStack, isRef);
+      TZozFormulaErrorValue err = NoErrorValue;
+      const int32_t order = CompareValues(expression, caseValue, err);
+      if (err != NoErrorValue) return Error(err);
+      if (order == 0) return EvalAt(list, positions[i - 1], info, &aggregate, calcState, calcStack, isRef);
     }
     return Error(Err::ErrNA);
   }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "spreadsheet/formula/formula_workbook.h"
@@ -288,12 +289,12 @@ void TFormulaRecord::Recalc(IRecordCells* cells, TFormulaWorkbook* xls, int32_t 
         if (!IsRecalculated(idx)) SetWhatIfFormulaResult(TFormulaValue(item), dates1904, xls, sheet);
       } else {
         TWorkbookInfo info(xls, sheet, FRow, FCol, 0, 0, 0, 0, Get_IsArrayFormula());
-        const TFormulaValue result = Data->EvaluateAll(info, &TErr2Aggregate::Instance(), calcState, calcStack);
-        TFormulaValue value = ArrayToNum(result);
+        TFormulaValue result = Data->EvaluateAll(info, &TErr2Aggregate::Instance(), calcState, calcStack);
         // The cells an array result spills over must be free; only its
         // first value is kept in the cell (no spill range is modelled).
         size_t rows = 1, cols = 1;
         if (IsDynamicArray()) ArraySize(result, rows, cols);
+        TFormulaValue value = result.IsArray() ? ArrayToNum(result) : std::move(result);
         if (rows * cols > 1 && SpillBlocked(cells, FRow, FCol, rows, cols, 1, 1))
           value = TFormulaValue(TZozFormulaErrorValue::ErrSpill);
         restore();

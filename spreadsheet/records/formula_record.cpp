@@ -480,14 +480,15 @@ void TFormulaRecord::SetFormulaResult(const TFormulaValue& value, bool) {
 }
 
 void TFormulaRecord::SetFormulaResult(const TFormulaValue& value, bool dates1904, IFormulaCalc* xls, int32_t sheet) {
-  TFormulaValue v = value;
-  if (v.IsNumber()) {
-    double d = v.AsNumber();
-    if (xls != nullptr && xls->Get_OptionsPrecisionAsDisplayed())
-      d = TFormulaResults::TrimPrecisionAsDisplayed(d, xls->GetCellVisibleFormatDef(sheet, FRow + 1, FCol + 1));
-    v = std::isfinite(d) ? TFormulaValue(d) : TFormulaValue(TZozFormulaErrorValue::ErrNum);
+  // Only a number is looked at here: any other result is stored as it is.
+  if (!value.IsNumber()) {
+    SetFormulaResult(value, dates1904);
+    return;
   }
-  SetFormulaResult(v, dates1904);
+  double d = value.AsNumber();
+  if (xls != nullptr && xls->Get_OptionsPrecisionAsDisplayed())
+    d = TFormulaResults::TrimPrecisionAsDisplayed(d, xls->GetCellVisibleFormatDef(sheet, FRow + 1, FCol + 1));
+  SetFormulaResult(std::isfinite(d) ? TFormulaValue(d) : TFormulaValue(TZozFormulaErrorValue::ErrNum), dates1904);
 }
 
 void TFormulaRecord::SetWhatIfFormulaResult(const TFormulaValue& value, bool dates1904) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -31,6 +32,7 @@
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/records/formula_cache.h"
 #include "spreadsheet/formula/function_tokens.h"
+#include "spreadsheet/formula/literal_tokens.h"
 #include "spreadsheet/formula/ptg.h"
 #include "spreadsheet/formula/recalc_caches.h"
 #include "spreadsheet/formula/ref_tokens.h"
@@ -194,12 +196,24 @@ class TTokenFacts {
   // structured reference shows as an error literal) say what they are
   // through their base identifier: such a token is not plain.
   TTokenVerdict Verdict(const TBaseParsedToken& token, int32_t& id) {
-    if (!token.IsStatic()) return IdentifiedVerdict(token, id);
+    // A shared token met before (the slots hold only those, and no token
+    // is freed while the walk runs) answers without a call.
     TShared& slot = FShared[(reinterpret_cast<uintptr_t>(&token) >> 4) % kSharedSlots];
-    if (slot.Token != &token) {
-      slot.Token = &token;
-      slot.Verdict = IdentifiedVerdict(token, slot.Id);
+    if (slot.Token == &token) {
+      id = slot.Id;
+      return slot.Verdict;
     }
+    // The literals and references, each formula's own tokens, are told by
+    // their exact class, which stands in for no other kind: one call each.
+    const std::type_info* type = &typeid(token);
+    for (const std::type_info* own : kOwnClasses)
+      if (type == own) {
+        id = CalcBaseToken(token.GetId());
+        return VerdictOf(token, id);
+      }
+    if (!token.IsStatic()) return IdentifiedVerdict(token, id);
+    slot.Token = &token;
+    slot.Verdict = IdentifiedVerdict(token, slot.Id);
     id = slot.Id;
     return slot.Verdict;
   }
@@ -291,6 +305,12 @@ class TTokenFacts {
     int32_t Id = 0;
   };
   static constexpr size_t kSharedSlots = 64;
+  // Classes whose identifiers say what they are (no override of the base
+  // or extended identifier), the most frequent first.
+  static constexpr const std::type_info* kOwnClasses[] = {
+      &typeid(TRef3dToken),    &typeid(TRefToken),      &typeid(TIntDataToken), &typeid(TNumDataToken),
+      &typeid(TStrDataToken),  &typeid(TBoolDataToken), &typeid(TArea3dToken),  &typeid(TAreaToken),
+      &typeid(TRefNToken),     &typeid(TAreaNToken),    &typeid(TRef3dNToken),  &typeid(TArea3dNToken)};
   struct TAddinKey {
     int32_t ExternSheet, Name, Sheet;
     bool operator==(const TAddinKey&) const = default;
@@ -413,6 +433,15 @@ struct TLevelColumn {
   int32_t Col = 0;
   std::vector<int32_t> Rows;
   std::vector<uint32_t> Nodes;
+  // Rows holds every row from its first to its last, as a column filled
+  // down does: a row's place is its distance from the first.
+  bool Dense = false;
+
+  // The place in Rows of the first row at or below `row`.
+  size_t FirstAtOrBelow(int32_t row) const {
+    if (Dense) return row <= Rows.front() ? 0 : std::min(Rows.size(), size_t(int64_t{row} - Rows.front()));
+    return size_t(std::lower_bound(Rows.begin(), Rows.end(), row) - Rows.begin());
+  }
 };
 
 struct TLevelNode {
@@ -669,6 +698,9 @@ class TLevelGraph {
         column.Rows.push_back(e.Row);
         column.Nodes.push_back(e.Node);
       }
+      for (TLevelColumn& column : columns)
+        column.Dense = !column.Rows.empty() &&
+                       int64_t{column.Rows.back()} - column.Rows.front() + 1 == int64_t(column.Rows.size());
     }
     const size_t budget = std::max(kMinEdgeBudget, FNodes.size() * kMaxEdgesPerNode);
     const TNodeReferences references = ReadReferences(threads, budget);
@@ -985,7 +1017,7 @@ class TLevelGraph {
         auto column = std::lower_bound(columns.begin(), columns.end(), a.Col1,
                                        [](const TLevelColumn& c, int32_t value) { return c.Col < value; });
         for (; column != columns.end() && column->Col <= a.Col2; ++column) {
-          auto row = std::lower_bound(column->Rows.begin(), column->Rows.end(), a.Row1);
+          auto row = column->Rows.begin() + std::ptrdiff_t(column->FirstAtOrBelow(a.Row1));
           for (; row != column->Rows.end() && *row <= a.Row2; ++row) {
             // A moving reference over sheets of many formulas is left
             // serial: the walk of them all for each such formula, and its

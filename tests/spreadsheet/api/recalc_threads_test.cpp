@@ -379,6 +379,38 @@ TEST(RecalcThreads, FormulasThatMustStaySerialGiveTheSameResultsBesidePlainOnes)
   EXPECT_DOUBLE_EQ(api_test::FormulaNumber(xls, 1, 2, 2), 10);
 }
 
+// The graph finds a formula's precedents among the formulas of each column
+// by row: a column filled down without a gap (found by a row's distance
+// from the first) and one with gaps (searched), each read from above its
+// first formula, from below its last, across a gap, from inside a gap and
+// as single cells, through literals of every kind. A precedent missed would
+// have a worker meet a formula not calculated yet (a stop); a precedent too
+// many would only cost a level.
+TEST(RecalcThreads, PrecedentsAreFoundInColumnsWithAndWithoutGaps) {
+  DAziZada xls;
+  xls.NewFile(1);
+  // A: formulas in rows 5 to 124 (dense); B: formulas in 5-40 and 60-124.
+  for (int32_t r = 5; r <= 124; ++r) {
+    const std::string n = std::to_string(r);
+    xls.SetCellValue(r, 6, double(r % 9) + 0.5, -1);
+    xls.SetCellValue(r, 1, Formula(U("=F" + n + "*2+1").c_str()), -1);
+    if (r <= 40 || r >= 60) xls.SetCellValue(r, 2, Formula(U("=A" + n + "-F" + n).c_str()), -1);
+  }
+  const char* readers[] = {
+      "=SUM(A1:A6)",      "=SUM(A120:A300)",  "=SUM(A1:A300)",        "=A5+A124",
+      "=SUM(B1:B5)",      "=SUM(B41:B59)",    "=SUM(B30:B70)",        "=SUM(B120:B200)",
+      "=B50+B40*B60",     "=IF(B60>3,\"up\",IF(A7>2,TRUE,-1.5))", "=SUM(A1:B200)-SUM(B45:B61)",
+      "=COUNT(B38:B62)",  "=IF(A4=0,B124,A3)"};
+  int32_t row = 1;
+  for (const char* f : readers) xls.SetCellValue(row++, 4, Formula(U(f).c_str()), -1);
+  AsFromAFile(xls);
+  ExpectSameOnThreads(xls, "columns with and without gaps", 4, 1);
+  // D2 = A120 + ... + A124: F is r % 9 + 0.5 there, A is twice that plus 1.
+  double sum = 0;
+  for (int32_t r = 120; r <= 124; ++r) sum += (r % 9 + 0.5) * 2 + 1;
+  EXPECT_DOUBLE_EQ(api_test::FormulaNumber(xls, 1, 2, 4), sum);
+}
+
 // Formulas the engine cannot calculate keep the results their files carry
 // (a function it lacks, a link to a workbook that is not open, a formula
 // that did not parse and reads as #REF!), and the workbook owes the

@@ -162,6 +162,65 @@ TEST_F(WorksheetFunctions, ConditionalsEvaluateOnlyTheChosenBranch) {
   });
 }
 
+// Comparisons of cells against literals, the conditions IF, IFS and SWITCH
+// take from them, and calls of more arguments than a call usually has:
+// numbers compare to 15 digits whether they come from a literal, a cell, a
+// sum or another sheet; an error operand is the result; booleans stand
+// above texts and texts above numbers; an empty cell is 0 or "" as the
+// other side asks.
+TEST_F(WorksheetFunctions, ComparisonsOfCellsAndTheConditionsTakenFromThem) {
+  Check({
+      {u"=E1<E2", "TRUE"},
+      {u"=E2<>E2", "FALSE"},
+      {u"=0.1+0.2=0.3", "TRUE"},
+      {u"=1=1+1E-14", "FALSE"},
+      {u"=A3+4E-16>A3", "FALSE"},
+      {u"=A3>=3", "TRUE"},
+      {u"=A2>1", "#DIV/0!"},
+      {u"=1<A2", "#DIV/0!"},
+      {u"=B1>1", "TRUE"},
+      {u"=B2>1", "TRUE"},
+      {u"=B2<1", "FALSE"},
+      {u"=B1>B2", "TRUE"},
+      {u"=D1=0", "TRUE"},
+      {u"=D1<0", "FALSE"},
+      {u"=D1=\"\"", "TRUE"},
+      {u"=F1=0", "FALSE"},
+      {u"=Sheet2!A1>9", "TRUE"},
+      {u"=Sheet2!A1>E2*5", "FALSE"},
+      {u"={1,2}<E2", "{TRUE,FALSE}"},
+      {u"=IF(N1,\"t\",\"f\")", "\"t\""},
+      {u"=IF(E1>0,IF(E2>1,IF(A3>3,\"x\",\"y\"),\"z\"),\"w\")", "\"y\""},
+      {u"=IF(A2>1,1,2)", "#DIV/0!"},
+      {u"=IF(B2,1,2)", "#VALUE!"},
+      {u"=IFS(N1,1,TRUE,2)", "1"},
+      {u"=IFS(D1,1,TRUE,2)", "2"},
+      {u"=IFS(\"yes\",1,TRUE,2)", "#VALUE!"},
+      {u"=IFS(0,1,E1,2)", "2"},
+      {u"=IFS(A2,1,TRUE,2)", "#DIV/0!"},
+      {u"=IFS(E2>1.5,\"a\",TRUE,\"b\")", "\"a\""},
+      {u"=SWITCH(E2,1,\"one\",2,\"two\",\"many\")", "\"two\""},
+      {u"=SWITCH(A3,1,\"one\",2,\"two\",\"many\")", "\"many\""},
+      {u"=SWITCH(0.3,0.1+0.2,\"same\",\"other\")", "\"same\""},
+      {u"=SWITCH(2,\"2\",\"t\",\"n\")", "\"n\""},
+      {u"=SWITCH(1,1/0,\"a\",\"b\")", "#DIV/0!"},
+      {u"=SWITCH(A2,1,\"a\")", "#DIV/0!"},
+  });
+  // Seventeen cases (and a default), seventeen conditions: more arguments
+  // than a call is given room for without an allocation.
+  std::u16string cases, conditions;
+  for (int32_t k = 1; k <= 17; ++k) {
+    const std::u16string n = platform::Utf8ToUtf16(std::to_string(k));
+    cases += u"," + n + u",\"c" + n + u"\"";
+    conditions += (k > 1 ? u"," : u"") + (u"E1>=" + n) + u"," + n;
+  }
+  EXPECT_EQ(Book.Text(u"=SWITCH(E2*8+1" + cases + u")"), "\"c17\"");
+  EXPECT_EQ(Book.Text(u"=SWITCH(E2*9" + cases + u",\"none\")"), "\"none\"");
+  EXPECT_EQ(Book.Text(u"=SWITCH(E2*9" + cases + u")"), "#N/A");
+  EXPECT_EQ(Book.Text(u"=IFS(" + conditions + u")"), "1");
+  EXPECT_EQ(Book.Text(u"=IFS(E1>1,0," + conditions.substr(8) + u",TRUE,-1)"), "-1");
+}
+
 TEST_F(WorksheetFunctions, LogicalFunctionsOverValuesRangesAndArrays) {
   Check({
       {u"=TRUE()", "TRUE"},

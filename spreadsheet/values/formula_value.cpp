@@ -402,16 +402,9 @@ const TSingleFormulaValue& TFormulaValue::OneElement() const {
   return FValue->At(0, 0);
 }
 
-bool TFormulaValue::IsArray() const {
-  return FValType == TFormulaValueType::CellRange && ((FValue && !FValue->empty()) || FDirectValue == 1.0);
-}
+bool TFormulaValue::HoldsArray() const { return (FValue && !FValue->empty()) || FDirectValue == 1.0; }
 
 bool TFormulaValue::IsSingleValue() const { return !FValue || FValue->empty() || HasOneElement(); }
-
-bool TFormulaValue::IsKind(TFormulaValueType type) const {
-  if (FValType == TFormulaValueType::CellRange) return HasOneElement() && (*FValue)[0][0].ValueType() == type;
-  return FValType == type;
-}
 
 bool TFormulaValue::IsEmpty() const {
   if (FValType == TFormulaValueType::CellRange && (!FValue || FValue->empty())) return true;
@@ -450,9 +443,7 @@ double TFormulaValue::DirectAs(TFormulaValueType type) const {
   ThrowWrongType();
 }
 
-double TFormulaValue::AsNumber() const { return DirectAs(TFormulaValueType::Number); }
 double TFormulaValue::AsDateTime() const { return DirectAs(TFormulaValueType::DateTime); }
-bool TFormulaValue::AsBoolean() const { return DirectAs(TFormulaValueType::Boolean) != 0; }
 TZozFormulaErrorValue TFormulaValue::AsError() const { return ErrorFromNumber(DirectAs(TFormulaValueType::Error)); }
 
 int32_t TFormulaValue::AsInt() const {

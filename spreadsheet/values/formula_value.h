@@ -362,7 +362,7 @@ class TFormulaValue {
   static bool IsDirectKind(TFormulaValueType type);
 
   // The storage forms.
-  bool IsArray() const;
+  bool IsArray() const { return FValType == TFormulaValueType::CellRange && HoldsArray(); }
   bool IsSingleValue() const;
 
   bool IsNumber() const { return IsKind(TFormulaValueType::Number); }
@@ -382,9 +382,14 @@ class TFormulaValue {
   TFormulaValueType GetValueType() const;
   bool HasValue() const;
 
-  double AsNumber() const;
+  // A direct value of the kind is read here; the rest out of line.
+  double AsNumber() const {
+    return FValType == TFormulaValueType::Number ? FDirectValue : DirectAs(TFormulaValueType::Number);
+  }
   double AsDateTime() const;
-  bool AsBoolean() const;
+  bool AsBoolean() const {
+    return (FValType == TFormulaValueType::Boolean ? FDirectValue : DirectAs(TFormulaValueType::Boolean)) != 0;
+  }
   TZozFormulaErrorValue AsError() const;
   // The number truncated toward zero; ERangeError outside 32 bits.
   int32_t AsInt() const;
@@ -440,7 +445,12 @@ class TFormulaValue {
   // Rows and a first row with at least one element.
   bool HasElements() const;
   const TSingleFormulaValue& OneElement() const;
-  bool IsKind(TFormulaValueType type) const;
+  // A direct value answers by its tag; the array forms by their one element.
+  bool IsKind(TFormulaValueType type) const {
+    return FValType == TFormulaValueType::CellRange ? ElementIs(type) : FValType == type;
+  }
+  // The array form holds rows, or stands for an array without any.
+  bool HoldsArray() const;
   bool ElementIs(TFormulaValueType type) const;
   double DirectAs(TFormulaValueType type) const;
 };

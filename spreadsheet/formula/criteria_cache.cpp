@@ -210,6 +210,15 @@ bool TKeptColumn::NoErrorIn(int64_t row1, int64_t row2) const {
   return at == ErrorRows.end() || *at > row2;
 }
 
+double TKeptColumn::SumOf(int64_t row1, int64_t row2) const {
+  // The rows holding no number add +0, which leaves every partial sum as it
+  // is: a sum started from +0 is never -0.
+  double sum = 0;
+  const double* numbers = Numbers.data();
+  for (int64_t r = row1 - 1; r < row2; ++r) sum += numbers[r];
+  return sum;
+}
+
 std::shared_ptr<const TCriteriaCache::TColumnNumbers> TCriteriaCache::ColumnNumbers(
     IFormulaCells* xls, ICellReader& reader, int32_t sheet, int32_t col, int64_t cells, const TCalcState& calcState,
     bool& settled) {
@@ -253,10 +262,14 @@ std::shared_ptr<const TCriteriaCache::TColumnNumbers> TCriteriaCache::ColumnNumb
       static_cast<int64_t>(column->Cells.size()) != rows) {
     column.reset();
   } else {
+    column->Numbers.assign(column->Cells.size(), 0.0);
     for (size_t r = 0; r < column->Cells.size(); ++r) {
       const TNumberCell& cell = column->Cells[r];
-      if (cell.Stored && (cell.Error != NoErrorValue || cell.Kind == TCellValueType::Error))
+      if (!cell.Stored) continue;
+      if (cell.Error != NoErrorValue || cell.Kind == TCellValueType::Error)
         column->ErrorRows.push_back(static_cast<int32_t>(r + 1));
+      else if (cell.Kind == TCellValueType::Number || cell.Kind == TCellValueType::DateTime)
+        column->Numbers[r] = cell.Value;
     }
   }
   slot->Value = std::move(column);

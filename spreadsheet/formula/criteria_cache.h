@@ -65,10 +65,16 @@ class ICellReader;
 // holding none (a sum) can leave out the checks for them.
 struct TKeptColumn {
   std::vector<TNumberCell> Cells;
+  // A row's number (a date as its serial number), 0 for a row holding none,
+  // beside Cells: a sum of rows holding no error reads these 8 bytes a row.
+  std::vector<double> Numbers;
   // 1-based, ascending: the stored cells with an error code or of the error kind.
   std::vector<int32_t> ErrorRows;
   // Whether no cell of rows row1..row2 (1-based) is an error.
   bool NoErrorIn(int64_t row1, int64_t row2) const;
+  // The sum of the numbers of rows row1..row2 (1-based, within the column),
+  // added in row order from 0 as a walk of the cells adds them.
+  double SumOf(int64_t row1, int64_t row2) const;
 };
 
 // One block of one sheet: its 1-based top-left cell and its extent.

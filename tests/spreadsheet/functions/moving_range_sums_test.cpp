@@ -132,6 +132,40 @@ TEST(MovingRangeSums, ARangeChangedBetweenPassesIsReadAgain) {
   EXPECT_EQ(Results(xls, 2), kept);
 }
 
+// The sums read from the kept column add their rows in order, as the walk
+// does: over 1e16, 1, -1e16, 1 repeated the order decides the sum (1 from
+// the top, 10 exactly), and a column of -0 sums to 0.
+TEST(MovingRangeSums, ASumOfAKeptColumnAddsItsRowsInOrder) {
+  DAziZada xls;
+  xls.NewFile(2);
+  xls.Set_ActiveSheet(1);
+  const double cycle[] = {1.0, 1e16, 1.0, -1e16};  // rows 4k, 4k+1, 4k+2, 4k+3
+  for (int32_t r = 1; r <= 200; ++r) {
+    xls.SetCellValue(r, 3, cycle[r % 4], -1);
+    xls.SetCellValue(r, 4, -0.0, -1);
+  }
+  xls.SetCellValue(30, 3, TCellValue(U("text")), -1);
+  xls.Set_ActiveSheet(2);
+  for (int32_t r = 1; r <= 120; ++r) {
+    xls.SetCellValue(r, 1, Formula(u"=SUM(OFFSET(Sheet1!$C$1,MOD(ROW()*3,180),0,20,1))"), -1);
+    xls.SetCellValue(r, 2, Formula(u"=SUM(OFFSET(Sheet1!$D$1,MOD(ROW()*3,180),0,20,1))"), -1);
+  }
+  xls.RecalcAndVerify();
+  const std::vector<std::string> walked = Results(xls, 2);
+  xls.Recalc(true);
+  EXPECT_EQ(Results(xls, 2), walked);
+  const auto text = [&xls](int32_t row, int32_t col) {
+    int32_t xf = -1;
+    return Render(xls.GetCellValue(2, row, col, xf).AsFormula().FormulaResult());
+  };
+  // Row 60 sums C1:C20 (10 exactly), row 4 C13:C32 and row 5 C16:C35 (the
+  // text among them: 9 exactly).
+  EXPECT_EQ(text(60, 1), "1");
+  EXPECT_EQ(text(4, 1), "1");
+  EXPECT_EQ(text(5, 1), "0");
+  EXPECT_EQ(text(60, 2), "0");
+}
+
 // The working-day functions over one list of holidays: the list read once
 // a pass gives what reading it for every formula gives, an error in the list
 // included, and a list holding formulas.

@@ -84,6 +84,40 @@ TEST_F(ReferenceFunctions, OffsetMovesAndResizes) {
   EXPECT_EQ(ArrayFormula(u"=TRANSPOSE(A:XFD)"), "#NUM!");
 }
 
+// A reference written as such is read straight from its token; in
+// parentheses it goes through the general reading of a range. Both give the
+// same rectangle, on the formula's sheet, on another or on a span of sheets.
+TEST_F(ReferenceFunctions, OffsetReadsAWrittenReferenceAsAnyOther) {
+  const std::vector<std::u16string> references = {u"A1",          u"$B$2",          u"B2:C3",
+                                                  u"Sheet2!A1",   u"Sheet2!$A$1:B2", u"Sheet1:Sheet2!A1",
+                                                  u"Sheet1!C3:A1"};
+  const std::vector<std::u16string> calls = {u"=SUM(OFFSET(@,0,0,2,2))", u"=OFFSET(@,1,1)",
+                                              u"=SUM(OFFSET(@,1,0,-2,1))", u"=ROWS(OFFSET(@,0,0))",
+                                              u"=COLUMNS(OFFSET(@,0,1,,3))", u"=OFFSET(@,-1,0)"};
+  for (const std::u16string& reference : references)
+    for (const std::u16string& call : calls) {
+      std::u16string plain = call, bracketed = call;
+      plain.replace(plain.find(u'@'), 1, reference);
+      bracketed.replace(bracketed.find(u'@'), 1, u"(" + reference + u")");
+      SCOPED_TRACE(testing::Utf8(plain.c_str()));
+      EXPECT_EQ(Book.Text(plain.c_str()), Book.Text(bracketed.c_str()));
+    }
+  Check({
+      {u"=SUM(OFFSET(Sheet2!A1,0,0,2,2))", "300"},
+      {u"=OFFSET(Sheet2!A1,1,1)", "200"},
+      {u"=SUM(OFFSET(Sheet1:Sheet2!A1,0,0,2,2))", "312"},
+      {u"=SUM(OFFSET(C3:A1,1,1))", "40"},
+      {u"=OFFSET(Sheet2!A1,-1,0)", "#REF!"},
+      // A whole number of any kind, and the whole part of a fraction.
+      {u"=OFFSET(A1,1.9,-0)", "4"},
+      {u"=OFFSET(C3,-1.5,-1)", "2"},
+      {u"=OFFSET(A1,TRUE,\"1\")", "5"},
+      {u"=OFFSET(A1,0,0,2.5,1)", "#VALUE!"},
+      {u"=SUM(OFFSET(A1,0,0,2.5,1))", "5"},
+      {u"=OFFSET(A1,4294967296,0)", "#NUM!"},
+  });
+}
+
 TEST_F(ReferenceFunctions, IndexOfReferencesAndArrays) {
   Check({
       {u"=INDEX(A1:C3,2,3)", "6"},

@@ -190,6 +190,32 @@ TEST_F(ReferenceFunctions, IndirectReadsReferenceText) {
       {u"=SUM(INDIRECT(\"Total\"))", "7"},
       {u"=SUM(INDIRECT(\"Sheet2!Local\"))", "100"},
       {u"=INDIRECT(\"Sheet1!Local\")", "#REF!"},
+      // Cells and ranges in A1 as any case, anchors and leading zeros write them.
+      {u"=INDIRECT(\"b3\")", "8"},
+      {u"=INDIRECT(\"$B$3\")", "8"},
+      {u"=INDIRECT(\"b$3\")", "8"},
+      {u"=INDIRECT(\"$B03\")", "8"},
+      {u"=SUM(INDIRECT(\"a1:B2\"))", "12"},
+      {u"=SUM(INDIRECT(\"C3:A1\"))", "45"},
+      {u"=SUM(INDIRECT(\"$A$1:$A$3\"))", "12"},
+      {u"=INDIRECT(\"XFD1048576\")", ""},
+      {u"=INDIRECT(\"XFE1\")", "#REF!"},
+      {u"=INDIRECT(\"A1048577\")", "#REF!"},
+      {u"=INDIRECT(\"AAAA1\")", "#REF!"},
+      {u"=INDIRECT(\"B3:\")", "#REF!"},
+      {u"=INDIRECT(\":B3\")", "#REF!"},
+      {u"=INDIRECT(\"A1:B2:C3\")", "#REF!"},
+      {u"=INDIRECT(\"B 3\")", "#REF!"},
+      {u"=INDIRECT(\"B$$3\")", "#REF!"},
+      {u"=INDIRECT(\"R2C3\")", "#REF!"},
+      {u"=SUM(INDIRECT(\"A:B\"))", "27"},
+      {u"=SUM(INDIRECT(\"1:1\"))", "27"},
+      // Sheets by name in any case, quoted, in a span, or missing.
+      {u"=INDIRECT(\"sheet2!b2\")", "200"},
+      {u"=INDIRECT(\"'Sheet2'!A1\")", "100"},
+      {u"=SUM(INDIRECT(\"Sheet1:Sheet2!A1:B2\"))", "312"},
+      {u"=INDIRECT(\"Sheet9!A1\")", "#REF!"},
+      {u"=INDIRECT(\"!A1\")", "#REF!"},
   });
   // R1C1 offsets count from the formula's cell.
   Book.Row = 5;

@@ -14,6 +14,7 @@
 
 #include "platform/utf.h"
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/records/threaded_recalc.h"
 #include "spreadsheet/values/cell_value.h"
 #include "spreadsheet/values/formula_contents.h"
 #include "spreadsheet/values/unsupported_formula.h"
@@ -164,6 +165,65 @@ TEST(MovingRangeSums, ASumOfAKeptColumnAddsItsRowsInOrder) {
   EXPECT_EQ(text(4, 1), "1");
   EXPECT_EQ(text(5, 1), "0");
   EXPECT_EQ(text(60, 2), "0");
+}
+
+// A column of several parts (the pass reads a long column in parts of
+// 8,192 rows, taken in turn by the threads that ask for it) read on four
+// threads: errors in two parts, texts, Booleans and dates, sums across the
+// parts' bounds, and a column whose formula lies in its last part, which is
+// not kept and is walked.
+TEST(MovingRangeSums, AColumnReadInPartsOnSeveralThreadsGivesTheWalksResults) {
+  struct TThreads {
+    TThreads() : Threads(TThreadedRecalc::Threads()), Grain(TThreadedRecalc::Grain()) {
+      TThreadedRecalc::SetThreads(4);
+      TThreadedRecalc::SetGrain(1);
+    }
+    ~TThreads() {
+      TThreadedRecalc::SetThreads(Threads);
+      TThreadedRecalc::SetGrain(Grain);
+    }
+    int32_t Threads, Grain;
+  } threads;
+  DAziZada xls;
+  xls.NewFile(2);
+  xls.Set_ActiveSheet(1);
+  const int32_t rows = 20000;
+  for (int32_t r = 1; r <= rows; ++r) {
+    if (r % 101 == 0) continue;  // a gap
+    switch (r % 53) {
+      case 7: xls.SetCellValue(r, 3, TCellValue(U("x")), -1); break;
+      case 11: xls.SetCellValue(r, 3, TCellValue(r % 2 == 0), -1); break;
+      case 19: xls.SetCellValue(r, 3, TCellValue::CreateDateTime(40000.0 + r % 500), -1); break;
+      default: xls.SetCellValue(r, 3, double((r * 37) % 1000) / 8, -1);
+    }
+    xls.SetCellValue(r, 4, double(r % 13), -1);
+  }
+  xls.SetCellValue(8190, 3, TCellValue(E::ErrNA), -1);  // the end of the first part
+  xls.SetCellValue(16400, 3, TCellValue(E::ErrDiv0), -1);
+  xls.SetCellValue(19000, 4, Formula(u"=D18999+1"), -1);
+  xls.Set_ActiveSheet(2);
+  for (int32_t r = 1; r <= 1200; ++r) {
+    const std::string start = "MOD(ROW()*7919," + std::to_string(rows) + ")";
+    xls.SetCellValue(r, 1, Formula(U("=SUM(OFFSET(Sheet1!$C$1," + start + ",0,100,1))").c_str()), -1);
+    xls.SetCellValue(r, 2, Formula(U("=COUNT(OFFSET(Sheet1!$C$1," + start + ",0,100,1))").c_str()), -1);
+    xls.SetCellValue(r, 3, Formula(U("=SUM(OFFSET(Sheet1!$D$1," + start + ",0,100,1))").c_str()), -1);
+  }
+  xls.RecalcAndVerify();
+  const std::vector<std::string> walked = Results(xls, 2);
+  ASSERT_EQ(walked.size(), 3600u);
+  for (int32_t pass = 0; pass < 3; ++pass) {
+    xls.Recalc(true);
+    EXPECT_EQ(Results(xls, 2), walked) << "pass " << pass;
+  }
+  const auto text = [&xls](int32_t row, int32_t col) {
+    int32_t xf = -1;
+    return Render(xls.GetCellValue(2, row, col, xf).AsFormula().FormulaResult());
+  };
+  // Row 97 reads C8145:C8244 across the first parts' bound, over #N/A;
+  // row 45 C16357:C16456 over #DIV/0!.
+  EXPECT_EQ(text(97, 1), "#N/A");
+  EXPECT_EQ(text(45, 1), "#DIV/0!");
+  EXPECT_EQ(text(97, 2).find('#'), std::string::npos);
 }
 
 // The working-day functions over one list of holidays: the list read once

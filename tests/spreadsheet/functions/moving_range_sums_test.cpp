@@ -45,6 +45,12 @@ std::vector<std::string> Results(DAziZada& xls, int32_t sheet) {
   return out;
 }
 
+// The result of the formula at row, col of sheet 2, as text.
+std::string Text(DAziZada& xls, int32_t row, int32_t col) {
+  int32_t xf = -1;
+  return Render(xls.GetCellValue(2, row, col, xf).AsFormula().FormulaResult());
+}
+
 // Sheet 1 "Data": column C of 300 rows with every kind a cell holds, column D
 // of numbers with one formula among them. Sheet 2: one column per
 // aggregate, one formula a row, each over 20 rows from a start the row
@@ -98,26 +104,22 @@ TEST(MovingRangeSums, AggregatesOfAColumnReadOnceGiveTheWalksResults) {
   // A few by hand. Row 1 reads C8:C27: an empty text entered (8, which
   // leaves the cell empty), a blank cell with a format (11), a date (13) and
   // numbers.
-  const auto text = [&xls](int32_t row, int32_t col) {
-    int32_t xf = -1;
-    return Render(xls.GetCellValue(2, row, col, xf).AsFormula().FormulaResult());
-  };
-  EXPECT_EQ(text(1, 1), "42105");
-  EXPECT_EQ(text(1, 2), "18");  // COUNT: the date counts
-  EXPECT_EQ(text(1, 4), "18");  // COUNTA: the blank cell does not count
-  EXPECT_EQ(text(1, 5), "2");   // COUNTBLANK: the empty cell and the blank one
+  EXPECT_EQ(Text(xls, 1, 1), "42105");
+  EXPECT_EQ(Text(xls, 1, 2), "18");  // COUNT: the date counts
+  EXPECT_EQ(Text(xls, 1, 4), "18");  // COUNTA: the blank cell does not count
+  EXPECT_EQ(Text(xls, 1, 5), "2");   // COUNTBLANK: the empty cell and the blank one
   // Row 14 reads C99:C118, over #DIV/0! (100) and #N/A (104): the first.
-  EXPECT_EQ(text(14, 1), "#DIV/0!");
+  EXPECT_EQ(Text(xls, 14, 1), "#DIV/0!");
   // An error at a range's ends: row 147 reads C100:C119, row 100 C81:C100;
   // rows 192 and 277 read the ranges just beside them (C105:C124, C80:C99).
-  EXPECT_EQ(text(147, 1), "#DIV/0!");
-  EXPECT_EQ(text(100, 1), "#DIV/0!");
-  EXPECT_EQ(text(192, 1).find('#'), std::string::npos);
-  EXPECT_EQ(text(277, 1).find('#'), std::string::npos);
+  EXPECT_EQ(Text(xls, 147, 1), "#DIV/0!");
+  EXPECT_EQ(Text(xls, 100, 1), "#DIV/0!");
+  EXPECT_EQ(Text(xls, 192, 1).find('#'), std::string::npos);
+  EXPECT_EQ(Text(xls, 277, 1).find('#'), std::string::npos);
   // Row 43 reads C302:C321, below the data.
-  EXPECT_EQ(text(43, 1), "0");
-  EXPECT_EQ(text(43, 5), "20");
-  EXPECT_EQ(text(43, 7), "#DIV/0!");
+  EXPECT_EQ(Text(xls, 43, 1), "0");
+  EXPECT_EQ(Text(xls, 43, 5), "20");
+  EXPECT_EQ(Text(xls, 43, 7), "#DIV/0!");
 }
 
 TEST(MovingRangeSums, ARangeChangedBetweenPassesIsReadAgain) {
@@ -155,16 +157,12 @@ TEST(MovingRangeSums, ASumOfAKeptColumnAddsItsRowsInOrder) {
   const std::vector<std::string> walked = Results(xls, 2);
   xls.Recalc(true);
   EXPECT_EQ(Results(xls, 2), walked);
-  const auto text = [&xls](int32_t row, int32_t col) {
-    int32_t xf = -1;
-    return Render(xls.GetCellValue(2, row, col, xf).AsFormula().FormulaResult());
-  };
   // Row 60 sums C1:C20 (10 exactly), row 4 C13:C32 and row 5 C16:C35 (the
   // text among them: 9 exactly).
-  EXPECT_EQ(text(60, 1), "1");
-  EXPECT_EQ(text(4, 1), "1");
-  EXPECT_EQ(text(5, 1), "0");
-  EXPECT_EQ(text(60, 2), "0");
+  EXPECT_EQ(Text(xls, 60, 1), "1");
+  EXPECT_EQ(Text(xls, 4, 1), "1");
+  EXPECT_EQ(Text(xls, 5, 1), "0");
+  EXPECT_EQ(Text(xls, 60, 2), "0");
 }
 
 // A column of several parts (the pass reads a long column in parts of
@@ -215,15 +213,11 @@ TEST(MovingRangeSums, AColumnReadInPartsOnSeveralThreadsGivesTheWalksResults) {
     xls.Recalc(true);
     EXPECT_EQ(Results(xls, 2), walked) << "pass " << pass;
   }
-  const auto text = [&xls](int32_t row, int32_t col) {
-    int32_t xf = -1;
-    return Render(xls.GetCellValue(2, row, col, xf).AsFormula().FormulaResult());
-  };
   // Row 97 reads C8145:C8244 across the first parts' bound, over #N/A;
   // row 45 C16357:C16456 over #DIV/0!.
-  EXPECT_EQ(text(97, 1), "#N/A");
-  EXPECT_EQ(text(45, 1), "#DIV/0!");
-  EXPECT_EQ(text(97, 2).find('#'), std::string::npos);
+  EXPECT_EQ(Text(xls, 97, 1), "#N/A");
+  EXPECT_EQ(Text(xls, 45, 1), "#DIV/0!");
+  EXPECT_EQ(Text(xls, 97, 2).find('#'), std::string::npos);
 }
 
 // The working-day functions over one list of holidays: the list read once

@@ -3,6 +3,8 @@
 
 #include "spreadsheet/formula/cell_address_helper.h"
 
+#include <iterator>
+#include <string_view>
 #include <vector>
 
 #include "spreadsheet/core/messages.h"
@@ -17,11 +19,22 @@ namespace {
 
 using namespace reference_chars;
 
+// The characters that make a sheet text more than one sheet's name.
+constexpr char16_t kPlainSheetStops[] = {kBookOpen, kBookClose, kQuote, kRangeSep};
+
 }  // namespace
 
 bool TCellAddressHelper::TryParseUnquotedSheet(TFormulaWorkbook* xls, const UString& sheetAndFileName,
                                                TFormulaWorkbook*& localXls, UString& localXlsName, int32_t& sheet1,
                                                int32_t& sheet2) {
+  // A plain sheet name, without workbook, quotes or span, as it stands.
+  if (xls != nullptr && !sheetAndFileName.empty() &&
+      sheetAndFileName.find_first_of(std::u16string_view(kPlainSheetStops, std::size(kPlainSheetStops))) == UString::npos) {
+    localXlsName.clear();
+    localXls = xls;
+    sheet1 = sheet2 = xls->GetSheetIndex(sheetAndFileName, false);
+    return sheet1 > 0;
+  }
   UString fileName, rest;
   SplitFileName(sheetAndFileName, fileName, rest);
   const std::vector<UString> pieces = StrSplit(rest, std::u16string_view(&kRangeSep, 1));

@@ -75,12 +75,13 @@ class ICellReader {
   // recalculation, a sheet without a cell store): the caller then walks them.
   virtual bool WalkNumbers(int32_t sheet1, int32_t sheet2, int32_t row1, int32_t col1, int32_t row2, int32_t col2,
                            TCalcState& calcState, TCalcStack calcStack, INumberVisitor& visit, int64_t& visited) = 0;
-  // The cells of one column of the sheet, rows 1 to LastRow, as WalkNumbers
-  // reads them, into out (one place a row); false, with out unspecified,
-  // when a cell of the column holds a formula (none is calculated) or the
-  // cells must be read through the workbook.
-  virtual bool ReadColumnNumbers(int32_t sheet, int32_t col, const TCalcState& calcState,
-                                 std::vector<TNumberCell>& out) = 0;
+  // The cells of one column of the sheet in rows row1..row2 (1-based, at
+  // most LastRow), as WalkNumbers reads them, into out (one place a row,
+  // from row1; a row without a cell leaves its place as it is); false, with
+  // out unspecified, when a cell of them holds a formula (none is
+  // calculated) or the cells must be read through the workbook.
+  virtual bool ReadColumnNumbers(int32_t sheet, int32_t col, int32_t row1, int32_t row2, const TCalcState& calcState,
+                                 TNumberCell* out) = 0;
 };
 
 // One cell's value as ReadBlock puts it in its place: a number as it is,

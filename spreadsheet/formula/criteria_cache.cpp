@@ -210,6 +210,15 @@ bool TKeptColumn::NoErrorIn(int64_t row1, int64_t row2) const {
   return at == ErrorRows.end() || *at > row2;
 }
 
+double TKeptColumn::SumOf(int64_t row1, int64_t row2) const {
+  // The rows holding no number add +0, which leaves every partial sum as it
+  // is: a sum started from +0 is never -0.
+  double sum = 0;
+  const double* numbers = Numbers.data();
+  for (int64_t r = row1 - 1; r < row2; ++r) sum += numbers[r];
+  return sum;
+}
+
 std::shared_ptr<const TCriteriaCache::TColumnNumbers> TCriteriaCache::ColumnNumbers(
     IFormulaCells* xls, ICellReader& reader, int32_t sheet, int32_t col, int64_t cells, const TCalcState& calcState,
     bool& settled) {
@@ -232,36 +241,76 @@ std::shared_ptr<const TCriteriaCache::TColumnNumbers> TCriteriaCache::ColumnNumb
     settled = false;
     return nullptr;
   }
-  // No formula is calculated by the read (a column holding one is refused),
-  // so the lock is never asked for again while it is held. A thread that
-  // finds another reading the column walks its own cells meanwhile instead
-  // of waiting for the whole column.
-  const std::unique_lock<std::mutex> lock(slot->Fill, std::try_to_lock);
-  if (!lock.owns_lock()) {
-    settled = false;
-    return nullptr;
-  }
-  if (slot->Ready.load(std::memory_order_acquire)) return slot->Value;
-  auto column = std::make_shared<TColumnNumbers>();
-  bool kept = false;
-  {
-    const std::lock_guard<std::mutex> count(FLock);
-    kept = FColumnCells + rows <= MaxTotalCells;
-    if (kept) FColumnCells += rows;
-  }
-  if (!kept || !reader.ReadColumnNumbers(sheet, col, calcState, column->Cells) ||
-      static_cast<int64_t>(column->Cells.size()) != rows) {
-    column.reset();
-  } else {
-    for (size_t r = 0; r < column->Cells.size(); ++r) {
-      const TNumberCell& cell = column->Cells[r];
-      if (cell.Stored && (cell.Error != NoErrorValue || cell.Kind == TCellValueType::Error))
-        column->ErrorRows.push_back(static_cast<int32_t>(r + 1));
+  // The first thread past the mark sets the read up; every thread that asks
+  // then takes the parts left, and walks its own cells when none is left
+  // while others still read theirs. No formula is calculated by the read (a
+  // column holding one is refused), so Fill is never asked for again while
+  // it is held.
+  if (!slot->Started.load(std::memory_order_acquire)) {
+    const std::lock_guard<std::mutex> fill(slot->Fill);
+    if (!slot->Started.load(std::memory_order_relaxed)) {
+      bool kept = false;
+      {
+        const std::lock_guard<std::mutex> count(FLock);
+        kept = FColumnCells + rows <= MaxTotalCells;
+        if (kept) FColumnCells += rows;
+      }
+      if (kept) {
+        auto column = std::make_shared<TColumnNumbers>();
+        TNumberCell absent;
+        absent.Stored = false;
+        column->Cells.assign(static_cast<size_t>(rows), absent);
+        column->Numbers.assign(static_cast<size_t>(rows), 0.0);
+        slot->Rows = rows;
+        slot->Parts = (rows + ColumnPartRows - 1) / ColumnPartRows;
+        slot->PartErrors.resize(static_cast<size_t>(slot->Parts));
+        slot->Reading = std::move(column);
+      } else {
+        slot->Ready.store(true, std::memory_order_release);
+      }
+      slot->Started.store(true, std::memory_order_release);
     }
   }
-  slot->Value = std::move(column);
-  slot->Ready.store(true, std::memory_order_release);
-  return slot->Value;
+  if (slot->Ready.load(std::memory_order_acquire)) return slot->Value;
+  for (int64_t part = slot->NextPart.fetch_add(1); part < slot->Parts; part = slot->NextPart.fetch_add(1))
+    if (ReadColumnPart(*slot, reader, sheet, col, part, calcState)) return slot->Value;
+  if (slot->Ready.load(std::memory_order_acquire)) return slot->Value;
+  settled = false;
+  return nullptr;
+}
+
+bool TCriteriaCache::ReadColumnPart(TColumnSlot& slot, ICellReader& reader, int32_t sheet, int32_t col,
+                                    int64_t part, const TCalcState& calcState) {
+  TColumnNumbers& column = *slot.Reading;
+  const int64_t first = part * ColumnPartRows;
+  const int64_t end = std::min(slot.Rows, first + ColumnPartRows);
+  if (!slot.Failed.load(std::memory_order_relaxed)) {
+    if (!reader.ReadColumnNumbers(sheet, col, static_cast<int32_t>(first + 1), static_cast<int32_t>(end), calcState,
+                                  column.Cells.data() + first)) {
+      slot.Failed.store(true, std::memory_order_relaxed);
+    } else {
+      std::vector<int32_t>& errors = slot.PartErrors[static_cast<size_t>(part)];
+      for (int64_t r = first; r < end; ++r) {
+        const TNumberCell& cell = column.Cells[static_cast<size_t>(r)];
+        if (!cell.Stored) continue;
+        if (cell.Error != NoErrorValue || cell.Kind == TCellValueType::Error)
+          errors.push_back(static_cast<int32_t>(r + 1));
+        else if (cell.Kind == TCellValueType::Number || cell.Kind == TCellValueType::DateTime)
+          column.Numbers[static_cast<size_t>(r)] = cell.Value;
+      }
+    }
+  }
+  // The parts' writes are seen by the thread that ends the last one.
+  if (slot.DoneParts.fetch_add(1, std::memory_order_acq_rel) + 1 != slot.Parts) return false;
+  if (!slot.Failed.load(std::memory_order_relaxed)) {
+    for (const std::vector<int32_t>& errors : slot.PartErrors)
+      column.ErrorRows.insert(column.ErrorRows.end(), errors.begin(), errors.end());
+    slot.Value = std::move(slot.Reading);
+  }
+  slot.Reading.reset();
+  slot.PartErrors.clear();
+  slot.Ready.store(true, std::memory_order_release);
+  return true;
 }
 
 std::shared_ptr<const TCriteriaMatches> TCriteriaCache::Matches(

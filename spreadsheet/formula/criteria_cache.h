@@ -65,10 +65,16 @@ class ICellReader;
 // holding none (a sum) can leave out the checks for them.
 struct TKeptColumn {
   std::vector<TNumberCell> Cells;
+  // A row's number (a date as its serial number), 0 for a row holding none,
+  // beside Cells: a sum of rows holding no error reads these 8 bytes a row.
+  std::vector<double> Numbers;
   // 1-based, ascending: the stored cells with an error code or of the error kind.
   std::vector<int32_t> ErrorRows;
   // Whether no cell of rows row1..row2 (1-based) is an error.
   bool NoErrorIn(int64_t row1, int64_t row2) const;
+  // The sum of the numbers of rows row1..row2 (1-based, within the column),
+  // added in row order from 0 as a walk of the cells adds them.
+  double SumOf(int64_t row1, int64_t row2) const;
 };
 
 // One block of one sheet: its 1-based top-left cell and its extent.
@@ -132,6 +138,7 @@ class TCriteriaCache {
   static constexpr int64_t MinCells = 32;
   static constexpr int64_t MaxCells = int64_t{1} << 21;
   static constexpr int64_t MaxTotalCells = int64_t{1} << 22;
+  static constexpr int64_t ColumnPartRows = 8192;
   // Positions whose matches the criteria of a pass keep together (a bit
   // each: 32 MB).
   static constexpr int64_t MaxMatchPositions = int64_t{1} << 28;
@@ -179,9 +186,10 @@ class TCriteriaCache {
   // The cells of column col of the sheet, rows 1 to the sheet's last, as
   // reader.ReadColumnNumbers reads them, once the walks of all threads have
   // asked for half as many of its cells as it has rows (`cells` the ones
-  // asked now): reading a column whole costs about a walk of it. Read by
-  // the thread whose walk passes that mark, and kept for the pass. Null
-  // before, and while another thread reads it (settled false), and
+  // asked now): reading a column whole costs about a walk of it. Read in
+  // parts by the threads that ask from the moment a walk passes that mark,
+  // and kept for the pass. Null before, and while the parts other threads
+  // took are still read (settled false), and
   // (settled true) when the column holds a formula, cannot be read so, is
   // longer than MaxCells or would pass MaxTotalCells for all columns, or
   // the cache broke.
@@ -232,12 +240,27 @@ class TCriteriaCache {
   TMadeMap<const TRunningExtremes> FExtremes;
   TMadeMap<const TBlockValues> FBlocks;
   // A column asked for: its cells asked so far, and once read its numbers.
+  // The read is made in parts of ColumnPartRows rows, which every thread
+  // asking for the column while it is read takes in turn; the one that
+  // ends the last part makes the column ready.
   struct TColumnSlot {
     std::mutex Fill;
     std::atomic<int64_t> Asked{0};
     std::atomic<bool> Ready{false};
     std::shared_ptr<const TColumnNumbers> Value;
+    // Made under Fill before Started is set, then read without a lock.
+    std::atomic<bool> Started{false};
+    std::shared_ptr<TColumnNumbers> Reading;
+    std::vector<std::vector<int32_t>> PartErrors;
+    int64_t Rows = 0;
+    int64_t Parts = 0;
+    std::atomic<int64_t> NextPart{0};
+    std::atomic<int64_t> DoneParts{0};
+    std::atomic<bool> Failed{false};
   };
+  // Reads part `part` of the slot's column; true when it was the last.
+  bool ReadColumnPart(TColumnSlot& slot, ICellReader& reader, int32_t sheet, int32_t col, int64_t part,
+                      const TCalcState& calcState);
   std::unordered_map<std::u16string, std::shared_ptr<TColumnSlot>> FColumns;
 };
 

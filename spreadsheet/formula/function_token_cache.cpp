@@ -3,6 +3,7 @@
 #include "spreadsheet/formula/function_token_cache.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <utility>
 
@@ -140,11 +141,59 @@ TFormulaValue TFunctionTokens::EvaluateOneString(TOneStringArgToken& token, TPar
   return TBaseParsedToken::UnPack(TBaseParsedToken::Unpack(r));
 }
 
+namespace {
+
+// The vector of a call's numbers, taken from those earlier calls on the
+// thread gave back (a call nested in another's arguments takes one of its
+// own), so that a call allocates none once the thread has made a few.
+class TNumbersLease {
+ public:
+  explicit TNumbersLease(size_t count) {
+    std::vector<std::vector<double>>& free = Free();
+    if (!free.empty()) {
+      FValues = std::move(free.back());
+      free.pop_back();
+    }
+    FValues.assign(count, 0.0);
+  }
+  ~TNumbersLease() {
+    std::vector<std::vector<double>>& free = Free();
+    if (free.size() < kKept) free.push_back(std::move(FValues));
+  }
+  TNumbersLease(const TNumbersLease&) = delete;
+  TNumbersLease& operator=(const TNumbersLease&) = delete;
+  std::vector<double>& Values() { return FValues; }
+
+ private:
+  static constexpr size_t kKept = 16;
+  static std::vector<std::vector<double>>& Free() {
+    thread_local std::vector<std::vector<double>> free;
+    return free;
+  }
+  std::vector<double> FValues;
+};
+
+// The array arguments of a call: on the stack for the usual few.
+class TArgumentArrays {
+ public:
+  explicit TArgumentArrays(size_t count) {
+    if (count > FFew.size()) FMany.resize(count);
+  }
+  TFormulaValueArrayRef& operator[](size_t k) { return FMany.empty() ? FFew[k] : FMany[k]; }
+
+ private:
+  std::array<TFormulaValueArrayRef, 4> FFew;
+  std::vector<TFormulaValueArrayRef> FMany;
+};
+
+}  // namespace
+
 TFormulaValue TFunctionTokens::EvaluateNDouble(TNDoubleArgToken& token, TParsedTokenList& list, TWorkbookInfo& info,
                                                TCalcState& calcState, TCalcStack calcStack) {
   const int32_t n = token.ArgumentCount();
-  std::vector<double> values(static_cast<size_t>(n), 0.0);
-  std::vector<TFormulaValueArrayRef> arrays(static_cast<size_t>(n));
+  TNumbersLease lease(static_cast<size_t>(n));
+  std::vector<double>& values = lease.Values();
+  TArgumentArrays arrays(static_cast<size_t>(n));
   token.InitializeValues(values);
   bool anyArray = false;
   // Every argument is read; of several that fail, the first written (the

@@ -56,68 +56,85 @@ struct TCorner {
   bool ColAbs;
 };
 
-// Evaluates a rectangle on the formula's sheet; aggregate null asks for the
-// reference itself.
-TFormulaValue EvalLocal(const TBaseRefToken& token, const TCorner& a, const TCorner& b, bool isArea,
-                        TWorkbookInfo& info, TBaseAggregate* aggregate, TCalcState& calcState,
-                        TCalcStack calcStack) {
-  if (TRefTokens::IsErr(token)) return TFormulaValue(TZozFormulaErrorValue::ErrRef);
+// The rectangle of a token seen from the formula's cell: 1-based sheets,
+// 0-based corners, the workbook named (empty for the formula's own) and the
+// context that reads it, or the error the token gives.
+struct TRectangle {
+  TZozFormulaErrorValue Error = NoErrorValue;
+  UString Book;
+  int32_t Sheet1 = 0, Sheet2 = 0, R1 = 0, C1 = 0, R2 = 0, C2 = 0;
+  TWorkbookInfo* Used = nullptr;
+  std::unique_ptr<TWorkbookInfo> External;
+};
+
+// A rectangle on the formula's sheet.
+void ResolveLocal(const TBaseRefToken& token, const TCorner& a, const TCorner& b, bool isArea, TWorkbookInfo& info,
+                  TRectangle& r) {
+  if (TRefTokens::IsErr(token)) {
+    r.Error = TZozFormulaErrorValue::ErrRef;
+    return;
+  }
   const bool rel = token.Get_CanHaveRelativeOffsets();
-  const int32_t r1 = TRefTokens::GetRow(rel, a.Row, a.RowAbs, a.RowAbs, info.Row, info.RowOfs);
-  const int32_t c1 = TRefTokens::GetCol(rel, a.Col, a.ColAbs, a.ColAbs, info.Col, info.ColOfs);
-  const int32_t r2 = isArea ? TRefTokens::GetRow(rel, b.Row, b.RowAbs, b.RowAbs, info.Row, info.RowOfs) : r1;
-  const int32_t c2 = isArea ? TRefTokens::GetCol(rel, b.Col, b.ColAbs, b.ColAbs, info.Col, info.ColOfs) : c1;
-  const int32_t sheet = info.SheetIndexBase1;
-  if (!TRefTokens::CheckRef(info, sheet, r1, c1) || (isArea && !TRefTokens::CheckRef(info, sheet, r2, c2)))
-    return TFormulaValue(TZozFormulaErrorValue::ErrRef);
-  if (aggregate != nullptr)
-    return aggregate->Agg(info, UString(), sheet, sheet, r1 + 1, c1 + 1, r2 + 1, c2 + 1, calcState, calcStack);
-  if (!isArea) return TFormulaValue(TAddress{info.Xls, UString(), sheet, r1 + 1, c1 + 1});
-  return TFormulaValue::Create(
-      std::vector<TAddress>{TAddress{info.Xls, UString(), sheet, r1 + 1, c1 + 1},
-                            TAddress{info.Xls, UString(), sheet, r2 + 1, c2 + 1}},
-      false);
+  r.R1 = TRefTokens::GetRow(rel, a.Row, a.RowAbs, a.RowAbs, info.Row, info.RowOfs);
+  r.C1 = TRefTokens::GetCol(rel, a.Col, a.ColAbs, a.ColAbs, info.Col, info.ColOfs);
+  r.R2 = isArea ? TRefTokens::GetRow(rel, b.Row, b.RowAbs, b.RowAbs, info.Row, info.RowOfs) : r.R1;
+  r.C2 = isArea ? TRefTokens::GetCol(rel, b.Col, b.ColAbs, b.ColAbs, info.Col, info.ColOfs) : r.C1;
+  r.Sheet1 = r.Sheet2 = info.SheetIndexBase1;
+  r.Used = &info;
+  if (!TRefTokens::CheckRef(info, r.Sheet1, r.R1, r.C1) ||
+      (isArea && !TRefTokens::CheckRef(info, r.Sheet1, r.R2, r.C2)))
+    r.Error = TZozFormulaErrorValue::ErrRef;
 }
 
-// Evaluates a rectangle named through the external-sheet table.
-TFormulaValue Eval3d(const TBaseRefToken& token, int32_t externSheet, const TCorner& a, const TCorner& b,
-                     bool isArea, TWorkbookInfo& info, TBaseAggregate* aggregate, TCalcState& calcState,
-                     TCalcStack calcStack) {
-  if (TRefTokens::IsErr(token)) return TFormulaValue(TZozFormulaErrorValue::ErrRef);
-  if (info.Xls == nullptr) return TFormulaValue(TZozFormulaErrorValue::ErrNA);
-  UString book;
-  int32_t sheet1 = 0, sheet2 = 0;
-  const TZozFormulaErrorValue status =
-      TBaseParsedToken::ParseExternSheet(info.Xls, externSheet, book, sheet1, sheet2);
-  if (status != NoErrorValue) return TFormulaValue(status);
-  const bool elsewhere = sheet1 != info.SheetIndexBase1 || sheet1 != sheet2 || !book.empty();
+// A rectangle named through the external-sheet table.
+void Resolve3d(const TBaseRefToken& token, int32_t externSheet, const TCorner& a, const TCorner& b, bool isArea,
+               TWorkbookInfo& info, TRectangle& r) {
+  if (TRefTokens::IsErr(token)) {
+    r.Error = TZozFormulaErrorValue::ErrRef;
+    return;
+  }
+  if (info.Xls == nullptr) {
+    r.Error = TZozFormulaErrorValue::ErrNA;
+    return;
+  }
+  r.Error = TBaseParsedToken::ParseExternSheet(info.Xls, externSheet, r.Book, r.Sheet1, r.Sheet2);
+  if (r.Error != NoErrorValue) return;
+  const bool elsewhere = r.Sheet1 != info.SheetIndexBase1 || r.Sheet1 != r.Sheet2 || !r.Book.empty();
   const bool rel = token.Get_CanHaveRelativeOffsets();
-  const int32_t r1 = TRefTokens::GetRow(rel, a.Row, a.RowAbs, a.RowAbs || elsewhere, info.Row, info.RowOfs);
-  const int32_t c1 = TRefTokens::GetCol(rel, a.Col, a.ColAbs, a.ColAbs || elsewhere, info.Col, info.ColOfs);
-  const int32_t r2 =
-      isArea ? TRefTokens::GetRow(rel, b.Row, b.RowAbs, b.RowAbs || elsewhere, info.Row, info.RowOfs) : r1;
-  const int32_t c2 =
-      isArea ? TRefTokens::GetCol(rel, b.Col, b.ColAbs, b.ColAbs || elsewhere, info.Col, info.ColOfs) : c1;
-
-  std::unique_ptr<TWorkbookInfo> external;
-  TWorkbookInfo* used = &info;
-  if (!book.empty()) {
-    TFormulaWorkbook* other = info.Xls->GetSupportingFile(book);
-    if (other == nullptr) return TFormulaValue(TZozFormulaErrorValue::ErrRef);
-    external = info.ShallowClone();
-    external->SetXls(other);
-    used = external.get();
+  r.R1 = TRefTokens::GetRow(rel, a.Row, a.RowAbs, a.RowAbs || elsewhere, info.Row, info.RowOfs);
+  r.C1 = TRefTokens::GetCol(rel, a.Col, a.ColAbs, a.ColAbs || elsewhere, info.Col, info.ColOfs);
+  r.R2 = isArea ? TRefTokens::GetRow(rel, b.Row, b.RowAbs, b.RowAbs || elsewhere, info.Row, info.RowOfs) : r.R1;
+  r.C2 = isArea ? TRefTokens::GetCol(rel, b.Col, b.ColAbs, b.ColAbs || elsewhere, info.Col, info.ColOfs) : r.C1;
+  r.Used = &info;
+  if (!r.Book.empty()) {
+    TFormulaWorkbook* other = info.Xls->GetSupportingFile(r.Book);
+    if (other == nullptr) {
+      r.Error = TZozFormulaErrorValue::ErrRef;
+      return;
+    }
+    r.External = info.ShallowClone();
+    r.External->SetXls(other);
+    r.Used = r.External.get();
   }
   // A cell on one sheet is its own second corner.
-  const bool corner = isArea || sheet2 != sheet1;
-  if (!TRefTokens::CheckRef(*used, sheet1, r1, c1) || (corner && !TRefTokens::CheckRef(*used, sheet2, r2, c2)))
-    return TFormulaValue(TZozFormulaErrorValue::ErrRef);
+  const bool corner = isArea || r.Sheet2 != r.Sheet1;
+  if (!TRefTokens::CheckRef(*r.Used, r.Sheet1, r.R1, r.C1) ||
+      (corner && !TRefTokens::CheckRef(*r.Used, r.Sheet2, r.R2, r.C2)))
+    r.Error = TZozFormulaErrorValue::ErrRef;
+}
+
+// The rectangle handed to the aggregator, or (aggregate null) the reference
+// itself.
+TFormulaValue EvalRectangle(const TRectangle& r, bool isArea, TBaseAggregate* aggregate, TCalcState& calcState,
+                            TCalcStack calcStack) {
+  if (r.Error != NoErrorValue) return TFormulaValue(r.Error);
   if (aggregate != nullptr)
-    return aggregate->Agg(*used, book, sheet1, sheet2, r1 + 1, c1 + 1, r2 + 1, c2 + 1, calcState, calcStack);
-  const TAddress first{used->Xls, book, sheet1, r1 + 1, c1 + 1};
-  if (!isArea && sheet1 == sheet2) return TFormulaValue(first);
-  return TFormulaValue::Create(std::vector<TAddress>{first, TAddress{used->Xls, book, sheet2, r2 + 1, c2 + 1}},
-                               false);
+    return aggregate->Agg(*r.Used, r.Book, r.Sheet1, r.Sheet2, r.R1 + 1, r.C1 + 1, r.R2 + 1, r.C2 + 1, calcState,
+                          calcStack);
+  const TAddress first{r.Used->Xls, r.Book, r.Sheet1, r.R1 + 1, r.C1 + 1};
+  if (!isArea && r.Sheet1 == r.Sheet2) return TFormulaValue(first);
+  return TFormulaValue::Create(
+      std::vector<TAddress>{first, TAddress{r.Used->Xls, r.Book, r.Sheet2, r.R2 + 1, r.C2 + 1}}, false);
 }
 
 TCorner CornerOf(const TRefToken& t) { return TCorner{t.Row, t.Col, t.RowAbs, t.ColAbs}; }
@@ -134,20 +151,33 @@ bool Is3d(const TToken& token) {
   return dynamic_cast<const T3d*>(&token) != nullptr;
 }
 
-TFormulaValue DoCell(const TRefToken& token, TWorkbookInfo& info, TBaseAggregate* aggregate,
-                     TCalcState& calcState, TCalcStack calcStack) {
+void ResolveCell(const TRefToken& token, TWorkbookInfo& info, TRectangle& r) {
   const TCorner c = CornerOf(token);
   if (Is3d<TRef3dToken, TRefToken>(token))
-    return Eval3d(token, token.ExternSheet(), c, c, false, info, aggregate, calcState, calcStack);
-  return EvalLocal(token, c, c, false, info, aggregate, calcState, calcStack);
+    Resolve3d(token, token.ExternSheet(), c, c, false, info, r);
+  else
+    ResolveLocal(token, c, c, false, info, r);
+}
+
+void ResolveArea(const TAreaToken& token, TWorkbookInfo& info, TRectangle& r) {
+  if (Is3d<TArea3dToken, TAreaToken>(token))
+    Resolve3d(token, token.ExternSheet(), Corner1(token), Corner2(token), true, info, r);
+  else
+    ResolveLocal(token, Corner1(token), Corner2(token), true, info, r);
+}
+
+TFormulaValue DoCell(const TRefToken& token, TWorkbookInfo& info, TBaseAggregate* aggregate,
+                     TCalcState& calcState, TCalcStack calcStack) {
+  TRectangle r;
+  ResolveCell(token, info, r);
+  return EvalRectangle(r, false, aggregate, calcState, calcStack);
 }
 
 TFormulaValue DoArea(const TAreaToken& token, TWorkbookInfo& info, TBaseAggregate* aggregate,
                      TCalcState& calcState, TCalcStack calcStack) {
-  if (Is3d<TArea3dToken, TAreaToken>(token))
-    return Eval3d(token, token.ExternSheet(), Corner1(token), Corner2(token), true, info, aggregate, calcState,
-                  calcStack);
-  return EvalLocal(token, Corner1(token), Corner2(token), true, info, aggregate, calcState, calcStack);
+  TRectangle r;
+  ResolveArea(token, info, r);
+  return EvalRectangle(r, true, aggregate, calcState, calcStack);
 }
 
 // The N classes that can become plain tokens (the 3-D ones cannot).
@@ -290,6 +320,22 @@ TFormulaValue TRefTokens::EvaluateArea(const TAreaToken& token, TWorkbookInfo& i
 TFormulaValue TRefTokens::EvaluateAreaRef(const TAreaToken& token, TWorkbookInfo& info, TCalcState& calcState,
                                           TCalcStack calcStack) {
   return DoArea(token, info, nullptr, calcState, calcStack);
+}
+
+bool TRefTokens::RectangleOf(const TBaseParsedToken& token, TWorkbookInfo& info, TAddress& first, TAddress& last,
+                             TZozFormulaErrorValue& error) {
+  TRectangle r;
+  if (const TRefToken* cell = token.AsRefToken())
+    ResolveCell(*cell, info, r);
+  else if (const TAreaToken* area = token.AsAreaToken())
+    ResolveArea(*area, info, r);
+  else
+    return false;
+  error = r.Error;
+  if (error != NoErrorValue) return true;
+  first = TAddress{r.Used->Xls, r.Book, r.Sheet1, r.R1 + 1, r.C1 + 1};
+  last = TAddress{r.Used->Xls, r.Book, r.Sheet2, r.R2 + 1, r.C2 + 1};
+  return true;
 }
 
 bool TRefTokens::SameArea(const TAreaToken& t, const TBaseParsedToken* other) {

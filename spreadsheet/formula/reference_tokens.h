@@ -79,6 +79,13 @@ class TRefTokens {
                                     TCalcState& calcState, TCalcStack calcStack);
   static TFormulaValue EvaluateAreaRef(const TAreaToken& token, TWorkbookInfo& info, TCalcState& calcState,
                                        TCalcStack calcStack);
+  // The rectangle a cell or area token stands for from the formula's cell,
+  // as its EvaluateRef gives it (first and last the same cell for one
+  // cell), without making a value: true with error set to the error
+  // EvaluateRef gives, or NoErrorValue; false for a token of another kind.
+  static bool RectangleOf(const TBaseParsedToken& token, TWorkbookInfo& info, TAddress& first, TAddress& last,
+                          TZozFormulaErrorValue& error);
+
   // Same class, identifier, the eight fields and, for 3-D, the sheet index.
   static bool SameArea(const TAreaToken& token, const TBaseParsedToken* other);
   // The corners seen from a cell (printing): offsets resolved for N tokens.

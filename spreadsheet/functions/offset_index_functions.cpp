@@ -1,12 +1,14 @@
 // OFFSET, INDEX and ADDRESS.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formula/aggregate.h"
 #include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/eval_context.h"
+#include "spreadsheet/formula/reference_tokens.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/functions/reference_functions.h"
 #include "spreadsheet/values/cell_address.h"
@@ -29,16 +31,23 @@ int32_t ArrayCols(const TFormulaValueArrayRef& a) {
 // gives its first item (rows, cols); otherwise only a one-item array is
 // accepted (height, width).
 TFormulaValue ReadOffsetInt(const TFormulaValue& value, bool firstItem, int32_t& out) {
-  TFormulaValue v = value;
-  if (v.IsArray()) {
-    const TFormulaValueArrayRef a = v.AsArray();
+  if (value.IsNumber()) {
+    // A whole number is itself (the usual literal or computed start).
+    const double d = value.AsNumber();
+    if (d >= -2147483648.0 && d <= 2147483647.0 && d == std::trunc(d)) {
+      out = static_cast<int32_t>(d);
+      return TFormulaValue();
+    }
+  }
+  if (value.IsArray()) {
+    const TFormulaValueArrayRef a = value.AsArray();
     const bool one = ArrayRows(a) == 1 && ArrayCols(a) == 1;
     if (firstItem ? (ArrayRows(a) < 1 || ArrayCols(a) < 1) : !one) return Error(Err::ErrValue);
-    v = TBaseParsedToken::GetItem(a, 0, 0);
+    return ReadOffsetInt(TBaseParsedToken::GetItem(a, 0, 0), firstItem, out);
   }
-  if (v.IsError()) return v;
+  if (value.IsError()) return value;
   TZozFormulaErrorValue err = Err::ErrValue;
-  if (!TBaseParsedToken::GetInt(v, out, err)) return Error(err);
+  if (!TBaseParsedToken::GetInt(value, out, err)) return Error(err);
   return TFormulaValue();
 }
 
@@ -58,6 +67,25 @@ TFormulaValue ReadCells(TFormulaWorkbook* xls, int32_t sheet, int32_t r1, int32_
       if (calcState.Aborted) return Error(Err::ErrNA);
     }
   return TBaseParsedToken::UnPack(r);
+}
+
+// OFFSET's reference argument: a cell or area written as such read straight
+// from its token, anything else through the general reading of a range.
+Err ReadReference(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack,
+                  TAddress& first, TAddress& last) {
+  const int32_t at = list.SavePosition();
+  if (at > 0) {
+    if (const TBaseParsedToken* token = list.GetToken(at - 1)) {
+      Err err = NoErrorValue;
+      if (TRefTokens::RectangleOf(*token, info, first, last, err)) {
+        list.MoveTo(at - 1);
+        calcState.TAddressResult = false;
+        return err;
+      }
+    }
+  }
+  TFormulaValueArrayRef array;
+  return TBaseParsedToken::GetRangeOrArray(list, info, calcState, calcStack, first, last, array, Err::ErrRef, false);
 }
 
 // The context of the formula moved into another workbook (the same one when
@@ -116,8 +144,7 @@ TFormulaValue TOffsetToken::CalcRange(TParsedTokenList& list, TWorkbookInfo& inf
     h = -h;
   }
   TAddress a = NullAddress(), b = NullAddress();
-  TFormulaValueArrayRef array;
-  const Err err = GetRangeOrArray(list, info, calcState, calcStack, a, b, array, Err::ErrRef, false);
+  const Err err = ReadReference(list, info, calcState, calcStack, a, b);
   if (err != NoErrorValue) return Error(err);
   if (!AddressHasValue(a) || !AddressHasValue(b)) return Error(Err::ErrValue);
   const int64_t r1 = a.Row + r, c1 = a.Col + c;

@@ -65,40 +65,43 @@ bool VisitCell(TWalkCell cell, const TCalcState& calcState, Visit& visit) {
 // keeps: a shorter walk costs less than finding the column.
 constexpr int64_t kKeptColumnRows = 16;
 
-// A visit that only adds up numbers: it says so with AddNumber, which a
-// walk of kept rows holding no error calls for each number cell (a date as
-// a number) instead of the visit, and nothing for the other cells.
-template <class TFn>
-concept NumberAdder = requires(TFn& f, double d) { f.AddNumber(d); };
+// The column the pass keeps (TRecalcCaches::KeptColumn) for a block of one
+// column, asked for once a walk, and the block's last row within the sheet;
+// no column when the pass keeps no such column, or not yet.
+struct TKeptBlock {
+  bool Asked = false;
+  std::shared_ptr<const TKeptColumn> Column;
+  int64_t Last = 0;
+};
 
-// The block of one column read from the column as the pass keeps it
-// (TRecalcCaches::KeptColumn), in the walk's order: false when the pass
-// keeps no such column, or not yet.
-template <class TFn>
-bool WalkKeptColumn(TWorkbookInfo& info, ICellReader& reader, const TBlock& b, TCalcState& calcState, TFn& visit,
-                    int64_t& visited) {
-  if (b.Sheet1 != b.Sheet2 || b.Col1 != b.Col2) return false;
-  const int64_t last = std::min(b.Row2, reader.LastRow(b.Sheet1));
-  if (last - b.Row1 + 1 < kKeptColumnRows) return false;
+// The reader of the sheets' own walk: none when rows are left out (hidden
+// or filtered ones are walked one cell at a time).
+ICellReader* ReaderOf(const TWorkbookInfo& info, const TCalcState& calcState) {
+  if (info.Xls == nullptr || RowsLeftOut(calcState) != TRowsLeftOut::None) return nullptr;
+  return info.Xls->CellReader();
+}
+
+TKeptBlock KeptBlockOf(TWorkbookInfo& info, ICellReader& reader, const TBlock& b, TCalcState& calcState) {
+  TKeptBlock kept;
+  kept.Asked = true;
+  if (b.Sheet1 != b.Sheet2 || b.Col1 != b.Col2) return kept;
+  kept.Last = std::min(b.Row2, reader.LastRow(b.Sheet1));
+  if (kept.Last - b.Row1 + 1 < kKeptColumnRows) return kept;
   TRecalcCaches* caches = TRecalcCaches::For(info.Xls);
   TCriteriaCache* criteria = caches != nullptr ? caches->CriteriaFor(calcState, info.Xls) : nullptr;
-  if (criteria == nullptr) return false;
-  const std::shared_ptr<const TKeptColumn> column =
-      caches->KeptColumn(*criteria, info.Xls, reader, b.Sheet1, b.Col1, last - b.Row1 + 1, calcState);
-  if (column == nullptr) return false;
+  if (criteria == nullptr) return kept;
+  kept.Column = caches->KeptColumn(*criteria, info.Xls, reader, b.Sheet1, b.Col1, kept.Last - b.Row1 + 1, calcState);
+  return kept;
+}
+
+// The block of one column read from the column as the pass keeps it, in the
+// walk's order: false when there is no such column.
+template <class TFn>
+bool WalkKeptColumn(const TKeptBlock& kept, const TBlock& b, TCalcState& calcState, TFn& visit, int64_t& visited) {
+  if (kept.Column == nullptr) return false;
+  const int64_t last = kept.Last;
   visited = 0;
-  const std::vector<TNumberCell>& cells = column->Cells;
-  if constexpr (NumberAdder<TFn>) {
-    if (column->NoErrorIn(b.Row1, last)) {
-      for (int64_t r = b.Row1; r <= last; ++r) {
-        const TNumberCell& cell = cells[size_t(r - 1)];
-        if (!cell.Stored) continue;
-        ++visited;
-        if (cell.Kind == TCellValueType::Number || cell.Kind == TCellValueType::DateTime) visit.AddNumber(cell.Value);
-      }
-      return true;
-    }
-  }
+  const std::vector<TNumberCell>& cells = kept.Column->Cells;
   for (int64_t r = b.Row1; r <= last; ++r) {
     const TNumberCell& cell = cells[size_t(r - 1)];
     if (!cell.Stored) continue;
@@ -109,21 +112,22 @@ bool WalkKeptColumn(TWorkbookInfo& info, ICellReader& reader, const TBlock& b, T
 }
 
 // Reads the stored cells of the block as numbers, error cells skipped under
-// IgnoreErrors: from a column the pass keeps, through the sheets' own walk
-// (cell_reader.h), which finds each sheet's store once and reads each cell
-// in place, or one cell at a time through the workbook (range_walk.h).
-// visit returns false to stop. The number of cell records visited, skipped
-// errors included.
+// IgnoreErrors: from a column the pass keeps (kept, when the caller asked
+// for it already), through the sheets' own walk (cell_reader.h), which finds
+// each sheet's store once and reads each cell in place, or one cell at a
+// time through the workbook (range_walk.h). visit returns false to stop. The
+// number of cell records visited, skipped errors included.
 template <class TFn>
-int64_t WalkRange(TWorkbookInfo& info, const TBlock& b, TCalcState& calcState, TCalcStack calcStack,
-                  TFn&& visit) {
+int64_t WalkRange(TWorkbookInfo& info, const TBlock& b, TCalcState& calcState, TCalcStack calcStack, TFn&& visit,
+                  const TKeptBlock* kept = nullptr) {
   IFormulaCells* xls = info.Xls;
   if (xls == nullptr) return 0;
-  // Rows left out (hidden or filtered) are walked one cell at a time.
-  ICellReader* reader = RowsLeftOut(calcState) == TRowsLeftOut::None ? xls->CellReader() : nullptr;
+  ICellReader* reader = ReaderOf(info, calcState);
   if (reader != nullptr) {
     int64_t visited = 0;
-    if (WalkKeptColumn(info, *reader, b, calcState, visit, visited)) return visited;
+    const bool askedBefore = kept != nullptr && kept->Asked;
+    const TKeptBlock asked = askedBefore ? TKeptBlock() : KeptBlockOf(info, *reader, b, calcState);
+    if (WalkKeptColumn(askedBefore ? *kept : asked, b, calcState, visit, visited)) return visited;
     struct TVisitor final : INumberVisitor {
       TVisitor(TFn& f, const TCalcState& state) : F(f), State(state) {}
       bool Visit(const TNumberCell& number) override {
@@ -390,18 +394,23 @@ TFormulaValue TSumAggregate::Agg(TWorkbookInfo& info, const UString&, int32_t sh
                                  int32_t col1, int32_t row2, int32_t col2, TCalcState& calcState,
                                  TCalcStack calcStack) {
   const TBlock b(sheet1, sheet2, row1, col1, row2, col2);
+  // Rows of a kept column holding no error add up in one loop over their
+  // numbers, which costs less than finding the sum in the aggregate cache.
+  ICellReader* reader = ReaderOf(info, calcState);
+  const TKeptBlock kept = reader != nullptr ? KeptBlockOf(info, *reader, b, calcState) : TKeptBlock();
+  if (kept.Column != nullptr && kept.Column->NoErrorIn(b.Row1, kept.Last))
+    return TFormulaValue(kept.Column->SumOf(b.Row1, kept.Last));
   return CachedDbl(info, b, calcState, TAggregateFunctionDbl::Sum, [&] {
     struct TAdd {
       double Sum = 0;
       Err Error = NoErrorValue;
-      void AddNumber(double d) { Sum += d; }
       bool operator()(const TWalkCell& cell) {
         if (cell.Kind == TCellValueType::Error) return (Error = cell.Error) == NoErrorValue;
         if (cell.Kind == TCellValueType::Number) Sum += cell.Value;
         return true;
       }
     } add;
-    WalkRange(info, b, calcState, calcStack, add);
+    WalkRange(info, b, calcState, calcStack, add, &kept);
     return add.Error != NoErrorValue ? Error(add.Error) : TFormulaValue(add.Sum);
   });
 }

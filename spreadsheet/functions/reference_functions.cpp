@@ -23,9 +23,11 @@ TFormulaValue TIndirectToken::CalcOneIndirect(TWorkbookInfo& info, TBaseAggregat
   const TZozFormulaErrorValue err = GetRange(reference, first, last, TZozFormulaErrorValue::ErrRef);
   if (err != NoErrorValue) return TFormulaValue(err);
   if (first.Xls != last.Xls || first.BookName != last.BookName) return TFormulaValue(TZozFormulaErrorValue::ErrRef);
-  std::unique_ptr<TWorkbookInfo> inBook = info.ShallowClone();
-  if (BookOf(first) != nullptr && BookOf(first) != info.Xls) inBook->SetXls(BookOf(first));
-  return aggregate.Agg(*inBook, first.BookName, first.Sheet, last.Sheet, first.Row, first.Col, last.Row, last.Col,
+  // The context copied on the stack, as every formula of a moving range
+  // pays for it.
+  TWorkbookInfo inBook(info);
+  if (BookOf(first) != nullptr && BookOf(first) != info.Xls) inBook.SetXls(BookOf(first));
+  return aggregate.Agg(inBook, first.BookName, first.Sheet, last.Sheet, first.Row, first.Col, last.Row, last.Col,
                        calcState, calcStack);
 }
 

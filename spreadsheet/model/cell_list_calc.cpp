@@ -450,17 +450,14 @@ bool TSheetCellReader::WalkNumbers(int32_t sheet1, int32_t sheet2, int32_t row1,
   return true;
 }
 
-bool TSheetCellReader::ReadColumnNumbers(int32_t sheet, int32_t col, const TCalcState& calcState,
-                                         std::vector<TNumberCell>& out) {
+bool TSheetCellReader::ReadColumnNumbers(int32_t sheet, int32_t col, int32_t row1, int32_t row2,
+                                         const TCalcState& calcState, TNumberCell* out) {
   if (ReadsThroughWorkbook(calcState)) return false;
   const TCellList* cells = FWorkbook.Sheets().Item(sheet - 1).Cells.get();
-  if (cells == nullptr) return false;
+  if (cells == nullptr || row1 < 1 || row2 > cells->Count()) return false;
   const int32_t c = col - 1;
-  TNumberCell absent;
-  absent.Stored = false;
-  out.assign(static_cast<size_t>(cells->Count()), absent);
   int32_t at = -1;  // the column's place in the row before, tried first
-  for (int32_t r = 0; r < cells->Count(); ++r) {
+  for (int32_t r = row1 - 1; r < row2; ++r) {
     PrefetchRows(*cells, r);
     const TCellAndRowRecordList* row = cells->CellsAt(r);
     if (row == nullptr) continue;
@@ -471,7 +468,7 @@ bool TSheetCellReader::ReadColumnNumbers(int32_t sheet, int32_t col, const TCalc
     }
     const TCell& cell = row->Items()[size_t(at)];
     if (AsFormulaOrNull(cell) != nullptr) return false;
-    TNumberCell& place = out[size_t(r)];
+    TNumberCell& place = out[r - (row1 - 1)];
     place.Value = cell.GetNumericValue(place.Kind, place.Error);
     place.Stored = true;
   }

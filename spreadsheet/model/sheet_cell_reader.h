@@ -34,8 +34,8 @@ class TSheetCellReader final : public ICellReader {
                  TCalcState& calcState, TCalcStack calcStack, TFormulaValue* out) override;
   bool WalkNumbers(int32_t sheet1, int32_t sheet2, int32_t row1, int32_t col1, int32_t row2, int32_t col2,
                    TCalcState& calcState, TCalcStack calcStack, INumberVisitor& visit, int64_t& visited) override;
-  bool ReadColumnNumbers(int32_t sheet, int32_t col, const TCalcState& calcState,
-                         std::vector<TNumberCell>& out) override;
+  bool ReadColumnNumbers(int32_t sheet, int32_t col, int32_t row1, int32_t row2, const TCalcState& calcState,
+                         TNumberCell* out) override;
 
  private:
   // Whether every read must go through the workbook's own cell read.

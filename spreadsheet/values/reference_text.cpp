@@ -25,6 +25,35 @@ using namespace reference_chars;
 
 std::vector<UString> SplitAt(const UString& s, char16_t sep) { return StrSplit(s, std::u16string_view(&sep, 1)); }
 
+// One corner of A1 text on its own, [$]letters[$]digits, read as
+// TCellAddress reads a cell of it (a row with leading zeros included) and on
+// the sheet: false for any other text.
+bool ReadA1Corner(std::u16string_view text, int32_t& row, int32_t& col) {
+  int32_t at = !text.empty() && text[0] == kAbsolute ? 1 : 0;
+  at = TCellAddress::ReadSimpleCol(text, at, false, col);
+  if (at < 0) return false;
+  if (size_t(at) < text.size() && text[size_t(at)] == kAbsolute) ++at;
+  if (TCellAddress::ReadSimpleRow(text, at, row) < 0) return false;
+  return row <= TZozConsts::MaxRowCount() && col <= TZozConsts::MaxColCount();
+}
+
+// Text of one or two cell corners in A1 ("C7", "$B$2:c10"), read without
+// splitting it into copies; false for anything else (whole rows or columns,
+// a sheet or workbook part), which the general reading takes.
+bool TryA1Cells(std::u16string_view text, int32_t& row1, int32_t& col1, int32_t& row2, int32_t& col2) {
+  const size_t sep = text.find(kRangeSep);
+  if (sep != std::u16string_view::npos && text.find(kRangeSep, sep + 1) != std::u16string_view::npos) return false;
+  int32_t r1 = 0, c1 = 0;
+  if (!ReadA1Corner(text.substr(0, sep), r1, c1)) return false;
+  int32_t r2 = r1, c2 = c1;
+  if (sep != std::u16string_view::npos && !ReadA1Corner(text.substr(sep + 1), r2, c2)) return false;
+  row1 = r1;
+  col1 = c1;
+  row2 = r2;
+  col2 = c2;
+  return true;
+}
+
 }  // namespace
 
 UString TReferenceText::UnQuote(const UString& text) { return ZozUtils::UnQuote(text, kQuote); }
@@ -45,6 +74,7 @@ void TReferenceText::SplitFileName(const UString& sheetPlusFilename, UString& fi
 
 bool TReferenceText::TryParseCells(const UString& text, TReferenceStyle refStyle, int32_t currentRow,
                                    int32_t currentCol, int32_t& row1, int32_t& col1, int32_t& row2, int32_t& col2) {
+  if (refStyle == TReferenceStyle::A1 && TryA1Cells(text, row1, col1, row2, col2)) return true;
   const std::vector<UString> pieces = SplitAt(text, kRangeSep);
   if (pieces.size() > 2) return false;
 

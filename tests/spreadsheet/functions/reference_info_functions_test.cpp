@@ -84,6 +84,40 @@ TEST_F(ReferenceFunctions, OffsetMovesAndResizes) {
   EXPECT_EQ(ArrayFormula(u"=TRANSPOSE(A:XFD)"), "#NUM!");
 }
 
+// A reference written as such is read straight from its token; in
+// parentheses it goes through the general reading of a range. Both give the
+// same rectangle, on the formula's sheet, on another or on a span of sheets.
+TEST_F(ReferenceFunctions, OffsetReadsAWrittenReferenceAsAnyOther) {
+  const std::vector<std::u16string> references = {u"A1",          u"$B$2",          u"B2:C3",
+                                                  u"Sheet2!A1",   u"Sheet2!$A$1:B2", u"Sheet1:Sheet2!A1",
+                                                  u"Sheet1!C3:A1"};
+  const std::vector<std::u16string> calls = {u"=SUM(OFFSET(@,0,0,2,2))", u"=OFFSET(@,1,1)",
+                                              u"=SUM(OFFSET(@,1,0,-2,1))", u"=ROWS(OFFSET(@,0,0))",
+                                              u"=COLUMNS(OFFSET(@,0,1,,3))", u"=OFFSET(@,-1,0)"};
+  for (const std::u16string& reference : references)
+    for (const std::u16string& call : calls) {
+      std::u16string plain = call, bracketed = call;
+      plain.replace(plain.find(u'@'), 1, reference);
+      bracketed.replace(bracketed.find(u'@'), 1, u"(" + reference + u")");
+      SCOPED_TRACE(testing::Utf8(plain.c_str()));
+      EXPECT_EQ(Book.Text(plain.c_str()), Book.Text(bracketed.c_str()));
+    }
+  Check({
+      {u"=SUM(OFFSET(Sheet2!A1,0,0,2,2))", "300"},
+      {u"=OFFSET(Sheet2!A1,1,1)", "200"},
+      {u"=SUM(OFFSET(Sheet1:Sheet2!A1,0,0,2,2))", "312"},
+      {u"=SUM(OFFSET(C3:A1,1,1))", "40"},
+      {u"=OFFSET(Sheet2!A1,-1,0)", "#REF!"},
+      // A whole number of any kind, and the whole part of a fraction.
+      {u"=OFFSET(A1,1.9,-0)", "4"},
+      {u"=OFFSET(C3,-1.5,-1)", "2"},
+      {u"=OFFSET(A1,TRUE,\"1\")", "5"},
+      {u"=OFFSET(A1,0,0,2.5,1)", "#VALUE!"},
+      {u"=SUM(OFFSET(A1,0,0,2.5,1))", "5"},
+      {u"=OFFSET(A1,4294967296,0)", "#NUM!"},
+  });
+}
+
 TEST_F(ReferenceFunctions, IndexOfReferencesAndArrays) {
   Check({
       {u"=INDEX(A1:C3,2,3)", "6"},
@@ -156,6 +190,32 @@ TEST_F(ReferenceFunctions, IndirectReadsReferenceText) {
       {u"=SUM(INDIRECT(\"Total\"))", "7"},
       {u"=SUM(INDIRECT(\"Sheet2!Local\"))", "100"},
       {u"=INDIRECT(\"Sheet1!Local\")", "#REF!"},
+      // Cells and ranges in A1 as any case, anchors and leading zeros write them.
+      {u"=INDIRECT(\"b3\")", "8"},
+      {u"=INDIRECT(\"$B$3\")", "8"},
+      {u"=INDIRECT(\"b$3\")", "8"},
+      {u"=INDIRECT(\"$B03\")", "8"},
+      {u"=SUM(INDIRECT(\"a1:B2\"))", "12"},
+      {u"=SUM(INDIRECT(\"C3:A1\"))", "45"},
+      {u"=SUM(INDIRECT(\"$A$1:$A$3\"))", "12"},
+      {u"=INDIRECT(\"XFD1048576\")", ""},
+      {u"=INDIRECT(\"XFE1\")", "#REF!"},
+      {u"=INDIRECT(\"A1048577\")", "#REF!"},
+      {u"=INDIRECT(\"AAAA1\")", "#REF!"},
+      {u"=INDIRECT(\"B3:\")", "#REF!"},
+      {u"=INDIRECT(\":B3\")", "#REF!"},
+      {u"=INDIRECT(\"A1:B2:C3\")", "#REF!"},
+      {u"=INDIRECT(\"B 3\")", "#REF!"},
+      {u"=INDIRECT(\"B$$3\")", "#REF!"},
+      {u"=INDIRECT(\"R2C3\")", "#REF!"},
+      {u"=SUM(INDIRECT(\"A:B\"))", "27"},
+      {u"=SUM(INDIRECT(\"1:1\"))", "27"},
+      // Sheets by name in any case, quoted, in a span, or missing.
+      {u"=INDIRECT(\"sheet2!b2\")", "200"},
+      {u"=INDIRECT(\"'Sheet2'!A1\")", "100"},
+      {u"=SUM(INDIRECT(\"Sheet1:Sheet2!A1:B2\"))", "312"},
+      {u"=INDIRECT(\"Sheet9!A1\")", "#REF!"},
+      {u"=INDIRECT(\"!A1\")", "#REF!"},
   });
   // R1C1 offsets count from the formula's cell.
   Book.Row = 5;

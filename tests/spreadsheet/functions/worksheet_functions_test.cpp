@@ -290,6 +290,19 @@ TEST_F(WorksheetFunctions, TheFirstFailingArgumentOfSeveralNumbersDecides) {
   });
 }
 
+// Calls of functions of several numbers nested in one another's arguments
+// each keep their own numbers.
+TEST_F(WorksheetFunctions, NestedCallsOfSeveralNumbersKeepTheirOwnArguments) {
+  Check({
+      {u"=MOD(MOD(17,5)*7,MOD(11,4))", "2"},
+      {u"=POWER(MOD(7,4),MOD(9,5))", "81"},
+      {u"=MOD(POWER(2,MOD(10,7)),MOD(POWER(3,2),5))", "0"},
+      {u"=MOD(MOD(1,0),MOD(#N/A,2))", "#DIV/0!"},
+      {u"=SUM(MOD({7,8,9},MOD(7,4)))", "3"},
+      {u"=MOD(POWER(MOD(23,7),MOD(POWER(2,3),5)),MOD(103,MOD(61,9)))", "3"},
+  });
+}
+
 TEST_F(WorksheetFunctions, OneNumberFunctions) {
   Check({
       {u"=SQRT(-1)", "#NUM!"},

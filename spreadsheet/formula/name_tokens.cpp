@@ -131,13 +131,15 @@ TFormulaValue NameTokens::CallUDF(const UString& name, TWorkbookInfo& info, TCal
     return ConvertToAllowedResult(xls, calcState, calcStack, call(), info.Dates1904);
   }
   // The function may change the active sheet and read cells under this
-  // calculation's state; both are put back whatever happens.
+  // calculation's state; both are put back whatever happens. An active sheet
+  // left as it was is not set again: setting it also scrolls the sheet tabs
+  // to the first and selects its tab alone, which the workbook keeps.
   struct TRestore {
     TFormulaWorkbook* Xls;
     int32_t ActiveSheet;
     ~TRestore() {
       Xls->PopCalcState();
-      Xls->Set_ActiveSheet(ActiveSheet);
+      if (Xls->Get_ActiveSheet() != ActiveSheet) Xls->Set_ActiveSheet(ActiveSheet);
     }
   };
   const int32_t activeSheet = xls->Get_ActiveSheet();

@@ -452,6 +452,25 @@ TEST_F(FinancialFunctions, AddInNamesAreFoundByBothNames) {
   EXPECT_EQ(v.AsError(), TZozFormulaErrorValue::ErrName);
 }
 
+// Calculating add-in calls leaves the workbook's window as it was: the
+// active sheet, and the sheet tabs scrolled to the third.
+TEST(AddInWorkbook, CallsLeaveTheSheetTabsAsTheyWere) {
+  DAziZada xls;
+  xls.NewFile(4);
+  for (int32_t sheet = 1; sheet <= 4; ++sheet) {
+    xls.Set_ActiveSheet(sheet);
+    xls.SetCellValue(1, 1, 45299.0, -1);
+    for (int32_t row = 1; row <= 3; ++row)
+      xls.SetCellValue(row, 2, Formula(u"=NETWORKDAYS(A1,A1+10)+EDATE(A1,1)"), -1);
+  }
+  xls.Set_ActiveSheet(2);
+  xls.Set_FirstSheetVisible(3);
+  xls.Recalc(true);
+  EXPECT_EQ(TFormulaValue(xls.GetCellValue(3, 2).AsFormula().FormulaResult()).AsNumber(), 9 + 45330);
+  EXPECT_EQ(xls.Get_ActiveSheet(), 2);
+  EXPECT_EQ(xls.Get_FirstSheetVisible(), 3);
+}
+
 // A budget written by another program (xlsxwriter, no cached results) whose
 // formulas call tokens and add-in functions: every one is calculated, the
 // copy asks no recalculation of its reader, and openpyxl reads the same

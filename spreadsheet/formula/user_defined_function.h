@@ -22,6 +22,7 @@ namespace dedodiv {
 class TFormulaWorkbook;
 class IUserDefinedFunctionAggregator;
 class TCalcState;
+struct TKeptRangeNumbers;
 
 // The call of one user-defined function: the workbook and the 1-based sheet,
 // row and column of the cell being calculated (inside an array formula the
@@ -94,6 +95,13 @@ class TUserDefinedFunction : public TDedoDivObject {
                                int32_t end, IUserDefinedFunctionAggregator& aggregator, TZozFormulaErrorValue& error);
   static bool ProcessRange(TFormulaWorkbook& xls, const TXls3DRange& range, IUserDefinedFunctionAggregator& aggregator,
                            TZozFormulaErrorValue& error);
+  // What the function made of a range argument once in this pass, under a
+  // kind of its own (TRecalcCaches::FindRangeNumbers), where the pass may
+  // keep what a read of the range gives (as ProcessRange keeps its values);
+  // null otherwise. KeepRangeNumbers keeps them where Find would find them.
+  static const TKeptRangeNumbers* FindRangeNumbers(TFormulaWorkbook& xls, const TXls3DRange& range, int32_t kind);
+  static void KeepRangeNumbers(TFormulaWorkbook& xls, const TXls3DRange& range, int32_t kind,
+                               TKeptRangeNumbers numbers);
 
   std::u16string Name;
   std::u16string InternalName;

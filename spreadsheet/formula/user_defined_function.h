@@ -5,6 +5,7 @@
 // internal name of the workbook or an external name of the add-in book).
 // The registries themselves belong to the workbook object.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -60,6 +61,11 @@ class TUserDefinedFunction : public TDedoDivObject {
   // reads cells only through the readers below and changes nothing of the
   // workbook: its calls may be calculated on threads beside other formulas.
   virtual bool ReadsOnlyItsParameters() const { return false; }
+  // How many leading parameters the function reads as one number each, and
+  // only through TryGetDouble (or a reader built on it): a call may hand the
+  // number a reference to one cell holds in place of the reference, as
+  // TryGetDouble would read it.
+  virtual size_t LeadingNumberParameters() const { return 0; }
 
   // --- Argument readers for Evaluate. They never raise on a bad argument:
   // false and the error value to return instead (meaningful only on false).

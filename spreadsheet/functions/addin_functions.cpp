@@ -699,6 +699,8 @@ class TWorkDaysImpl : public TUserDefinedFunction {
         FIntl(intl) {}
 
   bool ReadsOnlyItsParameters() const override { return true; }
+  // The start and the end (or the count of days) are read by ReadDouble.
+  size_t LeadingNumberParameters() const override { return 2; }
 
   TFormulaValue Evaluate(const TUdfEventArgs& args, const std::vector<TFormulaValue>& p) override {
     Err err = Err::ErrNA;
@@ -865,6 +867,8 @@ class TElementwiseAddin : public TUserDefinedFunction {
       : TUserDefinedFunction(inner->Name, inner->InternalName), FInner(std::move(inner)), FValues(values) {}
 
   bool ReadsOnlyItsParameters() const override { return FInner->ReadsOnlyItsParameters(); }
+  // A number is a single value, handed on as it is.
+  size_t LeadingNumberParameters() const override { return FInner->LeadingNumberParameters(); }
 
   TFormulaValue Evaluate(const TUdfEventArgs& args, const std::vector<TFormulaValue>& parameters) override {
     const size_t n = std::min(FValues, parameters.size());

@@ -340,19 +340,19 @@ bool WorkSpan(double a, double b, const bool (&weekend)[7], TWorkSpan& span) {
     span.Sign = -1;
     std::swap(first, last);
   }
-  while (weekend[WeekDay(last)]) --last;
-  while (weekend[WeekDay(first)]) ++first;
+  for (int32_t day = WeekDay(last); weekend[day]; day = day == 0 ? 6 : day - 1) --last;
+  int32_t day = WeekDay(first);
+  for (; weekend[day]; day = day == 6 ? 0 : day + 1) ++first;
   if (first > last) return false;
-  int64_t nonWorking = 0;
-  for (int32_t d = 0; d < 7; ++d) {
-    if (!weekend[d]) continue;
-    const int64_t lastD = last - (WeekDay(last) + 7 - d) % 7;
-    const int64_t firstD = first + (d + 7 - WeekDay(first)) % 7;
-    nonWorking += (lastD - firstD) / 7 + 1;
-  }
+  // Whole weeks at once, then the days of the part week from the first.
+  int64_t perWeek = 0;
+  for (bool w : weekend) perWeek += w ? 0 : 1;
+  const int64_t days = last - first + 1;
+  int64_t working = days / 7 * perWeek;
+  for (int64_t rest = days % 7; rest > 0; --rest, day = day == 6 ? 0 : day + 1) working += weekend[day] ? 0 : 1;
   span.First = first;
   span.Last = last;
-  span.Days = last - first + 1 - nonWorking;
+  span.Days = working;
   return true;
 }
 

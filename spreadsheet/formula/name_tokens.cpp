@@ -115,6 +115,19 @@ bool IsReferenceToken(const TBaseParsedToken* token) {
   }
 }
 
+// The token before the list's position that takes part in calculation
+// (PeekSkipWs), found at once where it is a name: no token skipped in
+// calculation is a name.
+const TBaseParsedToken* Callee(const TParsedTokenList& list) {
+  const int32_t p = list.SavePosition();
+  if (p >= 1 && p <= list.Count()) {
+    const TBaseParsedToken* token = list.GetToken(p - 1);
+    const int32_t base = token->Get_GetBaseId();
+    if (base == Ptg::Name || base == Ptg::NameX) return token;
+  }
+  return list.PeekSkipWs();
+}
+
 // Evaluates one name token: the guard, then its own list or its value.
 TFormulaValue EvaluateNameToken(TNameToken& token, TWorkbookInfo& info, TBaseAggregate& aggregate, bool asRef,
                                 TCalcState& calcState, TCalcStack calcStack) {
@@ -371,7 +384,7 @@ TFormulaValue TUserDefinedToken::Evaluate(TParsedTokenList& list, TWorkbookInfo&
       whole = list.Flush();
       ends[i] = list.SavePosition();
     }
-    if (whole) known = KnownParameterOnlyCall(list.PeekSkipWs(), info);
+    if (whole) known = KnownParameterOnlyCall(Callee(list), info);
     if (known != nullptr) numbers = known->Function->UserFunction->LeadingNumberParameters();
     list.RestorePosition(start);
   }

@@ -649,9 +649,11 @@ constexpr int32_t HolidayDays1904 = 2;
 // read of the range gives; `own` holds a list made for this call alone.
 const std::vector<double>* SortedHolidays(TFormulaWorkbook& xls, const std::vector<TFormulaValue>& p, int32_t index,
                                           TKeptRangeNumbers& own, Err& err) {
+  static const std::vector<double> none;
+  if (index < 0 || p.size() <= static_cast<size_t>(index)) return &none;
   const bool dates1904 = xls.Get_OptionsDates1904();
   const int32_t kind = dates1904 ? HolidayDays1904 : HolidayDays1900;
-  const bool oneRange = index >= 0 && p.size() == static_cast<size_t>(index) + 1 && p.back().IsRange3D();
+  const bool oneRange = p.size() == static_cast<size_t>(index) + 1 && p.back().IsRange3D();
   TXls3DRange range;
   if (oneRange) {
     range = p.back().AsRange3D();

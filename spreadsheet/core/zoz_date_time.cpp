@@ -134,6 +134,25 @@ bool TZozDateTime::TryFromOADate(double serial, bool dates1904, double& date) {
 
 bool TZozDateTime::TrySerialToParts(double serial, bool dates1904, TZozDateParts& parts) {
   if (!std::isfinite(serial) || serial < 0) return false;
+  if (serial == std::trunc(serial)) {
+    // A whole serial (most dates) names its day at midnight: the calendar
+    // alone, without the milliseconds.
+    if (serial > LastSerial(dates1904)) return false;
+    const int64_t whole = static_cast<int64_t>(serial);
+    parts = TZozDateParts();
+    if (!dates1904 && (whole == 0 || whole == 60)) {
+      parts.Year = 1900;
+      parts.Month = whole == 0 ? 1 : 2;
+      parts.Day = whole == 0 ? 0 : 29;
+      return true;
+    }
+    const platform::CivilDate civil =
+        platform::CivilFromDays(whole + (dates1904 ? 1462 : (whole < 60 ? 1 : 0)) - DaysFrom1899To1970);
+    parts.Year = civil.Year;
+    parts.Month = civil.Month;
+    parts.Day = civil.Day;
+    return true;
+  }
   const double totalMs = std::round(serial * MsPerDay);
   const double wholeDays = std::floor(totalMs / MsPerDay);
   if (wholeDays > LastSerial(dates1904)) return false;

@@ -73,6 +73,61 @@ const TRecalcCaches::TAddinCall* KnownParameterOnlyCall(const TBaseParsedToken* 
   return known->Function->UserFunction->ReadsOnlyItsParameters() ? known : nullptr;
 }
 
+// The most arguments of a call whose callee is looked for before they are
+// evaluated (the working-day functions take four).
+constexpr int32_t MaxKnownArguments = 8;
+
+// The arguments a function reads as one number each
+// (TUserDefinedFunction::LeadingNumberParameters): a reference to one cell
+// of this workbook that holds a number is that number, read as the
+// function's reader would read it (under the formula's calculation state,
+// on a call stack of its own); any other reference stays a reference.
+class TUdfNumberAggregate : public TUdfAggregate {
+ public:
+  static TUdfNumberAggregate& Instance() {
+    static TUdfNumberAggregate instance;
+    return instance;
+  }
+  TFormulaValue Agg(TWorkbookInfo& info, const UString& externBook, int32_t sheet1, int32_t sheet2, int32_t row1,
+                    int32_t col1, int32_t row2, int32_t col2, TCalcState& calcState, TCalcStack calcStack) override {
+    if (externBook.empty() && info.Xls != nullptr && sheet1 == sheet2 && row1 == row2 && col1 == col2) {
+      TFormulaValue value =
+          info.Xls->GetCellValueAndRecalc(sheet1, row1, col1, -1, calcState, TCalcStack::Create()).ToFormulaValue();
+      if (value.IsNumber()) return value;
+    }
+    return TUdfAggregate::Agg(info, externBook, sheet1, sheet2, row1, col1, row2, col2, calcState, calcStack);
+  }
+};
+
+// A plain reference, whose value under an aggregator is what the
+// aggregator's Agg makes of its cells.
+bool IsReferenceToken(const TBaseParsedToken* token) {
+  switch (token->Get_GetBaseId()) {
+    case Ptg::Ref:
+    case Ptg::RefN:
+    case Ptg::Ref3d:
+    case Ptg::Area:
+    case Ptg::AreaN:
+    case Ptg::Area3d:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The token before the list's position that takes part in calculation
+// (PeekSkipWs), found at once where it is a name: no token skipped in
+// calculation is a name.
+const TBaseParsedToken* Callee(const TParsedTokenList& list) {
+  const int32_t p = list.SavePosition();
+  if (p >= 1 && p <= list.Count()) {
+    const TBaseParsedToken* token = list.GetToken(p - 1);
+    const int32_t base = token->Get_GetBaseId();
+    if (base == Ptg::Name || base == Ptg::NameX) return token;
+  }
+  return list.PeekSkipWs();
+}
+
 // Evaluates one name token: the guard, then its own list or its value.
 TFormulaValue EvaluateNameToken(TNameToken& token, TWorkbookInfo& info, TBaseAggregate& aggregate, bool asRef,
                                 TCalcState& calcState, TCalcStack calcStack) {
@@ -131,13 +186,15 @@ TFormulaValue NameTokens::CallUDF(const UString& name, TWorkbookInfo& info, TCal
     return ConvertToAllowedResult(xls, calcState, calcStack, call(), info.Dates1904);
   }
   // The function may change the active sheet and read cells under this
-  // calculation's state; both are put back whatever happens.
+  // calculation's state; both are put back whatever happens. An active sheet
+  // left as it was is not set again: setting it also scrolls the sheet tabs
+  // to the first and selects its tab alone, which the workbook keeps.
   struct TRestore {
     TFormulaWorkbook* Xls;
     int32_t ActiveSheet;
     ~TRestore() {
       Xls->PopCalcState();
-      Xls->Set_ActiveSheet(ActiveSheet);
+      if (Xls->Get_ActiveSheet() != ActiveSheet) Xls->Set_ActiveSheet(ActiveSheet);
     }
   };
   const int32_t activeSheet = xls->Get_ActiveSheet();
@@ -312,27 +369,54 @@ TFormulaValue TUserDefinedToken::Evaluate(TParsedTokenList& list, TWorkbookInfo&
   }
   if (FArgCount < 1) return TFormulaValue(TZozFormulaErrorValue::ErrNA);
   const size_t lambdasBefore = calcState.LambdaFunctions.size();
+  const int32_t count = FArgCount - 1;
+  // Where each argument ends (the next one starts), and so the callee that
+  // follows them: a call of a function the pass already found, which reads
+  // only its parameters, is known before its arguments are evaluated. A
+  // list that runs out is left to the walk below.
+  int32_t ends[MaxKnownArguments];
+  const TRecalcCaches::TAddinCall* known = nullptr;
+  size_t numbers = 0;
+  if (count <= MaxKnownArguments) {
+    const int32_t start = list.SavePosition();
+    bool whole = true;
+    for (int32_t i = count - 1; i >= 0 && whole; --i) {
+      whole = list.Flush();
+      ends[i] = list.SavePosition();
+    }
+    if (whole) known = KnownParameterOnlyCall(Callee(list), info);
+    if (known != nullptr) numbers = known->Function->UserFunction->LeadingNumberParameters();
+    list.RestorePosition(start);
+  }
   // The arguments, last first; each is evaluated, then skipped as a whole so
   // the next one is read from the right place whatever its tokens pulled.
-  std::vector<TFormulaValue> arguments(static_cast<size_t>(FArgCount - 1));
-  for (int32_t i = FArgCount - 2; i >= 0; --i) {
+  std::vector<TFormulaValue> arguments(static_cast<size_t>(count));
+  for (int32_t i = count - 1; i >= 0; --i) {
     const int32_t pos = list.SavePosition();
-    TFormulaValue v = list.EvaluateToken(info, &TUdfAggregate::Instance(), calcState, calcStack);
-    // A reference is handed on as it is (the conversion would copy it).
+    // A one-cell reference read as a number is read as one here.
+    TUdfAggregate& aggregate = size_t(i) < numbers && pos >= 1 && IsReferenceToken(list.GetToken(pos - 1))
+                                   ? TUdfNumberAggregate::Instance()
+                                   : TUdfAggregate::Instance();
+    TFormulaValue v = list.EvaluateToken(info, &aggregate, calcState, calcStack);
+    // A reference is handed on as it is (the conversion would copy it), and
+    // so is a number, which the conversion leaves as it is.
     TFormulaValue& argument = arguments[static_cast<size_t>(i)];
-    argument = v.IsRange3D() ? std::move(v) : ConvertToAllowedParam(v, true, info.Dates1904);
-    list.RestorePosition(pos);
-    if (!list.Flush()) return TFormulaValue(TZozFormulaErrorValue::ErrNA);
+    argument = v.IsRange3D() || v.IsNumber() ? std::move(v) : ConvertToAllowedParam(v, true, info.Dates1904);
+    if (known != nullptr) {
+      list.RestorePosition(ends[i]);
+    } else {
+      list.RestorePosition(pos);
+      if (!list.Flush()) return TFormulaValue(TZozFormulaErrorValue::ErrNA);
+    }
   }
 
-  // A function the pass already found, which reads only its parameters, is
-  // called with them straight away: the values it is handed are those
-  // CalcUDF would take from the frame.
-  if (const TRecalcCaches::TAddinCall* known = KnownParameterOnlyCall(list.PeekSkipWs(), info)) {
+  // The known function is called with the arguments straight away: the
+  // values it is handed are those CalcUDF would take from the frame.
+  if (known != nullptr) {
     if (!list.Flush()) return TFormulaValue(TZozFormulaErrorValue::ErrNA);
     for (TFormulaValue& a : arguments) {
       if (a.IsLambda()) a = TFormulaValue(TZozFormulaErrorValue::ErrValue);
-      else if (!a.IsRange3D()) a = ConvertToAllowedParam(a, false, info.Dates1904);
+      else if (!a.IsRange3D() && !a.IsNumber()) a = ConvertToAllowedParam(a, false, info.Dates1904);
     }
     const TFormulaValue result =
         NameTokens::CallUDF(known->Name, info, calcState, calcStack, known->Function.get(), arguments);

@@ -45,6 +45,7 @@ TCriteriaCache* TRecalcCaches::CriteriaFor(const TCalcState& s, const IFormulaCa
 void TRecalcCaches::CycleMet() {
   FCycleMet = true;
   FRangeValues.clear();
+  FRangeNumbers.clear();
   // The other threads' reads of a shared cache are sound; this thread stops using it.
   if (FCriteria && !FCriteriaShared) FCriteria->Break();
 }
@@ -92,6 +93,20 @@ void TRecalcCaches::KeepRangeValues(const IFormulaCalc* xls, int32_t sheet, int3
   FRangeValues[TRangeKey{xls, sheet, top, left, bottom, right}] = std::move(values);
 }
 
+const TKeptRangeNumbers* TRecalcCaches::FindRangeNumbers(const IFormulaCalc* xls, int32_t kind, int32_t sheet,
+                                                         int32_t top, int32_t left, int32_t bottom,
+                                                         int32_t right) const {
+  if (FDepth <= 0) return nullptr;
+  const auto known = FRangeNumbers.find(TNumbersKey{TRangeKey{xls, sheet, top, left, bottom, right}, kind});
+  return known != FRangeNumbers.end() ? &known->second : nullptr;
+}
+
+void TRecalcCaches::KeepRangeNumbers(const IFormulaCalc* xls, int32_t kind, int32_t sheet, int32_t top,
+                                     int32_t left, int32_t bottom, int32_t right, TKeptRangeNumbers numbers) {
+  if (FDepth <= 0 || FCycleMet) return;
+  FRangeNumbers[TNumbersKey{TRangeKey{xls, sheet, top, left, bottom, right}, kind}] = std::move(numbers);
+}
+
 std::shared_ptr<const TKeptColumn> TRecalcCaches::KeptColumn(TCriteriaCache& criteria,
                                                                           IFormulaCells* xls, ICellReader& reader,
                                                                           int32_t sheet, int32_t col, int64_t cells,
@@ -107,6 +122,7 @@ void TRecalcCaches::Reset() {
   if (FDepth <= 0) return;
   FColumns.clear();
   FRangeValues.clear();
+  FRangeNumbers.clear();
   Aggregate.Stop();
   Aggregate.Start();
   FLookup = std::make_unique<TLookupCache>();
@@ -143,6 +159,7 @@ void TRecalcCaches::BeginPass() {
   FColumns.clear();
   FAddinCalls.clear();
   FRangeValues.clear();
+  FRangeNumbers.clear();
 }
 
 void TRecalcCaches::EndPass() {
@@ -157,6 +174,7 @@ void TRecalcCaches::EndPass() {
   FColumns.clear();
   FAddinCalls.clear();
   FRangeValues.clear();
+  FRangeNumbers.clear();
 }
 
 TRecalcCachePass::TRecalcCachePass(IFormulaCalc* xls) : TRecalcCachePass(TRecalcCaches::For(xls)) {}

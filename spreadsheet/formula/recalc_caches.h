@@ -39,6 +39,15 @@ class IFormulaCells;
 struct TKeptColumn;
 struct TUserDefinedFunctionContainer;
 
+// What a user-defined function made of the numbers of a range argument
+// (the working days' holidays as sorted days, each once): the numbers, or
+// the error the read of the range stopped at.
+struct TKeptRangeNumbers {
+  bool Failed = false;
+  TZozFormulaErrorValue Error = TZozFormulaErrorValue::ErrNA;
+  std::vector<double> Numbers;
+};
+
 class TRecalcCaches {
  public:
   TAggregateCache Aggregate;
@@ -88,6 +97,13 @@ class TRecalcCaches {
                                                           int32_t left, int32_t bottom, int32_t right) const;
   void KeepRangeValues(const IFormulaCalc* xls, int32_t sheet, int32_t top, int32_t left, int32_t bottom,
                        int32_t right, std::vector<TSingleFormulaValue> values);
+  // What a user-defined function made of the numbers its reader took from
+  // such a range in this pass, under a kind of the function's own. Kept and
+  // dropped as the range's values are.
+  const TKeptRangeNumbers* FindRangeNumbers(const IFormulaCalc* xls, int32_t kind, int32_t sheet, int32_t top,
+                                        int32_t left, int32_t bottom, int32_t right) const;
+  void KeepRangeNumbers(const IFormulaCalc* xls, int32_t kind, int32_t sheet, int32_t top, int32_t left,
+                        int32_t bottom, int32_t right, TKeptRangeNumbers numbers);
 
   // The cells of a column of xls as the pass keeps them
   // (TCriteriaCache::ColumnNumbers of criteria, the cache CriteriaFor gave),
@@ -181,6 +197,15 @@ class TRecalcCaches {
     }
   };
   std::unordered_map<TRangeKey, std::vector<TSingleFormulaValue>, TRangeKeyHash> FRangeValues;
+  struct TNumbersKey {
+    TRangeKey Range;
+    int32_t Kind;
+    bool operator==(const TNumbersKey&) const = default;
+  };
+  struct TNumbersKeyHash {
+    size_t operator()(const TNumbersKey& k) const { return TRangeKeyHash()(k.Range) ^ uint32_t(k.Kind); }
+  };
+  std::unordered_map<TNumbersKey, TKeptRangeNumbers, TNumbersKeyHash> FRangeNumbers;
   bool FCriteriaShared = false;
   bool FCycleMet = false;
   int32_t FDepth = 0;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "spreadsheet/core/comparers.h"
 #include "spreadsheet/core/dedodiv_exception.h"
@@ -265,6 +266,24 @@ bool TUserDefinedFunction::ProcessRange(TFormulaWorkbook& xls, const TXls3DRange
   keep();
   error = TZozFormulaErrorValue::ErrNA;
   return true;
+}
+
+const TKeptRangeNumbers* TUserDefinedFunction::FindRangeNumbers(TFormulaWorkbook& xls, const TXls3DRange& range,
+                                                                 int32_t kind) {
+  TCellReader reader(xls);
+  const TRecalcCaches* caches = RangeValuesCache(xls, range, reader.State());
+  return caches != nullptr ? caches->FindRangeNumbers(&xls, kind, range.Sheet1, range.Top, range.Left, range.Bottom,
+                                                      range.Right)
+                           : nullptr;
+}
+
+void TUserDefinedFunction::KeepRangeNumbers(TFormulaWorkbook& xls, const TXls3DRange& range, int32_t kind,
+                                            TKeptRangeNumbers numbers) {
+  TCellReader reader(xls);
+  TRecalcCaches* caches = RangeValuesCache(xls, range, reader.State());
+  if (caches != nullptr && !reader.State().Aborted)
+    caches->KeepRangeNumbers(&xls, kind, range.Sheet1, range.Top, range.Left, range.Bottom, range.Right,
+                             std::move(numbers));
 }
 
 bool TUserDefinedFunction::TryGetDoubleList(TFormulaWorkbook& xls, const std::vector<TFormulaValue>& parameters,

@@ -5,6 +5,7 @@
 // internal name of the workbook or an external name of the add-in book).
 // The registries themselves belong to the workbook object.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@ namespace dedodiv {
 class TFormulaWorkbook;
 class IUserDefinedFunctionAggregator;
 class TCalcState;
+struct TKeptRangeNumbers;
 
 // The call of one user-defined function: the workbook and the 1-based sheet,
 // row and column of the cell being calculated (inside an array formula the
@@ -59,6 +61,11 @@ class TUserDefinedFunction : public TDedoDivObject {
   // reads cells only through the readers below and changes nothing of the
   // workbook: its calls may be calculated on threads beside other formulas.
   virtual bool ReadsOnlyItsParameters() const { return false; }
+  // How many leading parameters the function reads as one number each, and
+  // only through TryGetDouble (or a reader built on it): a call may hand the
+  // number a reference to one cell holds in place of the reference, as
+  // TryGetDouble would read it.
+  virtual size_t LeadingNumberParameters() const { return 0; }
 
   // --- Argument readers for Evaluate. They never raise on a bad argument:
   // false and the error value to return instead (meaningful only on false).
@@ -94,6 +101,13 @@ class TUserDefinedFunction : public TDedoDivObject {
                                int32_t end, IUserDefinedFunctionAggregator& aggregator, TZozFormulaErrorValue& error);
   static bool ProcessRange(TFormulaWorkbook& xls, const TXls3DRange& range, IUserDefinedFunctionAggregator& aggregator,
                            TZozFormulaErrorValue& error);
+  // What the function made of a range argument once in this pass, under a
+  // kind of its own (TRecalcCaches::FindRangeNumbers), where the pass may
+  // keep what a read of the range gives (as ProcessRange keeps its values);
+  // null otherwise. KeepRangeNumbers keeps them where Find would find them.
+  static const TKeptRangeNumbers* FindRangeNumbers(TFormulaWorkbook& xls, const TXls3DRange& range, int32_t kind);
+  static void KeepRangeNumbers(TFormulaWorkbook& xls, const TXls3DRange& range, int32_t kind,
+                               TKeptRangeNumbers numbers);
 
   std::u16string Name;
   std::u16string InternalName;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "spreadsheet/core/zoz_math.h"
 #include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/parsed_token.h"
+#include "spreadsheet/formula/recalc_caches.h"
 #include "spreadsheet/formula/work_limits.h"
 #include "spreadsheet/functions/financial_functions.h"
 #include "spreadsheet/functions/numeric_addins.h"
@@ -321,26 +321,57 @@ bool Num(double s, double m, int32_t f, double& r) {
 
 // ------------------------------------------------------------ Working days
 
-int64_t CountWorkDays(double a, double b, const bool (&weekend)[7], const std::vector<double>& holidays) {
+namespace {
+
+// The span of a working-day count: its first and last working days and the
+// working days between them, both included, before holidays; false when
+// the span holds no working day.
+struct TWorkSpan {
+  int64_t First = 0, Last = 0, Days = 0, Sign = 1;
+};
+
+bool WorkSpan(double a, double b, const bool (&weekend)[7], TWorkSpan& span) {
   bool all = true;
   for (bool w : weekend) all = all && w;
-  if (all) return 0;
+  if (all) return false;
   int64_t first = static_cast<int64_t>(std::floor(a)), last = static_cast<int64_t>(std::floor(b));
-  int64_t sign = 1;
+  span.Sign = 1;
   if (first > last) {
-    sign = -1;
+    span.Sign = -1;
     std::swap(first, last);
   }
-  while (weekend[WeekDay(last)]) --last;
-  while (weekend[WeekDay(first)]) ++first;
-  if (first > last) return 0;
-  int64_t nonWorking = 0;
-  for (int32_t d = 0; d < 7; ++d) {
-    if (!weekend[d]) continue;
-    const int64_t lastD = last - (WeekDay(last) + 7 - d) % 7;
-    const int64_t firstD = first + (d + 7 - WeekDay(first)) % 7;
-    nonWorking += (lastD - firstD) / 7 + 1;
-  }
+  for (int32_t day = WeekDay(last); weekend[day]; day = day == 0 ? 6 : day - 1) --last;
+  int32_t day = WeekDay(first);
+  for (; weekend[day]; day = day == 6 ? 0 : day + 1) ++first;
+  if (first > last) return false;
+  // Whole weeks at once, then the days of the part week from the first.
+  int64_t perWeek = 0;
+  for (bool w : weekend) perWeek += w ? 0 : 1;
+  const int64_t days = last - first + 1;
+  int64_t working = days / 7 * perWeek;
+  for (int64_t rest = days % 7; rest > 0; --rest, day = day == 6 ? 0 : day + 1) working += weekend[day] ? 0 : 1;
+  span.First = first;
+  span.Last = last;
+  span.Days = working;
+  return true;
+}
+
+}  // namespace
+
+int64_t CountWorkDaysSorted(double a, double b, const bool (&weekend)[7], const std::vector<double>& holidays) {
+  TWorkSpan span;
+  if (!WorkSpan(a, b, weekend, span)) return 0;
+  int64_t inside = 0;
+  for (auto h = std::lower_bound(holidays.begin(), holidays.end(), static_cast<double>(span.First));
+       h != holidays.end() && *h <= static_cast<double>(span.Last); ++h)
+    if (!weekend[WeekDay(static_cast<int64_t>(*h))]) ++inside;
+  return span.Sign * (span.Days - inside);
+}
+
+int64_t CountWorkDays(double a, double b, const bool (&weekend)[7], const std::vector<double>& holidays) {
+  TWorkSpan span;
+  if (!WorkSpan(a, b, weekend, span)) return 0;
+  const int64_t first = span.First, last = span.Last;
   // The working days among the holidays, each day once: a list is short, so
   // sorted in place rather than hashed.
   int64_t few[32];
@@ -357,7 +388,7 @@ int64_t CountWorkDays(double a, double b, const bool (&weekend)[7], const std::v
   }
   std::sort(inside, inside + count);
   const int64_t distinct = std::unique(inside, inside + count) - inside;
-  return sign * (last - first + 1 - nonWorking - distinct);
+  return span.Sign * (span.Days - distinct);
 }
 
 namespace {
@@ -607,6 +638,43 @@ class THolidayAgg : public IUserDefinedFunctionAggregator {
   bool FDates1904;
 };
 
+// The kinds under which a pass keeps a range of holidays as sorted days, one
+// for each date system.
+constexpr int32_t HolidayDays1900 = 1;
+constexpr int32_t HolidayDays1904 = 2;
+
+// The holidays of the parameters from index on as whole day numbers, sorted,
+// each once; null with the error their read met. A list given as one range,
+// which many formulas share, is made once a pass where the pass keeps what a
+// read of the range gives; `own` holds a list made for this call alone.
+const std::vector<double>* SortedHolidays(TFormulaWorkbook& xls, const std::vector<TFormulaValue>& p, int32_t index,
+                                          TKeptRangeNumbers& own, Err& err) {
+  static const std::vector<double> none;
+  if (index < 0 || p.size() <= static_cast<size_t>(index)) return &none;
+  const bool dates1904 = xls.Get_OptionsDates1904();
+  const int32_t kind = dates1904 ? HolidayDays1904 : HolidayDays1900;
+  const bool oneRange = p.size() == static_cast<size_t>(index) + 1 && p.back().IsRange3D();
+  TXls3DRange range;
+  if (oneRange) {
+    range = p.back().AsRange3D();
+    if (const TKeptRangeNumbers* kept = TUserDefinedFunction::FindRangeNumbers(xls, range, kind)) {
+      err = kept->Error;
+      return kept->Failed ? nullptr : &kept->Numbers;
+    }
+  }
+  THolidayAgg holidays(dates1904);
+  own = TKeptRangeNumbers();
+  own.Failed = !TUserDefinedFunction::TryGetDoubleList(xls, p, index, -1, holidays, own.Error);
+  if (!own.Failed) {
+    own.Numbers = std::move(holidays.Dates);
+    std::sort(own.Numbers.begin(), own.Numbers.end());
+    own.Numbers.erase(std::unique(own.Numbers.begin(), own.Numbers.end()), own.Numbers.end());
+  }
+  if (oneRange) TUserDefinedFunction::KeepRangeNumbers(xls, range, kind, own);
+  err = own.Error;
+  return own.Failed ? nullptr : &own.Numbers;
+}
+
 bool WeekendOfCode(double code, bool (&mask)[7]) {
   const double c = std::trunc(code);
   for (bool& m : mask) m = false;
@@ -633,6 +701,8 @@ class TWorkDaysImpl : public TUserDefinedFunction {
         FIntl(intl) {}
 
   bool ReadsOnlyItsParameters() const override { return true; }
+  // The start and the end (or the count of days) are read by ReadDouble.
+  size_t LeadingNumberParameters() const override { return 2; }
 
   TFormulaValue Evaluate(const TUdfEventArgs& args, const std::vector<TFormulaValue>& p) override {
     Err err = Err::ErrNA;
@@ -655,10 +725,11 @@ class TWorkDaysImpl : public TUserDefinedFunction {
       holidayIndex = 3;
     }
     const bool all = std::all_of(std::begin(weekend), std::end(weekend), [](bool b) { return b; });
-    THolidayAgg holidays(xls.Get_OptionsDates1904());
+    TKeptRangeNumbers own;
     if (!FWorkday) {
-      if (!TryGetDoubleList(xls, p, holidayIndex, -1, holidays, err)) return Error(err);
-      return Number(static_cast<double>(CountWorkDays(start, second, weekend, holidays.Dates)));
+      const std::vector<double>* holidays = SortedHolidays(xls, p, holidayIndex, own, err);
+      if (holidays == nullptr) return Error(err);
+      return Number(static_cast<double>(CountWorkDaysSorted(start, second, weekend, *holidays)));
     }
     if (all) return Error(Err::ErrValue);
     if (second == 0) return SerialOfDayNumber(xls, start);
@@ -666,19 +737,21 @@ class TWorkDaysImpl : public TUserDefinedFunction {
     const double estimate = std::floor(start) + second;
     if (!(std::fabs(second) <= 2147483647.0) || SerialOfDayNumber(xls, estimate).IsError())
       return Error(Err::ErrNum);
-    if (!TryGetDoubleList(xls, p, holidayIndex, -1, holidays, err)) return Error(err);
-    std::unordered_set<int64_t> all_holidays;
-    for (double h : holidays.Dates) all_holidays.insert(static_cast<int64_t>(h));
+    const std::vector<double>* holidays = SortedHolidays(xls, p, holidayIndex, own, err);
+    if (holidays == nullptr) return Error(err);
+    const auto working = [&](int64_t day) {
+      return !weekend[WeekDay(day)] && !std::binary_search(holidays->begin(), holidays->end(), double(day));
+    };
     const int64_t s = static_cast<int64_t>(std::floor(start)), est = static_cast<int64_t>(estimate);
-    int64_t w = std::llabs(CountWorkDays(start, estimate, weekend, holidays.Dates));
-    if (!weekend[WeekDay(s)] && all_holidays.count(s) == 0) --w;
+    int64_t w = std::llabs(CountWorkDaysSorted(start, estimate, weekend, *holidays));
+    if (working(s)) --w;
     int64_t remaining = static_cast<int64_t>(std::fabs(second)) - w;
     const int64_t step = second > 0 ? 1 : -1;
     int64_t date = est;
     while (remaining > 0) {
       date += step;
       if (SerialOfDayNumber(xls, static_cast<double>(date)).IsError()) return Error(Err::ErrNum);
-      if (!weekend[WeekDay(date)] && all_holidays.count(date) == 0) --remaining;
+      if (working(date)) --remaining;
     }
     return SerialOfDayNumber(xls, static_cast<double>(date));
   }
@@ -796,6 +869,8 @@ class TElementwiseAddin : public TUserDefinedFunction {
       : TUserDefinedFunction(inner->Name, inner->InternalName), FInner(std::move(inner)), FValues(values) {}
 
   bool ReadsOnlyItsParameters() const override { return FInner->ReadsOnlyItsParameters(); }
+  // A number is a single value, handed on as it is.
+  size_t LeadingNumberParameters() const override { return FInner->LeadingNumberParameters(); }
 
   TFormulaValue Evaluate(const TUdfEventArgs& args, const std::vector<TFormulaValue>& parameters) override {
     const size_t n = std::min(FValues, parameters.size());

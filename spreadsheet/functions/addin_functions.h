@@ -66,6 +66,9 @@ bool Num(double s, double m, int32_t f, double& r);
 // b lies before a), under the weekend mask (index 0 Sunday ... 6 Saturday)
 // and the holidays given as day numbers.
 int64_t CountWorkDays(double a, double b, const bool (&weekend)[7], const std::vector<double>& holidays);
+// The same count with holidays that are whole day numbers, sorted, each
+// once.
+int64_t CountWorkDaysSorted(double a, double b, const bool (&weekend)[7], const std::vector<double>& holidays);
 
 // The functions of the pack in registration order, each with its location
 // (Internal for the .INTL forms, which files store as "_xlfn." names).

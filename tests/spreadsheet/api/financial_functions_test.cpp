@@ -383,10 +383,17 @@ TEST_F(FinancialFunctions, WorkingDays) {
 }
 
 // Within one recalculation the working-day functions are called without a
-// parameter frame once the pass knows the name: every formula of a sheet
+// parameter frame once the pass knows the name, their start and end cells
+// read as numbers and a list of holidays read once: every formula of a sheet
 // full of them gives what it gives calculated alone, with missing, error,
-// array, text and range arguments, and beside another add-in in a formula.
+// array, text and range arguments, cells of every kind (a boolean, a date
+// text, an error, a formula) for the dates and among the holidays, and
+// beside another add-in in a formula.
 TEST_F(FinancialFunctions, WorkingDaysOfOnePassAsEachAlone) {
+  Xls.SetCellValue(1, 10, TCellValue(true), -1);
+  Xls.SetCellValue(2, 10, TCellValue(UString(u"2024-01-12")), -1);
+  Xls.SetCellValue(3, 10, Formula(u"=1/0"), -1);
+  Xls.SetCellValue(4, 10, Formula(u"=D1+4"), -1);  // Friday 12 January 2024
   const char16_t* formulas[] = {
       u"=NETWORKDAYS(DATE(2024,1,1),DATE(2024,1,12),D1:D3)",
       u"=NETWORKDAYS(D1,D3+14)",
@@ -402,6 +409,21 @@ TEST_F(FinancialFunctions, WorkingDaysOfOnePassAsEachAlone) {
       u"=WORKDAY(D1,5,D1:D3)",
       u"=NETWORKDAYS(D1,D1+7)+NETWORKDAYS(D1,D1+14,D1)",
       u"=EDATE(D1,1)+NETWORKDAYS(D1,EDATE(D1,1))",
+      u"=NETWORKDAYS(J4,J2)",
+      u"=NETWORKDAYS(J1,D1)",
+      u"=NETWORKDAYS(J3,D1)",
+      u"=NETWORKDAYS(J3,D1,NA())",
+      u"=NETWORKDAYS(D1,J3,D1:D3)",
+      u"=NETWORKDAYS(Sheet1!D1,Sheet1!D3+14,Sheet1!D1:D3)",
+      u"=NETWORKDAYS(D1:D1,D1+30,D1:D3)",
+      u"=NETWORKDAYS(D1,D1+30,J3:J4)",
+      u"=NETWORKDAYS(D1,D1+30,J1:J2)",
+      u"=NETWORKDAYS(D1,D1+30,E1:E2)",
+      u"=NETWORKDAYS(D1,D1+30,D1:D3,J4)",
+      u"=NETWORKDAYS.INTL(D1,D1+20,J4-45296,D1:D3)",
+      u"=WORKDAY(J4,3,D1:D3)",
+      u"=WORKDAY(D1,J4-D1,J4)",
+      u"=WORKDAY(J2,-4,D1:D3)",
   };
   const int rows = int(std::size(formulas));
   const auto result = [&](int r, int c) { return TFormulaValue(Xls.GetCellValue(r, c).AsFormula().FormulaResult()); };
@@ -429,6 +451,24 @@ TEST_F(FinancialFunctions, WorkingDaysOfOnePassAsEachAlone) {
   EXPECT_EQ(TFormulaValue(Xls.GetCellValue(1, 9).AsFormula().FormulaResult()).AsNumber(), 9);
   EXPECT_EQ(ErrorName(TFormulaValue(Xls.GetCellValue(4, 9).AsFormula().FormulaResult()).AsError()), "#DIV/0!");
   EXPECT_EQ(ErrorName(TFormulaValue(Xls.GetCellValue(6, 9).AsFormula().FormulaResult()).AsError()), "#VALUE!");
+  // What the cells and the kept lists give, in the second column (a call
+  // the pass knows): the 12th alone; an error cell gives its error, an error
+  // argument after it its own; empty cells among the holidays are day 0.
+  const auto at = [&](int r) { return result(r, 9); };
+  const int more = 15;  // the first formula after those above
+  EXPECT_EQ(at(more).AsNumber(), 1);
+  EXPECT_EQ(ErrorName(at(more + 2).AsError()), "#DIV/0!");
+  EXPECT_EQ(ErrorName(at(more + 3).AsError()), "#N/A");
+  EXPECT_EQ(ErrorName(at(more + 4).AsError()), "#DIV/0!");
+  EXPECT_EQ(at(more + 5).AsNumber(), 9);
+  EXPECT_EQ(at(more + 6).AsNumber(), 22);
+  EXPECT_EQ(ErrorName(at(more + 7).AsError()), "#DIV/0!");
+  EXPECT_EQ(ErrorName(at(more + 8).AsError()), "#VALUE!");
+  EXPECT_EQ(at(more + 9).AsNumber(), 23);
+  EXPECT_EQ(at(more + 10).AsNumber(), 21);
+  EXPECT_EQ(at(more + 12).AsNumber(), 45308);
+  EXPECT_EQ(at(more + 13).AsNumber(), 45306);
+  EXPECT_EQ(at(more + 14).AsNumber(), 45296);
 }
 
 TEST_F(FinancialFunctions, AddInNamesAreFoundByBothNames) {
@@ -450,6 +490,25 @@ TEST_F(FinancialFunctions, AddInNamesAreFoundByBothNames) {
   const TFormulaValue v = Xls.EvaluateUserDefinedFunction(u"NOSUCHADDIN", args, {TFormulaValue(1.0)});
   ASSERT_TRUE(v.IsError());
   EXPECT_EQ(v.AsError(), TZozFormulaErrorValue::ErrName);
+}
+
+// Calculating add-in calls leaves the workbook's window as it was: the
+// active sheet, and the sheet tabs scrolled to the third.
+TEST(AddInWorkbook, CallsLeaveTheSheetTabsAsTheyWere) {
+  DAziZada xls;
+  xls.NewFile(4);
+  for (int32_t sheet = 1; sheet <= 4; ++sheet) {
+    xls.Set_ActiveSheet(sheet);
+    xls.SetCellValue(1, 1, 45299.0, -1);
+    for (int32_t row = 1; row <= 3; ++row)
+      xls.SetCellValue(row, 2, Formula(u"=NETWORKDAYS(A1,A1+10)+EDATE(A1,1)"), -1);
+  }
+  xls.Set_ActiveSheet(2);
+  xls.Set_FirstSheetVisible(3);
+  xls.Recalc(true);
+  EXPECT_EQ(TFormulaValue(xls.GetCellValue(3, 2).AsFormula().FormulaResult()).AsNumber(), 9 + 45330);
+  EXPECT_EQ(xls.Get_ActiveSheet(), 2);
+  EXPECT_EQ(xls.Get_FirstSheetVisible(), 3);
 }
 
 // A budget written by another program (xlsxwriter, no cached results) whose
@@ -504,8 +563,9 @@ TEST(CumulativeSums, ClosedFormMatchesTheTermByTermSum) {
   EXPECT_TRUE(std::isfinite(huge.AsNumber()));
 }
 
-// Day-by-day walk: the arithmetic count and the WORKDAY search agree with
-// it over many periods, masks and holiday lists.
+// Day-by-day walk: the arithmetic count (of a holiday list as given, and of
+// the same list sorted, each day once) and the WORKDAY search agree with it
+// over many periods, masks and holiday lists.
 TEST(WorkingDayCount, MatchesADayByDayWalk) {
   uint32_t seed = 12345;
   const auto next = [&seed](uint32_t n) {
@@ -529,6 +589,9 @@ TEST(WorkingDayCount, MatchesADayByDayWalk) {
     }
     if (a > b) walk = -walk;
     EXPECT_EQ(CountWorkDays(a, b, weekend, holidays), walk) << trial;
+    std::sort(holidays.begin(), holidays.end());
+    holidays.erase(std::unique(holidays.begin(), holidays.end()), holidays.end());
+    EXPECT_EQ(CountWorkDaysSorted(a, b, weekend, holidays), walk) << trial;
   }
 }
 

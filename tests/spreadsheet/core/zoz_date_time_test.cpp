@@ -86,6 +86,43 @@ TEST(ZozDateTimeTest, TheLeapDayOf1900AndDatesBeforeIt) {
   EXPECT_EQ(TZozDateTime::ToOADate(1462.0, true), 0);
 }
 
+// The parts of a whole serial name the day its noon names (a serial with
+// a time is decoded through its milliseconds), the serial made again from
+// them is the serial, and the first and last days of the calendars are the
+// serials' own: day 0 of January 1900 and the leap day of 1900 in the 1900
+// system, 1904-01-01 in the other; past the last day there are no parts.
+TEST(ZozDateTimeTest, PartsOfWholeSerialsAreThoseOfTheirNoon) {
+  for (const bool dates1904 : {false, true}) {
+    const double last = TZozDateTime::LastSerial(dates1904);
+    for (double serial = 0; serial <= last; serial += serial < 800 ? 1 : 997) {
+      for (const double day : {serial, serial < 800 ? last - serial : serial}) {
+        TZozDateParts whole, noon;
+        ASSERT_TRUE(TZozDateTime::TrySerialToParts(day, dates1904, whole)) << day;
+        ASSERT_TRUE(TZozDateTime::TrySerialToParts(day + 0.5, dates1904, noon)) << day;
+        EXPECT_EQ(std::tuple(whole.Year, whole.Month, whole.Day), std::tuple(noon.Year, noon.Month, noon.Day)) << day;
+        EXPECT_EQ(std::tuple(whole.Hour, whole.Minute, whole.Second, whole.Millisecond), std::tuple(0, 0, 0, 0));
+        EXPECT_EQ(noon.Hour, 12);
+        double again = -1;
+        ASSERT_TRUE(TZozDateTime::TrySerialFromParts(whole.Year, whole.Month, whole.Day, dates1904, again));
+        EXPECT_EQ(again, day) << dates1904;
+      }
+    }
+    TZozDateParts p;
+    EXPECT_FALSE(TZozDateTime::TrySerialToParts(last + 1, dates1904, p));
+    EXPECT_FALSE(TZozDateTime::TrySerialToParts(-1, dates1904, p));
+    ASSERT_TRUE(TZozDateTime::TrySerialToParts(last, dates1904, p));
+    EXPECT_EQ(std::tuple(p.Year, p.Month, p.Day), std::tuple(int64_t{9999}, 12, 31));
+  }
+  const std::tuple<double, bool, int64_t, int, int> days[] = {
+      {0, false, 1900, 1, 0}, {1, false, 1900, 1, 1}, {59, false, 1900, 2, 28}, {60, false, 1900, 2, 29},
+      {61, false, 1900, 3, 1}, {45299, false, 2024, 1, 8}, {0, true, 1904, 1, 1}, {59, true, 1904, 2, 29}};
+  for (const auto& [serial, dates1904, year, month, day] : days) {
+    TZozDateParts p;
+    ASSERT_TRUE(TZozDateTime::TrySerialToParts(serial, dates1904, p));
+    EXPECT_EQ(std::tuple(p.Year, p.Month, p.Day), std::tuple(year, month, day)) << serial << dates1904;
+  }
+}
+
 TEST(ZozDateTimeTest, ValidityLimits) {
   EXPECT_TRUE(TZozDateTime::IsValidDate(2958465.99, false));
   EXPECT_FALSE(TZozDateTime::IsValidDate(2958466, false));

@@ -83,6 +83,17 @@ Families (--families picks some; all by default):
                 INDIRECT(ADDRESS()) of the next cell, in column A, B or C,
                 100 to 60,000 cells, most of them a few thousand), straight
                 or a ring, each with or without iterative calculation
+  xml-names     an element's name made longer, shorter or one letter off
+                (at its start tag, its end tag or both), given a prefix
+                bound to the part's namespace or to one a letter off or cut
+                short, the default namespace a letter off, or an attribute
+                repeated or its name a letter off
+  calc-args     a sheet made rows of data of every kind (numbers, dates,
+                texts, booleans, errors, empty cells, formulas) under
+                per-row NETWORKDAYS, WORKDAY and their .INTL forms, DATEDIF,
+                OFFSET and INDIRECT sums at a moving start, IF, IFS and
+                SWITCH comparisons, over holiday ranges with duplicates,
+                errors and texts, 10 to 5,000 rows
   cfb-directory in a compound file, the directory's entries: a name made
                 another entry's ("Workbook", "Book", another case), a
                 left, right or child link moved to another entry or cut,
@@ -155,7 +166,8 @@ import zipfile
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 FAMILIES = ["xml-number", "xml-ref", "xml-escape", "xml-repeat", "xml-drop", "formula-text", "array-ref",
             "formula-parts", "ref-3d", "table-part", "styles", "xls-records", "xls-tokens", "lambda-accumulators",
-            "text-accumulators", "runtime-chains", "cfb-directory", "validations", "comments", "chart-series", "number-formats", "byte-flip"]
+            "text-accumulators", "runtime-chains", "cfb-directory", "validations", "comments", "chart-series", "number-formats", "byte-flip",
+            "xml-names", "calc-args"]
 PACKAGE_FAMILIES = set(FAMILIES) - {"xls-records", "xls-tokens", "cfb-directory"}
 COMPOUND_FAMILIES = {"xls-records", "xls-tokens", "ref-3d", "styles", "cfb-directory", "validations",
                      "number-formats", "byte-flip"}
@@ -441,7 +453,72 @@ def mutate_xml(rnd, xml, family):
             return None
         i = rnd.randrange(len(xml))
         return xml[:i] + xml[i + rnd.randrange(1, 6):]
+    if family == "xml-names":
+        return mutate_xml_names(rnd, xml)
     return None
+
+
+def name_off(rnd, name):
+    """A name longer, shorter or one letter off."""
+    way = rnd.randrange(4)
+    if way == 0 or len(name) < 2:
+        return name + rnd.choice(["x", "Data", "_", "0", name])
+    if way == 1:
+        return name[:rnd.randrange(1, len(name))]
+    i = rnd.randrange(len(name))
+    return name[:i] + rnd.choice("aZqV") + name[i + 1:]
+
+
+def mutate_xml_names(rnd, xml):
+    way = rnd.randrange(5)
+    if way == 0:
+        # An element renamed at its start tag, its end tag or both.
+        found = [m for m in re.finditer(r"<((?:\w+:)?)(\w+)\b[^>]*?(/>|>.*?</\1\2>)", xml, re.S)
+                 if len(m.group(0)) < 4000]
+        if not found:
+            return None
+        m = rnd.choice(found)
+        new = name_off(rnd, m.group(2))
+        whole = m.group(0)
+        at = rnd.randrange(3)
+        if at in (0, 2):
+            whole = "<" + m.group(1) + new + whole[1 + len(m.group(1)) + len(m.group(2)):]
+        if at in (1, 2) and not whole.endswith("/>"):
+            whole = whole[:len(whole) - len(m.group(1)) - len(m.group(2)) - 1] + m.group(1) + new + ">"
+        return xml[:m.start()] + whole + xml[m.end():]
+    spaces = list(re.finditer(r'\bxmlns(:\w+)?="([^"]*)"', xml))
+    if way in (1, 2) and spaces:
+        # A prefix bound to the namespace of the part, or to one off by a
+        # letter or cut short, put on an element and its end tag.
+        uri = rnd.choice(spaces).group(2)
+        if way == 2 and uri:
+            uri = uri[:-1] if rnd.random() < 0.5 else uri[:-1] + chr(ord(uri[-1]) ^ 1)
+        found = [e for e in re.finditer(r"<(\w+)\b([^>]*?)(/>|>)", xml) if not e.group(1).startswith("xml")]
+        if not found:
+            return None
+        e = rnd.choice(found)
+        start = '<q:%s xmlns:q="%s"%s%s' % (e.group(1), uri, e.group(2), e.group(3))
+        rest = xml[e.end():]
+        if e.group(3) == ">":
+            end = rest.find("</%s>" % e.group(1))
+            if end >= 0:
+                rest = rest[:end] + "</q:%s>" % e.group(1) + rest[end + len(e.group(1)) + 3:]
+        return xml[:e.start()] + start + rest
+    if way == 3 and spaces:
+        m = rnd.choice(spaces)
+        uri = m.group(2)
+        if not uri:
+            return None
+        uri = rnd.choice([uri[:-1], uri + "x", uri[:-1] + chr(ord(uri[-1]) ^ 1), uri.upper()])
+        return xml[:m.start(2)] + uri + xml[m.end(2):]
+    # An attribute repeated, or its name one letter off.
+    found = list(re.finditer(r'\s(\w+)="([^"]*)"', xml))
+    if not found:
+        return None
+    m = rnd.choice(found)
+    if rnd.random() < 0.5:
+        return xml[:m.end()] + ' %s="%s"' % (m.group(1), rnd.choice([m.group(2), "1", ""])) + xml[m.end():]
+    return xml[:m.start(1)] + name_off(rnd, m.group(1)) + xml[m.end(1):]
 
 
 # --- lambda accumulators and chains found at run time ----------------------
@@ -533,6 +610,63 @@ def chain_rows(rnd, cells, ring, col="A"):
     return "".join(rows)
 
 
+CALC_ARG_VALUES = ['<c r="{c}" t="n"><v>{n}</v></c>', '<c r="{c}"><v>{d}</v></c>', '<c r="{c}" t="b"><v>1</v></c>',
+                   '<c r="{c}" t="e"><v>#N/A</v></c>', '<c r="{c}" t="e"><v>#DIV/0!</v></c>',
+                   '<c r="{c}" t="inlineStr"><is><t>{d}</t></is></c>',
+                   '<c r="{c}" t="inlineStr"><is><t>2024-01-0{k}</t></is></c>',
+                   '<c r="{c}" t="inlineStr"><is><t></t></is></c>', '', '<c r="{c}"><f>{d}+0.5</f></c>',
+                   '<c r="{c}"><v>-1</v></c>', '<c r="{c}"><v>2958466</v></c>', '<c r="{c}"><v>60</v></c>']
+CALC_ARG_FORMULAS = ["NETWORKDAYS(A{r},B{r})", "NETWORKDAYS(A{r},B{r},$H$1:$H${h})", "NETWORKDAYS(B{r},A{r},H:H)",
+                     "_xlfn.NETWORKDAYS.INTL(A{r},B{r},{w},$H$1:$H${h})", "WORKDAY(A{r},C{r},$H$1:$H${h})",
+                     '_xlfn.WORKDAY.INTL(A{r},C{r},"0000011",$H$1:$H${h})', 'DATEDIF(A{r},B{r},"{u}")',
+                     "SUM(OFFSET($C$1,MOD(ROW()*7919,{n}),0,{k},1))", "SUM(OFFSET(C{r},0,0,-{k},1))",
+                     "SUM(OFFSET($A$1:$C$3,{r},1))",
+                     'SUM(INDIRECT("C"&MOD(ROW()*31,{n})+1&":C"&MOD(ROW()*31,{n})+{k}))',
+                     'SUM(INDIRECT("{s}C"&{r}&":C"&({r}+{k})))', 'INDIRECT("R"&{r}&"C3",FALSE)',
+                     'IF(A{r}>B{r},"a",IF(A{r}=B{r},"b",IF(C{r}>{k},"c","d")))',
+                     '_xlfn.IFS(A{r}>B{r},1,C{r}="x",2,C{r},3,TRUE,4)',
+                     '_xlfn.SWITCH(C{r},1,"one",TRUE,"t","x","x",A{r},"a","other")',
+                     "MOD(A{r},C{r})+POWER(C{r},2)"]
+
+
+def calc_args_rows(rnd, rows):
+    """Rows of data of every kind in A:C, holidays in H, per-row formulas in D:F."""
+    out = []
+    holidays = rnd.choice([1, 5, 20, 300])
+    for r in range(1, rows + 1):
+        cells = []
+        for c in "ABC":
+            cells.append(rnd.choice(CALC_ARG_VALUES).format(c="%s%d" % (c, r), n=rnd.randrange(-5, 40),
+                                                             d=45000 + rnd.randrange(-400, 400),
+                                                             k=rnd.randrange(1, 10)))
+        for c in "DEF":
+            text = rnd.choice(CALC_ARG_FORMULAS).format(
+                r=r, h=holidays, w=rnd.choice([1, 7, 11, 17, 0, 99, '"1111111"', '"abc"']),
+                u=rnd.choice(["m", "d", "y", "ym", "yd", "md", "M", "x", ""]), n=rnd.choice([rows, rows * 2, 1]),
+                k=rnd.choice([1, 10, 100, 0]), s=rnd.choice(["", "Sheet1!", "'No such'!", "[1]Sheet1!"]))
+            cells.append('<c r="%s%d"><f>%s</f></c>' % (c, r, escape_text(text)))
+        if r <= holidays:
+            cells.append(rnd.choice(CALC_ARG_VALUES[:7] + ['<c r="{c}"><v>45000</v></c>']).format(
+                c="H%d" % r, n=rnd.randrange(0, 40), d=45000 + rnd.randrange(-30, 30), k=1))
+        out.append('<row r="%d">%s</row>' % (r, "".join(cells)))
+    return "".join(out)
+
+
+def mutate_calc_args_package(rnd, parts, names):
+    sheets = [n for n in names if re.match(r"xl/worksheets/sheet[^/]*\.xml$", n)]
+    if not sheets:
+        return False
+    name = rnd.choice(sheets)
+    xml = parts[name].decode("utf-8")
+    rows = rnd.choice([10, 100, 500, 2000, 5000])
+    new, count = re.subn(r"<((?:\w+:)?sheetData)\b[^>]*?(/>|>.*?</\1>)",
+                         lambda m: "<sheetData>%s</sheetData>" % calc_args_rows(rnd, rows), xml, count=1, flags=re.S)
+    if count == 0:
+        return False
+    parts[name] = new.encode("utf-8")
+    return True
+
+
 def set_iteration(parts, iterate, rnd):
     """The workbook's calculation properties made iterative (or not)."""
     if "xl/workbook.xml" not in parts:
@@ -616,7 +750,7 @@ def mutate_package(rnd, data, family):
     whole = {"ref-3d": mutate_ref_3d_package, "table-part": mutate_table_package, "styles": mutate_styles_package,
              "lambda-accumulators": mutate_accumulator_package, "comments": mutate_comments_package,
              "text-accumulators": lambda rnd, parts, names: mutate_accumulator_package(rnd, parts, names, True),
-             "runtime-chains": mutate_chain_package,
+             "runtime-chains": mutate_chain_package, "calc-args": mutate_calc_args_package,
              "chart-series": mutate_chart_package, "number-formats": mutate_number_formats_package}
     if family in whole:
         try:

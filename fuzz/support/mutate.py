@@ -652,19 +652,24 @@ def calc_args_rows(rnd, rows):
     return "".join(out)
 
 
-def mutate_calc_args_package(rnd, parts, names):
+def replace_sheet_data(rnd, parts, names, rows):
+    """A sheet's cells, of one drawn at random, made the rows given (a
+    function giving their markup); false where there is no sheet to change."""
     sheets = [n for n in names if re.match(r"xl/worksheets/sheet[^/]*\.xml$", n)]
     if not sheets:
         return False
     name = rnd.choice(sheets)
     xml = parts[name].decode("utf-8")
-    rows = rnd.choice([10, 100, 500, 2000, 5000])
     new, count = re.subn(r"<((?:\w+:)?sheetData)\b[^>]*?(/>|>.*?</\1>)",
-                         lambda m: "<sheetData>%s</sheetData>" % calc_args_rows(rnd, rows), xml, count=1, flags=re.S)
+                         lambda m: "<sheetData>%s</sheetData>" % rows(), xml, count=1, flags=re.S)
     if count == 0:
         return False
     parts[name] = new.encode("utf-8")
     return True
+
+
+def mutate_calc_args_package(rnd, parts, names):
+    return replace_sheet_data(rnd, parts, names, lambda: calc_args_rows(rnd, rnd.choice([10, 100, 500, 2000, 5000])))
 
 
 def set_iteration(parts, iterate, rnd):
@@ -679,21 +684,17 @@ def set_iteration(parts, iterate, rnd):
 
 
 def mutate_chain_package(rnd, parts, names):
-    sheets = [n for n in names if re.match(r"xl/worksheets/sheet[^/]*\.xml$", n)]
-    if not sheets:
+    drawn = {}
+
+    def rows():
+        drawn["ring"] = ring = rnd.random() < 0.5
+        cells = rnd.choice([100, 2000, 2500, 3000, 4000, 5000, 5000, 8000, 20000, 60000])
+        return chain_rows(rnd, cells, ring, rnd.choice(["A", "A", "B", "C"]))
+
+    if not replace_sheet_data(rnd, parts, names, rows):
         return False
-    name = rnd.choice(sheets)
-    xml = parts[name].decode("utf-8")
-    ring = rnd.random() < 0.5
-    cells = rnd.choice([100, 2000, 2500, 3000, 4000, 5000, 5000, 8000, 20000, 60000])
-    data = chain_rows(rnd, cells, ring, rnd.choice(["A", "A", "B", "C"]))
-    new, count = re.subn(r"<((?:\w+:)?sheetData)\b[^>]*?(/>|>.*?</\1>)", "<sheetData>%s</sheetData>" % data, xml,
-                         count=1, flags=re.S)
-    if count == 0:
-        return False
-    parts[name] = new.encode("utf-8")
     # A ring mostly under iteration, a straight chain mostly without.
-    set_iteration(parts, rnd.random() < (0.7 if ring else 0.3), rnd)
+    set_iteration(parts, rnd.random() < (0.7 if drawn["ring"] else 0.3), rnd)
     return True
 
 

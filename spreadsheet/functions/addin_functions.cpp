@@ -369,26 +369,12 @@ int64_t CountWorkDaysSorted(double a, double b, const bool (&weekend)[7], const 
 }
 
 int64_t CountWorkDays(double a, double b, const bool (&weekend)[7], const std::vector<double>& holidays) {
-  TWorkSpan span;
-  if (!WorkSpan(a, b, weekend, span)) return 0;
-  const int64_t first = span.First, last = span.Last;
-  // The working days among the holidays, each day once: a list is short, so
-  // sorted in place rather than hashed.
-  int64_t few[32];
-  std::vector<int64_t> more;
-  int64_t* inside = few;
-  size_t count = 0;
-  if (holidays.size() > std::size(few)) {
-    more.resize(holidays.size());
-    inside = more.data();
-  }
-  for (double h : holidays) {
-    const int64_t day = static_cast<int64_t>(std::floor(h));
-    if (day >= first && day <= last && !weekend[WeekDay(day)]) inside[count++] = day;
-  }
-  std::sort(inside, inside + count);
-  const int64_t distinct = std::unique(inside, inside + count) - inside;
-  return span.Sign * (span.Days - distinct);
+  // The holidays as whole days, sorted, each once.
+  std::vector<double> days(holidays.size());
+  std::transform(holidays.begin(), holidays.end(), days.begin(), [](double h) { return std::floor(h); });
+  std::sort(days.begin(), days.end());
+  days.erase(std::unique(days.begin(), days.end()), days.end());
+  return CountWorkDaysSorted(a, b, weekend, days);
 }
 
 namespace {

@@ -56,20 +56,18 @@ uintptr_t FrameAddress() { return reinterpret_cast<uintptr_t>(__builtin_frame_ad
 
 // Reads the thread's stack bounds, once a thread.
 [[gnu::noinline]] void InitThreadStack() {
-  {
-    tStack.Initialized = true;
-    pthread_attr_t attr;
-    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-      void* addr = nullptr;
-      size_t size = 0;
-      if (pthread_attr_getstack(&attr, &addr, &size) == 0 && addr != nullptr && size > 0) {
-        tStack.Low = reinterpret_cast<uintptr_t>(addr);
-        tStack.Reserved = std::max(MinReservedStack, size / 8);
-        tStack.Usable = size > tStack.Reserved ? size - tStack.Reserved : 0;
-        tFloor = tStack.Low + tStack.Reserved;
-      }
-      pthread_attr_destroy(&attr);
+  tStack.Initialized = true;
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+    void* addr = nullptr;
+    size_t size = 0;
+    if (pthread_attr_getstack(&attr, &addr, &size) == 0 && addr != nullptr && size > 0) {
+      tStack.Low = reinterpret_cast<uintptr_t>(addr);
+      tStack.Reserved = std::max(MinReservedStack, size / 8);
+      tStack.Usable = size > tStack.Reserved ? size - tStack.Reserved : 0;
+      tFloor = tStack.Low + tStack.Reserved;
     }
+    pthread_attr_destroy(&attr);
   }
 }
 

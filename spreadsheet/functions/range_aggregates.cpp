@@ -65,6 +65,10 @@ bool VisitCell(TWalkCell cell, const TCalcState& calcState, Visit& visit) {
 // keeps: a shorter walk costs less than finding the column.
 constexpr int64_t kKeptColumnRows = 16;
 
+// The most rows of a kept column a sum adds before asking the aggregate
+// cache (TSumAggregate::Agg).
+constexpr int64_t kSumBeforeCacheRows = 1024;
+
 // The column the pass keeps (TRecalcCaches::KeptColumn) for a block of one
 // column, asked for once a walk, and the block's last row within the sheet;
 // no column when the pass keeps no such column, or not yet.
@@ -395,12 +399,16 @@ TFormulaValue TSumAggregate::Agg(TWorkbookInfo& info, const UString&, int32_t sh
                                  TCalcStack calcStack) {
   const TBlock b(sheet1, sheet2, row1, col1, row2, col2);
   // Rows of a kept column holding no error add up in one loop over their
-  // numbers, which costs less than finding the sum in the aggregate cache.
+  // numbers; a short run of them costs less so than finding the sum in the
+  // aggregate cache, a long one (the same whole column summed by many
+  // formulas) is found there after the first.
   ICellReader* reader = ReaderOf(info, calcState);
   const TKeptBlock kept = reader != nullptr ? KeptBlockOf(info, *reader, b, calcState) : TKeptBlock();
-  if (kept.Column != nullptr && kept.Column->NoErrorIn(b.Row1, kept.Last))
+  const bool plain = kept.Column != nullptr && kept.Column->NoErrorIn(b.Row1, kept.Last);
+  if (plain && kept.Last - b.Row1 + 1 <= kSumBeforeCacheRows)
     return TFormulaValue(kept.Column->SumOf(b.Row1, kept.Last));
   return CachedDbl(info, b, calcState, TAggregateFunctionDbl::Sum, [&] {
+    if (plain) return TFormulaValue(kept.Column->SumOf(b.Row1, kept.Last));
     struct TAdd {
       double Sum = 0;
       Err Error = NoErrorValue;
